@@ -1,0 +1,29 @@
+#pragma once
+// HTTP GET over libcurl: TLS verified, http/https only, bounded time and size.
+#include <string>
+#include "platform/UnicodeString.h"
+
+namespace plat {
+
+struct HttpOptions {
+    std::string userAgent = "MyApp";
+    long connectTimeoutSeconds = 10;
+    long totalTimeoutSeconds = 30;
+    std::size_t maxBodyBytes = 16 * 1024 * 1024;
+    bool followRedirects = true;
+};
+
+struct HttpResult {
+    int error = 0;            // 0 ok; else a curl code (or -1 for a refused address)
+    long status = 0;          // HTTP status
+    std::string body;         // raw bytes; decode as the caller says
+    std::string errorText;    // for the log; never holds a key or query string
+    bool Ok() const { return error == 0 && status >= 200 && status < 300; }
+};
+
+// The host rewrite from SHELVIX_HTTP_HOSTS ("https://host=http://127.0.0.1:port,...")
+// is applied here and nowhere else.
+HttpResult HttpGet(const std::string& url, const HttpOptions& options = {});
+std::string RewriteHost(const std::string& url);
+
+} // namespace plat

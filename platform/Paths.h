@@ -1,0 +1,44 @@
+#pragma once
+// The one place where the system's Windows paths become Linux paths.
+#include <filesystem>
+#include <vector>
+#include "platform/UnicodeString.h"
+
+namespace plat {
+
+// Resolves a path as the system writes it:
+//  - "\SHELVXGYO\SXI\x.txt": from the data drive root (DataDriveRoot());
+//  - "C:\SX41LENV\x.txt" (either case of the letter): under DriveCRoot();
+//  - "D:\..." other letters: the mounted volume DriveRoot(letter) (empty path when none);
+//  - an absolute Linux path ("/tmp/x") is kept;
+//  - anything else is relative to the current directory.
+// Backslashes and slashes both separate. Every existing component is found
+// without regard to case; components that do not exist keep the given spelling.
+std::filesystem::path ResolvePath(UnicodeStringView systemPath);
+
+// The nearest folder at or above the current directory that holds SHELVXGYO,
+// SHELVXDAT or SX41 (matched without regard to case); else the current directory.
+std::filesystem::path DataDriveRoot();
+// $SHELVIX_DRIVE_C, else $XDG_DATA_HOME/shelvix/C, else ~/.local/share/shelvix/C.
+std::filesystem::path DriveCRoot();
+
+struct DriveInfo {
+    char16_t letter;                 // 'C', 'D', ...
+    std::filesystem::path root;      // where it lives on Linux
+    bool removable;                  // a mounted volume under /media or /run/media
+};
+// C first, then the mounted volumes (/media/<user>/*, /run/media/<user>/*, /mnt/*)
+// lettered D, E, ... in name order.
+std::vector<DriveInfo> DriveList();
+std::filesystem::path DriveRoot(char16_t letter);
+
+// The current directory, as the programs note it at start.
+UnicodeString GetCurrentDir();
+bool SetCurrentDir(UnicodeStringView systemPath);
+
+// Path text helpers on the system's backslash form.
+UnicodeString ExtractFileName(UnicodeStringView path);   // after the last \ or /
+UnicodeString ExtractFilePath(UnicodeStringView path);   // up to and including the last \ or /
+UnicodeString ChangeFileExt(UnicodeStringView path, UnicodeStringView ext);
+
+} // namespace plat

@@ -1,0 +1,45 @@
+#pragma once
+// Processes and the desktop in place of the Windows calls.
+#include <string>
+#include <vector>
+#include "platform/UnicodeString.h"
+
+namespace plat {
+
+// Named mutex as an advisory flock on a file named after it in the user's
+// runtime folder, held for the life of the process.
+enum class InstanceState { Acquired, AlreadyRunning, Unavailable };
+InstanceState AcquireSingleInstance(UnicodeStringView name);
+void ReleaseSingleInstance();
+
+enum class StartMode { Wait, NoWait, Overlay };
+// Starts a suite program by bare file name (".exe" dropped), looked up in the
+// folder of the running executable first, then PATH. The one argument string is
+// split at blanks. No shell. Wait: its exit code; NoWait: 0; Overlay: does not
+// return on success. -1 when it cannot be started.
+int StartProgram(UnicodeStringView fileName, UnicodeStringView argument, StartMode mode);
+// Where StartProgram would find it (empty when nowhere).
+std::string FindProgram(UnicodeStringView fileName);
+std::string ExecutableDir();
+
+// xdg-open, started directly. Addresses are limited to http and https.
+bool OpenUrl(UnicodeStringView url);
+bool OpenDocument(UnicodeStringView systemPath);
+
+// gethostname; the passwd name of the real user id. Empty when unknown.
+UnicodeString ComputerName();
+UnicodeString UserName();
+
+// The program's own command line, noted once by the entry (VCL's ParamStr/ParamCount).
+void SetCommandLine(int argc, char** argv);
+int ParamCount();                       // arguments after the program name
+UnicodeString ParamStr(int index);      // 0 the program, 1.. the arguments; "" beyond
+
+// Splits an argument string at blanks as the program entry does ("23 0 " -> "23", "0").
+std::vector<UnicodeString> SplitArguments(UnicodeStringView argument);
+
+// Test seam: record StartProgram / OpenUrl calls instead of acting.
+struct LaunchRecord { std::u16string what; std::u16string argument; StartMode mode; };
+void SetLaunchRecorder(std::vector<LaunchRecord>* sink, int result = 0);
+
+} // namespace plat

@@ -1,0 +1,93 @@
+#pragma once
+// TStringList with the suite's comma-text rule.
+#include <functional>
+#include <vector>
+#include "platform/Encoding.h"
+#include "platform/UnicodeString.h"
+
+namespace plat {
+
+// Splits one line into fields by the comma-text rule: commas separate fields,
+// and so do blanks and control characters (codes up to 32) outside double
+// quotes; leading blanks are skipped; a field in double quotes may hold commas
+// and blanks ("" inside quotes is one quote); two commas in a row give an empty
+// field, a comma at the end gives one more empty field; U+3000 is ordinary.
+std::vector<UnicodeString> SplitCommaText(UnicodeStringView line);
+// The same rule with another delimiter and quote character (DelimitedText);
+// with strictDelimiter only the delimiter separates (blanks are kept).
+std::vector<UnicodeString> SplitDelimitedText(UnicodeStringView line, char16_t delimiter,
+                                              char16_t quote, bool strictDelimiter);
+
+class TStringList {
+public:
+    TStringList() = default;
+    TStringList(const TStringList&) = default;
+    TStringList& operator=(const TStringList&);
+    virtual ~TStringList() = default;
+
+    int Count() const { return static_cast<int>(m_lines.size()); }
+    const UnicodeString& Strings(int index) const;      // out of range: throws std::out_of_range
+    const UnicodeString& operator[](int index) const { return Strings(index); }
+    void SetStrings(int index, UnicodeStringView value);
+    int Add(UnicodeStringView value);                   // returns its index (sorted lists insert in order)
+    void Insert(int index, UnicodeStringView value);
+    void Delete(int index);
+    void Clear();
+    int IndexOf(UnicodeStringView value) const;         // ASCII case-insensitive as VCL; -1 when absent
+    void Exchange(int a, int b);
+    void Assign(const TStringList& other);
+    void AddStrings(const TStringList& other);
+
+    // Sorted as VCL's TStringList: CompareText order; Sort() sorts once.
+    bool Sorted() const { return m_sorted; }
+    void SetSorted(bool sorted);
+    void Sort();
+    void CustomSort(const std::function<bool(const UnicodeString&, const UnicodeString&)>& less);
+
+    // Text: lines joined by CR LF with a final CR LF; setting splits at CR LF, LF or CR.
+    UnicodeString Text() const;
+    void SetText(UnicodeStringView text);
+    // CommaText: setting splits by the comma-text rule; reading quotes a field
+    // that holds a blank, comma, quote or control character, as VCL does.
+    UnicodeString CommaText() const;
+    void SetCommaText(UnicodeStringView text);
+    char16_t Delimiter() const { return m_delimiter; }
+    void SetDelimiter(char16_t d) { m_delimiter = d; }
+    char16_t QuoteChar() const { return m_quote; }
+    void SetQuoteChar(char16_t q) { m_quote = q; }
+    bool StrictDelimiter() const { return m_strict; }
+    void SetStrictDelimiter(bool s) { m_strict = s; }
+    UnicodeString DelimitedText() const;
+    void SetDelimitedText(UnicodeStringView text);
+
+    // Name=Value pairs.
+    UnicodeString Names(int index) const;
+    UnicodeString Values(UnicodeStringView name) const;
+
+    // Whole-file load and save through the file layer. Load accepts CR LF or LF;
+    // save writes CR LF after every line (safe whole-file rewrite).
+    // Both return 0 on success, else the errno of the failure (ENOENT for a missing file).
+    int LoadFromFile(UnicodeStringView path, TextEncoding enc = TextEncoding::Cp932);
+    int SaveToFile(UnicodeStringView path, TextEncoding enc = TextEncoding::Cp932) const;
+
+    const std::vector<UnicodeString>& Lines() const { return m_lines; }
+    std::function<void()> OnChange;                     // after every change
+
+protected:
+    void Changed();
+
+private:
+    std::vector<UnicodeString> m_lines;
+    bool m_sorted = false;
+    char16_t m_delimiter = u',';
+    char16_t m_quote = u'"';
+    bool m_strict = false;
+    int m_updateCount = 0;
+public:
+    void BeginUpdate() { ++m_updateCount; }
+    void EndUpdate() { if (--m_updateCount == 0) Changed(); }
+};
+
+using TStrings = TStringList;
+
+} // namespace plat
