@@ -1,0 +1,361 @@
+#include "platform/Paths.h"
+
+#include <dirent.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <string>
+#include <string_view>
+
+namespace fs = std::filesystem;
+
+namespace plat {
+namespace {
+
+char FoldAscii(char c)
+{
+    return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+}
+
+// Bytes beyond ASCII (UTF-8 of Japanese names) must match exactly.
+bool SameNameFolded(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (FoldAscii(a[i]) != FoldAscii(b[i]))
+            return false;
+    }
+    return true;
+}
+
+bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
+
+std::string EnvValue(const char* name)
+{
+    const char* value = std::getenv(name);
+    return value ? std::string(value) : std::string();
+}
+
+bool PathExists(const std::string& path)
+{
+    struct stat st;
+    return ::lstat(path.c_str(), &st) == 0;
+}
+
+bool IsDirectory(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+// The on-disk spelling of `name` inside `folder`, matched without regard to
+// ASCII case; empty when there is none.
+std::string FindEntry(const std::string& folder, std::string_view name)
+{
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return {};
+    std::string found;
+    while (dirent* entry = ::readdir(dir)) {
+        std::string_view entryName(entry->d_name);
+        if (entryName == "." || entryName == "..")
+            continue;
+        if (SameNameFolded(entryName, name)) {
+            found.assign(entryName);
+            break;
+        }
+    }
+    ::closedir(dir);
+    return found;
+}
+
+std::string CurrentDirString()
+{
+    std::string buffer(4096, '\0');
+    for (;;) {
+        if (::getcwd(buffer.data(), buffer.size()))
+            return std::string(buffer.c_str());
+        if (errno != ERANGE)
+            return {};
+        buffer.resize(buffer.size() * 2);
+    }
+}
+
+const char* const kDataMarkers[] = {"SHELVXGYO", "SHELVXDAT", "SX41"};
+
+// The marker folder's on-disk name inside `folder`, or empty.
+std::string FindMarker(const std::string& folder)
+{
+    for (const char* marker : kDataMarkers) {
+        std::string exact = folder == "/" ? "/" + std::string(marker) : folder + "/" + marker;
+        if (IsDirectory(exact))
+            return marker;
+    }
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return {};
+    std::string found;
+    while (dirent* entry = ::readdir(dir)) {
+        std::string_view entryName(entry->d_name);
+        for (const char* marker : kDataMarkers) {
+            if (SameNameFolded(entryName, marker)) {
+                std::string full = (folder == "/" ? "/" : folder + "/") + std::string(entryName);
+                if (IsDirectory(full))
+                    found.assign(entryName);
+            }
+        }
+        if (!found.empty())
+            break;
+    }
+    ::closedir(dir);
+    return found;
+}
+
+struct CachedRoot {
+    std::string root;
+    std::string marker;   // the marker folder found in root; empty when none was
+};
+
+std::mutex g_rootMutex;
+std::map<std::string, CachedRoot> g_rootCache;
+
+CachedRoot WalkForDataRoot(const std::string& cwd)
+{
+    fs::path folder(cwd);
+    for (;;) {
+        std::string marker = FindMarker(folder.string());
+        if (!marker.empty())
+            return {folder.string(), marker};
+        fs::path parent = folder.parent_path();
+        if (parent == folder || parent.empty())
+            break;
+        folder = parent;
+    }
+    return {cwd, {}};
+}
+
+std::string UserNameUtf8()
+{
+    struct passwd pw;
+    struct passwd* result = nullptr;
+    std::string buffer(16384, '\0');
+    if (::getpwuid_r(::getuid(), &pw, buffer.data(), buffer.size(), &result) == 0 && result)
+        return result->pw_name;
+    return {};
+}
+
+std::string HomeDir()
+{
+    std::string home = EnvValue("HOME");
+    if (!home.empty())
+        return home;
+    struct passwd pw;
+    struct passwd* result = nullptr;
+    std::string buffer(16384, '\0');
+    if (::getpwuid_r(::getuid(), &pw, buffer.data(), buffer.size(), &result) == 0 && result)
+        return result->pw_dir;
+    return "/";
+}
+
+void AddVolumes(const fs::path& folder, bool removable, std::vector<DriveInfo>& volumes)
+{
+    std::error_code ec;
+    for (fs::directory_iterator it(folder, ec), end; !ec && it != end; it.increment(ec)) {
+        std::error_code typeEc;
+        if (it->is_directory(typeEc))
+            volumes.push_back({u'\0', it->path(), removable});
+    }
+}
+
+std::size_t LastSeparator(UnicodeStringView path)
+{
+    for (std::size_t i = path.size(); i > 0; --i) {
+        if (IsSeparator(path[i - 1]))
+            return i - 1;
+    }
+    return UnicodeStringView::npos;
+}
+
+} // namespace
+
+fs::path DataDriveRoot()
+{
+    std::string cwd = CurrentDirString();
+    if (cwd.empty())
+        return fs::path(".");
+    std::lock_guard<std::mutex> lock(g_rootMutex);
+    auto it = g_rootCache.find(cwd);
+    // One stat keeps a cached root honest when a tree is removed and its name reused.
+    if (it != g_rootCache.end() &&
+        (it->second.marker.empty() || IsDirectory(it->second.root + "/" + it->second.marker)))
+        return fs::path(it->second.root);
+    CachedRoot found = WalkForDataRoot(cwd);
+    g_rootCache[cwd] = found;
+    return fs::path(found.root);
+}
+
+fs::path DriveCRoot()
+{
+    std::string drive = EnvValue("SHELVIX_DRIVE_C");
+    if (!drive.empty())
+        return fs::path(drive);
+    std::string dataHome = EnvValue("XDG_DATA_HOME");
+    // Relative values are invalid for XDG variables and are ignored.
+    if (!dataHome.empty() && dataHome[0] == '/')
+        return fs::path(dataHome) / "shelvix" / "C";
+    return fs::path(HomeDir()) / ".local" / "share" / "shelvix" / "C";
+}
+
+std::vector<DriveInfo> DriveList()
+{
+    std::vector<DriveInfo> drives;
+    drives.push_back({u'C', DriveCRoot(), false});
+
+    std::vector<DriveInfo> volumes;
+    std::string user = UserNameUtf8();
+    if (!user.empty()) {
+        AddVolumes(fs::path("/media") / user, true, volumes);
+        AddVolumes(fs::path("/run/media") / user, true, volumes);
+    }
+    AddVolumes(fs::path("/mnt"), false, volumes);
+    std::sort(volumes.begin(), volumes.end(), [](const DriveInfo& a, const DriveInfo& b) {
+        if (a.root.filename() != b.root.filename())
+            return a.root.filename() < b.root.filename();
+        return a.root < b.root;
+    });
+
+    char16_t letter = u'D';
+    for (DriveInfo& volume : volumes) {
+        if (letter > u'Z')
+            break;
+        volume.letter = letter++;
+        drives.push_back(volume);
+    }
+    return drives;
+}
+
+fs::path DriveRoot(char16_t letter)
+{
+    if (letter >= u'a' && letter <= u'z')
+        letter = static_cast<char16_t>(letter - u'a' + u'A');
+    if (letter == u'C')
+        return DriveCRoot();
+    if (letter < u'A' || letter > u'Z')
+        return {};
+    for (const DriveInfo& drive : DriveList()) {
+        if (drive.letter == letter)
+            return drive.root;
+    }
+    return {};
+}
+
+fs::path ResolvePath(UnicodeStringView systemPath)
+{
+    if (systemPath.find(u'\0') != UnicodeStringView::npos)
+        return {};
+
+    fs::path base;
+    UnicodeStringView rest = systemPath;
+    bool mayClimbAboveBase = false;
+    if (!rest.empty() && rest[0] == u'/') {
+        return fs::path(ToUtf8(systemPath));
+    } else if (!rest.empty() && rest[0] == u'\\') {
+        base = DataDriveRoot();
+    } else if (rest.size() >= 2 && rest[1] == u':' &&
+               ((rest[0] >= u'A' && rest[0] <= u'Z') || (rest[0] >= u'a' && rest[0] <= u'z'))) {
+        base = DriveRoot(rest[0]);
+        if (base.empty())
+            return {};
+        rest.remove_prefix(2);
+    } else {
+        std::string cwd = CurrentDirString();
+        if (cwd.empty())
+            return {};
+        base = fs::path(cwd);
+        mayClimbAboveBase = true;
+    }
+
+    std::string current = base.string();
+    while (current.size() > 1 && current.back() == '/')
+        current.pop_back();
+    // A drive path never climbs above its drive root, as on the original platform.
+    const std::size_t floor = mayClimbAboveBase ? 1 : current.size();
+    bool existing = IsDirectory(current);
+
+    std::size_t pos = 0;
+    while (pos <= rest.size()) {
+        std::size_t end = pos;
+        while (end < rest.size() && !IsSeparator(rest[end]))
+            ++end;
+        UnicodeStringView piece = rest.substr(pos, end - pos);
+        pos = end + 1;
+        if (piece.empty() || piece == u".")
+            continue;
+        if (piece == u"..") {
+            std::size_t slash = current.rfind('/');
+            std::size_t cut = slash == 0 ? 1 : slash;
+            if (slash != std::string::npos && cut >= floor && cut < current.size())
+                current.resize(cut);
+            existing = IsDirectory(current);
+            continue;
+        }
+        std::string name = ToUtf8(piece);
+        std::string joined = current == "/" ? "/" + name : current + "/" + name;
+        if (existing && !PathExists(joined)) {
+            std::string onDisk = FindEntry(current, name);
+            if (!onDisk.empty())
+                joined = current == "/" ? "/" + onDisk : current + "/" + onDisk;
+            else
+                existing = false;
+        }
+        current = std::move(joined);
+        if (existing)
+            existing = IsDirectory(current);
+    }
+    return fs::path(current);
+}
+
+UnicodeString GetCurrentDir()
+{
+    return FromUtf8(CurrentDirString());
+}
+
+bool SetCurrentDir(UnicodeStringView systemPath)
+{
+    fs::path target = ResolvePath(systemPath);
+    return !target.empty() && ::chdir(target.c_str()) == 0;
+}
+
+UnicodeString ExtractFileName(UnicodeStringView path)
+{
+    std::size_t sep = LastSeparator(path);
+    return UnicodeString(sep == UnicodeStringView::npos ? path : path.substr(sep + 1));
+}
+
+UnicodeString ExtractFilePath(UnicodeStringView path)
+{
+    std::size_t sep = LastSeparator(path);
+    return sep == UnicodeStringView::npos ? UnicodeString() : UnicodeString(path.substr(0, sep + 1));
+}
+
+UnicodeString ChangeFileExt(UnicodeStringView path, UnicodeStringView ext)
+{
+    std::size_t sep = LastSeparator(path);
+    std::size_t nameStart = sep == UnicodeStringView::npos ? 0 : sep + 1;
+    std::size_t dot = path.rfind(u'.');
+    UnicodeString result;
+    if (dot != UnicodeStringView::npos && dot >= nameStart)
+        result.assign(path.substr(0, dot));
+    else
+        result.assign(path);
+    result.append(ext);
+    return result;
+}
+
+} // namespace plat

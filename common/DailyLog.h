@@ -1,0 +1,28 @@
+#pragma once
+// The operation log: one file a day in \SHELVXGYO\SXLGS41, one line an event.
+#include "platform/UnicodeString.h"
+
+namespace sx {
+
+struct LogState {
+    bool loggingOn = true;
+    int recordLevel = 1;
+    UnicodeString fieldFlags = u"000000000";
+    UnicodeString menuNumberText;
+    UnicodeString logDate;            // yyyymmdd, fixed at start
+    UnicodeString userName = u"----";
+    UnicodeString computerName = u"----";
+};
+
+// Reads \SHELVXGYO\SXI\logenv41.txt for this menu; a missing file keeps the defaults.
+void ReadLogEnv(int menuNumber);
+// Writes one line when the event's level passes the menu's record level.
+// A failure to open the file drops the event silently.
+void WriteLogLine(int level, UnicodeStringView place, UnicodeStringView code,
+                  UnicodeStringView message, UnicodeStringView detail);
+
+LogState& CurrentLogState();
+// The day file's system path for a date text ("\SHELVXGYO\SXLGS41\20260410.log").
+UnicodeString DailyLogPath(UnicodeStringView yyyymmdd);
+
+} // namespace sx

@@ -1,0 +1,125 @@
+#include "common/ProgramStart.h"
+
+#include <exception>
+
+#include "common/DailyLog.h"
+#include "common/RunningMenuRegister.h"
+#include "common/TerminalSettings.h"
+#include "common/UiHooks.h"
+#include "platform/Paths.h"
+
+namespace sx {
+namespace {
+int g_lastCallResult = 0;
+}
+
+StartState& CurrentStart()
+{
+    static StartState state;
+    return state;
+}
+
+int RunProgramEntry(const MenuIdentity& identity, int argc, char** argv,
+                    const std::function<int()>& body)
+{
+    plat::SetCommandLine(argc, argv);
+    InitMenuIdentity(identity);
+    // A guard that cannot be set up at all lets the program start normally.
+    if (plat::AcquireSingleInstance(identity.mutexName) == plat::InstanceState::AlreadyRunning) {
+        if (!identity.silentSecondStart)
+            ShowMessageBox(u"既に起動しています！\nタスクバーを確認して下さい。", u"確認",
+                           plat::MB_OK | plat::MB_ICONSTOP);
+        FreeMenuIdentity();
+        return -1;
+    }
+    try {
+        body();
+    } catch (const std::exception& e) {
+        ShowMessageBox(plat::FromUtf8(e.what()), identity.title, plat::MB_OK | plat::MB_ICONSTOP);
+    }
+    FreeMenuIdentity();
+    plat::ReleaseSingleInstance();
+    return 0;
+}
+
+StartParams ParseStartParams(UnicodeStringView commandLine)
+{
+    StartParams p;
+    const auto words = plat::SplitArguments(commandLine);
+    if (!words.empty())
+        p.param1 = words[0];
+    if (words.size() > 1)
+        p.modeWord = words[1];
+    p.menuArgument = plat::LeadingInt(p.param1);
+    return p;
+}
+
+StartParams ReadStartParams()
+{
+    // The words are joined and split again so that "53 kt" given as one word
+    // reads as it does on the original command line.
+    UnicodeString line;
+    for (int i = 1; i <= plat::ParamCount(); ++i) {
+        if (i > 1)
+            line += u' ';
+        line += plat::ParamStr(i);
+    }
+    return ParseStartParams(line);
+}
+
+bool CheckMenuArgument(const StartParams& params)
+{
+    if (!Identity().checksMenuNumber || params.menuArgument == Identity().menuNumber)
+        return true;
+    ShowMessageBox(u"このメニューを単独で起動することはできません！", Identity().title, plat::MB_OK);
+    return false;
+}
+
+void CommonStartUp(const StartParams& params)
+{
+    StartState& st = CurrentStart();
+    st.params = params;
+    st.dataRoot = plat::GetCurrentDir();
+
+    const int menu = Identity().menuNumber;
+    ReadLogEnv(menu);
+
+    st.terminalResult = ReadTerminalEnv();
+    if (st.terminalResult < 0)
+        WriteLogLine(6, u"101", u"605", u"端末設定ファイル不在エラー", plat::IntToStr(st.terminalResult));
+
+    st.registerResult = RegisterRunningMenu(TerminalEnv().terminalNumber, menu, 1);
+    st.registered = st.registerResult == 0;
+
+    WriteLogLine(0, u"102", u"002", u"メニュー起動",
+                 plat::IntToStr(params.menuArgument) + u"/" + params.modeWord);
+}
+
+void UnregisterMenu()
+{
+    // Also when the start could not register: a leftover line of a crash goes too.
+    if (RegisterRunningMenu(TerminalEnv().terminalNumber, Identity().menuNumber, 0) == 0)
+        CurrentStart().registered = false;
+}
+
+void CommonClose()
+{
+    UnregisterMenu();
+    WriteLogLine(0, u"110", u"003", u"メニュー終了", u"－");
+}
+
+int MenuCall(UnicodeStringView programFile, UnicodeStringView argument, plat::StartMode mode,
+             const CallLog& log)
+{
+    UnicodeString file(programFile);
+    if (!plat::EndsWith(file, u".exe"))
+        file += u".exe";
+    if (!log.place.empty())
+        WriteLogLine(log.level, log.place, log.code, u"Shelvixメニューコール", file);
+    g_lastCallResult = plat::StartProgram(file, argument, mode);
+    return g_lastCallResult;
+}
+
+int LastMenuCallResult() { return g_lastCallResult; }
+
+} // namespace sx

@@ -1,0 +1,62 @@
+#pragma once
+// The skeleton every program shares: entry with its single-instance guard,
+// the common start-up and close, and calls of other programs.
+#include <functional>
+#include "common/MenuIdentity.h"
+#include "platform/Process.h"
+#include "platform/UnicodeString.h"
+
+namespace sx {
+
+// Program entry. Sets the identity, guards the single instance, then runs
+// `body` (create the forms, run the loop). -1 for a refused second start,
+// else 0; an exception that reaches here is shown and the program ends.
+int RunProgramEntry(const MenuIdentity& identity, int argc, char** argv,
+                    const std::function<int()>& body);
+
+struct StartParams {
+    UnicodeString param1;       // the first word as given
+    int menuArgument = 0;       // its leading integer
+    UnicodeString modeWord;     // the second word, "" when absent
+};
+// The command line words, split at blanks ("23 0 " gives "23" and "0").
+StartParams ReadStartParams();
+StartParams ParseStartParams(UnicodeStringView commandLine);
+
+// The program's start state, noted by the start-up.
+struct StartState {
+    StartParams params;
+    UnicodeString dataRoot;          // the current folder at start
+    int terminalResult = 0;          // ReadTerminalEnv: 0, or -1 when the file is missing
+    int registerResult = 0;          // RegisterRunningMenu at start
+    bool registered = false;         // the menu stands in the register
+};
+StartState& CurrentStart();
+
+// Step 3: the first word must be the program's menu number. False: the
+// refusal message has been shown and the caller ends at once, before
+// anything is registered or logged.
+bool CheckMenuArgument(const StartParams& params);
+
+// Steps 5 to 9: data root, log settings, terminal settings (log 605 when
+// missing), register, start line. The program reads its own settings next.
+void CommonStartUp(const StartParams& params);
+
+// Removes this menu from the register and writes the end line.
+void CommonClose();
+// Removes this menu from the register without the end line (hand-overs).
+void UnregisterMenu();
+
+struct CallLog {
+    int level = 0;
+    UnicodeString place;     // empty: no log line
+    UnicodeString code = u"004";
+};
+// Starts `programFile` (bare name, ".exe" allowed) with `argument`; logs
+// "Shelvixメニューコール" with the callee's file name first. The result
+// (exit code, or -1 when it cannot be started) is kept in LastMenuCallResult().
+int MenuCall(UnicodeStringView programFile, UnicodeStringView argument, plat::StartMode mode,
+             const CallLog& log);
+int LastMenuCallResult();
+
+} // namespace sx
