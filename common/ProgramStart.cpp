@@ -75,7 +75,7 @@ bool CheckMenuArgument(const StartParams& params)
     return false;
 }
 
-void CommonStartUp(const StartParams& params)
+void CommonStartUp(const StartParams& params, const StartUpOptions& options)
 {
     StartState& st = CurrentStart();
     st.params = params;
@@ -87,12 +87,16 @@ void CommonStartUp(const StartParams& params)
     st.terminalResult = ReadTerminalEnv();
     if (st.terminalResult < 0)
         WriteLogLine(6, u"101", u"605", u"端末設定ファイル不在エラー", plat::IntToStr(st.terminalResult));
+    if (options.afterTerminalSettings)
+        options.afterTerminalSettings();
 
     st.registerResult = RegisterRunningMenu(TerminalEnv().terminalNumber, menu, 1);
     st.registered = st.registerResult == 0;
 
-    WriteLogLine(0, u"102", u"002", u"メニュー起動",
-                 plat::IntToStr(params.menuArgument) + u"/" + params.modeWord);
+    UnicodeString detail = plat::IntToStr(params.menuArgument);
+    if (options.startDetailWithMode)
+        detail += u"/" + params.modeWord;
+    WriteLogLine(0, u"102", u"002", u"メニュー起動", detail);
 }
 
 void UnregisterMenu()

@@ -38,9 +38,15 @@ StartState& CurrentStart();
 // anything is registered or logged.
 bool CheckMenuArgument(const StartParams& params);
 
+struct StartUpOptions {
+    // The start line's detail: "49/kt" (number, slash, mode word) or the number alone.
+    bool startDetailWithMode = true;
+    // A program's own step between the terminal settings and the register.
+    std::function<void()> afterTerminalSettings;
+};
 // Steps 5 to 9: data root, log settings, terminal settings (log 605 when
 // missing), register, start line. The program reads its own settings next.
-void CommonStartUp(const StartParams& params);
+void CommonStartUp(const StartParams& params, const StartUpOptions& options = {});
 
 // Removes this menu from the register and writes the end line.
 void CommonClose();

@@ -1,0 +1,168 @@
+#include "platform/Encoding.h"
+
+#include <iconv.h>
+
+#include <bit>
+#include <cerrno>
+#include <cstring>
+
+namespace plat {
+namespace {
+
+constexpr char16_t kReplacement = 0xFFFD;
+constexpr const char* kUtf16Native = std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
+
+bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// iconv descriptors carry state and are not thread-safe: one per thread and
+// direction, opened on first use and reset before each conversion.
+class Converter {
+public:
+    Converter(const char* to, const char* from) : m_cd(iconv_open(to, from)) {}
+    ~Converter()
+    {
+        if (Ok())
+            iconv_close(m_cd);
+    }
+    Converter(const Converter&) = delete;
+    Converter& operator=(const Converter&) = delete;
+
+    bool Ok() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
+    void Reset() { iconv(m_cd, nullptr, nullptr, nullptr, nullptr); }
+
+    // Converts as much as possible; returns 0 when all input is consumed, else the errno
+    // (EILSEQ, EINVAL) with `in`/`inLeft` at the offending input. Output grows as needed.
+    int Run(const char*& in, std::size_t& inLeft, std::string& out, std::size_t& used)
+    {
+        while (true) {
+            if (out.size() - used < 64)
+                out.resize(out.size() * 2 + 64);
+            char* dst = out.data() + used;
+            std::size_t dstLeft = out.size() - used;
+            char* src = const_cast<char*>(in);
+            std::size_t r = iconv(m_cd, &src, &inLeft, &dst, &dstLeft);
+            int err = r == static_cast<std::size_t>(-1) ? errno : 0;
+            used = static_cast<std::size_t>(dst - out.data());
+            in = src;
+            if (err == E2BIG)
+                continue;
+            return err;
+        }
+    }
+
+private:
+    iconv_t m_cd;
+};
+
+Converter& Cp932Decoder()
+{
+    thread_local Converter conv(kUtf16Native, "CP932");
+    return conv;
+}
+
+Converter& Cp932Encoder()
+{
+    thread_local Converter conv("CP932", kUtf16Native);
+    return conv;
+}
+
+} // namespace
+
+UnicodeString Cp932ToUtf16(std::string_view bytes)
+{
+    Converter& conv = Cp932Decoder();
+    if (!conv.Ok()) {
+        // No converter installed: keep ASCII, mark everything else unreadable.
+        UnicodeString out;
+        out.reserve(bytes.size());
+        for (char b : bytes)
+            out.push_back(static_cast<unsigned char>(b) < 0x80 ? static_cast<char16_t>(b) : kReplacement);
+        return out;
+    }
+    conv.Reset();
+    std::string buffer(bytes.size() * 2 + 16, '\0');
+    std::size_t used = 0;
+    const char* in = bytes.data();
+    std::size_t inLeft = bytes.size();
+    while (inLeft > 0) {
+        int err = conv.Run(in, inLeft, buffer, used);
+        if (err == 0)
+            break;
+        // Invalid (EILSEQ) or cut short at the end (EINVAL): one U+FFFD, go on after the bad byte.
+        if (buffer.size() - used < sizeof(char16_t))
+            buffer.resize(buffer.size() * 2 + 16);
+        std::memcpy(buffer.data() + used, &kReplacement, sizeof(char16_t));
+        used += sizeof(char16_t);
+        ++in;
+        --inLeft;
+        conv.Reset();
+    }
+    UnicodeString out(used / sizeof(char16_t), u'\0');
+    std::memcpy(out.data(), buffer.data(), out.size() * sizeof(char16_t));
+    return out;
+}
+
+std::string Utf16ToCp932(UnicodeStringView text)
+{
+    Converter& conv = Cp932Encoder();
+    if (!conv.Ok()) {
+        std::string out;
+        out.reserve(text.size());
+        for (std::size_t i = 0; i < text.size(); ++i) {
+            char16_t c = text[i];
+            if (IsHighSurrogate(c) && i + 1 < text.size() && IsLowSurrogate(text[i + 1]))
+                ++i;
+            out.push_back(c < 0x80 ? static_cast<char>(c) : '?');
+        }
+        return out;
+    }
+    conv.Reset();
+    std::string out(text.size() * 2 + 16, '\0');
+    std::size_t used = 0;
+    const char* begin = reinterpret_cast<const char*>(text.data());
+    const char* in = begin;
+    std::size_t inLeft = text.size() * sizeof(char16_t);
+    while (inLeft > 0) {
+        int err = conv.Run(in, inLeft, out, used);
+        if (err == 0)
+            break;
+        // No CP932 form (EILSEQ), a lone surrogate, or a high surrogate at the end (EINVAL):
+        // one "?" for the whole character.
+        std::size_t unit = static_cast<std::size_t>(in - begin) / sizeof(char16_t);
+        std::size_t skip = 1;
+        if (IsHighSurrogate(text[unit]) && unit + 1 < text.size() && IsLowSurrogate(text[unit + 1]))
+            skip = 2;
+        if (used == out.size())
+            out.resize(out.size() * 2 + 16);
+        out[used++] = '?';
+        in += skip * sizeof(char16_t);
+        inLeft -= skip * sizeof(char16_t);
+        conv.Reset();
+    }
+    out.resize(used);
+    return out;
+}
+
+UnicodeString Utf16LeToUtf16(std::string_view bytes)
+{
+    UnicodeString out(bytes.size() / 2, u'\0');
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        auto lo = static_cast<unsigned char>(bytes[2 * i]);
+        auto hi = static_cast<unsigned char>(bytes[2 * i + 1]);
+        out[i] = static_cast<char16_t>(lo | (hi << 8));
+    }
+    return out;
+}
+
+std::string Utf16ToUtf16Le(UnicodeStringView text)
+{
+    std::string out(text.size() * 2, '\0');
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        out[2 * i] = static_cast<char>(text[i] & 0xFF);
+        out[2 * i + 1] = static_cast<char>(text[i] >> 8);
+    }
+    return out;
+}
+
+} // namespace plat

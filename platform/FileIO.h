@@ -35,7 +35,7 @@ int RenameFile(UnicodeStringView from, UnicodeStringView to);   // replaces `to`
 int DeleteFile(UnicodeStringView path);                         // ENOENT when missing
 int CreateDir(UnicodeStringView path);                          // one level; EEXIST when present
 int ForceDirectories(UnicodeStringView path);                   // all levels; 0 when present
-int RemoveTree(UnicodeStringView path);
+int RemoveTree(UnicodeStringView path);                         // 0 when missing too
 int CopyFile(UnicodeStringView from, UnicodeStringView to, bool overwrite);
 int CopyTree(UnicodeStringView from, UnicodeStringView to);
 // Names (not paths) of the entries of a folder, optionally only files or only folders.

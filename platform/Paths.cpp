@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -42,12 +43,6 @@ std::string EnvValue(const char* name)
     return value ? std::string(value) : std::string();
 }
 
-bool PathExists(const std::string& path)
-{
-    struct stat st;
-    return ::lstat(path.c_str(), &st) == 0;
-}
-
 bool IsDirectory(const std::string& path)
 {
     struct stat st;
@@ -66,10 +61,9 @@ std::string FindEntry(const std::string& folder, std::string_view name)
         std::string_view entryName(entry->d_name);
         if (entryName == "." || entryName == "..")
             continue;
-        if (SameNameFolded(entryName, name)) {
+        // Several spellings of one name: take the same one every time.
+        if (SameNameFolded(entryName, name) && (found.empty() || entryName < found))
             found.assign(entryName);
-            break;
-        }
     }
     ::closedir(dir);
     return found;
@@ -307,16 +301,22 @@ fs::path ResolvePath(UnicodeStringView systemPath)
         }
         std::string name = ToUtf8(piece);
         std::string joined = current == "/" ? "/" + name : current + "/" + name;
-        if (existing && !PathExists(joined)) {
-            std::string onDisk = FindEntry(current, name);
-            if (!onDisk.empty())
-                joined = current == "/" ? "/" + onDisk : current + "/" + onDisk;
-            else
-                existing = false;
+        if (existing) {
+            // The exact spelling is the common case and costs one stat.
+            struct stat st;
+            if (::stat(joined.c_str(), &st) == 0) {
+                existing = S_ISDIR(st.st_mode);
+            } else {
+                std::string onDisk = FindEntry(current, name);
+                if (!onDisk.empty()) {
+                    joined = current == "/" ? "/" + onDisk : current + "/" + onDisk;
+                    existing = IsDirectory(joined);
+                } else {
+                    existing = false;
+                }
+            }
         }
         current = std::move(joined);
-        if (existing)
-            existing = IsDirectory(current);
     }
     return fs::path(current);
 }

@@ -1,0 +1,375 @@
+#include "platform/Process.h"
+
+#include <fcntl.h>
+#include <pwd.h>
+#include <spawn.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <thread>
+
+#include "platform/Paths.h"
+
+extern char** environ;
+
+namespace plat {
+namespace {
+
+std::mutex g_mutex;
+std::map<std::string, int> g_instanceLocks;   // lock file name -> descriptor holding the flock
+std::vector<UnicodeString> g_commandLine;
+std::vector<LaunchRecord>* g_recorder = nullptr;
+int g_recordedResult = 0;
+
+std::string RuntimeFolder()
+{
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && runtime[0] == '/') {
+        struct stat st;
+        if (::stat(runtime, &st) == 0 && S_ISDIR(st.st_mode))
+            return runtime;
+    }
+    std::string folder = "/tmp/shelvix-" + std::to_string(::getuid());
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        return {};
+    // A folder another user planted (or a link to one) is not ours to lock in.
+    struct stat st;
+    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+        return {};
+    if ((st.st_mode & 0077) != 0)
+        ::chmod(folder.c_str(), 0700);
+    return folder;
+}
+
+std::string LockFileName(UnicodeStringView name)
+{
+    std::string utf8 = ToUtf8(name);
+    for (char& c : utf8) {
+        if (c == '/' || c == '\\' || static_cast<unsigned char>(c) < 0x20)
+            c = '_';
+    }
+    return utf8 + ".lock";
+}
+
+bool IsExecutableFile(const std::string& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && ::access(path.c_str(), X_OK) == 0;
+}
+
+std::string LowerAscii(std::string text)
+{
+    for (char& c : text) {
+        if (c >= 'A' && c <= 'Z')
+            c = static_cast<char>(c - 'A' + 'a');
+    }
+    return text;
+}
+
+std::vector<std::string> CandidateNames(std::string name)
+{
+    std::vector<std::string> names;
+    auto add = [&names](const std::string& candidate) {
+        if (candidate.empty() || candidate == "." || candidate == "..")
+            return;
+        for (const std::string& known : names) {
+            if (known == candidate)
+                return;
+        }
+        names.push_back(candidate);
+    };
+    add(name);
+    if (name.size() > 4 && LowerAscii(name.substr(name.size() - 4)) == ".exe")
+        name.resize(name.size() - 4);
+    add(name);
+    add(LowerAscii(name));
+    return names;
+}
+
+// Children started without waiting are reaped here, so none is left a zombie.
+void ReapInBackground(pid_t pid)
+{
+    std::thread([pid] {
+        int status = 0;
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }).detach();
+}
+
+bool SpawnDetached(const std::string& program, const std::vector<std::string>& arguments, bool searchPath)
+{
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(program.c_str()));
+    for (const std::string& argument : arguments)
+        argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    pid_t pid = 0;
+    int err = searchPath ? ::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ)
+                         : ::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
+    if (err != 0)
+        return false;
+    ReapInBackground(pid);
+    return true;
+}
+
+bool Record(UnicodeStringView what, UnicodeStringView argument, StartMode mode, int& result)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (!g_recorder)
+        return false;
+    g_recorder->push_back({UnicodeString(what), UnicodeString(argument), mode});
+    result = g_recordedResult;
+    return true;
+}
+
+bool HasWebScheme(UnicodeStringView url)
+{
+    auto startsWithFolded = [url](std::u16string_view prefix) {
+        if (url.size() < prefix.size())
+            return false;
+        for (std::size_t i = 0; i < prefix.size(); ++i) {
+            char16_t c = url[i];
+            if (c >= u'A' && c <= u'Z')
+                c = static_cast<char16_t>(c - u'A' + u'a');
+            if (c != prefix[i])
+                return false;
+        }
+        return true;
+    };
+    return (startsWithFolded(u"http://") && url.size() > 7) || (startsWithFolded(u"https://") && url.size() > 8);
+}
+
+} // namespace
+
+InstanceState AcquireSingleInstance(UnicodeStringView name)
+{
+    if (name.empty())
+        return InstanceState::Unavailable;
+    std::string folder = RuntimeFolder();
+    if (folder.empty())
+        return InstanceState::Unavailable;
+    std::string path = folder + "/" + LockFileName(name);
+
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (g_instanceLocks.count(path))
+        return InstanceState::Acquired;
+    int fd = ::open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0)
+        return InstanceState::Unavailable;
+    if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+        int err = errno;
+        ::close(fd);
+        return err == EWOULDBLOCK ? InstanceState::AlreadyRunning : InstanceState::Unavailable;
+    }
+    g_instanceLocks[path] = fd;
+    return InstanceState::Acquired;
+}
+
+void ReleaseSingleInstance()
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    for (const auto& [path, fd] : g_instanceLocks)
+        ::close(fd);
+    g_instanceLocks.clear();
+}
+
+std::string ExecutableDir()
+{
+    char buffer[PATH_MAX];
+    ssize_t n = ::readlink("/proc/self/exe", buffer, sizeof buffer - 1);
+    if (n <= 0)
+        return {};
+    std::string path(buffer, static_cast<std::size_t>(n));
+    std::size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return {};
+    return slash == 0 ? std::string("/") : path.substr(0, slash);
+}
+
+std::string FindProgram(UnicodeStringView fileName)
+{
+    std::string name = ToUtf8(fileName);
+    if (name.empty() || name.find('\0') != std::string::npos)
+        return {};
+    if (name.find('/') != std::string::npos) {
+        for (const std::string& candidate : CandidateNames(name)) {
+            if (IsExecutableFile(candidate))
+                return candidate;
+        }
+        return {};
+    }
+    // A Windows path names the program; the suite's programs live together.
+    std::size_t backslash = name.rfind('\\');
+    if (backslash != std::string::npos)
+        name = name.substr(backslash + 1);
+    std::vector<std::string> names = CandidateNames(name);
+
+    std::vector<std::string> folders;
+    std::string own = ExecutableDir();
+    if (!own.empty())
+        folders.push_back(own);
+    if (const char* path = std::getenv("PATH")) {
+        std::string list(path);
+        std::size_t start = 0;
+        while (start <= list.size()) {
+            std::size_t end = list.find(':', start);
+            if (end == std::string::npos)
+                end = list.size();
+            std::string folder = list.substr(start, end - start);
+            // An empty entry would mean the current folder: never searched.
+            if (!folder.empty() && folder[0] == '/')
+                folders.push_back(folder);
+            start = end + 1;
+        }
+    }
+    for (const std::string& folder : folders) {
+        for (const std::string& candidate : names) {
+            std::string full = folder == "/" ? "/" + candidate : folder + "/" + candidate;
+            if (IsExecutableFile(full))
+                return full;
+        }
+    }
+    return {};
+}
+
+int StartProgram(UnicodeStringView fileName, UnicodeStringView argument, StartMode mode)
+{
+    int recorded = 0;
+    if (Record(fileName, argument, mode, recorded))
+        return recorded;
+
+    std::string program = FindProgram(fileName);
+    if (program.empty())
+        return -1;
+    std::vector<std::string> arguments;
+    for (const UnicodeString& piece : SplitArguments(argument))
+        arguments.push_back(ToUtf8(piece));
+
+    std::vector<char*> argv;
+    argv.push_back(program.data());
+    for (std::string& piece : arguments)
+        argv.push_back(piece.data());
+    argv.push_back(nullptr);
+
+    if (mode == StartMode::Overlay) {
+        ::execv(program.c_str(), argv.data());
+        return -1;
+    }
+    pid_t pid = 0;
+    if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
+        return -1;
+    if (mode == StartMode::NoWait) {
+        ReapInBackground(pid);
+        return 0;
+    }
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR)
+            return -1;
+    }
+    if (WIFEXITED(status))
+        return WEXITSTATUS(status);
+    if (WIFSIGNALED(status))
+        return 128 + WTERMSIG(status);
+    return -1;
+}
+
+bool OpenUrl(UnicodeStringView url)
+{
+    if (!HasWebScheme(url))
+        return false;
+    for (char16_t c : url) {
+        if (c < 0x20 || c == 0x7f)
+            return false;
+    }
+    int recorded = 0;
+    if (Record(url, u"", StartMode::NoWait, recorded))
+        return recorded >= 0;
+    return SpawnDetached("xdg-open", {ToUtf8(url)}, true);
+}
+
+bool OpenDocument(UnicodeStringView systemPath)
+{
+    std::filesystem::path path = ResolvePath(systemPath);
+    std::error_code ec;
+    if (path.empty() || !std::filesystem::exists(path, ec))
+        return false;
+    int recorded = 0;
+    if (Record(systemPath, u"", StartMode::NoWait, recorded))
+        return recorded >= 0;
+    return SpawnDetached("xdg-open", {std::filesystem::absolute(path, ec).string()}, true);
+}
+
+UnicodeString ComputerName()
+{
+    char buffer[HOST_NAME_MAX + 1] = {};
+    if (::gethostname(buffer, sizeof buffer - 1) != 0)
+        return {};
+    return FromUtf8(buffer);
+}
+
+UnicodeString UserName()
+{
+    struct passwd pw;
+    struct passwd* result = nullptr;
+    std::string buffer(16384, '\0');
+    if (::getpwuid_r(::getuid(), &pw, buffer.data(), buffer.size(), &result) != 0 || !result)
+        return {};
+    return FromUtf8(result->pw_name);
+}
+
+void SetCommandLine(int argc, char** argv)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_commandLine.clear();
+    for (int i = 0; i < argc && argv && argv[i]; ++i)
+        g_commandLine.push_back(FromUtf8(argv[i]));
+}
+
+int ParamCount()
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    return g_commandLine.empty() ? 0 : static_cast<int>(g_commandLine.size()) - 1;
+}
+
+UnicodeString ParamStr(int index)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    if (index < 0 || static_cast<std::size_t>(index) >= g_commandLine.size())
+        return {};
+    return g_commandLine[static_cast<std::size_t>(index)];
+}
+
+std::vector<UnicodeString> SplitArguments(UnicodeStringView argument)
+{
+    std::vector<UnicodeString> pieces;
+    UnicodeString piece;
+    for (char16_t c : argument) {
+        if (c == u' ' || c == u'\t') {
+            if (!piece.empty())
+                pieces.push_back(std::move(piece));
+            piece.clear();
+        } else {
+            piece.push_back(c);
+        }
+    }
+    if (!piece.empty())
+        pieces.push_back(std::move(piece));
+    return pieces;
+}
+
+void SetLaunchRecorder(std::vector<LaunchRecord>* sink, int result)
+{
+    std::lock_guard<std::mutex> lock(g_mutex);
+    g_recorder = sink;
+    g_recordedResult = result;
+}
+
+} // namespace plat

@@ -5,7 +5,7 @@ packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev libcurl4-openssl-dev libgtest-dev
     xvfb xauth xdotool at-spi2-core python3-pyatspi dbus-x11 fonts-noto-cjk
-    ca-certificates
+    ca-certificates xdg-utils
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -1,0 +1,146 @@
+#include "platform/Encoding.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace plat {
+namespace {
+
+std::string Hex(std::string_view bytes)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string out;
+    for (unsigned char b : bytes) {
+        if (!out.empty())
+            out.push_back(' ');
+        out.push_back(digits[b >> 4]);
+        out.push_back(digits[b & 15]);
+    }
+    return out;
+}
+
+// Characters that must map both ways exactly as the suite's files hold them.
+TEST(EncodingCp932, RoundTripTable)
+{
+    struct Case { const char* what; UnicodeString text; std::string bytes; };
+    const Case cases[] = {
+        {"ascii", u"AZaz09 ,\"", "AZaz09 ,\""},
+        {"backslash", u"\\SHELVXGYO\\SXI", "\\SHELVXGYO\\SXI"},
+        {"tilde", u"~", "~"},
+        {"wave dash", u"\uFF5E", "\x81\x60"},
+        {"minus", u"\uFF0D", "\x81\x7C"},
+        {"kanji", u"山田東京都", "\x8E\x52\x93\x63\x93\x8C\x8B\x9E\x93\x73"},
+        {"ideographic space", u"\u3000", "\x81\x40"},
+        {"half-width katakana", u"ｱﾟ", "\xB1\xDF"},
+        {"NEC special", u"①", "\x87\x40"},
+        {"IBM extension", u"\u2170", "\xFA\x40"},
+        {"user-defined area", u"\uE000", "\xF0\x40"},
+        {"full-width backslash", u"\uFF3C", "\x81\x5F"},
+        {"line end", u"a\r\nb", "a\r\nb"},
+        {"empty", u"", ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(Hex(Utf16ToCp932(c.text)), Hex(c.bytes)) << c.what;
+        EXPECT_EQ(Cp932ToUtf16(c.bytes), c.text) << c.what;
+    }
+}
+
+TEST(EncodingCp932, UnconvertibleWritesQuestionMark)
+{
+    struct Case { const char* what; UnicodeString text; std::string bytes; };
+    const Case cases[] = {
+        {"emoji is one character", u"a\U0001F4DAb", "a?b"},
+        {"two emoji", u"\U0001F600\U0001F600", "??"},
+        {"latin accent", u"caf\u00E9", "caf?"},
+        {"lone high surrogate", UnicodeString{u'x', char16_t(0xD83D), u'y'}, "x?y"},
+        {"lone low surrogate", UnicodeString{char16_t(0xDC00), u'z'}, "?z"},
+        {"high surrogate at the end", UnicodeString{u'k', char16_t(0xD83D)}, "k?"},
+        {"kanji around", u"山\u00E9田", "\x8E\x52?\x93\x63"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Hex(Utf16ToCp932(c.text)), Hex(c.bytes)) << c.what;
+}
+
+TEST(EncodingCp932, InvalidBytesReadAsReplacement)
+{
+    struct Case { const char* what; std::string bytes; UnicodeString text; };
+    const Case cases[] = {
+        {"undefined single byte", "a\x80" "b", u"a\uFFFDb"},
+        {"0xFF", "\xFF", u"\uFFFD"},
+        {"bad trail byte, the trail byte is read again", "\x81\x20" "c", u"\uFFFD c"},
+        {"lead byte cut off at the end", "x\x82", u"x\uFFFD"},
+        {"two bad bytes", "\x80\x80", u"\uFFFD\uFFFD"},
+        {"good text after", "\xFD\x8E\x52", u"\uFFFD山"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Cp932ToUtf16(c.bytes), c.text) << c.what;
+}
+
+TEST(EncodingCp932, LargeTextWithFaultsInTheMiddle)
+{
+    // Far beyond any first buffer guess, with faults mid-stream, so the chunked
+    // path and the fallback after an error both have to line up.
+    UnicodeString text;
+    std::string bytes;
+    for (int i = 0; i < 20000; ++i) {
+        text += u"山田,ｱ～①A\r\n";
+        bytes += "\x8E\x52\x93\x63,\xB1\x81\x60\x87\x40" "A\r\n";
+    }
+    EXPECT_EQ(Utf16ToCp932(text), bytes);
+    EXPECT_EQ(Cp932ToUtf16(bytes), text);
+
+    const std::size_t lineUnits = 9, lineBytes = 13, middle = 10000;
+    UnicodeString withEmoji = text;
+    withEmoji.insert(lineUnits * middle, u"\U0001F4DA");
+    EXPECT_EQ(Utf16ToCp932(withEmoji),
+              bytes.substr(0, lineBytes * middle) + "?" + bytes.substr(lineBytes * middle));
+
+    std::string broken = bytes;
+    broken[lineBytes * middle] = '\x80';   // lead byte of 山: the trail byte 0x52 reads as "R"
+    UnicodeString expected = text;
+    expected.replace(lineUnits * middle, 1, u"\uFFFDR");
+    EXPECT_EQ(Cp932ToUtf16(broken), expected);
+}
+
+TEST(EncodingCp932, ConcurrentCallsDoNotInterfere)
+{
+    const UnicodeString text = u"東京都\\～－①ｱ\U0001F4DA";
+    const std::string bytes = "\x93\x8C\x8B\x9E\x93\x73\\\x81\x60\x81\x7C\x87\x40\xB1?";
+    std::vector<int> failures(4, 0);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 2000; ++i) {
+                if (Utf16ToCp932(text) != bytes)
+                    ++failures[t];
+                if (Cp932ToUtf16("\x80" + bytes) != u"\uFFFD" + text.substr(0, text.size() - 2) + u"?")
+                    ++failures[t];
+            }
+        });
+    }
+    for (auto& th : threads)
+        th.join();
+    for (int t = 0; t < 4; ++t)
+        EXPECT_EQ(failures[t], 0) << "thread " << t;
+}
+
+TEST(EncodingUtf16Le, Bytes)
+{
+    EXPECT_EQ(Hex(Utf16ToUtf16Le(u"A山\U0001F4DA")), "41 00 71 5C 3D D8 DA DC");
+    EXPECT_EQ(Utf16LeToUtf16(std::string("\x41\x00\x71\x5C\x3D\xD8\xDA\xDC", 8)), u"A山\U0001F4DA");
+    // No byte-order mark is written, and none is taken away here.
+    EXPECT_EQ(Hex(Utf16ToUtf16Le(u"")), "");
+    EXPECT_EQ(Utf16LeToUtf16(std::string("\xFF\xFE\x41\x00", 4)), u"\uFEFFA");
+    // An odd final byte is dropped.
+    EXPECT_EQ(Utf16LeToUtf16(std::string("\x41\x00\x42", 3)), u"A");
+    EXPECT_EQ(Utf16LeToUtf16(std::string("\x42", 1)), u"");
+    // U+0000 survives both ways (record padding).
+    EXPECT_EQ(Hex(Utf16ToUtf16Le(UnicodeString(2, u'\0'))), "00 00 00 00");
+    EXPECT_EQ(Utf16LeToUtf16(std::string(4, '\0')), UnicodeString(2, u'\0'));
+}
+
+} // namespace
+} // namespace plat

@@ -1,0 +1,240 @@
+#include "platform/Paths.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+
+#include "platform/FileIO.h"
+#include "platform/testing/TempTree.h"
+
+namespace fs = std::filesystem;
+using plat::testing::TempTree;
+
+namespace {
+
+// Sets (or unsets, with nullopt) an environment variable for one scope.
+class EnvGuard {
+public:
+    EnvGuard(const char* name, std::optional<std::string> value) : m_name(name)
+    {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        if (value)
+            ::setenv(name, value->c_str(), 1);
+        else
+            ::unsetenv(name);
+    }
+    ~EnvGuard()
+    {
+        if (m_old)
+            ::setenv(m_name, m_old->c_str(), 1);
+        else
+            ::unsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+void Touch(const fs::path& path)
+{
+    fs::create_directories(path.parent_path());
+    std::ofstream(path) << "x";
+}
+
+class ChdirGuard {
+public:
+    explicit ChdirGuard(const fs::path& to) : m_old(fs::current_path()) { fs::current_path(to); }
+    ~ChdirGuard() { fs::current_path(m_old); }
+
+private:
+    fs::path m_old;
+};
+
+} // namespace
+
+TEST(ResolvePath, MatchesExistingComponentsWithoutRegardToCase)
+{
+    TempTree tree;
+    const fs::path data = tree.DataRoot();
+    Touch(data / "SHELVXGYO" / "SXI" / "x.txt");
+    Touch(data / "SHELVXGYO" / "SXI" / "Mixed.Dat");
+
+    struct Case { const char16_t* system; fs::path expected; };
+    const Case cases[] = {
+        {u"\\shelvxgyo\\sxi\\X.TXT", data / "SHELVXGYO" / "SXI" / "x.txt"},
+        {u"\\SHELVXGYO\\SXI\\x.txt", data / "SHELVXGYO" / "SXI" / "x.txt"},
+        {u"\\ShelvxGyo/sxi/mixed.DAT", data / "SHELVXGYO" / "SXI" / "Mixed.Dat"},
+        {u"\\\\SHELVXGYO\\\\.\\SXI\\\\x.txt", data / "SHELVXGYO" / "SXI" / "x.txt"},
+        // Missing components keep the spelling given, below the found ones.
+        {u"\\shelvxgyo\\NewFolder\\New.TXT", data / "SHELVXGYO" / "NewFolder" / "New.TXT"},
+        {u"\\shelvxgyo\\sxi\\nothere.txt", data / "SHELVXGYO" / "SXI" / "nothere.txt"},
+        {u"\\", data},
+        // A drive path never climbs above its root.
+        {u"\\SHELVXGYO\\..\\..\\..\\sxi", data / "sxi"},
+        {u"\\shelvxgyo\\sxi\\..\\HAITA41", data / "SHELVXGYO" / "HAITA41"},
+        // Relative to the current folder (the data root here).
+        {u"shelvxgyo\\sxi\\x.TXT", data / "SHELVXGYO" / "SXI" / "x.txt"},
+        {u"", data},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(plat::ResolvePath(c.system), c.expected) << plat::ToUtf8(c.system);
+}
+
+TEST(ResolvePath, KeepsLinuxPathsAndRefusesBadInput)
+{
+    TempTree tree;
+    EXPECT_EQ(plat::ResolvePath(u"/tmp/Some/Where.txt"), fs::path("/tmp/Some/Where.txt"));
+    EXPECT_TRUE(plat::ResolvePath(UnicodeString(u"\\SHELVXGYO\\a\0b", 14)).empty());
+    // A relative path may climb out of the current folder as it would anywhere.
+    EXPECT_EQ(plat::ResolvePath(u"..\\C"), tree.DriveC());
+}
+
+TEST(ResolvePath, FindsJapaneseNamesStoredAsUtf8)
+{
+    TempTree tree;
+    const fs::path onDisk = tree.DataRoot() / "SHELVXGYO" / "SXI" / u8"蔵書データA.txt";
+    Touch(onDisk);
+
+    EXPECT_EQ(plat::ResolvePath(u"\\shelvxgyo\\sxi\\蔵書データA.txt"), onDisk);
+    EXPECT_EQ(plat::ResolvePath(u"\\SHELVXGYO\\SXI\\蔵書データa.TXT"), onDisk);
+    EXPECT_TRUE(plat::FileExists(u"\\SHELVXGYO\\SXI\\蔵書データa.txt"));
+    // Full-width letters are other characters, not another case.
+    EXPECT_FALSE(plat::FileExists(u"\\SHELVXGYO\\SXI\\蔵書データＡ.txt"));
+
+    std::vector<UnicodeString> names;
+    ASSERT_EQ(plat::ListDirectory(u"\\SHELVXGYO\\SXI", names), 0);
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(names[0], u"蔵書データA.txt");
+}
+
+TEST(DataDriveRoot, IsFoundFromASubfolder)
+{
+    TempTree tree;
+    const fs::path sub = tree.DataRoot() / "SHELVXGYO" / "SXI" / "deeper";
+    fs::create_directories(sub);
+    ChdirGuard inSub(sub);
+    EXPECT_EQ(plat::DataDriveRoot(), tree.DataRoot());
+    EXPECT_EQ(plat::ResolvePath(u"\\shelvxgyo\\sxi\\x.txt"), tree.DataRoot() / "SHELVXGYO" / "SXI" / "x.txt");
+}
+
+TEST(DataDriveRoot, RecognisesEveryMarkerInAnyCase)
+{
+    for (const char* marker : {"SHELVXGYO", "shelvxdat", "Sx41"}) {
+        TempTree tree(false);
+        fs::create_directories(tree.DataRoot() / marker / "inner");
+        ChdirGuard inner(tree.DataRoot() / marker / "inner");
+        EXPECT_EQ(plat::DataDriveRoot(), tree.DataRoot()) << marker;
+    }
+}
+
+TEST(DataDriveRoot, IsTheCurrentFolderWhenNoMarkerIsAbove)
+{
+    TempTree tree(false);
+    const fs::path sub = tree.DataRoot() / "plain";
+    fs::create_directories(sub);
+    // A file of a marker's name does not make a data drive.
+    Touch(tree.DataRoot() / "SX41");
+    ChdirGuard inSub(sub);
+    EXPECT_EQ(plat::DataDriveRoot(), sub);
+}
+
+TEST(DataDriveRoot, FollowsTheCurrentFolderFromTreeToTree)
+{
+    fs::path first;
+    {
+        TempTree tree;
+        first = tree.DataRoot();
+        EXPECT_EQ(plat::DataDriveRoot(), first);
+    }
+    TempTree other;
+    EXPECT_NE(other.DataRoot(), first);
+    EXPECT_EQ(plat::DataDriveRoot(), other.DataRoot());
+    EXPECT_EQ(plat::ResolvePath(u"\\SHELVXGYO"), other.DataRoot() / "SHELVXGYO");
+}
+
+TEST(DriveC, LivesUnderItsVariable)
+{
+    TempTree tree;
+    EXPECT_EQ(plat::DriveCRoot(), tree.DriveC());
+    fs::create_directories(tree.DriveC() / "SX41LENV");
+    EXPECT_EQ(plat::ResolvePath(u"C:\\sx41lenv\\wtanmatu.txt"), tree.DriveC() / "SX41LENV" / "wtanmatu.txt");
+    EXPECT_EQ(plat::ResolvePath(u"c:/SX41LENV/wtanmatu.txt"), tree.DriveC() / "SX41LENV" / "wtanmatu.txt");
+    EXPECT_EQ(plat::ResolvePath(u"C:SX41LENV"), tree.DriveC() / "SX41LENV");
+    EXPECT_EQ(plat::ResolvePath(u"C:\\..\\..\\etc"), tree.DriveC() / "etc");
+    EXPECT_EQ(plat::DriveRoot(u'c'), tree.DriveC());
+}
+
+TEST(DriveC, FallsBackToTheUserDataFolder)
+{
+    EnvGuard noDrive("SHELVIX_DRIVE_C", std::nullopt);
+    {
+        EnvGuard xdg("XDG_DATA_HOME", "/srv/xdg");
+        EXPECT_EQ(plat::DriveCRoot(), fs::path("/srv/xdg/shelvix/C"));
+    }
+    {
+        EnvGuard relative("XDG_DATA_HOME", "not/absolute");
+        EnvGuard home("HOME", "/home/someone");
+        EXPECT_EQ(plat::DriveCRoot(), fs::path("/home/someone/.local/share/shelvix/C"));
+    }
+    EnvGuard noXdg("XDG_DATA_HOME", std::nullopt);
+    EnvGuard home("HOME", "/home/other");
+    EXPECT_EQ(plat::DriveCRoot(), fs::path("/home/other/.local/share/shelvix/C"));
+}
+
+TEST(DriveList, StartsWithCAndLettersTheVolumesInTurn)
+{
+    TempTree tree;
+    const std::vector<plat::DriveInfo> drives = plat::DriveList();
+    ASSERT_FALSE(drives.empty());
+    EXPECT_EQ(drives[0].letter, u'C');
+    EXPECT_EQ(drives[0].root, tree.DriveC());
+    EXPECT_FALSE(drives[0].removable);
+    for (std::size_t i = 1; i < drives.size(); ++i) {
+        EXPECT_EQ(drives[i].letter, static_cast<char16_t>(u'D' + (i - 1)));
+        EXPECT_EQ(plat::DriveRoot(drives[i].letter), drives[i].root);
+        EXPECT_EQ(plat::ResolvePath(UnicodeString(1, drives[i].letter) + u":\\"), drives[i].root);
+    }
+    // The first letter past the list maps to nothing, and so does a path on it.
+    const char16_t unused = static_cast<char16_t>(u'D' + (drives.size() - 1));
+    if (unused <= u'Z') {
+        EXPECT_TRUE(plat::DriveRoot(unused).empty());
+        EXPECT_TRUE(plat::ResolvePath(UnicodeString(1, unused) + u":\\BACKUP").empty());
+    }
+    EXPECT_TRUE(plat::DriveRoot(u'1').empty());
+}
+
+TEST(CurrentDir, ChangesThroughSystemPaths)
+{
+    TempTree tree;
+    EXPECT_EQ(plat::GetCurrentDir(), plat::FromUtf8(tree.DataRoot().string()));
+    EXPECT_TRUE(plat::SetCurrentDir(u"\\shelvxgyo\\sxi"));
+    EXPECT_EQ(plat::GetCurrentDir(), plat::FromUtf8((tree.DataRoot() / "SHELVXGYO" / "SXI").string()));
+    EXPECT_EQ(plat::DataDriveRoot(), tree.DataRoot());
+    EXPECT_FALSE(plat::SetCurrentDir(u"\\nowhere"));
+    EXPECT_EQ(plat::GetCurrentDir(), plat::FromUtf8((tree.DataRoot() / "SHELVXGYO" / "SXI").string()));
+}
+
+TEST(PathText, SplitsAndChangesExtensions)
+{
+    struct Case { const char16_t* path; const char16_t* name; const char16_t* folder; const char16_t* asBak; };
+    const Case cases[] = {
+        {u"\\SHELVXGYO\\SXI\\a.txt", u"a.txt", u"\\SHELVXGYO\\SXI\\", u"\\SHELVXGYO\\SXI\\a.bak"},
+        {u"C:\\SX41LENV\\w.tar.gz", u"w.tar.gz", u"C:\\SX41LENV\\", u"C:\\SX41LENV\\w.tar.bak"},
+        {u"dir.x/file", u"file", u"dir.x/", u"dir.x/file.bak"},
+        {u"plain", u"plain", u"", u"plain.bak"},
+        {u"\\folder\\", u"", u"\\folder\\", u"\\folder\\.bak"},
+        {u"蔵書.txt", u"蔵書.txt", u"", u"蔵書.bak"},
+        {u"", u"", u"", u".bak"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(plat::ExtractFileName(c.path), c.name) << plat::ToUtf8(c.path);
+        EXPECT_EQ(plat::ExtractFilePath(c.path), c.folder) << plat::ToUtf8(c.path);
+        EXPECT_EQ(plat::ChangeFileExt(c.path, u".bak"), c.asBak) << plat::ToUtf8(c.path);
+    }
+    EXPECT_EQ(plat::ChangeFileExt(u"a.txt", u""), u"a");
+}

@@ -1,0 +1,326 @@
+#include "platform/Process.h"
+
+#include <gtest/gtest.h>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <optional>
+#include <sstream>
+#include <thread>
+
+#include "platform/testing/TempTree.h"
+
+namespace fs = std::filesystem;
+using plat::testing::TempTree;
+
+namespace {
+
+const char16_t* const kChild = u"platform_test_child.exe";
+
+class EnvGuard {
+public:
+    EnvGuard(const char* name, std::optional<std::string> value) : m_name(name)
+    {
+        if (const char* old = std::getenv(name))
+            m_old = old;
+        if (value)
+            ::setenv(name, value->c_str(), 1);
+        else
+            ::unsetenv(name);
+    }
+    ~EnvGuard()
+    {
+        if (m_old)
+            ::setenv(m_name, m_old->c_str(), 1);
+        else
+            ::unsetenv(m_name);
+    }
+
+private:
+    const char* m_name;
+    std::optional<std::string> m_old;
+};
+
+std::string ReadText(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+bool WaitForFile(const fs::path& path)
+{
+    for (int i = 0; i < 500; ++i) {
+        if (fs::exists(path))
+            return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return false;
+}
+
+// Children of this process that have ended but were not reaped.
+int ZombieChildren()
+{
+    int zombies = 0;
+    const std::string self = std::to_string(::getpid());
+    for (const fs::directory_entry& entry : fs::directory_iterator("/proc")) {
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!std::getline(stat, line))
+            continue;
+        // pid (comm) state ppid ...
+        std::size_t close = line.rfind(')');
+        if (close == std::string::npos)
+            continue;
+        std::istringstream rest(line.substr(close + 1));
+        std::string state, ppid;
+        rest >> state >> ppid;
+        if (ppid == self && state == "Z")
+            ++zombies;
+    }
+    return zombies;
+}
+
+class ProcessTest : public ::testing::Test {
+protected:
+    void SetUp() override { ::setenv("SHELVIX_CHILD_OUT", m_out.c_str(), 1); }
+    void TearDown() override
+    {
+        ::unsetenv("SHELVIX_CHILD_OUT");
+        plat::SetLaunchRecorder(nullptr);
+    }
+    TempTree m_tree;
+    const fs::path m_out = m_tree.DataRoot() / "child-args.txt";
+};
+
+} // namespace
+
+TEST(SplitArguments, SplitsAtBlanksAndDropsEmptyPieces)
+{
+    struct Case { const char16_t* argument; std::vector<UnicodeString> pieces; };
+    const Case cases[] = {
+        {u"23 0 ", {u"23", u"0"}},
+        {u"  a   b\tc ", {u"a", u"b", u"c"}},
+        {u"", {}},
+        {u"   ", {}},
+        {u"one", {u"one"}},
+        {u"蔵書　検索 x", {u"蔵書　検索", u"x"}},   // a full-width blank is no separator
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(plat::SplitArguments(c.argument), c.pieces) << plat::ToUtf8(c.argument);
+}
+
+TEST(CommandLine, IsNotedOnceAndReadByIndex)
+{
+    char program[] = "/opt/shelvix/sx41kuser";
+    char first[] = "23";
+    char second[] = "利用者";
+    char* argv[] = {program, first, second, nullptr};
+    plat::SetCommandLine(3, argv);
+    EXPECT_EQ(plat::ParamCount(), 2);
+    EXPECT_EQ(plat::ParamStr(0), u"/opt/shelvix/sx41kuser");
+    EXPECT_EQ(plat::ParamStr(1), u"23");
+    EXPECT_EQ(plat::ParamStr(2), u"利用者");
+    EXPECT_EQ(plat::ParamStr(3), u"");
+    EXPECT_EQ(plat::ParamStr(-1), u"");
+    plat::SetCommandLine(0, nullptr);
+    EXPECT_EQ(plat::ParamCount(), 0);
+    EXPECT_EQ(plat::ParamStr(0), u"");
+}
+
+TEST_F(ProcessTest, FindsProgramsBesideTheExecutableThenOnPath)
+{
+    const std::string own = plat::ExecutableDir();
+    ASSERT_FALSE(own.empty());
+    const std::string child = own + "/platform_test_child";
+    EXPECT_EQ(plat::FindProgram(kChild), child);
+    EXPECT_EQ(plat::FindProgram(u"PLATFORM_TEST_CHILD.EXE"), child);
+    EXPECT_EQ(plat::FindProgram(u"platform_test_child"), child);
+    EXPECT_EQ(plat::FindProgram(u"C:\\SX41\\platform_test_child.exe"), child);
+    EXPECT_EQ(plat::FindProgram(u"no_such_program_anywhere"), "");
+    EXPECT_EQ(plat::FindProgram(u""), "");
+    EXPECT_EQ(plat::FindProgram(u".."), "");
+
+    const fs::path bin = m_tree.DriveC() / "bin";
+    fs::create_directories(bin);
+    std::ofstream(bin / "sxprobe") << "#!/bin/true\n";
+    fs::permissions(bin / "sxprobe", fs::perms::owner_all);
+    std::ofstream(bin / "sxplain") << "not executable\n";
+    fs::permissions(bin / "sxplain", fs::perms::owner_read | fs::perms::owner_write);
+    EnvGuard path("PATH", "relative/bin::" + bin.string());
+    EXPECT_EQ(plat::FindProgram(u"SXPROBE.exe"), (bin / "sxprobe").string());
+    EXPECT_EQ(plat::FindProgram(u"sxplain"), "");
+}
+
+TEST_F(ProcessTest, WaitGivesTheExitCodeAndPassesSplitArguments)
+{
+    EXPECT_EQ(plat::StartProgram(kChild, u"23 0 ", plat::StartMode::Wait), 23);
+    EXPECT_EQ(ReadText(m_out), "23\n0\n");
+    EXPECT_EQ(plat::StartProgram(kChild, u"", plat::StartMode::Wait), 0);
+    EXPECT_EQ(ReadText(m_out), "");
+    // Blanks and shell characters reach the program as they are: there is no shell.
+    EXPECT_EQ(plat::StartProgram(kChild, u"7 $HOME;ls `x` 蔵書", plat::StartMode::Wait), 7);
+    EXPECT_EQ(ReadText(m_out), "7\n$HOME;ls\n`x`\n蔵書\n");
+
+    EXPECT_EQ(plat::StartProgram(u"no_such_program_anywhere.exe", u"1", plat::StartMode::Wait), -1);
+    EXPECT_EQ(plat::StartProgram(u"no_such_program_anywhere.exe", u"1", plat::StartMode::NoWait), -1);
+    EXPECT_EQ(plat::StartProgram(u"no_such_program_anywhere.exe", u"1", plat::StartMode::Overlay), -1);
+}
+
+TEST_F(ProcessTest, NoWaitReturnsAtOnceAndLeavesNoZombie)
+{
+    EXPECT_EQ(plat::StartProgram(kChild, u"5 x", plat::StartMode::NoWait), 0);
+    ASSERT_TRUE(WaitForFile(m_out));
+    EXPECT_EQ(ReadText(m_out), "5\nx\n");
+    int zombies = ZombieChildren();
+    for (int i = 0; i < 500 && zombies > 0; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        zombies = ZombieChildren();
+    }
+    EXPECT_EQ(zombies, 0);
+}
+
+TEST_F(ProcessTest, OverlayReplacesTheRunningProgram)
+{
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        plat::StartProgram(kChild, u"42 overlaid", plat::StartMode::Overlay);
+        ::_exit(99);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 42);
+    EXPECT_EQ(ReadText(m_out), "42\noverlaid\n");
+}
+
+TEST_F(ProcessTest, RecorderTakesTheLaunchesInstead)
+{
+    std::vector<plat::LaunchRecord> launches;
+    plat::SetLaunchRecorder(&launches, 3);
+    EXPECT_EQ(plat::StartProgram(kChild, u"1 2", plat::StartMode::Wait), 3);
+    EXPECT_EQ(plat::StartProgram(u"sx41kuser.exe", u"", plat::StartMode::Overlay), 3);
+    EXPECT_TRUE(plat::OpenUrl(u"https://example.test/page?q=1"));
+    m_tree.Write(u"\\SHELVXGYO\\SXI\\manual.pdf", "%PDF");
+    EXPECT_TRUE(plat::OpenDocument(u"\\shelvxgyo\\sxi\\manual.pdf"));
+    EXPECT_FALSE(plat::OpenDocument(u"\\SHELVXGYO\\SXI\\missing.pdf"));
+    EXPECT_FALSE(fs::exists(m_out));
+
+    ASSERT_EQ(launches.size(), 4u);
+    EXPECT_EQ(launches[0].what, kChild);
+    EXPECT_EQ(launches[0].argument, u"1 2");
+    EXPECT_EQ(launches[0].mode, plat::StartMode::Wait);
+    EXPECT_EQ(launches[1].what, u"sx41kuser.exe");
+    EXPECT_EQ(launches[1].mode, plat::StartMode::Overlay);
+    EXPECT_EQ(launches[2].what, u"https://example.test/page?q=1");
+    EXPECT_EQ(launches[3].what, u"\\shelvxgyo\\sxi\\manual.pdf");
+
+    plat::SetLaunchRecorder(&launches, -1);
+    EXPECT_FALSE(plat::OpenUrl(u"http://example.test/"));
+    EXPECT_EQ(launches.size(), 5u);
+
+    plat::SetLaunchRecorder(nullptr);
+    EXPECT_EQ(plat::StartProgram(kChild, u"4", plat::StartMode::Wait), 4);
+}
+
+TEST_F(ProcessTest, OpenUrlTakesOnlyWebAddresses)
+{
+    std::vector<plat::LaunchRecord> launches;
+    plat::SetLaunchRecorder(&launches);
+    const char16_t* refused[] = {u"ftp://example.test/file", u"file:///etc/passwd", u"javascript:alert(1)",
+                                 u"", u"http://", u"https:", u"httpx://example.test", u"-http://x",
+                                 u"mailto:a@example.test", u"http://example.test/\nx"};
+    for (const char16_t* url : refused)
+        EXPECT_FALSE(plat::OpenUrl(url)) << plat::ToUtf8(url);
+    EXPECT_TRUE(launches.empty());
+    const char16_t* accepted[] = {u"http://example.test/", u"HTTPS://Example.Test/x?y=1", u"Http://127.0.0.1:8080",
+                                  u"https://example.test/search?q=蔵書 検索"};
+    for (const char16_t* url : accepted)
+        EXPECT_TRUE(plat::OpenUrl(url)) << plat::ToUtf8(url);
+    EXPECT_EQ(launches.size(), 4u);
+}
+
+TEST_F(ProcessTest, SingleInstanceIsRefusedWhileAnotherProcessHoldsIt)
+{
+    const fs::path runtime = m_tree.DriveC() / "run";
+    fs::create_directories(runtime);
+    EnvGuard xdg("XDG_RUNTIME_DIR", runtime.string());
+
+    int ready[2], release[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    ASSERT_EQ(::pipe(release), 0);
+    pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        ::close(ready[0]);
+        ::close(release[1]);
+        char state = plat::AcquireSingleInstance(u"SX41KUSER") == plat::InstanceState::Acquired ? 'A' : 'X';
+        (void)!::write(ready[1], &state, 1);
+        char dummy;
+        (void)!::read(release[0], &dummy, 1);
+        ::_exit(0);
+    }
+    ::close(ready[1]);
+    ::close(release[0]);
+    char state = 0;
+    ASSERT_EQ(::read(ready[0], &state, 1), 1);
+    EXPECT_EQ(state, 'A');
+    EXPECT_TRUE(fs::exists(runtime / "SX41KUSER.lock"));
+    EXPECT_EQ(plat::AcquireSingleInstance(u"SX41KUSER"), plat::InstanceState::AlreadyRunning);
+    EXPECT_EQ(plat::AcquireSingleInstance(u"SX41KDESK"), plat::InstanceState::Acquired);
+
+    ::close(release[1]);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    ::close(ready[0]);
+    EXPECT_EQ(plat::AcquireSingleInstance(u"SX41KUSER"), plat::InstanceState::Acquired);
+    EXPECT_EQ(plat::AcquireSingleInstance(u"SX41KUSER"), plat::InstanceState::Acquired);
+    // Separators in a mutex name stay inside the runtime folder.
+    EXPECT_EQ(plat::AcquireSingleInstance(u"Global\\../x"), plat::InstanceState::Acquired);
+    EXPECT_TRUE(fs::exists(runtime / "Global_.._x.lock"));
+    EXPECT_EQ(plat::AcquireSingleInstance(u""), plat::InstanceState::Unavailable);
+    plat::ReleaseSingleInstance();
+
+    // Released: another process takes it.
+    pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0)
+        ::_exit(plat::AcquireSingleInstance(u"SX41KUSER") == plat::InstanceState::Acquired ? 0 : 1);
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+TEST_F(ProcessTest, SingleInstanceFallsBackToAPrivateTmpFolder)
+{
+    EnvGuard xdg("XDG_RUNTIME_DIR", std::nullopt);
+    const std::string name = "sxtest-" + std::to_string(::getpid());
+    ASSERT_EQ(plat::AcquireSingleInstance(plat::FromUtf8(name)), plat::InstanceState::Acquired);
+    const fs::path folder = "/tmp/shelvix-" + std::to_string(::getuid());
+    struct stat st;
+    ASSERT_EQ(::stat(folder.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_TRUE(fs::exists(folder / (name + ".lock")));
+    plat::ReleaseSingleInstance();
+    fs::remove(folder / (name + ".lock"));
+}
+
+TEST(Identity, NamesTheComputerAndTheUser)
+{
+    char host[256] = {};
+    ASSERT_EQ(::gethostname(host, sizeof host - 1), 0);
+    EXPECT_EQ(plat::ComputerName(), plat::FromUtf8(host));
+    EXPECT_FALSE(plat::ComputerName().empty());
+    const passwd* pw = ::getpwuid(::getuid());
+    ASSERT_NE(pw, nullptr);
+    EXPECT_EQ(plat::UserName(), plat::FromUtf8(pw->pw_name));
+    EXPECT_FALSE(plat::UserName().empty());
+}

@@ -1,0 +1,144 @@
+#include "common/BuildCheck.h"
+
+#include "common/DailyLog.h"
+#include "common/MakerSite.h"
+#include "common/ProgramStart.h"
+#include "common/UiHooks.h"
+#include "platform/Process.h"
+#include "platform/StringList.h"
+
+namespace sx {
+namespace {
+
+bool g_newerBuild = false;
+
+// "BBLD1080,2019/06/27$" -> "2019/06/27"
+UnicodeString BuildDate(const MenuIdentity& identity)
+{
+    const UnicodeString& tag = identity.buildTag;
+    const auto comma = tag.find(u',');
+    if (comma == UnicodeString::npos)
+        return {};
+    auto end = tag.find(u'$', comma + 1);
+    if (end == UnicodeString::npos)
+        end = tag.size();
+    return tag.substr(comma + 1, end - comma - 1);
+}
+
+UnicodeString ExeName(UnicodeStringView programFile)
+{
+    UnicodeString file(programFile);
+    if (!plat::EndsWith(file, u".exe"))
+        file += u".exe";
+    return file;
+}
+
+void OpenDownloadPage(const UpdateLog& log)
+{
+    WriteLogLine(2, log.place, log.code, u"メニューアップデート実行", ProgramExeName());
+    ShowMessage(kCannotUpdateRunning);
+    plat::OpenUrl(DownloadAddress());
+}
+
+} // namespace
+
+bool NewerBuildListed() { return g_newerBuild; }
+void ResetNewerBuildFlag() { g_newerBuild = false; }
+
+int ReadBuildList(int menuNumber, int ownBuild, bool& newer)
+{
+    newer = false;
+    plat::TStringList lines;
+    if (lines.LoadFromFile(kBuildListPath) != 0)
+        return -1;
+    for (const UnicodeString& line : lines.Lines()) {
+        const auto fields = plat::SplitCommaText(line);
+        if (fields.size() < 2)
+            continue;
+        if (plat::LeadingInt(fields[0]) == menuNumber && plat::LeadingInt(fields[1]) > ownBuild)
+            newer = true;
+    }
+    return 0;
+}
+
+int ReadBuildList()
+{
+    return ReadBuildList(Identity().menuNumber, Identity().buildNumber, g_newerBuild);
+}
+
+UnicodeString DownloadAddress()
+{
+    if (!Identity().downloadAddress.empty())
+        return Identity().downloadAddress;
+    return MakerDownloadAddress(Identity().programFile);
+}
+
+UnicodeString ProgramExeName() { return ExeName(Identity().programFile); }
+
+bool NewerBuildCheckSkipped(const SystemSettings& settings)
+{
+    return settings.webCommunicationOff || settings.updateCheckOff;
+}
+
+BuildOffer OfferNewerBuildAtStart(const SystemSettings& settings, const UpdateLog& log)
+{
+    g_newerBuild = false;
+    if (NewerBuildCheckSkipped(settings))
+        return BuildOffer::Skipped;
+    if (ReadBuildList() < 0)
+        return BuildOffer::NoList;
+    if (!g_newerBuild)
+        return BuildOffer::UpToDate;
+    if (ShowMessageBox(kNotNewestQuestion, kUpdateCaption, plat::MB_YESNO | plat::MB_ICONQUESTION) !=
+        plat::IDYES)
+        return BuildOffer::Declined;
+    OpenDownloadPage(log);
+    UnregisterMenu();
+    return BuildOffer::Accepted;
+}
+
+bool DownloadNewestBuild(const UpdateLog& log)
+{
+    if (!g_newerBuild &&
+        ShowMessageBox(kNewestQuestion, kUpdateCaption, plat::MB_YESNO | plat::MB_ICONQUESTION) !=
+            plat::IDYES)
+        return false;
+    OpenDownloadPage(log);
+    return true;
+}
+
+ManualNames ManualNames::Desk()
+{
+    return {u"sx41counter.pdf", u"ShelvixV41・カウンター（通常・簡単）.pdf"};
+}
+
+ManualNames ManualNames::EasySettings()
+{
+    return {u"sx41kkset.pdf", u"ShelvixV41・簡単環境設定.pdf"};
+}
+
+void OpenManual(const ManualNames& names, const SystemSettings& settings)
+{
+    if (settings.localManual)
+        plat::OpenDocument(UnicodeString(kLocalManualFolder) + names.localFile);
+    else
+        plat::OpenUrl(MakerManualAddress(names.webName));
+}
+
+UnicodeString VersionBoxText(const MenuIdentity& identity)
+{
+    return u"Bld." + plat::IntToStrZ(identity.buildNumber, 3) + u" " + BuildDate(identity) + u"\n" +
+           kProductName + u" " + ExeName(identity.programFile) + u"\n" + kMakerNotice;
+}
+
+void ShowVersionBox()
+{
+    ShowMessageBox(VersionBoxText(Identity()), u"バージョン情報", plat::MB_OK | plat::MB_ICONINFORMATION);
+}
+
+UnicodeString SecondBuildTag(const MenuIdentity& identity)
+{
+    return u"BBLD2" + plat::IntToStrZ(identity.buildNumber, 3) + u"," + BuildDate(identity) + u"$";
+}
+
+} // namespace sx

@@ -1,0 +1,86 @@
+#pragma once
+// The newer-build check against the installed build list, the offer at start,
+// and the help menu's download, manual and version commands.
+#include "common/MenuIdentity.h"
+#include "common/SystemSettings.h"
+#include "platform/UnicodeString.h"
+
+namespace sx {
+
+inline constexpr const char16_t* kBuildListPath = u"\\SX41\\Menu\\sx41bldlist.txt";
+inline constexpr const char16_t* kLocalManualFolder = u"\\SX41\\マニュアル\\";
+
+inline constexpr const char16_t* kNotNewestQuestion =
+    u"このメニューは最新版ではありません。\nWebからダウンロードしますか?";
+inline constexpr const char16_t* kNewestQuestion =
+    u"このメニューは最新版です。Webからダウンロードしますか?";
+inline constexpr const char16_t* kUpdateCaption = u"更新の確認";
+inline constexpr const char16_t* kCannotUpdateRunning =
+    u"実行中のメニューを更新する事はできません。\nこのメッセージボックスを閉じると、実行中のメニューを終了し、\n"
+    u"ダウンロードダイアログが開きますので、\nSX41\\Bin フォルダーに保存して下さい。";
+
+// Set by ReadBuildList; off until then and when the check is skipped.
+bool NewerBuildListed();
+void ResetNewerBuildFlag();
+
+// Reads the build list for this program (Identity()): the flag goes on when a
+// line names its menu number with a build above its own. 0 read, -1 missing.
+int ReadBuildList();
+// The same for a given menu and build, without touching the flag.
+int ReadBuildList(int menuNumber, int ownBuild, bool& newer);
+
+// The identity's download address, else the maker's "UpdateMenu/" address of the program.
+UnicodeString DownloadAddress();
+// "sx41kcounter.exe": the detail of the update log lines.
+UnicodeString ProgramExeName();
+
+// The start-up check is skipped when the maker's web service (key 7) or the
+// check at start (key 9) is switched off.
+bool NewerBuildCheckSkipped(const SystemSettings& settings);
+
+// Where the log line of an accepted update is written from; the easy settings
+// program uses its own places and code.
+struct UpdateLog {
+    UnicodeString place;
+    UnicodeString code;
+    static UpdateLog AtStart() { return {u"107", u"215"}; }
+    static UpdateLog HelpCommand() { return {u"107", u"217"}; }
+};
+
+enum class BuildOffer {
+    Skipped,      // switched off by the system settings
+    NoList,       // no build list
+    UpToDate,     // no newer build listed
+    Declined,     // asked, answered No
+    Accepted,     // the page is opened and the menu has left the register: end at once
+};
+
+// The offer at start. On Yes it logs, tells the user, opens the download page
+// and removes the menu from the running-menu register; the caller then ends
+// the program without its normal close.
+BuildOffer OfferNewerBuildAtStart(const SystemSettings& settings,
+                                  const UpdateLog& log = UpdateLog::AtStart());
+
+// "このメニューの最新版をダウンロード": true when the page was opened and the
+// caller closes the main form (the normal close follows).
+bool DownloadNewestBuild(const UpdateLog& log = UpdateLog::HelpCommand());
+
+// A program's manual: the web copy "Manual41/<webName>" and the local file in \SX41\マニュアル.
+struct ManualNames {
+    UnicodeString webName;      // "sx41counter.pdf"
+    UnicodeString localFile;    // "ShelvixV41・カウンター（通常・簡単）.pdf"
+    static ManualNames Desk();
+    static ManualNames EasySettings();
+};
+// "このメニューのマニュアルを参照": the local PDF when the system settings say
+// the manuals are installed (key 10), else the web copy in the browser.
+// Nothing is reported when neither can be opened.
+void OpenManual(const ManualNames& names, const SystemSettings& settings);
+
+// "バージョン情報": "Bld.080 2019/06/27", "ShelvixV4.1 sx41kcounter.exe", the maker's notice.
+UnicodeString VersionBoxText(const MenuIdentity& identity);
+void ShowVersionBox();
+// The second build tag the command holds and never shows: "BBLD2080,2019/06/27$".
+UnicodeString SecondBuildTag(const MenuIdentity& identity);
+
+} // namespace sx

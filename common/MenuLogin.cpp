@@ -1,0 +1,235 @@
+#include "common/MenuLogin.h"
+
+#include <algorithm>
+
+#include "common/DailyLog.h"
+#include "common/DeskTerminalSettings.h"
+#include "common/LendingRules.h"
+#include "common/LoginScramble.h"
+#include "common/ProgramStart.h"
+#include "common/TerminalSettings.h"
+#include "platform/StringList.h"
+
+namespace sx {
+namespace {
+
+constexpr std::array<int, 6> kGuardedMenus{23, 35, 47, 51, 52, 58};
+
+int GuardedSlot(int menu)
+{
+    const auto it = std::find(kGuardedMenus.begin(), kGuardedMenus.end(), menu);
+    return it == kGuardedMenus.end() ? -1 : static_cast<int>(it - kGuardedMenus.begin());
+}
+
+struct CalledMenu {
+    int menu;
+    const char16_t* programFile;
+    const char16_t* argument;    // nullptr: the waiting command's own argument
+    const char16_t* place;
+};
+// The arguments end with a blank, as the callees have always been given them.
+// Menu 35 has its lend or return word, or the scanned user, from the command.
+constexpr CalledMenu kCalledMenus[] = {
+    {23, u"sx41skensaku", u"23 0 ", u"016"},
+    {35, u"sx41sougo", nullptr, u"019"},
+    {47, u"sx41barcode", u"47 0 ", u"020"},
+    {51, u"sx41kuser", u"51 0 ", u"018"},
+    {52, u"sx41ktien", u"52 0 ", u"017"},
+    {58, u"sx41kasienv", u"58 0 ", u"021"},
+};
+
+const CalledMenu* FindCalledMenu(int menu)
+{
+    for (const auto& entry : kCalledMenus)
+        if (entry.menu == menu)
+            return &entry;
+    return nullptr;
+}
+
+} // namespace
+
+bool MenuAuthLevels::IsGuarded(int menu) { return GuardedSlot(menu) >= 0; }
+
+int MenuAuthLevels::Level(int menu) const
+{
+    const int slot = GuardedSlot(menu);
+    return slot < 0 ? 0 : m_levels[slot];
+}
+
+void MenuAuthLevels::SetLevel(int menu, int level)
+{
+    const int slot = GuardedSlot(menu);
+    if (slot >= 0)
+        m_levels[slot] = level;
+}
+
+void MenuAuthLevels::Clear() { m_levels.fill(0); }
+
+void WipeText(UnicodeString& text)
+{
+    std::fill(text.begin(), text.end(), u'\0');
+    text.clear();
+}
+
+int MenuLogin::ReadAuthUsers()
+{
+    for (AuthUser& row : m_users) {
+        row.level.clear();
+        row.user.clear();
+        WipeText(row.password);
+    }
+    plat::TStringList lines;
+    if (lines.LoadFromFile(kAuthUsersPath) != 0)
+        return -1;
+    if (lines.Count() == 0)
+        return -2;
+    const int rows = std::min(lines.Count(), kAuthUserRows);
+    for (int i = 0; i < rows; ++i) {
+        auto fields = plat::SplitCommaText(lines[i]);
+        fields.resize(std::max<size_t>(fields.size(), 3));
+        m_users[i].level = fields[0];
+        m_users[i].user = fields[1];
+        m_users[i].password = UnscramblePassword(fields[2]);
+        WipeText(fields[2]);
+    }
+    return 0;
+}
+
+int MenuLogin::ReadMenuAuthLevels()
+{
+    m_levels.Clear();
+    plat::TStringList lines;
+    if (lines.LoadFromFile(kMenuAuthLevelsPath) != 0)
+        return -1;
+    if (lines.Count() == 0)
+        return -2;
+    for (const UnicodeString& line : lines.Lines()) {
+        const auto fields = plat::SplitCommaText(line);
+        if (fields.size() < 3)
+            continue;
+        m_levels.SetLevel(plat::LeadingInt(fields[0]), plat::LeadingInt(fields[2]));
+    }
+    return 0;
+}
+
+void MenuLogin::ReadAtStart()
+{
+    const int users = ReadAuthUsers();
+    const int levels = ReadMenuAuthLevels();
+    if (users < 0 || levels < 0)
+        TerminalEnv().loginMode = 0;
+}
+
+bool MenuLogin::RequestLogin(int menu, UnicodeStringView argument)
+{
+    if (m_levels.Level(menu) <= 0)
+        return false;
+    m_panel.tag = menu;
+    m_panel.argument = UnicodeString(argument);
+    m_panel.visible = true;
+    m_panel.focus = LoginPanel::Focus::User;
+    return true;
+}
+
+int MenuLogin::CheckMenuLogin() const
+{
+    const int menu = MenuAuthLevels::IsGuarded(m_panel.tag) ? m_panel.tag : 58;
+    const int required = m_levels.Level(menu);
+    if (m_panel.user.empty())
+        return LoginNoUser;
+    if (m_panel.password.empty())
+        return LoginNoPassword;
+    for (const AuthUser& row : m_users) {
+        if (row.user.empty())
+            continue;
+        // A matching account with too low a level does not end the search.
+        if (row.user == m_panel.user && row.password == m_panel.password &&
+            plat::LeadingInt(row.level) >= required)
+            return LoginPassed;
+    }
+    return LoginRefused;
+}
+
+int MenuLogin::UserEnter() { return Enter(true); }
+int MenuLogin::PasswordEnter() { return Enter(false); }
+
+int MenuLogin::Enter(bool fromUser)
+{
+    const UnicodeString& other = fromUser ? m_panel.password : m_panel.user;
+    if (other.empty()) {
+        m_panel.focus = fromUser ? LoginPanel::Focus::Password : LoginPanel::Focus::User;
+        return 0;
+    }
+    const int result = CheckMenuLogin();
+    if (result == LoginPassed) {
+        WriteLogLine(2, fromUser ? u"133" : u"135", u"224", u"メニュー認証", u"成功");
+        m_panel.visible = false;
+        WipeText(m_panel.password);
+        StartCalledMenu();
+        ClearPanel();
+        return result;
+    }
+    WriteLogLine(8, fromUser ? u"134" : u"136", u"809", u"メニュー認証",
+                 u"失敗：err=" + plat::IntToStr(result));
+    WipeText(m_panel.password);
+    m_panel.focus = result == LoginNoPassword ? LoginPanel::Focus::Password : LoginPanel::Focus::User;
+    return result;
+}
+
+void MenuLogin::Cancel()
+{
+    ClearPanel();
+    m_panel.visible = false;
+}
+
+void MenuLogin::ClearPanel()
+{
+    m_panel.tag = 0;
+    m_panel.argument.clear();
+    m_panel.user.clear();
+    WipeText(m_panel.password);
+}
+
+int MenuLogin::StartCalledMenu()
+{
+    if (m_window.minimise)
+        m_window.minimise();
+    const int menu = m_panel.tag;
+    if (const CalledMenu* called = FindCalledMenu(menu)) {
+        const UnicodeString argument = called->argument ? UnicodeString(called->argument) : m_panel.argument;
+        if (called->argument || IsInterLibraryArgument(argument))
+            MenuCall(called->programFile, argument, plat::StartMode::Wait, {0, called->place, u"004"});
+    }
+    if (m_window.restore)
+        m_window.restore();
+    if (menu == 58) {
+        if (const int r = ReadLendingRules(); r < 0)
+            WriteLogLine(6, u"122", u"623", u"貸出環境設定ファイル不在エラー", plat::IntToStr(r));
+        if (const int r = ReadCounterTerminalEnv(); r < 0)
+            WriteLogLine(6, u"123", u"624", u"貸出端末設定ファイル不在エラー", plat::IntToStr(r));
+    }
+    return 0;
+}
+
+bool InterLibraryLendArgument(UnicodeStringView scannedUser, UnicodeString& argument)
+{
+    argument.clear();
+    if (scannedUser.empty()) {
+        argument = u"35 k";
+        return true;
+    }
+    if (scannedUser.size() != 10 || !plat::IsAsciiDigits(scannedUser))
+        return false;
+    argument = u"35 " + UnicodeString(scannedUser);
+    return true;
+}
+
+bool IsInterLibraryArgument(UnicodeStringView argument)
+{
+    if (argument == u"35 k" || argument == kInterLibraryReturnArgument)
+        return true;
+    return argument.size() == 13 && plat::StartsWith(argument, u"35 ") &&
+           plat::IsAsciiDigits(argument.substr(3));
+}
+
+} // namespace sx

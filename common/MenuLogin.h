@@ -1,0 +1,120 @@
+#pragma once
+// The login that guards some menus: the accounts and the levels the menus
+// require (both written by the account program, menu 59), the login panel's
+// state and the start of the guarded menu after a login. The panel itself is
+// a form's; it mirrors LoginPanel and calls the handlers here.
+#include <array>
+#include <functional>
+#include "platform/UnicodeString.h"
+
+namespace sx {
+
+inline constexpr const char16_t* kAuthUsersPath = u"\\SHELVXGYO\\SXI\\scrt.sxi";
+inline constexpr const char16_t* kMenuAuthLevelsPath = u"\\SHELVXGYO\\SXI\\ninsyou41.sxi";
+inline constexpr int kAuthUserRows = 100;   // only these accounts take part in a check
+
+// One row of the hidden account grid (SGuser): level, user name, password in clear.
+struct AuthUser {
+    UnicodeString level;
+    UnicodeString user;
+    UnicodeString password;
+};
+using AuthUserGrid = std::array<AuthUser, kAuthUserRows>;
+
+// The levels of the menus the desk guards: 23, 35, 47, 51, 52, 58.
+class MenuAuthLevels {
+public:
+    static bool IsGuarded(int menu);
+    int Level(int menu) const;            // 0 for a menu that is not guarded
+    void SetLevel(int menu, int level);   // ignored for a menu that is not guarded
+    void Clear();
+
+private:
+    std::array<int, 6> m_levels{};
+};
+
+// The login panel Pacount: its tag, the fields Euser and Epass (a masked
+// field: the form shows passwordChar in place of each character), where the
+// focus goes, and whether it is shown. The password never outlives a check.
+struct LoginPanel {
+    enum class Focus { None, User, Password };
+    static constexpr char16_t passwordChar = u'*';
+
+    int tag = 0;                 // the menu that asked for the login; 0 none
+    UnicodeString argument;      // the waiting command's argument where it carries one (menu 35)
+    UnicodeString user;
+    UnicodeString password;
+    bool visible = false;
+    Focus focus = Focus::None;
+};
+
+// What the login asks of the main window around the waiting call.
+struct LoginWindowHooks {
+    std::function<void()> minimise;
+    std::function<void()> restore;     // hide, show again, normal state
+};
+
+// Result codes of CheckMenuLogin.
+enum : int {
+    LoginPassed = 1,
+    LoginNoUser = -1,
+    LoginNoPassword = -2,
+    LoginRefused = -3,
+};
+
+class MenuLogin {
+public:
+    // 0 read, -1 missing, -2 no line. Rows beyond the file's lines are empty.
+    int ReadAuthUsers();
+    // 0 read, -1 missing, -2 no line. Every guarded level is 0 until a line sets it.
+    int ReadMenuAuthLevels();
+    // Both readers; a negative result of either clears the terminal's login switch for the run.
+    void ReadAtStart();
+
+    // A command that would start `menu`: when the menu requires a level, the
+    // panel opens for it (true) and `argument` waits with it; false: no login,
+    // the command starts the menu itself.
+    bool RequestLogin(int menu, UnicodeStringView argument = {});
+
+    // Enter in Euser / Epass: the focus moves to the other field when that is
+    // empty (0, no check); otherwise the check runs and its result comes back.
+    int UserEnter();
+    int PasswordEnter();
+    // The cancel label Lninclose.
+    void Cancel();
+
+    // 1 passed, -1 no user name, -2 no password, -3 no account of the first 100
+    // matches with a high enough level.
+    int CheckMenuLogin() const;
+    // Starts the panel's menu, waiting, with the window minimised meanwhile. 0.
+    int StartCalledMenu();
+
+    LoginPanel& Panel() { return m_panel; }
+    const LoginPanel& Panel() const { return m_panel; }
+    const AuthUserGrid& Users() const { return m_users; }
+    MenuAuthLevels& Levels() { return m_levels; }
+    const MenuAuthLevels& Levels() const { return m_levels; }
+    LoginWindowHooks& WindowHooks() { return m_window; }
+
+private:
+    int Enter(bool fromUser);
+    void ClearPanel();
+
+    AuthUserGrid m_users;
+    MenuAuthLevels m_levels;
+    LoginPanel m_panel;
+    LoginWindowHooks m_window;
+};
+
+// The inter-library lending call: "35 k" without a user, "35 " and the scanned
+// user number when it is exactly ten ASCII digits; anything else gives false
+// and no call (nothing of a bad scan reaches the callee's command line).
+bool InterLibraryLendArgument(UnicodeStringView scannedUser, UnicodeString& argument);
+inline constexpr const char16_t* kInterLibraryReturnArgument = u"35 h";
+// One of the arguments above.
+bool IsInterLibraryArgument(UnicodeStringView argument);
+
+// Overwrites a clear password before the text lets go of it.
+void WipeText(UnicodeString& text);
+
+} // namespace sx

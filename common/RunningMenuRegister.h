@@ -1,0 +1,19 @@
+#pragma once
+// Which menus run on each PC: \SHELVXGYO\KIDOU41\kidoumenu<terminal>.txt,
+// one "menu,title" line per running menu, in the order they were added.
+#include "platform/UnicodeString.h"
+
+namespace sx {
+
+enum : int { RegisterRemove = 0, RegisterAdd = 1 };
+
+// "\SHELVXGYO\KIDOU41\kidoumenu" + terminal + ".txt"
+UnicodeString RunningMenuRegisterPath(int terminal);
+
+// Removes every line of `menu` and, for RegisterAdd, appends "menu,title"
+// (the title from Identity()). Takes the "kidoumenu" lock when the lock mode
+// is above 0 and releases it in every mode. 0 done (a file error is shown,
+// not returned), -999 when the lock was not taken and nothing was written.
+int RegisterRunningMenu(int terminal, int menu, int action);
+
+} // namespace sx

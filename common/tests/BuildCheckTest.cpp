@@ -1,0 +1,234 @@
+#include "common/BuildCheck.h"
+
+#include <gtest/gtest.h>
+
+#include <deque>
+#include <vector>
+
+#include "common/DailyLog.h"
+#include "common/LockFiles.h"
+#include "common/MenuIdentity.h"
+#include "common/RunningMenuRegister.h"
+#include "common/TerminalSettings.h"
+#include "common/UiHooks.h"
+#include "platform/Paths.h"
+#include "platform/Process.h"
+#include "platform/testing/TempTree.h"
+
+namespace {
+
+struct Box {
+    UnicodeString text, caption;
+    int flags;
+};
+
+class BuildCheckTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_savedUi = sx::Ui();
+        m_savedLog = sx::CurrentLogState();
+        m_savedLocking = sx::Locking();
+        m_savedTerminal = sx::TerminalEnv();
+        sx::InitMenuIdentity(sx::MakeIdentity(u"sx41kcounter", 80, u"2019/06/27", u"簡単カウンター"));
+        sx::ResetNewerBuildFlag();
+        sx::Locking() = {};
+        sx::TerminalEnv() = {};
+        // Menu, place, code, message and detail of every level.
+        sx::CurrentLogState() = {};
+        sx::CurrentLogState().recordLevel = 3;
+        sx::CurrentLogState().fieldFlags = u"011111000";
+        sx::CurrentLogState().menuNumberText = u"49";
+        sx::CurrentLogState().logDate = u"20260410";
+        sx::Ui().messageBox = [this](UnicodeStringView text, UnicodeStringView caption, int flags) -> int {
+            boxes.push_back({UnicodeString(text), UnicodeString(caption), flags});
+            if ((flags & 0xF) != plat::MB_YESNO)
+                return plat::IDOK;
+            EXPECT_FALSE(answers.empty()) << "unexpected question: " << plat::ToUtf8(text);
+            if (answers.empty())
+                return plat::IDNO;
+            const int answer = answers.front();
+            answers.pop_front();
+            return answer;
+        };
+        plat::SetLaunchRecorder(&launched);
+        tree.WriteCp932(sx::RunningMenuRegisterPath(0), u"49,簡単カウンター\r\n");
+    }
+    void TearDown() override
+    {
+        plat::SetLaunchRecorder(nullptr);
+        sx::ResetNewerBuildFlag();
+        sx::FreeMenuIdentity();
+        sx::Ui() = m_savedUi;
+        sx::CurrentLogState() = m_savedLog;
+        sx::Locking() = m_savedLocking;
+        sx::TerminalEnv() = m_savedTerminal;
+    }
+
+    void WriteBuildList(UnicodeStringView text) { tree.WriteCp932(sx::kBuildListPath, text); }
+    UnicodeString Log() const { return tree.ReadCp932(sx::DailyLogPath(u"20260410")); }
+    UnicodeString Register() const { return tree.ReadCp932(sx::RunningMenuRegisterPath(0)); }
+
+    plat::testing::TempTree tree;
+    std::vector<Box> boxes;
+    std::deque<int> answers;
+    std::vector<plat::LaunchRecord> launched;
+
+private:
+    sx::UiHooks m_savedUi;
+    sx::LogState m_savedLog;
+    sx::LockConfig m_savedLocking;
+    sx::TerminalSettings m_savedTerminal;
+};
+
+const UnicodeString kDownload = u"https://www.shelvix.example/UpdateMenu/sx41kcounter.exe";
+
+TEST_F(BuildCheckTest, ReadBuildListComparesThisProgramsLine)
+{
+    struct Case { const char16_t* list; bool newer; } cases[] = {
+        {u"49,81\r\n", true},
+        {u"49,80\r\n", false},
+        {u"49,79\r\n", false},
+        {u"049,081\r\n", true},
+        {u"49,81,sx41kcounter,2019/07/01\r\n", true},
+        {u"49\r\n50,99\r\n", false},                 // a one-field line and another menu
+        {u"49,81\r\n49,70\r\n", true},               // a later line cannot switch it off
+        {u"49,70\r\n\r\n 49 , 81\r\n", true},
+        {u"", false},
+    };
+    for (const auto& c : cases) {
+        WriteBuildList(c.list);
+        EXPECT_EQ(sx::ReadBuildList(), 0) << plat::ToUtf8(c.list);
+        EXPECT_EQ(sx::NewerBuildListed(), c.newer) << plat::ToUtf8(c.list);
+    }
+}
+
+TEST_F(BuildCheckTest, MissingBuildListClearsTheFlagQuietly)
+{
+    WriteBuildList(u"49,81\r\n");
+    ASSERT_EQ(sx::ReadBuildList(), 0);
+    ASSERT_TRUE(sx::NewerBuildListed());
+    std::filesystem::remove(plat::ResolvePath(sx::kBuildListPath));
+
+    EXPECT_EQ(sx::ReadBuildList(), -1);
+    EXPECT_FALSE(sx::NewerBuildListed());
+    EXPECT_EQ(sx::OfferNewerBuildAtStart({}), sx::BuildOffer::NoList);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(Log(), u"");
+}
+
+TEST_F(BuildCheckTest, OfferAcceptedOpensThePageAndLeavesTheRegister)
+{
+    WriteBuildList(u"49,81\r\n");
+    answers = {plat::IDYES};
+
+    EXPECT_EQ(sx::OfferNewerBuildAtStart({}), sx::BuildOffer::Accepted);
+
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, u"このメニューは最新版ではありません。\nWebからダウンロードしますか?");
+    EXPECT_EQ(boxes[0].caption, u"更新の確認");
+    EXPECT_EQ(boxes[0].flags, plat::MB_YESNO | plat::MB_ICONQUESTION);
+    EXPECT_EQ(boxes[1].text, u"実行中のメニューを更新する事はできません。\nこのメッセージボックスを閉じると、"
+                             u"実行中のメニューを終了し、\nダウンロードダイアログが開きますので、\n"
+                             u"SX41\\Bin フォルダーに保存して下さい。");
+    ASSERT_EQ(launched.size(), 1u);
+    EXPECT_EQ(launched[0].what, kDownload);
+    EXPECT_EQ(Log(), u",49,107,215,メニューアップデート実行,sx41kcounter.exe,,\r\n");
+    EXPECT_EQ(Register(), u"");
+}
+
+TEST_F(BuildCheckTest, OfferDeclinedGoesOnWithTheStart)
+{
+    WriteBuildList(u"49,81\r\n");
+    answers = {plat::IDNO};
+
+    EXPECT_EQ(sx::OfferNewerBuildAtStart({}), sx::BuildOffer::Declined);
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_TRUE(launched.empty());
+    EXPECT_EQ(Log(), u"");
+    EXPECT_EQ(Register(), u"49,簡単カウンター\r\n");
+    EXPECT_TRUE(sx::NewerBuildListed());
+}
+
+TEST_F(BuildCheckTest, UpToDateAsksNothing)
+{
+    WriteBuildList(u"49,80\r\n");
+    EXPECT_EQ(sx::OfferNewerBuildAtStart({}), sx::BuildOffer::UpToDate);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_TRUE(launched.empty());
+}
+
+TEST_F(BuildCheckTest, WebOffOrCheckOffSkipsTheOfferButNotTheHelpCommand)
+{
+    WriteBuildList(u"49,81\r\n");
+    struct Case { bool webOff, checkOff; } cases[] = {{true, false}, {false, true}, {true, true}};
+    for (const auto& c : cases) {
+        sx::SystemSettings settings;
+        settings.webCommunicationOff = c.webOff;
+        settings.updateCheckOff = c.checkOff;
+        EXPECT_TRUE(sx::NewerBuildCheckSkipped(settings));
+        EXPECT_EQ(sx::OfferNewerBuildAtStart(settings), sx::BuildOffer::Skipped);
+        EXPECT_FALSE(sx::NewerBuildListed());
+    }
+    EXPECT_TRUE(boxes.empty());
+
+    // With the flag off the help command asks first.
+    answers = {plat::IDNO, plat::IDYES};
+    EXPECT_FALSE(sx::DownloadNewestBuild());
+    EXPECT_TRUE(launched.empty());
+    EXPECT_TRUE(sx::DownloadNewestBuild());
+    ASSERT_EQ(boxes.size(), 3u);
+    EXPECT_EQ(boxes[0].text, u"このメニューは最新版です。Webからダウンロードしますか?");
+    EXPECT_EQ(boxes[0].caption, u"更新の確認");
+    EXPECT_EQ(boxes[0].flags, plat::MB_YESNO | plat::MB_ICONQUESTION);
+    ASSERT_EQ(launched.size(), 1u);
+    EXPECT_EQ(launched[0].what, kDownload);
+    EXPECT_EQ(Log(), u",49,107,217,メニューアップデート実行,sx41kcounter.exe,,\r\n");
+    // The help command leaves the register to the normal close.
+    EXPECT_EQ(Register(), u"49,簡単カウンター\r\n");
+}
+
+TEST_F(BuildCheckTest, HelpCommandSkipsItsQuestionWhenANewerBuildIsListed)
+{
+    WriteBuildList(u"49,81\r\n");
+    answers = {plat::IDNO};
+    ASSERT_EQ(sx::OfferNewerBuildAtStart({}), sx::BuildOffer::Declined);
+    boxes.clear();
+
+    EXPECT_TRUE(sx::DownloadNewestBuild({u"108", u"215"}));
+    ASSERT_EQ(boxes.size(), 1u);   // the notice only
+    EXPECT_EQ(boxes[0].flags & 0xF, plat::MB_OK);
+    ASSERT_EQ(launched.size(), 1u);
+    EXPECT_EQ(Log(), u",49,108,215,メニューアップデート実行,sx41kcounter.exe,,\r\n");
+}
+
+TEST_F(BuildCheckTest, ManualOpensTheWebCopyOrTheLocalFile)
+{
+    sx::SystemSettings settings;
+    sx::OpenManual(sx::ManualNames::Desk(), settings);
+    ASSERT_EQ(launched.size(), 1u);
+    EXPECT_EQ(launched[0].what, u"https://www.shelvix.example/Manual41/sx41counter.pdf");
+
+    const UnicodeString local = u"\\SX41\\マニュアル\\ShelvixV41・カウンター（通常・簡単）.pdf";
+    tree.Write(local, "%PDF-1.4\n");
+    settings.localManual = true;
+    sx::OpenManual(sx::ManualNames::Desk(), settings);
+    ASSERT_EQ(launched.size(), 2u);
+    EXPECT_EQ(launched[1].what, local);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(BuildCheckTest, VersionBoxShowsBuildProductAndNotice)
+{
+    sx::ShowVersionBox();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, u"Bld.080 2019/06/27\nShelvixV4.1 sx41kcounter.exe\n"
+                             u"Copyright (C) Shelvix Project. All rights reserved.");
+    EXPECT_EQ(sx::SecondBuildTag(sx::Identity()), u"BBLD2080,2019/06/27$");
+
+    const auto kkset = sx::MakeIdentity(u"sx41kkset", 24, u"2019/08/08", u"簡単環境設定");
+    EXPECT_EQ(sx::VersionBoxText(kkset), u"Bld.024 2019/08/08\nShelvixV4.1 sx41kkset.exe\n"
+                                         u"Copyright (C) Shelvix Project. All rights reserved.");
+}
+
+} // namespace

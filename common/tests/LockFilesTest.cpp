@@ -1,0 +1,427 @@
+#include "common/LockFiles.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <functional>
+#include <sched.h>
+#include <string>
+#include <vector>
+
+#include "common/DailyLog.h"
+#include "common/UiHooks.h"
+#include "platform/Encoding.h"
+#include "platform/FileIO.h"
+#include "platform/testing/TempTree.h"
+
+namespace {
+
+using plat::testing::TempTree;
+namespace fs = std::filesystem;
+
+std::string Cp932(UnicodeStringView text) { return plat::Utf16ToCp932(text); }
+
+// Another PC on the same tree: a forked process with its own terminal number.
+// The body runs in the child and talks to the test over two pipes.
+class OtherTerminal {
+public:
+    using Body = std::function<void(int fromTest, int toTest)>;
+
+    explicit OtherTerminal(const Body& body)
+    {
+        int down[2], up[2];
+        if (pipe(down) != 0 || pipe(up) != 0)
+            return;
+        m_pid = fork();
+        if (m_pid == 0) {
+            close(down[1]);
+            close(up[0]);
+            sx::Ui() = {};
+            sx::Locking().showWaitMark = false;
+            body(down[0], up[1]);
+            _exit(0);
+        }
+        close(down[0]);
+        close(up[1]);
+        m_toChild = down[1];
+        m_fromChild = up[0];
+    }
+    ~OtherTerminal()
+    {
+        if (m_toChild >= 0)
+            close(m_toChild);       // end of input: a holding child releases and ends
+        if (m_pid > 0)
+            waitpid(m_pid, nullptr, 0);
+        if (m_fromChild >= 0)
+            close(m_fromChild);
+    }
+    bool Started() const { return m_pid > 0; }
+    void Send() { const char c = 'g'; (void)!write(m_toChild, &c, 1); }
+    int Receive()
+    {
+        int value = -12345;
+        return read(m_fromChild, &value, sizeof value) == sizeof value ? value : -12345;
+    }
+
+    static void Put(int fd, int value) { (void)!write(fd, &value, sizeof value); }
+    static void Await(int fd) { char c; (void)!read(fd, &c, 1); }
+
+private:
+    pid_t m_pid = -1;
+    int m_toChild = -1;
+    int m_fromChild = -1;
+};
+
+// The other PC takes the lock at once, holds it until told, then releases it.
+class Holder {
+public:
+    Holder(const UnicodeString& lockName, int terminal)
+        : m_proc([lockName, terminal](int in, int out) {
+              OtherTerminal::Put(out, sx::LockSharedFile(lockName, terminal, 1));
+              OtherTerminal::Await(in);
+              OtherTerminal::Put(out, sx::LockSharedFile(lockName, terminal, 9));
+          })
+    {
+        m_taken = m_proc.Started() ? m_proc.Receive() : -12345;
+    }
+    int TakeResult() const { return m_taken; }
+    int Release()
+    {
+        m_proc.Send();
+        return m_proc.Receive();
+    }
+
+private:
+    OtherTerminal m_proc;
+    int m_taken;
+};
+
+class LockFilesTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_savedLocking = sx::Locking();
+        m_savedUi = sx::Ui();
+        m_savedLog = sx::CurrentLogState();
+        sx::Locking() = {};
+        sx::Locking().mode = 3;
+        sx::Locking().wait = 5;
+        auto& log = sx::CurrentLogState();
+        log.loggingOn = true;
+        log.recordLevel = 3;
+        log.fieldFlags = u"001111000";   // place, code, message, detail
+        log.logDate = u"20260410";
+        sx::Ui().lockWaitMark = [this](bool visible) { marks.push_back(visible); };
+        sx::Ui().messageBox = [this](UnicodeStringView text, UnicodeStringView, int) {
+            boxes.emplace_back(text);
+            return plat::IDOK;
+        };
+    }
+    void TearDown() override
+    {
+        plat::ClearFaults();
+        sx::Locking() = m_savedLocking;
+        sx::Ui() = m_savedUi;
+        sx::CurrentLogState() = m_savedLog;
+    }
+
+    std::string Log() const { return tree.Read(sx::DailyLogPath(u"20260410")); }
+    std::string LockBytes(UnicodeStringView name) const { return tree.Read(sx::LockFilePath(name)); }
+    std::vector<fs::path> LockFolder() const
+    {
+        std::vector<fs::path> entries;
+        for (const auto& e : fs::directory_iterator(tree.DataRoot() / "SHELVXGYO" / "HAITA41"))
+            entries.push_back(e.path().filename());
+        return entries;
+    }
+
+    TempTree tree;
+    std::vector<bool> marks;
+    std::vector<UnicodeString> boxes;
+
+private:
+    sx::LockConfig m_savedLocking;
+    sx::UiHooks m_savedUi;
+    sx::LogState m_savedLog;
+};
+
+TEST_F(LockFilesTest, LockFileNameAndContent)
+{
+    EXPECT_EQ(sx::LockFilePath(u"kidoumenu"), u"\\SHELVXGYO\\HAITA41\\kidoumenu_H.txt");
+    ASSERT_EQ(sx::LockSharedFile(u"kidoumenu", 12, 1), 1);
+    EXPECT_EQ(LockBytes(u"kidoumenu"), "12\r\n");
+    EXPECT_EQ(tree.pauses, 0);
+    EXPECT_TRUE(marks.empty());
+    EXPECT_EQ(sx::LockSharedFile(u"kidoumenu", 12, 9), 0);
+    EXPECT_FALSE(tree.Exists(sx::LockFilePath(u"kidoumenu")));
+    EXPECT_EQ(sx::LockSharedFile(u"kidoumenu", 12, 9), 0) << "release of a lock already gone";
+}
+
+struct TimeOutCase {
+    int waitSetting;
+    int pauses;
+    const char16_t* detail;
+};
+
+class LockTimeOutTest : public LockFilesTest, public ::testing::WithParamInterface<TimeOutCase> {};
+
+TEST_P(LockTimeOutTest, ForeignLockOfAnotherProcessTimesOut)
+{
+    const TimeOutCase& c = GetParam();
+    Holder other(u"kidoumenu", 2);
+    ASSERT_EQ(other.TakeResult(), 1);
+    ASSERT_EQ(LockBytes(u"kidoumenu"), "2\r\n");
+
+    sx::Locking().wait = c.waitSetting;
+    EXPECT_EQ(sx::LockSharedFile(u"kidoumenu", 1, 1), -1);
+    EXPECT_EQ(tree.pauses, c.pauses);            // one pause after each failed check
+    EXPECT_EQ(tree.pausedMs, c.pauses * 1000);
+    EXPECT_EQ(Log(), Cp932(u",,002,803,排他制御タイムオーバー," + UnicodeString(c.detail) + u",,\r\n"));
+    EXPECT_EQ(LockBytes(u"kidoumenu"), "2\r\n") << "the foreign lock stays untouched";
+    EXPECT_TRUE(boxes.empty());
+
+    // The mark appears after the first failed check that goes on waiting, and goes at the end.
+    std::vector<bool> expectedMarks(static_cast<size_t>(c.pauses - 1), true);
+    if (!expectedMarks.empty())
+        expectedMarks.push_back(false);
+    EXPECT_EQ(marks, expectedMarks);
+    EXPECT_EQ(other.Release(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(LockWaits, LockTimeOutTest,
+                         ::testing::Values(TimeOutCase{5, 6, u"kidoumenu/5"},
+                                           TimeOutCase{0, 1, u"kidoumenu/0"},
+                                           TimeOutCase{1, 2, u"kidoumenu/1"},
+                                           TimeOutCase{30, 31, u"kidoumenu/30"},
+                                           TimeOutCase{45, 31, u"kidoumenu/30"},
+                                           TimeOutCase{-3, 1, u"kidoumenu/0"}));
+
+TEST_F(LockFilesTest, TimeOutWithoutLogWhenTheProgramOnlyReports)
+{
+    tree.WriteCp932(sx::LockFilePath(u"wsysenv"), u"7\r\n");
+    sx::Locking().logTimeOut = false;
+    sx::Locking().showWaitMark = false;
+    EXPECT_EQ(sx::LockSharedFile(u"wsysenv", 1, 1), -1);
+    EXPECT_EQ(tree.pauses, 6);
+    EXPECT_EQ(Log(), "");
+    EXPECT_TRUE(marks.empty());
+}
+
+TEST_F(LockFilesTest, TakenWhenTheOtherProcessReleasesDuringTheWait)
+{
+    Holder other(u"school", 2);
+    ASSERT_EQ(other.TakeResult(), 1);
+    sx::Ui().lockWaitMark = [&](bool visible) {
+        marks.push_back(visible);
+        if (visible && marks.size() == 2) {
+            EXPECT_EQ(other.Release(), 0);
+        }
+    };
+    EXPECT_EQ(sx::LockSharedFile(u"school", 1, 1), 1);
+    EXPECT_EQ(tree.pauses, 2);
+    EXPECT_EQ(marks, (std::vector<bool>{true, true, false}));
+    EXPECT_EQ(LockBytes(u"school"), "1\r\n");
+    EXPECT_EQ(Log(), "");
+}
+
+TEST_F(LockFilesTest, SameTerminalNumberOnAnotherPcSharesTheLock)
+{
+    Holder other(u"kasienv", 1);
+    ASSERT_EQ(other.TakeResult(), 1);
+    EXPECT_EQ(sx::LockSharedFile(u"kasienv", 1, 1), 1);
+    EXPECT_EQ(tree.pauses, 0);
+}
+
+struct FreeCase {
+    const char* content;    // nullptr: no lock file
+    const char* what;
+};
+
+class LockTakenAtOnceTest : public LockFilesTest, public ::testing::WithParamInterface<FreeCase> {};
+
+TEST_P(LockTakenAtOnceTest, FreeOrOwnLockIsTakenWithoutWaiting)
+{
+    const FreeCase& c = GetParam();
+    if (c.content)
+        tree.Write(sx::LockFilePath(u"ebase"), c.content);
+    EXPECT_EQ(sx::LockSharedFile(u"ebase", 1, 1), 1) << c.what;
+    EXPECT_EQ(tree.pauses, 0) << c.what;
+    EXPECT_TRUE(marks.empty()) << c.what;
+    EXPECT_EQ(LockBytes(u"ebase"), "1\r\n") << c.what;
+    EXPECT_EQ(Log(), "") << c.what;
+}
+
+INSTANTIATE_TEST_SUITE_P(LockContents, LockTakenAtOnceTest,
+                         ::testing::Values(FreeCase{nullptr, "absent"},
+                                           FreeCase{"", "empty"},
+                                           FreeCase{"1\r\n", "own leftover"},
+                                           FreeCase{"1", "own, no line end"},
+                                           FreeCase{"01\r\n2\r\n", "own by its leading integer"}));
+
+TEST_F(LockFilesTest, ModesOtherThanReleaseTake)
+{
+    EXPECT_EQ(sx::LockSharedFile(u"mise", 4, 0), 1);
+    EXPECT_EQ(LockBytes(u"mise"), "4\r\n");
+    EXPECT_EQ(sx::LockSharedFile(u"mise", 4, 2), 1);
+    EXPECT_EQ(sx::LockSharedFile(u"mise", 5, 9), 0) << "a release deletes whoever holds it";
+    EXPECT_FALSE(tree.Exists(sx::LockFilePath(u"mise")));
+}
+
+// The check succeeded but the lock file cannot be written: the file error is
+// shown and the caller gets -1 without a lock file.
+enum class Unwritable { FolderMissing, CreateFails, OwnRewriteFails };
+
+class LockUnwritableTest : public LockFilesTest, public ::testing::WithParamInterface<Unwritable> {};
+
+TEST_P(LockUnwritableTest, ShowsTheFileErrorAndFails)
+{
+    const std::string ownBefore = GetParam() == Unwritable::OwnRewriteFails ? "1\r\n" : "";
+    if (GetParam() == Unwritable::FolderMissing)
+        fs::remove_all(tree.DataRoot() / "SHELVXGYO" / "HAITA41");
+    if (!ownBefore.empty())
+        tree.Write(sx::LockFilePath(u"tana"), ownBefore);
+    if (GetParam() != Unwritable::FolderMissing)
+        plat::InjectWriteFault(1);
+
+    EXPECT_EQ(sx::LockSharedFile(u"tana", 1, 1), -1);
+    plat::ClearFaults();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find(u"\\SHELVXGYO\\HAITA41\\tana_H.txt"), UnicodeString::npos);
+    EXPECT_EQ(tree.pauses, 0);
+    EXPECT_EQ(Log(), "");
+    EXPECT_EQ(tree.Exists(sx::LockFilePath(u"tana")), !ownBefore.empty());
+    EXPECT_EQ(LockBytes(u"tana"), ownBefore) << "a failed rewrite leaves the old file";
+}
+
+INSTANTIATE_TEST_SUITE_P(LockFaults, LockUnwritableTest,
+                         ::testing::Values(Unwritable::FolderMissing, Unwritable::CreateFails,
+                                           Unwritable::OwnRewriteFails));
+
+// Both PCs take and release the same lock as fast as they can; a counter
+// updated only under the lock must see every increment.
+TEST_F(LockFilesTest, TwoProcessesNeverHoldTheLockTogether)
+{
+    constexpr int kRounds = 100;
+    const UnicodeString counter = u"\\SHELVXGYO\\counter.txt";
+    tree.Write(counter, "0");
+    sx::Locking().wait = 30;
+    sx::Locking().logTimeOut = false;
+    sx::Locking().showWaitMark = false;
+
+    const auto rounds = [counter](int terminal) {
+        int taken = 0;
+        for (int i = 0; i < kRounds; ++i) {
+            if (sx::LockSharedFile(u"BKkasi1", terminal, 1) != 1)
+                continue;
+            std::string bytes;
+            plat::ReadWholeFile(counter, bytes);
+            sched_yield();
+            plat::WriteWholeFile(counter, std::to_string(std::stoi(bytes) + 1));
+            ++taken;
+            sx::LockSharedFile(u"BKkasi1", terminal, 9);
+        }
+        return taken;
+    };
+    OtherTerminal other([&](int in, int out) {
+        OtherTerminal::Await(in);
+        OtherTerminal::Put(out, rounds(2));
+    });
+    ASSERT_TRUE(other.Started());
+    other.Send();
+    const int mine = rounds(1);
+    const int theirs = other.Receive();
+    ASSERT_GE(theirs, 0);
+    EXPECT_GT(mine + theirs, 0);
+    EXPECT_EQ(tree.Read(counter), std::to_string(mine + theirs));
+    EXPECT_FALSE(tree.Exists(sx::LockFilePath(u"BKkasi1")));
+}
+
+TEST_F(LockFilesTest, UnsafeLockNamesAreRefusedWithoutTouchingAnything)
+{
+    tree.Write(u"\\SHELVXGYO\\victim_H.txt", "3\r\n");
+    const UnicodeString names[] = {
+        u"",          u"..\\victim", u"../victim", u"..",        u"a\\b",     u"a/b",
+        u"12345 6789", u"1234\u30005678", u"12\t34",   u"12\r\n",    u"a:b",      u"a*b",
+        u"a?b",       u"a|b",        u"a\"b",       u"a<b",      u"a>b",      u"x\x7f",
+    };
+    for (const UnicodeString& name : names) {
+        EXPECT_FALSE(sx::IsSafeLockName(name)) << plat::ToUtf8(name);
+        for (int mode : {1, 9})
+            EXPECT_EQ(sx::LockSharedFile(name, 1, mode), -1) << plat::ToUtf8(name) << " mode " << mode;
+    }
+    EXPECT_TRUE(LockFolder().empty());
+    EXPECT_EQ(tree.Read(u"\\SHELVXGYO\\victim_H.txt"), "3\r\n");
+    EXPECT_EQ(Log(), "");
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(tree.pauses, 0);
+    for (UnicodeStringView fine : {u"kidoumenu", u"index123", u"userkasizanS19", u"1234567890", u"a.b"})
+        EXPECT_TRUE(sx::IsSafeLockName(fine)) << plat::ToUtf8(fine);
+}
+
+TEST_F(LockFilesTest, UserNumberLockNameTakesOnlyTenDigits)
+{
+    struct Case {
+        const char16_t* scanned;
+        bool valid;
+    };
+    const Case cases[] = {
+        {u"1234567890", true},   {u"0000000001", true},  {u"123456789", false},
+        {u"12345678901", false}, {u"", false},           {u"12345 7890", false},
+        {u"1234567890 ", false}, {u"123456789\r", false}, {u"１２３４５６７８９０", false},
+        {u"..\\4567890", false}, {u"1234/67890", false}, {u"-123456789", false},
+    };
+    for (const Case& c : cases) {
+        UnicodeString name = u"left over";
+        EXPECT_EQ(sx::UserNumberLockName(c.scanned, name), c.valid) << plat::ToUtf8(c.scanned);
+        EXPECT_EQ(name, c.valid ? UnicodeString(c.scanned) : UnicodeString()) << plat::ToUtf8(c.scanned);
+    }
+
+    UnicodeString name;
+    ASSERT_TRUE(sx::UserNumberLockName(u"2019000123", name));
+    EXPECT_EQ(sx::LockSharedFile(name, 1, 1), 1);
+    EXPECT_EQ(LockFolder(), (std::vector<fs::path>{"2019000123_H.txt"}));
+}
+
+struct BookTimeOutCase {
+    int waitSetting;
+    const char16_t* detail;
+};
+
+class BookLockTimeOutTest : public LockFilesTest, public ::testing::WithParamInterface<BookTimeOutCase> {};
+
+TEST_P(BookLockTimeOutTest, SixChecksWhateverTheWaitSetting)
+{
+    tree.WriteCp932(sx::LockFilePath(u"ZN1234"), u"2\r\n");
+    sx::Locking().wait = GetParam().waitSetting;
+    EXPECT_EQ(sx::LockBookNumber(1234, 1, 1), -1);
+    EXPECT_EQ(tree.pauses, 6);
+    EXPECT_EQ(Log(), Cp932(u",,001,803,排他制御タイムオーバー," + UnicodeString(GetParam().detail) + u",,\r\n"));
+    EXPECT_EQ(LockBytes(u"ZN1234"), "2\r\n");
+}
+
+INSTANTIATE_TEST_SUITE_P(LockBookWaits, BookLockTimeOutTest,
+                         ::testing::Values(BookTimeOutCase{0, u"ZN1234/0"}, BookTimeOutCase{5, u"ZN1234/5"},
+                                           BookTimeOutCase{30, u"ZN1234/30"}));
+
+TEST_F(LockFilesTest, BookLockTakeForceAndRelease)
+{
+    EXPECT_EQ(sx::LockBookNumber(1234, 1, 1), 1);
+    EXPECT_EQ(LockFolder(), (std::vector<fs::path>{"ZN1234_H.txt"}));
+    EXPECT_EQ(LockBytes(u"ZN1234"), "1\r\n");
+    EXPECT_EQ(sx::LockBookNumber(1234, 1, 9), 0);
+    EXPECT_TRUE(LockFolder().empty());
+
+    tree.WriteCp932(sx::LockFilePath(u"ZN77"), u"2\r\n");
+    EXPECT_EQ(sx::LockBookNumber(77, 1, 2), 1) << "forced take over a foreign lock";
+    EXPECT_EQ(tree.pauses, 0);
+    EXPECT_EQ(LockBytes(u"ZN77"), "1\r\n");
+
+    EXPECT_EQ(sx::LockBookNumber(-5, 1, 1), -1);
+    EXPECT_EQ(sx::LockBookNumber(-5, 1, 2), -1);
+    EXPECT_EQ(LockFolder(), (std::vector<fs::path>{"ZN77_H.txt"}));
+    EXPECT_EQ(Log(), "");
+}
+
+} // namespace

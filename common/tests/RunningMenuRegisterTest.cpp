@@ -1,0 +1,136 @@
+#include "common/RunningMenuRegister.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "common/DailyLog.h"
+#include "common/LockFiles.h"
+#include "common/MenuIdentity.h"
+#include "common/UiHooks.h"
+#include "platform/Encoding.h"
+#include "platform/testing/TempTree.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string Cp932(UnicodeStringView text) { return plat::Utf16ToCp932(text); }
+
+class RunningMenuRegisterTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_savedLocking = sx::Locking();
+        m_savedUi = sx::Ui();
+        m_savedLog = sx::CurrentLogState();
+        sx::InitMenuIdentity(sx::MakeIdentity(u"sx41kcounter", 1, u"2026/04/01", u"簡単カウンター"));
+        sx::Locking() = {};
+        sx::Locking().mode = 1;
+        sx::Locking().wait = 5;
+        sx::CurrentLogState().recordLevel = 3;
+        sx::CurrentLogState().logDate = u"20260410";
+        sx::Ui().lockWaitMark = [](bool) {};
+        sx::Ui().messageBox = [this](UnicodeStringView text, UnicodeStringView, int) {
+            boxes.emplace_back(text);
+            return plat::IDOK;
+        };
+    }
+    void TearDown() override
+    {
+        sx::FreeMenuIdentity();
+        sx::Locking() = m_savedLocking;
+        sx::Ui() = m_savedUi;
+        sx::CurrentLogState() = m_savedLog;
+    }
+
+    std::string Register(int terminal) const { return tree.Read(sx::RunningMenuRegisterPath(terminal)); }
+    bool LockFolderEmpty() const { return fs::is_empty(tree.DataRoot() / "SHELVXGYO" / "HAITA41"); }
+
+    plat::testing::TempTree tree;
+    std::vector<UnicodeString> boxes;
+
+private:
+    sx::LockConfig m_savedLocking;
+    sx::UiHooks m_savedUi;
+    sx::LogState m_savedLog;
+};
+
+TEST_F(RunningMenuRegisterTest, RegisterFileName)
+{
+    EXPECT_EQ(sx::RunningMenuRegisterPath(0), u"\\SHELVXGYO\\KIDOU41\\kidoumenu0.txt");
+    EXPECT_EQ(sx::RunningMenuRegisterPath(12), u"\\SHELVXGYO\\KIDOU41\\kidoumenu12.txt");
+}
+
+class RegisterInEveryModeTest : public RunningMenuRegisterTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(RegisterInEveryModeTest, DeskOnTerminal2AddsItsLineAndRemovesIt)
+{
+    sx::Locking().mode = GetParam();
+    EXPECT_EQ(sx::RegisterRunningMenu(2, 49, sx::RegisterAdd), 0);
+    EXPECT_EQ(Register(2), Cp932(u"49,簡単カウンター\r\n"));
+    EXPECT_TRUE(LockFolderEmpty()) << "released at the end";
+
+    EXPECT_EQ(sx::RegisterRunningMenu(2, 49, sx::RegisterRemove), 0);
+    EXPECT_TRUE(tree.Exists(sx::RunningMenuRegisterPath(2))) << "an empty register stays";
+    EXPECT_EQ(Register(2), "");
+    EXPECT_TRUE(LockFolderEmpty());
+    EXPECT_FALSE(tree.Exists(sx::RunningMenuRegisterPath(0)));
+    EXPECT_EQ(tree.pauses, 0);
+    EXPECT_TRUE(boxes.empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(RunningMenuLockModes, RegisterInEveryModeTest, ::testing::Values(0, 1, 2, 3));
+
+TEST_F(RunningMenuRegisterTest, CrashLeftoversOfOneMenuBecomeOneLineThenNone)
+{
+    tree.WriteCp932(sx::RunningMenuRegisterPath(2),
+                    u"49,簡単カウンター\r\n17,簡単環境設定\r\nメモ,49\r\n049,簡単カウンター\r\n53,簡単設定\r\n");
+    EXPECT_EQ(sx::RegisterRunningMenu(2, 49, sx::RegisterAdd), 0);
+    EXPECT_EQ(Register(2), Cp932(u"17,簡単環境設定\r\nメモ,49\r\n53,簡単設定\r\n49,簡単カウンター\r\n"));
+    EXPECT_EQ(sx::RegisterRunningMenu(2, 49, sx::RegisterRemove), 0);
+    EXPECT_EQ(Register(2), Cp932(u"17,簡単環境設定\r\nメモ,49\r\n53,簡単設定\r\n"));
+}
+
+TEST_F(RunningMenuRegisterTest, ForeignRegisterLockLeavesEverythingAsItWas)
+{
+    tree.WriteCp932(sx::RunningMenuRegisterPath(2), u"17,簡単環境設定\r\n");
+    tree.WriteCp932(sx::LockFilePath(u"kidoumenu"), u"5\r\n");
+    EXPECT_EQ(sx::RegisterRunningMenu(2, 49, sx::RegisterAdd), -999);
+    EXPECT_EQ(tree.pauses, 6);
+    EXPECT_EQ(Register(2), Cp932(u"17,簡単環境設定\r\n"));
+    EXPECT_EQ(tree.Read(sx::LockFilePath(u"kidoumenu")), "5\r\n") << "a lock not taken is not released";
+}
+
+TEST_F(RunningMenuRegisterTest, LockModeZeroCreatesNoLockAndClearsALeftover)
+{
+    sx::Locking().mode = 0;
+    tree.WriteCp932(sx::LockFilePath(u"kidoumenu"), u"5\r\n");   // left by an earlier mode
+    EXPECT_EQ(sx::RegisterRunningMenu(2, 49, sx::RegisterAdd), 0);
+    EXPECT_EQ(tree.pauses, 0) << "mode 0 does not wait for the lock";
+    EXPECT_EQ(Register(2), Cp932(u"49,簡単カウンター\r\n"));
+    EXPECT_TRUE(LockFolderEmpty());
+}
+
+TEST_F(RunningMenuRegisterTest, MissingRegisterFolderShowsTheFileErrorAndReleases)
+{
+    fs::remove_all(tree.DataRoot() / "SHELVXGYO" / "KIDOU41");
+    EXPECT_EQ(sx::RegisterRunningMenu(2, 49, sx::RegisterAdd), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find(u"kidoumenu2.txt"), UnicodeString::npos);
+    EXPECT_TRUE(LockFolderEmpty());
+}
+
+TEST_F(RunningMenuRegisterTest, TerminalsKeepSeparateRegisters)
+{
+    sx::InitMenuIdentity(sx::MakeIdentity(u"sx41kkset", 1, u"2026/04/01", u"簡単設定"));
+    EXPECT_EQ(sx::RegisterRunningMenu(1, 53, sx::RegisterAdd), 0);
+    EXPECT_EQ(sx::RegisterRunningMenu(2, 53, sx::RegisterAdd), 0);
+    EXPECT_EQ(sx::RegisterRunningMenu(1, 53, sx::RegisterRemove), 0);
+    EXPECT_EQ(Register(1), "");
+    EXPECT_EQ(Register(2), Cp932(u"53,簡単設定\r\n"));
+}
+
+} // namespace

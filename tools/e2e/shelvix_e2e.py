@@ -1,0 +1,165 @@
+"""Drives a real Shelvix window over AT-SPI and xdotool, as a person would.
+
+Controls are found by their system names, which the forms layer puts into
+each widget's accessible description; captions are their accessible names.
+Run under tools/e2e/run-under-x.sh with Debian's /usr/bin/python3 (pyatspi).
+"""
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+
+import pyatspi
+
+
+class Failure(Exception):
+    pass
+
+
+def wait_for(what, probe, timeout=20.0, step=0.2):
+    end = time.time() + timeout
+    while time.time() < end:
+        found = probe()
+        if found:
+            return found
+        time.sleep(step)
+    raise Failure("timed out waiting for " + what)
+
+
+class Tree:
+    """A fresh data drive and drive C in a temporary folder."""
+
+    def __init__(self):
+        self.base = tempfile.mkdtemp(prefix="shelvix-e2e-")
+        self.data = os.path.join(self.base, "data")
+        self.drive_c = os.path.join(self.base, "C")
+        for d in ("SHELVXGYO/SXI", "SHELVXGYO/SXLGS41", "SHELVXGYO/HAITA41", "SHELVXGYO/KIDOU41"):
+            os.makedirs(os.path.join(self.data, d))
+        os.makedirs(os.path.join(self.drive_c, "SX41LENV"))
+
+    def path(self, rel):
+        return os.path.join(self.data, *rel.split("/"))
+
+    def write(self, rel, text, encoding="cp932"):
+        p = self.path(rel)
+        os.makedirs(os.path.dirname(p), exist_ok=True)
+        with open(p, "wb") as f:
+            f.write(text.encode(encoding))
+
+    def read(self, rel, encoding="cp932"):
+        with open(self.path(rel), "rb") as f:
+            return f.read().decode(encoding)
+
+    def remove(self):
+        shutil.rmtree(self.base, ignore_errors=True)
+
+
+def bin_dir():
+    d = os.environ.get("SHELVIX_BIN_DIR")
+    if not d:
+        raise Failure("SHELVIX_BIN_DIR is not set")
+    return d
+
+
+class Program:
+    def __init__(self, tree, name, *args, extra_env=None):
+        env = dict(os.environ)
+        env.update({
+            "SHELVIX_DRIVE_C": tree.drive_c,
+            "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
+            "QT_ACCESSIBILITY": "1",
+            "QT_QPA_PLATFORM": "xcb",
+            "PATH": bin_dir() + os.pathsep + env.get("PATH", ""),
+            "XDG_RUNTIME_DIR": os.path.join(tree.base, "run"),
+        })
+        os.makedirs(env["XDG_RUNTIME_DIR"], mode=0o700, exist_ok=True)
+        env.update(extra_env or {})
+        self.name = name
+        self.proc = subprocess.Popen([os.path.join(bin_dir(), name), *args], cwd=tree.data, env=env)
+
+    def app(self, timeout=20.0):
+        def probe():
+            desktop = pyatspi.Registry.getDesktop(0)
+            for i in range(desktop.childCount):
+                a = desktop.getChildAtIndex(i)
+                if a is not None and a.name == self.name:
+                    return a
+            return None
+        return wait_for("application " + self.name, probe, timeout)
+
+    def window(self, caption, timeout=20.0):
+        def probe():
+            app = self.app(timeout)
+            for i in range(app.childCount):
+                w = app.getChildAtIndex(i)
+                if w is not None and w.name == caption:
+                    return w
+            return None
+        return wait_for("window " + caption, probe, timeout)
+
+    def wait(self, timeout=20.0):
+        try:
+            return self.proc.wait(timeout)
+        except subprocess.TimeoutExpired:
+            self.proc.kill()
+            raise Failure(self.name + " did not end")
+
+    def kill(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+            self.proc.wait()
+
+
+def find(root, system_name, timeout=10.0):
+    """The control whose system name (accessible description) is system_name."""
+    def probe():
+        return pyatspi.findDescendant(root, lambda a: a is not None and a.description == system_name)
+    return wait_for("control " + system_name, probe, timeout)
+
+
+def click(acc):
+    action = acc.queryAction()
+    for i in range(action.nActions):
+        if action.getName(i) in ("press", "click", "Press", "SetFocus", "toggle"):
+            action.doAction(i)
+            return
+    action.doAction(0)
+
+
+def text_of(acc):
+    try:
+        t = acc.queryText()
+        return t.getText(0, t.characterCount)
+    except NotImplementedError:
+        return acc.name
+
+
+def focus(acc):
+    acc.queryComponent().grabFocus()
+    time.sleep(0.2)
+
+
+def type_keys(text, delay_ms=20):
+    """Key by key, as a barcode reader types."""
+    subprocess.run(["xdotool", "type", "--delay", str(delay_ms), text], check=True)
+
+
+def press(key):
+    subprocess.run(["xdotool", "key", key], check=True)
+
+
+def screenshot(path):
+    if shutil.which("import"):
+        subprocess.run(["import", "-window", "root", path], check=False)
+
+
+def main(test):
+    """Runs test() and exits non-zero with the reason on failure."""
+    try:
+        test()
+    except Failure as e:
+        print("FAILED:", e, file=sys.stderr)
+        sys.exit(1)
+    print("passed")
