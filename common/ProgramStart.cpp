@@ -84,7 +84,7 @@ void CommonStartUp(const StartParams& params, const StartUpOptions& options)
     const int menu = Identity().menuNumber;
     ReadLogEnv(menu);
 
-    st.terminalResult = ReadTerminalEnv();
+    st.terminalResult = options.readTerminalSettings ? options.readTerminalSettings() : ReadTerminalEnv();
     if (st.terminalResult < 0)
         WriteLogLine(6, u"101", u"605", u"端末設定ファイル不在エラー", plat::IntToStr(st.terminalResult));
     if (options.afterTerminalSettings)

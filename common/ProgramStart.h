@@ -41,6 +41,9 @@ bool CheckMenuArgument(const StartParams& params);
 struct StartUpOptions {
     // The start line's detail: "49/kt" (number, slash, mode word) or the number alone.
     bool startDetailWithMode = true;
+    // A program's own member of the terminal reader (it sets TerminalEnv() too);
+    // unset: the common reader. Negative: the file is missing.
+    std::function<int()> readTerminalSettings;
     // A program's own step between the terminal settings and the register.
     std::function<void()> afterTerminalSettings;
 };

@@ -42,7 +42,7 @@ struct PlacementVariant {
 
     static PlacementVariant MainWindow() { return {}; }
     static PlacementVariant Dialog() { return {ApplyAt::EveryActivation, false}; }
-    static PlacementVariant EasySettings() { return {ApplyAt::EveryActivation, true}; }
+    static PlacementVariant EasySettings() { return {ApplyAt::FirstActivation, true}; }
 };
 
 class WindowPlacement {

@@ -133,17 +133,21 @@ TEST_F(WindowPlacementTest, MainWindowIsPlacedAtItsFirstActivationOnly)
     EXPECT_EQ(window.left, 300);
 }
 
-TEST_F(WindowPlacementTest, DialogsAndTheEasySettingsWindowArePlacedAtEveryActivation)
+TEST_F(WindowPlacementTest, DialogsArePlacedAtEveryActivationTheEasySettingsWindowAtTheFirst)
 {
     WriteFile("900\r\n700\r\n10\r\n20\r\n");
-    for (const auto& variant : {PlacementVariant::Dialog(), PlacementVariant::EasySettings()}) {
-        WindowPlacement placement(u"sxz_counter_1", kDesign, kScreen, variant);
+    const struct { PlacementVariant variant; bool placedAgain; } cases[] = {
+        {PlacementVariant::Dialog(), true},
+        {PlacementVariant::EasySettings(), false},
+    };
+    for (const auto& c : cases) {
+        WindowPlacement placement(u"sxz_counter_1", kDesign, kScreen, c.variant);
         WindowRect window = kDesign;
         placement.Load(window);
         EXPECT_TRUE(placement.Activated(window));
         window.left = 300;
-        EXPECT_TRUE(placement.Activated(window));
-        EXPECT_EQ(window, (WindowRect{10, 20, 900, 700}));
+        EXPECT_EQ(placement.Activated(window), c.placedAgain);
+        EXPECT_EQ(window.left, c.placedAgain ? 10 : 300);
     }
 }
 

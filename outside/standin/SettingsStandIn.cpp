@@ -1,0 +1,40 @@
+#include "outside/standin/SettingsStandIn.h"
+
+#include <cerrno>
+#include <cstdio>
+
+#include "platform/Encoding.h"
+#include "platform/FileIO.h"
+#include "platform/Paths.h"
+#include "platform/Process.h"
+
+namespace outside {
+
+int CreateIfMissing(UnicodeStringView path, const std::vector<UnicodeString>& lines)
+{
+    if (plat::FileExists(path))
+        return 0;
+    plat::ForceDirectories(plat::ExtractFilePath(path));
+    UnicodeString text;
+    for (const UnicodeString& line : lines)
+        text += line + u"\r\n";
+    const int err = plat::CreateExclusive(path, plat::Utf16ToCp932(text));
+    return err == EEXIST ? 0 : err;
+}
+
+int RunSettingsStandIn(int argc, char** argv, int menu, const char* program, UnicodeStringView path,
+                       const std::vector<UnicodeString>& lines)
+{
+    plat::SetCommandLine(argc, argv);
+    if (plat::ParamCount() < 1 || plat::LeadingInt(plat::ParamStr(1)) != menu) {
+        std::fprintf(stderr, "%s: start it as menu %d\n", program, menu);
+        return StandInNotItsMenu;
+    }
+    if (const int err = CreateIfMissing(path, lines); err != 0) {
+        std::fprintf(stderr, "%s: %s could not be written (errno %d)\n", program, plat::ToUtf8(path).c_str(), err);
+        return StandInFileError;
+    }
+    return StandInDone;
+}
+
+} // namespace outside
