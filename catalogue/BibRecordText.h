@@ -1,0 +1,31 @@
+#pragma once
+// The full record text: ",$v" + number, ",$U1"/",$U2", then ",$" + tag + value
+// for each non-empty bibliographic field in a fixed order, closed by ",$$".
+#include <functional>
+#include "platform/UnicodeString.h"
+
+namespace sx {
+
+struct CatalogueFields;
+
+// Units above which the builder reports an overflow to the operator.
+inline constexpr int kFullTextOverflowUnits = 4000;
+
+// Builds the text from the window's bibliographic fields, writes each
+// normalised value back into its field, keeps window.bib, and puts the text
+// into window.fullRecordText and Mbsyosi with its sizes (Lkihonsize, Lkihonsize2).
+void BuildFullRecordText(CatalogueFields& window);
+
+// The class keywords of a related-items value (the keyword extraction's
+// AddClassWordKeywords); the record text does not link the extraction itself.
+using ClassWordKeywordsFn = std::function<UnicodeString(UnicodeStringView)>;
+
+// Splits Mbsyosi into the (empty) bibliographic fields. The related field's
+// keyword value becomes classWordKeywords(value), or empty when none is given.
+void ShowFullRecord(CatalogueFields& window, const ClassWordKeywordsFn& classWordKeywords = {});
+
+// The class group of a class number as the full record builder derives it:
+// "E"/"C" 7, "K" 10, else (leading number) div 100 (0 without a digit).
+int FullRecordClassGroup(UnicodeStringView classText);
+
+} // namespace sx

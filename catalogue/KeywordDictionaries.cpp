@@ -1,0 +1,132 @@
+#include "catalogue/KeywordDictionaries.h"
+
+#include <algorithm>
+
+#include "platform/FileIO.h"
+
+namespace sx {
+
+IndexSettings IndexSettings::Standard()
+{
+    IndexSettings settings;
+    for (int entry : {0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 11, 15})
+        settings.entries[static_cast<std::size_t>(entry)] = true;
+    return settings;
+}
+
+KeywordDictionaries& KeywordDictionaryEnv()
+{
+    static KeywordDictionaries dictionaries;
+    return dictionaries;
+}
+
+bool KeywordLess(UnicodeStringView a, UnicodeStringView b)
+{
+    return plat::CompareText(a, b) < 0;
+}
+
+void InsertSorted(std::vector<UnicodeString>& list, UnicodeStringView value)
+{
+    auto at = std::upper_bound(list.begin(), list.end(), value,
+                               [](UnicodeStringView v, const UnicodeString& e) { return KeywordLess(v, e); });
+    list.insert(at, UnicodeString(value));
+}
+
+std::vector<UnicodeString> DictionaryWordsFromLines(const plat::TStringList& lines)
+{
+    std::vector<UnicodeString> scratch;
+    for (const UnicodeString& line : lines.Lines()) {
+        for (UnicodeString& field : plat::SplitCommaText(line)) {
+            if (!field.empty())
+                scratch.push_back(std::move(field));
+        }
+    }
+    std::stable_sort(scratch.begin(), scratch.end(),
+                     [](const UnicodeString& a, const UnicodeString& b) { return KeywordLess(a, b); });
+
+    // A word that begins the next one is marked; only the longer word is looked for.
+    for (std::size_t i = 1; i < scratch.size(); ++i) {
+        if (plat::StartsWith(scratch[i], scratch[i - 1]))
+            scratch[i - 1] = u"****";
+    }
+    // Taken over from the end; the first two sorted words never are.
+    std::vector<UnicodeString> words;
+    for (std::size_t i = scratch.size(); i > 2; --i) {
+        const UnicodeString& word = scratch[i - 1];
+        if (word[0] != u'*')
+            words.push_back(word);
+    }
+    return words;
+}
+
+int LoadDictionary(UnicodeStringView path, UnicodeStringView fallbackPath, std::vector<UnicodeString>& words)
+{
+    words.clear();
+    UnicodeStringView chosen;
+    if (plat::FileExists(path))
+        chosen = path;
+    else if (plat::FileExists(fallbackPath))
+        chosen = fallbackPath;
+    else
+        return -1;
+    plat::TStringList lines;
+    if (lines.LoadFromFile(chosen) != 0 || lines.Count() == 0)
+        return -1;
+    words = DictionaryWordsFromLines(lines);
+    return 0;
+}
+
+int LoadKanaDictionary()
+{
+    return LoadDictionary(kKanaDictionaryPath, kKanaDictionaryOldPath, KeywordDictionaryEnv().kana);
+}
+
+int LoadCompoundWordDictionary()
+{
+    KeywordDictionaryEnv().compound.clear();
+    return -1;
+}
+
+int LoadDeletionDictionary()
+{
+    return LoadDictionary(kDeletionDictionaryPath, kDeletionDictionaryOldPath, KeywordDictionaryEnv().deletion);
+}
+
+void ReadIndexSettingsLines(const plat::TStringList& lines, IndexSettings& settings)
+{
+    settings = IndexSettings::None();
+    for (const UnicodeString& line : lines.Lines()) {
+        const std::vector<UnicodeString> fields = plat::SplitCommaText(line);
+        if (fields.size() != 2)
+            continue;
+        const int entry = plat::LeadingInt(fields[0]);
+        if (entry < 0 || entry >= kIndexSettingCount)
+            continue;
+        settings.entries[static_cast<std::size_t>(entry)] = fields[1] == u"1";
+    }
+}
+
+plat::TStringList IndexSettingsLines(const IndexSettings& settings)
+{
+    plat::TStringList lines;
+    for (int entry = 0; entry < kIndexSettingCount; ++entry)
+        lines.Add(plat::IntToStr(entry) + (settings[entry] ? u",1" : u",0"));
+    return lines;
+}
+
+int ReadIndexSettings(IndexSettings& settings)
+{
+    plat::TStringList lines;
+    const int rc = lines.LoadFromFile(kIndexSettingsPath);
+    // A file that cannot be read counts as missing: the entries stay in force.
+    if (rc == 0)
+        ReadIndexSettingsLines(lines, settings);
+    return 0;
+}
+
+int WriteIndexSettings(const IndexSettings& settings)
+{
+    return IndexSettingsLines(settings).SaveToFile(kIndexSettingsPath) == 0 ? 0 : -1;
+}
+
+} // namespace sx

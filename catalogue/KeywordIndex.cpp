@@ -1,0 +1,283 @@
+#include "catalogue/KeywordIndex.h"
+
+#include <cerrno>
+
+#include "catalogue/BookNumberLock.h"
+#include "common/DailyLog.h"
+#include "platform/Encoding.h"
+#include "platform/FileIO.h"
+#include "platform/Paths.h"
+#include "platform/StringList.h"
+
+namespace sx {
+namespace {
+
+UnicodeString g_indexNumber;   // set by WriteRecordKeywords for AddKeywordToIndex
+
+UnicodeString TwoDigits(int value)
+{
+    return plat::IntToStrZ(value, 2);
+}
+
+bool HoldsControlCharacter(UnicodeStringView text)
+{
+    for (char16_t ch : text) {
+        if (ch < u' ')
+            return true;
+    }
+    return false;
+}
+
+// An index file that cannot be read or written costs its keyword, not the registration.
+void LogIndexFailure(UnicodeStringView lockName, int err)
+{
+    WriteLogLine(6, u"004", u"627", u"キーワード索引記録失敗", UnicodeString(lockName) + u"/" + plat::IntToStr(err));
+}
+
+bool IsLineStart(const std::string& bytes, std::size_t at)
+{
+    // CR and LF are never the trail byte of a double-byte character in code page 932.
+    return at == 0 || bytes[at - 1] == '\n' || bytes[at - 1] == '\r';
+}
+
+std::size_t LineEnd(const std::string& bytes, std::size_t from)
+{
+    const std::size_t end = bytes.find_first_of("\r\n", from);
+    return end == std::string::npos ? bytes.size() : end;
+}
+
+// The first line that begins with `prefix`, or npos.
+std::size_t FindLineStartingWith(const std::string& bytes, const std::string& prefix)
+{
+    for (std::size_t at = bytes.find(prefix); at != std::string::npos; at = bytes.find(prefix, at + 1)) {
+        if (IsLineStart(bytes, at))
+            return at;
+    }
+    return std::string::npos;
+}
+
+int FileKeyword(UnicodeStringView indexNumber, UnicodeStringView keyword)
+{
+    if (indexNumber.empty() || keyword.size() < 2 || HoldsControlCharacter(keyword))
+        return kKeywordRefused;
+    KeywordIndexPlace place;
+    KeywordIndexPlaceOf(keyword, place);
+
+    // Compared as bytes: the file holds what the keyword becomes in code page 932.
+    const std::string prefix = plat::Utf16ToCp932(UnicodeString(indexNumber) + u"," + UnicodeString(keyword) + u",");
+    const std::string line = prefix + "1";
+
+    CatalogueFileLock lock(place.lockName, AutomaticLocksInForce());
+    if (!lock.Held())
+        return kKeywordRefused;
+
+    // Resolved once for the read and the write of this one update.
+    const UnicodeString file = plat::FromUtf8(plat::ResolvePath(place.file).string());
+    std::string bytes;
+    int err = file.empty() ? ENOENT : plat::ReadWholeFile(file, bytes);
+    const bool missing = err == ENOENT;
+    if (err != 0 && !missing) {
+        LogIndexFailure(place.lockName, err);
+        return kKeywordFileUnreadable;
+    }
+
+    const std::size_t found = missing ? std::string::npos : FindLineStartingWith(bytes, prefix);
+    if (found != std::string::npos) {
+        const std::size_t end = LineEnd(bytes, found);
+        if (bytes.compare(found, end - found, line) == 0)
+            return kKeywordFiled;   // already there as it would be written
+        bytes.replace(found, end - found, line);
+        err = plat::WriteWholeFile(file, bytes);
+    } else {
+        // A new line is appended in one write; the rest of the file stays as it is.
+        std::string append;
+        if (!bytes.empty() && bytes.back() != '\n')
+            append = bytes.back() == '\r' ? "\n" : "\r\n";
+        append += line;
+        append += "\r\n";
+        err = missing ? plat::ForceDirectories(place.folder) : 0;
+        if (err == 0)
+            err = plat::AppendToFile(file, append);
+    }
+    if (err != 0) {
+        LogIndexFailure(place.lockName, err);
+        return kKeywordFileUnwritable;
+    }
+    return kKeywordFiled;
+}
+
+// A new file is whole from the moment its name exists, and never replaces one
+// another PC made meanwhile. Like the record writes that follow, it is not
+// synced: almost every registration meets a new file of this index.
+int CreateBlankBibNumberFile(const UnicodeString& file)
+{
+    const UnicodeString temp = plat::TempNameBeside(file);
+    int err = plat::AppendToFile(temp, std::string(kBibNumberRecords * kBibNumberRecordBytes, '\0'));
+    if (err == 0)
+        err = plat::RenameNoReplace(temp, file);
+    if (err != 0)
+        plat::DeleteFile(temp);
+    return err == EEXIST ? 0 : err;
+}
+
+} // namespace
+
+bool KeywordIndexPlaceOf(UnicodeStringView keyword, KeywordIndexPlace& place)
+{
+    if (keyword.size() < 2)
+        return false;
+    const int a = keyword[0] % 128;
+    const int b = (keyword[1] / 128) % 128;
+    const int c = keyword[1] % 128;
+    const UnicodeString as = plat::IntToStr(a), bs = plat::IntToStr(b), cs = plat::IntToStr(c);
+    place.folder = UnicodeString(kKeywordIndexRoot) + u"\\" + as + u"\\" + bs;
+    place.file = place.folder + u"\\" + cs;
+    place.lockName = u"index" + as + bs + cs;
+    return true;
+}
+
+UnicodeString IndexNumberText(int accessionNumber)
+{
+    return plat::IntToStr(accessionNumber % 1000000);
+}
+
+UnicodeString KeywordIndexLine(int accessionNumber, UnicodeStringView keyword)
+{
+    return IndexNumberText(accessionNumber) + u"," + UnicodeString(keyword) + u",1";
+}
+
+int WriteRecordKeywords(const RecordKeywords& keywords, int accessionNumber)
+{
+    if (accessionNumber < 1)
+        return -1;
+    g_indexNumber = IndexNumberText(accessionNumber);
+    for (const UnicodeString& keyword : keywords.Keywords()) {
+        if (keyword.empty())
+            continue;
+        AddKeywordToIndex(UnicodeStringView(keyword).substr(0, kIndexKeywordUnits));
+    }
+    return 0;
+}
+
+int WriteRecordKeywords(int accessionNumber)
+{
+    return WriteRecordKeywords(CurrentRecordKeywords(), accessionNumber);
+}
+
+int AddKeywordToIndex(UnicodeStringView keyword)
+{
+    return FileKeyword(g_indexNumber, keyword);
+}
+
+int AddKeywordToIndex(int accessionNumber, UnicodeStringView keyword)
+{
+    if (accessionNumber < 1)
+        return kKeywordRefused;
+    return FileKeyword(IndexNumberText(accessionNumber), keyword);
+}
+
+int SearchKeywordIndex(UnicodeStringView term, std::vector<int>& indexNumbers)
+{
+    indexNumbers.clear();
+    KeywordIndexPlace place;
+    if (!KeywordIndexPlaceOf(term, place))
+        return -1;
+    std::string bytes;
+    const int err = plat::ReadWholeFile(place.file, bytes);
+    if (err == ENOENT)
+        return 0;
+    if (err != 0)
+        return -1;
+
+    // The term's bytes find the candidate lines; each is then read as text,
+    // since a byte match may straddle two double-byte characters.
+    const std::string needle = plat::Utf16ToCp932(term);
+    std::size_t at = bytes.find(needle);
+    while (at != std::string::npos) {
+        std::size_t start = at;
+        while (start > 0 && bytes[start - 1] != '\n' && bytes[start - 1] != '\r')
+            --start;
+        const std::size_t end = LineEnd(bytes, at);
+        const UnicodeString text = plat::Cp932ToUtf16(std::string_view(bytes).substr(start, end - start));
+        const std::vector<UnicodeString> fields = plat::SplitCommaText(text);
+        if (fields.size() == 3 && fields[1].find(term) != UnicodeString::npos)
+            indexNumbers.push_back(plat::LeadingInt(fields[0]));
+        at = bytes.find(needle, end);
+    }
+    return static_cast<int>(indexNumbers.size());
+}
+
+bool BibNumberIndexPlaceOf(int number, BibNumberIndexPlace& place)
+{
+    if (number < 0 || number > kHighestBibNumber)
+        return false;
+    const UnicodeString d1 = TwoDigits(number % 100);
+    const UnicodeString d2 = TwoDigits(number / 100 % 100);
+    const UnicodeString e = plat::IntToStr(number / 10000 % 10);
+    place.folder = UnicodeString(kBibNumberIndexRoot) + u"\\" + d1 + u"\\" + d2;
+    place.file = place.folder + u"\\" + e;
+    place.lockName = u"zsx" + d1 + d2;
+    place.slot = number / 100000;
+    return true;
+}
+
+int WriteBibNumberIndex(int number, int accessionNumber)
+{
+    BibNumberIndexPlace place;
+    if (!BibNumberIndexPlaceOf(number, place))
+        return -4;
+    if (!plat::FileExists(place.file) &&
+        (plat::ForceDirectories(place.folder) != 0 || CreateBlankBibNumberFile(place.file) != 0))
+        return -1;
+
+    CatalogueFileLock lock(place.lockName, AutomaticLocksInForce());
+    if (!lock.Held())
+        return -3;
+    std::string record(kBibNumberRecordBytes, '\0');
+    for (int i = 0; i < 4; ++i) {
+        record[static_cast<std::size_t>(i)] = static_cast<char>((static_cast<std::uint32_t>(number) >> (8 * i)) & 0xFF);
+        record[static_cast<std::size_t>(4 + i)] =
+            static_cast<char>((static_cast<std::uint32_t>(accessionNumber) >> (8 * i)) & 0xFF);
+    }
+    const int err = plat::WriteAt(place.file, static_cast<std::int64_t>(place.slot) * kBibNumberRecordBytes, record);
+    switch (err) {
+    case 0:
+        return 0;
+    case ENOENT:
+    case ENOTDIR:
+    case EISDIR:
+    case EACCES:
+    case EPERM:
+    case EROFS:
+        return -1;
+    default:
+        return -2;
+    }
+}
+
+int ReadBibNumberIndex(int number, std::int32_t& storedNumber, std::int32_t& accessionNumber)
+{
+    storedNumber = 0;
+    accessionNumber = 0;
+    BibNumberIndexPlace place;
+    if (!BibNumberIndexPlaceOf(number, place))
+        return -1;
+    std::string bytes;
+    const int err = plat::ReadAt(place.file, static_cast<std::int64_t>(place.slot) * kBibNumberRecordBytes,
+                                 kBibNumberRecordBytes, bytes);
+    if (err == ENOENT)
+        return 0;
+    if (err != 0 || bytes.size() < static_cast<std::size_t>(kBibNumberRecordBytes))
+        return -1;
+    auto word = [&](int at) {
+        std::uint32_t v = 0;
+        for (int i = 3; i >= 0; --i)
+            v = (v << 8) | static_cast<unsigned char>(bytes[static_cast<std::size_t>(at + i)]);
+        return static_cast<std::int32_t>(v);
+    };
+    storedNumber = word(0);
+    accessionNumber = word(4);
+    return 1;
+}
+
+} // namespace sx
