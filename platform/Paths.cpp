@@ -12,6 +12,7 @@
 #include <mutex>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 
 namespace fs = std::filesystem;
 
@@ -69,6 +70,13 @@ std::string FindEntry(const std::string& folder, std::string_view name)
     return found;
 }
 
+// Without an ASCII letter a name has one spelling only, so a failed stat settles it.
+bool HasAsciiLetter(std::string_view name)
+{
+    return std::any_of(name.begin(), name.end(),
+                       [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); });
+}
+
 std::string CurrentDirString()
 {
     std::string buffer(4096, '\0');
@@ -118,6 +126,9 @@ struct CachedRoot {
 
 std::mutex g_rootMutex;
 std::map<std::string, CachedRoot> g_rootCache;
+
+std::mutex g_folderMutex;
+std::unordered_map<std::string, std::string> g_folderCache;
 
 CachedRoot WalkForDataRoot(const std::string& cwd)
 {
@@ -280,24 +291,18 @@ fs::path ResolvePath(UnicodeStringView systemPath)
         current.pop_back();
     // A drive path never climbs above its drive root, as on the original platform.
     const std::size_t floor = mayClimbAboveBase ? 1 : current.size();
-    bool existing = IsDirectory(current);
+    bool existing = true;
 
-    std::size_t pos = 0;
-    while (pos <= rest.size()) {
-        std::size_t end = pos;
-        while (end < rest.size() && !IsSeparator(rest[end]))
-            ++end;
-        UnicodeStringView piece = rest.substr(pos, end - pos);
-        pos = end + 1;
+    auto step = [&](UnicodeStringView piece) {
         if (piece.empty() || piece == u".")
-            continue;
+            return;
         if (piece == u"..") {
             std::size_t slash = current.rfind('/');
             std::size_t cut = slash == 0 ? 1 : slash;
             if (slash != std::string::npos && cut >= floor && cut < current.size())
                 current.resize(cut);
             existing = IsDirectory(current);
-            continue;
+            return;
         }
         std::string name = ToUtf8(piece);
         std::string joined = current == "/" ? "/" + name : current + "/" + name;
@@ -306,7 +311,7 @@ fs::path ResolvePath(UnicodeStringView systemPath)
             struct stat st;
             if (::stat(joined.c_str(), &st) == 0) {
                 existing = S_ISDIR(st.st_mode);
-            } else {
+            } else if (HasAsciiLetter(name)) {
                 std::string onDisk = FindEntry(current, name);
                 if (!onDisk.empty()) {
                     joined = current == "/" ? "/" + onDisk : current + "/" + onDisk;
@@ -314,10 +319,49 @@ fs::path ResolvePath(UnicodeStringView systemPath)
                 } else {
                     existing = false;
                 }
+            } else {
+                existing = false;
             }
         }
         current = std::move(joined);
+    };
+
+    // The folder part of a path is resolved once and remembered: record and
+    // index files are reached thousands of times through the same folders.
+    // A remembered folder is trusted only while it still is a folder.
+    const std::size_t lastSep = LastSeparator(rest);
+    const UnicodeStringView folderPart = lastSep == UnicodeStringView::npos ? UnicodeStringView() : rest.substr(0, lastSep);
+    const UnicodeStringView leaf = lastSep == UnicodeStringView::npos ? rest : rest.substr(lastSep + 1);
+    std::string key = current;
+    key += '\0';
+    key += ToUtf8(folderPart);
+    bool cached = false;
+    {
+        std::lock_guard<std::mutex> lock(g_folderMutex);
+        auto it = g_folderCache.find(key);
+        if (it != g_folderCache.end() && IsDirectory(it->second)) {
+            current = it->second;
+            cached = true;
+        }
     }
+    if (!cached) {
+        existing = IsDirectory(current);
+        std::size_t pos = 0;
+        while (pos < folderPart.size()) {
+            std::size_t end = pos;
+            while (end < folderPart.size() && !IsSeparator(folderPart[end]))
+                ++end;
+            step(folderPart.substr(pos, end - pos));
+            pos = end + 1;
+        }
+        if (existing && !folderPart.empty()) {
+            std::lock_guard<std::mutex> lock(g_folderMutex);
+            if (g_folderCache.size() > 4096)
+                g_folderCache.clear();
+            g_folderCache[key] = current;
+        }
+    }
+    step(leaf);
     return fs::path(current);
 }
 
