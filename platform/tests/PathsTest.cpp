@@ -85,6 +85,19 @@ TEST(ResolvePath, MatchesExistingComponentsWithoutRegardToCase)
         EXPECT_EQ(plat::ResolvePath(c.system), c.expected) << plat::ToUtf8(c.system);
 }
 
+TEST(ResolvePath, NoticesAFolderReplacedUnderAnotherSpelling)
+{
+    TempTree tree;
+    const fs::path data = tree.DataRoot();
+    Touch(data / "SHELVXDAT" / "ZBDATA41" / "BSYOSIn0");
+    EXPECT_EQ(plat::ResolvePath(u"\\SHELVXDAT\\ZBDATA41\\BSYOSIn0"), data / "SHELVXDAT" / "ZBDATA41" / "BSYOSIn0");
+    // Another PC's tool renamed the folder: the remembered spelling is no longer trusted.
+    fs::rename(data / "SHELVXDAT" / "ZBDATA41", data / "SHELVXDAT" / "zbdata41");
+    EXPECT_EQ(plat::ResolvePath(u"\\SHELVXDAT\\ZBDATA41\\bsyosin0"), data / "SHELVXDAT" / "zbdata41" / "BSYOSIn0");
+    // Names without letters need no scan; a missing one keeps its spelling.
+    EXPECT_EQ(plat::ResolvePath(u"\\SHELVXDAT\\ZBDATA41\\12\\34"), data / "SHELVXDAT" / "zbdata41" / "12" / "34");
+}
+
 TEST(ResolvePath, KeepsLinuxPathsAndRefusesBadInput)
 {
     TempTree tree;
