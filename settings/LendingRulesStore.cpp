@@ -135,6 +135,7 @@ void ApplyLendingRulesLines(const plat::TStringList& lines, CounterPage& page)
         case 15: {
             const int n = plat::LeadingInt(f1);
             page.opacmode = n < 0 || n > 1 ? 1 : n;
+            page.opacmodeRead = f1;
             break;
         }
         case 16: page.satday = on; break;
@@ -198,7 +199,10 @@ plat::TStringList BuildLendingRulesLines(const CounterPage& page)
     add(12, Number(page.zassikikan));
     add(13, Flag(page.zassinewOK));
     add(14, Flag(page.mitourokuOK));
-    add(15, plat::IntToStr(page.opacmode < 0 ? 0 : page.opacmode));
+    if (page.opacmode >= 0)
+        add(15, plat::IntToStr(page.opacmode));
+    else if (!page.opacmodeRead.empty())
+        add(15, page.opacmodeRead);
     add(16, Flag(page.satday));
     add(17, Flag(page.sougoOK));
     add(18, Flag(page.izitaiOK));

@@ -45,6 +45,7 @@ struct CounterPage {
     bool zassinewOK = false;        // RBzassinewOK / RBzassinewNO "雑誌の最新号(13)"
     bool mitourokuOK = false;       // RBmitourokuOK / RBmitourokuNO "未登録資料(14)"
     int opacmode = -1;              // CBopacmode "書誌自動登録(15)"
+    UnicodeString opacmodeRead;     // line 15 as read: written back while nothing is chosen
     bool satday = false;            // CBsatday "開館する" (16)
     bool sougoOK = false;           // RBsougoOK / RBsougoNO "相互貸借自動起動(17)"
     bool izitaiOK = false;          // RBizitaiOK / RBizitaiNO "氏名異字体の利用(18)"

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <thread>
 #include <vector>
@@ -20,6 +21,18 @@ std::string Hex(std::string_view bytes)
         out.push_back(digits[b & 15]);
     }
     return out;
+}
+
+// Position of the first difference, -1 when equal: keeps a failure on a large text readable.
+template <typename Str>
+long long FirstDifference(const Str& a, const Str& b)
+{
+    const std::size_t n = std::min(a.size(), b.size());
+    for (std::size_t i = 0; i < n; ++i) {
+        if (a[i] != b[i])
+            return static_cast<long long>(i);
+    }
+    return a.size() == b.size() ? -1 : static_cast<long long>(n);
 }
 
 // Characters that must map both ways exactly as the suite's files hold them.
@@ -89,20 +102,21 @@ TEST(EncodingCp932, LargeTextWithFaultsInTheMiddle)
         text += u"山田,ｱ～①A\r\n";
         bytes += "\x8E\x52\x93\x63,\xB1\x81\x60\x87\x40" "A\r\n";
     }
-    EXPECT_EQ(Utf16ToCp932(text), bytes);
-    EXPECT_EQ(Cp932ToUtf16(bytes), text);
+    EXPECT_EQ(FirstDifference(Utf16ToCp932(text), bytes), -1);
+    EXPECT_EQ(FirstDifference(Cp932ToUtf16(bytes), text), -1);
 
     const std::size_t lineUnits = 9, lineBytes = 13, middle = 10000;
     UnicodeString withEmoji = text;
     withEmoji.insert(lineUnits * middle, u"\U0001F4DA");
-    EXPECT_EQ(Utf16ToCp932(withEmoji),
-              bytes.substr(0, lineBytes * middle) + "?" + bytes.substr(lineBytes * middle));
+    EXPECT_EQ(FirstDifference(Utf16ToCp932(withEmoji),
+                              bytes.substr(0, lineBytes * middle) + "?" + bytes.substr(lineBytes * middle)),
+              -1);
 
     std::string broken = bytes;
     broken[lineBytes * middle] = '\x80';   // lead byte of 山: the trail byte 0x52 reads as "R"
     UnicodeString expected = text;
     expected.replace(lineUnits * middle, 1, u"\uFFFDR");
-    EXPECT_EQ(Cp932ToUtf16(broken), expected);
+    EXPECT_EQ(FirstDifference(Cp932ToUtf16(broken), expected), -1);
 }
 
 TEST(EncodingCp932, ConcurrentCallsDoNotInterfere)

@@ -98,9 +98,20 @@ TEST_F(LendingRulesStoreTest, TextsAreStoredByTheirLeadingNumber)
     EXPECT_EQ(rules.substr(0, 5), "1,0\r\n");
     EXPECT_NE(rules.find("\r\n5,21\r\n"), std::string::npos);
     EXPECT_NE(rules.find("\r\n9,7/1,8/20\r\n"), std::string::npos);
-    EXPECT_NE(rules.find("\r\n15,0\r\n"), std::string::npos);
+    EXPECT_EQ(rules.find("\r\n15,"), std::string::npos) << "nothing chosen and no line 15 read";
     EXPECT_NE(rules.find("\r\n17,1\r\n"), std::string::npos);
     EXPECT_EQ(Desk(), "1,0\r\n2,1,0,1,0\r\n3,0\r\n4,1,0,0,0,1,1\r\n");
+}
+
+TEST_F(LendingRulesStoreTest, NothingChosenForAutomaticRegistrationWritesBackTheValueRead)
+{
+    WriteRules({u"14,0", u"15,4", u"16,1"});
+    ASSERT_EQ(sx::ReadCounterSettings(page), 0);
+    EXPECT_EQ(page.opacmode, 1);
+    page.opacmode = -1;
+    ASSERT_EQ(sx::WriteLendingRules(state, page), 0);
+    const std::string rules = Rules();
+    EXPECT_NE(rules.find("\r\n14,0\r\n15,4\r\n16,1\r\n"), std::string::npos) << rules;
 }
 
 TEST_F(LendingRulesStoreTest, ForeignLockChangesNeitherFile)

@@ -84,10 +84,17 @@ class Program:
             desktop = pyatspi.Registry.getDesktop(0)
             for i in range(desktop.childCount):
                 a = desktop.getChildAtIndex(i)
-                if a is not None and a.name == self.name:
+                if a is not None and a.name == self.name and self._pid_of(a) in (None, self.proc.pid):
                     return a
             return None
         return wait_for("application " + self.name, probe, timeout)
+
+    @staticmethod
+    def _pid_of(acc):
+        try:
+            return acc.get_process_id()
+        except Exception:
+            return None
 
     def window(self, caption, timeout=20.0):
         def probe():
@@ -117,6 +124,43 @@ def find(root, system_name, timeout=10.0):
     def probe():
         return pyatspi.findDescendant(root, lambda a: a is not None and a.description == system_name)
     return wait_for("control " + system_name, probe, timeout)
+
+
+def find_button(root, caption, timeout=10.0):
+    """A push button by its caption; None when none shows within the time."""
+    def probe():
+        return pyatspi.findDescendant(
+            root, lambda a: a is not None and a.getRole() == pyatspi.ROLE_PUSH_BUTTON and a.name == caption)
+    try:
+        return wait_for("button " + caption, probe, timeout)
+    except Failure:
+        return None
+
+
+def find_button_anywhere(program, caption, timeout=20.0):
+    """A button in any window of the program (a message box, say)."""
+    def probe():
+        app = program.app(timeout)
+        for i in range(app.childCount):
+            w = app.getChildAtIndex(i)
+            if w is not None:
+                b = find_button(w, caption, timeout=0.2)
+                if b is not None:
+                    return b
+        return None
+    return wait_for("button " + caption, probe, timeout)
+
+
+def select_tab(page_control, caption):
+    """Chooses a tab as a user would, by its caption."""
+    def probe():
+        return pyatspi.findDescendant(
+            page_control, lambda a: a is not None and a.getRole() == pyatspi.ROLE_PAGE_TAB and a.name == caption)
+    tab = wait_for("tab " + caption, probe)
+    comp = tab.queryComponent()
+    x, y, w, h = comp.getExtents(pyatspi.DESKTOP_COORDS)
+    subprocess.run(["xdotool", "mousemove", str(x + w // 2), str(y + h // 2), "click", "1"], check=True)
+    time.sleep(0.3)
 
 
 def click(acc):

@@ -1,0 +1,18 @@
+// sx41kkset: the easy settings program (menu 53).
+#include "MainForm.h"
+#include "common/ProgramStart.h"
+#include "common/forms/UiBridge.h"
+#include "settings/EasySettingsCommon.h"
+#include "vcl/Forms.h"
+
+int main(int argc, char** argv)
+{
+    vcl::TApplication app(argc, argv);
+    sx::InstallUiBridge();
+    const sx::MenuIdentity identity = sx::KksetIdentity();
+    app.SetTitle(identity.title);
+    return sx::RunProgramEntry(identity, argc, argv, [&] {
+        app.CreateForm<TMainForm>();
+        return app.Run();
+    });
+}

@@ -1,0 +1,693 @@
+#include "vcl/Forms.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QEventLoop>
+#include <QMenuBar>
+#include <QScreen>
+#include <QWindow>
+#include <QWidget>
+#include <algorithm>
+#include <cstdlib>
+#include "vcl/impl/Bridge.h"
+
+namespace vcl {
+
+TApplication* Application = nullptr;
+TScreen* Screen = nullptr;
+TMouse* Mouse = nullptr;
+
+namespace {
+
+// The non-client area a Windows 10 window of the designs had.
+constexpr int kFrameWidth = 16;
+constexpr int kFrameHeight = 39;
+constexpr int kMenuHeight = 20;
+
+bool Scripted() { return Application && Application->Scripted(); }
+
+} // namespace
+
+// ---- TForm
+
+TForm::TForm(TComponent* owner, UnicodeStringView name) : TWinControl(owner, nullptr, name) {
+    m_visible = false;
+    SetTabStop(false);
+    auto* window = new QWidget(nullptr, Qt::Window);
+    window->setAttribute(Qt::WA_DeleteOnClose, false);
+    m_client = new QWidget(window);
+    m_client->setFocusPolicy(Qt::NoFocus);
+    m_client->setObjectName(impl::ToQ(name) + QStringLiteral("_client"));
+    m_width = 640;
+    m_height = 480;
+    m_color = clBtnFace;
+    AttachWidget(window);
+    WatchWidget(m_client);
+    ApplyWindowFlags();
+    if (Screen) Screen->AddForm(this);
+}
+
+TForm::~TForm() {
+    MarkDestroying();
+    if (m_modalLoop) m_modalLoop->exit(0);
+    DestroyComponents();
+    if (Screen) Screen->RemoveForm(this);
+    if (Application && Application->MainForm() == this) Application->SetMainForm(nullptr);
+}
+
+QWidget* TForm::ClientWidget() const { return m_client; }
+QWidget* TForm::FocusWidget() const { return Handle(); }
+
+void TForm::ControlRemoved(TControl* control) {
+    if (m_activeControl == control) m_activeControl = nullptr;
+    if (m_pendingEnter == control) m_pendingEnter = nullptr;
+    if (m_resizeKit) m_resizeKit->ControlDestroyed(control);
+}
+
+void TForm::SetCaption(UnicodeStringView caption) {
+    m_caption = UnicodeString(caption);
+    Handle()->setWindowTitle(impl::ToQ(caption));
+    UpdateAccessibleName();
+}
+
+int TForm::FrameWidth() const { return m_borderStyle == bsNone ? 0 : kFrameWidth; }
+int TForm::FrameHeight() const { return (m_borderStyle == bsNone ? 0 : kFrameHeight) + (m_menu ? kMenuHeight : 0); }
+int TForm::ClientWidth() const { return std::max(0, Width() - FrameWidth()); }
+int TForm::ClientHeight() const { return std::max(0, Height() - FrameHeight()); }
+
+void TForm::SetClientSize(int width, int height) {
+    SetBounds(Left(), Top(), std::max(0, width) + FrameWidth(), std::max(0, height) + FrameHeight());
+}
+
+void TForm::SetBounds(int left, int top, int width, int height) {
+    // As in VCL the position policy still places the form at its first showing.
+    TWinControl::SetBounds(left, top, width, height);
+}
+
+void TForm::ApplyBounds() {
+    QWidget* window = Handle();
+    if (!window || !m_client) return;
+    const int cw = ClientWidth();
+    const int ch = ClientHeight();
+    int menuHeight = 0;
+    if (m_menu) {
+        QMenuBar* bar = m_menu->MenuBar();
+        menuHeight = bar->sizeHint().height();
+        bar->setGeometry(0, 0, cw, menuHeight);
+    }
+    m_client->setGeometry(0, menuHeight, cw, ch);
+    const bool sizeable = m_borderStyle == bsSizeable || m_borderStyle == bsSizeToolWin;
+    if (sizeable) {
+        window->setMinimumSize(0, 0);
+        window->setMaximumSize(QWIDGETSIZE_MAX, QWIDGETSIZE_MAX);
+        window->resize(cw, ch + menuHeight);
+    } else {
+        window->setFixedSize(cw, ch + menuHeight);
+    }
+    window->move(Left(), Top());
+}
+
+void TForm::ClientResizedByUser(int clientWidth, int clientHeight) {
+    if (clientWidth == ClientWidth() && clientHeight == ClientHeight()) return;
+    SetBoundsRaw(Left(), Top(), clientWidth + FrameWidth(), clientHeight + FrameHeight());
+}
+
+void TForm::Resized(int oldWidth, int oldHeight) {
+    TWinControl::Resized(oldWidth, oldHeight);
+    if (m_resizeKit) m_resizeKit->FormResized();
+}
+
+void TForm::ApplyColor() {
+    TWinControl::ApplyColor();
+    m_client->setAutoFillBackground(true);
+    QPalette pal = m_client->palette();
+    pal.setColor(QPalette::Window, impl::ToQColor(Color()));
+    m_client->setPalette(pal);
+}
+
+void TForm::SetBorderStyle(TFormBorderStyle style) {
+    m_borderStyle = style;
+    ApplyWindowFlags();
+    ApplyBounds();
+}
+
+void TForm::SetBorderIcons(TBorderIcons icons) {
+    m_borderIcons = icons;
+    ApplyWindowFlags();
+}
+
+void TForm::SetFormStyle(TFormStyle style) {
+    m_formStyle = style;
+    ApplyWindowFlags();
+}
+
+void TForm::ApplyWindowFlags() {
+    QWidget* window = Handle();
+    Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint;
+    switch (m_borderStyle) {
+    case bsNone: flags |= Qt::FramelessWindowHint; break;
+    case bsDialog: flags = Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint; break;
+    case bsToolWindow:
+    case bsSizeToolWin: flags = Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint; break;
+    default: flags |= Qt::WindowTitleHint; break;
+    }
+    if (m_borderIcons.Contains(biSystemMenu)) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (m_borderStyle == bsSizeable || m_borderStyle == bsSingle) {
+        if (m_borderIcons.Contains(biMinimize)) flags |= Qt::WindowMinimizeButtonHint;
+        if (m_borderIcons.Contains(biMaximize) && m_borderStyle == bsSizeable) flags |= Qt::WindowMaximizeButtonHint;
+    }
+    if (m_formStyle == fsStayOnTop) flags |= Qt::WindowStaysOnTopHint;
+    const bool shown = window->isVisible();
+    window->setWindowFlags(flags);
+    if (shown) window->show();
+}
+
+void TForm::SetWindowState(TWindowState state) {
+    if (state == m_windowState) return;
+    TWindowState old = m_windowState;
+    m_windowState = state;
+    if (!Visible()) return;
+    QWidget* window = Handle();
+    if (!Scripted()) {
+        if (state == wsMinimized) window->showMinimized();
+        else if (state == wsMaximized) window->showMaximized();
+        else window->showNormal();
+    }
+    if (state == wsMinimized) Screen->FormHidden(this);
+    else if (old == wsMinimized) Screen->ActivateForm(this);
+}
+
+void TForm::SetMenu(TMainMenu* menu) {
+    if (menu == m_menu) return;
+    const int clientW = ClientWidth();
+    const int clientH = ClientHeight();
+    if (m_menu && !m_menu->Destroying()) {
+        m_menu->MenuBar()->hide();
+        m_menu->MenuBar()->setParent(nullptr);
+    }
+    m_menu = menu;
+    if (m_menu) {
+        m_menu->MenuBar()->setParent(Handle());
+        m_menu->MenuBar()->show();
+    }
+    // The client keeps its size; the outer height takes the menu bar.
+    SetBoundsRaw(Left(), Top(), clientW + FrameWidth(), clientH + FrameHeight());
+    ApplyBounds();
+}
+
+void TForm::SetVisible(bool visible) {
+    if (visible) ShowWindow();
+    else HideWindow();
+}
+
+void TForm::PlaceWindow() {
+    auto center = [this](int w, int h, int x, int y) {
+        SetBoundsRaw(x + (w - Width()) / 2, y + (h - Height()) / 2, Width(), Height());
+    };
+    switch (m_position) {
+    case poScreenCenter:
+    case poDesktopCenter:
+        center(Screen->Width(), Screen->Height(), 0, 0);
+        break;
+    case poMainFormCenter:
+    case poOwnerFormCenter: {
+        TForm* ref = m_position == poMainFormCenter ? Application->MainForm() : dynamic_cast<TForm*>(Owner());
+        if (ref && ref != this && ref->Visible()) center(ref->Width(), ref->Height(), ref->Left(), ref->Top());
+        else center(Screen->Width(), Screen->Height(), 0, 0);
+        break;
+    }
+    default:
+        break;
+    }
+}
+
+void TForm::ShowWindow() {
+    DoCreate();
+    if (m_visible || Destroying()) return;
+    m_visible = true;
+    if (!m_placed) {
+        PlaceWindow();
+        m_placed = true;
+    }
+    if (m_resizeKit) m_resizeKit->FormShown();
+    QWidget* window = Handle();
+    window->setWindowModality(m_modal ? Qt::ApplicationModal : Qt::NonModal);
+    ApplyBounds();
+    if (m_windowState == wsMaximized && !Scripted()) window->showMaximized();
+    else if (m_windowState == wsMinimized && !Scripted()) window->showMinimized();
+    else window->show();
+    auto alive = AliveToken();
+    if (OnShow) OnShow(this);
+    if (alive.expired() || !m_visible) return;
+    if (m_windowState != wsMinimized) Screen->ActivateForm(this);
+}
+
+void TForm::HideWindow() {
+    if (!m_visible) return;
+    m_visible = false;
+    auto alive = AliveToken();
+    if (OnHide) OnHide(this);
+    if (alive.expired()) return;
+    Handle()->hide();
+    Screen->FormHidden(this);
+}
+
+bool TForm::Active() const { return Screen && Screen->ActiveForm() == this; }
+
+void TForm::SetFocus() {
+    if (!Visible()) return;
+    Screen->ActivateForm(this);
+    if (!Scripted()) Handle()->activateWindow();
+}
+
+void TForm::Activated() {
+    auto alive = AliveToken();
+    if (OnActivate) OnActivate(this);
+    if (alive.expired() || Screen->ActiveForm() != this) return;
+    if (m_activeControl && m_activeControl->CanFocus()) {
+        if (QWidget* w = m_activeControl->FocusWidget()) w->setFocus(Qt::ActiveWindowFocusReason);
+        return;
+    }
+    std::vector<TWinControl*> list;
+    TabOrderList(list);
+    for (TWinControl* c : list) {
+        if (c->TabStop() && c->CanFocus()) {
+            FocusControl(c);
+            return;
+        }
+    }
+}
+
+void TForm::Deactivated() {
+    if (OnDeactivate) OnDeactivate(this);
+}
+
+void TForm::FocusControl(TWinControl* control) {
+    if (control == this) control = nullptr;
+    if (control && control->ParentForm() != this) return;
+    if (control == m_activeControl && m_pendingEnter != control) {
+        if (control && Visible())
+            if (QWidget* w = control->FocusWidget()) w->setFocus(Qt::OtherFocusReason);
+        return;
+    }
+    TWinControl* old = m_activeControl;
+    // A control still waiting for its OnEnter has not been entered, so it is not left either.
+    const bool oldEntered = old && old != m_pendingEnter;
+    m_activeControl = control;
+    m_pendingEnter = control;
+    auto alive = AliveToken();
+    if (oldEntered && old->OnExit) {
+        auto oldAlive = old->AliveToken();
+        old->OnExit(old);
+        if (alive.expired()) return;
+    }
+    // OnExit moved the focus itself: that move stands.
+    if (m_activeControl != control) return;
+    m_pendingEnter = nullptr;
+    if (!control) return;
+    if (Visible())
+        if (QWidget* w = control->FocusWidget()) w->setFocus(Qt::OtherFocusReason);
+    if (control->OnEnter) control->OnEnter(control);
+}
+
+void TForm::SetActiveControl(TWinControl* control) {
+    if (!control) {
+        m_activeControl = nullptr;
+        return;
+    }
+    if (control->ParentForm() != this) return;
+    if (Visible() && control->CanFocus()) FocusControl(control);
+    else m_activeControl = control;
+}
+
+void TForm::SelectNext(TWinControl* current, bool goForward, bool checkTabStop) {
+    std::vector<TWinControl*> list;
+    TabOrderList(list);
+    const int n = static_cast<int>(list.size());
+    if (n == 0) return;
+    int start = -1;
+    for (int i = 0; i < n; ++i)
+        if (list[static_cast<size_t>(i)] == current) start = i;
+    for (int step = 1; step <= n; ++step) {
+        int i = goForward ? (start + step) % n : ((start < 0 ? n : start) - step + n) % n;
+        TWinControl* c = list[static_cast<size_t>(i)];
+        if (c == current || !c->CanFocus()) continue;
+        if (checkTabStop && !c->TabStop()) continue;
+        FocusControl(c);
+        return;
+    }
+}
+
+TButton* TForm::FindButton(bool defaultButton) const {
+    std::vector<const TWinControl*> stack{this};
+    while (!stack.empty()) {
+        const TWinControl* w = stack.back();
+        stack.pop_back();
+        for (int i = 0; i < w->ControlCount(); ++i) {
+            TControl* c = w->Controls(i);
+            if (auto* b = dynamic_cast<TButton*>(c)) {
+                if ((defaultButton ? b->Default() : b->Cancel()) && b->CanFocus()) return b;
+            }
+            if (auto* wc = dynamic_cast<TWinControl*>(c)) stack.push_back(wc);
+        }
+    }
+    return nullptr;
+}
+
+void TForm::DoCreate() {
+    if (m_created) return;
+    m_created = true;
+    if (OnCreate) OnCreate(this);
+}
+
+void TForm::DoDestroy() {
+    if (m_destroyed) return;
+    m_destroyed = true;
+    if (OnDestroy) OnDestroy(this);
+}
+
+bool TForm::CloseQuery() {
+    bool canClose = true;
+    if (OnCloseQuery) OnCloseQuery(this, canClose);
+    return canClose;
+}
+
+void TForm::Close() {
+    if (m_modal) {
+        SetModalResult(mrCancel);
+        return;
+    }
+    auto alive = AliveToken();
+    if (!CloseQuery() || alive.expired()) return;
+    TCloseAction action = caHide;
+    if (OnClose) OnClose(this, action);
+    if (alive.expired() || action == caNone) return;
+    if (Application && Application->MainForm() == this) {
+        Application->Terminate();
+        return;
+    }
+    if (action == caHide) HideWindow();
+    else if (action == caMinimize) SetWindowState(wsMinimized);
+    else Release();
+}
+
+bool TForm::CloseModal() {
+    auto alive = AliveToken();
+    bool canClose = CloseQuery();
+    if (alive.expired()) return true;
+    if (!canClose) {
+        m_modalResult = mrNone;
+        return false;
+    }
+    TCloseAction action = caHide;
+    if (OnClose) OnClose(this, action);
+    if (alive.expired()) return true;
+    if (action == caNone) {
+        m_modalResult = mrNone;
+        return false;
+    }
+    if (action == caFree) Release();
+    return true;
+}
+
+void TForm::SetModalResult(TModalResult result) {
+    m_modalResult = result;
+    if (m_modal && result != mrNone && m_modalLoop) m_modalLoop->exit(0);
+}
+
+TModalResult TForm::ShowModal() {
+    // VCL refuses to make a shown window modal.
+    if (Visible() || m_modal || !Application) return mrNone;
+    DoCreate();
+    TForm* previous = Screen->ActiveForm();
+    m_modal = true;
+    m_modalResult = mrNone;
+    if (!Scripted() && previous) {
+        Handle()->winId();
+        previous->Handle()->winId();
+        Handle()->windowHandle()->setTransientParent(previous->Handle()->windowHandle());
+    }
+    auto alive = AliveToken();
+    ++impl::Access::ModalDepth(Application);
+    ShowWindow();
+    while (!alive.expired()) {
+        if (Application->Terminated()) {
+            if (m_modalResult == mrNone) m_modalResult = mrCancel;
+            break;
+        }
+        if (m_modalResult == mrNone) {
+            bool waited = Application->Dialogs().WaitModal(*this);
+            if (alive.expired()) break;
+            if (!waited) {
+                m_modalResult = mrCancel;
+                break;
+            }
+            continue;
+        }
+        if (CloseModal()) break;
+    }
+    --impl::Access::ModalDepth(Application);
+    if (alive.expired()) return mrCancel;
+    Application->Dialogs().ModalClosed(*this);
+    const TModalResult result = m_modalResult;
+    m_modal = false;
+    HideWindow();
+    if (!alive.expired()) Handle()->setWindowModality(Qt::NonModal);
+    return result;
+}
+
+void TForm::Release() {
+    if (m_released) return;
+    m_released = true;
+    impl::Post(Handle(), [this] {
+        DoDestroy();
+        delete this;
+    });
+}
+
+// ---- TApplication
+
+TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr, u"Application") {
+    if (!qApp) {
+        new QApplication(argc, argv);
+        m_ownsQt = true;
+    }
+    QApplication::setQuitOnLastWindowClosed(false);
+    for (int i = 0; i < argc; ++i) m_args.push_back(plat::FromUtf8(argv[i] ? argv[i] : ""));
+    Application = this;
+    Screen = new TScreen;
+    Mouse = new TMouse;
+    m_qtDialogs = impl::MakeQtDialogService();
+    m_dialogs = m_qtDialogs.get();
+    // Message boxes and menus speak the design font too.
+    QApplication::setFont(impl::ToQFont(TFont()));
+}
+
+TApplication::~TApplication() {
+    MarkDestroying();
+    for (int i = 0; i < ComponentCount(); ++i)
+        if (auto* form = dynamic_cast<TForm*>(Components(i))) form->DoDestroy();
+    DestroyComponents();
+    delete Mouse;
+    Mouse = nullptr;
+    delete Screen;
+    Screen = nullptr;
+    Application = nullptr;
+    if (m_ownsQt) delete qApp;
+}
+
+void TApplication::SetTitle(UnicodeStringView title) {
+    m_title = UnicodeString(title);
+    QApplication::setApplicationDisplayName(impl::ToQ(title));
+}
+
+UnicodeString TApplication::ExeName() const { return m_args.empty() ? UnicodeString() : m_args.front(); }
+
+UnicodeString TApplication::ParamStr(int index) const {
+    if (index < 0 || index >= static_cast<int>(m_args.size())) return u"";
+    return m_args[static_cast<size_t>(index)];
+}
+
+int TApplication::ParamCount() const { return std::max(0, static_cast<int>(m_args.size()) - 1); }
+
+void TApplication::AddForm(TForm* form) {
+    if (!form) return;
+    if (!m_mainForm) m_mainForm = form;
+    form->DoCreate();
+}
+
+int TApplication::Run() {
+    if (m_terminated) return m_exitCode;
+    if (m_mainForm && m_showMainForm) m_mainForm->Show();
+    if (m_terminated) return m_exitCode;
+    m_running = true;
+    QApplication::exec();
+    m_running = false;
+    return m_exitCode;
+}
+
+void TApplication::Terminate() {
+    m_terminated = true;
+    if (m_running || m_modalDepth > 0) QCoreApplication::exit(m_exitCode);
+}
+
+void TApplication::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+
+void TApplication::Minimize() {
+    if (m_minimized) return;
+    m_minimized = true;
+    Screen->m_beforeMinimize = Screen->m_active;
+    if (!Scripted())
+        for (TForm* f : Screen->m_forms)
+            if (f->Visible()) f->Handle()->showMinimized();
+    if (TForm* active = Screen->m_active) {
+        Screen->m_active = nullptr;
+        active->Deactivated();
+    }
+}
+
+void TApplication::Restore() {
+    if (!m_minimized) return;
+    m_minimized = false;
+    if (!Scripted())
+        for (TForm* f : Screen->m_forms)
+            if (f->Visible()) f->Handle()->showNormal();
+    TForm* again = Screen->m_beforeMinimize;
+    Screen->m_beforeMinimize = nullptr;
+    if (again && again->Visible()) Screen->ActivateForm(again);
+}
+
+int TApplication::MessageBox(UnicodeStringView text, UnicodeStringView caption, int flags) {
+    UnicodeString title = caption.empty() ? m_title : UnicodeString(caption);
+    return m_dialogs->MessageBox(text, title, flags);
+}
+
+void TApplication::SetDialogService(TDialogService* service) {
+    m_dialogs = service ? service : m_qtDialogs.get();
+}
+
+void TApplication::SetHint(UnicodeStringView hint) {
+    if (hint == m_hint) return;
+    m_hint = UnicodeString(hint);
+    if (OnHint) OnHint(this);
+}
+
+static QWidget* FocusTarget() {
+    TForm* form = Screen ? Screen->ActiveForm() : nullptr;
+    if (!form) return QApplication::focusWidget();
+    TWinControl* control = form->ActiveControl();
+    if (!control) return impl::Access::Widget(form);
+    impl::Access::SyncNow(control);
+    return impl::Access::FocusWidget(control);
+}
+
+void TApplication::SendKeyToFocused(char16_t ch) { impl::SendCharTo(FocusTarget(), ch); }
+
+void TApplication::SendVirtualKey(unsigned short key, TShiftState shift) {
+    impl::SendKeyTo(FocusTarget(), key, shift);
+}
+
+void TApplication::ResetForTest() {
+    m_terminated = false;
+    m_exitCode = 0;
+    m_mainForm = nullptr;
+    m_minimized = false;
+    m_hint.clear();
+    m_mouseControl = nullptr;
+    OnHint = nullptr;
+    if (Screen) {
+        Screen->m_active = nullptr;
+        Screen->m_beforeMinimize = nullptr;
+        Screen->m_activationOrder.clear();
+        Screen->m_pendingActivation = nullptr;
+        Screen->SetCursor(crDefault);
+        Screen->m_overrideWidth = 0;
+        Screen->m_overrideHeight = 0;
+    }
+}
+
+UnicodeString ParamStr(int index) { return Application ? Application->ParamStr(index) : UnicodeString(); }
+int ParamCount() { return Application ? Application->ParamCount() : 0; }
+
+// ---- TScreen
+
+void TScreen::SetCursor(TCursor cursor) {
+    if (cursor == m_cursor) return;
+    if (m_cursor != crDefault) QApplication::restoreOverrideCursor();
+    m_cursor = cursor;
+    if (cursor != crDefault) QApplication::setOverrideCursor(impl::ToQtCursor(cursor));
+}
+
+TWinControl* TScreen::ActiveControl() const { return m_active ? m_active->ActiveControl() : nullptr; }
+
+TForm* TScreen::Forms(int index) const {
+    if (index < 0 || index >= FormCount()) return nullptr;
+    return m_forms[static_cast<size_t>(index)];
+}
+
+static QRect ScreenRect(bool available) {
+    QScreen* s = QGuiApplication::primaryScreen();
+    if (!s) return QRect(0, 0, 1024, 768);
+    return available ? s->availableGeometry() : s->geometry();
+}
+
+int TScreen::Width() const { return m_overrideWidth > 0 ? m_overrideWidth : ScreenRect(false).width(); }
+int TScreen::Height() const { return m_overrideHeight > 0 ? m_overrideHeight : ScreenRect(false).height(); }
+int TScreen::WorkAreaLeft() const { return m_overrideWidth > 0 ? 0 : ScreenRect(true).left(); }
+int TScreen::WorkAreaTop() const { return m_overrideHeight > 0 ? 0 : ScreenRect(true).top(); }
+int TScreen::WorkAreaWidth() const { return m_overrideWidth > 0 ? m_overrideWidth : ScreenRect(true).width(); }
+int TScreen::WorkAreaHeight() const { return m_overrideHeight > 0 ? m_overrideHeight : ScreenRect(true).height(); }
+
+void TScreen::AddForm(TForm* form) { m_forms.push_back(form); }
+
+void TScreen::RemoveForm(TForm* form) {
+    m_forms.erase(std::remove(m_forms.begin(), m_forms.end(), form), m_forms.end());
+    m_activationOrder.erase(std::remove(m_activationOrder.begin(), m_activationOrder.end(), form),
+                            m_activationOrder.end());
+    if (m_active == form) m_active = nullptr;
+    if (m_beforeMinimize == form) m_beforeMinimize = nullptr;
+    if (m_pendingActivation == form) m_pendingActivation = nullptr;
+}
+
+void TScreen::ActivateForm(TForm* form) {
+    if (!form || form == m_active || !form->Visible() || form->WindowState() == wsMinimized) return;
+    TForm* old = m_active;
+    m_active = form;
+    m_activationOrder.erase(std::remove(m_activationOrder.begin(), m_activationOrder.end(), form),
+                            m_activationOrder.end());
+    m_activationOrder.push_back(form);
+    if (!Scripted()) {
+        m_pendingActivation = form;
+        form->Handle()->raise();
+        form->Handle()->activateWindow();
+    }
+    if (old) old->Deactivated();
+    if (m_active != form) return;
+    form->Activated();
+}
+
+void TScreen::FormHidden(TForm* form) {
+    if (m_active != form) return;
+    m_active = nullptr;
+    form->Deactivated();
+    if (m_active) return;
+    // The window system gives the activation back to the form used last.
+    for (auto it = m_activationOrder.rbegin(); it != m_activationOrder.rend(); ++it) {
+        TForm* f = *it;
+        if (f != form && f->Visible() && f->WindowState() != wsMinimized) {
+            ActivateForm(f);
+            return;
+        }
+    }
+}
+
+// ---- TMouse
+
+TPoint TMouse::CursorPos() const {
+    QPoint p = QCursor::pos();
+    return TPoint{p.x(), p.y()};
+}
+
+void TMouse::SetCursorPos(TPoint pos) { QCursor::setPos(pos.X, pos.Y); }
+
+} // namespace vcl

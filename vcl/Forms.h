@@ -1,0 +1,269 @@
+#pragma once
+// Forms, the application object, the screen and the mouse.
+#include <functional>
+#include <memory>
+#include <vector>
+#include "platform/UnicodeString.h"
+#include "vcl/Controls.h"
+#include "vcl/Dialogs.h"
+
+class QEventLoop;
+
+namespace vcl {
+
+class TMainMenu;
+class TResizeKit;
+class TButton;
+class TScreen;
+
+// A window. Width and Height are the outer size as VCL counts it: the
+// client area plus a nominal frame (8 px each side, 31 px caption) and 20 px
+// for a main menu, so designs and saved placements keep their numbers.
+class TForm : public TWinControl {
+public:
+    explicit TForm(TComponent* owner, UnicodeStringView name = u"");
+    ~TForm() override;
+
+    const UnicodeString& Caption() const { return m_caption; }
+    void SetCaption(UnicodeStringView caption);
+    int ClientWidth() const override;
+    int ClientHeight() const override;
+    void SetClientSize(int width, int height);
+
+    TPosition Position() const { return m_position; }
+    void SetPosition(TPosition position) { m_position = position; }
+    TFormBorderStyle BorderStyle() const { return m_borderStyle; }
+    void SetBorderStyle(TFormBorderStyle style);
+    TBorderIcons BorderIcons() const { return m_borderIcons; }
+    void SetBorderIcons(TBorderIcons icons);
+    TFormStyle FormStyle() const { return m_formStyle; }
+    void SetFormStyle(TFormStyle style);
+    TWindowState WindowState() const { return m_windowState; }
+    void SetWindowState(TWindowState state);
+    bool KeyPreview() const { return m_keyPreview; }
+    void SetKeyPreview(bool v) { m_keyPreview = v; }
+    TMainMenu* Menu() const { return m_menu; }
+    void SetMenu(TMainMenu* menu);
+
+    // The control with the focus; setting it on a shown form moves the focus.
+    TWinControl* ActiveControl() const { return m_activeControl; }
+    void SetActiveControl(TWinControl* control);
+    // Moves the focus: OnExit of the control left, then OnEnter of the new one.
+    void FocusControl(TWinControl* control);
+    void SelectNext(TWinControl* current, bool goForward, bool checkTabStop);
+
+    void SetVisible(bool visible) override;
+    bool Showing() const override { return Visible(); }
+    void SetFocus() override;
+    void SetBounds(int left, int top, int width, int height) override;
+    bool Active() const;
+    bool Modal() const { return m_modal; }
+
+    // OnCreate once (Application->CreateForm runs it; Show runs it if not yet).
+    void DoCreate();
+    void DoDestroy();
+    // Shows the form and waits until ModalResult is set and the form may close.
+    TModalResult ShowModal();
+    TModalResult ModalResult() const { return m_modalResult; }
+    void SetModalResult(TModalResult result);
+    // OnCloseQuery, OnClose, then hide (or end the program for the main form).
+    void Close();
+    bool CloseQuery();
+    // Destroys the form once the current event is over.
+    void Release();
+    int PixelsPerInch() const { return 96; }
+
+    std::function<void(TObject* sender)> OnCreate;
+    std::function<void(TObject* sender)> OnDestroy;
+    std::function<void(TObject* sender)> OnShow;
+    std::function<void(TObject* sender)> OnHide;
+    // The form became the program's active form: first showing, after a
+    // modal form of the program closed, shown again after being hidden or
+    // minimised. Not after a message box, nor when the user comes back from
+    // another application.
+    std::function<void(TObject* sender)> OnActivate;
+    std::function<void(TObject* sender)> OnDeactivate;
+    std::function<void(TObject* sender, TCloseAction& action)> OnClose;
+    std::function<void(TObject* sender, bool& canClose)> OnCloseQuery;
+
+protected:
+    QWidget* ClientWidget() const override;
+    QWidget* FocusWidget() const override;
+    UnicodeString AccessibleText() const override { return m_caption; }
+    void ApplyBounds() override;
+    void ApplyColor() override;
+    void Resized(int oldWidth, int oldHeight) override;
+
+private:
+    friend class TScreen;
+    friend class TApplication;
+    friend class TResizeKit;
+    friend class TMainMenu;
+    friend class TControl;
+    friend class TWinControl;
+    friend struct impl::Access;
+    void ControlRemoved(TControl* control);
+    void ShowWindow();
+    void HideWindow();
+    void Activated();
+    void Deactivated();
+    bool CloseModal();
+    void PlaceWindow();
+    void ApplyWindowFlags();
+    int FrameWidth() const;
+    int FrameHeight() const;
+    TButton* FindButton(bool defaultButton) const;
+    void ClientResizedByUser(int clientWidth, int clientHeight);
+
+    QWidget* m_client = nullptr;
+    UnicodeString m_caption;
+    TPosition m_position = poDesigned;
+    TFormBorderStyle m_borderStyle = bsSizeable;
+    TBorderIcons m_borderIcons{biSystemMenu, biMinimize, biMaximize};
+    TFormStyle m_formStyle = fsNormal;
+    TWindowState m_windowState = wsNormal;
+    bool m_keyPreview = false;
+    TWinControl* m_activeControl = nullptr;
+    TMainMenu* m_menu = nullptr;
+    TModalResult m_modalResult = mrNone;
+    bool m_modal = false;
+    QEventLoop* m_modalLoop = nullptr;
+    bool m_created = false;
+    bool m_destroyed = false;
+    bool m_placed = false;
+    bool m_released = false;
+    TWinControl* m_pendingEnter = nullptr;
+    TResizeKit* m_resizeKit = nullptr;
+};
+
+class TApplication : public TComponent {
+public:
+    // Creates the QApplication unless one exists. One per process; it sets
+    // the globals Application, Screen and Mouse.
+    TApplication(int& argc, char** argv);
+    ~TApplication() override;
+
+    const UnicodeString& Title() const { return m_title; }
+    void SetTitle(UnicodeStringView title);
+    UnicodeString ExeName() const;
+    UnicodeString ParamStr(int index) const;   // 0: the program; "" out of range
+    int ParamCount() const;
+
+    // Constructs the form with the application as owner, runs its OnCreate;
+    // the first form created this way is the main form.
+    template <class F>
+    F* CreateForm() {
+        F* form = new F(this);
+        AddForm(form);
+        return form;
+    }
+    void AddForm(TForm* form);
+    TForm* MainForm() const { return m_mainForm; }
+    void SetMainForm(TForm* form) { m_mainForm = form; }
+    bool ShowMainForm() const { return m_showMainForm; }
+    void SetShowMainForm(bool v) { m_showMainForm = v; }
+
+    // Shows the main form and runs the event loop until Terminate. Returns
+    // ExitCode. Ended before (in OnCreate): returns at once, nothing shown.
+    int Run();
+    void Terminate();
+    bool Terminated() const { return m_terminated; }
+    int ExitCode() const { return m_exitCode; }
+    void SetExitCode(int code) { m_exitCode = code; }
+    void ProcessMessages();
+    void Minimize();
+    void Restore();
+    bool Minimized() const { return m_minimized; }
+
+    // Through the dialog service; the caption "" is the title.
+    int MessageBox(UnicodeStringView text, UnicodeStringView caption = u"", int flags = MB_OK);
+    TDialogService& Dialogs() const { return *m_dialogs; }
+    // Not owned; nullptr puts the Qt dialogs back.
+    void SetDialogService(TDialogService* service);
+    bool Scripted() const { return m_dialogs->Scripted(); }
+
+    // The long hint of the control under the mouse; AutoHint status bars show it.
+    const UnicodeString& Hint() const { return m_hint; }
+    void SetHint(UnicodeStringView hint);
+    bool ShowHint() const { return m_showHint; }
+    void SetShowHint(bool v) { m_showHint = v; }
+    std::function<void(TObject* sender)> OnHint;
+
+    // A typed character or a key for the focused control, through the whole
+    // key chain, as a software keyboard would send it.
+    void SendKeyToFocused(char16_t ch);
+    void SendVirtualKey(unsigned short key, TShiftState shift = {});
+
+private:
+    friend struct impl::Access;
+    friend class TForm;
+    void ResetForTest();
+    UnicodeString m_title;
+    std::vector<UnicodeString> m_args;
+    TForm* m_mainForm = nullptr;
+    bool m_showMainForm = true;
+    bool m_terminated = false;
+    bool m_running = false;
+    bool m_minimized = false;
+    int m_exitCode = 0;
+    UnicodeString m_hint;
+    bool m_showHint = true;
+    std::unique_ptr<TDialogService> m_qtDialogs;
+    TDialogService* m_dialogs = nullptr;
+    bool m_ownsQt = false;
+    int m_modalDepth = 0;
+    TControl* m_mouseControl = nullptr;
+};
+
+extern TApplication* Application;
+// VCL's ParamStr / ParamCount over the arguments given to TApplication.
+UnicodeString ParamStr(int index);
+int ParamCount();
+
+class TScreen {
+public:
+    TCursor Cursor() const { return m_cursor; }
+    // crHourGlass shows the busy cursor over every window until crDefault.
+    void SetCursor(TCursor cursor);
+    TForm* ActiveForm() const { return m_active; }
+    TWinControl* ActiveControl() const;
+    int FormCount() const { return static_cast<int>(m_forms.size()); }
+    TForm* Forms(int index) const;
+    int Width() const;
+    int Height() const;
+    int WorkAreaLeft() const;
+    int WorkAreaTop() const;
+    int WorkAreaWidth() const;
+    int WorkAreaHeight() const;
+    int PixelsPerInch() const { return 96; }
+
+private:
+    friend class TForm;
+    friend class TApplication;
+    friend struct impl::Access;
+    void AddForm(TForm* form);
+    void RemoveForm(TForm* form);
+    void ActivateForm(TForm* form);
+    void FormHidden(TForm* form);
+    TForm* m_active = nullptr;
+    TForm* m_beforeMinimize = nullptr;
+    // The form we asked the window system to activate: activations of
+    // other windows that were still on their way are stale until it comes.
+    TForm* m_pendingActivation = nullptr;
+    std::vector<TForm*> m_forms;
+    std::vector<TForm*> m_activationOrder;   // most recent last
+    TCursor m_cursor = crDefault;
+    int m_overrideWidth = 0;
+    int m_overrideHeight = 0;
+};
+extern TScreen* Screen;
+
+class TMouse {
+public:
+    // Screen coordinates of the pointer.
+    TPoint CursorPos() const;
+    void SetCursorPos(TPoint pos);
+};
+extern TMouse* Mouse;
+
+} // namespace vcl

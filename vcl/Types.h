@@ -1,0 +1,233 @@
+#pragma once
+// Plain VCL value types shared by every unit of the layer: geometry, sets,
+// the enumerations behind properties, key and message-box constants.
+// No Qt here: forms and logic include this freely.
+#include <cstdint>
+#include <initializer_list>
+
+namespace vcl {
+
+struct TPoint {
+    int X = 0;
+    int Y = 0;
+    bool operator==(const TPoint&) const = default;
+};
+
+struct TRect {
+    int Left = 0;
+    int Top = 0;
+    int Right = 0;
+    int Bottom = 0;
+    int Width() const { return Right - Left; }
+    int Height() const { return Bottom - Top; }
+    bool Contains(TPoint p) const { return p.X >= Left && p.X < Right && p.Y >= Top && p.Y < Bottom; }
+    bool operator==(const TRect&) const = default;
+};
+
+inline TPoint Point(int x, int y) { return TPoint{x, y}; }
+inline TRect Rect(int left, int top, int right, int bottom) { return TRect{left, top, right, bottom}; }
+inline TRect Bounds(int left, int top, int width, int height) { return TRect{left, top, left + width, top + height}; }
+
+// C++Builder's Set<>: `shift.Contains(ssShift)`, `styles << fsBold`.
+template <class E>
+class TSet {
+public:
+    constexpr TSet() = default;
+    constexpr TSet(std::initializer_list<E> items) {
+        for (E e : items) m_bits |= Bit(e);
+    }
+    constexpr bool Contains(E e) const { return (m_bits & Bit(e)) != 0; }
+    constexpr TSet& operator<<(E e) { m_bits |= Bit(e); return *this; }
+    constexpr TSet& operator>>(E e) { m_bits &= ~Bit(e); return *this; }
+    constexpr bool Empty() const { return m_bits == 0; }
+    constexpr void Clear() { m_bits = 0; }
+    constexpr TSet operator+(TSet o) const { TSet r; r.m_bits = m_bits | o.m_bits; return r; }
+    constexpr TSet operator*(TSet o) const { TSet r; r.m_bits = m_bits & o.m_bits; return r; }
+    constexpr TSet operator-(TSet o) const { TSet r; r.m_bits = m_bits & ~o.m_bits; return r; }
+    constexpr bool operator==(const TSet&) const = default;
+    constexpr std::uint32_t Bits() const { return m_bits; }
+
+private:
+    static constexpr std::uint32_t Bit(E e) { return std::uint32_t(1) << static_cast<int>(e); }
+    std::uint32_t m_bits = 0;
+};
+
+enum TShiftStateItem { ssShift, ssAlt, ssCtrl, ssLeft, ssRight, ssMiddle, ssDouble };
+using TShiftState = TSet<TShiftStateItem>;
+
+enum TMouseButton { mbLeft, mbRight, mbMiddle };
+
+enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient };
+
+enum TAnchorKind { akLeft, akTop, akRight, akBottom };
+using TAnchors = TSet<TAnchorKind>;
+
+enum TAlignment { taLeftJustify, taRightJustify, taCenter };
+enum TVerticalAlignment { taAlignTop, taAlignBottom, taVerticalCenter };
+enum TTextLayout { tlTop, tlCenter, tlBottom };
+
+enum TScrollStyle { ssNone, ssHorizontal, ssVertical, ssBoth };
+
+enum TBevelCut { bvNone, bvLowered, bvRaised, bvSpace };
+// As in VCL, a panel's border style is the first two of the form's.
+enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bsSizeToolWin };
+using TBorderStyle = TFormBorderStyle;
+
+enum TPosition {
+    poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly,
+    poScreenCenter, poDesktopCenter, poMainFormCenter, poOwnerFormCenter
+};
+enum TWindowState { wsNormal, wsMinimized, wsMaximized };
+enum TFormStyle { fsNormal, fsStayOnTop };
+enum TBorderIcon { biSystemMenu, biMinimize, biMaximize, biHelp };
+using TBorderIcons = TSet<TBorderIcon>;
+
+enum TCloseAction { caNone, caHide, caFree, caMinimize };
+
+using TModalResult = int;
+inline constexpr TModalResult mrNone = 0;
+inline constexpr TModalResult mrOk = 1;
+inline constexpr TModalResult mrCancel = 2;
+inline constexpr TModalResult mrAbort = 3;
+inline constexpr TModalResult mrRetry = 4;
+inline constexpr TModalResult mrIgnore = 5;
+inline constexpr TModalResult mrYes = 6;
+inline constexpr TModalResult mrNo = 7;
+inline constexpr TModalResult mrAll = 8;
+inline constexpr TModalResult mrNoToAll = 9;
+inline constexpr TModalResult mrYesToAll = 10;
+inline constexpr TModalResult mrClose = 11;
+
+using TCursor = int;
+inline constexpr TCursor crDefault = 0;
+inline constexpr TCursor crArrow = -2;
+inline constexpr TCursor crCross = -3;
+inline constexpr TCursor crIBeam = -4;
+inline constexpr TCursor crSizeNESW = -6;
+inline constexpr TCursor crSizeNS = -7;
+inline constexpr TCursor crSizeNWSE = -8;
+inline constexpr TCursor crSizeWE = -9;
+inline constexpr TCursor crHourGlass = -11;
+inline constexpr TCursor crNo = -18;
+inline constexpr TCursor crAppStart = -19;
+inline constexpr TCursor crHandPoint = -21;
+inline constexpr TCursor crSizeAll = -22;
+
+// Message boxes: the flags and answers of the Windows call the forms were written against.
+inline constexpr int MB_OK = 0x0000;
+inline constexpr int MB_OKCANCEL = 0x0001;
+inline constexpr int MB_ABORTRETRYIGNORE = 0x0002;
+inline constexpr int MB_YESNOCANCEL = 0x0003;
+inline constexpr int MB_YESNO = 0x0004;
+inline constexpr int MB_RETRYCANCEL = 0x0005;
+inline constexpr int MB_TYPEMASK = 0x000F;
+inline constexpr int MB_ICONHAND = 0x0010;
+inline constexpr int MB_ICONSTOP = MB_ICONHAND;
+inline constexpr int MB_ICONERROR = MB_ICONHAND;
+inline constexpr int MB_ICONQUESTION = 0x0020;
+inline constexpr int MB_ICONEXCLAMATION = 0x0030;
+inline constexpr int MB_ICONWARNING = MB_ICONEXCLAMATION;
+inline constexpr int MB_ICONASTERISK = 0x0040;
+inline constexpr int MB_ICONINFORMATION = MB_ICONASTERISK;
+inline constexpr int MB_ICONMASK = 0x00F0;
+inline constexpr int MB_DEFBUTTON1 = 0x0000;
+inline constexpr int MB_DEFBUTTON2 = 0x0100;
+inline constexpr int MB_DEFBUTTON3 = 0x0200;
+inline constexpr int MB_DEFMASK = 0x0F00;
+inline constexpr int MB_APPLMODAL = 0x0000;
+inline constexpr int MB_SYSTEMMODAL = 0x1000;
+inline constexpr int MB_TASKMODAL = 0x2000;
+inline constexpr int MB_SETFOREGROUND = 0x10000;
+inline constexpr int MB_TOPMOST = 0x40000;
+
+inline constexpr int IDOK = 1;
+inline constexpr int IDCANCEL = 2;
+inline constexpr int IDABORT = 3;
+inline constexpr int IDRETRY = 4;
+inline constexpr int IDIGNORE = 5;
+inline constexpr int IDYES = 6;
+inline constexpr int IDNO = 7;
+
+// Virtual key codes as the handlers compare them.
+inline constexpr unsigned short VK_BACK = 0x08;
+inline constexpr unsigned short VK_TAB = 0x09;
+inline constexpr unsigned short VK_CLEAR = 0x0C;
+inline constexpr unsigned short VK_RETURN = 0x0D;
+inline constexpr unsigned short VK_SHIFT = 0x10;
+inline constexpr unsigned short VK_CONTROL = 0x11;
+inline constexpr unsigned short VK_MENU = 0x12;
+inline constexpr unsigned short VK_PAUSE = 0x13;
+inline constexpr unsigned short VK_CAPITAL = 0x14;
+inline constexpr unsigned short VK_KANA = 0x15;
+inline constexpr unsigned short VK_KANJI = 0x19;
+inline constexpr unsigned short VK_ESCAPE = 0x1B;
+inline constexpr unsigned short VK_CONVERT = 0x1C;
+inline constexpr unsigned short VK_NONCONVERT = 0x1D;
+inline constexpr unsigned short VK_SPACE = 0x20;
+inline constexpr unsigned short VK_PRIOR = 0x21;
+inline constexpr unsigned short VK_NEXT = 0x22;
+inline constexpr unsigned short VK_END = 0x23;
+inline constexpr unsigned short VK_HOME = 0x24;
+inline constexpr unsigned short VK_LEFT = 0x25;
+inline constexpr unsigned short VK_UP = 0x26;
+inline constexpr unsigned short VK_RIGHT = 0x27;
+inline constexpr unsigned short VK_DOWN = 0x28;
+inline constexpr unsigned short VK_SNAPSHOT = 0x2C;
+inline constexpr unsigned short VK_INSERT = 0x2D;
+inline constexpr unsigned short VK_DELETE = 0x2E;
+inline constexpr unsigned short VK_NUMPAD0 = 0x60;
+inline constexpr unsigned short VK_NUMPAD1 = 0x61;
+inline constexpr unsigned short VK_NUMPAD2 = 0x62;
+inline constexpr unsigned short VK_NUMPAD3 = 0x63;
+inline constexpr unsigned short VK_NUMPAD4 = 0x64;
+inline constexpr unsigned short VK_NUMPAD5 = 0x65;
+inline constexpr unsigned short VK_NUMPAD6 = 0x66;
+inline constexpr unsigned short VK_NUMPAD7 = 0x67;
+inline constexpr unsigned short VK_NUMPAD8 = 0x68;
+inline constexpr unsigned short VK_NUMPAD9 = 0x69;
+inline constexpr unsigned short VK_MULTIPLY = 0x6A;
+inline constexpr unsigned short VK_ADD = 0x6B;
+inline constexpr unsigned short VK_SEPARATOR = 0x6C;
+inline constexpr unsigned short VK_SUBTRACT = 0x6D;
+inline constexpr unsigned short VK_DECIMAL = 0x6E;
+inline constexpr unsigned short VK_DIVIDE = 0x6F;
+inline constexpr unsigned short VK_F1 = 0x70;
+inline constexpr unsigned short VK_F2 = 0x71;
+inline constexpr unsigned short VK_F3 = 0x72;
+inline constexpr unsigned short VK_F4 = 0x73;
+inline constexpr unsigned short VK_F5 = 0x74;
+inline constexpr unsigned short VK_F6 = 0x75;
+inline constexpr unsigned short VK_F7 = 0x76;
+inline constexpr unsigned short VK_F8 = 0x77;
+inline constexpr unsigned short VK_F9 = 0x78;
+inline constexpr unsigned short VK_F10 = 0x79;
+inline constexpr unsigned short VK_F11 = 0x7A;
+inline constexpr unsigned short VK_F12 = 0x7B;
+inline constexpr unsigned short VK_NUMLOCK = 0x90;
+inline constexpr unsigned short VK_SCROLL = 0x91;
+inline constexpr unsigned short VK_OEM_1 = 0xBA;       // ; :
+inline constexpr unsigned short VK_OEM_PLUS = 0xBB;
+inline constexpr unsigned short VK_OEM_COMMA = 0xBC;
+inline constexpr unsigned short VK_OEM_MINUS = 0xBD;
+inline constexpr unsigned short VK_OEM_PERIOD = 0xBE;
+inline constexpr unsigned short VK_OEM_2 = 0xBF;       // / ?
+inline constexpr unsigned short VK_OEM_3 = 0xC0;       // @ `
+inline constexpr unsigned short VK_OEM_4 = 0xDB;       // [
+inline constexpr unsigned short VK_OEM_5 = 0xDC;       // yen / backslash
+inline constexpr unsigned short VK_OEM_6 = 0xDD;       // ]
+inline constexpr unsigned short VK_OEM_7 = 0xDE;       // ^ '
+inline constexpr unsigned short VK_OEM_102 = 0xE2;     // _ backslash
+inline constexpr unsigned short VK_PROCESSKEY = 0xE5;  // a key the input method took
+
+// Touch gestures the forms react to.
+enum TGestureID {
+    sgiNoGesture = 0,
+    sgiLeft, sgiRight, sgiUp, sgiDown, sgiCheck,
+    igiZoom = 256, igiPan, igiRotate, igiTwoFingerTap, igiPressAndTap
+};
+struct TGestureEventInfo {
+    TGestureID GestureID = sgiNoGesture;
+    TPoint Location;   // in the control's coordinates
+};
+
+} // namespace vcl

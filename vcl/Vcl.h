@@ -1,0 +1,16 @@
+#pragma once
+// Everything a form unit needs.
+#include "vcl/AdvSmoothPanel.h"
+#include "vcl/Buttons.h"
+#include "vcl/CCalendar.h"
+#include "vcl/CheckLst.h"
+#include "vcl/ComCtrls.h"
+#include "vcl/Controls.h"
+#include "vcl/Dialogs.h"
+#include "vcl/ExtCtrls.h"
+#include "vcl/Forms.h"
+#include "vcl/Graphics.h"
+#include "vcl/Grids.h"
+#include "vcl/Menus.h"
+#include "vcl/ResizeKit.h"
+#include "vcl/StdCtrls.h"

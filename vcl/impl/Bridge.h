@@ -1,0 +1,149 @@
+#pragma once
+// Private to the layer: the Qt side of every control. Forms never include this.
+#include <QColor>
+#include <QFont>
+#include <QObject>
+#include <QString>
+#include <Qt>
+#include <functional>
+#include <vector>
+#include "vcl/Vcl.h"
+
+class QKeyEvent;
+class QWidget;
+
+namespace vcl::impl {
+
+inline QString ToQ(UnicodeStringView s) {
+    return QString(reinterpret_cast<const QChar*>(s.data()), static_cast<qsizetype>(s.size()));
+}
+inline UnicodeString FromQ(const QString& s) {
+    return UnicodeString(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<size_t>(s.size()));
+}
+
+QColor ToQColor(TColor color);
+TColor FromQColor(const QColor& color);
+// Design font names (ＭＳ Ｐゴシック, MS UI Gothic, ...) map to Noto Sans CJK JP when present.
+QString MapFontFamily(UnicodeStringView name);
+QFont ToQFont(const TFont& font);
+void FromQFont(const QFont& qfont, TFont& font);
+// "&File" shows "File"; "&&" is one "&".
+QString StripAccel(UnicodeStringView caption);
+Qt::CursorShape ToQtCursor(TCursor cursor);
+
+// Keys.
+unsigned short VkFromQt(int qtKey, Qt::KeyboardModifiers mods);
+int QtKeyFromVk(unsigned short vk);
+TShiftState ShiftFromQt(Qt::KeyboardModifiers mods, Qt::MouseButtons buttons = Qt::NoButton);
+Qt::KeyboardModifiers QtModsFromShift(TShiftState shift);
+// The character a key event types (0 for none), as VCL's WM_CHAR would carry it.
+char16_t CharFromKeyEvent(const QKeyEvent* event);
+// The key a barcode reader presses for a character.
+void KeyForChar(char16_t ch, int& qtKey, Qt::KeyboardModifiers& mods);
+// Sends a full press and release to a widget, through its event filters.
+void SendCharTo(QWidget* target, char16_t ch);
+void SendKeyTo(QWidget* target, unsigned short vk, TShiftState shift);
+
+class ControlBridge : public QObject {
+public:
+    explicit ControlBridge(TControl* control);
+    ~ControlBridge() override;
+    void Watch(QWidget* widget);
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    TControl* Control() const { return m_control; }
+    bool bypassKeys = false;
+
+private:
+    bool KeyPress(QKeyEvent* event, QWidget* receiver);
+    bool KeyRelease(QKeyEvent* event);
+    bool InputMethod(QEvent* event, QWidget* receiver);
+    bool Mouse(QEvent* event, QWidget* receiver);
+    TControl* m_control;
+    std::vector<TPoint> m_stroke;
+    bool m_pressed = false;
+    std::vector<QWidget*> m_watched;
+};
+
+// The control a widget belongs to (walking up to the nearest control widget).
+TControl* ControlOf(const QWidget* widget);
+
+enum class KeyOutcome { Pass, Swallowed };
+// VCL's key chain on one control: menu short cuts, dialog keys (Enter for
+// the default button, Esc for the cancel button), KeyPreview, OnKeyDown.
+KeyOutcome RunKeyDown(TWinControl* control, unsigned short& key, TShiftState shift);
+// KeyPreview's OnKeyPress, the control's, then its FilterChar.
+KeyOutcome RunKeyPress(TWinControl* control, char16_t& ch);
+void RunKeyUp(TWinControl* control, unsigned short& key, TShiftState shift);
+
+// The mouse moved onto a control (nullptr: onto none of ours): OnMouseLeave
+// of the previous one, OnMouseEnter of this, and the hint for the status bar.
+void MouseMovedTo(TControl* control);
+void MouseLeft(TControl* control);
+// The hint a control shows: its own, else its nearest parent's.
+UnicodeString HintOf(const TControl* control);
+
+// Strokes read as gestures: a swipe in one direction or a check mark.
+TGestureID ClassifyStroke(const std::vector<TPoint>& points);
+
+// Runs `fn` once the current event is over (dropped with `context`).
+void Post(QObject* context, std::function<void()> fn);
+
+// The friend of every class: the few private routes the Qt side takes.
+struct Access {
+    static QWidget* Widget(const TControl* c) { return c->m_widget; }
+    static QWidget* ClientWidget(const TWinControl* c) { return c->ClientWidget(); }
+    static QWidget* FocusWidget(const TWinControl* c) { return c->FocusWidget(); }
+    static void Click(TControl* c) { c->Click(); }
+    static void DblClick(TControl* c) { c->DblClick(); }
+    static bool ClickFromMouse(const TControl* c) { return c->ClickFromMouse(); }
+    static bool WantsTab(const TWinControl* c) { return c->WantsTab(); }
+    static bool WantsReturn(const TWinControl* c) { return c->WantsReturn(); }
+    static void FilterChar(TWinControl* c, char16_t& ch) { c->FilterChar(ch); }
+    static bool SyncPending(const TControl* c) { return c->m_syncPending; }
+    static void SyncNow(TControl* c) {
+        if (!c->m_syncPending) return;
+        c->m_syncPending = false;
+        c->SyncView();
+    }
+    static void SetBoundsRaw(TControl* c, int l, int t, int w, int h) { c->SetBoundsRaw(l, t, w, h); }
+    static TControl*& MouseControl(TApplication* app) { return app->m_mouseControl; }
+    static void ClientResizedByUser(TForm* f, int w, int h) { f->ClientResizedByUser(w, h); }
+    static QWidget* FormClient(const TForm* f) { return f->m_client; }
+    static TScreen* ScreenOf() { return Screen; }
+    static void ActivateForm(TForm* f) { Screen->ActivateForm(f); }
+    static TForm*& PendingActivation() { return Screen->m_pendingActivation; }
+    static void FormHidden(TForm* f) { Screen->FormHidden(f); }
+    static void SetWindowStateRaw(TForm* f, TWindowState s) { f->m_windowState = s; }
+    static TButton* FindButton(const TForm* f, bool defaultButton) { return f->FindButton(defaultButton); }
+    static void MoveRaw(TControl* c, int l, int t) { c->m_left = l; c->m_top = t; }
+    static void SetScreenOverride(int w, int h) { Screen->m_overrideWidth = w; Screen->m_overrideHeight = h; }
+    static void ResetApplication() { Application->ResetForTest(); }
+
+    // Control-specific user routes (the Qt signals and the test driver both use these).
+    static void ComboUserChose(TComboBox* c, int index) { c->UserChose(index); }
+    static void ComboUserEdited(TComboBox* c, UnicodeStringView text) { c->UserEdited(text); }
+    static void ListUserSelected(TListBox* c, int row) { c->UserSelected(row); }
+    static void CheckListUserToggled(TCheckListBox* c, int index, bool checked) { c->UserToggled(index, checked); }
+    static void CheckBoxUserToggled(TCheckBox* c, int qtState) { c->UserToggled(qtState); }
+    static void PageUserSelected(TPageControl* c, int index) { c->UserSelected(index); }
+    static void RadioGroupUserChose(TRadioGroup* c, int index) { c->UserChose(index); }
+    static void PickerUserChanged(TDateTimePicker* c, TDate d, TTime t) { c->UserChanged(d, t); }
+    static bool GridMoveCurrent(TStringGrid* g, int col, int row) { return g->MoveCurrent(col, row); }
+    static void GridViewSize(TStringGrid* g, int w, int h) { g->ViewSizeChanged(w, h); }
+    static void GridPaint(TStringGrid* g, QPainter* p) { g->PaintCells(p); }
+    static void GridStartEdit(TStringGrid* g, const UnicodeString* initial) { g->StartEdit(initial); }
+    static void GridEndEdit(TStringGrid* g, bool commit) { g->EndEdit(commit); }
+    static void SetComposition(TEdit* e, UnicodeStringView text) { e->m_composition = UnicodeString(text); }
+    static void SheetResized(TTabSheet* s, int w, int h);
+    static TMenuItem* Root(TMenu* m) { return m->m_root; }
+    static QAction* ActionOf(const TMenuItem* i) { return i->m_action; }
+    static TCanvas& PaintBoxCanvas(TPaintBox* p) { return p->m_canvas; }
+    static void SetModalLoop(TForm* f, QEventLoop* loop) { f->m_modalLoop = loop; }
+    static int& ModalDepth(TApplication* app) { return app->m_modalDepth; }
+};
+
+// The dialogs of the program: QMessageBox with Japanese buttons, the Qt
+// file, font and colour dialogs, and a nested event loop for modal forms.
+std::unique_ptr<TDialogService> MakeQtDialogService();
+
+} // namespace vcl::impl

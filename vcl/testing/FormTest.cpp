@@ -1,0 +1,44 @@
+#include "vcl/testing/FormTest.h"
+
+#include <cstdlib>
+#include "vcl/impl/Bridge.h"
+
+namespace vcl::testing {
+
+TApplication& EnsureApplication() {
+    static TApplication* app = [] {
+        // Form tests run without a display unless told otherwise.
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+        static int argc = 1;
+        static char name[] = "vcl-form-test";
+        static char* argv[] = {name, nullptr};
+        return new TApplication(argc, argv);
+    }();
+    return *app;
+}
+
+void FormTest::SetUp() {
+    EnsureApplication();
+    impl::Access::ResetApplication();
+    script.Reset();
+    script.Install();
+    // A fixed desktop, so placement rules see the same numbers everywhere.
+    impl::Access::SetScreenOverride(1280, 1024);
+}
+
+void FormTest::TearDown() {
+    script.ExpectAllUsed();
+    for (size_t i = m_formPointers.size(); i-- > 0;) {
+        if (m_forms[i].expired()) continue;
+        TForm* form = m_formPointers[i];
+        form->DoDestroy();
+        delete form;
+    }
+    m_forms.clear();
+    m_formPointers.clear();
+    ProcessEvents();
+    script.Uninstall();
+    impl::Access::ResetApplication();
+}
+
+} // namespace vcl::testing

@@ -1,0 +1,293 @@
+// Forms: creation, showing, closing, modal forms, menus, resizing.
+#include <gtest/gtest.h>
+#include <gtest/gtest-spi.h>
+#include <QMenu>
+#include <QMenuBar>
+#include <QWidget>
+#include <string>
+#include <vector>
+#include "vcl/Vcl.h"
+#include "vcl/impl/Bridge.h"
+#include "vcl/testing/FormTest.h"
+
+using namespace vcl;
+namespace vt = vcl::testing;
+
+namespace {
+
+using FormsTest = vt::FormTest;
+using Log = std::vector<std::string>;
+
+// A form built the way the programs build theirs.
+class TMainForm : public TForm {
+public:
+    explicit TMainForm(TComponent* owner) : TForm(owner, u"MainForm") {
+        SetCaption(u"ShelvixV4.1　簡単環境設定");
+        SetClientSize(600, 400);
+        Eschoolnum = new TEdit(this, u"Eschoolnum");
+        Eschoolnum->SetBounds(160, 48, 80, 24);
+        BBclose = new TBitBtn(this, u"BBclose");
+        BBclose->SetCaption(u"閉じる");
+        BBclose->SetBounds(500, 360, 90, 30);
+        OnCreate = [this](TObject*) { log.push_back("create"); };
+        OnShow = [this](TObject*) { log.push_back("show"); };
+        OnActivate = [this](TObject*) { log.push_back("activate"); };
+        OnCloseQuery = [this](TObject*, bool& can) {
+            log.push_back("closequery");
+            can = allowClose;
+        };
+        OnClose = [this](TObject*, TCloseAction&) { log.push_back("close"); };
+        Eschoolnum->OnEnter = [this](TObject*) { log.push_back("enter"); };
+        BBclose->OnClick = [this](TObject*) { Close(); };
+    }
+    TEdit* Eschoolnum;
+    TBitBtn* BBclose;
+    Log log;
+    bool allowClose = true;
+};
+
+TEST_F(FormsTest, CreateShowActivateThenTheFirstControlIsEntered) {
+    auto& form = Make<TMainForm>();
+    EXPECT_EQ(form.log, (Log{"create"}));
+    EXPECT_EQ(Application->MainForm(), &form);
+    vt::Show(form);
+    EXPECT_EQ(form.log, (Log{"create", "show", "activate", "enter"}));
+    EXPECT_EQ(form.ClientWidth(), 600);
+    EXPECT_EQ(form.Width(), 616);
+    EXPECT_EQ(form.Height(), 439);
+    EXPECT_EQ(form.Handle()->size(), QSize(600, 400));
+}
+
+TEST_F(FormsTest, ClosingTheMainFormAsksThenEndsTheProgram) {
+    auto& form = Make<TMainForm>();
+    vt::Show(form);
+    form.allowClose = false;
+    vt::CloseByUser(form);
+    EXPECT_FALSE(Application->Terminated());
+    EXPECT_TRUE(form.Visible());
+    form.allowClose = true;
+    vt::Click(*form.BBclose);
+    EXPECT_TRUE(Application->Terminated());
+    EXPECT_EQ(form.log, (Log{"create", "show", "activate", "enter", "closequery", "closequery", "close"}));
+}
+
+TEST_F(FormsTest, ASecondFormHidesOrFreesItselfOnClose) {
+    Make<TMainForm>();
+    auto& other = Make<TForm>(u"TKobetuDialog");
+    vt::Show(other);
+    other.Close();
+    EXPECT_FALSE(other.Visible());
+    EXPECT_FALSE(Application->Terminated());
+    auto alive = other.AliveToken();
+    other.OnClose = [](TObject*, TCloseAction& action) { action = caFree; };
+    vt::Show(other);
+    other.Close();
+    EXPECT_FALSE(alive.expired()) << "released after the event";
+    vt::ProcessEvents();
+    EXPECT_TRUE(alive.expired());
+}
+
+class TTourokuDialog : public TForm {
+public:
+    explicit TTourokuDialog(TComponent* owner) : TForm(owner, u"TourokuDialog") {
+        SetCaption(u"システム設定・このメニューの説明");
+        Ename = new TEdit(this, u"Ename");
+        Bok = new TButton(this, u"Bok");
+        Bok->SetModalResult(mrOk);
+    }
+    TEdit* Ename;
+    TButton* Bok;
+};
+
+TEST_F(FormsTest, ShowModalHandsTheFormToTheScriptAndReturnsItsResult) {
+    auto& main = Make<TMainForm>();
+    auto& dialog = Make<TTourokuDialog>();
+    vt::Show(main);
+    script.OnModal<TTourokuDialog>(u"TourokuDialog", [&](TTourokuDialog& d) {
+        EXPECT_TRUE(d.Visible());
+        EXPECT_TRUE(d.Active());
+        vt::Type(*d.Ename, u"山田");
+        vt::Click(*d.Bok);
+    });
+    EXPECT_EQ(dialog.ShowModal(), mrOk);
+    EXPECT_EQ(dialog.Ename->Text(), u"山田");
+    EXPECT_FALSE(dialog.Visible());
+    EXPECT_EQ(script.ModalForms(), (std::vector<UnicodeString>{u"TourokuDialog"}));
+    // Shown again, the same form takes the next handler.
+    script.OnModal(u"", [](TForm& f) { f.Close(); });
+    EXPECT_EQ(dialog.ShowModal(), mrCancel);
+}
+
+TEST_F(FormsTest, AModalFormThatRefusesToCloseStaysUntilAllowed) {
+    Make<TMainForm>();
+    auto& dialog = Make<TTourokuDialog>();
+    int queries = 0;
+    dialog.OnCloseQuery = [&](TObject*, bool& can) { can = ++queries > 1; };
+    script.OnModal(u"TourokuDialog", [&](TForm& f) {
+        f.SetModalResult(mrOk);
+        f.SetModalResult(mrOk);
+    });
+    // The first close is refused; with no handler left the script gives up.
+    EXPECT_NONFATAL_FAILURE(EXPECT_EQ(dialog.ShowModal(), mrCancel), "still open after its scripted handler");
+    EXPECT_EQ(queries, 1);
+    EXPECT_FALSE(dialog.Visible());
+}
+
+TEST_F(FormsTest, AnUnscriptedModalFormFailsTheTestAndCloses) {
+    Make<TMainForm>();
+    auto& dialog = Make<TTourokuDialog>();
+    EXPECT_NONFATAL_FAILURE(EXPECT_EQ(dialog.ShowModal(), mrCancel), "unscripted modal form TourokuDialog");
+    EXPECT_FALSE(dialog.Visible());
+}
+
+TEST_F(FormsTest, TerminatingInOnCreateRunsNothing) {
+    class TRefused : public TForm {
+    public:
+        explicit TRefused(TComponent* owner) : TForm(owner, u"MainForm") {
+            OnCreate = [](TObject*) {
+                ShowMessage(u"このメニューを単独で起動することはできません！");
+                Application->Terminate();
+            };
+            OnShow = [this](TObject*) { shown = true; };
+        }
+        bool shown = false;
+    };
+    auto& form = Make<TRefused>();
+    EXPECT_EQ(Application->Run(), 0);
+    EXPECT_FALSE(form.shown);
+    EXPECT_TRUE(script.Shown(u"このメニューを単独で起動することはできません！"));
+}
+
+TEST_F(FormsTest, MenusRunTheirItemsAndOpenParentsFirst) {
+    auto& form = Make<TMainForm>();
+    auto* menu = new TMainMenu(&form, u"MainMenu1");
+    EXPECT_EQ(form.Menu(), menu);
+    EXPECT_EQ(form.ClientHeight(), 400) << "the menu bar takes its room from the outer height";
+    auto* n1 = new TMenuItem(menu, u"N1");
+    n1->SetCaption(u"メニュー");
+    auto* n2 = new TMenuItem(n1, u"N2");
+    n2->SetCaption(u"このメニューを終了する");
+    auto* line = new TMenuItem(n1, u"N10");
+    line->SetCaption(u"-");
+    auto* n9 = new TMenuItem(n1, u"N9");
+    n9->SetCaption(u"終了時の状態を保存");
+    n9->SetAutoCheck(true);
+    auto* hidden = new TMenuItem(n1, u"N12");
+    hidden->SetVisible(false);
+    Log log;
+    n1->OnClick = [&](TObject*) { log.push_back("N1 opens"); };
+    n2->OnClick = [&](TObject*) { log.push_back("N2"); };
+    vt::Show(form);
+    ASSERT_TRUE(vt::ClickMenu(*n2));
+    ASSERT_TRUE(vt::ClickMenu(*n9));
+    EXPECT_TRUE(n9->Checked());
+    EXPECT_TRUE(line->IsLine());
+    EXPECT_NONFATAL_FAILURE(vt::ClickMenu(*hidden), "hidden or disabled");
+    EXPECT_EQ(log, (Log{"N1 opens", "N2", "N1 opens"}));
+    EXPECT_EQ(form.FindComponent(u"N9"), n9);
+    EXPECT_EQ(n1->Count(), 4);
+    EXPECT_EQ(n9->MenuIndex(), 2);
+    EXPECT_EQ(menu->MenuBar()->actions().size(), 1);
+}
+
+TEST_F(FormsTest, RadioMenuItemsOfAGroupExcludeEachOther) {
+    auto& form = Make<TForm>(u"F");
+    auto* popup = new TPopupMenu(&form, u"PopupMenu1");
+    auto* a = new TMenuItem(popup, u"Pa");
+    auto* b = new TMenuItem(popup, u"Pb");
+    for (TMenuItem* i : {a, b}) {
+        i->SetRadioItem(true);
+        i->SetGroupIndex(3);
+    }
+    a->SetChecked(true);
+    b->SetChecked(true);
+    EXPECT_FALSE(a->Checked());
+    auto* edit = new TEdit(&form, u"E");
+    edit->SetPopupMenu(popup);
+    int popups = 0;
+    popup->OnPopup = [&](TObject*) { ++popups; };
+    popup->Popup(10, 10);   // under the script only OnPopup runs
+    EXPECT_EQ(popups, 1);
+    delete popup;
+    EXPECT_EQ(edit->PopupMenu(), nullptr);
+}
+
+TEST_F(FormsTest, ScreenCentredFormsArePlacedAtTheirFirstShowing) {
+    auto& form = Make<TForm>(u"F");
+    form.SetBounds(0, 0, 400, 300);
+    form.SetPosition(poScreenCenter);
+    vt::Show(form);
+    EXPECT_EQ(form.Left(), (1280 - 400) / 2);
+    EXPECT_EQ(form.Top(), (1024 - 300) / 2);
+    form.Hide();
+    form.SetLeft(5);
+    form.Show();
+    EXPECT_EQ(form.Left(), 5) << "placed once";
+}
+
+TEST_F(FormsTest, ResizeKitKeepsTheDesignInProportion) {
+    auto& form = Make<TForm>(u"F");
+    form.SetClientSize(400, 300);
+    auto* kit = new TResizeKit(&form, u"ResizeKit1");
+    auto* panel = new TPanel(&form, u"Pkasienv");
+    panel->SetBounds(100, 50, 200, 100);
+    auto* edit = new TEdit(panel, u"Eisbn");
+    edit->SetBounds(10, 10, 101, 21);
+    edit->Font().SetSize(10);
+    auto* status = new TStatusBar(&form, u"SBhelp");
+    vt::Show(form);
+    form.SetClientSize(800, 450);   // twice as wide, half as high again
+    EXPECT_DOUBLE_EQ(kit->ScaleX(), 2.0);
+    EXPECT_DOUBLE_EQ(kit->ScaleY(), 1.5);
+    EXPECT_EQ(panel->BoundsRect(), Bounds(200, 75, 400, 150));
+    EXPECT_EQ(edit->BoundsRect(), Bounds(20, 15, 202, 32));
+    EXPECT_EQ(edit->Font().Size(), 15) << "fonts follow the smaller ratio";
+    EXPECT_EQ(form.Font().Size(), 14);
+    EXPECT_EQ(status->Width(), 800) << "aligned controls are aligned, not scaled";
+    // Moved by code, a control keeps its new place at every later size.
+    panel->SetLeft(20);
+    form.SetClientSize(400, 300);
+    EXPECT_EQ(panel->Left(), 10);
+    EXPECT_EQ(edit->BoundsRect(), Bounds(10, 10, 101, 21));
+    EXPECT_EQ(edit->Font().Size(), 10);
+}
+
+TEST_F(FormsTest, TabSheetsShowOnlyOnTheirPage) {
+    auto& form = Make<TForm>(u"F");
+    auto* pc = new TPageControl(&form, u"PCkkankyou");
+    auto* s0 = new TTabSheet(pc, u"TSsystem");
+    auto* s1 = new TTabSheet(pc, u"TSschool");
+    auto* onSchool = new TEdit(s1, u"Eschoolnum");
+    vt::Show(form);
+    EXPECT_FALSE(onSchool->Showing());
+    EXPECT_NONFATAL_FAILURE(vt::Type(*onSchool, u"1"), "not showing");
+    EXPECT_EQ(onSchool->Text(), u"");
+    s1->SetTabVisible(false);
+    EXPECT_NONFATAL_FAILURE(vt::SelectTab(*pc, 1), "shows no tab 1");
+    s1->SetTabVisible(true);
+    s1->SetPageIndex(0);
+    EXPECT_EQ(pc->Pages(0), s1);
+    EXPECT_EQ(pc->ActivePage(), s0) << "moving a tab keeps the page shown";
+    ASSERT_TRUE(vt::SelectTab(*pc, *s1));
+    vt::Type(*onSchool, u"1");
+    EXPECT_EQ(onSchool->Text(), u"1");
+    delete s0;
+    EXPECT_EQ(pc->PageCount(), 1);
+    EXPECT_EQ(pc->ActivePage(), s1);
+}
+
+TEST_F(FormsTest, DisabledControlsRefuseTheUser) {
+    auto& form = Make<TForm>(u"F");
+    auto* panel = new TPanel(&form, u"Pbooktouroku");
+    auto* button = new TButton(panel, u"Bbkforceok");
+    int clicks = 0;
+    button->OnClick = [&](TObject*) { ++clicks; };
+    panel->SetEnabled(false);
+    vt::Show(form);
+    EXPECT_NONFATAL_FAILURE(vt::Click(*button), "Bbkforceok is disabled");
+    EXPECT_EQ(clicks, 0);
+    button->Click();   // from code it clicks all the same, as in VCL
+    EXPECT_EQ(clicks, 1);
+}
+
+} // namespace
