@@ -1,18 +1,85 @@
-// Lays out a demo data tree for trying the suite: the shared folders and the
-// settings a new library starts with. An existing file is left as it is.
+// Lays out a demo data tree for trying the suite: the shared folders, the
+// settings a new library starts with, and a few catalogued books. An existing
+// file is left as it is, so the tool can be run again on the same tree.
 #include <cstdio>
 #include <filesystem>
+#include <vector>
 
-#include "platform/Encoding.h"
+#include "catalogue/BarcodeToAccession.h"
+#include "catalogue/CatalogueFields.h"
+#include "catalogue/HoldingsStatus.h"
+#include "catalogue/Registration.h"
+#include "common/DeskTerminalSettings.h"
+#include "common/LendingRules.h"
+#include "common/SchoolSettings.h"
+#include "common/SystemSettings.h"
+#include "common/TerminalSettings.h"
 #include "platform/FileIO.h"
-#include "platform/Paths.h"
+#include "platform/StringList.h"
+#include "settings/LendingRulesStore.h"
+#include "settings/SchoolSettingsStore.h"
+#include "settings/SystemSettingsStore.h"
+#include "settings/TerminalSettingsStore.h"
 
 namespace {
 
-void WriteIfMissing(const char16_t* path, const char16_t* text)
+void WriteIfMissing(const char16_t* path, const std::vector<UnicodeString>& lines)
 {
-    if (!plat::FileExists(path))
-        plat::WriteWholeFile(path, plat::Utf16ToCp932(text));
+    if (plat::FileExists(path))
+        return;
+    plat::TStringList list;
+    for (const auto& line : lines)
+        list.Add(line);
+    if (list.SaveToFile(path) != 0)
+        std::fprintf(stderr, "sx41demotree: cannot write %s\n", plat::ToUtf8(path).c_str());
+}
+
+struct DemoBook {
+    const char16_t* title;
+    const char16_t* reading;
+    const char16_t* author;
+    const char16_t* publisher;
+    const char16_t* year;
+    const char16_t* classNumber;
+    const char16_t* isbn;
+};
+
+const DemoBook kBooks[] = {
+    {u"はらぺこあおむし", u"ハラペコアオムシ", u"エリック・カール", u"偕成社", u"1976", u"E", u"9784033280103"},
+    {u"星の王子さま", u"ホシノオウジサマ", u"サン＝テグジュペリ", u"岩波書店", u"2000", u"953", u"9784001156768"},
+    {u"昆虫のふしぎ", u"コンチュウノフシギ", u"山田，太郎", u"学校図書", u"2018", u"486", u"9784000000001"},
+    {u"日本の歴史", u"ニホンノレキシ", u"佐藤，花子", u"学校図書", u"2020", u"210", u"9784000000002"},
+    {u"はじめてのプログラミング", u"ハジメテノプログラミング", u"鈴木，一郎", u"学校図書", u"2022", u"007", u"9784000000003"},
+    {u"宇宙のひみつ", u"ウチュウノヒミツ", u"高橋，美咲", u"学校図書", u"2019", u"440", u"9784000000004"},
+};
+
+void RegisterDemoBooks()
+{
+    int n = 0;
+    for (const DemoBook& book : kBooks) {
+        ++n;
+        sx::HoldingsRecord status;
+        if (sx::ReadHoldingsStatus(n, status) == 1)
+            continue;   // already catalogued
+        sx::CatalogueFields w;
+        w.Eznum = sx::AccessionNumberText(n);
+        w.EbookN = book.title;
+        w.EbookY = book.reading;
+        w.EwriterN = book.author;
+        w.EpubN = book.publisher;
+        w.EpubY = book.year;
+        w.Ebunrui = book.classNumber;
+        w.Eisbn = book.isbn;
+        w.CBsiryou = u"1:図書";
+        w.CBhimoku = u"1:図書費";
+        w.CBsyubetu = u"1:購入";
+        w.Eszei = u"10";
+        w.Ekprice = u"1500";
+        w.Eukey = u"2026/04/01";
+        w.CBsintyakuN = true;
+        if (sx::RegisterCatalogueItem(n, 0, w) < 0)
+            std::fprintf(stderr, "sx41demotree: book %d was not registered\n", n);
+    }
 }
 
 } // namespace
@@ -32,11 +99,28 @@ int main(int argc, char** argv)
     }
     for (const char16_t* folder : {u"\\SHELVXGYO\\SXI", u"\\SHELVXGYO\\SXLGS41", u"\\SHELVXGYO\\HAITA41",
                                    u"\\SHELVXGYO\\KIDOU41", u"\\SHELVXGYO\\KASIDASI", u"\\SHELVXDAT",
+                                   u"\\SHELVXDAT\\WZFLAG41", u"\\SHELVXDAT\\ZBDATA41", u"\\SHELVXDAT\\ZLDATA41",
                                    u"\\SX41\\Menu", u"C:\\SX41LENV"})
         plat::ForceDirectories(folder);
+
     // Record every event of every menu, so the day log shows what the demo did.
     WriteIfMissing(u"\\SHELVXGYO\\SXI\\logenv41.txt",
-                   u"0,0,1,0\r\n53,簡単環境設定,11111111,3\r\n49,簡単カウンター,11111111,3\r\n");
+                   {u"0,0,1,0", u"53,簡単環境設定,11111111,3", u"49,簡単カウンター,11111111,3"});
+    WriteIfMissing(sx::kSystemSettingsPath, sx::SystemEnvDefaultLines());
+    std::vector<UnicodeString> school = sx::SchoolEnvDefaultLines();
+    for (auto& line : school)
+        if (plat::StartsWith(line, u"2,"))
+            line = u"2,しぇるびっくす小学校";
+    WriteIfMissing(sx::kSchoolSettingsPath, school);
+    WriteIfMissing(sx::kLendingRulesPath, sx::LendingRulesDefaultLines());
+    WriteIfMissing(sx::kTerminalSettingsPath, sx::TerminalEnvDefaultLines());
+    WriteIfMissing(sx::kDeskTerminalSettingsPath, sx::DeskTerminalDefaultLines());
+
+    sx::ReadTerminalEnv();
+    sx::ReadSchoolEnv();
+    sx::ReadSystemEnv();
+    RegisterDemoBooks();
+
     std::printf("demo tree ready in %s\n", std::filesystem::current_path().c_str());
     return 0;
 }

@@ -297,7 +297,6 @@ void TForm::FocusControl(TWinControl* control) {
     m_pendingEnter = control;
     auto alive = AliveToken();
     if (oldEntered && old->OnExit) {
-        auto oldAlive = old->AliveToken();
         old->OnExit(old);
         if (alive.expired()) return;
     }

@@ -87,7 +87,9 @@ void TLabel::SetCaption(UnicodeStringView caption) {
 
 void TLabel::Refresh() {
     auto* w = static_cast<QLabel*>(Handle());
-    w->setText(m_showAccelChar ? impl::StripAccel(m_caption) : ToQ(m_caption));
+    QString text = m_showAccelChar ? impl::StripAccel(m_caption) : ToQ(m_caption);
+    text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
+    w->setText(text);
     Qt::Alignment v = m_layout == tlCenter ? Qt::AlignVCenter : m_layout == tlBottom ? Qt::AlignBottom : Qt::AlignTop;
     w->setAlignment(HorizontalAlign(m_alignment) | v);
     w->setWordWrap(m_wordWrap);
@@ -155,7 +157,6 @@ TEdit::TEdit(TWinControl* parent, UnicodeStringView name) : TWinControl(parent, 
     SetColor(clWindow);
     SetBounds(0, 0, 121, 21);
     AttachWidget(w);
-    w->setMaxLength(32767);
     QObject::connect(w, &QLineEdit::textChanged, w, [this](const QString&) {
         if (OnChange) OnChange(this);
     });
@@ -169,15 +170,11 @@ void TEdit::SetText(UnicodeStringView text) {
     QLineEdit* w = LineOf(this);
     QString q = ToQ(text);
     if (w->text() == q) return;
-    // A code change is not limited by MaxLength, as in VCL.
-    if (q.size() > w->maxLength()) w->setMaxLength(static_cast<int>(q.size()));
     w->setText(q);
 }
 
-void TEdit::SetMaxLength(int length) {
-    m_maxLength = std::max(0, length);
-    LineOf(this)->setMaxLength(m_maxLength > 0 ? m_maxLength : 32767);
-}
+// MaxLength limits what the user types (FilterChar), never a text set by code, as in VCL.
+void TEdit::SetMaxLength(int length) { m_maxLength = std::max(0, length); }
 
 bool TEdit::ReadOnly() const { return LineOf(this)->isReadOnly(); }
 void TEdit::SetReadOnly(bool readOnly) { LineOf(this)->setReadOnly(readOnly); }
@@ -200,6 +197,13 @@ void TEdit::SetCharCase(TEditCharCase c) {
 
 void TEdit::FilterChar(char16_t& ch) {
     if (ch < 0x20) return;
+    if (m_maxLength > 0) {
+        QLineEdit* w = LineOf(this);
+        if (w->text().size() - w->selectedText().size() >= m_maxLength) {
+            ch = 0;
+            return;
+        }
+    }
     if (m_numbersOnly && !(ch >= u'0' && ch <= u'9')) {
         ch = 0;
         return;

@@ -28,7 +28,7 @@ inline TPoint Point(int x, int y) { return TPoint{x, y}; }
 inline TRect Rect(int left, int top, int right, int bottom) { return TRect{left, top, right, bottom}; }
 inline TRect Bounds(int left, int top, int width, int height) { return TRect{left, top, left + width, top + height}; }
 
-// C++Builder's Set<>: `shift.Contains(ssShift)`, `styles << fsBold`.
+// VCL's small sets: `shift.Contains(ssShift)`, `styles << fsBold`.
 template <class E>
 class TSet {
 public:

@@ -84,10 +84,10 @@ void TKobetuPage::Build(vcl::TTabSheet* sheet)
 
     auto* shopNote = new vcl::TLabel(Pkobetufile, u"Lmisenote");
     shopNote->SetCaption(u"規定値：割引なし、税と一括計算、切り捨て");
-    shopNote->SetLeft(kEntryLeft + 170);
-    shopNote->SetTop(kFirstTop + 4);
-
     const int belowLists = kFirstTop + sx::kMasterListCount * kStep + 8;
+    shopNote->SetLeft(kListLeft);
+    shopNote->SetTop(16);
+
     BdelCLfile = new vcl::TButton(Pkobetufile, u"BdelCLfile");
     BdelCLfile->SetCaption(u"クラス名ファイルを削除");
     BdelCLfile->SetBounds(kListLeft, belowLists, 170, 26);
@@ -98,12 +98,12 @@ void TKobetuPage::Build(vcl::TTabSheet* sheet)
     auto* editNote = new vcl::TLabel(Pkobetufile, u"Lkobetunote");
     editNote->SetCaption(u"データの削除や変更は、｛環境設定｝メニューで行って下さい。");
     editNote->SetLeft(kListLeft);
-    editNote->SetTop(belowLists + 36);
+    editNote->SetTop(belowLists + 40);
 
-    LcallKankyou = MakeLink(Pkobetufile, u"LcallKankyou", u"｛環境設定｝を開く", kListLeft, belowLists + 60);
+    LcallKankyou = MakeLink(Pkobetufile, u"LcallKankyou", u"｛環境設定｝を開く", kListLeft, belowLists + 68);
     LcallKankyou->OnClick = [this](vcl::TObject* sender) { LcallKankyouClick(sender); };
     LcallKobetukan = MakeLink(Pkobetufile, u"LcallKobetukan", u"｛個別館環境設定｝を開く", kListLeft + 180,
-                              belowLists + 60);
+                              belowLists + 68);
     LcallKobetukan->OnClick = [this](vcl::TObject* sender) { LcallKobetukanClick(sender); };
 
     LexpKobetu = new vcl::TLabel(Pkobetufile, u"LexpKobetu");
@@ -111,7 +111,7 @@ void TKobetuPage::Build(vcl::TTabSheet* sheet)
     LexpKobetu->SetWordWrap(true);
     LexpKobetu->SetTransparent(false);
     LexpKobetu->SetColor(vcl::clWhite);
-    LexpKobetu->SetBounds(kEntryLeft + 170, kFirstTop + 40, 170, 200);
+    LexpKobetu->SetBounds(kEntryLeft + 172, kFirstTop, 168, 240);
     for (const sx::HintLabel& label : sx::HintLabels())
         if (UnicodeStringView(label.label) == u"LexpKobetu")
             LexpKobetu->SetCaption(label.startText);

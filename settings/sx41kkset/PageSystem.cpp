@@ -32,6 +32,16 @@ vcl::TLabel* MakeLabel(vcl::TWinControl* parent, const char16_t* name, UnicodeSt
     return label;
 }
 
+// A caption that wraps into two lines beside a field.
+vcl::TLabel* MakeNote(vcl::TWinControl* parent, const char16_t* name, UnicodeStringView caption, int left, int top)
+{
+    auto* label = MakeLabel(parent, name, caption, left, top);
+    label->SetAutoSize(false);
+    label->SetWordWrap(true);
+    label->SetBounds(left, top, 350, 34);
+    return label;
+}
+
 vcl::TLabel* MakeLink(vcl::TWinControl* parent, const char16_t* name, const char16_t* caption, int left, int top)
 {
     auto* link = MakeLabel(parent, name, caption, left, top);
@@ -93,8 +103,8 @@ void TSystemPage::Build(vcl::TTabSheet* sheet)
     MakeLabel(Panel1, u"Lsys3", u"3.排他制御：", kTitleLeft, top + 4);
     CBhaita = MakeList(Panel1, u"CBhaita", sx::SystemPageItems::Haita(), kFieldLeft, top, 220);
     CBhaita->OnChange = mark;
-    MakeLabel(Panel1, u"Lsys3wait", u"待ち時間（秒）：", 460, top + 4);
-    CBmatizikan = MakeList(Panel1, u"CBmatizikan", sx::SystemPageItems::Matizikan(), 560, top, 60, vcl::csDropDown);
+    MakeLabel(Panel1, u"Lsys3wait", u"待ち時間（秒）：", 456, top + 4);
+    CBmatizikan = MakeList(Panel1, u"CBmatizikan", sx::SystemPageItems::Matizikan(), 534, top, 56, vcl::csDropDown);
     CBmatizikan->OnChange = mark;
 
     top += step + 4;
@@ -103,20 +113,20 @@ void TSystemPage::Build(vcl::TTabSheet* sheet)
     CBzousyobar->OnChange = [this](vcl::TObject* sender) { CBzousyobarChange(sender); };
     MakeLabel(Panel1, u"Lbktotalcap", u"桁数：", 400, top + 4);
     Lbktotal = MakeLabel(Panel1, u"Lbktotal", u"", 440, top + 4);
-    MakeLabel(Panel1, u"LtestBKbar", sx::kBookTestCaption, kFieldLeft, top + 28);
+    MakeNote(Panel1, u"LtestBKbar", sx::kBookTestCaption, kFieldLeft, top + 28);
     EtestBKbar = new vcl::TEdit(Panel1, u"EtestBKbar");
-    EtestBKbar->SetBounds(kFieldLeft, top + 46, 160, 24);
+    EtestBKbar->SetBounds(kFieldLeft, top + 64, 160, 24);
     EtestBKbar->OnKeyPress = [this](vcl::TObject* s, char16_t& k) { EtestBKbarKeyPress(s, k); };
 
-    top += 80;
+    top += 96;
     MakeLabel(Panel1, u"Lsys5", u"5.利用者登録番号の設定：", kTitleLeft, top + 4);
     CBuserbar = MakeList(Panel1, u"CBuserbar", sx::UserBarcodeItems(), kFieldLeft, top, 160);
     CBuserbar->OnChange = [this](vcl::TObject* sender) { CBuserbarChange(sender); };
     MakeLabel(Panel1, u"Lustotalcap", u"桁数：", 400, top + 4);
     Lustotal = MakeLabel(Panel1, u"Lustotal", u"", 440, top + 4);
-    MakeLabel(Panel1, u"LtestIDbar", sx::kUserTestCaption, kFieldLeft, top + 28);
+    MakeNote(Panel1, u"LtestIDbar", sx::kUserTestCaption, kFieldLeft, top + 28);
     EtestIDbar = new vcl::TEdit(Panel1, u"EtestIDbar");
-    EtestIDbar->SetBounds(kFieldLeft, top + 46, 160, 24);
+    EtestIDbar->SetBounds(kFieldLeft, top + 64, 160, 24);
     EtestIDbar->OnKeyPress = [this](vcl::TObject* s, char16_t& k) { EtestIDbarKeyPress(s, k); };
 
     for (std::size_t i = 0; i < bookLayoutLabels.size(); ++i) {
@@ -128,14 +138,14 @@ void TSystemPage::Build(vcl::TTabSheet* sheet)
         userLayoutLabels[i]->SetVisible(false);
     }
 
-    top += 80;
+    top += 96;
     MakeLabel(Panel1, u"Lsys6", u"6.Web検索の取得範囲：", kTitleLeft, top + 4);
     CBsyozou = MakeList(Panel1, u"CBsyozou",
                         std::vector<UnicodeString>(std::begin(kSyozouItems), std::end(kSyozouItems)), kFieldLeft,
                         top, 220);
     CBsyozou->SetEnabled(false);
     CBsyozou->OnChange = mark;
-    MakeLabel(Panel1, u"Lsyozoufix", u"※現在は固定で運用", 460, top + 4)->Font().SetColor(vcl::clRed);
+    MakeLabel(Panel1, u"Lsyozoufix", u"※現在は固定で運用", 456, top + 4)->Font().SetColor(vcl::clRed);
 
     top += step;
     MakeLabel(Panel1, u"Lsys7", u"7.Shelvixサーバーとの通信：", kTitleLeft, top + 4);
@@ -168,14 +178,14 @@ void TSystemPage::Build(vcl::TTabSheet* sheet)
     LexpSystem->SetWordWrap(true);
     LexpSystem->SetTransparent(false);
     LexpSystem->SetColor(vcl::clWhite);
-    LexpSystem->SetBounds(560, 140, 200, 250);
+    LexpSystem->SetBounds(596, 40, 164, 330);
     for (const sx::HintLabel& label : sx::HintLabels())
         if (UnicodeStringView(label.label) == u"LexpSystem")
             LexpSystem->SetCaption(label.startText);
 
     LsetdefaultSystem = MakeLink(Panel1, u"LsetdefaultSystem", u"標準設定に戻す", 660, 14);
     LsetdefaultSystem->OnClick = [this](vcl::TObject* sender) { LsetdefaultSystemClick(sender); };
-    LcallSystem = MakeLink(Panel1, u"LcallSystem", u"｛システム設定｝を開く", 560, 410);
+    LcallSystem = MakeLink(Panel1, u"LcallSystem", u"｛システム設定｝を開く", 596, 384);
     LcallSystem->OnClick = [this](vcl::TObject* sender) { LcallSystemClick(sender); };
 
     for (vcl::TControl* control :

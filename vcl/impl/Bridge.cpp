@@ -419,12 +419,13 @@ bool ControlBridge::eventFilter(QObject* watched, QEvent* event) {
         // Input reaches a view only once it shows what the control holds.
         if (Access::SyncPending(m_control)) Access::SyncNow(m_control);
     }
-    if (widget == Access::Widget(m_control))
-        if (auto* form = dynamic_cast<TForm*>(m_control))
-            if (FormWindowEvent(form, widget, event, scripted)) return true;
-    if (auto* sheet = dynamic_cast<TTabSheet*>(m_control);
-        sheet && type == QEvent::Resize && widget == Access::Widget(m_control)) {
-        Access::SheetResized(sheet, widget->width(), widget->height());
+    const bool windowEvent = type == QEvent::Close || type == QEvent::WindowActivate ||
+                             type == QEvent::WindowStateChange || type == QEvent::Resize || type == QEvent::Move;
+    if (windowEvent && widget == Access::Widget(m_control)) {
+        if (auto* form = dynamic_cast<TForm*>(m_control)) return FormWindowEvent(form, widget, event, scripted);
+        // Qt lays the pages out; the sheet takes the size it was given.
+        if (auto* sheet = dynamic_cast<TTabSheet*>(m_control); sheet && type == QEvent::Resize)
+            Access::SheetResized(sheet, widget->width(), widget->height());
         return false;
     }
     switch (type) {

@@ -91,7 +91,6 @@ void Post(QObject* context, std::function<void()> fn);
 // The friend of every class: the few private routes the Qt side takes.
 struct Access {
     static QWidget* Widget(const TControl* c) { return c->m_widget; }
-    static QWidget* ClientWidget(const TWinControl* c) { return c->ClientWidget(); }
     static QWidget* FocusWidget(const TWinControl* c) { return c->FocusWidget(); }
     static void Click(TControl* c) { c->Click(); }
     static void DblClick(TControl* c) { c->DblClick(); }
@@ -108,8 +107,6 @@ struct Access {
     static void SetBoundsRaw(TControl* c, int l, int t, int w, int h) { c->SetBoundsRaw(l, t, w, h); }
     static TControl*& MouseControl(TApplication* app) { return app->m_mouseControl; }
     static void ClientResizedByUser(TForm* f, int w, int h) { f->ClientResizedByUser(w, h); }
-    static QWidget* FormClient(const TForm* f) { return f->m_client; }
-    static TScreen* ScreenOf() { return Screen; }
     static void ActivateForm(TForm* f) { Screen->ActivateForm(f); }
     static TForm*& PendingActivation() { return Screen->m_pendingActivation; }
     static void FormHidden(TForm* f) { Screen->FormHidden(f); }
@@ -119,15 +116,9 @@ struct Access {
     static void SetScreenOverride(int w, int h) { Screen->m_overrideWidth = w; Screen->m_overrideHeight = h; }
     static void ResetApplication() { Application->ResetForTest(); }
 
-    // Control-specific user routes (the Qt signals and the test driver both use these).
-    static void ComboUserChose(TComboBox* c, int index) { c->UserChose(index); }
-    static void ComboUserEdited(TComboBox* c, UnicodeStringView text) { c->UserEdited(text); }
-    static void ListUserSelected(TListBox* c, int row) { c->UserSelected(row); }
+    // The routes the Qt side and the test driver take into controls.
     static void CheckListUserToggled(TCheckListBox* c, int index, bool checked) { c->UserToggled(index, checked); }
-    static void CheckBoxUserToggled(TCheckBox* c, int qtState) { c->UserToggled(qtState); }
-    static void PageUserSelected(TPageControl* c, int index) { c->UserSelected(index); }
     static void RadioGroupUserChose(TRadioGroup* c, int index) { c->UserChose(index); }
-    static void PickerUserChanged(TDateTimePicker* c, TDate d, TTime t) { c->UserChanged(d, t); }
     static bool GridMoveCurrent(TStringGrid* g, int col, int row) { return g->MoveCurrent(col, row); }
     static void GridViewSize(TStringGrid* g, int w, int h) { g->ViewSizeChanged(w, h); }
     static void GridPaint(TStringGrid* g, QPainter* p) { g->PaintCells(p); }
@@ -135,9 +126,7 @@ struct Access {
     static void GridEndEdit(TStringGrid* g, bool commit) { g->EndEdit(commit); }
     static void SetComposition(TEdit* e, UnicodeStringView text) { e->m_composition = UnicodeString(text); }
     static void SheetResized(TTabSheet* s, int w, int h);
-    static TMenuItem* Root(TMenu* m) { return m->m_root; }
     static QAction* ActionOf(const TMenuItem* i) { return i->m_action; }
-    static TCanvas& PaintBoxCanvas(TPaintBox* p) { return p->m_canvas; }
     static void SetModalLoop(TForm* f, QEventLoop* loop) { f->m_modalLoop = loop; }
     static int& ModalDepth(TApplication* app) { return app->m_modalDepth; }
 };

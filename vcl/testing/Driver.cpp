@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QDateTimeEdit>
 #include <QInputMethodEvent>
 #include <QListView>
 #include <QMenu>
@@ -266,6 +267,27 @@ bool ClickCell(TStringGrid& grid, int col, int row) {
     QPointer<QWidget> guard(viewport);
     SendMouse(viewport, QEvent::MouseButtonPress, at, Qt::LeftButton, Qt::LeftButton);
     if (guard) SendMouse(viewport, QEvent::MouseButtonRelease, at, Qt::LeftButton, Qt::NoButton);
+    return true;
+}
+
+bool PickDate(TDateTimePicker& picker, TDate date) {
+    if (!Reachable(picker, "PickDate")) return false;
+    if (!date.Valid() || date.YyyyMmDd() < picker.MinDate().YyyyMmDd() || date.YyyyMmDd() > picker.MaxDate().YyyyMmDd()) {
+        ADD_FAILURE() << "PickDate: " << U8(picker.Name()) << " offers no date " << date.YyyyMmDd();
+        return false;
+    }
+    picker.SetFocus();
+    auto* w = static_cast<QDateTimeEdit*>(Access::Widget(&picker));
+    w->setDate(QDate(date.Year, date.Month, date.Day));
+    return true;
+}
+
+bool ClickArrow(TUpDown& updown, TUDBtnType button) {
+    if (!Reachable(updown, "ClickArrow")) return false;
+    auto* arrow = Access::Widget(&updown)->findChild<QAbstractButton*>(
+        button == btNext ? QStringLiteral("next") : QStringLiteral("prev"));
+    if (!arrow) return false;
+    arrow->click();
     return true;
 }
 

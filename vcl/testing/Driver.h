@@ -50,6 +50,10 @@ bool SetCheck(TCheckListBox& list, int index, bool checked);
 bool SelectTab(TPageControl& pages, int index);
 bool SelectTab(TPageControl& pages, TTabSheet& sheet);
 bool ClickCell(TStringGrid& grid, int col, int row);
+// The user picks a date in the picker (OnChange when it differs).
+bool PickDate(TDateTimePicker& picker, TDate date);
+// One of the up-down's arrows.
+bool ClickArrow(TUpDown& updown, TUDBtnType button);
 
 // A timer's tick; fails for a timer that would not tick (disabled, interval 0).
 bool FireTimer(TTimer& timer);

@@ -36,6 +36,14 @@ void FormTest::TearDown() {
     }
     m_forms.clear();
     m_formPointers.clear();
+    // Forms the code under test created with the application as owner go too,
+    // so no window of one test lives on into the next.
+    for (int i = Application->ComponentCount(); i-- > 0;) {
+        if (auto* form = dynamic_cast<TForm*>(Application->Components(i))) {
+            form->DoDestroy();
+            delete form;
+        }
+    }
     ProcessEvents();
     script.Uninstall();
     impl::Access::ResetApplication();

@@ -1,8 +1,9 @@
 #pragma once
 // The fixture of form tests: one application for the whole test binary
-// (offscreen unless QT_QPA_PLATFORM says otherwise), a fresh dialog script
-// per test, forms made here destroyed at the end, and every queued answer
-// checked for use.
+// (offscreen unless QT_QPA_PLATFORM says otherwise), a fixed 1280 x 1024
+// screen, a fresh dialog script per test, every form the test left with the
+// application (or made with Make) destroyed at the end, and every queued
+// answer checked for use.
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>

@@ -300,9 +300,10 @@ TEST_F(ControlsTest, UpDownStepsItsEditAndMayBeRefused) {
     EXPECT_EQ(edit->Text(), u"0");
     std::vector<int> clicks;
     updown->OnClick = [&](TObject*, TUDBtnType b) { clicks.push_back(b == btNext ? updown->Position() : -1); };
-    updown->Step(btNext);
-    updown->Step(btNext);
-    updown->Step(btNext);
+    vt::Show(form);
+    vt::ClickArrow(*updown, btNext);
+    vt::ClickArrow(*updown, btNext);
+    vt::ClickArrow(*updown, btNext);
     EXPECT_EQ(edit->Text(), u"1,500");
     updown->SetWrap(true);
     updown->Step(btNext);
@@ -349,8 +350,11 @@ TEST_F(ControlsTest, DateTimePickerStartsAtTheClocksTodayAndRefusesBadDates) {
     picker->OnChange = [&](TObject*) { ++changes; };
     EXPECT_TRUE(picker->SetDate(TDate{2024, 3, 1}));
     EXPECT_EQ(changes, 0) << "from code no handler runs";
-    impl::Access::PickerUserChanged(picker, TDate{2024, 3, 2}, picker->Time());
+    vt::Show(form);
+    ASSERT_TRUE(vt::PickDate(*picker, TDate{2024, 3, 2}));
     EXPECT_EQ(changes, 1);
+    EXPECT_EQ(picker->Date(), (TDate{2024, 3, 2}));
+    EXPECT_NONFATAL_FAILURE(vt::PickDate(*picker, TDate{2024, 2, 30}), "offers no date");
     EXPECT_EQ(picker->DateTime().dayOfWeek, 6);
 }
 

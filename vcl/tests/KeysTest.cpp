@@ -182,6 +182,20 @@ TEST_F(KeysTest, ALineFeedIsTheEnterKey) {
     EXPECT_EQ(memo->Lines().Count(), 2) << "a memo gets its new line";
 }
 
+TEST_F(KeysTest, MaxLengthLimitsTypingOnly) {
+    auto& form = Make<TForm>(u"F");
+    auto* edit = new TEdit(&form, u"Eschoolnum");
+    edit->SetMaxLength(3);
+    vt::Show(form);
+    vt::Type(*edit, u"12345");
+    EXPECT_EQ(edit->Text(), u"123");
+    edit->SetText(u"987654");   // code is not limited
+    EXPECT_EQ(edit->Text(), u"987654");
+    edit->SelectAll();
+    vt::Type(*edit, u"5");   // typing over a selection stays within the limit
+    EXPECT_EQ(edit->Text(), u"5");
+}
+
 TEST_F(KeysTest, NumbersOnlyAndCharCase) {
     auto& form = Make<TForm>(u"F");
     auto* number = new TEdit(&form, u"Etanmatu");
