@@ -147,7 +147,8 @@ TEST_F(ClockTest, ResetReturnsToTheRealClockWithoutTicksGoingBack)
 
     time_t before = ::time(nullptr);
     DateTime now = plat::Now();
-    time_t after = ::time(nullptr);
+    // time() reads a coarse clock that may still show the previous second.
+    time_t after = ::time(nullptr) + 1;
     tm lowTm{}, highTm{};
     ::localtime_r(&before, &lowTm);
     ::localtime_r(&after, &highTm);
