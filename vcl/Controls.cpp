@@ -227,6 +227,15 @@ void TControl::SetCursor(TCursor cursor) {
     else m_widget->setCursor(impl::ToQtCursor(cursor));
 }
 
+void TControl::SetGestures(bool on) {
+    m_gestures = on;
+    if (!m_widget) return;
+    for (Qt::GestureType g : {Qt::SwipeGesture, Qt::TapAndHoldGesture}) {
+        if (on) m_widget->grabGesture(g);
+        else m_widget->ungrabGesture(g);
+    }
+}
+
 void TControl::SetPopupMenu(TPopupMenu* menu) {
     if (m_popupMenu) RemoveFreeNotification(m_popupMenu);
     m_popupMenu = menu;

@@ -88,9 +88,10 @@ public:
     void SetCursor(TCursor cursor);
     TPopupMenu* PopupMenu() const { return m_popupMenu; }
     void SetPopupMenu(TPopupMenu* menu);
-    // Strokes on the control are read as gestures and reported to OnGesture.
+    // Strokes on the control (and the touch screen's swipes) are read as
+    // gestures and reported to OnGesture.
     bool Gestures() const { return m_gestures; }
-    void SetGestures(bool on) { m_gestures = on; }
+    void SetGestures(bool on);
 
     void BringToFront();
     void SendToBack();

@@ -1,6 +1,8 @@
 #include "platform/Http.h"
 
 #include <gtest/gtest.h>
+
+#include "platform/testing/EnvGuard.h"
 #include <arpa/inet.h>
 #include <netinet/in.h>
 #include <poll.h>
@@ -17,29 +19,7 @@
 
 namespace {
 
-class EnvGuard {
-public:
-    EnvGuard(const char* name, std::optional<std::string> value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        if (value)
-            ::setenv(name, value->c_str(), 1);
-        else
-            ::unsetenv(name);
-    }
-    ~EnvGuard()
-    {
-        if (m_old)
-            ::setenv(m_name, m_old->c_str(), 1);
-        else
-            ::unsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
+using plat::testing::EnvGuard;
 
 // A loopback HTTP server on an ephemeral port, one canned answer per
 // connection, chosen by the request target. It stops itself after a while.

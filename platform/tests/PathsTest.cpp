@@ -1,6 +1,8 @@
 #include "platform/Paths.h"
 
 #include <gtest/gtest.h>
+
+#include "platform/testing/EnvGuard.h"
 #include <unistd.h>
 
 #include <cstdlib>
@@ -15,30 +17,7 @@ using plat::testing::TempTree;
 
 namespace {
 
-// Sets (or unsets, with nullopt) an environment variable for one scope.
-class EnvGuard {
-public:
-    EnvGuard(const char* name, std::optional<std::string> value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        if (value)
-            ::setenv(name, value->c_str(), 1);
-        else
-            ::unsetenv(name);
-    }
-    ~EnvGuard()
-    {
-        if (m_old)
-            ::setenv(m_name, m_old->c_str(), 1);
-        else
-            ::unsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
+using plat::testing::EnvGuard;
 
 void Touch(const fs::path& path)
 {

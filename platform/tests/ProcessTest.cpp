@@ -1,6 +1,8 @@
 #include "platform/Process.h"
 
 #include <gtest/gtest.h>
+
+#include "platform/testing/EnvGuard.h"
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -23,29 +25,7 @@ namespace {
 
 const char16_t* const kChild = u"platform_test_child.exe";
 
-class EnvGuard {
-public:
-    EnvGuard(const char* name, std::optional<std::string> value) : m_name(name)
-    {
-        if (const char* old = std::getenv(name))
-            m_old = old;
-        if (value)
-            ::setenv(name, value->c_str(), 1);
-        else
-            ::unsetenv(name);
-    }
-    ~EnvGuard()
-    {
-        if (m_old)
-            ::setenv(m_name, m_old->c_str(), 1);
-        else
-            ::unsetenv(m_name);
-    }
-
-private:
-    const char* m_name;
-    std::optional<std::string> m_old;
-};
+using plat::testing::EnvGuard;
 
 std::string ReadText(const fs::path& path)
 {

@@ -1,6 +1,7 @@
 #include "PageCounter.h"
 
 #include "MainForm.h"
+#include "PageBuild.h"
 #include "platform/Paths.h"
 #include "settings/DefaultsAndPresets.h"
 #include "settings/FieldHints.h"
@@ -31,29 +32,19 @@ std::vector<UnicodeString> Dates(int month, int firstDay, int lastDay)
 vcl::TLabel* MakeLabel(vcl::TWinControl* parent, const char16_t* name, const char16_t* caption, int left, int top,
                        int width = 130)
 {
-    auto* label = new vcl::TLabel(parent, name);
-    label->SetCaption(caption);
-    label->SetBounds(left, top, width, 16);
-    return label;
+    return kkset::MakeLabel(parent, name, caption, left, top, width);
 }
 
 vcl::TLabel* MakeLink(vcl::TWinControl* parent, const char16_t* name, const char16_t* caption, int left, int top,
                       int width)
 {
-    vcl::TLabel* link = MakeLabel(parent, name, caption, left, top, width);
-    link->SetCursor(vcl::crHandPoint);
-    link->Font().SetColor(vcl::clBlue);
-    link->Font().SetStyle({vcl::fsUnderline});
-    return link;
+    return kkset::MakeLink(parent, name, caption, left, top, width);
 }
 
 vcl::TCheckBox* MakeBox(vcl::TWinControl* parent, const char16_t* name, const char16_t* caption, int left, int top,
                         int width = 200)
 {
-    auto* box = new vcl::TCheckBox(parent, name);
-    box->SetCaption(caption);
-    box->SetBounds(left, top, width, 20);
-    return box;
+    return kkset::MakeBox(parent, name, caption, left, top, width);
 }
 
 int RuleTop(int row) { return kRuleTop + row * kRuleStep; }

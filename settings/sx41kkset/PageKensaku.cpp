@@ -1,6 +1,7 @@
 #include "PageKensaku.h"
 
 #include "MainForm.h"
+#include "PageBuild.h"
 #include "settings/FieldHints.h"
 #include "vcl/Vcl.h"
 
@@ -15,28 +16,18 @@ constexpr int kSwitchStep = 26;
 vcl::TLabel* MakeLabel(vcl::TWinControl* parent, const char16_t* name, const char16_t* caption, int left, int top,
                        int width = 200)
 {
-    auto* label = new vcl::TLabel(parent, name);
-    label->SetCaption(caption);
-    label->SetBounds(left, top, width, 16);
-    return label;
+    return kkset::MakeLabel(parent, name, caption, left, top, width);
 }
 
 vcl::TLabel* MakeLink(vcl::TWinControl* parent, const char16_t* name, const char16_t* caption, int left, int top,
                       int width = 240)
 {
-    vcl::TLabel* link = MakeLabel(parent, name, caption, left, top, width);
-    link->SetCursor(vcl::crHandPoint);
-    link->Font().SetColor(vcl::clBlue);
-    link->Font().SetStyle({vcl::fsUnderline});
-    return link;
+    return kkset::MakeLink(parent, name, caption, left, top, width);
 }
 
 vcl::TCheckBox* MakeBox(vcl::TWinControl* parent, const char16_t* name, const char16_t* caption, int left, int row)
 {
-    auto* box = new vcl::TCheckBox(parent, name);
-    box->SetCaption(caption);
-    box->SetBounds(left, kSwitchTop + row * kSwitchStep, 200, 20);
-    return box;
+    return kkset::MakeBox(parent, name, caption, left, kSwitchTop + row * kSwitchStep, 200);
 }
 
 template <std::size_t N>

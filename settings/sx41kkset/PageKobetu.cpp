@@ -1,6 +1,7 @@
 #include "PageKobetu.h"
 
 #include "MainForm.h"
+#include "PageBuild.h"
 #include "settings/FieldHints.h"
 #include "settings/SettingsHandOver.h"
 #include "vcl/Vcl.h"
@@ -15,14 +16,7 @@ constexpr int kStep = 34;
 
 vcl::TLabel* MakeLink(vcl::TWinControl* parent, const char16_t* name, const char16_t* caption, int left, int top)
 {
-    auto* link = new vcl::TLabel(parent, name);
-    link->SetCaption(caption);
-    link->SetLeft(left);
-    link->SetTop(top);
-    link->SetCursor(vcl::crHandPoint);
-    link->Font().SetColor(vcl::clBlue);
-    link->Font().SetStyle({vcl::fsUnderline});
-    return link;
+    return kkset::MakeLink(parent, name, caption, left, top);
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "PageOther.h"
 
 #include "MainForm.h"
+#include "PageBuild.h"
 #include "settings/DefaultsAndPresets.h"
 #include "settings/FieldHints.h"
 #include "vcl/Vcl.h"
@@ -13,39 +14,24 @@ constexpr int kBackupLeft = 300;
 vcl::TLabel* MakeLabel(vcl::TWinControl* parent, const char16_t* name, const char16_t* caption, int left, int top,
                        int width = 260)
 {
-    auto* label = new vcl::TLabel(parent, name);
-    label->SetCaption(caption);
-    label->SetBounds(left, top, width, 16);
-    return label;
+    return kkset::MakeLabel(parent, name, caption, left, top, width);
 }
 
 vcl::TLabel* MakeLink(vcl::TWinControl* parent, const char16_t* name, const char16_t* caption, int left, int top,
                       int width)
 {
-    vcl::TLabel* link = MakeLabel(parent, name, caption, left, top, width);
-    link->SetCursor(vcl::crHandPoint);
-    link->Font().SetColor(vcl::clBlue);
-    link->Font().SetStyle({vcl::fsUnderline});
-    return link;
+    return kkset::MakeLink(parent, name, caption, left, top, width);
 }
 
 vcl::TComboBox* MakeList(vcl::TWinControl* parent, const char16_t* name, const std::vector<UnicodeString>& items,
                          int left, int top, int width = 200)
 {
-    auto* list = new vcl::TComboBox(parent, name);
-    list->SetStyle(vcl::csDropDownList);
-    list->SetBounds(left, top, width, 24);
-    for (const UnicodeString& item : items)
-        list->Items().Add(item);
-    return list;
+    return kkset::MakeList(parent, name, items, left, top, width);
 }
 
 vcl::TCheckBox* MakeBox(vcl::TWinControl* parent, const char16_t* name, const char16_t* caption, int left, int top)
 {
-    auto* box = new vcl::TCheckBox(parent, name);
-    box->SetCaption(caption);
-    box->SetBounds(left, top, 240, 20);
-    return box;
+    return kkset::MakeBox(parent, name, caption, left, top, 240);
 }
 
 int IndexOf(const vcl::TComboBox* list, const UnicodeString& text)

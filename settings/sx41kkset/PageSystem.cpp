@@ -1,6 +1,7 @@
 #include "PageSystem.h"
 
 #include "MainForm.h"
+#include "PageBuild.h"
 #include "settings/BarcodeFormat.h"
 #include "settings/DefaultsAndPresets.h"
 #include "settings/FieldHints.h"
@@ -25,11 +26,7 @@ const char16_t* const kSyozouItems[] = {u"０,基本データのみ", u"１,内�
 vcl::TLabel* MakeLabel(vcl::TWinControl* parent, const char16_t* name, UnicodeStringView caption, int left,
                        int top)
 {
-    auto* label = new vcl::TLabel(parent, name);
-    label->SetCaption(caption);
-    label->SetLeft(left);
-    label->SetTop(top);
-    return label;
+    return kkset::MakeLabel(parent, name, caption, left, top);
 }
 
 // A caption that wraps into two lines beside a field.
@@ -44,22 +41,13 @@ vcl::TLabel* MakeNote(vcl::TWinControl* parent, const char16_t* name, UnicodeStr
 
 vcl::TLabel* MakeLink(vcl::TWinControl* parent, const char16_t* name, const char16_t* caption, int left, int top)
 {
-    auto* link = MakeLabel(parent, name, caption, left, top);
-    link->SetCursor(vcl::crHandPoint);
-    link->Font().SetColor(vcl::clBlue);
-    link->Font().SetStyle({vcl::fsUnderline});
-    return link;
+    return kkset::MakeLink(parent, name, caption, left, top);
 }
 
 vcl::TComboBox* MakeList(vcl::TWinControl* parent, const char16_t* name, const std::vector<UnicodeString>& items,
                          int left, int top, int width, vcl::TComboBoxStyle style = vcl::csDropDownList)
 {
-    auto* list = new vcl::TComboBox(parent, name);
-    list->SetStyle(style);
-    list->SetBounds(left, top, width, 24);
-    for (const UnicodeString& item : items)
-        list->Items().Add(item);
-    return list;
+    return kkset::MakeList(parent, name, items, left, top, width, style);
 }
 
 void ChooseIndex(vcl::TComboBox* list, int index)
