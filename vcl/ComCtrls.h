@@ -68,6 +68,7 @@ public:
     std::function<void(TObject* sender)> OnHide;
 
 protected:
+    bool ParentShowsWidget() const override { return true; }
     UnicodeString AccessibleText() const override { return m_caption; }
     void ApplyBounds() override {}
 

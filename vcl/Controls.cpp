@@ -56,7 +56,7 @@ void TControl::AttachWidget(QWidget* widget) {
     ApplyFont();
     ApplyColor();
     ApplyBounds();
-    if (m_parent) widget->setVisible(m_visible);
+    if (m_parent && !ParentShowsWidget()) widget->setVisible(m_visible);
     widget->setEnabled(m_enabled);
     UpdateAccessibleName();
 }

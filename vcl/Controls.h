@@ -132,6 +132,8 @@ protected:
     virtual void ApplyBounds();
     virtual void Resized(int oldWidth, int oldHeight);
     virtual void VisibleChanged() {}
+    // A tab sheet's widget is shown and hidden by its page control, not by its own flag.
+    virtual bool ParentShowsWidget() const { return false; }
     // Lists and grids keep their content here and refresh the Qt view lazily.
     virtual void SyncView() {}
     void ScheduleSync();

@@ -42,10 +42,6 @@ TMainForm::TMainForm(vcl::TComponent* owner) : vcl::TForm(owner, u"MainForm")
     kensakuPage.Build(TSkensaku);
     counterPage.Build(TScounter);
     otherPage.Build(TSother);
-    // Each sheet is left shown when it is attached; passing through every
-    // page hides all but the one in front.
-    for (int i = PCkkankyou->PageCount() - 1; i >= PageSystem; --i)
-        PCkkankyou->SetActivePageIndex(i);
 
     OnCreate = [this](vcl::TObject* sender) { FormCreate(sender); };
     OnActivate = [this](vcl::TObject* sender) { FormActivate(sender); };

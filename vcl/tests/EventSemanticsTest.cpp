@@ -133,6 +133,15 @@ Pages MakePages(TForm& form) {
     return p;
 }
 
+TEST_F(EventSemanticsTest, OnlyTheActiveSheetIsShownAfterBuilding) {
+    auto& form = Make<TForm>(u"F");
+    Pages p = MakePages(form);
+    vt::Show(form);
+    EXPECT_TRUE(p.sheets[0]->Handle()->isVisible());
+    EXPECT_FALSE(p.sheets[1]->Handle()->isVisible());
+    EXPECT_FALSE(p.sheets[2]->Handle()->isVisible());
+}
+
 TEST_F(EventSemanticsTest, PageControlChangesFromCodeRunNothing) {
     auto& form = Make<TForm>(u"F");
     Pages p = MakePages(form);
