@@ -165,27 +165,27 @@ void TCounterPage::Build(vcl::TTabSheet* sheet)
 
     MakeLabel(Panel3, u"LPanel6", u"プライバシー保護(c2)", kDeskLeft, 84, 200);
     Panel6 = new vcl::TPanel(Panel3, u"Panel6");
-    Panel6->SetBounds(kDeskLeft, 102, 220, 50);
+    Panel6->SetBounds(kDeskLeft, 102, 220, 86);
     Panel6->SetBevelOuter(vcl::bvLowered);
-    CBbookH = MakeBox(Panel6, u"CBbookH", u"書名を表示しない", 6, 4, 104);
-    CBbookP = MakeBox(Panel6, u"CBbookP", u"書名を印刷しない", 112, 4, 104);
-    CBuserH = MakeBox(Panel6, u"CBuserH", u"利用者名を表示しない", 6, 26, 104);
-    CBuserP = MakeBox(Panel6, u"CBuserP", u"利用者名を印刷しない", 112, 26, 104);
+    CBbookH = MakeBox(Panel6, u"CBbookH", u"書名を表示しない", 6, 2, 200);
+    CBbookP = MakeBox(Panel6, u"CBbookP", u"書名を印刷しない", 6, 22, 200);
+    CBuserH = MakeBox(Panel6, u"CBuserH", u"利用者名を表示しない", 6, 42, 200);
+    CBuserP = MakeBox(Panel6, u"CBuserP", u"利用者名を印刷しない", 6, 62, 200);
     Hinted(Panel6);
 
-    MakeLabel(Panel3, u"LCBkozinkasi", u"カウンターでの貸出状況(c3)", kDeskLeft, 160, 200);
-    CBkozinkasi = MakeBox(Panel3, u"CBkozinkasi", u"チェックボタンを表示する", kDeskLeft + 12, 178);
+    MakeLabel(Panel3, u"LCBkozinkasi", u"カウンターでの貸出状況(c3)", kDeskLeft, 192, 200);
+    CBkozinkasi = MakeBox(Panel3, u"CBkozinkasi", u"チェックボタンを表示する", kDeskLeft + 12, 210);
 
-    MakeLabel(Panel3, u"LPanel7", u"カウンターでのチェック(c4)", kDeskLeft, 206, 200);
+    MakeLabel(Panel3, u"LPanel7", u"カウンターでのチェック(c4)", kDeskLeft, 234, 200);
     Panel7 = new vcl::TPanel(Panel3, u"Panel7");
-    Panel7->SetBounds(kDeskLeft, 224, 220, 136);
+    Panel7->SetBounds(kDeskLeft, 252, 220, 126);
     Panel7->SetBevelOuter(vcl::bvLowered);
-    CBkintai = MakeBox(Panel7, u"CBkintai", u"禁帯図書（貸出・返却）", 6, 4);
-    CBkyouka = MakeBox(Panel7, u"CBkyouka", u"教科図書（貸出・返却）", 6, 26);
-    CBheika = MakeBox(Panel7, u"CBheika", u"閉架図書（貸出・返却）", 6, 48);
-    CBzyoseki = MakeBox(Panel7, u"CBzyoseki", u"除籍図書（貸出・返却）", 6, 70);
-    CBkari = MakeBox(Panel7, u"CBkari", u"仮登録図書（返却）", 6, 92);
-    CBmitouroku = MakeBox(Panel7, u"CBmitouroku", u"未登録図書（返却）", 6, 114);
+    CBkintai = MakeBox(Panel7, u"CBkintai", u"禁帯図書（貸出・返却）", 6, 2);
+    CBkyouka = MakeBox(Panel7, u"CBkyouka", u"教科図書（貸出・返却）", 6, 22);
+    CBheika = MakeBox(Panel7, u"CBheika", u"閉架図書（貸出・返却）", 6, 42);
+    CBzyoseki = MakeBox(Panel7, u"CBzyoseki", u"除籍図書（貸出・返却）", 6, 62);
+    CBkari = MakeBox(Panel7, u"CBkari", u"仮登録図書（返却）", 6, 82);
+    CBmitouroku = MakeBox(Panel7, u"CBmitouroku", u"未登録図書（返却）", 6, 102);
     Hinted(Panel7);
 
     for (vcl::TCheckBox* box : {CBbookH, CBbookP, CBuserH, CBuserP, CBkozinkasi, CBkintai, CBkyouka, CBheika,
@@ -194,10 +194,10 @@ void TCounterPage::Build(vcl::TTabSheet* sheet)
         Hinted(box);
     }
 
-    MakeLabel(Panel3, u"LBmkSC", u"◆デスクトップに起動アイコンを作成", kChoiceLeft, 342, 210);
+    MakeLabel(Panel3, u"LBmkSC", u"◆デスクトップに起動アイコンを作成", kChoiceLeft, 342, 196);
     BmkSC = new vcl::TButton(Panel3, u"BmkSC");
     BmkSC->SetCaption(u"作成");
-    BmkSC->SetBounds(kChoiceLeft + 212, 338, 50, 24);
+    BmkSC->SetBounds(kChoiceLeft + 198, 338, 50, 24);
     BmkSC->OnClick = [this](vcl::TObject* s) { BmkSCClick(s); };
     Hinted(BmkSC);
 
@@ -211,7 +211,7 @@ void TCounterPage::Build(vcl::TTabSheet* sheet)
     LexpCounter->SetWordWrap(true);
     LexpCounter->SetTransparent(false);
     LexpCounter->SetColor(vcl::clWhite);
-    LexpCounter->SetBounds(kRuleLeft, 370, 734, 48);
+    LexpCounter->SetBounds(kRuleLeft, 388, 734, 48);
     for (const sx::HintLabel& label : sx::HintLabels())
         if (UnicodeStringView(label.label) == u"LexpCounter")
             LexpCounter->SetCaption(label.startText);
