@@ -194,10 +194,10 @@ void TCounterPage::Build(vcl::TTabSheet* sheet)
         Hinted(box);
     }
 
-    MakeLabel(Panel3, u"LBmkSC", u"◆デスクトップに起動アイコンを作成", kChoiceLeft, 342, 196);
+    MakeLabel(Panel3, u"LBmkSC", u"◆デスクトップに起動アイコンを作成", kChoiceLeft, 342, 206);
     BmkSC = new vcl::TButton(Panel3, u"BmkSC");
     BmkSC->SetCaption(u"作成");
-    BmkSC->SetBounds(kChoiceLeft + 198, 338, 50, 24);
+    BmkSC->SetBounds(kChoiceLeft + 208, 338, 44, 24);
     BmkSC->OnClick = [this](vcl::TObject* s) { BmkSCClick(s); };
     Hinted(BmkSC);
 
