@@ -92,6 +92,25 @@ int PWriteAll(int fd, std::string_view bytes, off_t offset)
     return 0;
 }
 
+// Reads `fd` to its end in chunks, handing each to `sink` (which returns 0 or an errno).
+template <class Sink>
+int ReadChunks(int fd, Sink&& sink)
+{
+    char buffer[65536];
+    for (;;) {
+        ssize_t n = ::read(fd, buffer, sizeof buffer);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            return Errno();
+        }
+        if (n == 0)
+            return 0;
+        if (int err = sink(std::string_view(buffer, static_cast<std::size_t>(n))))
+            return err;
+    }
+}
+
 int CloseChecked(int fd)
 {
     return ::close(fd) == 0 ? 0 : Errno();
@@ -195,22 +214,7 @@ int CopyRegularFile(const fs::path& from, const fs::path& to, bool overwrite)
         return err;
     }
     ::fchmod(out, mode);
-    int err = 0;
-    char buffer[65536];
-    for (;;) {
-        ssize_t n = ::read(in, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            err = Errno();
-            break;
-        }
-        if (n == 0)
-            break;
-        err = WriteAll(out, std::string_view(buffer, static_cast<std::size_t>(n)));
-        if (err)
-            break;
-    }
+    int err = ReadChunks(in, [out](std::string_view chunk) { return WriteAll(out, chunk); });
     ::close(in);
     if (err == 0 && ::fsync(out) != 0)
         err = Errno();
@@ -281,20 +285,10 @@ int ReadWholeFile(UnicodeStringView path, std::string& bytes)
     struct stat st;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
         bytes.reserve(static_cast<std::size_t>(st.st_size));
-    int err = 0;
-    char buffer[65536];
-    for (;;) {
-        ssize_t n = ::read(fd, buffer, sizeof buffer);
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            err = Errno();
-            break;
-        }
-        if (n == 0)
-            break;
-        bytes.append(buffer, static_cast<std::size_t>(n));
-    }
+    const int err = ReadChunks(fd, [&bytes](std::string_view chunk) {
+        bytes.append(chunk);
+        return 0;
+    });
     ::close(fd);
     if (err)
         bytes.clear();
