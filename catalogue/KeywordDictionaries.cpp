@@ -1,4 +1,5 @@
 #include "catalogue/KeywordDictionaries.h"
+#include "common/GlobalState.h"
 
 #include <algorithm>
 
@@ -17,7 +18,8 @@ IndexSettings IndexSettings::Standard()
 KeywordDictionaries& KeywordDictionaryEnv()
 {
     static KeywordDictionaries dictionaries;
-    return dictionaries;
+    static KeywordDictionaries& registered = RegisteredGlobal(dictionaries);
+    return registered;
 }
 
 bool KeywordLess(UnicodeStringView a, UnicodeStringView b)

@@ -1,4 +1,5 @@
 #include "catalogue/KeywordExtraction.h"
+#include "common/GlobalState.h"
 
 #include <algorithm>
 
@@ -488,7 +489,8 @@ void RecordKeywords::BuildRecordKeywords(const KeywordSources& fields, const Ind
 RecordKeywords& CurrentRecordKeywords()
 {
     static RecordKeywords build;
-    return build;
+    static RecordKeywords& registered = RegisteredGlobal(build);
+    return registered;
 }
 
 void BuildRecordKeywords(const KeywordSources& fields, const IndexSettings& settings)

@@ -1,4 +1,5 @@
 #include "common/DailyLog.h"
+#include "common/GlobalState.h"
 
 #include "platform/Clock.h"
 #include "platform/Encoding.h"
@@ -31,7 +32,8 @@ bool FlagOn(const UnicodeString& flags, size_t field)
 LogState& CurrentLogState()
 {
     static LogState state;
-    return state;
+    static LogState& registered = RegisteredGlobal(state);
+    return registered;
 }
 
 UnicodeString DailyLogPath(UnicodeStringView yyyymmdd)

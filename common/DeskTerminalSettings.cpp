@@ -1,4 +1,5 @@
 #include "common/DeskTerminalSettings.h"
+#include "common/GlobalState.h"
 
 #include <initializer_list>
 #include <iterator>
@@ -71,7 +72,8 @@ int ReadCounterTerminalEnv()
 DeskTerminalSettings& CounterTerminalEnv()
 {
     static DeskTerminalSettings settings;
-    return settings;
+    static DeskTerminalSettings& registered = RegisteredGlobal(settings);
+    return registered;
 }
 
 std::array<bool, 11> DeskTerminalSwitches(const DeskTerminalSettings& s)

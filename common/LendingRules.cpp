@@ -1,4 +1,5 @@
 #include "common/LendingRules.h"
+#include "common/GlobalState.h"
 
 #include "common/TodayDates.h"
 #include "platform/Clock.h"
@@ -202,7 +203,8 @@ int ReadLendingRules(const LendingRulesOptions& options)
 LendingRules& LendingRulesEnv()
 {
     static LendingRules rules;
-    return rules;
+    static LendingRules& registered = RegisteredGlobal(rules);
+    return registered;
 }
 
 UnicodeString SpecialPeriodText(const SpecialPeriod& p)

@@ -1,4 +1,5 @@
 #include "common/LockFiles.h"
+#include "common/GlobalState.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -128,7 +129,8 @@ UnicodeString ErrorReason(int err)
 LockConfig& Locking()
 {
     static LockConfig config;
-    return config;
+    static LockConfig& registered = RegisteredGlobal(config);
+    return registered;
 }
 
 UnicodeString LockFilePath(UnicodeStringView lockName)

@@ -1,4 +1,5 @@
 #include "common/MenuIdentity.h"
+#include "common/GlobalState.h"
 
 #include <optional>
 
@@ -8,7 +9,8 @@ namespace {
 std::optional<MenuIdentity>& Current()
 {
     static std::optional<MenuIdentity> identity;
-    return identity;
+    static std::optional<MenuIdentity>& registered = RegisteredGlobal(identity);
+    return registered;
 }
 
 const ProgramTableEntry kDelivered[] = {

@@ -1,4 +1,5 @@
 #include "common/ProgramStart.h"
+#include "common/GlobalState.h"
 
 #include <exception>
 
@@ -16,7 +17,8 @@ int g_lastCallResult = 0;
 StartState& CurrentStart()
 {
     static StartState state;
-    return state;
+    static StartState& registered = RegisteredGlobal(state);
+    return registered;
 }
 
 int RunProgramEntry(const MenuIdentity& identity, int argc, char** argv,

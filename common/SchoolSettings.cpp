@@ -1,4 +1,5 @@
 #include "common/SchoolSettings.h"
+#include "common/GlobalState.h"
 
 #include <algorithm>
 #include <limits>
@@ -61,7 +62,8 @@ int ReadSchoolEnv(const SchoolEnvOptions& options)
 SchoolSettings& SchoolEnv()
 {
     static SchoolSettings settings;
-    return settings;
+    static SchoolSettings& registered = RegisteredGlobal(settings);
+    return registered;
 }
 
 int ReadClassList(const plat::TStringList& lines, ClassList& classes, const ClassListOptions& options)
@@ -99,7 +101,8 @@ int ReadClassList(const ClassListOptions& options)
 ClassList& ClassListEnv()
 {
     static ClassList classes;
-    return classes;
+    static ClassList& registered = RegisteredGlobal(classes);
+    return registered;
 }
 
 } // namespace sx

@@ -1,4 +1,5 @@
 #include "common/SystemSettings.h"
+#include "common/GlobalState.h"
 
 #include <algorithm>
 #include <bitset>
@@ -227,7 +228,8 @@ int ReadSystemEnv(const SystemEnvOptions& options)
 SystemSettings& SystemEnv()
 {
     static SystemSettings settings;
-    return settings;
+    static SystemSettings& registered = RegisteredGlobal(settings);
+    return registered;
 }
 
 UnicodeString BookModeText(int mode) { return ModeText(mode, kBookCustomMode, kBookModeTexts, true); }

@@ -1,4 +1,5 @@
 #include "common/TerminalSettings.h"
+#include "common/GlobalState.h"
 
 #include <cerrno>
 #include "platform/Encoding.h"
@@ -103,7 +104,8 @@ int ReadTerminalEnv(const TerminalEnvOptions& options)
 TerminalSettings& TerminalEnv()
 {
     static TerminalSettings settings;
-    return settings;
+    static TerminalSettings& registered = RegisteredGlobal(settings);
+    return registered;
 }
 
 UnicodeString TemplateExtension(const TerminalSettings& settings)

@@ -1,4 +1,5 @@
 #include "common/TodayDates.h"
+#include "common/GlobalState.h"
 
 #include "common/MenuIdentity.h"
 #include "platform/FileIO.h"
@@ -9,7 +10,8 @@ namespace {
 TodayValues& Current()
 {
     static TodayValues values;
-    return values;
+    static TodayValues& registered = RegisteredGlobal(values);
+    return registered;
 }
 
 // One level only: a shared parent that is missing stays missing.

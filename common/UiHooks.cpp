@@ -1,11 +1,13 @@
 #include "common/UiHooks.h"
+#include "common/GlobalState.h"
 
 namespace sx {
 
 UiHooks& Ui()
 {
     static UiHooks hooks;
-    return hooks;
+    static UiHooks& registered = RegisteredGlobal(hooks);
+    return registered;
 }
 
 int ShowMessageBox(UnicodeStringView text, UnicodeStringView caption, int flags)

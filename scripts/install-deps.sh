@@ -3,7 +3,7 @@
 set -euo pipefail
 packages=(
     cmake ninja-build g++ pkg-config
-    qt6-base-dev libcurl4-openssl-dev libgtest-dev
+    qt6-base-dev libcurl4-openssl-dev libsodium-dev libgtest-dev ccache
     xvfb xauth xdotool at-spi2-core python3-pyatspi dbus-x11 fonts-noto-cjk
     ca-certificates xdg-utils
 )
