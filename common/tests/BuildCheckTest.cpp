@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <vector>
 
 #include "common/DailyLog.h"
@@ -11,74 +10,25 @@
 #include "common/RunningMenuRegister.h"
 #include "common/TerminalSettings.h"
 #include "common/UiHooks.h"
+#include "common/testing/ProgramFixture.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
-#include "platform/testing/TempTree.h"
 
 namespace {
 
-struct Box {
-    UnicodeString text, caption;
-    int flags;
-};
-
-class BuildCheckTest : public ::testing::Test {
+class BuildCheckTest : public sx::testing::ProgramFixture {
 protected:
-    void SetUp() override
+    BuildCheckTest()
     {
-        m_savedUi = sx::Ui();
-        m_savedLog = sx::CurrentLogState();
-        m_savedLocking = sx::Locking();
-        m_savedTerminal = sx::TerminalEnv();
-        sx::InitMenuIdentity(sx::MakeIdentity(u"sx41kcounter", 80, u"2019/06/27", u"簡単カウンター"));
-        sx::ResetNewerBuildFlag();
-        sx::Locking() = {};
-        sx::TerminalEnv() = {};
-        // Menu, place, code, message and detail of every level.
-        sx::CurrentLogState() = {};
-        sx::CurrentLogState().recordLevel = 3;
-        sx::CurrentLogState().fieldFlags = u"011111000";
+        UseIdentity(sx::MakeIdentity(u"sx41kcounter", 80, u"2019/06/27", u"簡単カウンター"));
         sx::CurrentLogState().menuNumberText = u"49";
-        sx::CurrentLogState().logDate = u"20260410";
-        sx::Ui().messageBox = [this](UnicodeStringView text, UnicodeStringView caption, int flags) -> int {
-            boxes.push_back({UnicodeString(text), UnicodeString(caption), flags});
-            if ((flags & 0xF) != plat::MB_YESNO)
-                return plat::IDOK;
-            EXPECT_FALSE(answers.empty()) << "unexpected question: " << plat::ToUtf8(text);
-            if (answers.empty())
-                return plat::IDNO;
-            const int answer = answers.front();
-            answers.pop_front();
-            return answer;
-        };
-        plat::SetLaunchRecorder(&launched);
+        sx::ResetNewerBuildFlag();
         tree.WriteCp932(sx::RunningMenuRegisterPath(0), u"49,簡単カウンター\r\n");
     }
-    void TearDown() override
-    {
-        plat::SetLaunchRecorder(nullptr);
-        sx::ResetNewerBuildFlag();
-        sx::FreeMenuIdentity();
-        sx::Ui() = m_savedUi;
-        sx::CurrentLogState() = m_savedLog;
-        sx::Locking() = m_savedLocking;
-        sx::TerminalEnv() = m_savedTerminal;
-    }
+    ~BuildCheckTest() override { sx::ResetNewerBuildFlag(); }
 
     void WriteBuildList(UnicodeStringView text) { tree.WriteCp932(sx::kBuildListPath, text); }
-    UnicodeString Log() const { return tree.ReadCp932(sx::DailyLogPath(u"20260410")); }
     UnicodeString Register() const { return tree.ReadCp932(sx::RunningMenuRegisterPath(0)); }
-
-    plat::testing::TempTree tree;
-    std::vector<Box> boxes;
-    std::deque<int> answers;
-    std::vector<plat::LaunchRecord> launched;
-
-private:
-    sx::UiHooks m_savedUi;
-    sx::LogState m_savedLog;
-    sx::LockConfig m_savedLocking;
-    sx::TerminalSettings m_savedTerminal;
 };
 
 const UnicodeString kDownload = u"https://www.shelvix.example/UpdateMenu/sx41kcounter.exe";
@@ -120,7 +70,7 @@ TEST_F(BuildCheckTest, MissingBuildListClearsTheFlagQuietly)
 TEST_F(BuildCheckTest, OfferAcceptedOpensThePageAndLeavesTheRegister)
 {
     WriteBuildList(u"49,81\r\n");
-    answers = {plat::IDYES};
+    Answer({plat::IDYES});
 
     EXPECT_EQ(sx::OfferNewerBuildAtStart({}), sx::BuildOffer::Accepted);
 
@@ -131,8 +81,8 @@ TEST_F(BuildCheckTest, OfferAcceptedOpensThePageAndLeavesTheRegister)
     EXPECT_EQ(boxes[1].text, u"実行中のメニューを更新する事はできません。\nこのメッセージボックスを閉じると、"
                              u"実行中のメニューを終了し、\nダウンロードダイアログが開きますので、\n"
                              u"SX41\\Bin フォルダーに保存して下さい。");
-    ASSERT_EQ(launched.size(), 1u);
-    EXPECT_EQ(launched[0].what, kDownload);
+    ASSERT_EQ(launches.size(), 1u);
+    EXPECT_EQ(launches[0].what, kDownload);
     EXPECT_EQ(Log(), u",49,107,215,メニューアップデート実行,sx41kcounter.exe,,\r\n");
     EXPECT_EQ(Register(), u"");
 }
@@ -140,11 +90,11 @@ TEST_F(BuildCheckTest, OfferAcceptedOpensThePageAndLeavesTheRegister)
 TEST_F(BuildCheckTest, OfferDeclinedGoesOnWithTheStart)
 {
     WriteBuildList(u"49,81\r\n");
-    answers = {plat::IDNO};
+    Answer({plat::IDNO});
 
     EXPECT_EQ(sx::OfferNewerBuildAtStart({}), sx::BuildOffer::Declined);
     EXPECT_EQ(boxes.size(), 1u);
-    EXPECT_TRUE(launched.empty());
+    EXPECT_TRUE(launches.empty());
     EXPECT_EQ(Log(), u"");
     EXPECT_EQ(Register(), u"49,簡単カウンター\r\n");
     EXPECT_TRUE(sx::NewerBuildListed());
@@ -155,7 +105,7 @@ TEST_F(BuildCheckTest, UpToDateAsksNothing)
     WriteBuildList(u"49,80\r\n");
     EXPECT_EQ(sx::OfferNewerBuildAtStart({}), sx::BuildOffer::UpToDate);
     EXPECT_TRUE(boxes.empty());
-    EXPECT_TRUE(launched.empty());
+    EXPECT_TRUE(launches.empty());
 }
 
 TEST_F(BuildCheckTest, WebOffOrCheckOffSkipsTheOfferButNotTheHelpCommand)
@@ -173,16 +123,16 @@ TEST_F(BuildCheckTest, WebOffOrCheckOffSkipsTheOfferButNotTheHelpCommand)
     EXPECT_TRUE(boxes.empty());
 
     // With the flag off the help command asks first.
-    answers = {plat::IDNO, plat::IDYES};
+    Answer({plat::IDNO, plat::IDYES});
     EXPECT_FALSE(sx::DownloadNewestBuild());
-    EXPECT_TRUE(launched.empty());
+    EXPECT_TRUE(launches.empty());
     EXPECT_TRUE(sx::DownloadNewestBuild());
     ASSERT_EQ(boxes.size(), 3u);
     EXPECT_EQ(boxes[0].text, u"このメニューは最新版です。Webからダウンロードしますか?");
     EXPECT_EQ(boxes[0].caption, u"更新の確認");
     EXPECT_EQ(boxes[0].flags, plat::MB_YESNO | plat::MB_ICONQUESTION);
-    ASSERT_EQ(launched.size(), 1u);
-    EXPECT_EQ(launched[0].what, kDownload);
+    ASSERT_EQ(launches.size(), 1u);
+    EXPECT_EQ(launches[0].what, kDownload);
     EXPECT_EQ(Log(), u",49,107,217,メニューアップデート実行,sx41kcounter.exe,,\r\n");
     // The help command leaves the register to the normal close.
     EXPECT_EQ(Register(), u"49,簡単カウンター\r\n");
@@ -191,14 +141,14 @@ TEST_F(BuildCheckTest, WebOffOrCheckOffSkipsTheOfferButNotTheHelpCommand)
 TEST_F(BuildCheckTest, HelpCommandSkipsItsQuestionWhenANewerBuildIsListed)
 {
     WriteBuildList(u"49,81\r\n");
-    answers = {plat::IDNO};
+    Answer({plat::IDNO});
     ASSERT_EQ(sx::OfferNewerBuildAtStart({}), sx::BuildOffer::Declined);
     boxes.clear();
 
     EXPECT_TRUE(sx::DownloadNewestBuild({u"108", u"215"}));
     ASSERT_EQ(boxes.size(), 1u);   // the notice only
     EXPECT_EQ(boxes[0].flags & 0xF, plat::MB_OK);
-    ASSERT_EQ(launched.size(), 1u);
+    ASSERT_EQ(launches.size(), 1u);
     EXPECT_EQ(Log(), u",49,108,215,メニューアップデート実行,sx41kcounter.exe,,\r\n");
 }
 
@@ -206,15 +156,15 @@ TEST_F(BuildCheckTest, ManualOpensTheWebCopyOrTheLocalFile)
 {
     sx::SystemSettings settings;
     sx::OpenManual(sx::ManualNames::Desk(), settings);
-    ASSERT_EQ(launched.size(), 1u);
-    EXPECT_EQ(launched[0].what, u"https://www.shelvix.example/Manual41/sx41counter.pdf");
+    ASSERT_EQ(launches.size(), 1u);
+    EXPECT_EQ(launches[0].what, u"https://www.shelvix.example/Manual41/sx41counter.pdf");
 
     const UnicodeString local = u"\\SX41\\マニュアル\\ShelvixV41・カウンター（通常・簡単）.pdf";
     tree.Write(local, "%PDF-1.4\n");
     settings.localManual = true;
     sx::OpenManual(sx::ManualNames::Desk(), settings);
-    ASSERT_EQ(launched.size(), 2u);
-    EXPECT_EQ(launched[1].what, local);
+    ASSERT_EQ(launches.size(), 2u);
+    EXPECT_EQ(launches[1].what, local);
     EXPECT_TRUE(boxes.empty());
 }
 

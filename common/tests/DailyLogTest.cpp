@@ -3,20 +3,17 @@
 #include "common/DailyLog.h"
 #include "platform/Encoding.h"
 #include "platform/Process.h"
-#include "platform/testing/TempTree.h"
-
-using plat::testing::TempTree;
+#include "common/testing/ProgramFixture.h"
 
 namespace {
 
 const char16_t* kLogEnv = u"\\SHELVXGYO\\SXI\\logenv41.txt";
 const char16_t* kDayLog = u"\\SHELVXGYO\\SXLGS41\\20260410.log";
 
-class DailyLogTest : public ::testing::Test {
+class DailyLogTest : public sx::testing::ProgramFixture {
 protected:
-    TempTree tree;
     void SetUp() override { sx::CurrentLogState() = sx::LogState{}; }
-    std::string Log() const { return tree.Read(kDayLog); }
+    std::string LogBytes() const { return tree.Read(kDayLog); }
     std::string Host() const { return plat::Utf16ToCp932(plat::ComputerName()); }
     std::string User() const { return plat::Utf16ToCp932(plat::UserName()); }
 };
@@ -39,7 +36,7 @@ TEST_F(DailyLogTest, TimeOnlyFlagsWriteTimeAndSevenCommas)
     tree.WriteCp932(kLogEnv, u"0,0\r\n49,簡単カウンター,10000000,3\r\n");
     sx::ReadLogEnv(49);
     sx::WriteLogLine(0, u"102", u"002", u"メニュー起動", u"49/");
-    EXPECT_EQ(Log(), "09:05:03,,,,,,,\r\n");
+    EXPECT_EQ(LogBytes(), "09:05:03,,,,,,,\r\n");
 }
 
 TEST_F(DailyLogTest, AllFlagsWriteEveryFieldInShiftJis)
@@ -47,7 +44,7 @@ TEST_F(DailyLogTest, AllFlagsWriteEveryFieldInShiftJis)
     tree.WriteCp932(kLogEnv, u"49,簡単カウンター,11111111,3\r\n");
     sx::ReadLogEnv(49);
     sx::WriteLogLine(0, u"102", u"002", u"メニュー起動", u"49/kt");
-    EXPECT_EQ(Log(), "09:05:03,49,102,002," + plat::Utf16ToCp932(u"メニュー起動") + ",49/kt," +
+    EXPECT_EQ(LogBytes(), "09:05:03,49,102,002," + plat::Utf16ToCp932(u"メニュー起動") + ",49/kt," +
                          Host() + "," + User() + "\r\n");
 }
 
@@ -62,7 +59,7 @@ TEST_F(DailyLogTest, RecordLevelFiltersEventLevels)
         tree.WriteCp932(kLogEnv, u"49,x,10000000," + UnicodeString(c.level) + u"\r\n");
         sx::ReadLogEnv(49);
         sx::WriteLogLine(c.event, u"101", u"605", u"m", u"d");
-        EXPECT_EQ(!Log().empty(), c.written) << "level " << plat::ToUtf8(c.level) << " event " << c.event;
+        EXPECT_EQ(!LogBytes().empty(), c.written) << "level " << plat::ToUtf8(c.level) << " event " << c.event;
     }
 }
 
@@ -71,7 +68,7 @@ TEST_F(DailyLogTest, SixFlagsLeaveComputerAndUserEmpty)
     tree.WriteCp932(kLogEnv, u"49,簡単カウンター,111111,3\r\n");
     sx::ReadLogEnv(49);
     sx::WriteLogLine(8, u"002", u"803", u"排他制御タイムオーバー", u"kidoumenu/5");
-    EXPECT_EQ(Log(), "09:05:03,49,002,803," + plat::Utf16ToCp932(u"排他制御タイムオーバー") +
+    EXPECT_EQ(LogBytes(), "09:05:03,49,002,803," + plat::Utf16ToCp932(u"排他制御タイムオーバー") +
                          ",kidoumenu/5,,\r\n");
 }
 
@@ -81,7 +78,7 @@ TEST_F(DailyLogTest, HeadLineAfterTheMenusLineHasNoEffect)
     sx::ReadLogEnv(49);
     EXPECT_TRUE(sx::CurrentLogState().loggingOn);
     sx::WriteLogLine(0, u"102", u"002", u"m", u"d");
-    EXPECT_EQ(Log(), "09:05:03,,,,,,,\r\n");
+    EXPECT_EQ(LogBytes(), "09:05:03,,,,,,,\r\n");
 }
 
 TEST_F(DailyLogTest, MissingSettingsWriteOnlyAbnormalEventsAsBareCommas)
@@ -89,7 +86,7 @@ TEST_F(DailyLogTest, MissingSettingsWriteOnlyAbnormalEventsAsBareCommas)
     sx::ReadLogEnv(53);
     sx::WriteLogLine(5, u"102", u"002", u"m", u"d");
     sx::WriteLogLine(6, u"101", u"605", u"m", u"-1");
-    EXPECT_EQ(Log(), ",,,,,,,\r\n");
+    EXPECT_EQ(LogBytes(), ",,,,,,,\r\n");
 }
 
 TEST_F(DailyLogTest, OtherMenusLinesAndMalformedLinesAreSkipped)
@@ -97,7 +94,7 @@ TEST_F(DailyLogTest, OtherMenusLinesAndMalformedLinesAreSkipped)
     tree.WriteCp932(kLogEnv, u"0,0\r\n53,簡単環境設定,11110000,3\r\n049,簡単カウンター,01000000,3\r\n");
     sx::ReadLogEnv(49);
     sx::WriteLogLine(0, u"1", u"2", u"m", u"d");
-    EXPECT_EQ(Log(), ",49,,,,,,\r\n");
+    EXPECT_EQ(LogBytes(), ",49,,,,,,\r\n");
 }
 
 TEST_F(DailyLogTest, LineBreaksInOutsideTextCannotForgeALine)
@@ -106,7 +103,7 @@ TEST_F(DailyLogTest, LineBreaksInOutsideTextCannotForgeALine)
     sx::ReadLogEnv(49);
     sx::WriteLogLine(0, u"1", u"2", u"bad\r\n09:00:00,49", u"a,b\nc");
     // Commas stay field separators; line breaks become blanks.
-    EXPECT_EQ(Log(), ",,,,bad  09:00:00,49,a,b c,,\r\n");
+    EXPECT_EQ(LogBytes(), ",,,,bad  09:00:00,49,a,b c,,\r\n");
 }
 
 TEST_F(DailyLogTest, MissingLogFolderDropsTheEventSilently)
@@ -124,7 +121,7 @@ TEST_F(DailyLogTest, LogDateIsFixedAtStart)
     sx::ReadLogEnv(49);
     plat::SetFixedNow(plat::testing::MakeDateTime(2026, 4, 11, 0, 0, 1));
     sx::WriteLogLine(0, u"1", u"2", u"m", u"d");
-    EXPECT_EQ(Log(), "00:00:01,,,,,,,\r\n");
+    EXPECT_EQ(LogBytes(), "00:00:01,,,,,,,\r\n");
     EXPECT_FALSE(tree.Exists(u"\\SHELVXGYO\\SXLGS41\\20260411.log"));
 }
 

@@ -10,11 +10,11 @@
 #include "common/DailyLog.h"
 #include "common/LoginScramble.h"
 #include "common/MenuIdentity.h"
+#include "common/testing/ProgramFixture.h"
 #include "common/TerminalSettings.h"
 #include "common/UiHooks.h"
 #include "platform/FileIO.h"
 #include "platform/Process.h"
-#include "platform/testing/TempTree.h"
 
 namespace {
 
@@ -33,36 +33,19 @@ int RunStandIn(UnicodeStringView argument)
     return plat::StartProgram(plat::FromUtf8(StandInPath()), argument, plat::StartMode::Wait);
 }
 
-class MenuLoginTest : public ::testing::Test {
+class MenuLoginTest : public sx::testing::ProgramFixture {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(plat::FileExists(plat::FromUtf8(StandInPath()))) << StandInPath();
-        m_savedUi = sx::Ui();
-        m_savedLog = sx::CurrentLogState();
-        m_savedTerminal = sx::TerminalEnv();
-        sx::InitMenuIdentity(sx::MakeIdentity(u"sx41kcounter", 80, u"2019/06/27", u"簡単カウンター"));
+        // The account program's stand-in really runs until ReadAndRecord.
+        plat::SetLaunchRecorder(nullptr);
+        UseIdentity(sx::MakeIdentity(u"sx41kcounter", 80, u"2019/06/27", u"簡単カウンター"));
+        sx::CurrentLogState().menuNumberText = u"49";
         sx::TerminalEnv() = {};
         sx::TerminalEnv().loginMode = 1;
-        sx::CurrentLogState() = {};
-        sx::CurrentLogState().recordLevel = 3;
-        sx::CurrentLogState().fieldFlags = u"011111000";
-        sx::CurrentLogState().menuNumberText = u"49";
-        sx::CurrentLogState().logDate = u"20260410";
-        sx::Ui().messageBox = [this](UnicodeStringView text, UnicodeStringView, int) {
-            boxes.emplace_back(text);
-            return plat::IDOK;
-        };
-        login.WindowHooks().minimise = [this] { window.push_back("minimise:" + std::to_string(launched.size())); };
-        login.WindowHooks().restore = [this] { window.push_back("restore:" + std::to_string(launched.size())); };
-    }
-    void TearDown() override
-    {
-        plat::SetLaunchRecorder(nullptr);
-        sx::FreeMenuIdentity();
-        sx::Ui() = m_savedUi;
-        sx::CurrentLogState() = m_savedLog;
-        sx::TerminalEnv() = m_savedTerminal;
+        login.WindowHooks().minimise = [this] { window.push_back("minimise:" + std::to_string(launches.size())); };
+        login.WindowHooks().restore = [this] { window.push_back("restore:" + std::to_string(launches.size())); };
     }
 
     // The accounts of the usual fixture, written by the account program's stand-in.
@@ -78,20 +61,11 @@ protected:
     void ReadAndRecord()
     {
         login.ReadAtStart();
-        plat::SetLaunchRecorder(&launched);
+        plat::SetLaunchRecorder(&launches);
     }
-    UnicodeString Log() const { return tree.ReadCp932(sx::DailyLogPath(u"20260410")); }
 
-    plat::testing::TempTree tree;
     sx::MenuLogin login;
-    std::vector<UnicodeString> boxes;
-    std::vector<plat::LaunchRecord> launched;
     std::vector<std::string> window;
-
-private:
-    sx::UiHooks m_savedUi;
-    sx::LogState m_savedLog;
-    sx::TerminalSettings m_savedTerminal;
 };
 
 TEST(MenuLoginScrambleTest, ShiftsWithinPrintableAsciiWithoutCommaQuoteOrBlank)
@@ -198,7 +172,7 @@ TEST_F(MenuLoginTest, LoginPassesAndFailsWithTheirLogLines)
     EXPECT_EQ(login.Panel().user, u"librarian");
     EXPECT_EQ(login.Panel().focus, Focus::User);
     EXPECT_EQ(login.Panel().tag, 58);
-    EXPECT_TRUE(launched.empty());
+    EXPECT_TRUE(launches.empty());
 
     // The right one from the user field.
     login.Panel().password = u"abc~";
@@ -207,10 +181,10 @@ TEST_F(MenuLoginTest, LoginPassesAndFailsWithTheirLogLines)
     EXPECT_EQ(login.Panel().tag, 0);
     EXPECT_EQ(login.Panel().user, u"");
     EXPECT_EQ(login.Panel().password, u"");
-    ASSERT_EQ(launched.size(), 1u);
-    EXPECT_EQ(launched[0].what, u"sx41kasienv.exe");
-    EXPECT_EQ(launched[0].argument, u"58 0 ");
-    EXPECT_EQ(launched[0].mode, plat::StartMode::Wait);
+    ASSERT_EQ(launches.size(), 1u);
+    EXPECT_EQ(launches[0].what, u"sx41kasienv.exe");
+    EXPECT_EQ(launches[0].argument, u"58 0 ");
+    EXPECT_EQ(launches[0].mode, plat::StartMode::Wait);
     EXPECT_EQ(window, (std::vector<std::string>{"minimise:0", "restore:1"}));
 
     EXPECT_EQ(Log(), u",49,136,809,メニュー認証,失敗：err=-3,,\r\n"
@@ -243,7 +217,7 @@ TEST_F(MenuLoginTest, EmptyFieldsMoveTheFocusOrFailWithTheirCodes)
     login.Panel().user = u"librarian";
     EXPECT_EQ(login.CheckMenuLogin(), sx::LoginNoPassword);
     EXPECT_EQ(Log(), u",49,134,809,メニュー認証,失敗：err=-1,,\r\n");
-    EXPECT_TRUE(launched.empty());
+    EXPECT_TRUE(launches.empty());
 
     login.Cancel();
     EXPECT_FALSE(login.Panel().visible);
@@ -385,9 +359,9 @@ TEST_F(MenuLoginTest, InterLibraryLoginStartsWithTheCommandsArgument)
     login.Panel().user = u"librarian";
     login.Panel().password = u"abc~";
     EXPECT_EQ(login.PasswordEnter(), sx::LoginPassed);
-    ASSERT_EQ(launched.size(), 1u);
-    EXPECT_EQ(launched[0].what, u"sx41sougo.exe");
-    EXPECT_EQ(launched[0].argument, u"35 1234567890");
+    ASSERT_EQ(launches.size(), 1u);
+    EXPECT_EQ(launches[0].what, u"sx41sougo.exe");
+    EXPECT_EQ(launches[0].argument, u"35 1234567890");
     EXPECT_EQ(login.Panel().argument, u"");
 
     // Whatever else reached the panel starts nothing; the window comes back all the same.
@@ -395,7 +369,7 @@ TEST_F(MenuLoginTest, InterLibraryLoginStartsWithTheCommandsArgument)
     login.Panel().tag = 35;
     login.Panel().argument = u"35 12345/7890";
     EXPECT_EQ(login.StartCalledMenu(), 0);
-    EXPECT_EQ(launched.size(), 1u);
+    EXPECT_EQ(launches.size(), 1u);
     EXPECT_EQ(window, (std::vector<std::string>{"minimise:1", "restore:1"}));
     EXPECT_EQ(Log(), u",49,135,224,メニュー認証,成功,,\r\n"
                      u",49,019,004,Shelvixメニューコール,sx41sougo.exe,,\r\n");
@@ -413,12 +387,12 @@ TEST_F(MenuLoginTest, EachGuardedMenuStartsItsProgram)
     };
     UnicodeString expectedLog;
     for (const auto& c : cases) {
-        launched.clear();
+        launches.clear();
         login.Panel().tag = c.menu;
         EXPECT_EQ(login.StartCalledMenu(), 0);
-        ASSERT_EQ(launched.size(), 1u) << c.menu;
-        EXPECT_EQ(launched[0].what, c.program);
-        EXPECT_EQ(launched[0].argument, c.argument);
+        ASSERT_EQ(launches.size(), 1u) << c.menu;
+        EXPECT_EQ(launches[0].what, c.program);
+        EXPECT_EQ(launches[0].argument, c.argument);
         expectedLog += u",49," + UnicodeString(c.place) + u",004,Shelvixメニューコール," + c.program + u",,\r\n";
     }
     EXPECT_EQ(Log(), expectedLog);

@@ -6,17 +6,15 @@
 #include <vector>
 
 #include "common/MenuIdentity.h"
-#include "platform/testing/TempTree.h"
+#include "common/testing/ProgramFixture.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 using plat::testing::MakeDateTime;
 
-class TodayDatesTest : public ::testing::Test {
+class TodayDatesTest : public sx::testing::ProgramFixture {
 protected:
-    void TearDown() override { sx::FreeMenuIdentity(); }
-
     const sx::TodayValues& StartOn(int y, int m, int d, int schoolYearsKept = 3)
     {
         plat::SetFixedNow(MakeDateTime(y, m, d));
@@ -24,7 +22,6 @@ protected:
     }
     bool Folder(const char* relative) const { return fs::is_directory(tree.DataRoot() / "SHELVXGYO" / relative); }
 
-    plat::testing::TempTree tree;
 };
 
 struct DateCase {

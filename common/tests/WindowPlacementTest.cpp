@@ -2,8 +2,8 @@
 
 #include "common/UiHooks.h"
 #include "common/WindowPlacement.h"
+#include "common/testing/ProgramFixture.h"
 #include "platform/FileIO.h"
-#include "platform/testing/TempTree.h"
 
 namespace {
 
@@ -15,11 +15,9 @@ constexpr sx::ScreenLimits kScreen{1280, 1024};
 constexpr WindowRect kDesign{100, 80, 800, 600};
 const UnicodeString kFile = u"C:\\SX41LENV\\SXZ\\sxz_counter_1.txt";
 
-class WindowPlacementTest : public ::testing::Test {
+class WindowPlacementTest : public sx::testing::ProgramFixture {
 protected:
     void WriteFile(const char* bytes) { tree.Write(kFile, bytes); }
-
-    plat::testing::TempTree tree;
 };
 
 TEST_F(WindowPlacementTest, LoadTakesValuesInRangeAndReplacesTheOthers)
@@ -103,17 +101,11 @@ TEST_F(WindowPlacementTest, SaveWritesFourLinesWithinTheScreen)
 TEST_F(WindowPlacementTest, FailedWriteShowsTheFileErrorAndKeepsTheOldFile)
 {
     WriteFile("900\r\n700\r\n10\r\n20\r\n");
-    std::vector<UnicodeString> shown;
-    sx::Ui().messageBox = [&](UnicodeStringView text, UnicodeStringView, int) {
-        shown.emplace_back(text);
-        return plat::IDOK;
-    };
     WindowPlacement placement(u"sxz_counter_1", kDesign, kScreen);
     plat::InjectWriteFault(1);
     EXPECT_NE(placement.Save({12, 34, 640, 480}, 0), 0);
-    sx::Ui().messageBox = nullptr;
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_NE(shown[0].find(kFile), UnicodeString::npos);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find(kFile), UnicodeString::npos);
     EXPECT_EQ(tree.Read(kFile), "900\r\n700\r\n10\r\n20\r\n");
 }
 
