@@ -165,4 +165,88 @@ std::string Utf16ToUtf16Le(UnicodeStringView text)
     return out;
 }
 
+UnicodeString Utf16BeToUtf16(std::string_view bytes)
+{
+    UnicodeString out(bytes.size() / 2, u'\0');
+    for (std::size_t i = 0; i < out.size(); ++i) {
+        auto hi = static_cast<unsigned char>(bytes[2 * i]);
+        auto lo = static_cast<unsigned char>(bytes[2 * i + 1]);
+        out[i] = static_cast<char16_t>(lo | (hi << 8));
+    }
+    return out;
+}
+
+std::string Utf16ToUtf16Be(UnicodeStringView text)
+{
+    std::string out(text.size() * 2, '\0');
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        out[2 * i] = static_cast<char>(text[i] >> 8);
+        out[2 * i + 1] = static_cast<char>(text[i] & 0xFF);
+    }
+    return out;
+}
+
+std::string_view ByteOrderMarkOf(TextEncoding enc)
+{
+    switch (enc) {
+    case TextEncoding::Utf8:
+        return "\xEF\xBB\xBF";
+    case TextEncoding::Utf16Le:
+        return "\xFF\xFE";
+    case TextEncoding::Utf16Be:
+        return "\xFE\xFF";
+    case TextEncoding::Cp932:
+        break;
+    }
+    return {};
+}
+
+ByteOrderMark DetectByteOrderMark(std::string_view bytes)
+{
+    for (TextEncoding enc : {TextEncoding::Utf8, TextEncoding::Utf16Le, TextEncoding::Utf16Be}) {
+        const std::string_view mark = ByteOrderMarkOf(enc);
+        if (bytes.substr(0, mark.size()) == mark)
+            return {enc, mark.size()};
+    }
+    return {TextEncoding::Cp932, 0};
+}
+
+UnicodeString DecodeText(std::string_view bytes, TextEncoding enc)
+{
+    const std::string_view mark = ByteOrderMarkOf(enc);
+    if (!mark.empty() && bytes.substr(0, mark.size()) == mark)
+        bytes.remove_prefix(mark.size());
+    switch (enc) {
+    case TextEncoding::Cp932:
+        return Cp932ToUtf16(bytes);
+    case TextEncoding::Utf16Le:
+        return Utf16LeToUtf16(bytes);
+    case TextEncoding::Utf16Be:
+        return Utf16BeToUtf16(bytes);
+    case TextEncoding::Utf8:
+        return FromUtf8(bytes);
+    }
+    return {};
+}
+
+std::string EncodeText(UnicodeStringView text, TextEncoding enc, bool withMark)
+{
+    std::string out = withMark ? std::string(ByteOrderMarkOf(enc)) : std::string();
+    switch (enc) {
+    case TextEncoding::Cp932:
+        out += Utf16ToCp932(text);
+        break;
+    case TextEncoding::Utf16Le:
+        out += Utf16ToUtf16Le(text);
+        break;
+    case TextEncoding::Utf16Be:
+        out += Utf16ToUtf16Be(text);
+        break;
+    case TextEncoding::Utf8:
+        out += ToUtf8(text);
+        break;
+    }
+    return out;
+}
+
 } // namespace plat

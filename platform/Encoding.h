@@ -1,5 +1,7 @@
 #pragma once
-// Code page 932 ("Shift-JIS" of the suite's text files) and UTF-16LE record bytes.
+// Code page 932 ("Shift-JIS" of the suite's text files), UTF-16LE record bytes,
+// and the byte-order marks of user text files.
+#include <cstddef>
 #include <string>
 #include <string_view>
 #include "platform/UnicodeString.h"
@@ -15,6 +17,26 @@ std::string Utf16ToCp932(UnicodeStringView text);
 UnicodeString Utf16LeToUtf16(std::string_view bytes);
 std::string Utf16ToUtf16Le(UnicodeStringView text);
 
-enum class TextEncoding { Cp932, Utf16Le, Utf8 };
+// UTF-16BE, as a file that starts with the mark FE FF holds it; an odd final byte is dropped.
+UnicodeString Utf16BeToUtf16(std::string_view bytes);
+std::string Utf16ToUtf16Be(UnicodeStringView text);
+
+enum class TextEncoding { Cp932, Utf16Le, Utf8, Utf16Be };
+
+// The byte-order mark at the start of a text file: UTF-8 EF BB BF, UTF-16LE
+// FF FE, UTF-16BE FE FF. No mark: CP932 with length 0 (CP932 has no mark, and
+// none of the three starts a readable CP932 text).
+struct ByteOrderMark {
+    TextEncoding encoding;
+    std::size_t length;
+};
+ByteOrderMark DetectByteOrderMark(std::string_view bytes);
+// The mark of an encoding; empty for CP932.
+std::string_view ByteOrderMarkOf(TextEncoding enc);
+
+// Decodes a whole text file in enc; a leading mark of enc is skipped.
+UnicodeString DecodeText(std::string_view bytes, TextEncoding enc);
+// Encodes text in enc, after the mark of enc when withMark.
+std::string EncodeText(UnicodeStringView text, TextEncoding enc, bool withMark);
 
 } // namespace plat

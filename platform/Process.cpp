@@ -103,7 +103,9 @@ void ReapInBackground(pid_t pid)
     }).detach();
 }
 
-bool SpawnDetached(const std::string& program, const std::vector<std::string>& arguments, bool searchPath)
+// The program is a full path found beforehand: posix_spawnp would also search
+// PATH entries that name the current folder.
+bool SpawnDetached(const std::string& program, const std::vector<std::string>& arguments)
 {
     std::vector<char*> argv;
     argv.push_back(const_cast<char*>(program.c_str()));
@@ -111,22 +113,65 @@ bool SpawnDetached(const std::string& program, const std::vector<std::string>& a
         argv.push_back(const_cast<char*>(argument.c_str()));
     argv.push_back(nullptr);
     pid_t pid = 0;
-    int err = searchPath ? ::posix_spawnp(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ)
-                         : ::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ);
-    if (err != 0)
+    if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
         return false;
     ReapInBackground(pid);
     return true;
 }
 
-bool Record(UnicodeStringView what, UnicodeStringView argument, StartMode mode, int& result)
+bool Record(UnicodeStringView what, UnicodeStringView argument, StartMode mode, int& result,
+            const std::string& program = {})
 {
     std::lock_guard<std::mutex> lock(g_mutex);
     if (!g_recorder)
         return false;
-    g_recorder->push_back({UnicodeString(what), UnicodeString(argument), mode});
+    g_recorder->push_back({UnicodeString(what), UnicodeString(argument), mode, program});
     result = g_recordedResult;
     return true;
+}
+
+// The absolute folders of PATH in order. An empty or relative entry would mean
+// the current folder, which is the data drive: never searched.
+std::vector<std::string> PathFolders()
+{
+    std::vector<std::string> folders;
+    const char* path = std::getenv("PATH");
+    if (!path)
+        return folders;
+    const std::string list(path);
+    std::size_t start = 0;
+    while (start <= list.size()) {
+        std::size_t end = list.find(':', start);
+        if (end == std::string::npos)
+            end = list.size();
+        std::string folder = list.substr(start, end - start);
+        if (!folder.empty() && folder[0] == '/')
+            folders.push_back(std::move(folder));
+        start = end + 1;
+    }
+    return folders;
+}
+
+std::string InFolder(const std::string& folder, const std::string& name)
+{
+    return folder == "/" ? "/" + name : folder + "/" + name;
+}
+
+// A desktop helper by its exact name on PATH; empty when none.
+std::string FindOnPath(const std::string& name)
+{
+    for (const std::string& folder : PathFolders()) {
+        std::string full = InFolder(folder, name);
+        if (IsExecutableFile(full))
+            return full;
+    }
+    return {};
+}
+
+bool IsWorkbookName(const std::filesystem::path& path)
+{
+    const std::string ext = LowerAscii(path.extension().string());
+    return ext == ".ods" || ext == ".xls" || ext == ".xlsx" || ext == ".xlsm";
 }
 
 bool HasWebScheme(UnicodeStringView url)
@@ -215,23 +260,11 @@ std::string FindProgram(UnicodeStringView fileName)
     std::string own = ExecutableDir();
     if (!own.empty())
         folders.push_back(own);
-    if (const char* path = std::getenv("PATH")) {
-        std::string list(path);
-        std::size_t start = 0;
-        while (start <= list.size()) {
-            std::size_t end = list.find(':', start);
-            if (end == std::string::npos)
-                end = list.size();
-            std::string folder = list.substr(start, end - start);
-            // An empty entry would mean the current folder: never searched.
-            if (!folder.empty() && folder[0] == '/')
-                folders.push_back(folder);
-            start = end + 1;
-        }
-    }
+    for (std::string& folder : PathFolders())
+        folders.push_back(std::move(folder));
     for (const std::string& folder : folders) {
         for (const std::string& candidate : names) {
-            std::string full = folder == "/" ? "/" + candidate : folder + "/" + candidate;
+            std::string full = InFolder(folder, candidate);
             if (IsExecutableFile(full))
                 return full;
         }
@@ -292,7 +325,8 @@ bool OpenUrl(UnicodeStringView url)
     int recorded = 0;
     if (Record(url, u"", StartMode::NoWait, recorded))
         return recorded >= 0;
-    return SpawnDetached("xdg-open", {ToUtf8(url)}, true);
+    const std::string opener = FindOnPath("xdg-open");
+    return !opener.empty() && SpawnDetached(opener, {ToUtf8(url)});
 }
 
 bool OpenDocument(UnicodeStringView systemPath)
@@ -304,7 +338,32 @@ bool OpenDocument(UnicodeStringView systemPath)
     int recorded = 0;
     if (Record(systemPath, u"", StartMode::NoWait, recorded))
         return recorded >= 0;
-    return SpawnDetached("xdg-open", {std::filesystem::absolute(path, ec).string()}, true);
+    const std::string opener = FindOnPath("xdg-open");
+    return !opener.empty() && SpawnDetached(opener, {std::filesystem::absolute(path, ec).string()});
+}
+
+std::string SpreadsheetOpener()
+{
+    std::string opener = FindOnPath("soffice");
+    return opener.empty() ? FindOnPath("xdg-open") : opener;
+}
+
+bool OpenSpreadsheet(UnicodeStringView systemPath)
+{
+    std::error_code ec;
+    const std::filesystem::path resolved = ResolvePath(systemPath);
+    if (resolved.empty() || !IsWorkbookName(resolved))
+        return false;
+    const std::filesystem::path path = std::filesystem::absolute(resolved, ec);
+    struct stat st;
+    if (ec || ::stat(path.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+        return false;
+    const std::string opener = SpreadsheetOpener();
+    int recorded = 0;
+    if (Record(systemPath, FromUtf8(path.string()), StartMode::NoWait, recorded, opener))
+        return recorded >= 0;
+    // The path is absolute, so it starts with "/" and no opener takes it for an option.
+    return !opener.empty() && SpawnDetached(opener, {path.string()});
 }
 
 UnicodeString ComputerName()

@@ -26,6 +26,14 @@ std::string ExecutableDir();
 bool OpenUrl(UnicodeStringView url);
 bool OpenDocument(UnicodeStringView systemPath);
 
+// The office program's open of a macro workbook (.ods, .xls, .xlsx, .xlsm,
+// any case): LibreOffice's soffice when it is on PATH, else xdg-open, started
+// directly with the resolved Linux path as its one argument. False when the
+// name is no workbook, the file is not a regular file, or nothing could be started.
+bool OpenSpreadsheet(UnicodeStringView systemPath);
+// The program OpenSpreadsheet would start; empty when neither is on PATH.
+std::string SpreadsheetOpener();
+
 // gethostname; the passwd name of the real user id. Empty when unknown.
 UnicodeString ComputerName();
 UnicodeString UserName();
@@ -38,8 +46,16 @@ UnicodeString ParamStr(int index);      // 0 the program, 1.. the arguments; "" 
 // Splits an argument string at blanks as the program entry does ("23 0 " -> "23", "0").
 std::vector<UnicodeString> SplitArguments(UnicodeStringView argument);
 
-// Test seam: record StartProgram / OpenUrl calls instead of acting.
-struct LaunchRecord { std::u16string what; std::u16string argument; StartMode mode; };
+// Test seam: record StartProgram / OpenUrl / OpenDocument / OpenSpreadsheet
+// calls instead of acting. `what` is the name, address or path as the caller
+// gave it; an open of a workbook adds its resolved path as `argument` and the
+// program it would be handed to as `program` (empty when none is on PATH).
+struct LaunchRecord {
+    std::u16string what;
+    std::u16string argument;
+    StartMode mode;
+    std::string program = {};
+};
 void SetLaunchRecorder(std::vector<LaunchRecord>* sink, int result = 0);
 
 } // namespace plat

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 #include "platform/FileIO.h"
 
@@ -210,6 +211,8 @@ void TStringList::Assign(const TStringList& other)
     m_delimiter = other.m_delimiter;
     m_quote = other.m_quote;
     m_strict = other.m_strict;
+    m_encoding = other.m_encoding;
+    m_writeBom = other.m_writeBom;
     Changed();
 }
 
@@ -332,50 +335,37 @@ UnicodeString TStringList::Values(UnicodeStringView name) const
     return UnicodeString();
 }
 
+int TStringList::LoadFromFile(UnicodeStringView path)
+{
+    std::string bytes;
+    if (int err = ReadWholeFile(path, bytes); err != 0)
+        return err;
+    const ByteOrderMark mark = DetectByteOrderMark(bytes);
+    SetEncoding(mark.encoding, mark.length > 0);
+    SetText(DecodeText(bytes, mark.encoding));
+    return 0;
+}
+
 int TStringList::LoadFromFile(UnicodeStringView path, TextEncoding enc)
 {
     std::string bytes;
     if (int err = ReadWholeFile(path, bytes); err != 0)
         return err;
-    UnicodeString text;
-    switch (enc) {
-    case TextEncoding::Cp932:
-        text = Cp932ToUtf16(bytes);
-        break;
-    case TextEncoding::Utf16Le:
-        if (bytes.size() >= 2 && static_cast<unsigned char>(bytes[0]) == 0xFF &&
-            static_cast<unsigned char>(bytes[1]) == 0xFE)
-            text = Utf16LeToUtf16(std::string_view(bytes).substr(2));
-        else
-            text = Utf16LeToUtf16(bytes);
-        break;
-    case TextEncoding::Utf8:
-        if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0)
-            text = FromUtf8(std::string_view(bytes).substr(3));
-        else
-            text = FromUtf8(bytes);
-        break;
-    }
-    SetText(text);
+    const std::string_view mark = ByteOrderMarkOf(enc);
+    const bool hadMark = !mark.empty() && std::string_view(bytes).substr(0, mark.size()) == mark;
+    SetEncoding(enc, hadMark);
+    SetText(DecodeText(bytes, enc));
     return 0;
 }
 
 int TStringList::SaveToFile(UnicodeStringView path, TextEncoding enc) const
 {
-    const UnicodeString text = Text();
-    std::string bytes;
-    switch (enc) {
-    case TextEncoding::Cp932:
-        bytes = Utf16ToCp932(text);
-        break;
-    case TextEncoding::Utf16Le:
-        bytes = Utf16ToUtf16Le(text);
-        break;
-    case TextEncoding::Utf8:
-        bytes = ToUtf8(text);
-        break;
-    }
-    return WriteWholeFile(path, bytes);
+    return SaveToFile(path, enc, false);
+}
+
+int TStringList::SaveToFile(UnicodeStringView path, TextEncoding enc, bool writeBom) const
+{
+    return WriteWholeFile(path, EncodeText(Text(), enc, writeBom));
 }
 
 void TStringList::Changed()

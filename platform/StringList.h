@@ -64,11 +64,32 @@ public:
     UnicodeString Names(int index) const;
     UnicodeString Values(UnicodeStringView name) const;
 
-    // Whole-file load and save through the file layer. Load accepts CR LF or LF;
-    // save writes CR LF after every line (safe whole-file rewrite).
-    // Both return 0 on success, else the errno of the failure (ENOENT for a missing file).
-    int LoadFromFile(UnicodeStringView path, TextEncoding enc = TextEncoding::Cp932);
+    // Whole-file load and save through the file layer. Load ends a line at CR LF,
+    // LF or CR; save writes CR LF after every line (safe whole-file rewrite).
+    // All return 0 on success, else the errno of the failure (ENOENT for a missing
+    // file); a failed load leaves the list and its encoding as they were.
+    //
+    // Without an encoding, load goes by the file's byte-order mark (UTF-8,
+    // UTF-16LE, UTF-16BE), else CP932, as the suite reads every text file. With
+    // one, it decodes in that encoding and skips a leading mark of it. Either way
+    // Encoding() and WriteBom() then tell how the file was held.
+    int LoadFromFile(UnicodeStringView path);
+    int LoadFromFile(UnicodeStringView path, TextEncoding enc);
+    // CP932 unless told otherwise, with no mark: settings and record files.
     int SaveToFile(UnicodeStringView path, TextEncoding enc = TextEncoding::Cp932) const;
+    int SaveToFile(UnicodeStringView path, TextEncoding enc, bool writeBom) const;
+    // A user file written back in the encoding it was read in, with its mark if it had one.
+    int SaveToFileAsRead(UnicodeStringView path) const { return SaveToFile(path, m_encoding, m_writeBom); }
+
+    // The encoding of the last load (CP932 and no mark for a list never loaded);
+    // copied by Assign, untouched by edits.
+    TextEncoding Encoding() const { return m_encoding; }
+    bool WriteBom() const { return m_writeBom; }
+    void SetEncoding(TextEncoding enc, bool writeBom)
+    {
+        m_encoding = enc;
+        m_writeBom = writeBom && enc != TextEncoding::Cp932;
+    }
 
     const std::vector<UnicodeString>& Lines() const { return m_lines; }
     std::function<void()> OnChange;                     // after every change
@@ -82,6 +103,8 @@ private:
     char16_t m_delimiter = u',';
     char16_t m_quote = u'"';
     bool m_strict = false;
+    TextEncoding m_encoding = TextEncoding::Cp932;
+    bool m_writeBom = false;
     int m_updateCount = 0;
 public:
     void BeginUpdate() { ++m_updateCount; }

@@ -3,6 +3,7 @@
 // file is left as it is, so the tool can be run again on the same tree.
 #include <cstdio>
 #include <filesystem>
+#include <string>
 #include <vector>
 
 #include "catalogue/BarcodeToAccession.h"
@@ -82,19 +83,47 @@ void RegisterDemoBooks()
     }
 }
 
+constexpr const char* kUsage =
+    "usage: sx41demotree [--] DATA-DRIVE-FOLDER\n"
+    "Lays out a demo data tree in DATA-DRIVE-FOLDER (created when missing). Drive C is\n"
+    "$SHELVIX_DRIVE_C when set, else $XDG_DATA_HOME/shelvix/C. Existing files are kept,\n"
+    "so it can be run again on the same tree.\n";
+
 } // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc != 2) {
-        std::fprintf(stderr, "usage: sx41demotree DATA-DRIVE-FOLDER\n");
+    // One folder, taken after "--" as it stands; anything else that starts with
+    // "-" is an option, so a mistyped one never becomes a folder of that name.
+    const char* dataFolder = nullptr;
+    bool optionsEnd = false;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        if (!optionsEnd && (arg == "--help" || arg == "-h")) {
+            std::fputs(kUsage, stdout);
+            return 0;
+        }
+        if (!optionsEnd && arg == "--") {
+            optionsEnd = true;
+        } else if (!optionsEnd && !arg.empty() && arg[0] == '-') {
+            std::fprintf(stderr, "sx41demotree: unknown option %s\n%s", arg.c_str(), kUsage);
+            return 2;
+        } else if (dataFolder || arg.empty()) {
+            std::fputs(kUsage, stderr);
+            return 2;
+        } else {
+            dataFolder = argv[i];
+        }
+    }
+    if (!dataFolder) {
+        std::fputs(kUsage, stderr);
         return 2;
     }
     std::error_code ec;
-    std::filesystem::create_directories(argv[1], ec);
-    std::filesystem::current_path(argv[1], ec);
+    std::filesystem::create_directories(dataFolder, ec);
+    std::filesystem::current_path(dataFolder, ec);
     if (ec) {
-        std::fprintf(stderr, "sx41demotree: cannot use %s: %s\n", argv[1], ec.message().c_str());
+        std::fprintf(stderr, "sx41demotree: cannot use %s: %s\n", dataFolder, ec.message().c_str());
         return 1;
     }
     for (const char16_t* folder : {u"\\SHELVXGYO\\SXI", u"\\SHELVXGYO\\SXLGS41", u"\\SHELVXGYO\\HAITA41",

@@ -156,5 +156,58 @@ TEST(EncodingUtf16Le, Bytes)
     EXPECT_EQ(Utf16LeToUtf16(std::string(4, '\0')), UnicodeString(2, u'\0'));
 }
 
+TEST(EncodingUtf16Be, Bytes)
+{
+    EXPECT_EQ(Hex(Utf16ToUtf16Be(u"A山\U0001F4DA")), "00 41 5C 71 D8 3D DC DA");
+    EXPECT_EQ(Utf16BeToUtf16(std::string("\x00\x41\x5C\x71\xD8\x3D\xDC\xDA", 8)), u"A山\U0001F4DA");
+    EXPECT_EQ(Utf16BeToUtf16(std::string("\x00\x41\x00", 3)), u"A");
+}
+
+TEST(ByteOrderMark, DetectedOnlyWhole)
+{
+    struct Case { const char* what; std::string bytes; TextEncoding encoding; std::size_t length; };
+    const Case cases[] = {
+        {"UTF-8", "\xEF\xBB\xBFx", TextEncoding::Utf8, 3},
+        {"UTF-8 mark alone", "\xEF\xBB\xBF", TextEncoding::Utf8, 3},
+        {"UTF-16LE", std::string("\xFF\xFE\x41\x00", 4), TextEncoding::Utf16Le, 2},
+        {"UTF-16BE", std::string("\xFE\xFF\x00\x41", 4), TextEncoding::Utf16Be, 2},
+        {"UTF-8 mark cut short", "\xEF\xBB", TextEncoding::Cp932, 0},
+        {"one byte of a UTF-16 mark", "\xFF", TextEncoding::Cp932, 0},
+        {"UTF-8 text without a mark", "\xE5\xB1\xB1", TextEncoding::Cp932, 0},
+        {"CP932 text", "\x8E\x52\x93\x63", TextEncoding::Cp932, 0},
+        {"empty", "", TextEncoding::Cp932, 0},
+        {"mark further in", "a\xEF\xBB\xBF", TextEncoding::Cp932, 0},
+    };
+    for (const Case& c : cases) {
+        const ByteOrderMark mark = DetectByteOrderMark(c.bytes);
+        EXPECT_EQ(mark.encoding, c.encoding) << c.what;
+        EXPECT_EQ(mark.length, c.length) << c.what;
+    }
+}
+
+TEST(ByteOrderMark, DecodeSkipsTheMarkOfItsEncodingOnly)
+{
+    struct Case { const char* what; std::string bytes; TextEncoding encoding; UnicodeString text; };
+    const Case cases[] = {
+        {"UTF-8 with mark", "\xEF\xBB\xBF\xE5\xB1\xB1", TextEncoding::Utf8, u"山"},
+        {"UTF-8 without", "\xE5\xB1\xB1", TextEncoding::Utf8, u"山"},
+        {"UTF-16LE with mark", std::string("\xFF\xFE\x71\x5C", 4), TextEncoding::Utf16Le, u"山"},
+        {"UTF-16BE with mark", std::string("\xFE\xFF\x5C\x71", 4), TextEncoding::Utf16Be, u"山"},
+        // A mark of another encoding is text of this one.
+        {"UTF-16BE mark read as UTF-16LE", std::string("\xFE\xFF\x71\x5C", 4), TextEncoding::Utf16Le,
+         u"\uFFFE山"},
+        // CP932 has no mark: the UTF-8 one reads as an unmapped pair, then the kana of BB and BF.
+        {"CP932 keeps the bytes as text", "\xEF\xBB\xBF", TextEncoding::Cp932, u"\uFFFDｻｿ"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(DecodeText(c.bytes, c.encoding), c.text) << c.what;
+
+    EXPECT_EQ(Hex(EncodeText(u"山", TextEncoding::Utf8, true)), "EF BB BF E5 B1 B1");
+    EXPECT_EQ(Hex(EncodeText(u"山", TextEncoding::Utf16Le, true)), "FF FE 71 5C");
+    EXPECT_EQ(Hex(EncodeText(u"山", TextEncoding::Utf16Be, true)), "FE FF 5C 71");
+    EXPECT_EQ(Hex(EncodeText(u"山", TextEncoding::Utf16Be, false)), "5C 71");
+    EXPECT_EQ(Hex(EncodeText(u"山", TextEncoding::Cp932, true)), "8E 52");
+}
+
 } // namespace
 } // namespace plat

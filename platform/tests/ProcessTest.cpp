@@ -228,6 +228,101 @@ TEST_F(ProcessTest, OpenUrlTakesOnlyWebAddresses)
     EXPECT_EQ(launches.size(), 4u);
 }
 
+// A stand-in for an office program or xdg-open: notes its name, its argument
+// count and its arguments in $SHELVIX_CHILD_OUT. It uses no PATH of its own.
+void WriteFakeOpener(const fs::path& folder, const std::string& name)
+{
+    fs::create_directories(folder);
+    const fs::path script = folder / name;
+    std::ofstream(script) << "#!/bin/sh\n"
+                             "{ echo " << name << "; echo \"$#\"; for a in \"$@\"; do echo \"$a\"; done; }"
+                             " > \"$SHELVIX_CHILD_OUT.part\"\n"
+                             "exec /bin/mv \"$SHELVIX_CHILD_OUT.part\" \"$SHELVIX_CHILD_OUT\"\n";
+    fs::permissions(script, fs::perms::owner_all);
+}
+
+TEST_F(ProcessTest, SpreadsheetGoesToLibreOfficeWhenInstalledElseXdgOpen)
+{
+    const fs::path office = m_tree.DriveC() / "office";
+    const fs::path desktop = m_tree.DriveC() / "desktop";
+    const fs::path none = m_tree.DriveC() / "none";
+    WriteFakeOpener(office, "soffice");
+    WriteFakeOpener(desktop, "xdg-open");
+    fs::create_directories(none);
+    // Blanks and shell characters in the name reach the program as one argument.
+    const std::string book = "SX4fp 印刷;$(x).ods";
+    std::ofstream(m_tree.DataRoot() / book) << "workbook";
+    const std::string full = (m_tree.DataRoot() / book).string();
+
+    {
+        EnvGuard path("PATH", desktop.string() + ":" + office.string());
+        EXPECT_EQ(plat::SpreadsheetOpener(), (office / "soffice").string());
+        ASSERT_TRUE(plat::OpenSpreadsheet(plat::FromUtf8(book)));
+        ASSERT_TRUE(WaitForFile(m_out));
+        EXPECT_EQ(ReadText(m_out), "soffice\n1\n" + full + "\n");
+        fs::remove(m_out);
+    }
+    {
+        // A soffice in the current folder does not count: a PATH entry naming it is skipped.
+        WriteFakeOpener(m_tree.DataRoot(), "soffice");
+        EnvGuard path("PATH", ".::relative:" + desktop.string());
+        EXPECT_EQ(plat::SpreadsheetOpener(), (desktop / "xdg-open").string());
+        ASSERT_TRUE(plat::OpenSpreadsheet(plat::FromUtf8(book)));
+        ASSERT_TRUE(WaitForFile(m_out));
+        EXPECT_EQ(ReadText(m_out), "xdg-open\n1\n" + full + "\n");
+    }
+    {
+        EnvGuard path("PATH", none.string());
+        EXPECT_EQ(plat::SpreadsheetOpener(), "");
+        EXPECT_FALSE(plat::OpenSpreadsheet(plat::FromUtf8(book)));
+    }
+}
+
+TEST_F(ProcessTest, SpreadsheetOpenIsRecordedWithItsPathAndProgram)
+{
+    const fs::path office = m_tree.DriveC() / "office";
+    WriteFakeOpener(office, "soffice");
+    m_tree.Write(u"\\SHELVXGYO\\SXI\\book.XLSM", "workbook");
+    std::vector<plat::LaunchRecord> launches;
+    plat::SetLaunchRecorder(&launches);
+
+    EnvGuard path("PATH", office.string());
+    ASSERT_TRUE(plat::OpenSpreadsheet(u"\\shelvxgyo\\sxi\\Book.xlsm"));
+    ASSERT_EQ(launches.size(), 1u);
+    EXPECT_EQ(launches[0].what, u"\\shelvxgyo\\sxi\\Book.xlsm");
+    EXPECT_EQ(launches[0].argument, plat::FromUtf8((m_tree.DataRoot() / "SHELVXGYO" / "SXI" / "book.XLSM").string()));
+    EXPECT_EQ(launches[0].mode, plat::StartMode::NoWait);
+    EXPECT_EQ(launches[0].program, (office / "soffice").string());
+    EXPECT_FALSE(fs::exists(m_out));
+
+    // With nothing to open it, the request is still seen, naming no program.
+    EnvGuard empty("PATH", (m_tree.DriveC() / "none").string());
+    EXPECT_TRUE(plat::OpenSpreadsheet(u"\\SHELVXGYO\\SXI\\book.xlsm"));
+    ASSERT_EQ(launches.size(), 2u);
+    EXPECT_EQ(launches[1].program, "");
+
+    plat::SetLaunchRecorder(&launches, -1);
+    EXPECT_FALSE(plat::OpenSpreadsheet(u"\\SHELVXGYO\\SXI\\book.xlsm"));
+    EXPECT_EQ(launches.size(), 3u);
+}
+
+TEST_F(ProcessTest, SpreadsheetOpenRefusesWhatIsNoWorkbookFile)
+{
+    m_tree.Write(u"\\SHELVXGYO\\SXI\\manual.pdf", "%PDF");
+    m_tree.Write(u"\\SHELVXGYO\\SXI\\run.sh", "#!/bin/sh\n");
+    m_tree.Write(u"\\SHELVXGYO\\SXI\\ods", "no extension");
+    fs::create_directories(m_tree.DataRoot() / "SHELVXGYO" / "folder.ods");
+    ASSERT_EQ(::mkfifo((m_tree.DataRoot() / "SHELVXGYO" / "fifo.xls").c_str(), 0600), 0);
+    std::vector<plat::LaunchRecord> launches;
+    plat::SetLaunchRecorder(&launches);
+    const char16_t* refused[] = {u"\\SHELVXGYO\\SXI\\missing.xls", u"\\SHELVXGYO\\SXI\\manual.pdf",
+                                 u"\\SHELVXGYO\\SXI\\run.sh", u"\\SHELVXGYO\\SXI\\ods",
+                                 u"\\SHELVXGYO\\folder.ods", u"\\SHELVXGYO\\fifo.xls", u"", u".xlsx"};
+    for (const char16_t* name : refused)
+        EXPECT_FALSE(plat::OpenSpreadsheet(name)) << plat::ToUtf8(name);
+    EXPECT_TRUE(launches.empty());
+}
+
 TEST_F(ProcessTest, SingleInstanceIsRefusedWhileAnotherProcessHoldsIt)
 {
     const fs::path runtime = m_tree.DriveC() / "run";

@@ -323,5 +323,86 @@ TEST(StringListFile, FailuresReportErrnoAndKeepTheList)
     EXPECT_EQ(tree.Read(u"\\SHELVXGYO\\SXI\\old.txt"), "old\r\n");
 }
 
+// User files: read by their byte-order mark and written back as they were read.
+TEST(StringListFile, UserFileKeepsTheEncodingItWasReadIn)
+{
+    struct Case {
+        const char* what;
+        std::string bytes;            // as written by SaveToFileAsRead: CR LF after every line
+        Fields lines;
+        TextEncoding encoding;
+        bool bom;
+    };
+    const Case cases[] = {
+        {"UTF-8 with mark", "\xEF\xBB\xBF" "81,\xE5\xB1\xB1\r\n7,\xF0\x9F\x93\x9A\r\n", {u"81,山", u"7,\U0001F4DA"},
+         TextEncoding::Utf8, true},
+        {"UTF-16LE with mark", std::string("\xFF\xFE" "8\x00" "1\x00,\x00\x71\x5C\r\x00\n\x00", 14), {u"81,山"},
+         TextEncoding::Utf16Le, true},
+        {"UTF-16BE with mark", std::string("\xFE\xFF" "\x00" "8\x00" "1\x00,\x5C\x71\x00\r\x00\n", 14), {u"81,山"},
+         TextEncoding::Utf16Be, true},
+        {"CP932", "81,\x8E\x52\r\n", {u"81,山"}, TextEncoding::Cp932, false},
+        {"a mark and nothing else", "\xEF\xBB\xBF", {}, TextEncoding::Utf8, true},
+    };
+    for (const Case& c : cases) {
+        testing::TempTree tree;
+        tree.Write(u"\\SHELVXGYO\\KASIDASI\\S25\\2025000001", c.bytes);
+        TStringList list;
+        ASSERT_EQ(list.LoadFromFile(u"\\SHELVXGYO\\KASIDASI\\S25\\2025000001"), 0) << c.what;
+        EXPECT_EQ(list.Lines(), c.lines) << c.what;
+        EXPECT_EQ(list.Encoding(), c.encoding) << c.what;
+        EXPECT_EQ(list.WriteBom(), c.bom) << c.what;
+        ASSERT_EQ(list.SaveToFileAsRead(u"\\SHELVXGYO\\KASIDASI\\S25\\2025000001"), 0) << c.what;
+        EXPECT_EQ(tree.Read(u"\\SHELVXGYO\\KASIDASI\\S25\\2025000001"), c.bytes) << c.what;
+    }
+}
+
+TEST(StringListFile, MarkedFileEditedAndWrittenBack)
+{
+    testing::TempTree tree;
+    // LF and CR line ends are read too; the write ends every line with CR LF.
+    tree.Write(u"\\SHELVXGYO\\SXI\\u.txt", "\xEF\xBB\xBF" "0,1\n81,acc\r4,\xE2\x91\xA0");
+    TStringList list;
+    ASSERT_EQ(list.LoadFromFile(u"\\SHELVXGYO\\SXI\\u.txt"), 0);
+    ASSERT_EQ(list.Lines(), (Fields{u"0,1", u"81,acc", u"4,①"}));
+    list.Delete(1);
+    ASSERT_EQ(list.SaveToFileAsRead(u"\\SHELVXGYO\\SXI\\u.txt"), 0);
+    EXPECT_EQ(tree.Read(u"\\SHELVXGYO\\SXI\\u.txt"), "\xEF\xBB\xBF" "0,1\r\n4,\xE2\x91\xA0\r\n");
+
+    // The plain save stays the CP932 of settings files, whatever was read.
+    ASSERT_EQ(list.SaveToFile(u"\\SHELVXGYO\\SXI\\plain.txt"), 0);
+    EXPECT_EQ(tree.Read(u"\\SHELVXGYO\\SXI\\plain.txt"), "0,1\r\n4,\x87\x40\r\n");
+
+    // A copy writes as the original would; a failed load keeps what the list knew.
+    TStringList copy;
+    copy.Assign(list);
+    EXPECT_EQ(copy.Encoding(), TextEncoding::Utf8);
+    EXPECT_TRUE(copy.WriteBom());
+    EXPECT_EQ(copy.LoadFromFile(u"\\SHELVXGYO\\SXI\\missing.txt"), ENOENT);
+    EXPECT_EQ(copy.Encoding(), TextEncoding::Utf8);
+    EXPECT_TRUE(copy.WriteBom());
+    EXPECT_EQ(copy.Lines(), (Fields{u"0,1", u"4,①"}));
+}
+
+TEST(StringListFile, GivenEncodingNotesWhetherTheMarkWasThere)
+{
+    testing::TempTree tree;
+    TStringList list;
+    tree.Write(u"\\SHELVXGYO\\SXI\\rec.txt", std::string("A\x00\r\x00\n\x00", 6));
+    ASSERT_EQ(list.LoadFromFile(u"\\SHELVXGYO\\SXI\\rec.txt", TextEncoding::Utf16Le), 0);
+    EXPECT_EQ(list.Encoding(), TextEncoding::Utf16Le);
+    EXPECT_FALSE(list.WriteBom());
+    ASSERT_EQ(list.SaveToFileAsRead(u"\\SHELVXGYO\\SXI\\rec.txt"), 0);
+    EXPECT_EQ(tree.Read(u"\\SHELVXGYO\\SXI\\rec.txt"), std::string("A\x00\r\x00\n\x00", 6));
+
+    tree.Write(u"\\SHELVXGYO\\SXI\\be.txt", std::string("\xFE\xFF\x00" "B", 4));
+    ASSERT_EQ(list.LoadFromFile(u"\\SHELVXGYO\\SXI\\be.txt", TextEncoding::Utf16Be), 0);
+    EXPECT_EQ(list.Lines(), (Fields{u"B"}));
+    EXPECT_TRUE(list.WriteBom());
+
+    // CP932 carries no mark, so none is written for it.
+    list.SetEncoding(TextEncoding::Cp932, true);
+    EXPECT_FALSE(list.WriteBom());
+}
+
 } // namespace
 } // namespace plat
