@@ -2,6 +2,8 @@
 
 #include <curl/curl.h>
 
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <mutex>
 #include <string_view>
@@ -75,6 +77,42 @@ std::string WithoutQueries(std::string text)
     return text;
 }
 
+// The scheme of a URL in lower case ("" when it has none).
+std::string SchemeOf(std::string_view url)
+{
+    std::size_t colon = url.find(':');
+    if (colon == std::string_view::npos || colon == 0)
+        return {};
+    std::string_view scheme = url.substr(0, colon);
+    for (char c : scheme) {
+        const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                             c == '+' || c == '-' || c == '.';
+        if (!allowed)
+            return {};
+    }
+    return LowerAscii(scheme);
+}
+
+// A redirect that points into the rewritten origin (a relative Location
+// resolved by curl, say) stands for the same address on the original one,
+// so its scheme is judged, and the rewrite applied, as for the request itself.
+std::string OriginalAddress(const std::string& location, const std::string& logical, const std::string& target)
+{
+    if (logical == target)
+        return location;
+    const std::size_t restLength = logical.size() - Origin(logical).size();
+    if (restLength > target.size())
+        return location;
+    const std::string rewrittenOrigin = target.substr(0, target.size() - restLength);
+    if (location.size() < rewrittenOrigin.size() ||
+        LowerAscii(std::string_view(location).substr(0, rewrittenOrigin.size())) != LowerAscii(rewrittenOrigin))
+        return location;
+    const std::string rest = location.substr(rewrittenOrigin.size());
+    if (!rest.empty() && rest.front() != '/' && rest.front() != '?' && rest.front() != '#')
+        return location;
+    return std::string(Origin(logical)) + rest;
+}
+
 struct Sink {
     std::string* body;
     std::size_t cap;
@@ -134,6 +172,7 @@ std::string RewriteHost(const std::string& url)
 HttpResult HttpGet(const std::string& url, const HttpOptions& options)
 {
     HttpResult result;
+    std::string logical = url;
     std::string target = RewriteHost(url);
     if (!IsWebUrl(url) || !IsWebUrl(target)) {
         result.error = -1;
@@ -151,34 +190,92 @@ HttpResult HttpGet(const std::string& url, const HttpOptions& options)
         result.errorText = curl_easy_strerror(CURLE_FAILED_INIT);
         return result;
     }
+
+    // Redirects are followed here rather than by curl, so that each hop's
+    // scheme is checked and the host rewrite applies to it too; the time
+    // limit covers every hop together.
+    using Clock = std::chrono::steady_clock;
+    const bool bounded = options.totalTimeoutSeconds > 0;
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(options.totalTimeoutSeconds);
+    long hops = 0;
+    bool overflow = false;
+    CURLcode code = CURLE_OK;
     char errorBuffer[CURL_ERROR_SIZE] = {};
-    Sink sink{&result.body, options.maxBodyBytes};
+    for (;;) {
+        long remainingMs = 0;
+        if (bounded) {
+            remainingMs = static_cast<long>(
+                std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count());
+            if (remainingMs <= 0) {
+                code = CURLE_OPERATION_TIMEDOUT;
+                break;
+            }
+        }
+        long connectMs = options.connectTimeoutSeconds * 1000;
+        if (bounded && (connectMs <= 0 || connectMs > remainingMs))
+            connectMs = remainingMs;
 
-    curl_easy_setopt(curl, CURLOPT_URL, target.c_str());
-    curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, options.followRedirects ? 1L : 0L);
-    curl_easy_setopt(curl, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
-    curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
-    curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, options.connectTimeoutSeconds);
-    curl_easy_setopt(curl, CURLOPT_TIMEOUT, options.totalTimeoutSeconds);
-    curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(curl, CURLOPT_USERAGENT, options.userAgent.c_str());
-    curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxBodyBytes));
-    curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
-    curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
-    if (IsLoopbackUrl(target))
-        curl_easy_setopt(curl, CURLOPT_PROXY, "");
+        result.body.clear();
+        errorBuffer[0] = '\0';
+        Sink sink{&result.body, options.maxBodyBytes};
+        curl_easy_reset(curl);
+        curl_easy_setopt(curl, CURLOPT_URL, target.c_str());
+        curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
+        curl_easy_setopt(curl, CURLOPT_FOLLOWLOCATION, 0L);
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYPEER, 1L);
+        curl_easy_setopt(curl, CURLOPT_SSL_VERIFYHOST, 2L);
+        curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, connectMs);
+        curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, remainingMs);
+        curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
+        curl_easy_setopt(curl, CURLOPT_USERAGENT, options.userAgent.c_str());
+        curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxBodyBytes));
+        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
+        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
+        curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
+        if (IsLoopbackUrl(target))
+            curl_easy_setopt(curl, CURLOPT_PROXY, "");
 
-    CURLcode code = curl_easy_perform(curl);
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.status);
+        code = curl_easy_perform(curl);
+        result.status = 0;
+        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.status);
+        overflow = sink.overflow;
+        if (code != CURLE_OK || !options.followRedirects || result.status < 300 || result.status > 399)
+            break;
+        char* location = nullptr;
+        curl_easy_getinfo(curl, CURLINFO_REDIRECT_URL, &location);
+        if (!location || !*location)
+            break;
+        if (hops >= options.maxRedirects) {
+            code = CURLE_TOO_MANY_REDIRECTS;
+            std::snprintf(errorBuffer, sizeof errorBuffer, "more than %ld redirects", options.maxRedirects);
+            break;
+        }
+        std::string next = OriginalAddress(location, logical, target);
+        if (!IsWebUrl(next) || (options.redirectsKeepScheme && SchemeOf(next) != SchemeOf(logical))) {
+            result.error = -1;
+            result.errorText = "redirect from " + SchemeOf(logical) + " to \"" +
+                               WithoutQueries(SchemeOf(next)) + "\" refused";
+            result.body.clear();
+            curl_easy_cleanup(curl);
+            return result;
+        }
+        std::string nextTarget = RewriteHost(next);
+        if (!IsWebUrl(nextTarget)) {
+            result.error = -1;
+            result.errorText = "redirect to a rewritten address of another scheme refused";
+            result.body.clear();
+            curl_easy_cleanup(curl);
+            return result;
+        }
+        logical = std::move(next);
+        target = std::move(nextTarget);
+        ++hops;
+    }
     curl_easy_cleanup(curl);
 
     result.error = static_cast<int>(code);
     if (code != CURLE_OK) {
-        if (sink.overflow || code == CURLE_FILESIZE_EXCEEDED) {
+        if (overflow || code == CURLE_FILESIZE_EXCEEDED) {
             result.errorText = "response body larger than " + std::to_string(options.maxBodyBytes) + " bytes";
         } else {
             result.errorText = curl_easy_strerror(code);

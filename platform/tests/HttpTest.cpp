@@ -111,6 +111,12 @@ private:
                 break;
             rest.remove_prefix(static_cast<std::size_t>(n));
         }
+        if (target.rfind("/reset", 0) == 0) {
+            // Closing with a zero linger resets the connection instead of ending it.
+            linger abort{1, 0};
+            ::setsockopt(client, SOL_SOCKET, SO_LINGER, &abort, sizeof abort);
+            return;
+        }
         ::shutdown(client, SHUT_WR);
     }
 
@@ -154,6 +160,12 @@ std::string Canned(const std::string& target)
         return Response("302 Found", "", true, "Location: " + target + "x\r\n");
     if (target == "/silent")
         return "";
+    if (target == "/cut")
+        return "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 1000\r\n\r\nonly the start";
+    if (target == "/reset")
+        return "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + std::string(3000, 'r');
+    if (target.rfind("/go?", 0) == 0)
+        return Response("302 Found", "moved", true, "Location: " + target.substr(4) + "\r\n");
     return Response("500 Internal Server Error", "");
 }
 
@@ -324,4 +336,105 @@ TEST(RewriteHost, ReplacesOnlyAMatchingOrigin)
 
     EnvGuard none("SHELVIX_HTTP_HOSTS", std::nullopt);
     EXPECT_EQ(plat::RewriteHost("https://api.example.test/v1"), "https://api.example.test/v1");
+}
+
+TEST(HttpGet, ATransferCutOffHalfWayIsAFailure)
+{
+    LocalServer server(Canned);
+    // Shorter than announced, and reset before its end.
+    for (const char* target : {"/cut", "/reset"}) {
+        plat::HttpResult result = plat::HttpGet(server.Base() + target);
+        EXPECT_NE(result.error, 0) << target;
+        EXPECT_TRUE(result.body.empty()) << target;
+        EXPECT_FALSE(result.errorText.empty()) << target;
+    }
+}
+
+TEST(HttpGet, RedirectsKeepingTheSchemeAreFollowedOthersRefused)
+{
+    LocalServer server(Canned);
+    plat::HttpOptions keep;
+    keep.redirectsKeepScheme = true;
+    keep.maxRedirects = 2;
+    const std::string https = "https://127.0.0.1:" + std::to_string(server.Port());
+
+    struct Case {
+        std::string location;
+        bool followed;
+    };
+    const Case cases[] = {
+        {"/ok", true},
+        {server.Base() + "/ok", true},
+        {https + "/ok", false},
+        {"file:///etc/passwd", false},
+        {"ftp://127.0.0.1/x", false},
+        {"gopher://127.0.0.1/", false},
+    };
+    for (const Case& c : cases) {
+        const std::size_t before = server.Requests().size();
+        plat::HttpResult result = plat::HttpGet(server.Base() + "/go?" + c.location, keep);
+        if (c.followed) {
+            EXPECT_TRUE(result.Ok()) << c.location << ": " << result.errorText;
+            EXPECT_EQ(result.body, "hello") << c.location;
+            EXPECT_EQ(server.Requests().size() - before, 2u) << c.location;
+        } else {
+            EXPECT_EQ(result.error, -1) << c.location;
+            EXPECT_TRUE(result.body.empty()) << c.location;
+            EXPECT_NE(result.errorText.find("refused"), std::string::npos) << result.errorText;
+            EXPECT_EQ(server.Requests().size() - before, 1u) << c.location;
+        }
+    }
+
+    // The hop limit is the caller's: the first request and two redirects.
+    const std::size_t before = server.Requests().size();
+    plat::HttpResult loop = plat::HttpGet(server.Base() + "/loop", keep);
+    EXPECT_NE(loop.error, 0);
+    EXPECT_NE(loop.error, -1);
+    EXPECT_TRUE(loop.body.empty());
+    EXPECT_EQ(server.Requests().size() - before, 3u);
+
+    // Without the option a change between http and https is followed as before.
+    plat::HttpOptions loose;
+    const std::string closedHttps = "https://127.0.0.1:" + std::to_string(ClosedPort());
+    plat::HttpResult toHttps = plat::HttpGet(server.Base() + "/go?" + closedHttps + "/ok", loose);
+    EXPECT_EQ(toHttps.error, 7) << toHttps.errorText;   // curl: could not connect
+    plat::HttpResult toFile = plat::HttpGet(server.Base() + "/go?file:///etc/passwd", loose);
+    EXPECT_EQ(toFile.error, -1);
+    EXPECT_TRUE(toFile.body.empty());
+}
+
+TEST(HttpGet, RedirectsAreJudgedByTheAddressAskedForUnderTheRewrite)
+{
+    LocalServer server(Canned);
+    EnvGuard hosts("SHELVIX_HTTP_HOSTS", "https://books.example.test=" + server.Base());
+    plat::HttpOptions keep;
+    keep.redirectsKeepScheme = true;
+
+    // A relative Location stays on https://books.example.test, so it is kept;
+    // so is an absolute one to that origin, which the rewrite sends here too.
+    for (const char* location : {"/ok", "https://books.example.test/ok"}) {
+        const std::size_t before = server.Requests().size();
+        plat::HttpResult result = plat::HttpGet(std::string("https://books.example.test/go?") + location, keep);
+        EXPECT_TRUE(result.Ok()) << location << ": " << result.errorText;
+        EXPECT_EQ(result.body, "hello") << location;
+        EXPECT_EQ(server.Requests().size() - before, 2u) << location;
+    }
+    // From https to http on the same host: refused, though the fixture speaks http.
+    const std::size_t before = server.Requests().size();
+    plat::HttpResult down = plat::HttpGet("https://books.example.test/go?http://books.example.test/ok", keep);
+    EXPECT_EQ(down.error, -1);
+    EXPECT_EQ(server.Requests().size() - before, 1u);
+}
+
+TEST(HttpGet, TheTimeLimitCoversEveryHop)
+{
+    LocalServer server(Canned);
+    plat::HttpOptions options;
+    options.totalTimeoutSeconds = 1;
+    options.connectTimeoutSeconds = 1;
+    const auto started = std::chrono::steady_clock::now();
+    plat::HttpResult result = plat::HttpGet(server.Base() + "/go?/silent", options);
+    EXPECT_NE(result.error, 0);
+    EXPECT_TRUE(result.body.empty());
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
 }

@@ -1,0 +1,35 @@
+#pragma once
+// The national library search: the answer to an ISBN lists record links; the
+// one with the highest item number is fetched and its labelled rows are read
+// into the book data. The first source of a registration.
+#include "platform/UnicodeString.h"
+
+namespace sx::web {
+
+// 1 when the record page had a title row, 0 when not; -1 the search was not
+// fetched; -2 the service is in maintenance; -3 no record link qualified (both
+// with a message); -5 no record address was chosen; -6 the record page was
+// not fetched.
+int LookupNdlBook(UnicodeStringView isbn);
+
+// Of the record links in the cleaned result list, the one with the largest
+// item number (the first among equals) that is not marked "資料種別" and is a
+// plain record address; sets WebPages().Lndl1Url and Lndl1Sid. Its item
+// number, 0 when none qualified, -2 when the list is empty.
+int PickNdlDetailLink();
+
+// A result entry with its inline tags turned into separators.
+UnicodeString ParseNdlResultEntry(UnicodeStringView text);
+
+// Reads the rows of WebPages().NdlDetailText into the book data: 1 when the
+// title row was there, 0 when not, -2 when the text is empty.
+int ParseNdlBookPage();
+
+// The first "," becomes "，", the next "；", and the blanks go.
+UnicodeString NormalizeAuthorHeading(UnicodeStringView text);
+
+// A title of the form "A : B": Title becomes A and B comes back; without the
+// separator an empty text comes back and Title is left alone.
+UnicodeString SplitNdlLabeledField(UnicodeStringView text);
+
+} // namespace sx::web
