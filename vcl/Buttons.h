@@ -1,10 +1,20 @@
 #pragma once
 // Bitmap buttons and speed buttons.
+//
+// The glyph is drawn at its own size (not scaled to an icon size) and placed
+// as VCL's Layout says: beside the caption on the left (the default) or the
+// right, or above (the launcher's menu buttons) or below it, the pair centred
+// in the button. Margin is the glyph's distance from its edge (-1: centred
+// with the caption), Spacing the gap between glyph and caption. The face
+// is Qt's push or tool button; the layer paints the glyph and caption on it.
 #include "vcl/StdCtrls.h"
 
 namespace vcl {
 
 enum TBitBtnKind { bkCustom, bkOK, bkCancel, bkHelp, bkYes, bkNo, bkClose, bkAbort, bkRetry, bkIgnore, bkAll };
+enum TButtonLayout { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
+
+namespace impl { struct GlyphLayout; }
 
 class TBitBtn : public TButton {
 public:
@@ -14,6 +24,12 @@ public:
     // Sets the kind's caption, modal result and default/cancel role.
     void SetKind(TBitBtnKind kind);
     TPicture& Glyph() { return m_glyph; }
+    TButtonLayout Layout() const;
+    void SetLayout(TButtonLayout layout);
+    int Margin() const;
+    void SetMargin(int margin);
+    int Spacing() const;
+    void SetSpacing(int spacing);
     // bkClose closes the form instead of running OnClick, as in VCL.
     void Click() override;
 
@@ -21,6 +37,7 @@ private:
     void GlyphChanged();
     TBitBtnKind m_kind = bkCustom;
     TPicture m_glyph;
+    impl::GlyphLayout* m_layout;   // owned by the widget
 };
 
 // A flat button that never takes the focus; with a GroupIndex it stays
@@ -40,6 +57,12 @@ public:
     bool Flat() const { return m_flat; }
     void SetFlat(bool flat);
     TPicture& Glyph() { return m_glyph; }
+    TButtonLayout Layout() const;
+    void SetLayout(TButtonLayout layout);
+    int Margin() const;
+    void SetMargin(int margin);
+    int Spacing() const;
+    void SetSpacing(int spacing);
     void Click() override;
 
 protected:
@@ -54,6 +77,7 @@ private:
     bool m_allowAllUp = false;
     bool m_flat = false;
     TPicture m_glyph;
+    impl::GlyphLayout* m_layout;   // owned by the widget
 };
 
 } // namespace vcl

@@ -68,9 +68,9 @@ TPageControl::TPageControl(TWinControl* parent, UnicodeStringView name) : TWinCo
     SetBounds(0, 0, 289, 193);
     AttachWidget(w);
     WatchWidget(w->tabBar());
-    QObject::connect(w, &QTabWidget::currentChanged, w, [this](int index) {
+    QObject::connect(w, &QTabWidget::currentChanged, w, impl::Guarded(this, [this](int index) {
         if (!m_pushing) UserSelected(index);
-    });
+    }));
 }
 
 TPageControl::~TPageControl() {
@@ -373,8 +373,8 @@ TUpDown::TUpDown(TWinControl* parent, UnicodeStringView name) : TWinControl(pare
         b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
         layout->addWidget(b);
     }
-    QObject::connect(up, &QToolButton::clicked, w, [this] { Step(btNext); });
-    QObject::connect(down, &QToolButton::clicked, w, [this] { Step(btPrev); });
+    QObject::connect(up, &QToolButton::clicked, w, impl::Guarded(this, [this] { Step(btNext); }));
+    QObject::connect(down, &QToolButton::clicked, w, impl::Guarded(this, [this] { Step(btPrev); }));
     SetBounds(0, 0, 17, 25);
     AttachWidget(w);
 }
@@ -491,11 +491,11 @@ TDateTimePicker::TDateTimePicker(TWinControl* parent, UnicodeStringView name) : 
     AttachWidget(w);
     ApplyFormat();
     Push();
-    QObject::connect(w, &QDateTimeEdit::dateTimeChanged, w, [this](const QDateTime& dt) {
+    QObject::connect(w, &QDateTimeEdit::dateTimeChanged, w, impl::Guarded(this, [this](const QDateTime& dt) {
         if (m_pushing) return;
         UserChanged(TDate{dt.date().year(), dt.date().month(), dt.date().day()},
                     TTime{dt.time().hour(), dt.time().minute(), dt.time().second()});
-    });
+    }));
 }
 
 void TDateTimePicker::Push() {

@@ -375,6 +375,17 @@ void TWinControl::SetFocus() {
     form->FocusControl(this);
 }
 
+void TWinControl::SetImeMode(TImeMode mode) {
+    m_imeMode = mode;
+    ReapplyImeMode();
+}
+
+void TWinControl::ReapplyImeMode() {
+    if (m_bridge)
+        for (QWidget* w : m_bridge->Watched()) impl::ApplyImeMode(w, m_imeMode);
+    impl::ApplyImeMode(FocusWidget(), m_imeMode);
+}
+
 void TWinControl::TabOrderList(std::vector<TWinControl*>& out) const {
     for (TWinControl* c : m_tabList) {
         out.push_back(c);

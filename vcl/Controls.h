@@ -89,7 +89,13 @@ public:
     TPopupMenu* PopupMenu() const { return m_popupMenu; }
     void SetPopupMenu(TPopupMenu* menu);
     // Strokes on the control (and the touch screen's swipes) are read as
-    // gestures and reported to OnGesture.
+    // gestures and reported to OnGesture, with VCL's gesture numbers. There is
+    // no gesture manager: on Linux the layer reads the mouse's (or a touch
+    // screen's emulated mouse's) press-move-release path itself (see
+    // impl::ClassifyStroke for the shapes). A stroke that begins on a child
+    // that takes no focus by a click (a label, image, panel or tab sheet)
+    // goes to the nearest parent whose Gestures are on. The location is
+    // where the stroke began, in the receiving control's coordinates.
     bool Gestures() const { return m_gestures; }
     void SetGestures(bool on);
 
@@ -105,6 +111,9 @@ public:
     std::function<void(TObject* sender)> OnMouseEnter;
     std::function<void(TObject* sender)> OnMouseLeave;
     std::function<void(TObject* sender)> OnResize;
+    // Mouse events in the control's coordinates. As in VCL an event goes to
+    // the control under the pointer alone: Qt's handing of an ignored mouse
+    // event on to the parent widget is switched off for every control.
     std::function<void(TObject* sender, TMouseButton button, TShiftState shift, int x, int y)> OnMouseDown;
     std::function<void(TObject* sender, TMouseButton button, TShiftState shift, int x, int y)> OnMouseUp;
     std::function<void(TObject* sender, TShiftState shift, int x, int y)> OnMouseMove;
@@ -192,6 +201,26 @@ public:
     virtual void SetFocus();
     void Realign();
 
+    // The input method of the control, as VCL's ImeMode. Linux cannot switch
+    // an input method's state (hiragana, katakana, closed) for one field, so
+    // the modes fall in two groups:
+    // - imDisable, imClose and imSAlpha switch the input method off for the
+    //   control (the widget takes no input-method events and asks for Latin
+    //   input only): keys arrive as typed, as a barcode reader's must;
+    // - imDontCare (the default) and every "on" mode (imOpen, imHira,
+    //   imKata, ...) leave it on, in whatever state the user's input method
+    //   is; the mode is kept and read back as set.
+    TImeMode ImeMode() const { return m_imeMode; }
+    void SetImeMode(TImeMode mode);
+
+    // Our addition: the input method committed `text` into the control. It
+    // runs before the text's characters go through OnKeyPress. `reading` is
+    // the kana the user typed before converting (the last composition that
+    // was all kana, or the text itself when it is kana), as Windows reports a
+    // result reading: in half-width katakana ("山田" typed as "やまだ" gives
+    // "ﾔﾏﾀﾞ"); empty when the input method showed no kana.
+    std::function<void(TObject* sender, const UnicodeString& text, const UnicodeString& reading)> OnImeCommit;
+
     std::function<void(TObject* sender)> OnEnter;
     std::function<void(TObject* sender)> OnExit;
     std::function<void(TObject* sender, unsigned short& key, TShiftState shift)> OnKeyDown;
@@ -218,6 +247,9 @@ protected:
     // Last word on a typed character once the handlers let it through
     // (case conversion, digits only); 0 drops it.
     virtual void FilterChar(char16_t& ch) { (void)ch; }
+    // Puts ImeMode on the control's widgets again (after a change that made
+    // Qt decide afresh: read-only, password, a new line edit).
+    void ReapplyImeMode();
 
 private:
     friend struct impl::Access;
@@ -231,6 +263,7 @@ private:
     std::vector<TWinControl*> m_tabList;
     bool m_tabStop = true;
     bool m_aligning = false;
+    TImeMode m_imeMode = imDontCare;
 };
 
 } // namespace vcl

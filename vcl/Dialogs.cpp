@@ -7,6 +7,7 @@
 #include <QFontDialog>
 #include <QMessageBox>
 #include <QPushButton>
+#include "platform/Paths.h"
 #include "vcl/impl/Bridge.h"
 
 namespace vcl {
@@ -51,8 +52,11 @@ bool TOpenDialog::Run(bool save) {
     TFileDialogRequest request;
     request.Save = save;
     request.Title = m_title;
-    request.InitialDir = m_initialDir;
-    request.FileName = m_fileName;
+    // The dialog opens where the system path points; a bare file name stays
+    // a name to propose in that folder.
+    if (!m_initialDir.empty()) request.InitialDir = plat::FromUtf8(plat::ResolvePath(m_initialDir).string());
+    const bool hasFolder = m_fileName.find_first_of(u"\\/:") != UnicodeString::npos;
+    request.FileName = hasFolder ? plat::FromUtf8(plat::ResolvePath(m_fileName).string()) : m_fileName;
     request.Filter = m_filter;
     request.DefaultExt = m_defaultExt;
     request.FilterIndex = m_filterIndex;

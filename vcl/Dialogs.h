@@ -69,6 +69,10 @@ enum TOpenOption {
 };
 using TOpenOptions = TSet<TOpenOption>;
 
+// InitialDir and a FileName with a folder are system paths
+// ("\SHELVXGYO\SXI", "C:\SX41LENV\x.csv"): the dialog is asked for them
+// resolved through plat::ResolvePath. The chosen files come back as the
+// Linux paths the user picked, which the file layer takes as they are.
 class TOpenDialog : public TComponent {
 public:
     explicit TOpenDialog(TComponent* owner, UnicodeStringView name = u"");

@@ -24,7 +24,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(this);
-        m_paint(&p);
+        impl::DispatchAfterPaint([&] { m_paint(&p); });
     }
 
 private:
@@ -188,9 +188,9 @@ void TRadioGroup::Rebuild() {
         b->setAccessibleName(impl::StripAccel(m_items[i]));
         b->setAccessibleDescription(ToQ(Name()));
         b->setFont(impl::ToQFont(Font()));
-        QObject::connect(b, &QRadioButton::toggled, b, [this, i](bool on) {
+        QObject::connect(b, &QRadioButton::toggled, b, impl::Guarded(this, [this, i](bool on) {
             if (on) UserChose(i);
-        });
+        }));
         b->show();
         m_buttons.push_back(b);
     }
@@ -366,7 +366,7 @@ void TTimer::Update() {
     }
     if (!m_timer) {
         m_timer = new QTimer;
-        QObject::connect(m_timer, &QTimer::timeout, m_timer, [this] { Tick(); });
+        QObject::connect(m_timer, &QTimer::timeout, m_timer, impl::Guarded(this, [this] { Tick(); }));
     }
     m_timer->start(static_cast<int>(std::min<unsigned>(m_interval, 0x7FFFFFFF)));
 }

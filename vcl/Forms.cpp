@@ -9,6 +9,8 @@
 #include <QWidget>
 #include <algorithm>
 #include <cstdlib>
+#include <cstdio>
+#include "platform/Process.h"
 #include "vcl/impl/Bridge.h"
 
 namespace vcl {
@@ -25,6 +27,22 @@ constexpr int kFrameHeight = 39;
 constexpr int kMenuHeight = 20;
 
 bool Scripted() { return Application && Application->Scripted(); }
+
+// The last line of the one catch: whatever a handler throws past the
+// layer's own guards (a Qt override we do not own, a signal we missed)
+// ends here instead of in Qt's event delivery.
+class GuardedApplication : public QApplication {
+public:
+    GuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {}
+    bool notify(QObject* receiver, QEvent* event) override {
+        try {
+            return QApplication::notify(receiver, event);
+        } catch (...) {
+            impl::ReportException(nullptr);
+            return true;
+        }
+    }
+};
 
 } // namespace
 
@@ -237,7 +255,7 @@ void TForm::ShowWindow() {
     else if (m_windowState == wsMinimized && !Scripted()) window->showMinimized();
     else window->show();
     auto alive = AliveToken();
-    if (OnShow) OnShow(this);
+    if (OnShow) impl::Dispatch(this, [&] { OnShow(this); });
     if (alive.expired() || !m_visible) return;
     if (m_windowState != wsMinimized) Screen->ActivateForm(this);
 }
@@ -246,7 +264,7 @@ void TForm::HideWindow() {
     if (!m_visible) return;
     m_visible = false;
     auto alive = AliveToken();
-    if (OnHide) OnHide(this);
+    if (OnHide) impl::Dispatch(this, [&] { OnHide(this); });
     if (alive.expired()) return;
     Handle()->hide();
     Screen->FormHidden(this);
@@ -262,7 +280,7 @@ void TForm::SetFocus() {
 
 void TForm::Activated() {
     auto alive = AliveToken();
-    if (OnActivate) OnActivate(this);
+    if (OnActivate) impl::Dispatch(this, [&] { OnActivate(this); });
     if (alive.expired() || Screen->ActiveForm() != this) return;
     if (m_activeControl && m_activeControl->CanFocus()) {
         if (QWidget* w = m_activeControl->FocusWidget()) w->setFocus(Qt::ActiveWindowFocusReason);
@@ -279,7 +297,7 @@ void TForm::Activated() {
 }
 
 void TForm::Deactivated() {
-    if (OnDeactivate) OnDeactivate(this);
+    if (OnDeactivate) impl::Dispatch(this, [&] { OnDeactivate(this); });
 }
 
 void TForm::FocusControl(TWinControl* control) {
@@ -297,7 +315,21 @@ void TForm::FocusControl(TWinControl* control) {
     m_pendingEnter = control;
     auto alive = AliveToken();
     if (oldEntered && old->OnExit) {
-        old->OnExit(old);
+        try {
+            old->OnExit(old);
+        } catch (...) {
+            // As in VCL, an OnExit that throws keeps the user in the field
+            // (the classic check of a field's value) and shows its message.
+            if (alive.expired()) return;
+            if (m_activeControl == control) {
+                m_activeControl = old;
+                m_pendingEnter = nullptr;
+                if (Visible() && old->CanFocus())
+                    if (QWidget* w = old->FocusWidget()) w->setFocus(Qt::OtherFocusReason);
+            }
+            impl::ReportException(old);
+            return;
+        }
         if (alive.expired()) return;
     }
     // OnExit moved the focus itself: that move stands.
@@ -306,7 +338,7 @@ void TForm::FocusControl(TWinControl* control) {
     if (!control) return;
     if (Visible())
         if (QWidget* w = control->FocusWidget()) w->setFocus(Qt::OtherFocusReason);
-    if (control->OnEnter) control->OnEnter(control);
+    if (control->OnEnter) impl::Dispatch(control, [&] { control->OnEnter(control); });
 }
 
 void TForm::SetActiveControl(TWinControl* control) {
@@ -356,13 +388,14 @@ TButton* TForm::FindButton(bool defaultButton) const {
 void TForm::DoCreate() {
     if (m_created) return;
     m_created = true;
-    if (OnCreate) OnCreate(this);
+    // As VCL's DoCreate: a failing OnCreate shows its message and the form stays.
+    if (OnCreate) impl::Dispatch(this, [&] { OnCreate(this); });
 }
 
 void TForm::DoDestroy() {
     if (m_destroyed) return;
     m_destroyed = true;
-    if (OnDestroy) OnDestroy(this);
+    if (OnDestroy) impl::Dispatch(this, [&] { OnDestroy(this); });
 }
 
 bool TForm::CloseQuery() {
@@ -468,11 +501,10 @@ void TForm::Release() {
 
 TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr, u"Application") {
     if (!qApp) {
-        new QApplication(argc, argv);
+        new GuardedApplication(argc, argv);
         m_ownsQt = true;
     }
     QApplication::setQuitOnLastWindowClosed(false);
-    for (int i = 0; i < argc; ++i) m_args.push_back(plat::FromUtf8(argv[i] ? argv[i] : ""));
     Application = this;
     Screen = new TScreen;
     Mouse = new TMouse;
@@ -500,14 +532,9 @@ void TApplication::SetTitle(UnicodeStringView title) {
     QApplication::setApplicationDisplayName(impl::ToQ(title));
 }
 
-UnicodeString TApplication::ExeName() const { return m_args.empty() ? UnicodeString() : m_args.front(); }
-
-UnicodeString TApplication::ParamStr(int index) const {
-    if (index < 0 || index >= static_cast<int>(m_args.size())) return u"";
-    return m_args[static_cast<size_t>(index)];
-}
-
-int TApplication::ParamCount() const { return std::max(0, static_cast<int>(m_args.size()) - 1); }
+UnicodeString TApplication::ExeName() const { return plat::ParamStr(0); }
+UnicodeString TApplication::ParamStr(int index) const { return plat::ParamStr(index); }
+int TApplication::ParamCount() const { return plat::ParamCount(); }
 
 void TApplication::AddForm(TForm* form) {
     if (!form) return;
@@ -561,6 +588,45 @@ int TApplication::MessageBox(UnicodeStringView text, UnicodeStringView caption, 
     return m_dialogs->MessageBox(text, title, flags);
 }
 
+void TApplication::HandleException(TObject* sender) {
+    if (!std::current_exception()) return;
+    // A box of a failing handler may run events whose handlers fail too;
+    // each gets its own box, but a failure inside OnException itself is shown
+    // plainly instead of going round again.
+    ++m_handlingException;
+    try {
+        throw;
+    } catch (const EAbort&) {
+    } catch (const std::exception& e) {
+        if (OnException && m_handlingException == 1) {
+            try {
+                OnException(sender, e);
+            } catch (const EAbort&) {
+            } catch (const std::exception& inner) {
+                ShowException(inner);
+            } catch (...) {
+                ShowException(Exception(u"例外が発生しました。"));
+            }
+        } else {
+            ShowException(e);
+        }
+    } catch (...) {
+        ShowException(Exception(u"例外が発生しました。"));
+    }
+    --m_handlingException;
+}
+
+void TApplication::ShowException(const std::exception& e) {
+    UnicodeString text = ExceptionMessage(e);
+    if (text.empty()) return;
+    try {
+        MessageBox(text, m_title, MB_OK | MB_ICONSTOP);
+    } catch (...) {
+        // The box itself failed: the message still reaches the terminal.
+        std::fprintf(stderr, "%s\n", plat::ToUtf8(text).c_str());
+    }
+}
+
 void TApplication::SetDialogService(TDialogService* service) {
     m_dialogs = service ? service : m_qtDialogs.get();
 }
@@ -594,6 +660,9 @@ void TApplication::ResetForTest() {
     m_hint.clear();
     m_mouseControl = nullptr;
     OnHint = nullptr;
+    OnException = nullptr;
+    m_handlingException = 0;
+    if (Mouse) Mouse->m_scriptedPos = TPoint{};
     if (Screen) {
         Screen->m_active = nullptr;
         Screen->m_beforeMinimize = nullptr;
@@ -605,8 +674,8 @@ void TApplication::ResetForTest() {
     }
 }
 
-UnicodeString ParamStr(int index) { return Application ? Application->ParamStr(index) : UnicodeString(); }
-int ParamCount() { return Application ? Application->ParamCount() : 0; }
+UnicodeString ParamStr(int index) { return plat::ParamStr(index); }
+int ParamCount() { return plat::ParamCount(); }
 
 // ---- TScreen
 
@@ -683,10 +752,14 @@ void TScreen::FormHidden(TForm* form) {
 // ---- TMouse
 
 TPoint TMouse::CursorPos() const {
+    if (Scripted()) return m_scriptedPos;
     QPoint p = QCursor::pos();
     return TPoint{p.x(), p.y()};
 }
 
-void TMouse::SetCursorPos(TPoint pos) { QCursor::setPos(pos.X, pos.Y); }
+void TMouse::SetCursorPos(TPoint pos) {
+    m_scriptedPos = pos;
+    if (!Scripted()) QCursor::setPos(pos.X, pos.Y);
+}
 
 } // namespace vcl

@@ -6,6 +6,7 @@
 #include "platform/UnicodeString.h"
 #include "vcl/Controls.h"
 #include "vcl/Dialogs.h"
+#include "vcl/SysUtils.h"
 
 class QEventLoop;
 
@@ -139,14 +140,18 @@ private:
 class TApplication : public TComponent {
 public:
     // Creates the QApplication unless one exists. One per process; it sets
-    // the globals Application, Screen and Mouse.
+    // the globals Application, Screen and Mouse. The command line is noted
+    // once for the whole program by the program entry (plat::SetCommandLine
+    // in RunProgramEntry), after Qt has taken its own options out of argv.
     TApplication(int& argc, char** argv);
     ~TApplication() override;
 
     const UnicodeString& Title() const { return m_title; }
     void SetTitle(UnicodeStringView title);
+    // The program as it was started (plat::ParamStr(0)).
     UnicodeString ExeName() const;
-    UnicodeString ParamStr(int index) const;   // 0: the program; "" out of range
+    // The same as the free ParamStr / ParamCount.
+    UnicodeString ParamStr(int index) const;
     int ParamCount() const;
 
     // Constructs the form with the application as owner, runs its OnCreate;
@@ -189,6 +194,17 @@ public:
     void SetShowHint(bool v) { m_showHint = v; }
     std::function<void(TObject* sender)> OnHint;
 
+    // The one catch of the layer. Every place where the window system calls
+    // into a handler (input, clicks, changes, focus, timers, window events,
+    // queued calls) runs it inside a catch that ends here: OnException when
+    // set, else ShowException; EAbort is dropped. The program goes on. To be
+    // called from inside a catch block only (it looks at the exception being
+    // handled).
+    void HandleException(TObject* sender);
+    // The default box: the message, MB_OK | MB_ICONSTOP, the title as caption.
+    void ShowException(const std::exception& e);
+    std::function<void(TObject* sender, const std::exception& e)> OnException;
+
     // A typed character or a key for the focused control, through the whole
     // key chain, as a software keyboard would send it.
     void SendKeyToFocused(char16_t ch);
@@ -199,7 +215,6 @@ private:
     friend class TForm;
     void ResetForTest();
     UnicodeString m_title;
-    std::vector<UnicodeString> m_args;
     TForm* m_mainForm = nullptr;
     bool m_showMainForm = true;
     bool m_terminated = false;
@@ -212,11 +227,13 @@ private:
     TDialogService* m_dialogs = nullptr;
     bool m_ownsQt = false;
     int m_modalDepth = 0;
+    int m_handlingException = 0;
     TControl* m_mouseControl = nullptr;
 };
 
 extern TApplication* Application;
-// VCL's ParamStr / ParamCount over the arguments given to TApplication.
+// VCL's ParamStr / ParamCount: plat::ParamStr / plat::ParamCount, the one
+// record of the command line (0 the program, 1.. the arguments, "" beyond).
 UnicodeString ParamStr(int index);
 int ParamCount();
 
@@ -260,9 +277,15 @@ extern TScreen* Screen;
 
 class TMouse {
 public:
-    // Screen coordinates of the pointer.
+    // Screen coordinates of the pointer. Under a test script the pointer is
+    // where the test driver's last mouse event put it (or SetCursorPos).
     TPoint CursorPos() const;
     void SetCursorPos(TPoint pos);
+
+private:
+    friend struct impl::Access;
+    friend class TApplication;
+    TPoint m_scriptedPos;
 };
 extern TMouse* Mouse;
 

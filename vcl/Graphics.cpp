@@ -8,6 +8,8 @@
 #include <cmath>
 #include "vcl/impl/Bridge.h"
 #include "vcl/impl/Picture.h"
+#include "platform/FileIO.h"
+#include "vcl/SysUtils.h"
 
 namespace vcl {
 
@@ -220,12 +222,48 @@ int TCanvas::TextHeight(UnicodeStringView) const { return QFontMetrics(impl::ToQ
 TPicture::TPicture() : m_impl(std::make_unique<Impl>()) {}
 TPicture::~TPicture() = default;
 
-bool TPicture::LoadFromFile(UnicodeStringView path) {
+namespace {
+
+enum class LoadFailure { None, Open, Format };
+
+LoadFailure ReadImage(UnicodeStringView path, QImage& image) {
+    // The shared folder may hold anything: only a regular file of a sane
+    // size is read, and it is read whole through the one file layer.
+    const std::optional<std::int64_t> size = plat::FileExists(path) ? plat::FileSize(path) : std::nullopt;
+    if (path.empty() || !size || *size > TPicture::kMaxFileBytes) return LoadFailure::Open;
+    std::string bytes;
+    if (plat::ReadWholeFile(path, bytes) != 0) return LoadFailure::Open;
+    if (!image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size())))
+        return LoadFailure::Format;
+    return LoadFailure::None;
+}
+
+UnicodeString FailureText(LoadFailure failure, UnicodeStringView path) {
+    if (failure == LoadFailure::Open) return u"ファイル " + UnicodeString(path) + u" を開けません。";
+    return u"ファイル " + UnicodeString(path) + u" は読み込める画像ではありません。";
+}
+
+} // namespace
+
+void TPicture::LoadFromFile(UnicodeStringView path) {
     QImage image;
-    bool ok = !path.empty() && image.load(impl::ToQ(path));
-    m_impl->image = ok ? image : QImage();
+    const LoadFailure failure = ReadImage(path, image);
+    if (failure == LoadFailure::Open) throw EFOpenError(FailureText(failure, path));
+    if (failure == LoadFailure::Format) throw EInvalidGraphic(FailureText(failure, path));
+    m_impl->image = image;
     if (OnChange) OnChange();
-    return ok;
+}
+
+bool TPicture::TryLoadFromFile(UnicodeStringView path, UnicodeString* error) {
+    QImage image;
+    const LoadFailure failure = ReadImage(path, image);
+    if (failure != LoadFailure::None) {
+        if (error) *error = FailureText(failure, path);
+        return false;
+    }
+    m_impl->image = image;
+    if (OnChange) OnChange();
+    return true;
 }
 
 void TPicture::Clear() {

@@ -180,7 +180,9 @@ private:
     QPainter* m_painter = nullptr;
 };
 
-// An image loaded from a file. Load failures return false; the picture is then empty.
+// An image loaded from a file (BMP, PNG, JPEG, GIF as Qt reads them).
+// The path is a system path ("\SHELVXGYO\SXI\infoken.bmp",
+// "C:\SX41LENV\x.bmp") resolved through plat::ResolvePath, or a Linux one.
 class TPicture {
 public:
     TPicture();
@@ -188,7 +190,15 @@ public:
     TPicture(const TPicture&) = delete;
     TPicture& operator=(const TPicture&) = delete;
 
-    bool LoadFromFile(UnicodeStringView path);
+    // As in VCL, a failure throws and keeps the picture shown before:
+    // EFOpenError for a missing, unreadable or oversized file (or anything
+    // but a regular file), EInvalidGraphic for a file that is no picture. A
+    // handler that lets it through shows the message (the one catch of
+    // TApplication::HandleException) and the program goes on.
+    void LoadFromFile(UnicodeStringView path);
+    // The same without the exception: false on failure, the picture kept.
+    bool TryLoadFromFile(UnicodeStringView path, UnicodeString* error = nullptr);
+    static constexpr std::int64_t kMaxFileBytes = 64 * 1024 * 1024;
     void Clear();
     bool Empty() const;
     int Width() const;

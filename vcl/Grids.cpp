@@ -23,6 +23,15 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* e) override {
+        Dispatch(m_grid, [&] { Key(e); });
+    }
+    void focusOutEvent(QFocusEvent* e) override {
+        QLineEdit::focusOutEvent(e);
+        if (e->reason() != Qt::PopupFocusReason) Dispatch(m_grid, [this] { Access::GridEndEdit(m_grid, true); });
+    }
+
+private:
+    void Key(QKeyEvent* e) {
         switch (e->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter: Access::GridEndEdit(m_grid, true); return;
@@ -37,12 +46,7 @@ protected:
         default: QLineEdit::keyPressEvent(e);
         }
     }
-    void focusOutEvent(QFocusEvent* e) override {
-        QLineEdit::focusOutEvent(e);
-        if (e->reason() != Qt::PopupFocusReason) Access::GridEndEdit(m_grid, true);
-    }
 
-private:
     TStringGrid* m_grid;
 };
 
@@ -52,12 +56,12 @@ public:
         setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
         setFocusPolicy(Qt::StrongFocus);
         viewport()->setAutoFillBackground(false);
-        connect(verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
+        connect(verticalScrollBar(), &QScrollBar::valueChanged, this, Guarded(grid, [this](int v) {
             if (!m_updating) m_grid->SetTopRow(m_grid->FixedRows() + v);
-        });
-        connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, [this](int v) {
+        }));
+        connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, Guarded(grid, [this](int v) {
             if (!m_updating) m_grid->SetLeftCol(m_grid->FixedCols() + v);
-        });
+        }));
     }
 
     void UpdateScrollBars(int maxTop, int maxLeft, int pageRows, int pageCols) {
@@ -84,7 +88,7 @@ public:
 protected:
     void paintEvent(QPaintEvent*) override {
         QPainter p(viewport());
-        Access::GridPaint(m_grid, &p);
+        DispatchAfterPaint([&] { Access::GridPaint(m_grid, &p); });
     }
     void resizeEvent(QResizeEvent* e) override {
         QAbstractScrollArea::resizeEvent(e);
@@ -92,6 +96,9 @@ protected:
     }
     void scrollContentsBy(int, int) override { viewport()->update(); }
     void mousePressEvent(QMouseEvent* e) override {
+        Dispatch(m_grid, [&] { Press(e); });
+    }
+    void Press(QMouseEvent* e) {
         if (e->button() != Qt::LeftButton) return;
         int col = -1, row = -1;
         m_grid->MouseToCell(e->position().toPoint().x(), e->position().toPoint().y(), col, row);
@@ -100,14 +107,19 @@ protected:
         }
     }
     void mouseDoubleClickEvent(QMouseEvent* e) override {
-        mousePressEvent(e);
-        if (m_grid->Options().Contains(goEditing)) Access::GridStartEdit(m_grid, nullptr);
+        Dispatch(m_grid, [&] {
+            Press(e);
+            if (m_grid->Options().Contains(goEditing)) Access::GridStartEdit(m_grid, nullptr);
+        });
     }
     void wheelEvent(QWheelEvent* e) override {
         int steps = e->angleDelta().y() / 120;
-        m_grid->SetTopRow(m_grid->TopRow() - steps * 3);
+        Dispatch(m_grid, [&] { m_grid->SetTopRow(m_grid->TopRow() - steps * 3); });
     }
     void keyPressEvent(QKeyEvent* e) override {
+        Dispatch(m_grid, [&] { Key(e); });
+    }
+    void Key(QKeyEvent* e) {
         int col = m_grid->Col(), row = m_grid->Row();
         const int page = std::max(1, m_grid->VisibleRowCount());
         switch (e->key()) {
@@ -166,10 +178,24 @@ TStringGrid::TStringGrid(TWinControl* parent, UnicodeStringView name) : TWinCont
 }
 
 TStringGrid::~TStringGrid() {
-    for (auto& row : m_rows) row->OnChange = nullptr;
+    for (auto& [index, row] : m_rows) row->OnChange = nullptr;
 }
 
 void TStringGrid::RowChanged() { Invalidate(); }
+
+plat::TStringList* TStringGrid::StoredRow(int row) const {
+    auto it = m_rows.find(row);
+    return it == m_rows.end() ? nullptr : it->second.get();
+}
+
+plat::TStringList& TStringGrid::EnsureRow(int row) {
+    std::unique_ptr<plat::TStringList>& slot = m_rows[row];
+    if (!slot) {
+        slot = std::make_unique<plat::TStringList>();
+        slot->OnChange = [this] { RowChanged(); };
+    }
+    return *slot;
+}
 
 QWidget* TStringGrid::FocusWidget() const {
     // Keys go to the in-place editor while a cell is edited.
@@ -190,19 +216,10 @@ void TStringGrid::SetColCount(int count) {
 }
 
 void TStringGrid::SetRowCount(int count) {
-    count = std::max(1, count);
+    count = std::clamp(count, 1, kMaxRows);
     if (count <= m_fixedRows) m_fixedRows = count - 1;
     const size_t n = static_cast<size_t>(count);
-    if (n < m_rows.size()) {
-        m_rows.resize(n);
-    } else {
-        m_rows.reserve(n);
-        while (m_rows.size() < n) {
-            auto row = std::make_unique<plat::TStringList>();
-            row->OnChange = [this] { RowChanged(); };
-            m_rows.push_back(std::move(row));
-        }
-    }
+    m_rowCount = count;
     if (!m_rowHeights.empty()) m_rowHeights.resize(n, m_defaultRowHeight);
     m_row = std::clamp(m_row, m_fixedRows, count - 1);
     m_selection.Top = std::clamp(m_selection.Top, 0, count - 1);
@@ -230,14 +247,14 @@ void TStringGrid::SetFixedRows(int count) {
 }
 
 UnicodeString TStringGrid::Cells(int col, int row) const {
-    if (col < 0 || col >= m_colCount || row < 0 || row >= RowCount()) return u"";
-    const plat::TStringList& list = *m_rows[static_cast<size_t>(row)];
-    return col < list.Count() ? list[col] : UnicodeString();
+    const plat::TStringList* list = col < 0 ? nullptr : StoredRow(row);
+    return list && col < list->Count() ? (*list)[col] : UnicodeString();
 }
 
 void TStringGrid::SetCells(int col, int row, UnicodeStringView text) {
-    if (col < 0 || col >= m_colCount || row < 0 || row >= RowCount()) return;
-    plat::TStringList& list = *m_rows[static_cast<size_t>(row)];
+    if (col < 0 || col >= kMaxCols || row < 0 || row >= kMaxRows) return;
+    if (text.empty() && !StoredRow(row)) return;
+    plat::TStringList& list = EnsureRow(row);
     if (col >= list.Count()) {
         if (text.empty()) return;
         list.BeginUpdate();
@@ -250,11 +267,11 @@ void TStringGrid::SetCells(int col, int row, UnicodeStringView text) {
 }
 
 plat::TStringList& TStringGrid::Rows(int row) {
-    if (row < 0 || row >= RowCount()) {
+    if (row < 0 || row >= kMaxRows) {
         m_scratch.Clear();
         return m_scratch;
     }
-    return *m_rows[static_cast<size_t>(row)];
+    return EnsureRow(row);
 }
 
 plat::TStringList TStringGrid::Cols(int col) const {
@@ -284,15 +301,9 @@ bool TStringGrid::MoveCurrent(int col, int row) {
                                                       : TGridRect{col, row, col, row};
         // Keep the current cell in sight.
         if (row < m_topRow) SetTopRow(row);
-        else {
-            while (m_row >= m_topRow + std::max(1, VisibleRowCount()) && m_topRow < MaxTopRow())
-                SetTopRow(m_topRow + 1);
-        }
+        else SetTopRow(TopRowShowing(row));
         if (col < m_leftCol) SetLeftCol(col);
-        else {
-            while (m_col >= m_leftCol + std::max(1, VisibleColCount()) && m_leftCol < MaxLeftCol())
-                SetLeftCol(m_leftCol + 1);
-        }
+        else SetLeftCol(LeftColShowing(col));
         Invalidate();
     }
     // VCL's FocusCell clicks whether or not the cell was allowed.
@@ -349,7 +360,7 @@ int TStringGrid::RowHeights(int row) const {
 
 void TStringGrid::SetRowHeights(int row, int height) {
     if (row < 0 || row >= RowCount()) return;
-    if (m_rowHeights.empty()) m_rowHeights.assign(m_rows.size(), m_defaultRowHeight);
+    if (m_rowHeights.empty()) m_rowHeights.assign(static_cast<size_t>(m_rowCount), m_defaultRowHeight);
     m_rowHeights[static_cast<size_t>(row)] = std::max(0, height);
     ClampScroll();
     Invalidate();
@@ -456,11 +467,36 @@ void TStringGrid::SetLeftCol(int col) {
     if (OnTopLeftChanged) OnTopLeftChanged(this);
 }
 
-int TStringGrid::VisibleRowCount() const {
+int TStringGrid::VisibleRowCount() const { return VisibleRowCountFrom(m_topRow); }
+int TStringGrid::VisibleColCount() const { return VisibleColCountFrom(m_leftCol); }
+
+// The first top row at or after the current one at which `row` is shown whole
+// (or the last top row), found without stepping through every row between.
+int TStringGrid::TopRowShowing(int row) const {
+    const int maxTop = MaxTopRow();
+    auto shows = [&](int top) { return row < top + std::max(1, VisibleRowCountFrom(top)); };
+    if (shows(m_topRow)) return m_topRow;
+    int top = std::clamp(row - std::max(1, VisibleRowCountFrom(m_topRow)) + 1, m_topRow, maxTop);
+    while (top > m_topRow && shows(top - 1)) --top;
+    while (top < maxTop && !shows(top)) ++top;
+    return top;
+}
+
+int TStringGrid::LeftColShowing(int col) const {
+    const int maxLeft = MaxLeftCol();
+    auto shows = [&](int left) { return col < left + std::max(1, VisibleColCountFrom(left)); };
+    if (shows(m_leftCol)) return m_leftCol;
+    int left = std::clamp(col - std::max(1, VisibleColCountFrom(m_leftCol)) + 1, m_leftCol, maxLeft);
+    while (left > m_leftCol && shows(left - 1)) --left;
+    while (left < maxLeft && !shows(left)) ++left;
+    return left;
+}
+
+int TStringGrid::VisibleRowCountFrom(int top) const {
     int y = 0;
     for (int r = 0; r < m_fixedRows; ++r) y += RowHeights(r) + m_gridLineWidth;
     int count = 0;
-    for (int r = m_topRow; r < RowCount(); ++r) {
+    for (int r = top; r < RowCount(); ++r) {
         int h = RowHeights(r);
         if (h == 0) continue;
         if (y + h > ViewHeight()) break;
@@ -470,11 +506,11 @@ int TStringGrid::VisibleRowCount() const {
     return count;
 }
 
-int TStringGrid::VisibleColCount() const {
+int TStringGrid::VisibleColCountFrom(int left) const {
     int x = 0;
     for (int c = 0; c < m_fixedCols; ++c) x += ColWidths(c) + m_gridLineWidth;
     int count = 0;
-    for (int c = m_leftCol; c < m_colCount; ++c) {
+    for (int c = left; c < m_colCount; ++c) {
         int w = ColWidths(c);
         if (x + w > ViewWidth()) break;
         x += w + m_gridLineWidth;
@@ -512,7 +548,8 @@ TGridCoord TStringGrid::MouseCoord(int x, int y) const {
     if (x < 0 || y < 0) return out;
     int cx = 0;
     for (int c = 0; c < m_colCount; ++c) {
-        if (c >= m_fixedCols && c < m_leftCol) continue;
+        if (c == m_fixedCols) c = std::max(c, m_leftCol);
+        if (c >= m_colCount) break;
         int w = ColWidths(c) + m_gridLineWidth;
         if (x < cx + w) {
             out.X = c;
@@ -523,7 +560,9 @@ TGridCoord TStringGrid::MouseCoord(int x, int y) const {
     }
     int cy = 0;
     for (int r = 0; r < RowCount(); ++r) {
-        if (r >= m_fixedRows && r < m_topRow) continue;
+        // Rows scrolled away are skipped in one step: a grid may be long.
+        if (r == m_fixedRows) r = std::max(r, m_topRow);
+        if (r >= RowCount()) break;
         int h = RowHeights(r);
         if (h == 0) continue;
         h += m_gridLineWidth;
@@ -556,13 +595,15 @@ void TStringGrid::PaintCells(QPainter* painter) {
     std::vector<Span> cols, rows;
     int x = 0;
     for (int c = 0; c < m_colCount && x < vw; ++c) {
-        if (c >= m_fixedCols && c < m_leftCol) continue;
+        if (c == m_fixedCols) c = std::max(c, m_leftCol);
+        if (c >= m_colCount) break;
         cols.push_back({c, x, ColWidths(c)});
         x += ColWidths(c) + m_gridLineWidth;
     }
     int y = 0;
     for (int r = 0; r < RowCount() && y < vh; ++r) {
-        if (r >= m_fixedRows && r < m_topRow) continue;
+        if (r == m_fixedRows) r = std::max(r, m_topRow);
+        if (r >= RowCount()) break;
         int h = RowHeights(r);
         if (h == 0) continue;
         rows.push_back({r, y, h});
@@ -636,11 +677,11 @@ void TStringGrid::StartEdit(const UnicodeString* initial) {
         if (OnSetEditText) OnSetEditText(this, m_col, m_row, *initial);
     }
     QObject::disconnect(editor, &QLineEdit::textEdited, nullptr, nullptr);
-    QObject::connect(editor, &QLineEdit::textEdited, editor, [this](const QString& text) {
+    QObject::connect(editor, &QLineEdit::textEdited, editor, impl::Guarded(this, [this](const QString& text) {
         UnicodeString value = FromQ(text);
         SetCells(m_col, m_row, value);
         if (OnSetEditText) OnSetEditText(this, m_col, m_row, value);
-    });
+    }));
 }
 
 void TStringGrid::EndEdit(bool commit) {

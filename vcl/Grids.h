@@ -1,7 +1,14 @@
 #pragma once
 // The string grid. Cells live in the grid's own memory, one string list per
-// row; the Qt view paints only the cells in sight, so a hidden grid of a
-// thousand rows costs its strings and nothing more.
+// row that holds anything; the Qt view paints only the cells in sight, so a
+// hidden grid of a thousand rows costs its strings and nothing more, and a
+// large RowCount costs nothing until its rows are written.
+//
+// As in VCL, the memory is not bounded by RowCount and ColCount: cells
+// written beyond them are kept and read back, they are only not shown (an
+// import preview shows 5000 rows and keeps every record after them), and
+// lowering RowCount or ColCount hides cells without forgetting them.
+#include <map>
 #include <memory>
 #include <vector>
 #include "platform/StringList.h"
@@ -40,22 +47,26 @@ public:
 
     int ColCount() const { return m_colCount; }
     void SetColCount(int count);
-    int RowCount() const { return static_cast<int>(m_rows.size()); }
+    int RowCount() const { return m_rowCount; }
     void SetRowCount(int count);
     int FixedCols() const { return m_fixedCols; }
     void SetFixedCols(int count);
     int FixedRows() const { return m_fixedRows; }
     void SetFixedRows(int count);
 
-    // Outside the grid: "" and ignored.
+    // Any cell at or beyond the shown ones is kept; a negative index (or one
+    // past kMaxRows / kMaxCols) reads "" and writes nothing.
     UnicodeString Cells(int col, int row) const;
     void SetCells(int col, int row, UnicodeStringView text);
-    // The row's cells as a string list (VCL's Rows[row]). A row may hold
-    // fewer strings than ColCount (the rest read as ""); strings beyond
-    // ColCount are kept but not shown. Out of range: an empty scratch list.
+    // The row's cells as a string list (VCL's Rows[row]), rows past RowCount
+    // included. A row may hold fewer strings than ColCount (the rest read as
+    // ""); strings beyond ColCount are kept but not shown. A negative index:
+    // an empty scratch list whose content is dropped.
     plat::TStringList& Rows(int row);
-    // A copy of one column's cells.
+    // A copy of one column's cells of the RowCount rows.
     plat::TStringList Cols(int col) const;
+    static constexpr int kMaxRows = 1 << 24;
+    static constexpr int kMaxCols = 1 << 16;
 
     // Moving the current cell runs OnSelectCell (which may refuse) and
     // OnClick, from code as from the user, as in VCL.
@@ -127,9 +138,15 @@ private:
     friend struct impl::Access;
     friend class impl::GridView;
     void RowChanged();
+    plat::TStringList* StoredRow(int row) const;
+    plat::TStringList& EnsureRow(int row);
     void ClampScroll();
     int MaxTopRow() const;
     int MaxLeftCol() const;
+    int VisibleRowCountFrom(int top) const;
+    int VisibleColCountFrom(int left) const;
+    int TopRowShowing(int row) const;
+    int LeftColShowing(int col) const;
     void ViewSizeChanged(int width, int height);
     int ViewWidth() const;
     int ViewHeight() const;
@@ -139,7 +156,9 @@ private:
     void PaintCells(QPainter* painter);
 
     int m_colCount = 5;
-    std::vector<std::unique_ptr<plat::TStringList>> m_rows;
+    int m_rowCount = 0;
+    // The rows written so far, by index; may reach past m_rowCount.
+    std::map<int, std::unique_ptr<plat::TStringList>> m_rows;
     plat::TStringList m_scratch;
     int m_fixedCols = 1;
     int m_fixedRows = 1;

@@ -74,13 +74,13 @@ TMenuItem::TMenuItem(TMenu* menu, UnicodeStringView name) : TMenuItem(&menu->Ite
 TMenuItem::TMenuItem(TMenuItem* parent, UnicodeStringView name) : TComponent(parent, name), m_parent(parent) {
     m_action = new QAction;
     m_action->setObjectName(ToQ(name));
-    QObject::connect(m_action, &QAction::triggered, m_action, [this] {
+    QObject::connect(m_action, &QAction::triggered, m_action, impl::Guarded(this, [this] {
         UpdateAction();   // Qt toggled a checkable action itself; VCL's state rules
         Click();
-    });
-    QObject::connect(m_action, &QAction::hovered, m_action, [this] {
+    }));
+    QObject::connect(m_action, &QAction::hovered, m_action, impl::Guarded(this, [this] {
         if (Application) Application->SetHint(GetLongHint(m_hint));
-    });
+    }));
     UpdateAction();
     if (m_parent) m_parent->AddChild(this);
 }
@@ -125,9 +125,9 @@ void TMenuItem::EnsureSubmenu() {
     m_submenu->setObjectName(ToQ(Name()));
     m_action->setMenu(m_submenu);
     // VCL runs a parent item's OnClick as its submenu opens.
-    QObject::connect(m_submenu, &QMenu::aboutToShow, m_submenu, [this] {
+    QObject::connect(m_submenu, &QMenu::aboutToShow, m_submenu, impl::Guarded(this, [this] {
         if (OnClick) OnClick(this);
-    });
+    }));
 }
 
 void TMenuItem::UpdateAction() {

@@ -1,5 +1,6 @@
 #include "vcl/ResizeKit.h"
 
+#include <QTimer>
 #include <algorithm>
 #include <cmath>
 #include "vcl/ComCtrls.h"
@@ -17,7 +18,26 @@ TResizeKit::TResizeKit(TForm* form, UnicodeStringView name) : TComponent(form, n
 }
 
 TResizeKit::~TResizeKit() {
+    delete m_exitTimer;
     if (m_form && m_form->m_resizeKit == this) m_form->m_resizeKit = nullptr;
+}
+
+void TResizeKit::ScheduleExit() {
+    m_exitPending = true;
+    if (Application && Application->Scripted()) return;
+    if (!m_exitTimer) {
+        m_exitTimer = new QTimer;
+        m_exitTimer->setSingleShot(true);
+        QObject::connect(m_exitTimer, &QTimer::timeout, m_exitTimer, impl::Guarded(this, [this] { EndResize(); }));
+    }
+    m_exitTimer->start(kExitDelayMs);
+}
+
+void TResizeKit::EndResize() {
+    if (m_exitTimer) m_exitTimer->stop();
+    if (!m_exitPending) return;
+    m_exitPending = false;
+    if (OnExitResize) OnExitResize(this, m_scaleX, m_scaleY);
 }
 
 void TResizeKit::SetEnabled(bool enabled) {
@@ -65,8 +85,11 @@ void TResizeKit::FormResized() {
     if (!m_form || !m_enabled || !m_captured || m_applying) return;
     if (m_designWidth <= 0 || m_designHeight <= 0) return;
     m_applying = true;
+    const double oldX = m_scaleX;
+    const double oldY = m_scaleY;
     m_scaleX = static_cast<double>(m_form->ClientWidth()) / m_designWidth;
     m_scaleY = static_cast<double>(m_form->ClientHeight()) / m_designHeight;
+    if (m_scaleX != oldX || m_scaleY != oldY) ScheduleExit();
     if (m_scaleFonts) m_form->Font().SetSize(std::max(1, Scaled(m_formFontSize, std::min(m_scaleX, m_scaleY))));
     for (int i = 0; i < m_form->ControlCount(); ++i) ScaleControl(m_form->Controls(i));
     m_applying = false;

@@ -43,12 +43,12 @@ class ComboWidget : public QComboBox {
 public:
     explicit ComboWidget(TComboBox* owner) : m_owner(owner) {}
     void showPopup() override {
-        if (m_owner->OnDropDown) m_owner->OnDropDown(m_owner);
+        if (m_owner->OnDropDown) impl::Dispatch(m_owner, [this] { m_owner->OnDropDown(m_owner); });
         QComboBox::showPopup();
     }
     void hidePopup() override {
         QComboBox::hidePopup();
-        if (m_owner->OnCloseUp) m_owner->OnCloseUp(m_owner);
+        if (m_owner->OnCloseUp) impl::Dispatch(m_owner, [this] { m_owner->OnCloseUp(m_owner); });
     }
 
 private:
@@ -157,9 +157,9 @@ TEdit::TEdit(TWinControl* parent, UnicodeStringView name) : TWinControl(parent, 
     SetColor(clWindow);
     SetBounds(0, 0, 121, 21);
     AttachWidget(w);
-    QObject::connect(w, &QLineEdit::textChanged, w, [this](const QString&) {
+    QObject::connect(w, &QLineEdit::textChanged, w, impl::Guarded(this, [this](const QString&) {
         if (OnChange) OnChange(this);
-    });
+    }));
 }
 
 static QLineEdit* LineOf(const TEdit* e) { return static_cast<QLineEdit*>(e->Handle()); }
@@ -177,11 +177,15 @@ void TEdit::SetText(UnicodeStringView text) {
 void TEdit::SetMaxLength(int length) { m_maxLength = std::max(0, length); }
 
 bool TEdit::ReadOnly() const { return LineOf(this)->isReadOnly(); }
-void TEdit::SetReadOnly(bool readOnly) { LineOf(this)->setReadOnly(readOnly); }
+void TEdit::SetReadOnly(bool readOnly) {
+    LineOf(this)->setReadOnly(readOnly);
+    ReapplyImeMode();
+}
 
 void TEdit::SetPasswordChar(char16_t c) {
     m_passwordChar = c;
     LineOf(this)->setEchoMode(c ? QLineEdit::Password : QLineEdit::Normal);
+    ReapplyImeMode();
 }
 
 void TEdit::SetAlignment(TAlignment a) {
@@ -237,7 +241,7 @@ TMemo::TMemo(TWinControl* parent, UnicodeStringView name) : TWinControl(parent, 
     SetBounds(0, 0, 185, 89);
     AttachWidget(w);
     WatchWidget(w->viewport());
-    QObject::connect(w, &QPlainTextEdit::textChanged, w, [this] { ViewEdited(); });
+    QObject::connect(w, &QPlainTextEdit::textChanged, w, impl::Guarded(this, [this] { ViewEdited(); }));
 }
 
 TMemo::~TMemo() { m_lines.OnChange = nullptr; }
@@ -282,6 +286,7 @@ void TMemo::FilterChar(char16_t& ch) {
 void TMemo::SetReadOnly(bool readOnly) {
     m_readOnly = readOnly;
     static_cast<QPlainTextEdit*>(Handle())->setReadOnly(readOnly);
+    ReapplyImeMode();
 }
 
 void TMemo::SetWordWrap(bool wrap) {
@@ -316,7 +321,7 @@ TButton::TButton(TWinControl* parent, UnicodeStringView name, QWidget* widget) :
     SetBounds(0, 0, 75, 25);
     AttachWidget(widget);
     if (auto* b = qobject_cast<QAbstractButton*>(widget))
-        QObject::connect(b, &QAbstractButton::clicked, b, [this] { Click(); });
+        QObject::connect(b, &QAbstractButton::clicked, b, impl::Guarded(this, [this] { Click(); }));
 }
 
 UnicodeString TButton::AccessibleText() const { return m_caption; }
@@ -346,9 +351,9 @@ TCheckBox::TCheckBox(TWinControl* parent, UnicodeStringView name) : TWinControl(
     auto* w = new QCheckBox;
     SetBounds(0, 0, 97, 17);
     AttachWidget(w);
-    QObject::connect(w, &QCheckBox::stateChanged, w, [this](int state) {
+    QObject::connect(w, &QCheckBox::stateChanged, w, impl::Guarded(this, [this](int state) {
         if (!m_pushing) UserToggled(state);
-    });
+    }));
 }
 
 UnicodeString TCheckBox::AccessibleText() const { return m_caption; }
@@ -405,9 +410,9 @@ TRadioButton::TRadioButton(TWinControl* parent, UnicodeStringView name) : TWinCo
     w->setAutoExclusive(false);
     SetBounds(0, 0, 113, 17);
     AttachWidget(w);
-    QObject::connect(w, &QRadioButton::toggled, w, [this](bool on) {
+    QObject::connect(w, &QRadioButton::toggled, w, impl::Guarded(this, [this](bool on) {
         if (on && !m_checked) SetChecked(true);
-    });
+    }));
 }
 
 UnicodeString TRadioButton::AccessibleText() const { return m_caption; }
@@ -465,12 +470,12 @@ TComboBox::TComboBox(TWinControl* parent, UnicodeStringView name) : TWinControl(
     SetBounds(0, 0, 145, 21);
     AttachWidget(w);
     WatchWidget(w->lineEdit());
-    QObject::connect(w, qOverload<int>(&QComboBox::activated), w, [this](int index) {
+    QObject::connect(w, qOverload<int>(&QComboBox::activated), w, impl::Guarded(this, [this](int index) {
         if (!m_pushing) UserChose(index);
-    });
-    QObject::connect(w->lineEdit(), &QLineEdit::textEdited, w, [this](const QString& text) {
+    }));
+    QObject::connect(w->lineEdit(), &QLineEdit::textEdited, w, impl::Guarded(this, [this](const QString& text) {
         if (!m_pushing) UserEdited(FromQ(text));
-    });
+    }));
 }
 
 TComboBox::~TComboBox() { m_items.OnChange = nullptr; }
@@ -569,11 +574,12 @@ void TComboBox::SetStyle(TComboBoxStyle style) {
         w->setInsertPolicy(QComboBox::NoInsert);
         w->setCompleter(nullptr);
         WatchWidget(w->lineEdit());
-        QObject::connect(w->lineEdit(), &QLineEdit::textEdited, w, [this](const QString& text) {
+        QObject::connect(w->lineEdit(), &QLineEdit::textEdited, w, impl::Guarded(this, [this](const QString& text) {
             if (!m_pushing) UserEdited(FromQ(text));
-        });
+        }));
     }
     m_pushing = false;
+    ReapplyImeMode();
     if (!Editable()) m_text.clear();
     ScheduleSync();
 }
@@ -635,9 +641,9 @@ void TListBox::Construct(bool checkable) {
     AttachWidget(view);
     WatchWidget(view->viewport());
     QObject::connect(view->selectionModel(), &QItemSelectionModel::currentChanged, view,
-                     [this](const QModelIndex& current, const QModelIndex&) {
+                     impl::Guarded(this, [this](const QModelIndex& current, const QModelIndex&) {
                          if (!m_pushing) UserSelected(current.isValid() ? current.row() : -1);
-                     });
+                     }));
     QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, view,
                      [this, view](const QItemSelection&, const QItemSelection&) {
                          if (m_pushing || !m_multiSelect) return;

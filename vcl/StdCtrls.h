@@ -85,6 +85,8 @@ public:
 
 protected:
     UnicodeString AccessibleText() const override { return Name(); }
+    // OnClick on a mouse click in the field, as VCL's edit gives it.
+    bool ClickFromMouse() const override { return true; }
     void ApplyColor() override;
     void FilterChar(char16_t& ch) override;
 
@@ -127,6 +129,7 @@ public:
     std::function<void(TObject* sender)> OnChange;
 
 protected:
+    bool ClickFromMouse() const override { return true; }
     bool WantsReturn() const override { return m_wantReturns; }
     bool WantsTab() const override { return m_wantTabs; }
     void FilterChar(char16_t& ch) override;

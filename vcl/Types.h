@@ -4,6 +4,7 @@
 // No Qt here: forms and logic include this freely.
 #include <cstdint>
 #include <initializer_list>
+#include "platform/MessageFlags.h"
 
 namespace vcl {
 
@@ -113,26 +114,29 @@ inline constexpr TCursor crAppStart = -19;
 inline constexpr TCursor crHandPoint = -21;
 inline constexpr TCursor crSizeAll = -22;
 
-// Message boxes: the flags and answers of the Windows call the forms were written against.
-inline constexpr int MB_OK = 0x0000;
-inline constexpr int MB_OKCANCEL = 0x0001;
-inline constexpr int MB_ABORTRETRYIGNORE = 0x0002;
-inline constexpr int MB_YESNOCANCEL = 0x0003;
-inline constexpr int MB_YESNO = 0x0004;
-inline constexpr int MB_RETRYCANCEL = 0x0005;
+// Message boxes: the flags and answers of the Windows call the forms were
+// written against. One definition of each lives in platform/MessageFlags.h,
+// shared with the logic code; the layer adds only the masks and modality
+// flags the dialog service reads.
+using plat::MB_OK;
+using plat::MB_OKCANCEL;
+using plat::MB_ABORTRETRYIGNORE;
+using plat::MB_YESNOCANCEL;
+using plat::MB_YESNO;
+using plat::MB_RETRYCANCEL;
+using plat::MB_ICONHAND;
+using plat::MB_ICONSTOP;
+using plat::MB_ICONERROR;
+using plat::MB_ICONQUESTION;
+using plat::MB_ICONEXCLAMATION;
+using plat::MB_ICONWARNING;
+using plat::MB_ICONASTERISK;
+using plat::MB_ICONINFORMATION;
+using plat::MB_DEFBUTTON1;
+using plat::MB_DEFBUTTON2;
+using plat::MB_DEFBUTTON3;
 inline constexpr int MB_TYPEMASK = 0x000F;
-inline constexpr int MB_ICONHAND = 0x0010;
-inline constexpr int MB_ICONSTOP = MB_ICONHAND;
-inline constexpr int MB_ICONERROR = MB_ICONHAND;
-inline constexpr int MB_ICONQUESTION = 0x0020;
-inline constexpr int MB_ICONEXCLAMATION = 0x0030;
-inline constexpr int MB_ICONWARNING = MB_ICONEXCLAMATION;
-inline constexpr int MB_ICONASTERISK = 0x0040;
-inline constexpr int MB_ICONINFORMATION = MB_ICONASTERISK;
 inline constexpr int MB_ICONMASK = 0x00F0;
-inline constexpr int MB_DEFBUTTON1 = 0x0000;
-inline constexpr int MB_DEFBUTTON2 = 0x0100;
-inline constexpr int MB_DEFBUTTON3 = 0x0200;
 inline constexpr int MB_DEFMASK = 0x0F00;
 inline constexpr int MB_APPLMODAL = 0x0000;
 inline constexpr int MB_SYSTEMMODAL = 0x1000;
@@ -140,13 +144,13 @@ inline constexpr int MB_TASKMODAL = 0x2000;
 inline constexpr int MB_SETFOREGROUND = 0x10000;
 inline constexpr int MB_TOPMOST = 0x40000;
 
-inline constexpr int IDOK = 1;
-inline constexpr int IDCANCEL = 2;
-inline constexpr int IDABORT = 3;
-inline constexpr int IDRETRY = 4;
-inline constexpr int IDIGNORE = 5;
-inline constexpr int IDYES = 6;
-inline constexpr int IDNO = 7;
+using plat::IDOK;
+using plat::IDCANCEL;
+using plat::IDABORT;
+using plat::IDRETRY;
+using plat::IDIGNORE;
+using plat::IDYES;
+using plat::IDNO;
 
 // Virtual key codes as the handlers compare them.
 inline constexpr unsigned short VK_BACK = 0x08;
@@ -219,15 +223,36 @@ inline constexpr unsigned short VK_OEM_7 = 0xDE;       // ^ '
 inline constexpr unsigned short VK_OEM_102 = 0xE2;     // _ backslash
 inline constexpr unsigned short VK_PROCESSKEY = 0xE5;  // a key the input method took
 
-// Touch gestures the forms react to.
+// Gesture identifiers with VCL's numbers: the standard gestures 1 to 34
+// (check 24, semicircles 29 and 30, chevrons 31 to 34) and the interactive
+// ones from 256 up, as handlers compare them.
 enum TGestureID {
     sgiNoGesture = 0,
-    sgiLeft, sgiRight, sgiUp, sgiDown, sgiCheck,
-    igiZoom = 256, igiPan, igiRotate, igiTwoFingerTap, igiPressAndTap
+    sgiLeft = 1, sgiRight, sgiUp, sgiDown,
+    sgiUpLeft, sgiUpRight, sgiDownLeft, sgiDownRight,
+    sgiLeftUp, sgiLeftDown, sgiRightUp, sgiRightDown,
+    sgiUpDown, sgiDownUp, sgiLeftRight, sgiRightLeft,
+    sgiUpLeftLong, sgiUpRightLong, sgiDownLeftLong, sgiDownRightLong,
+    sgiScratchout, sgiTriangle, sgiSquare, sgiCheck,
+    sgiCurlicue, sgiDoubleCurlicue, sgiCircle, sgiDoubleCircle,
+    sgiSemiCircleLeft, sgiSemiCircleRight,
+    sgiChevronUp, sgiChevronDown, sgiChevronLeft, sgiChevronRight,
+    sgiFirst = sgiLeft, sgiLast = sgiChevronRight,
+    igiFirst = 256,
+    igiBegin = igiFirst + 1, igiEnd, igiZoom, igiPan, igiRotate, igiTwoFingerTap, igiPressAndTap,
+    igiLongTap, igiDoubleTap,
+    igiLast = 511
 };
+static_assert(sgiCheck == 24 && sgiSemiCircleLeft == 29 && sgiSemiCircleRight == 30 && sgiChevronDown == 32);
 struct TGestureEventInfo {
     TGestureID GestureID = sgiNoGesture;
     TPoint Location;   // in the control's coordinates
+};
+
+// The input method of a text control (VCL's TImeMode). See TWinControl::SetImeMode.
+enum TImeMode {
+    imDisable, imClose, imOpen, imDontCare, imSAlpha, imAlpha, imHira, imSKata, imKata,
+    imChinese, imSHanguel, imHanguel
 };
 
 } // namespace vcl

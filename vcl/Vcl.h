@@ -14,3 +14,4 @@
 #include "vcl/Menus.h"
 #include "vcl/ResizeKit.h"
 #include "vcl/StdCtrls.h"
+#include "vcl/SysUtils.h"

@@ -20,6 +20,10 @@
 #include <QWidget>
 #include <QWindowStateChangeEvent>
 #include <cmath>
+#include <cstdio>
+#include <exception>
+#include <QLineEdit>
+#include <QPlainTextEdit>
 
 namespace vcl::impl {
 
@@ -35,7 +39,42 @@ bool Alive(const std::weak_ptr<void>& token) { return !token.expired(); }
 } // namespace
 
 void Post(QObject* context, std::function<void()> fn) {
-    QMetaObject::invokeMethod(context, std::move(fn), Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        context, [fn = std::move(fn)] { Dispatch(nullptr, fn); }, Qt::QueuedConnection);
+}
+
+void ReportException(TObject* sender) noexcept {
+    try {
+        if (Application) {
+            Application->HandleException(sender);
+            return;
+        }
+        throw;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "%s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "unknown exception\n");
+    }
+}
+
+void DispatchAfterPaint(const std::function<void()>& fn) {
+    try {
+        fn();
+    } catch (...) {
+        std::exception_ptr failure = std::current_exception();
+        QObject* context = qApp;
+        if (!context) return;
+        QMetaObject::invokeMethod(
+            context,
+            [failure] {
+                try {
+                    std::rethrow_exception(failure);
+                } catch (...) {
+                    ReportException(nullptr);
+                }
+            },
+            Qt::QueuedConnection);
+    }
 }
 
 TControl* ControlOf(const QWidget* widget) {
@@ -56,6 +95,9 @@ void ControlBridge::Watch(QWidget* widget) {
     if (!widget) return;
     widget->installEventFilter(this);
     widget->setMouseTracking(true);
+    // A mouse event belongs to the control under the pointer alone, as in
+    // VCL; Qt would hand one its widget ignored on to the parent's widgets.
+    widget->setAttribute(Qt::WA_NoMousePropagation);
     Registry().insert(widget, m_control);
     m_watched.push_back(widget);
 }
@@ -185,14 +227,29 @@ bool ControlBridge::KeyRelease(QKeyEvent* e) {
 }
 
 // Text committed by the input method arrives as typed characters, each
-// through OnKeyPress as VCL's WM_CHAR would bring it.
+// through OnKeyPress as VCL's WM_CHAR would bring it. Before them the
+// control's OnImeCommit hears the committed text with its reading: the last
+// composition that was all kana, the text as the user typed it before
+// converting (Windows' result reading string).
 bool ControlBridge::InputMethod(QEvent* event, QWidget* receiver) {
     auto* e = static_cast<QInputMethodEvent*>(event);
     if (auto* edit = dynamic_cast<TEdit*>(m_control)) Access::SetComposition(edit, FromQ(e->preeditString()));
     auto* control = dynamic_cast<TWinControl*>(m_control);
-    if (!control || bypassKeys || e->commitString().isEmpty()) return false;
-    auto alive = control->AliveToken();
+    if (!control || bypassKeys) return false;
     const QString commit = e->commitString();
+    const QString preedit = e->preeditString();
+    if (commit.isEmpty()) {
+        if (IsKanaText(preedit)) m_reading = preedit;
+        else if (preedit.isEmpty()) m_reading.clear();   // the composition was given up
+        return false;
+    }
+    auto alive = control->AliveToken();
+    const QString reading = m_reading.isEmpty() && IsKanaText(commit) ? commit : m_reading;
+    m_reading = IsKanaText(preedit) ? preedit : QString();
+    if (control->OnImeCommit) {
+        control->OnImeCommit(control, FromQ(commit), ToHalfWidthKatakana(FromQ(reading)));
+        if (!Alive(alive)) return true;
+    }
     QString kept;
     for (QChar qc : commit) {
         char16_t ch = qc.unicode();
@@ -208,6 +265,91 @@ bool ControlBridge::InputMethod(QEvent* event, QWidget* receiver) {
     return true;
 }
 
+// ---- input-method modes and readings
+
+namespace {
+
+// Kana and the marks a reading is typed with (、。「」・ and their half-width forms).
+bool IsKana(char16_t c) {
+    return (c >= 0x3041 && c <= 0x3096) || (c >= 0x3099 && c <= 0x309F) || (c >= 0x30A1 && c <= 0x30FF) ||
+           (c >= 0xFF61 && c <= 0xFF9F) || c == 0x3001 || c == 0x3002 || c == 0x300C || c == 0x300D;
+}
+
+bool IsOffMode(TImeMode mode) { return mode == imDisable || mode == imClose || mode == imSAlpha; }
+
+// What the widget itself would choose: Qt turns the input method off for
+// read-only and password fields.
+bool TextWantsInputMethod(QWidget* w) {
+    if (auto* line = qobject_cast<QLineEdit*>(w)) return !line->isReadOnly() && line->echoMode() == QLineEdit::Normal;
+    if (auto* text = qobject_cast<QPlainTextEdit*>(w)) return !text->isReadOnly();
+    return false;
+}
+
+} // namespace
+
+bool IsKanaText(const QString& text) {
+    if (text.isEmpty()) return false;
+    for (QChar c : text)
+        if (!IsKana(c.unicode())) return false;
+    return true;
+}
+
+UnicodeString ToHalfWidthKatakana(UnicodeStringView kana) {
+    // Full-width katakana from U+30A1 (ァ) to U+30F6 (ヶ), each as its
+    // half-width letters; "ﾞ" and "ﾟ" follow voiced and semi-voiced ones.
+    static const char16_t* const kHalf[] = {
+        u"ｧ", u"ｱ", u"ｨ", u"ｲ", u"ｩ", u"ｳ", u"ｪ", u"ｴ", u"ｫ", u"ｵ",
+        u"ｶ", u"ｶﾞ", u"ｷ", u"ｷﾞ", u"ｸ", u"ｸﾞ", u"ｹ", u"ｹﾞ", u"ｺ", u"ｺﾞ",
+        u"ｻ", u"ｻﾞ", u"ｼ", u"ｼﾞ", u"ｽ", u"ｽﾞ", u"ｾ", u"ｾﾞ", u"ｿ", u"ｿﾞ",
+        u"ﾀ", u"ﾀﾞ", u"ﾁ", u"ﾁﾞ", u"ｯ", u"ﾂ", u"ﾂﾞ", u"ﾃ", u"ﾃﾞ", u"ﾄ", u"ﾄﾞ",
+        u"ﾅ", u"ﾆ", u"ﾇ", u"ﾈ", u"ﾉ",
+        u"ﾊ", u"ﾊﾞ", u"ﾊﾟ", u"ﾋ", u"ﾋﾞ", u"ﾋﾟ", u"ﾌ", u"ﾌﾞ", u"ﾌﾟ", u"ﾍ", u"ﾍﾞ", u"ﾍﾟ", u"ﾎ", u"ﾎﾞ", u"ﾎﾟ",
+        u"ﾏ", u"ﾐ", u"ﾑ", u"ﾒ", u"ﾓ",
+        u"ｬ", u"ﾔ", u"ｭ", u"ﾕ", u"ｮ", u"ﾖ",
+        u"ﾗ", u"ﾘ", u"ﾙ", u"ﾚ", u"ﾛ",
+        u"ﾜ", u"ﾜ", u"ｲ", u"ｴ", u"ｦ", u"ﾝ", u"ｳﾞ", u"ｶ", u"ｹ",
+    };
+    static_assert(sizeof(kHalf) / sizeof(kHalf[0]) == 0x30F6 - 0x30A1 + 1);
+    UnicodeString out;
+    out.reserve(kana.size() * 2);
+    for (char16_t c : kana) {
+        if (c >= 0x3041 && c <= 0x3096) c = static_cast<char16_t>(c + 0x60);   // hiragana to katakana
+        if (c >= 0x30A1 && c <= 0x30F6) {
+            out += kHalf[c - 0x30A1];
+            continue;
+        }
+        switch (c) {
+        case u'ー': out += u'ｰ'; break;
+        case u'・': out += u'･'; break;
+        case u'。': out += u'｡'; break;
+        case u'、': out += u'､'; break;
+        case u'「': out += u'｢'; break;
+        case u'」': out += u'｣'; break;
+        case u'゛': out += u'ﾞ'; break;
+        case u'゜': out += u'ﾟ'; break;
+        case 0x3099: out += u'ﾞ'; break;
+        case 0x309A: out += u'ﾟ'; break;
+        default: out += c; break;
+        }
+    }
+    return out;
+}
+
+void ApplyImeMode(QWidget* w, TImeMode mode) {
+    if (!w) return;
+    const bool text = qobject_cast<QLineEdit*>(w) || qobject_cast<QPlainTextEdit*>(w);
+    Qt::InputMethodHints hints = w->inputMethodHints() & ~(Qt::ImhLatinOnly | Qt::ImhNoPredictiveText);
+    if (IsOffMode(mode)) {
+        w->setAttribute(Qt::WA_InputMethodEnabled, false);
+        hints |= Qt::ImhLatinOnly | Qt::ImhNoPredictiveText;
+    } else if (text) {
+        w->setAttribute(Qt::WA_InputMethodEnabled, TextWantsInputMethod(w));
+    }
+    w->setInputMethodHints(hints);
+    // The focused widget's input method takes the change now, not at the next focus.
+    if (w->hasFocus() && QGuiApplication::inputMethod()) QGuiApplication::inputMethod()->update(Qt::ImEnabled | Qt::ImHints);
+}
+
 // ---- mouse
 
 static TMouseButton ButtonOf(Qt::MouseButton b) {
@@ -218,38 +360,60 @@ static TMouseButton ButtonOf(Qt::MouseButton b) {
     }
 }
 
+TControl* GestureTarget(TControl* control) {
+    if (!control || control->Gestures()) return control;
+    // A control that takes the focus by a click keeps its drags (selecting
+    // text, scrolling a list) to itself.
+    if (auto* win = dynamic_cast<TWinControl*>(control)) {
+        QWidget* focus = Access::FocusWidget(win);
+        if (focus && (focus->focusPolicy() & Qt::ClickFocus)) return nullptr;
+    }
+    for (TControl* c = control->Parent(); c; c = c->Parent())
+        if (c->Gestures()) return c;
+    return nullptr;
+}
+
 bool ControlBridge::Mouse(QEvent* event, QWidget* receiver) {
     auto* e = static_cast<QMouseEvent*>(event);
     QWidget* main = Access::Widget(m_control);
     QPoint p = receiver == main ? e->position().toPoint() : receiver->mapTo(main, e->position().toPoint());
     TShiftState shift = ShiftFromQt(e->modifiers(), e->buttons());
     auto alive = m_control->AliveToken();
+    auto strokePoint = [&] {
+        QPoint at = Access::Widget(m_strokeTarget)->mapFromGlobal(receiver->mapToGlobal(e->position().toPoint()));
+        return TPoint{at.x(), at.y()};
+    };
+    const bool stroking = m_strokeTarget && !m_strokeTargetAlive.expired();
     switch (event->type()) {
     case QEvent::MouseButtonPress:
-        if (m_control->Gestures()) {
-            m_stroke.clear();
-            m_stroke.push_back(TPoint{p.x(), p.y()});
-        }
+        m_stroke.clear();
+        m_strokeTarget = e->button() == Qt::LeftButton ? GestureTarget(m_control) : nullptr;
+        m_strokeTargetAlive = m_strokeTarget ? m_strokeTarget->AliveToken() : std::weak_ptr<void>();
+        if (m_strokeTarget) m_stroke.push_back(strokePoint());
         m_pressed = e->button() == Qt::LeftButton;
         if (m_control->OnMouseDown) m_control->OnMouseDown(m_control, ButtonOf(e->button()), shift, p.x(), p.y());
         return false;
     case QEvent::MouseMove:
-        if (m_control->Gestures() && (e->buttons() & Qt::LeftButton)) m_stroke.push_back(TPoint{p.x(), p.y()});
+        if (stroking && (e->buttons() & Qt::LeftButton)) m_stroke.push_back(strokePoint());
         if (m_control->OnMouseMove) m_control->OnMouseMove(m_control, shift, p.x(), p.y());
         return false;
     case QEvent::MouseButtonRelease: {
         bool wasPressed = m_pressed && e->button() == Qt::LeftButton;
         m_pressed = false;
+        if (stroking && e->button() == Qt::LeftButton) m_stroke.push_back(strokePoint());
         if (m_control->OnMouseUp) m_control->OnMouseUp(m_control, ButtonOf(e->button()), shift, p.x(), p.y());
         if (!Alive(alive)) return true;
-        if (m_control->Gestures() && m_stroke.size() > 1) {
-            m_stroke.push_back(TPoint{p.x(), p.y()});
-            TGestureID id = ClassifyStroke(m_stroke);
-            m_stroke.clear();
-            if (id != sgiNoGesture && m_control->OnGesture) {
-                TGestureEventInfo info{id, TPoint{p.x(), p.y()}};
+        TControl* target = m_strokeTarget;
+        std::vector<TPoint> stroke;
+        stroke.swap(m_stroke);
+        m_strokeTarget = nullptr;
+        if (target && e->button() == Qt::LeftButton && !m_strokeTargetAlive.expired() && stroke.size() > 1) {
+            TGestureID id = ClassifyStroke(stroke);
+            if (id != sgiNoGesture && target->OnGesture) {
+                // VCL reports where the gesture began.
+                TGestureEventInfo info{id, stroke.front()};
                 bool handled = false;
-                m_control->OnGesture(m_control, info, handled);
+                target->OnGesture(target, info, handled);
                 if (handled || !Alive(alive)) return true;
             }
         }
@@ -315,35 +479,93 @@ void MouseLeft(TControl* control) {
 
 // ---- gestures
 
+namespace {
+
+struct Vec {
+    double x, y;
+};
+Vec Sub(TPoint a, TPoint b) { return Vec{double(a.X - b.X), double(a.Y - b.Y)}; }
+double Length(Vec v) { return std::hypot(v.x, v.y); }
+
+// Distance of p from the line through a and b (from a when they coincide).
+double DistanceFromLine(TPoint p, TPoint a, TPoint b) {
+    Vec ab = Sub(b, a);
+    Vec ap = Sub(p, a);
+    double len = Length(ab);
+    if (len < 1e-9) return Length(ap);
+    return std::abs(ab.x * ap.y - ab.y * ap.x) / len;
+}
+
+// The largest distance of the points [from, to] from the line through the two ends.
+double Bend(const std::vector<TPoint>& pts, size_t from, size_t to, size_t* where = nullptr) {
+    double best = 0;
+    for (size_t i = from; i <= to; ++i) {
+        double d = DistanceFromLine(pts[i], pts[from], pts[to]);
+        if (d > best) {
+            best = d;
+            if (where) *where = i;
+        }
+    }
+    return best;
+}
+
+// A straight stroke: which way it mostly goes; nothing for a diagonal.
+TGestureID Swipe(Vec d) {
+    if (std::abs(d.x) >= 2 * std::abs(d.y)) return d.x < 0 ? sgiLeft : sgiRight;
+    if (std::abs(d.y) >= 2 * std::abs(d.x)) return d.y < 0 ? sgiUp : sgiDown;
+    return sgiNoGesture;
+}
+
+} // namespace
+
 TGestureID ClassifyStroke(const std::vector<TPoint>& pts) {
     if (pts.size() < 2) return sgiNoGesture;
+    int minX = pts[0].X, maxX = minX, minY = pts[0].Y, maxY = minY;
+    for (const TPoint& p : pts) {
+        minX = std::min(minX, p.X);
+        maxX = std::max(maxX, p.X);
+        minY = std::min(minY, p.Y);
+        maxY = std::max(maxY, p.Y);
+    }
+    constexpr int kMin = 30;   // pixels: anything smaller is a tap
+    if (maxX - minX < kMin && maxY - minY < kMin) return sgiNoGesture;
+    const size_t last = pts.size() - 1;
     const TPoint a = pts.front();
     const TPoint b = pts.back();
-    int minX = a.X, maxX = a.X, minY = a.Y, maxY = a.Y;
-    size_t lowest = 0;   // the point furthest down (largest Y)
-    for (size_t i = 0; i < pts.size(); ++i) {
-        minX = std::min(minX, pts[i].X);
-        maxX = std::max(maxX, pts[i].X);
-        minY = std::min(minY, pts[i].Y);
-        maxY = std::max(maxY, pts[i].Y);
-        if (pts[i].Y > pts[lowest].Y) lowest = i;
+    const double chord = Length(Sub(b, a));
+    size_t apexIndex = 0;
+    const double bend = Bend(pts, 0, last, &apexIndex);
+    const double size = std::max(maxX - minX, maxY - minY);
+    if (bend <= 0.15 * std::max(chord, 1.0) && chord >= kMin) return Swipe(Sub(b, a));
+    if (bend < 0.2 * size || apexIndex == 0 || apexIndex == last) return sgiNoGesture;
+
+    const TPoint apex = pts[apexIndex];
+    const Vec arm1 = Sub(apex, a);
+    const Vec arm2 = Sub(b, apex);
+    const double len1 = Length(arm1);
+    const double len2 = Length(arm2);
+    const bool corner = Bend(pts, 0, apexIndex) <= 0.12 * len1 + 2 && Bend(pts, apexIndex, last) <= 0.12 * len2 + 2;
+    if (corner) {
+        const double ratio = len2 / std::max(len1, 1.0);
+        const bool even = ratio >= 0.6 && ratio <= 1.67;
+        // The apex lies beyond both ends, the arms at least 30 degrees steep.
+        const bool below = arm1.y >= 0.5 * len1 && -arm2.y >= 0.5 * len2;
+        const bool above = -arm1.y >= 0.5 * len1 && arm2.y >= 0.5 * len2;
+        const bool leftOf = -arm1.x >= 0.5 * len1 && arm2.x >= 0.5 * len2;
+        const bool rightOf = arm1.x >= 0.5 * len1 && -arm2.x >= 0.5 * len2;
+        // A check: a short stroke down to the right, a long one up to the right.
+        if (below && ratio >= 1.67 && arm1.x >= 0 && arm2.x > 0 && b.Y < a.Y) return sgiCheck;
+        if (!even) return sgiNoGesture;
+        if (below) return sgiChevronDown;
+        if (above) return sgiChevronUp;
+        if (leftOf) return sgiChevronLeft;
+        if (rightOf) return sgiChevronRight;
+        return sgiNoGesture;
     }
-    const int width = maxX - minX;
-    const int height = maxY - minY;
-    constexpr int kMin = 30;   // pixels: anything smaller is a tap
-    if (width < kMin && height < kMin) return sgiNoGesture;
-    // A check mark: down to the right, then up to the right, higher than it started.
-    const TPoint low = pts[lowest];
-    if (lowest > 0 && lowest + 1 < pts.size()) {
-        int down = low.Y - a.Y;
-        int up = low.Y - b.Y;
-        if (down >= kMin / 2 && up > down && low.X >= a.X && b.X > low.X) return sgiCheck;
-    }
-    const int dx = b.X - a.X;
-    const int dy = b.Y - a.Y;
-    if (std::abs(dx) >= std::abs(dy) * 2 && std::abs(dx) >= kMin) return dx < 0 ? sgiLeft : sgiRight;
-    if (std::abs(dy) >= std::abs(dx) * 2 && std::abs(dy) >= kMin) return dy < 0 ? sgiUp : sgiDown;
-    return sgiNoGesture;
+    // A semicircle: round, its ends about level, about as high as half its width.
+    const Vec across = Sub(b, a);
+    if (std::abs(across.y) > 0.35 * std::abs(across.x) || bend < 0.3 * chord) return sgiNoGesture;
+    return across.x < 0 ? sgiSemiCircleLeft : sgiSemiCircleRight;
 }
 
 // ---- the filter
@@ -408,8 +630,24 @@ static bool FormWindowEvent(TForm* form, QWidget* window, QEvent* event, bool sc
 bool ControlBridge::eventFilter(QObject* watched, QEvent* event) {
     auto* widget = qobject_cast<QWidget*>(watched);
     if (!widget) return false;
+    try {
+        return Filter(widget, event);
+    } catch (...) {
+        // The handler's work ends here, and so does the event's.
+        ReportException(m_control);
+        return true;
+    }
+}
+
+bool ControlBridge::Filter(QWidget* widget, QEvent* event) {
     const bool scripted = Application && Application->Scripted();
     const QEvent::Type type = event->type();
+    if (scripted && (type == QEvent::MouseButtonPress || type == QEvent::MouseMove ||
+                     type == QEvent::MouseButtonRelease || type == QEvent::MouseButtonDblClick)) {
+        // Under the script the pointer is where the driver's mouse is.
+        QPoint global = static_cast<QMouseEvent*>(event)->globalPosition().toPoint();
+        Access::SetScriptedCursor(TPoint{global.x(), global.y()});
+    }
     if (type == QEvent::MouseButtonPress || type == QEvent::KeyPress) {
         // The user acts: whatever window they act in is theirs to activate.
         if (Screen) Access::PendingActivation() = nullptr;

@@ -6,6 +6,7 @@
 #include <QString>
 #include <Qt>
 #include <functional>
+#include <type_traits>
 #include <vector>
 #include "vcl/Vcl.h"
 
@@ -44,6 +45,42 @@ void KeyForChar(char16_t ch, int& qtKey, Qt::KeyboardModifiers& mods);
 void SendCharTo(QWidget* target, char16_t ch);
 void SendKeyTo(QWidget* target, unsigned short vk, TShiftState shift);
 
+// ---- the one catch
+
+// Hands the exception being handled to Application->HandleException (or,
+// with no application, to stderr). Call from inside a catch block only.
+void ReportException(TObject* sender) noexcept;
+
+// Runs a handler call where the window system called in: what it throws is
+// reported and goes no further.
+template <class F>
+void Dispatch(TObject* sender, F&& fn) {
+    try {
+        fn();
+    } catch (...) {
+        ReportException(sender);
+    }
+}
+
+// The same for a painting path: the box must not open inside a paint, so
+// the report waits until the current event is over.
+void DispatchAfterPaint(const std::function<void()>& fn);
+
+// A slot for QObject::connect that runs `fn` under Dispatch. `fn` takes the
+// signal's arguments, or none (as a slot may ignore clicked's bool).
+template <class F>
+auto Guarded(TObject* sender, F fn) {
+    return [sender, fn = std::move(fn)](auto&&... args) {
+        Dispatch(sender, [&] {
+            if constexpr (std::is_invocable_v<const F&, decltype(args)...>) fn(std::forward<decltype(args)>(args)...);
+            else fn();
+        });
+    };
+}
+
+// Applies an input-method mode to one widget (see TWinControl::SetImeMode).
+void ApplyImeMode(QWidget* widget, TImeMode mode);
+
 class ControlBridge : public QObject {
 public:
     explicit ControlBridge(TControl* control);
@@ -51,16 +88,24 @@ public:
     void Watch(QWidget* widget);
     bool eventFilter(QObject* watched, QEvent* event) override;
     TControl* Control() const { return m_control; }
+    const std::vector<QWidget*>& Watched() const { return m_watched; }
     bool bypassKeys = false;
 
 private:
+    bool Filter(QWidget* widget, QEvent* event);
     bool KeyPress(QKeyEvent* event, QWidget* receiver);
     bool KeyRelease(QKeyEvent* event);
     bool InputMethod(QEvent* event, QWidget* receiver);
     bool Mouse(QEvent* event, QWidget* receiver);
     TControl* m_control;
+    // The stroke of a press-move-release, in the coordinates of the control
+    // that reads it as a gesture (this one, or the parent it falls to).
     std::vector<TPoint> m_stroke;
+    TControl* m_strokeTarget = nullptr;
+    std::weak_ptr<void> m_strokeTargetAlive;
     bool m_pressed = false;
+    // The kana of the composition before it was converted.
+    QString m_reading;
     std::vector<QWidget*> m_watched;
 };
 
@@ -82,10 +127,25 @@ void MouseLeft(TControl* control);
 // The hint a control shows: its own, else its nearest parent's.
 UnicodeString HintOf(const TControl* control);
 
-// Strokes read as gestures: a swipe in one direction or a check mark.
+// Strokes read as gestures: a straight swipe (left, right, up, down), a
+// check mark, a chevron (up, down, left, right) or a semicircle (left:
+// drawn from right to left; right: from left to right). Anything else, or a
+// stroke under 30 pixels, is no gesture.
 TGestureID ClassifyStroke(const std::vector<TPoint>& points);
+// The control that reads a stroke begun on `control` as a gesture: the
+// control itself when its Gestures are on; else, for a control that does not
+// take the focus by a click (labels, images, panels, tab sheets), the nearest
+// parent whose Gestures are on. nullptr for none.
+TControl* GestureTarget(TControl* control);
 
-// Runs `fn` once the current event is over (dropped with `context`).
+// Input-method readings: true when every character is kana (hiragana,
+// katakana, half-width katakana, the long-vowel and voicing marks).
+bool IsKanaText(const QString& text);
+// Kana as the Windows input method reports a reading: half-width katakana
+// ("やまだ" and "ヤマダ" give "ﾔﾏﾀﾞ"); other characters stay as they are.
+UnicodeString ToHalfWidthKatakana(UnicodeStringView kana);
+
+// Runs `fn` once the current event is over (dropped with `context`), under Dispatch.
 void Post(QObject* context, std::function<void()> fn);
 
 // The friend of every class: the few private routes the Qt side takes.
@@ -125,6 +185,13 @@ struct Access {
     static void GridStartEdit(TStringGrid* g, const UnicodeString* initial) { g->StartEdit(initial); }
     static void GridEndEdit(TStringGrid* g, bool commit) { g->EndEdit(commit); }
     static void SetComposition(TEdit* e, UnicodeStringView text) { e->m_composition = UnicodeString(text); }
+    static ControlBridge* BridgeOf(const TControl* c) { return c->m_bridge; }
+    static void SetScriptedCursor(TPoint p) {
+        if (Mouse) Mouse->m_scriptedPos = p;
+    }
+    static void EndResize(TResizeKit* kit) { kit->EndResize(); }
+    static bool ResizePending(const TResizeKit* kit) { return kit->m_exitPending; }
+    static TResizeKit* ResizeKitOf(const TForm* f) { return f->m_resizeKit; }
     static void SheetResized(TTabSheet* s, int w, int h);
     static QAction* ActionOf(const TMenuItem* i) { return i->m_action; }
     static void SetModalLoop(TForm* f, QEventLoop* loop) { f->m_modalLoop = loop; }

@@ -59,7 +59,7 @@ public:
         if (!m_checkable || role != Qt::CheckStateRole || !index.isValid()) return false;
         if (index.row() >= m_box->m_items.Count()) return false;
         auto* list = static_cast<TCheckListBox*>(m_box);
-        Access::CheckListUserToggled(list, index.row(), value.toInt() == Qt::Checked);
+        Dispatch(list, [&] { Access::CheckListUserToggled(list, index.row(), value.toInt() == Qt::Checked); });
         emit dataChanged(index, index, {Qt::CheckStateRole});
         return true;
     }

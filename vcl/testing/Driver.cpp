@@ -13,6 +13,7 @@
 #include <QMouseEvent>
 #include <QPointer>
 #include <QTabWidget>
+#include <algorithm>
 #include "vcl/impl/Bridge.h"
 
 namespace vcl::testing {
@@ -210,7 +211,7 @@ bool Choose(TRadioGroup& group, int index) {
             b->click();
             return true;
         }
-    Access::RadioGroupUserChose(&group, index);
+    impl::Dispatch(&group, [&] { Access::RadioGroupUserChose(&group, index); });
     return true;
 }
 
@@ -292,6 +293,8 @@ bool ClickArrow(TUpDown& updown, TUDBtnType button) {
 }
 
 bool FireTimer(TTimer& timer) {
+    // The timer's tick comes from the event loop: what its handler throws
+    // ends there, as it does in the program.
     if (!timer.Enabled() || timer.Interval() == 0) {
         ADD_FAILURE() << "FireTimer: " << U8(timer.Name()) << " is not running";
         return false;
@@ -300,7 +303,7 @@ bool FireTimer(TTimer& timer) {
         ADD_FAILURE() << "FireTimer: " << U8(timer.Name()) << " has no OnTimer";
         return false;
     }
-    timer.Tick();
+    impl::Dispatch(&timer, [&] { timer.Tick(); });
     return true;
 }
 
@@ -309,27 +312,64 @@ bool Hover(TControl& control) {
         ADD_FAILURE() << "Hover: " << U8(control.Name()) << " is not showing";
         return false;
     }
-    impl::MouseMovedTo(&control);
+    impl::Dispatch(&control, [&] { impl::MouseMovedTo(&control); });
     return true;
 }
 
 bool Unhover(TControl& control) {
-    impl::MouseLeft(&control);
+    impl::Dispatch(&control, [&] { impl::MouseLeft(&control); });
     return true;
 }
 
-bool Compose(TEdit& edit, UnicodeStringView preedit) {
-    if (!Focus(edit)) return false;
+namespace {
+
+// The widget an input method would talk to, or nullptr (and a failure).
+QWidget* InputMethodTarget(TWinControl& control, const char* action) {
+    if (!Focus(control)) return nullptr;
+    Access::SyncNow(&control);
+    QWidget* w = Access::FocusWidget(&control);
+    if (!w || !w->testAttribute(Qt::WA_InputMethodEnabled)) {
+        ADD_FAILURE() << action << ": the input method is off in " << U8(control.Name());
+        return nullptr;
+    }
+    return w;
+}
+
+void SendPreedit(QWidget* w, UnicodeStringView preedit) {
     QInputMethodEvent e(impl::ToQ(preedit), {});
-    QCoreApplication::sendEvent(Access::Widget(&edit), &e);
-    return true;
+    QCoreApplication::sendEvent(w, &e);
 }
 
-bool Commit(TEdit& edit, UnicodeStringView text) {
-    if (!Focus(edit)) return false;
+void SendCommit(QWidget* w, UnicodeStringView text) {
     QInputMethodEvent e;
     e.setCommitString(impl::ToQ(text));
-    QCoreApplication::sendEvent(Access::Widget(&edit), &e);
+    QCoreApplication::sendEvent(w, &e);
+}
+
+} // namespace
+
+bool Compose(TWinControl& control, UnicodeStringView preedit) {
+    QWidget* w = InputMethodTarget(control, "Compose");
+    if (!w) return false;
+    SendPreedit(w, preedit);
+    return true;
+}
+
+bool Commit(TWinControl& control, UnicodeStringView text) {
+    QWidget* w = InputMethodTarget(control, "Commit");
+    if (!w) return false;
+    SendCommit(w, text);
+    return true;
+}
+
+bool ImeConvert(TWinControl& control, UnicodeStringView reading, UnicodeStringView result) {
+    QWidget* w = InputMethodTarget(control, "ImeConvert");
+    if (!w) return false;
+    QPointer<QWidget> guard(w);
+    // The composition grows key by key, as the kana are typed.
+    for (size_t n = 1; n <= reading.size() && guard; ++n) SendPreedit(w, reading.substr(0, n));
+    if (guard) SendPreedit(w, result);
+    if (guard) SendCommit(w, result);
     return true;
 }
 
@@ -342,6 +382,51 @@ bool Stroke(TControl& control, const std::vector<TPoint>& points) {
     for (size_t i = 1; i < points.size() && guard; ++i)
         SendMouse(w, QEvent::MouseMove, at(points[i]), Qt::NoButton, Qt::LeftButton);
     if (guard) SendMouse(w, QEvent::MouseButtonRelease, at(points.back()), Qt::LeftButton, Qt::NoButton);
+    return true;
+}
+
+bool Drag(TControl& control, TPoint from, const std::vector<TPoint>& path) {
+    if (!Reachable(control, "Drag")) return false;
+    QWidget* w = Access::Widget(&control);
+    QPointer<QWidget> guard(w);
+    const QPoint start = w->mapToGlobal(QPoint(from.X, from.Y));
+    auto local = [&](TPoint p) { return w->mapFromGlobal(start + QPoint(p.X - from.X, p.Y - from.Y)); };
+    SendMouse(w, QEvent::MouseButtonPress, QPoint(from.X, from.Y), Qt::LeftButton, Qt::LeftButton);
+    for (const TPoint& p : path) {
+        if (!guard) return true;
+        SendMouse(w, QEvent::MouseMove, local(p), Qt::NoButton, Qt::LeftButton);
+    }
+    if (guard) SendMouse(w, QEvent::MouseButtonRelease, local(path.empty() ? from : path.back()), Qt::LeftButton, Qt::NoButton);
+    return true;
+}
+
+bool Resize(TForm& form, int clientWidth, int clientHeight) {
+    if (!form.Visible()) {
+        ADD_FAILURE() << "Resize: form " << U8(form.Name()) << " is not shown";
+        return false;
+    }
+    if (form.BorderStyle() != bsSizeable && form.BorderStyle() != bsSizeToolWin) {
+        ADD_FAILURE() << "Resize: form " << U8(form.Name()) << " has no sizeable frame";
+        return false;
+    }
+    impl::Dispatch(&form, [&] {
+        Access::ClientResizedByUser(&form, std::max(0, clientWidth), std::max(0, clientHeight));
+        if (TResizeKit* kit = Access::ResizeKitOf(&form)) Access::EndResize(kit);
+    });
+    return true;
+}
+
+bool EndResize(TForm& form) {
+    TResizeKit* kit = Access::ResizeKitOf(&form);
+    if (!kit) {
+        ADD_FAILURE() << "EndResize: form " << U8(form.Name()) << " has no resize kit";
+        return false;
+    }
+    if (!Access::ResizePending(kit)) {
+        ADD_FAILURE() << "EndResize: no resize of " << U8(form.Name()) << " is pending";
+        return false;
+    }
+    impl::Dispatch(kit, [&] { Access::EndResize(kit); });
     return true;
 }
 

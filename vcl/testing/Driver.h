@@ -60,11 +60,31 @@ bool FireTimer(TTimer& timer);
 // The mouse moves onto / off the control (OnMouseEnter/Leave, hints).
 bool Hover(TControl& control);
 bool Unhover(TControl& control);
-// The input method composing text, then committing it (OnKeyPress per character).
-bool Compose(TEdit& edit, UnicodeStringView preedit);
-bool Commit(TEdit& edit, UnicodeStringView text);
+// The input method composing text, then committing it (OnImeCommit, then
+// OnKeyPress per character). They fail on a control whose input method is
+// off, as no input method would reach it.
+bool Compose(TWinControl& control, UnicodeStringView preedit);
+bool Commit(TWinControl& control, UnicodeStringView text);
+// The user types `reading` in kana, converts it and commits `result`
+// ("やまだ" -> "山田"): the control's OnImeCommit hears the result with
+// the reading, then the result's characters are typed.
+bool ImeConvert(TWinControl& control, UnicodeStringView reading, UnicodeStringView result);
 // A drag across the control, in its coordinates (read as a gesture when enabled).
 bool Stroke(TControl& control, const std::vector<TPoint>& points);
+// The left button pressed at `from` on the control, the mouse moved through
+// `path`, released at its last point: OnMouseDown, OnMouseMove (ssLeft held)
+// per point, OnMouseUp. The points are in the control's coordinates as they
+// were at the press, so a panel that moves itself under the mouse gets the
+// positions a real drag gives it; Mouse->CursorPos() follows the pointer.
+bool Drag(TControl& control, TPoint from, const std::vector<TPoint>& path);
+
+// The user drags the form's frame to this client size and lets go: the
+// resize kit scales at once and runs OnExitResize. Fails for a form that
+// cannot be resized by the user.
+bool Resize(TForm& form, int clientWidth, int clientHeight);
+// Ends a resize made by code (OnExitResize runs now); fails when the form
+// has no resize kit or no resize is pending.
+bool EndResize(TForm& form);
 
 // Reading what the user sees.
 UnicodeString StatusText(TStatusBar& bar, int panel = -1);

@@ -433,12 +433,13 @@ TEST_F(ControlsTest, ImagesLoadFromFilesAndRefuseOthers) {
     auto& form = Make<TForm>(u"F");
     auto* img = new TImage(&form, u"IMGresize");
     img->SetAutoSize(true);
-    EXPECT_TRUE(img->Picture().LoadFromFile(impl::FromQ(path)));
+    img->Picture().LoadFromFile(impl::FromQ(path));
     EXPECT_EQ(img->Width(), 40);
     EXPECT_EQ(img->Height(), 30);
-    EXPECT_FALSE(img->Picture().LoadFromFile(impl::FromQ(dir.filePath(QStringLiteral("missing.png")))));
-    EXPECT_TRUE(img->Picture().Empty());
-    EXPECT_FALSE(img->Picture().LoadFromFile(u""));
+    EXPECT_THROW(img->Picture().LoadFromFile(impl::FromQ(dir.filePath(QStringLiteral("missing.png")))), EFOpenError);
+    EXPECT_EQ(img->Picture().Width(), 40) << "a failed load keeps the picture shown before";
+    EXPECT_THROW(img->Picture().LoadFromFile(u""), EFOpenError);
+    EXPECT_THROW(img->Picture().LoadFromFile(impl::FromQ(dir.path())), EFOpenError) << "a folder is no file";
 }
 
 TEST_F(ControlsTest, StrokesReadAsGestures) {

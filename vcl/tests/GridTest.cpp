@@ -31,25 +31,63 @@ TEST_F(GridTest, CellsLiveInTheGridsOwnRows) {
     EXPECT_EQ(grid->Cols(3)[999], u"値");
 }
 
-TEST_F(GridTest, OutsideTheGridReadsEmptyAndWritesNothing) {
+TEST_F(GridTest, CellsBeyondTheShownOnesAreKept) {
+    // An import preview: 100 columns and 5000 rows shown, every record kept.
+    auto& form = Make<TForm>(u"F");
+    auto* grid = new TStringGrid(&form, u"SGtopdata");
+    grid->SetColCount(100);
+    grid->SetRowCount(5000);
+    grid->SetBounds(0, 0, 400, 200);
+    for (int r = 1; r <= 6000; ++r) grid->Rows(r).SetCommaText(plat::IntToStr(r) + u",a,b");
+    grid->SetCells(120, 7000, u"far");
+    vt::Show(form);
+    EXPECT_EQ(grid->RowCount(), 5000) << "writing beyond does not grow what is shown";
+    EXPECT_EQ(grid->Cells(0, 4999), u"4999");
+    EXPECT_EQ(grid->Cells(0, 5000), u"5000");
+    EXPECT_EQ(grid->Cells(2, 6000), u"b");
+    EXPECT_EQ(grid->Rows(5500).CommaText(), u"5500,a,b");
+    EXPECT_EQ(grid->Cells(120, 7000), u"far") << "past ColCount too";
+    EXPECT_EQ(grid->Cells(0, 6500), u"") << "a row never written";
+    grid->SetTopRow(100000);
+    EXPECT_LE(grid->TopRow(), 4999) << "the view stops at the last shown row";
+    // Fewer rows shown hide the rest without forgetting them, as in VCL.
+    grid->SetRowCount(10);
+    grid->SetRowCount(5000);
+    EXPECT_EQ(grid->Cells(1, 4000), u"a");
+    EXPECT_EQ(grid->Cols(0).Count(), 5000) << "a column copies the shown rows";
+}
+
+TEST_F(GridTest, NegativeCellsReadEmptyAndWriteNothing) {
     auto& form = Make<TForm>(u"F");
     auto* grid = new TStringGrid(&form, u"SGuser");
     grid->SetColCount(3);
     grid->SetRowCount(100);
-    grid->SetCells(3, 0, u"x");
     grid->SetCells(-1, 0, u"x");
-    grid->SetCells(0, 100, u"x");
-    EXPECT_EQ(grid->Cells(3, 0), u"");
+    grid->SetCells(0, -1, u"x");
+    grid->SetCells(0, TStringGrid::kMaxRows, u"x");
+    EXPECT_EQ(grid->Cells(-1, 0), u"");
     EXPECT_EQ(grid->Cells(0, -1), u"");
-    plat::TStringList& scratch = grid->Rows(500);
+    EXPECT_EQ(grid->Cells(0, TStringGrid::kMaxRows), u"");
+    plat::TStringList& scratch = grid->Rows(-5);
     scratch.Add(u"lost");
     EXPECT_EQ(grid->Rows(-3).Count(), 0) << "each out-of-range row starts empty";
-    grid->SetRowCount(10);
-    EXPECT_EQ(grid->RowCount(), 10);
-    grid->SetCells(1, 50, u"x");
     grid->SetRowCount(0);   // a grid keeps one row
     EXPECT_EQ(grid->RowCount(), 1);
     EXPECT_EQ(grid->FixedRows(), 0);
+}
+
+TEST_F(GridTest, ALargeRowCountCostsNothingUntilWritten) {
+    auto& form = Make<TForm>(u"F");
+    auto* grid = new TStringGrid(&form, u"SGlogs");
+    grid->SetColCount(10);
+    grid->SetRowCount(TStringGrid::kMaxRows);
+    EXPECT_EQ(grid->RowCount(), TStringGrid::kMaxRows);
+    EXPECT_EQ(grid->Cells(3, TStringGrid::kMaxRows - 1), u"");
+    grid->SetCells(3, TStringGrid::kMaxRows - 1, u"last");
+    EXPECT_EQ(grid->Cells(3, TStringGrid::kMaxRows - 1), u"last");
+    vt::Show(form);
+    ASSERT_TRUE(vt::ClickCell(*grid, 3, TStringGrid::kMaxRows - 1));
+    EXPECT_EQ(grid->Row(), TStringGrid::kMaxRows - 1);
 }
 
 TEST_F(GridTest, CellRectsFollowWidthsHeightsAndScrolling) {
