@@ -8,12 +8,16 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <filesystem>
 #include <mutex>
 #include <random>
+#include <unordered_map>
 
 #include "platform/Paths.h"
+#include "platform/PathsForOpen.h"
 
 namespace fs = std::filesystem;
 
@@ -35,6 +39,9 @@ int TakeFault()
     return g_faultErr;
 }
 
+constexpr std::string_view kTempPrefix = ".sxtmp-";
+constexpr std::string_view kTempSuffix = ".tmp";
+
 std::string UniqueName()
 {
     static std::atomic<unsigned> counter{0};
@@ -49,6 +56,12 @@ std::string UniqueName()
     return buffer;
 }
 
+bool IsTempName(std::string_view name)
+{
+    return name.size() > kTempPrefix.size() + kTempSuffix.size() && name.substr(0, kTempPrefix.size()) == kTempPrefix &&
+           name.substr(name.size() - kTempSuffix.size()) == kTempSuffix;
+}
+
 fs::path Resolved(UnicodeStringView path)
 {
     return ResolvePath(path);
@@ -59,12 +72,21 @@ int Errno(int fallback = EIO)
     return errno ? errno : fallback;
 }
 
+// Descriptors are opened non-blocking so that a FIFO or device cannot stall
+// the open; a regular file on a network mount may still answer EAGAIN to a
+// non-blocking transfer, so the flag is dropped when that happens.
+bool DropNonBlocking(int fd)
+{
+    const int flags = ::fcntl(fd, F_GETFL);
+    return flags >= 0 && (flags & O_NONBLOCK) && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+}
+
 int WriteAll(int fd, std::string_view bytes)
 {
     while (!bytes.empty()) {
         ssize_t n = ::write(fd, bytes.data(), bytes.size());
         if (n < 0) {
-            if (errno == EINTR)
+            if (errno == EINTR || (errno == EAGAIN && DropNonBlocking(fd)))
                 continue;
             return Errno();
         }
@@ -80,7 +102,7 @@ int PWriteAll(int fd, std::string_view bytes, off_t offset)
     while (!bytes.empty()) {
         ssize_t n = ::pwrite(fd, bytes.data(), bytes.size(), offset);
         if (n < 0) {
-            if (errno == EINTR)
+            if (errno == EINTR || (errno == EAGAIN && DropNonBlocking(fd)))
                 continue;
             return Errno();
         }
@@ -100,7 +122,7 @@ int ReadChunks(int fd, Sink&& sink)
     for (;;) {
         ssize_t n = ::read(fd, buffer, sizeof buffer);
         if (n < 0) {
-            if (errno == EINTR)
+            if (errno == EINTR || (errno == EAGAIN && DropNonBlocking(fd)))
                 continue;
             return Errno();
         }
@@ -111,9 +133,242 @@ int ReadChunks(int fd, Sink&& sink)
     }
 }
 
+// Reads a regular file of `knownSize` bytes (its fstat size) to its end,
+// refusing to hold more than `maxBytes`: the file may grow while it is read.
+int ReadBounded(int fd, std::int64_t knownSize, std::size_t maxBytes, std::string& bytes)
+{
+    if (knownSize > 0 && static_cast<std::uint64_t>(knownSize) > maxBytes)
+        return kErrTooLarge;
+    // One byte more than expected, so that the end is seen without growing;
+    // a file that tells no size (some pseudo-files) starts with a page.
+    bytes.resize(knownSize > 0 ? static_cast<std::size_t>(knownSize) + 1 : std::min<std::size_t>(4096, maxBytes + 1));
+    std::size_t got = 0;
+    for (;;) {
+        if (got == bytes.size()) {
+            if (got > maxBytes)
+                return kErrTooLarge;
+            bytes.resize(std::min(maxBytes + 1, std::max<std::size_t>(got * 2, 4096)));
+        }
+        ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0) {
+            if (errno == EINTR || (errno == EAGAIN && DropNonBlocking(fd)))
+                continue;
+            return Errno();
+        }
+        if (n == 0)
+            break;
+        const bool shortRead = got + static_cast<std::size_t>(n) < bytes.size();
+        got += static_cast<std::size_t>(n);
+        // A regular file that gave all it said it holds, and less than asked,
+        // is at its end: no second call to hear so.
+        if (shortRead && knownSize > 0 && got >= static_cast<std::size_t>(knownSize))
+            break;
+    }
+    if (got > maxBytes)
+        return kErrTooLarge;
+    bytes.resize(got);
+    return 0;
+}
+
+// Reads up to `size` bytes at `offset` of the open file, and closes it.
+int ReadAtOpen(int fd, std::int64_t offset, std::size_t size, std::string& bytes)
+{
+    bytes.resize(size);
+    std::size_t got = 0;
+    int err = 0;
+    while (got < size) {
+        ssize_t n = ::pread(fd, bytes.data() + got, size - got, static_cast<off_t>(offset + got));
+        if (n < 0) {
+            if (errno == EINTR || (errno == EAGAIN && DropNonBlocking(fd)))
+                continue;
+            err = Errno();
+            break;
+        }
+        if (n == 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    ::close(fd);
+    bytes.resize(err ? 0 : got);
+    return err;
+}
+
 int CloseChecked(int fd)
 {
     return ::close(fd) == 0 ? 0 : Errno();
+}
+
+bool NotFoundErrno()
+{
+    return errno == ENOENT || errno == ENOTDIR;
+}
+
+// Why a name that could not be opened is not there: ENOENT only when it does
+// not exist at all. A link that leads nowhere, at the name or at the nearest
+// folder on the way that exists, is "cannot be had". -1: it exists after all
+// (made meanwhile), so the open is worth one more try.
+int ClassifyOpenFailure(const fs::path& p, int openErr)
+{
+    if (openErr != ENOENT && openErr != ENOTDIR)
+        return openErr;
+    struct stat st;
+    if (::lstat(p.c_str(), &st) == 0) {
+        if (S_ISLNK(st.st_mode) && ::stat(p.c_str(), &st) != 0)
+            return NotFoundErrno() ? kErrDanglingLink : Errno();
+        return -1;
+    }
+    if (!NotFoundErrno())
+        return Errno();
+    for (fs::path folder = p.parent_path(); !folder.empty(); folder = folder.parent_path()) {
+        if (::lstat(folder.c_str(), &st) == 0) {
+            if (S_ISLNK(st.st_mode) && ::stat(folder.c_str(), &st) != 0)
+                return kErrDanglingLink;
+            return ENOENT;
+        }
+        if (folder == folder.root_path())
+            break;
+    }
+    return ENOENT;
+}
+
+int KindError(mode_t mode)
+{
+    return S_ISDIR(mode) ? EISDIR : kErrNotRegular;
+}
+
+// Returned by a first try on the fast resolution that found nothing: the
+// path is then resolved in full and the operation tried once more.
+constexpr int kTryResolved = -2;
+
+bool NotFound(int err)
+{
+    return err == ENOENT || err == ENOTDIR;
+}
+
+// One try of an operation on a path (see OnExisting).
+struct Attempt {
+    bool last = true;    // no try follows: a name not found is explained
+    int earlier = 0;     // the first try met this on the very same path
+    int notFound = 0;    // set by a first try that found nothing
+};
+
+// Answers a first try that found nothing: kTryResolved, keeping why.
+int TryResolved(Attempt& at, int err)
+{
+    at.notFound = err;
+    return kTryResolved;
+}
+
+// Runs `op(path, attempt)` on the fast resolution of `path`, then, when it
+// answers kTryResolved, on the full one as the last try (told what the first
+// met when the full resolution changed nothing, so as not to repeat it).
+template <class Op>
+int OnExisting(UnicodeStringView path, Op&& op)
+{
+    bool settled = false;
+    const fs::path fast = ResolvePathForOpen(path, settled);
+    if (fast.empty())
+        return ENOENT;
+    Attempt first;
+    first.last = settled;
+    const int err = op(fast, first);
+    if (err != kTryResolved)
+        return err;
+    const fs::path full = ResolvePath(path);
+    if (full.empty())
+        return ENOENT;
+    Attempt last;
+    if (full == fast)
+        last.earlier = first.notFound;
+    return op(full, last);
+}
+
+// The one opener of existing files: never blocks on a FIFO or device, and
+// hands out only regular files (`st` holds the opened file's status).
+int OpenRegular(const fs::path& p, int flags, int& fd, struct stat& st, Attempt& at)
+{
+    fd = -1;
+    if (at.earlier) {
+        const int why = ClassifyOpenFailure(p, at.earlier);
+        if (why != -1)
+            return why;
+    }
+    for (int attempt = 0;; ++attempt) {
+        fd = ::open(p.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        if (fd >= 0)
+            break;
+        const int openErr = Errno();
+        if (!at.last && NotFound(openErr))
+            return TryResolved(at, openErr);
+        const int err = ClassifyOpenFailure(p, openErr);
+        if (err != -1)
+            return err;
+        if (attempt > 0)
+            return openErr;
+    }
+    if (::fstat(fd, &st) != 0) {
+        const int err = Errno();
+        ::close(fd);
+        fd = -1;
+        return err;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        ::close(fd);
+        fd = -1;
+        return KindError(st.st_mode);
+    }
+    return 0;
+}
+
+int OpenRegular(const fs::path& p, int flags, int& fd, struct stat& st)
+{
+    Attempt only;
+    return OpenRegular(p, flags, fd, st, only);
+}
+
+// Opens for writing in place, making a missing file when `create` (and this
+// is the last try). A missing name is made with O_EXCL, which never follows
+// a link: a link planted in the shared folder cannot make us create a file
+// where it points.
+int OpenForUpdate(const fs::path& p, int flags, bool create, int& fd, Attempt& at)
+{
+    constexpr int kCommon = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    create = create && at.last;
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        int err = attempt == 0 ? at.earlier : 0;
+        if (err == 0) {
+            fd = ::open(p.c_str(), flags | kCommon);
+            if (fd >= 0) {
+                struct stat st;
+                if (::fstat(fd, &st) != 0)
+                    err = Errno();
+                else if (!S_ISREG(st.st_mode))
+                    err = KindError(st.st_mode);
+                if (err == 0)
+                    return 0;
+                ::close(fd);
+                fd = -1;
+                return err;
+            }
+            err = Errno();
+            if (!at.last && NotFound(err))
+                return TryResolved(at, err);
+        }
+        if (create && err == ENOENT) {
+            fd = ::open(p.c_str(), flags | O_CREAT | O_EXCL | kCommon, 0666);
+            if (fd >= 0)
+                return 0;
+            err = Errno();
+            // EEXIST: made by another PC meanwhile, or a link that leads nowhere.
+            if (err != EEXIST)
+                return err;
+            err = ENOENT;
+        }
+        const int why = ClassifyOpenFailure(p, err);
+        if (why != -1)
+            return why;
+    }
+    return EAGAIN;
 }
 
 // A new file beside `target` (exclusive create, retried on a name clash).
@@ -134,9 +389,58 @@ int OpenTempBeside(const fs::path& target, fs::path& temp, mode_t mode)
     return -1;
 }
 
+// Leftovers of interrupted rewrites: at most one look per folder a minute,
+// and only temporary files of ours older than ten minutes go, measured by the
+// file server's clock (a fresh one of another PC may be mid-write).
+constexpr std::time_t kLeftoverAge = 10 * 60;
+constexpr auto kLeftoverLookInterval = std::chrono::seconds(60);
+
+std::mutex g_leftoverMutex;
+std::unordered_map<std::string, std::chrono::steady_clock::time_point> g_leftoverLooks;
+
+bool LeftoverLookDue(const fs::path& folder)
+{
+    const auto now = std::chrono::steady_clock::now();
+    std::lock_guard<std::mutex> lock(g_leftoverMutex);
+    auto it = g_leftoverLooks.find(folder.native());
+    if (it != g_leftoverLooks.end() && now - it->second < kLeftoverLookInterval)
+        return false;
+    if (g_leftoverLooks.size() > 1024)
+        g_leftoverLooks.clear();
+    g_leftoverLooks[folder.native()] = now;
+    return true;
+}
+
+// `now` is the modification time of a file just written in `folder`.
+void RemoveLeftovers(const fs::path& folder, std::time_t now)
+{
+    int dirFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    if (dirFd < 0)
+        return;
+    DIR* dir = ::fdopendir(dirFd);
+    if (!dir) {
+        ::close(dirFd);
+        return;
+    }
+    std::vector<std::string> stale;
+    while (dirent* entry = ::readdir(dir)) {
+        if (!IsTempName(entry->d_name))
+            continue;
+        struct stat st;
+        if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
+            now - st.st_mtime > kLeftoverAge)
+            stale.emplace_back(entry->d_name);
+    }
+    for (const std::string& name : stale)
+        ::unlinkat(dirFd, name.c_str(), 0);
+    ::closedir(dir);
+}
+
 // Writes `bytes` into a fresh temporary file beside `target`, synced and closed.
 // `keepMode` (the mode of the file being replaced) is set past the umask.
-int WriteTemp(const fs::path& target, std::string_view bytes, const mode_t* keepMode, fs::path& temp)
+// `writtenAt`, when given, receives the temporary file's modification time.
+int WriteTemp(const fs::path& target, std::string_view bytes, const mode_t* keepMode, fs::path& temp,
+              std::time_t* writtenAt = nullptr)
 {
     int fd = OpenTempBeside(target, temp, keepMode ? *keepMode : 0666);
     if (fd < 0)
@@ -146,6 +450,10 @@ int WriteTemp(const fs::path& target, std::string_view bytes, const mode_t* keep
     int err = WriteAll(fd, bytes);
     if (err == 0 && ::fsync(fd) != 0)
         err = Errno();
+    if (err == 0 && writtenAt) {
+        struct stat st;
+        *writtenAt = ::fstat(fd, &st) == 0 ? st.st_mtime : 0;
+    }
     int closeErr = CloseChecked(fd);
     if (err == 0)
         err = closeErr;
@@ -186,24 +494,30 @@ int CreateExclusiveByOpen(const fs::path& target, std::string_view bytes)
     return err;
 }
 
+// The status of an existing target, or ENOENT; a name that is there but is no
+// regular file (a folder, a FIFO, a link leading nowhere) is never written over.
+int TargetStatus(const fs::path& target, struct stat& st)
+{
+    if (::stat(target.c_str(), &st) == 0)
+        return S_ISREG(st.st_mode) ? 0 : KindError(st.st_mode);
+    const int err = Errno();
+    if (err != ENOENT)
+        return err;
+    struct stat link;
+    return ::lstat(target.c_str(), &link) == 0 ? kErrDanglingLink : ENOENT;
+}
+
 int CopyRegularFile(const fs::path& from, const fs::path& to, bool overwrite)
 {
-    int in = ::open(from.c_str(), O_RDONLY | O_CLOEXEC);
-    if (in < 0)
-        return Errno();
+    int in = -1;
     struct stat st;
-    if (::fstat(in, &st) != 0) {
-        int err = Errno();
-        ::close(in);
+    if (int err = OpenRegular(from, O_RDONLY, in, st))
         return err;
-    }
-    if (!S_ISREG(st.st_mode)) {
+    struct stat targetSt;
+    const int targetErr = TargetStatus(to, targetSt);
+    if (targetErr != ENOENT && (targetErr != 0 || !overwrite)) {
         ::close(in);
-        return S_ISDIR(st.st_mode) ? EISDIR : EINVAL;
-    }
-    if (!overwrite && ::access(to.c_str(), F_OK) == 0) {
-        ::close(in);
-        return EEXIST;
+        return targetErr != 0 ? targetErr : EEXIST;
     }
     fs::path temp;
     mode_t mode = st.st_mode & 07777;
@@ -216,6 +530,10 @@ int CopyRegularFile(const fs::path& from, const fs::path& to, bool overwrite)
     ::fchmod(out, mode);
     int err = ReadChunks(in, [out](std::string_view chunk) { return WriteAll(out, chunk); });
     ::close(in);
+    // The copy keeps its source's time, as copies on the original platform do.
+    const struct timespec times[2] = {st.st_atim, st.st_mtim};
+    if (err == 0 && ::futimens(out, times) != 0)
+        err = Errno();
     if (err == 0 && ::fsync(out) != 0)
         err = Errno();
     int closeErr = CloseChecked(out);
@@ -236,6 +554,197 @@ int CopyRegularFile(const fs::path& from, const fs::path& to, bool overwrite)
     return err;
 }
 
+// mkdir of every missing level, from the deepest that exists.
+int MakeFolders(const fs::path& p)
+{
+    if (::mkdir(p.c_str(), 0777) == 0)
+        return 0;
+    int err = Errno();
+    if (err == ENOENT) {
+        const fs::path parent = p.parent_path();
+        if (parent.empty() || parent == p)
+            return err;
+        if (int parentErr = MakeFolders(parent))
+            return parentErr;
+        if (::mkdir(p.c_str(), 0777) == 0)
+            return 0;
+        err = Errno();
+    }
+    // Present already (or made by another PC meanwhile) is success when it is a folder.
+    struct stat st;
+    if (::stat(p.c_str(), &st) == 0)
+        return S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+    return err;
+}
+
+bool IsHiddenName(std::string_view name)
+{
+    return !name.empty() && name[0] == '.';
+}
+
+// The entry names of a folder in byte order; every entry but "." and "..".
+int ReadFolderNames(const fs::path& folder, std::vector<std::string>& names)
+{
+    names.clear();
+    DIR* dir = ::opendir(folder.c_str());
+    if (!dir)
+        return Errno();
+    while (dirent* entry = ::readdir(dir)) {
+        std::string_view name(entry->d_name);
+        if (name != "." && name != "..")
+            names.emplace_back(name);
+    }
+    ::closedir(dir);
+    std::sort(names.begin(), names.end());
+    return 0;
+}
+
+class TreeCopier {
+public:
+    TreeCopier(const CopyTreeOptions& options, CopyTreeReport& report, UnicodeStringView from)
+        : m_options(options), m_report(report), m_from(from)
+    {
+    }
+
+    // Copies the folder `source` (already known to be one, `st`) into `target`.
+    // false: stop (a failure without carryOnPastErrors).
+    bool CopyFolder(const fs::path& source, const struct stat& st, const fs::path& target,
+                    const UnicodeString& relative)
+    {
+        bool targetReady = false;
+        if (!m_options.skipEmptyFolders) {
+            if (int err = MakeFolders(target))
+                return Fail(relative, err);
+            targetReady = true;
+        }
+        std::vector<std::string> names;
+        if (int err = ReadFolderNames(source, names))
+            return Fail(relative, err);
+        m_ancestors.push_back({st.st_dev, st.st_ino});
+        for (const std::string& name : names) {
+            if (m_options.skipHidden && IsHiddenName(name))
+                continue;
+            const fs::path from = source / name;
+            const fs::path to = target / name;
+            const UnicodeString rel = relative.empty() ? FromUtf8(name) : relative + u"\\" + FromUtf8(name);
+            struct stat entry;
+            if (::lstat(from.c_str(), &entry) != 0) {
+                if (!Fail(rel, Errno()))
+                    return Stop();
+                continue;
+            }
+            if (S_ISLNK(entry.st_mode)) {
+                // A link to a file is copied as the file; a link to a folder
+                // is never followed, so no link planted in the shared folder
+                // can pull a whole disk into the copy.
+                int err = 0;
+                if (::stat(from.c_str(), &entry) != 0)
+                    err = NotFoundErrno() ? kErrDanglingLink : Errno();
+                else if (!S_ISREG(entry.st_mode))
+                    err = kErrNotRegular;
+                if (err != 0) {
+                    if (!Fail(rel, err))
+                        return Stop();
+                    continue;
+                }
+            }
+            if (S_ISDIR(entry.st_mode)) {
+                if (IsAncestor(entry)) {
+                    if (!Fail(rel, ELOOP))
+                        return Stop();
+                    continue;
+                }
+                if (!CopyFolder(from, entry, to, rel))
+                    return Stop();
+                continue;
+            }
+            if (!S_ISREG(entry.st_mode)) {
+                if (!Fail(rel, kErrNotRegular))
+                    return Stop();
+                continue;
+            }
+            if (m_options.onlyMissingOrOlder && UpToDate(entry, to)) {
+                ++m_report.upToDate;
+                continue;
+            }
+            if (!targetReady) {
+                if (int err = MakeFolders(target)) {
+                    if (!Fail(rel, err))
+                        return Stop();
+                    continue;
+                }
+                targetReady = true;
+            }
+            if (int err = CopyRegularFile(from, to, true)) {
+                if (!Fail(rel, err))
+                    return Stop();
+                continue;
+            }
+            ++m_report.copied;
+        }
+        m_ancestors.pop_back();
+        return true;
+    }
+
+    int FirstError() const { return m_firstError; }
+
+private:
+    bool UpToDate(const struct stat& source, const fs::path& target) const
+    {
+        struct stat st;
+        if (::stat(target.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+            return false;
+        auto nanoseconds = [](const struct timespec& t) {
+            return static_cast<long long>(t.tv_sec) * 1000000000LL + t.tv_nsec;
+        };
+        return nanoseconds(st.st_mtim) + kCopyTimeWindow * 1000000000LL >= nanoseconds(source.st_mtim);
+    }
+
+    bool IsAncestor(const struct stat& st) const
+    {
+        return std::any_of(m_ancestors.begin(), m_ancestors.end(),
+                           [&](const auto& a) { return a.first == st.st_dev && a.second == st.st_ino; });
+    }
+
+    // Records a failure; true when the copy goes on.
+    bool Fail(const UnicodeString& relative, int err)
+    {
+        if (m_firstError == 0)
+            m_firstError = err;
+        m_report.failed.push_back({relative.empty() ? m_from : m_from + u"\\" + relative, err});
+        return m_options.carryOnPastErrors;
+    }
+
+    bool Stop()
+    {
+        m_ancestors.pop_back();
+        return false;
+    }
+
+    const CopyTreeOptions& m_options;
+    CopyTreeReport& m_report;
+    UnicodeString m_from;
+    std::vector<std::pair<dev_t, ino_t>> m_ancestors;
+    int m_firstError = 0;
+};
+
+bool IsWithin(const fs::path& inner, const fs::path& outer)
+{
+    auto o = outer.begin(), i = inner.begin();
+    for (; o != outer.end(); ++o, ++i) {
+        if (o->empty())
+            continue;
+        if (i == inner.end() || *i != *o)
+            return false;
+    }
+    return true;
+}
+
+char16_t FoldAscii(char16_t c)
+{
+    return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a') : c;
+}
+
 } // namespace
 
 void InjectWriteFault(int nth, int err)
@@ -250,49 +759,62 @@ void ClearFaults()
     InjectWriteFault(0);
 }
 
+namespace {
+
+// The status a stat finds at `path` (links followed), or an errno.
+int StatusOf(UnicodeStringView path, struct stat& st)
+{
+    return OnExisting(path, [&](const fs::path& p, Attempt& at) {
+        if (at.earlier)
+            return at.earlier;
+        if (::stat(p.c_str(), &st) == 0)
+            return 0;
+        const int err = Errno();
+        return !at.last && NotFound(err) ? TryResolved(at, err) : err;
+    });
+}
+
+} // namespace
+
 bool FileExists(UnicodeStringView path)
 {
-    fs::path p = Resolved(path);
     struct stat st;
-    return !p.empty() && ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode);
+    return StatusOf(path, st) == 0 && S_ISREG(st.st_mode);
 }
 
 bool DirectoryExists(UnicodeStringView path)
 {
-    fs::path p = Resolved(path);
     struct stat st;
-    return !p.empty() && ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+    return StatusOf(path, st) == 0 && S_ISDIR(st.st_mode);
 }
 
 std::optional<std::int64_t> FileSize(UnicodeStringView path)
 {
-    fs::path p = Resolved(path);
     struct stat st;
-    if (p.empty() || ::stat(p.c_str(), &st) != 0 || !S_ISREG(st.st_mode))
+    if (StatusOf(path, st) != 0 || !S_ISREG(st.st_mode))
         return std::nullopt;
     return static_cast<std::int64_t>(st.st_size);
 }
 
-int ReadWholeFile(UnicodeStringView path, std::string& bytes)
+int ReadWholeFile(UnicodeStringView path, std::string& bytes, std::size_t maxBytes)
 {
     bytes.clear();
-    fs::path p = Resolved(path);
-    if (p.empty())
-        return ENOENT;
-    int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return Errno();
-    struct stat st;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-        bytes.reserve(static_cast<std::size_t>(st.st_size));
-    const int err = ReadChunks(fd, [&bytes](std::string_view chunk) {
-        bytes.append(chunk);
-        return 0;
+    return OnExisting(path, [&](const fs::path& p, Attempt& at) {
+        int fd = -1;
+        struct stat st;
+        if (int err = OpenRegular(p, O_RDONLY, fd, st, at))
+            return err;
+        const int err = ReadBounded(fd, static_cast<std::int64_t>(st.st_size), maxBytes, bytes);
+        ::close(fd);
+        if (err)
+            bytes.clear();
+        return err;
     });
-    ::close(fd);
-    if (err)
-        bytes.clear();
-    return err;
+}
+
+int ReadWholeFile(UnicodeStringView path, std::string& bytes)
+{
+    return ReadWholeFile(path, bytes, kDefaultReadBound);
 }
 
 int WriteWholeFile(UnicodeStringView path, std::string_view bytes)
@@ -302,16 +824,18 @@ int WriteWholeFile(UnicodeStringView path, std::string_view bytes)
     if (p.empty())
         return ENOENT;
     mode_t mode = 0666;
-    bool replacing = false;
     struct stat st;
-    if (::stat(p.c_str(), &st) == 0) {
-        if (S_ISDIR(st.st_mode))
-            return EISDIR;
+    const int targetErr = TargetStatus(p, st);
+    if (targetErr != 0 && targetErr != ENOENT)
+        return targetErr;
+    const bool replacing = targetErr == 0;
+    if (replacing)
         mode = st.st_mode & 07777;
-        replacing = true;
-    }
+    const fs::path folder = p.parent_path();
+    const bool lookForLeftovers = LeftoverLookDue(folder);
+    std::time_t writtenAt = 0;
     fs::path temp;
-    int err = WriteTemp(p, bytes, replacing ? &mode : nullptr, temp);
+    int err = WriteTemp(p, bytes, replacing ? &mode : nullptr, temp, lookForLeftovers ? &writtenAt : nullptr);
     if (err)
         return err;
     if (fault) {
@@ -324,23 +848,24 @@ int WriteWholeFile(UnicodeStringView path, std::string_view bytes)
         return err;
     }
     SyncFolderOf(p);
+    if (lookForLeftovers && writtenAt != 0)
+        RemoveLeftovers(folder, writtenAt);
     return 0;
 }
 
 int AppendToFile(UnicodeStringView path, std::string_view bytes)
 {
     int fault = TakeFault();
-    fs::path p = Resolved(path);
-    if (p.empty())
-        return ENOENT;
     if (fault)
         return fault;
-    int fd = ::open(p.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0666);
-    if (fd < 0)
-        return Errno();
-    int err = WriteAll(fd, bytes);
-    int closeErr = CloseChecked(fd);
-    return err ? err : closeErr;
+    return OnExisting(path, [&](const fs::path& p, Attempt& at) {
+        int fd = -1;
+        if (int err = OpenForUpdate(p, O_WRONLY | O_APPEND, true, fd, at))
+            return err;
+        int err = WriteAll(fd, bytes);
+        int closeErr = CloseChecked(fd);
+        return err ? err : closeErr;
+    });
 }
 
 int ReadAt(UnicodeStringView path, std::int64_t offset, std::size_t size, std::string& bytes)
@@ -348,30 +873,13 @@ int ReadAt(UnicodeStringView path, std::int64_t offset, std::size_t size, std::s
     bytes.clear();
     if (offset < 0)
         return EINVAL;
-    fs::path p = Resolved(path);
-    if (p.empty())
-        return ENOENT;
-    int fd = ::open(p.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return Errno();
-    bytes.resize(size);
-    std::size_t got = 0;
-    int err = 0;
-    while (got < size) {
-        ssize_t n = ::pread(fd, bytes.data() + got, size - got, static_cast<off_t>(offset + got));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            err = Errno();
-            break;
-        }
-        if (n == 0)
-            break;
-        got += static_cast<std::size_t>(n);
-    }
-    ::close(fd);
-    bytes.resize(err ? 0 : got);
-    return err;
+    return OnExisting(path, [&](const fs::path& p, Attempt& at) {
+        int fd = -1;
+        struct stat st;
+        if (int err = OpenRegular(p, O_RDONLY, fd, st, at))
+            return err;
+        return ReadAtOpen(fd, offset, size, bytes);
+    });
 }
 
 int WriteAt(UnicodeStringView path, std::int64_t offset, std::string_view bytes, bool create)
@@ -379,17 +887,16 @@ int WriteAt(UnicodeStringView path, std::int64_t offset, std::string_view bytes,
     int fault = TakeFault();
     if (offset < 0)
         return EINVAL;
-    fs::path p = Resolved(path);
-    if (p.empty())
-        return ENOENT;
     if (fault)
         return fault;
-    int fd = ::open(p.c_str(), O_WRONLY | O_CLOEXEC | (create ? O_CREAT : 0), 0666);
-    if (fd < 0)
-        return Errno();
-    int err = PWriteAll(fd, bytes, static_cast<off_t>(offset));
-    int closeErr = CloseChecked(fd);
-    return err ? err : closeErr;
+    return OnExisting(path, [&](const fs::path& p, Attempt& at) {
+        int fd = -1;
+        if (int err = OpenForUpdate(p, O_WRONLY, create, fd, at))
+            return err;
+        int err = PWriteAll(fd, bytes, static_cast<off_t>(offset));
+        int closeErr = CloseChecked(fd);
+        return err ? err : closeErr;
+    });
 }
 
 int CreateExclusive(UnicodeStringView path, std::string_view bytes)
@@ -398,8 +905,11 @@ int CreateExclusive(UnicodeStringView path, std::string_view bytes)
     fs::path p = Resolved(path);
     if (p.empty())
         return ENOENT;
+    const fs::path folder = p.parent_path();
+    const bool lookForLeftovers = LeftoverLookDue(folder);
+    std::time_t writtenAt = 0;
     fs::path temp;
-    int err = WriteTemp(p, bytes, nullptr, temp);
+    int err = WriteTemp(p, bytes, nullptr, temp, lookForLeftovers ? &writtenAt : nullptr);
     if (err)
         return err;
     if (fault) {
@@ -408,6 +918,8 @@ int CreateExclusive(UnicodeStringView path, std::string_view bytes)
     }
     err = ::link(temp.c_str(), p.c_str()) == 0 ? 0 : Errno();
     ::unlink(temp.c_str());
+    if (lookForLeftovers && writtenAt != 0)
+        RemoveLeftovers(folder, writtenAt);
     if (err == 0) {
         SyncFolderOf(p);
         return 0;
@@ -472,15 +984,18 @@ int CreateDir(UnicodeStringView path)
 
 int ForceDirectories(UnicodeStringView path)
 {
+    // Mostly called for a folder that is there already: one stat then.
+    bool settled = false;
+    struct stat st;
+    const fs::path fast = ResolvePathForOpen(path, settled);
+    if (!fast.empty() && ::stat(fast.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+        return 0;
     fs::path p = Resolved(path);
     if (p.empty())
         return ENOENT;
-    std::error_code ec;
-    fs::create_directories(p, ec);
-    if (ec)
-        return ec.value();
-    struct stat st;
-    return ::stat(p.c_str(), &st) == 0 && S_ISDIR(st.st_mode) ? 0 : ENOTDIR;
+    while (p.has_relative_path() && !p.has_filename())
+        p = p.parent_path();
+    return MakeFolders(p);
 }
 
 int RemoveTree(UnicodeStringView path)
@@ -502,8 +1017,11 @@ int CopyFile(UnicodeStringView from, UnicodeStringView to, bool overwrite)
     return CopyRegularFile(source, target, overwrite);
 }
 
-int CopyTree(UnicodeStringView from, UnicodeStringView to)
+int CopyTree(UnicodeStringView from, UnicodeStringView to, const CopyTreeOptions& options, CopyTreeReport* report)
 {
+    CopyTreeReport local;
+    CopyTreeReport& out = report ? *report : local;
+    out = CopyTreeReport();
     fs::path source = Resolved(from);
     fs::path target = Resolved(to);
     if (source.empty() || target.empty())
@@ -513,34 +1031,75 @@ int CopyTree(UnicodeStringView from, UnicodeStringView to)
         return Errno();
     if (!S_ISDIR(st.st_mode))
         return ENOTDIR;
+    // A target inside its source would copy itself without end.
     std::error_code ec;
-    fs::create_directories(target, ec);
-    if (ec)
-        return ec.value();
-    fs::copy(source, target,
-             fs::copy_options::recursive | fs::copy_options::overwrite_existing |
-                 fs::copy_options::copy_symlinks,
-             ec);
-    return ec ? ec.value() : 0;
+    const fs::path realSource = fs::canonical(source, ec);
+    const fs::path realTarget = fs::weakly_canonical(target, ec);
+    if (!realSource.empty() && !realTarget.empty() && IsWithin(realTarget, realSource))
+        return EINVAL;
+    TreeCopier copier(options, out, from);
+    copier.CopyFolder(source, st, target, UnicodeString());
+    return copier.FirstError();
 }
 
-int ListDirectory(UnicodeStringView path, std::vector<UnicodeString>& names, EntryKind kind)
+int CopyTree(UnicodeStringView from, UnicodeStringView to)
+{
+    return CopyTree(from, to, CopyTreeOptions());
+}
+
+bool MatchesWildcard(UnicodeStringView name, UnicodeStringView pattern)
+{
+    if (pattern == u"*.*")
+        return true;
+    // Greedy match with one back-track point: the last "*" seen.
+    std::size_t n = 0, p = 0, starP = UnicodeStringView::npos, starN = 0;
+    while (n < name.size()) {
+        if (p < pattern.size() && pattern[p] == u'*') {
+            starP = p++;
+            starN = n;
+        } else if (p < pattern.size() && (pattern[p] == u'?' || FoldAscii(pattern[p]) == FoldAscii(name[n]))) {
+            ++p;
+            ++n;
+        } else if (starP != UnicodeStringView::npos) {
+            p = starP + 1;
+            n = ++starN;
+        } else {
+            return false;
+        }
+    }
+    while (p < pattern.size() && pattern[p] == u'*')
+        ++p;
+    return p == pattern.size();
+}
+
+namespace {
+
+int ListMatching(UnicodeStringView path, const UnicodeStringView* pattern, std::vector<UnicodeString>& names,
+                 EntryKind kind)
 {
     names.clear();
     fs::path p = Resolved(path);
     if (p.empty())
         return ENOENT;
-    DIR* dir = ::opendir(p.c_str());
-    if (!dir)
+    int dirFd = ::open(p.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    if (dirFd < 0)
         return Errno();
+    DIR* dir = ::fdopendir(dirFd);
+    if (!dir) {
+        const int err = Errno();
+        ::close(dirFd);
+        return err;
+    }
     std::vector<std::string> found;
     while (dirent* entry = ::readdir(dir)) {
         std::string_view name(entry->d_name);
         if (name == "." || name == "..")
             continue;
+        if (pattern && !MatchesWildcard(FromUtf8(name), *pattern))
+            continue;
         if (kind != EntryKind::Any) {
             struct stat st;
-            if (::fstatat(::dirfd(dir), entry->d_name, &st, 0) != 0)
+            if (::fstatat(dirFd, entry->d_name, &st, 0) != 0)
                 continue;
             bool folder = S_ISDIR(st.st_mode);
             if (kind == EntryKind::Folders ? !folder : !S_ISREG(st.st_mode))
@@ -554,6 +1113,19 @@ int ListDirectory(UnicodeStringView path, std::vector<UnicodeString>& names, Ent
     for (const std::string& name : found)
         names.push_back(FromUtf8(name));
     return 0;
+}
+
+} // namespace
+
+int ListDirectory(UnicodeStringView path, std::vector<UnicodeString>& names, EntryKind kind)
+{
+    return ListMatching(path, nullptr, names, kind);
+}
+
+int ListDirectory(UnicodeStringView path, UnicodeStringView pattern, std::vector<UnicodeString>& names,
+                  EntryKind kind)
+{
+    return ListMatching(path, &pattern, names, kind);
 }
 
 UnicodeString TempNameBeside(UnicodeStringView path)

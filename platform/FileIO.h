@@ -2,6 +2,25 @@
 // The one file layer. Every path is a system path, resolved by ResolvePath.
 // Results: 0 on success, else an errno value. Files are opened, used and
 // closed within one call; nothing is held open.
+//
+// The shared folder is written by other PCs and may hold anything, so every
+// open of a file here is non-blocking (a FIFO or a device never stalls the
+// open) and is followed by a check that a regular file was opened. Reads are
+// bounded. The results that tell "missing" from "cannot be had" (every
+// result but 0 and ENOENT means the file cannot be had: never save over it):
+//   ENOENT            the name does not exist at all (a folder on the way
+//                     missing, or a file where a folder should be, counts the
+//                     same): the only result that may create defaults;
+//   EISDIR            the name is a folder;
+//   kErrNotRegular    a FIFO, device or socket (never read, never waited on);
+//   kErrDanglingLink  a link that leads nowhere (a share not mounted yet), at
+//                     the name or at a folder on the way;
+//   kErrTooLarge      a whole-file read past its bound;
+//   anything else     the system's reason (EACCES, EIO, ELOOP, ...).
+// Links to regular files are followed as the files they lead to; a missing
+// file is created only under its own name, never where a link points.
+#include <cerrno>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -10,14 +29,33 @@
 
 namespace plat {
 
+inline constexpr int kErrNotRegular = ENXIO;
+inline constexpr int kErrDanglingLink = ENOLINK;
+inline constexpr int kErrTooLarge = EFBIG;
+
+// Read bounds by kind of file. A lock file holds a terminal number and CR LF;
+// settings and list files are some lines; a keyword index file grows with the
+// catalogue (a common keyword of a large collection stays well below this).
+inline constexpr std::size_t kLockFileBound = 256;
+inline constexpr std::size_t kSettingsFileBound = std::size_t{8} << 20;
+inline constexpr std::size_t kIndexFileBound = std::size_t{256} << 20;
+// The bound of ReadWholeFile without one: generous enough for any list or
+// user file (an import file of a whole collection), small enough that a
+// planted file can never exhaust memory.
+inline constexpr std::size_t kDefaultReadBound = std::size_t{64} << 20;
+
 bool FileExists(UnicodeStringView path);        // a regular file
 bool DirectoryExists(UnicodeStringView path);
-std::optional<std::int64_t> FileSize(UnicodeStringView path);
+std::optional<std::int64_t> FileSize(UnicodeStringView path);   // of a regular file
 
-// Whole-file read; ENOENT when missing.
-int ReadWholeFile(UnicodeStringView path, std::string& bytes);
+// Whole-file read of at most `maxBytes` (kErrTooLarge past it); the results above.
+int ReadWholeFile(UnicodeStringView path, std::string& bytes, std::size_t maxBytes);
+int ReadWholeFile(UnicodeStringView path, std::string& bytes);   // kDefaultReadBound
 // Whole-file rewrite: a temporary file in the same folder, fsync, rename over
-// the target. A failure leaves the old file as it was.
+// the target. A failure leaves the old file as it was. A target that is not a
+// regular file (a FIFO, a device, a link that leads nowhere) is refused, never
+// replaced. Temporary files of interrupted rewrites in that folder that are
+// older than ten minutes are removed afterwards (one look per folder a minute).
 int WriteWholeFile(UnicodeStringView path, std::string_view bytes);
 // Appends bytes in one write (O_APPEND); creates the file when missing.
 int AppendToFile(UnicodeStringView path, std::string_view bytes);
@@ -36,11 +74,58 @@ int DeleteFile(UnicodeStringView path);                         // ENOENT when m
 int CreateDir(UnicodeStringView path);                          // one level; EEXIST when present
 int ForceDirectories(UnicodeStringView path);                   // all levels; 0 when present
 int RemoveTree(UnicodeStringView path);                         // 0 when missing too
+// Copies a regular file with its modification time, through a temporary file
+// beside the target; EEXIST when `to` exists and not `overwrite`.
 int CopyFile(UnicodeStringView from, UnicodeStringView to, bool overwrite);
+
+// Folder copies, done on the paths themselves (never through a shell, so no
+// name can change what is copied). A link to a file is copied as the file; a
+// link to a folder is not followed and counts as a failed entry.
+struct CopyTreeOptions {
+    // Copy a file only when the target has none or an older one (a target
+    // within kCopyTimeWindow below its source counts as as new: FAT volumes
+    // keep times to two seconds). Copies take their source's time, so a
+    // second run copies only what changed since.
+    bool onlyMissingOrOlder = false;
+    // Create a target folder only when a file goes into it (the target
+    // itself included): a source folder without files is not created.
+    bool skipEmptyFolders = false;
+    // Leave out hidden entries (names beginning with a dot, our own
+    // temporary files among them).
+    bool skipHidden = false;
+    // A file that cannot be copied is reported and the others still are;
+    // without this the copy stops at the first failure.
+    bool carryOnPastErrors = false;
+};
+inline constexpr int kCopyTimeWindow = 2;   // seconds
+
+struct CopyFailure {
+    UnicodeString path;   // the source, as `from` + "\" + its relative path
+    int error = 0;
+};
+struct CopyTreeReport {
+    int copied = 0;        // files copied
+    int upToDate = 0;      // files left as they were (onlyMissingOrOlder)
+    std::vector<CopyFailure> failed;   // entries not copied (FIFOs, devices, links to folders, unreadable files)
+};
+// 0 when every file was copied or up to date; else the first failure's
+// error (ENOENT / ENOTDIR for a source that is missing / not a folder,
+// EINVAL for a target inside the source).
+int CopyTree(UnicodeStringView from, UnicodeStringView to, const CopyTreeOptions& options,
+             CopyTreeReport* report = nullptr);
+// Every folder and file, overwriting; stops at the first failure.
 int CopyTree(UnicodeStringView from, UnicodeStringView to);
-// Names (not paths) of the entries of a folder, optionally only files or only folders.
+
+// Names (not paths) of the entries of a folder, optionally only files or only
+// folders, in byte order of their on-disk names.
 enum class EntryKind { Any, Files, Folders };
 int ListDirectory(UnicodeStringView path, std::vector<UnicodeString>& names, EntryKind kind = EntryKind::Any);
+// Only the names matching `pattern` (see MatchesWildcard), e.g. "*.txt", "ENTYOU*".
+int ListDirectory(UnicodeStringView path, UnicodeStringView pattern, std::vector<UnicodeString>& names,
+                  EntryKind kind = EntryKind::Any);
+// Windows wildcards on UTF-16 names: "*" any run of characters (dots too),
+// "?" exactly one, "*.*" every name; ASCII letters match either case.
+bool MatchesWildcard(UnicodeStringView name, UnicodeStringView pattern);
 
 // A unique name in the folder of `path` (for temporary files beside a target).
 UnicodeString TempNameBeside(UnicodeStringView path);

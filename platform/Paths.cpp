@@ -1,4 +1,5 @@
 #include "platform/Paths.h"
+#include "platform/PathsForOpen.h"
 
 #include <dirent.h>
 #include <pwd.h>
@@ -8,7 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <map>
+#include <optional>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -70,6 +71,12 @@ std::string FindEntry(const std::string& folder, std::string_view name)
     return found;
 }
 
+bool HasAsciiLetterUtf16(UnicodeStringView name)
+{
+    return std::any_of(name.begin(), name.end(),
+                       [](char16_t c) { return (c >= u'A' && c <= u'Z') || (c >= u'a' && c <= u'z'); });
+}
+
 // Without an ASCII letter a name has one spelling only, so a failed stat settles it.
 bool HasAsciiLetter(std::string_view name)
 {
@@ -119,30 +126,34 @@ std::string FindMarker(const std::string& folder)
     return found;
 }
 
-struct CachedRoot {
-    std::string root;
-    std::string marker;   // the marker folder found in root; empty when none was
-};
-
+// The programs never change their working folder, so the data root is found
+// once; SetCurrentDir and ResetPathCache forget it.
 std::mutex g_rootMutex;
-std::map<std::string, CachedRoot> g_rootCache;
+std::optional<std::string> g_dataRoot;
 
+// Room for every folder of the catalogue's index trees.
+constexpr std::size_t kFolderCacheSize = std::size_t{1} << 16;
 std::mutex g_folderMutex;
 std::unordered_map<std::string, std::string> g_folderCache;
 
-CachedRoot WalkForDataRoot(const std::string& cwd)
+std::string WalkForDataRoot(const std::string& cwd)
 {
     fs::path folder(cwd);
     for (;;) {
-        std::string marker = FindMarker(folder.string());
-        if (!marker.empty())
-            return {folder.string(), marker};
+        if (!FindMarker(folder.string()).empty())
+            return folder.string();
         fs::path parent = folder.parent_path();
         if (parent == folder || parent.empty())
             break;
         folder = parent;
     }
-    return {cwd, {}};
+    return cwd;
+}
+
+// Our own temporary files are made and used with the one spelling given.
+bool IsOwnTempName(std::string_view name)
+{
+    return name.substr(0, 7) == ".sxtmp-";
 }
 
 std::string UserNameUtf8()
@@ -189,20 +200,35 @@ std::size_t LastSeparator(UnicodeStringView path)
 
 } // namespace
 
+namespace {
+
+std::string DataDriveRootString()
+{
+    std::lock_guard<std::mutex> lock(g_rootMutex);
+    if (!g_dataRoot) {
+        std::string cwd = CurrentDirString();
+        if (cwd.empty())
+            return ".";
+        g_dataRoot = WalkForDataRoot(cwd);
+    }
+    return *g_dataRoot;
+}
+
+} // namespace
+
 fs::path DataDriveRoot()
 {
-    std::string cwd = CurrentDirString();
-    if (cwd.empty())
-        return fs::path(".");
-    std::lock_guard<std::mutex> lock(g_rootMutex);
-    auto it = g_rootCache.find(cwd);
-    // One stat keeps a cached root honest when a tree is removed and its name reused.
-    if (it != g_rootCache.end() &&
-        (it->second.marker.empty() || IsDirectory(it->second.root + "/" + it->second.marker)))
-        return fs::path(it->second.root);
-    CachedRoot found = WalkForDataRoot(cwd);
-    g_rootCache[cwd] = found;
-    return fs::path(found.root);
+    return fs::path(DataDriveRootString());
+}
+
+void ResetPathCache()
+{
+    {
+        std::lock_guard<std::mutex> lock(g_rootMutex);
+        g_dataRoot.reset();
+    }
+    std::lock_guard<std::mutex> lock(g_folderMutex);
+    g_folderCache.clear();
 }
 
 fs::path DriveCRoot()
@@ -260,21 +286,31 @@ fs::path DriveRoot(char16_t letter)
     return {};
 }
 
-fs::path ResolvePath(UnicodeStringView systemPath)
+namespace {
+
+// `trustRemembered`: a remembered folder is taken without its stat (the
+// caller's operation will notice one that is gone). `leafAsGiven`: the last
+// component is neither looked at nor matched without regard to case.
+// `settled` is set when a full resolution would give the same path.
+fs::path Resolve(UnicodeStringView systemPath, bool trustRemembered, bool leafAsGiven, bool* settled)
 {
+    if (settled)
+        *settled = false;
     if (systemPath.find(u'\0') != UnicodeStringView::npos)
         return {};
 
-    fs::path base;
+    std::string base;
     UnicodeStringView rest = systemPath;
     bool mayClimbAboveBase = false;
     if (!rest.empty() && rest[0] == u'/') {
+        if (settled)
+            *settled = true;
         return fs::path(ToUtf8(systemPath));
     } else if (!rest.empty() && rest[0] == u'\\') {
-        base = DataDriveRoot();
+        base = DataDriveRootString();
     } else if (rest.size() >= 2 && rest[1] == u':' &&
                ((rest[0] >= u'A' && rest[0] <= u'Z') || (rest[0] >= u'a' && rest[0] <= u'z'))) {
-        base = DriveRoot(rest[0]);
+        base = DriveRoot(rest[0]).string();
         if (base.empty())
             return {};
         rest.remove_prefix(2);
@@ -282,18 +318,18 @@ fs::path ResolvePath(UnicodeStringView systemPath)
         std::string cwd = CurrentDirString();
         if (cwd.empty())
             return {};
-        base = fs::path(cwd);
+        base = std::move(cwd);
         mayClimbAboveBase = true;
     }
 
-    std::string current = base.string();
+    std::string current = std::move(base);
     while (current.size() > 1 && current.back() == '/')
         current.pop_back();
     // A drive path never climbs above its drive root, as on the original platform.
     const std::size_t floor = mayClimbAboveBase ? 1 : current.size();
     bool existing = true;
 
-    auto step = [&](UnicodeStringView piece) {
+    auto step = [&](UnicodeStringView piece, bool leaf) {
         if (piece.empty() || piece == u".")
             return;
         if (piece == u"..") {
@@ -306,6 +342,12 @@ fs::path ResolvePath(UnicodeStringView systemPath)
         }
         std::string name = ToUtf8(piece);
         std::string joined = current == "/" ? "/" + name : current + "/" + name;
+        // A leaf with one spelling only needs no look at all: whether it
+        // exists is for the operation to find out.
+        if (leaf && (leafAsGiven || !HasAsciiLetter(name) || IsOwnTempName(name))) {
+            current = std::move(joined);
+            return;
+        }
         if (existing) {
             // The exact spelling is the common case and costs one stat.
             struct stat st;
@@ -326,43 +368,85 @@ fs::path ResolvePath(UnicodeStringView systemPath)
         current = std::move(joined);
     };
 
-    // The folder part of a path is resolved once and remembered: record and
-    // index files are reached thousands of times through the same folders.
-    // A remembered folder is trusted only while it still is a folder.
+    // Folders are resolved once and remembered, each prefix of the folder
+    // part on its own: record and index files are reached thousands of times
+    // through the same folders, and a missing folder is then looked for below
+    // the deepest one known. A remembered folder is trusted only while it
+    // still is a folder (or, with trustRemembered, until an operation fails).
     const std::size_t lastSep = LastSeparator(rest);
     const UnicodeStringView folderPart = lastSep == UnicodeStringView::npos ? UnicodeStringView() : rest.substr(0, lastSep);
     const UnicodeStringView leaf = lastSep == UnicodeStringView::npos ? rest : rest.substr(lastSep + 1);
-    std::string key = current;
-    key += '\0';
-    key += ToUtf8(folderPart);
-    bool cached = false;
-    {
-        std::lock_guard<std::mutex> lock(g_folderMutex);
-        auto it = g_folderCache.find(key);
-        if (it != g_folderCache.end() && IsDirectory(it->second)) {
-            current = it->second;
-            cached = true;
-        }
-    }
-    if (!cached) {
-        existing = IsDirectory(current);
-        std::size_t pos = 0;
-        while (pos < folderPart.size()) {
-            std::size_t end = pos;
-            while (end < folderPart.size() && !IsSeparator(folderPart[end]))
-                ++end;
-            step(folderPart.substr(pos, end - pos));
-            pos = end + 1;
-        }
-        if (existing && !folderPart.empty()) {
+    std::string baseKey = current;
+    baseKey += '\0';
+    auto keyOf = [&](std::size_t length) { return baseKey + ToUtf8(folderPart.substr(0, length)); };
+    std::size_t resumeAt = 0;
+    std::string trustedKey;   // a remembered folder taken without its stat
+    for (std::size_t length = folderPart.size(); length > 0;) {
+        std::string remembered;
+        {
             std::lock_guard<std::mutex> lock(g_folderMutex);
-            if (g_folderCache.size() > 4096)
-                g_folderCache.clear();
-            g_folderCache[key] = current;
+            auto it = g_folderCache.find(keyOf(length));
+            if (it != g_folderCache.end())
+                remembered = it->second;
         }
+        if (!remembered.empty() && (trustRemembered || IsDirectory(remembered))) {
+            if (trustRemembered)
+                trustedKey = keyOf(length);
+            current = std::move(remembered);
+            resumeAt = length + 1;
+            break;
+        }
+        length = LastSeparator(folderPart.substr(0, length));
+        if (length == UnicodeStringView::npos)
+            break;
     }
-    step(leaf);
+    const std::string trustedFolder = trustedKey.empty() ? std::string() : current;
+    // The base is not looked at: a missing one fails at its first component.
+    for (std::size_t pos = resumeAt; pos < folderPart.size();) {
+        std::size_t end = pos;
+        while (end < folderPart.size() && !IsSeparator(folderPart[end]))
+            ++end;
+        const UnicodeStringView piece = folderPart.substr(pos, end - pos);
+        step(piece, false);
+        if (!trustedKey.empty() && !piece.empty() && piece != u".") {
+            // A folder found below the trusted one proves it; a missing one
+            // asks whether the trusted one is still there.
+            if (!existing && !IsDirectory(trustedFolder)) {
+                {
+                    std::lock_guard<std::mutex> lock(g_folderMutex);
+                    g_folderCache.erase(trustedKey);
+                }
+                return Resolve(systemPath, false, leafAsGiven, settled);
+            }
+            trustedKey.clear();
+        }
+        if (existing && end > pos) {
+            std::lock_guard<std::mutex> lock(g_folderMutex);
+            if (g_folderCache.size() >= kFolderCacheSize)
+                g_folderCache.clear();
+            g_folderCache[keyOf(end)] = current;
+        }
+        pos = end + 1;
+    }
+    if (settled) {
+        const bool oneSpelling = leaf.empty() || leaf == u"." || leaf == u".." || !HasAsciiLetterUtf16(leaf) ||
+                                 StartsWith(leaf, u".sxtmp-");
+        *settled = trustedKey.empty() && (!existing || oneSpelling);
+    }
+    step(leaf, true);
     return fs::path(current);
+}
+
+} // namespace
+
+fs::path ResolvePath(UnicodeStringView systemPath)
+{
+    return Resolve(systemPath, false, false, nullptr);
+}
+
+fs::path ResolvePathForOpen(UnicodeStringView systemPath, bool& settled)
+{
+    return Resolve(systemPath, true, true, &settled);
 }
 
 UnicodeString GetCurrentDir()
@@ -373,7 +457,10 @@ UnicodeString GetCurrentDir()
 bool SetCurrentDir(UnicodeStringView systemPath)
 {
     fs::path target = ResolvePath(systemPath);
-    return !target.empty() && ::chdir(target.c_str()) == 0;
+    if (target.empty() || ::chdir(target.c_str()) != 0)
+        return false;
+    ResetPathCache();
+    return true;
 }
 
 UnicodeString ExtractFileName(UnicodeStringView path)

@@ -14,11 +14,18 @@ namespace plat {
 //  - anything else is relative to the current directory.
 // Backslashes and slashes both separate. Every existing component is found
 // without regard to case; components that do not exist keep the given spelling.
+// Resolved folders are remembered and trusted while one stat still finds
+// them; the exact spelling is tried before a folder is scanned for another.
 std::filesystem::path ResolvePath(UnicodeStringView systemPath);
 
 // The nearest folder at or above the current directory that holds SHELVXGYO,
 // SHELVXDAT or SX41 (matched without regard to case); else the current directory.
+// Found once per process (the programs never change their working folder);
+// SetCurrentDir and ResetPathCache make the next call look again.
 std::filesystem::path DataDriveRoot();
+// Forgets the data root and the remembered folders: for a change of the
+// working folder by other means than SetCurrentDir (tests, tools).
+void ResetPathCache();
 // $SHELVIX_DRIVE_C, else $XDG_DATA_HOME/shelvix/C, else ~/.local/share/shelvix/C.
 std::filesystem::path DriveCRoot();
 

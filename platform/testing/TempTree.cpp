@@ -42,6 +42,7 @@ TempTree::TempTree(bool layOutFolders)
     m_oldCwd = fs::current_path(ec);
     if (::chdir(m_data.c_str()) != 0)
         throw std::runtime_error("chdir to the temporary data drive failed");
+    ResetPathCache();
 
     SetFixedNow(MakeDateTime(2026, 4, 10, 9, 5, 3));
     // Pause itself advances the fixed clock; the hook only counts.
@@ -57,6 +58,7 @@ TempTree::~TempTree()
     ClearFaults();
     if (!m_oldCwd.empty() && ::chdir(m_oldCwd.c_str()) != 0)
         ::chdir("/");
+    ResetPathCache();
     if (m_hadDriveC)
         ::setenv("SHELVIX_DRIVE_C", m_oldDriveC.c_str(), 1);
     else

@@ -1,6 +1,8 @@
 #pragma once
 // A fresh data drive and drive C for one test, with a fixed clock whose pauses
-// do not sleep. The current directory is the data drive root while it lives.
+// do not sleep. The current directory is the data drive root while it lives;
+// the path layer forgets its data root and remembered folders as the tree
+// comes and goes (ResetPathCache).
 #include <filesystem>
 #include <string>
 #include "platform/Clock.h"

@@ -1,11 +1,16 @@
 #include "platform/FileIO.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <functional>
+#include <fstream>
+#include <future>
 
 #include "platform/Paths.h"
 #include "platform/testing/TempTree.h"
@@ -32,6 +37,36 @@ protected:
     fs::path Sxi() const { return m_tree.DataRoot() / "SHELVXGYO" / "SXI"; }
     TempTree m_tree;
 };
+
+// Runs `work` on its own thread so that an operation that blocks fails the
+// test instead of hanging it; a FIFO it waits on is then opened from here,
+// which lets any open or read of it end.
+int WithinBoundedTime(const std::function<int()>& work, const fs::path& fifo = {})
+{
+    std::future<int> result = std::async(std::launch::async, work);
+    if (result.wait_for(std::chrono::seconds(10)) != std::future_status::ready) {
+        ADD_FAILURE() << "the operation blocked";
+        if (!fifo.empty()) {
+            const int fd = ::open(fifo.c_str(), O_RDWR | O_NONBLOCK);
+            if (fd >= 0)
+                ::close(fd);
+        }
+    }
+    return result.get();
+}
+
+void SetAge(const fs::path& path, std::chrono::seconds age)
+{
+    const std::time_t when = std::time(nullptr) - static_cast<std::time_t>(age.count());
+    const struct timespec times[2] = {{when, 0}, {when, 0}};
+    ASSERT_EQ(::utimensat(AT_FDCWD, path.c_str(), times, AT_SYMLINK_NOFOLLOW), 0) << path;
+}
+
+std::time_t ModifiedAt(const fs::path& path)
+{
+    struct stat st;
+    return ::stat(path.c_str(), &st) == 0 ? st.st_mtime : 0;
+}
 
 } // namespace
 
@@ -288,4 +323,360 @@ TEST_F(FileIOTest, TemporaryNamesStayBesideTheTarget)
     EXPECT_NE(plat::ExtractFileName(first), u"x.lck");
     EXPECT_EQ(plat::CreateExclusive(first, "t"), 0);
     EXPECT_EQ(plat::CreateExclusive(second, "t"), 0);
+}
+
+TEST_F(FileIOTest, ReadsTellMissingFromCannotBeReadWithoutBlocking)
+{
+    const fs::path sxi = Sxi();
+    m_tree.Write(u"\\SHELVXGYO\\SXI\\real.txt", "real\r\n");
+    ASSERT_EQ(::mkfifo((sxi / "fifo.txt").c_str(), 0644), 0);
+    fs::create_symlink("/dev/zero", sxi / "zero.txt");
+    fs::create_symlink("/dev/urandom", sxi / "random.txt");
+    fs::create_symlink(m_tree.DataRoot() / "unmounted" / "share.txt", sxi / "dangling.txt");
+    fs::create_symlink(sxi / "real.txt", sxi / "linked.txt");
+    fs::create_directory(sxi / "folder.txt");
+    fs::create_directory_symlink(m_tree.DataRoot() / "unmounted", sxi / "share");
+
+    struct Case { const char16_t* path; int expected; };
+    const Case cases[] = {
+        {u"\\SHELVXGYO\\SXI\\real.txt", 0},
+        {u"\\SHELVXGYO\\SXI\\LINKED.TXT", 0},                      // a link to a file reads as the file
+        {u"\\SHELVXGYO\\SXI\\missing.txt", ENOENT},
+        {u"\\SHELVXGYO\\NOFOLDER\\missing.txt", ENOENT},            // a missing folder on the way
+        {u"\\SHELVXGYO\\SXI\\real.txt\\inner.txt", ENOENT},         // a file as a folder on the way
+        {u"\\SHELVXGYO\\SXI\\fifo.txt", plat::kErrNotRegular},
+        {u"\\SHELVXGYO\\SXI\\zero.txt", plat::kErrNotRegular},      // never read without end
+        {u"\\SHELVXGYO\\SXI\\random.txt", plat::kErrNotRegular},
+        {u"\\SHELVXGYO\\SXI\\dangling.txt", plat::kErrDanglingLink},
+        {u"\\SHELVXGYO\\SXI\\share\\wsysenv41.txt", plat::kErrDanglingLink},   // a share not mounted yet
+        {u"\\SHELVXGYO\\SXI\\folder.txt", EISDIR},
+    };
+    for (const Case& c : cases) {
+        const std::string name = plat::ToUtf8(c.path);
+        std::string bytes = "stale";
+        EXPECT_EQ(WithinBoundedTime([&] { return plat::ReadWholeFile(c.path, bytes); }, sxi / "fifo.txt"),
+                  c.expected) << name;
+        EXPECT_EQ(bytes, c.expected == 0 ? "real\r\n" : "") << name;
+        EXPECT_EQ(WithinBoundedTime([&] { return plat::ReadAt(c.path, 0, 4, bytes); }, sxi / "fifo.txt"),
+                  c.expected) << name;
+        EXPECT_EQ(bytes, c.expected == 0 ? "real" : "") << name;
+    }
+}
+
+TEST_F(FileIOTest, WholeFileReadsStopAtTheirBound)
+{
+    m_tree.Write(u"\\SHELVXGYO\\HAITA41\\big_H.txt", std::string(1 << 20, '7'));
+    m_tree.Write(u"\\SHELVXGYO\\HAITA41\\kasidasi_H.txt", std::string(plat::kLockFileBound, '7'));
+
+    std::string bytes;
+    EXPECT_EQ(plat::ReadWholeFile(u"\\SHELVXGYO\\HAITA41\\big_H.txt", bytes, plat::kLockFileBound),
+              plat::kErrTooLarge);
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_EQ(plat::ReadWholeFile(u"\\SHELVXGYO\\HAITA41\\kasidasi_H.txt", bytes, plat::kLockFileBound), 0);
+    EXPECT_EQ(bytes.size(), plat::kLockFileBound);
+    EXPECT_EQ(plat::ReadWholeFile(u"\\SHELVXGYO\\HAITA41\\big_H.txt", bytes, 0), plat::kErrTooLarge);
+    // Without a bound of its own a read keeps the default one.
+    EXPECT_EQ(plat::ReadWholeFile(u"\\SHELVXGYO\\HAITA41\\big_H.txt", bytes), 0);
+    EXPECT_EQ(bytes.size(), std::size_t{1} << 20);
+    // An empty file is no error at any bound.
+    m_tree.Write(u"\\SHELVXGYO\\HAITA41\\empty_H.txt", "");
+    EXPECT_EQ(plat::ReadWholeFile(u"\\SHELVXGYO\\HAITA41\\empty_H.txt", bytes, 0), 0);
+    EXPECT_TRUE(bytes.empty());
+}
+
+TEST_F(FileIOTest, AFileWithoutReadRightsIsNotMissing)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads a file without read rights";
+    m_tree.Write(u"\\SHELVXGYO\\SXI\\wsysenv41.txt", "1,0\r\n");
+    m_tree.Write(u"\\SHELVXGYO\\KIDOU41\\kidoumenu0.txt", "1\r\n");
+    ASSERT_EQ(::chmod((Sxi() / "wsysenv41.txt").c_str(), 0), 0);
+    ASSERT_EQ(::chmod((m_tree.DataRoot() / "SHELVXGYO" / "KIDOU41").c_str(), 0), 0);
+
+    std::string bytes;
+    EXPECT_EQ(plat::ReadWholeFile(u"\\SHELVXGYO\\SXI\\wsysenv41.txt", bytes), EACCES);
+    EXPECT_EQ(plat::ReadAt(u"\\SHELVXGYO\\SXI\\wsysenv41.txt", 0, 1, bytes), EACCES);
+    EXPECT_EQ(plat::ReadWholeFile(u"\\SHELVXGYO\\KIDOU41\\kidoumenu0.txt", bytes), EACCES);
+    ::chmod((m_tree.DataRoot() / "SHELVXGYO" / "KIDOU41").c_str(), 0755);
+}
+
+TEST_F(FileIOTest, WritesNeverBlockOnOrReplaceASpecialName)
+{
+    const fs::path sxi = Sxi();
+    const fs::path fifo = sxi / "fifo.txt";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const fs::path outside = m_tree.DataRoot() / "elsewhere.txt";
+    fs::create_symlink(outside, sxi / "dangling.txt");
+    m_tree.Write(u"\\SHELVXGYO\\SXI\\real.txt", "real");
+
+    struct Case { const char* name; std::function<int()> run; int expected; };
+    const Case cases[] = {
+        {"append to a FIFO", [] { return plat::AppendToFile(u"\\SHELVXGYO\\SXI\\fifo.txt", "x"); }, plat::kErrNotRegular},
+        {"write into a FIFO", [] { return plat::WriteAt(u"\\SHELVXGYO\\SXI\\fifo.txt", 0, "x", true); },
+         plat::kErrNotRegular},
+        {"rewrite a FIFO", [] { return plat::WriteWholeFile(u"\\SHELVXGYO\\SXI\\fifo.txt", "x"); }, plat::kErrNotRegular},
+        {"copy from a FIFO",
+         [] { return plat::CopyFile(u"\\SHELVXGYO\\SXI\\fifo.txt", u"\\SHELVXGYO\\SXI\\copy.txt", true); },
+         plat::kErrNotRegular},
+        {"copy over a FIFO",
+         [] { return plat::CopyFile(u"\\SHELVXGYO\\SXI\\real.txt", u"\\SHELVXGYO\\SXI\\fifo.txt", true); },
+         plat::kErrNotRegular},
+        // A link planted in the shared folder never makes a file where it points.
+        {"append through a dangling link", [] { return plat::AppendToFile(u"\\SHELVXGYO\\SXI\\dangling.txt", "x"); },
+         plat::kErrDanglingLink},
+        {"write through a dangling link",
+         [] { return plat::WriteAt(u"\\SHELVXGYO\\SXI\\dangling.txt", 0, "x", true); }, plat::kErrDanglingLink},
+        {"rewrite a dangling link", [] { return plat::WriteWholeFile(u"\\SHELVXGYO\\SXI\\dangling.txt", "x"); },
+         plat::kErrDanglingLink},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(WithinBoundedTime(c.run, fifo), c.expected) << c.name;
+        struct stat st;
+        ASSERT_EQ(::lstat(fifo.c_str(), &st), 0) << c.name;
+        EXPECT_TRUE(S_ISFIFO(st.st_mode)) << c.name;
+        ASSERT_EQ(::lstat((sxi / "dangling.txt").c_str(), &st), 0) << c.name;
+        EXPECT_TRUE(S_ISLNK(st.st_mode)) << c.name;
+        EXPECT_FALSE(fs::exists(outside)) << c.name;
+        EXPECT_EQ(EntriesOf(sxi), (Names{"dangling.txt", "fifo.txt", "real.txt"})) << c.name;
+    }
+    EXPECT_FALSE(plat::FileExists(u"\\SHELVXGYO\\SXI\\fifo.txt"));
+    EXPECT_EQ(plat::FileSize(u"\\SHELVXGYO\\SXI\\fifo.txt"), std::nullopt);
+}
+
+TEST_F(FileIOTest, OldLeftoversOfInterruptedWritesAreRemovedAndFreshOnesKept)
+{
+    struct Case { const char* name; std::function<int()> write; fs::path folder; };
+    const Case cases[] = {
+        {"WriteWholeFile", [] { return plat::WriteWholeFile(u"\\SHELVXGYO\\SXI\\wsysenv41.txt", "x"); }, Sxi()},
+        {"CreateExclusive", [] { return plat::CreateExclusive(u"\\SHELVXGYO\\HAITA41\\kasidasi_H.txt", "001\r\n"); },
+         m_tree.DataRoot() / "SHELVXGYO" / "HAITA41"},
+    };
+    for (const Case& c : cases) {
+        const fs::path old = c.folder / ".sxtmp-4242-7-1f.tmp";
+        const fs::path fresh = c.folder / ".sxtmp-4243-8-2e.tmp";
+        const fs::path notOurs = c.folder / ".sxtmp-notes.txt";
+        for (const fs::path& p : {old, fresh, notOurs})
+            std::ofstream(p) << "half a file";
+        SetAge(old, std::chrono::minutes(11));
+        SetAge(fresh, std::chrono::minutes(9));
+        SetAge(notOurs, std::chrono::hours(24));
+
+        ASSERT_EQ(c.write(), 0) << c.name;
+        EXPECT_FALSE(fs::exists(old)) << c.name;
+        EXPECT_TRUE(fs::exists(fresh)) << c.name;
+        EXPECT_TRUE(fs::exists(notOurs)) << c.name;
+
+        // The folder is looked at once a minute at most, so rewrites stay cheap.
+        const fs::path later = c.folder / ".sxtmp-4244-9-3d.tmp";
+        std::ofstream(later) << "half a file";
+        SetAge(later, std::chrono::hours(1));
+        ASSERT_EQ(plat::WriteWholeFile(plat::FromUtf8((c.folder / "other.txt").string()), "y"), 0) << c.name;
+        EXPECT_TRUE(fs::exists(later)) << c.name;
+    }
+}
+
+class CopyTreeTest : public FileIOTest {
+protected:
+    fs::path Source() const { return m_tree.DataRoot() / "SHELVXDAT"; }
+    fs::path Target() const { return m_tree.DriveC() / "BACKUP" / "SHELVXDAT"; }
+    static std::vector<std::string> Files(const fs::path& root)
+    {
+        std::vector<std::string> files;
+        if (!fs::exists(root))
+            return files;
+        for (const auto& entry : fs::recursive_directory_iterator(root))
+            files.push_back(fs::relative(entry.path(), root).string() + (entry.is_directory() ? "/" : ""));
+        std::sort(files.begin(), files.end());
+        return files;
+    }
+    static std::vector<UnicodeString> FailedPaths(const plat::CopyTreeReport& report)
+    {
+        std::vector<UnicodeString> paths;
+        for (const plat::CopyFailure& f : report.failed)
+            paths.push_back(f.path);
+        return paths;
+    }
+};
+
+TEST_F(CopyTreeTest, ASecondRunCopiesOnlyWhatChanged)
+{
+    m_tree.Write(u"\\SHELVXDAT\\Ebase41", "base");
+    m_tree.Write(u"\\SHELVXDAT\\ZBDATA41\\BSYOSIn0", "records");
+    m_tree.Write(u"\\SHELVXDAT\\ZLDATA41\\LSYOSIn0", "short");
+    plat::CopyTreeOptions options;
+    options.onlyMissingOrOlder = true;
+    plat::CopyTreeReport report;
+
+    ASSERT_EQ(plat::CopyTree(u"\\SHELVXDAT", u"C:\\BACKUP\\SHELVXDAT", options, &report), 0);
+    EXPECT_EQ(report.copied, 3);
+    EXPECT_EQ(ModifiedAt(Target() / "ZBDATA41" / "BSYOSIn0"), ModifiedAt(Source() / "ZBDATA41" / "BSYOSIn0"));
+
+    ASSERT_EQ(plat::CopyTree(u"\\SHELVXDAT", u"C:\\BACKUP\\SHELVXDAT", options, &report), 0);
+    EXPECT_EQ(report.copied, 0);
+    EXPECT_EQ(report.upToDate, 3);
+
+    // One source changed; one target edited later than its source stays as it is.
+    m_tree.Write(u"\\SHELVXDAT\\ZBDATA41\\BSYOSIn0", "records, more");
+    SetAge(Source() / "ZBDATA41" / "BSYOSIn0", std::chrono::seconds(-3600));
+    m_tree.Write(u"C:\\BACKUP\\SHELVXDAT\\Ebase41", "edited on the backup");
+    SetAge(Target() / "Ebase41", std::chrono::seconds(-7200));
+    ASSERT_EQ(plat::CopyTree(u"\\SHELVXDAT", u"C:\\BACKUP\\SHELVXDAT", options, &report), 0);
+    EXPECT_EQ(report.copied, 1);
+    EXPECT_EQ(report.upToDate, 2);
+    EXPECT_EQ(m_tree.Read(u"C:\\BACKUP\\SHELVXDAT\\ZBDATA41\\BSYOSIn0"), "records, more");
+    EXPECT_EQ(m_tree.Read(u"C:\\BACKUP\\SHELVXDAT\\Ebase41"), "edited on the backup");
+
+    // Without the option every file is copied again.
+    ASSERT_EQ(plat::CopyTree(u"\\SHELVXDAT", u"C:\\BACKUP\\SHELVXDAT", plat::CopyTreeOptions(), &report), 0);
+    EXPECT_EQ(report.copied, 3);
+    EXPECT_EQ(m_tree.Read(u"C:\\BACKUP\\SHELVXDAT\\Ebase41"), "base");
+}
+
+TEST_F(CopyTreeTest, AFileThatCannotBeCopiedIsReportedAndTheRestCopied)
+{
+    m_tree.Write(u"\\SHELVXDAT\\a.txt", "a");
+    m_tree.Write(u"\\SHELVXDAT\\ZBDATA41\\b.txt", "b");
+    m_tree.Write(u"\\SHELVXDAT\\ZBDATA41\\c.txt", "c");
+    const fs::path fifo = Source() / "ZBDATA41" / "b.pipe";
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    fs::create_symlink(m_tree.DataRoot() / "nowhere", Source() / "gone.txt");
+    fs::create_directory_symlink(Source() / "ZBDATA41", Source() / "ZBDATA41" / "loop");
+    fs::create_directory_symlink("/", Source() / "ZBDATA41" / "root");
+    fs::create_symlink(Source() / "a.txt", Source() / "ZBDATA41" / "linked.txt");
+
+    plat::CopyTreeOptions options;
+    options.carryOnPastErrors = true;
+    plat::CopyTreeReport report;
+    EXPECT_EQ(WithinBoundedTime([&] {
+                  return plat::CopyTree(u"\\SHELVXDAT", u"C:\\BACKUP\\SHELVXDAT", options, &report);
+              }, fifo),
+              plat::kErrNotRegular);   // the first failure, in name order
+    EXPECT_EQ(report.copied, 4);
+    EXPECT_EQ(Files(Target()), (std::vector<std::string>{"ZBDATA41/", "ZBDATA41/b.txt", "ZBDATA41/c.txt",
+                                                         "ZBDATA41/linked.txt", "a.txt"}));
+    EXPECT_EQ(m_tree.Read(u"C:\\BACKUP\\SHELVXDAT\\ZBDATA41\\linked.txt"), "a");
+    // Links to folders are never followed, so none can pull a whole disk in.
+    EXPECT_EQ(FailedPaths(report), (std::vector<UnicodeString>{u"\\SHELVXDAT\\ZBDATA41\\b.pipe",
+                                                                u"\\SHELVXDAT\\ZBDATA41\\loop",
+                                                                u"\\SHELVXDAT\\ZBDATA41\\root",
+                                                                u"\\SHELVXDAT\\gone.txt"}));
+    ASSERT_EQ(report.failed.size(), 4u);
+    EXPECT_EQ(report.failed[0].error, plat::kErrNotRegular);
+    EXPECT_EQ(report.failed[1].error, plat::kErrNotRegular);
+    EXPECT_EQ(report.failed[2].error, plat::kErrNotRegular);
+    EXPECT_EQ(report.failed[3].error, plat::kErrDanglingLink);
+
+    // Without carrying on the copy stops at the first failure.
+    fs::remove_all(Target());
+    EXPECT_EQ(WithinBoundedTime([&] {
+                  return plat::CopyTree(u"\\SHELVXDAT", u"C:\\BACKUP\\SHELVXDAT", plat::CopyTreeOptions(), &report);
+              }, fifo),
+              plat::kErrNotRegular);
+    EXPECT_EQ(FailedPaths(report), std::vector<UnicodeString>{u"\\SHELVXDAT\\ZBDATA41\\b.pipe"});
+    EXPECT_FALSE(fs::exists(Target() / "ZBDATA41" / "c.txt"));
+}
+
+TEST_F(CopyTreeTest, AFileWithoutReadRightsIsReportedAndTheRestCopied)
+{
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root reads a file without read rights";
+    m_tree.Write(u"\\SHELVXDAT\\a.txt", "a");
+    m_tree.Write(u"\\SHELVXDAT\\b.txt", "b");
+    ASSERT_EQ(::chmod((Source() / "a.txt").c_str(), 0), 0);
+    plat::CopyTreeOptions options;
+    options.carryOnPastErrors = true;
+    plat::CopyTreeReport report;
+    EXPECT_EQ(plat::CopyTree(u"\\SHELVXDAT", u"C:\\BACKUP\\SHELVXDAT", options, &report), EACCES);
+    EXPECT_EQ(FailedPaths(report), std::vector<UnicodeString>{u"\\SHELVXDAT\\a.txt"});
+    EXPECT_EQ(m_tree.Read(u"C:\\BACKUP\\SHELVXDAT\\b.txt"), "b");
+}
+
+TEST_F(CopyTreeTest, FoldersWithoutFilesAndHiddenEntriesAreLeftOut)
+{
+    fs::create_directories(Source() / "EMPTY" / "EMPTIER");
+    fs::create_directories(Source() / ".hidden");
+    m_tree.Write(u"\\SHELVXDAT\\ZBDATA41\\deep\\b.txt", "b");
+    m_tree.Write(u"\\SHELVXDAT\\.hidden\\h.txt", "h");
+    m_tree.Write(u"\\SHELVXDAT\\ZBDATA41\\.sxtmp-1-2-3.tmp", "half");
+
+    plat::CopyTreeOptions options;
+    options.skipEmptyFolders = true;
+    options.skipHidden = true;
+    ASSERT_EQ(plat::CopyTree(u"\\SHELVXDAT", u"C:\\BACKUP\\SHELVXDAT", options), 0);
+    EXPECT_EQ(Files(Target()), (std::vector<std::string>{"ZBDATA41/", "ZBDATA41/deep/", "ZBDATA41/deep/b.txt"}));
+
+    // A source without a file makes no target at all.
+    ASSERT_EQ(plat::CopyTree(u"\\SHELVXDAT\\EMPTY", u"C:\\BACKUP\\EMPTY", options), 0);
+    EXPECT_FALSE(fs::exists(m_tree.DriveC() / "BACKUP" / "EMPTY"));
+
+    // Without the options every folder and entry is copied.
+    fs::remove_all(Target());
+    ASSERT_EQ(plat::CopyTree(u"\\SHELVXDAT", u"C:\\BACKUP\\SHELVXDAT"), 0);
+    EXPECT_EQ(Files(Target()), (std::vector<std::string>{".hidden/", ".hidden/h.txt", "EMPTY/", "EMPTY/EMPTIER/",
+                                                         "ZBDATA41/", "ZBDATA41/.sxtmp-1-2-3.tmp", "ZBDATA41/deep/",
+                                                         "ZBDATA41/deep/b.txt"}));
+}
+
+TEST_F(CopyTreeTest, ATargetInsideItsSourceIsRefused)
+{
+    m_tree.Write(u"\\SHELVXDAT\\a.txt", "a");
+    EXPECT_EQ(plat::CopyTree(u"\\SHELVXDAT", u"\\shelvxdat\\BACKUP"), EINVAL);
+    EXPECT_EQ(plat::CopyTree(u"\\SHELVXDAT", u"\\SHELVXDAT"), EINVAL);
+    EXPECT_EQ(Files(Source()), std::vector<std::string>{"a.txt"});
+}
+
+TEST(MatchesWildcard, FollowsWindowsPatterns)
+{
+    struct Case { const char16_t* name; const char16_t* pattern; bool matches; };
+    const Case cases[] = {
+        {u"a.txt", u"*.txt", true},
+        {u"B.TXT", u"*.txt", true},            // either case
+        {u"c.txt.bak", u"*.txt", false},
+        {u".txt", u"*.txt", true},
+        {u"ENTYOU2019", u"entyou*", true},
+        {u"ENTYOU", u"ENTYOU*", true},
+        {u"ENTYOU2019", u"ENTYOU????", true},
+        {u"ENTYOU201", u"ENTYOU????", false},
+        {u"noext", u"*.*", true},              // as on Windows
+        {u"", u"*", true},
+        {u"", u"?", false},
+        {u"abcabd", u"*abd", true},            // back-tracking past a false start
+        {u"abcab", u"*abd", false},
+        {u"ab", u"a*b*", true},
+        {u"Y1.txt", u"Y*.txt", true},
+        {u"H1.txt", u"Y*.txt", false},
+        {u"蔵書A.txt", u"蔵書a.*", true},
+        {u"蔵書Ａ.txt", u"蔵書a.*", false},     // a full-width letter is another character
+        {u"予約.txt", u"??.txt", true},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(plat::MatchesWildcard(c.name, c.pattern), c.matches)
+            << plat::ToUtf8(c.name) << " ~ " << plat::ToUtf8(c.pattern);
+}
+
+TEST_F(FileIOTest, ListDirectoryKeepsTheNamesMatchingAPattern)
+{
+    for (const char16_t* name : {u"ENTYOU2019", u"entyou2020", u"Y1.txt", u"y2.TXT", u"H1.txt", u"予約.txt",
+                                 u"notes.doc"})
+        m_tree.Write(UnicodeString(u"\\SHELVXGYO\\KASIDASI\\") + name, "x");
+    fs::create_directories(m_tree.DataRoot() / "SHELVXGYO" / "KASIDASI" / "ENTYOU_OLD");
+    using List = std::vector<UnicodeString>;
+
+    struct Case { const char16_t* pattern; plat::EntryKind kind; List expected; };
+    const Case cases[] = {
+        {u"ENTYOU*", plat::EntryKind::Any, {u"ENTYOU2019", u"ENTYOU_OLD", u"entyou2020"}},
+        {u"ENTYOU*", plat::EntryKind::Files, {u"ENTYOU2019", u"entyou2020"}},
+        {u"ENTYOU*", plat::EntryKind::Folders, {u"ENTYOU_OLD"}},
+        {u"Y*.txt", plat::EntryKind::Files, {u"Y1.txt", u"y2.TXT"}},
+        {u"*.TXT", plat::EntryKind::Files, {u"H1.txt", u"Y1.txt", u"y2.TXT", u"予約.txt"}},
+        {u"*.csv", plat::EntryKind::Any, {}},
+    };
+    for (const Case& c : cases) {
+        List names{u"stale"};
+        ASSERT_EQ(plat::ListDirectory(u"\\shelvxgyo\\kasidasi", c.pattern, names, c.kind), 0) << plat::ToUtf8(c.pattern);
+        EXPECT_EQ(names, c.expected) << plat::ToUtf8(c.pattern);
+    }
+    List names{u"stale"};
+    EXPECT_EQ(plat::ListDirectory(u"\\SHELVXGYO\\NONE", u"*", names), ENOENT);
+    EXPECT_TRUE(names.empty());
 }

@@ -77,6 +77,57 @@ TEST(ResolvePath, NoticesAFolderReplacedUnderAnotherSpelling)
     EXPECT_EQ(plat::ResolvePath(u"\\SHELVXDAT\\ZBDATA41\\12\\34"), data / "SHELVXDAT" / "zbdata41" / "12" / "34");
 }
 
+TEST(ResolvePath, FollowsFoldersThatAnotherPcRemovedAndMadeAgainUnderAnotherSpelling)
+{
+    TempTree tree;
+    const fs::path dat = tree.DataRoot() / "SHELVXDAT";
+    fs::create_directories(dat / "ZBDATA41" / "SUB");
+    std::ofstream(dat / "ZBDATA41" / "SUB" / "Bsyosin0") << "old";
+    std::string bytes;
+    ASSERT_EQ(plat::ReadWholeFile(u"\\SHELVXDAT\\ZBDATA41\\SUB\\BSYOSIN0", bytes), 0);
+    EXPECT_EQ(bytes, "old");
+
+    // Another PC removes the folder and makes it again in other letters.
+    fs::remove_all(dat / "ZBDATA41");
+    fs::create_directories(dat / "zbData41" / "sub");
+    std::ofstream(dat / "zbData41" / "sub" / "BSYOSIn0") << "new";
+
+    EXPECT_EQ(plat::ResolvePath(u"\\SHELVXDAT\\ZBDATA41\\SUB\\bsyosin0"), dat / "zbData41" / "sub" / "BSYOSIn0");
+    ASSERT_EQ(plat::ReadWholeFile(u"\\SHELVXDAT\\ZBDATA41\\SUB\\BSYOSIN0", bytes), 0);
+    EXPECT_EQ(bytes, "new");
+    EXPECT_EQ(plat::FileSize(u"\\SHELVXDAT\\ZBDATA41\\SUB\\BSYOSIN0"), 3);
+
+    // Once more, now that the new spelling is remembered: writes and new
+    // folders land in it, and the old spelling never comes back.
+    fs::remove_all(dat / "zbData41");
+    fs::create_directories(dat / "ZbDaTa41" / "Sub");
+    EXPECT_EQ(plat::AppendToFile(u"\\SHELVXDAT\\ZBDATA41\\SUB\\log.txt", "a"), 0);
+    EXPECT_EQ(plat::WriteAt(u"\\SHELVXDAT\\ZBDATA41\\SUB\\BSYOSIN0", 0, "b", true), 0);
+    EXPECT_EQ(plat::ForceDirectories(u"\\SHELVXDAT\\ZBDATA41\\SUB\\12\\34"), 0);
+    EXPECT_TRUE(fs::is_regular_file(dat / "ZbDaTa41" / "Sub" / "log.txt"));
+    EXPECT_TRUE(fs::is_regular_file(dat / "ZbDaTa41" / "Sub" / "BSYOSIN0"));
+    EXPECT_TRUE(fs::is_directory(dat / "ZbDaTa41" / "Sub" / "12" / "34"));
+    std::vector<std::string> entries;
+    for (const auto& entry : fs::directory_iterator(dat))
+        entries.push_back(entry.path().filename().string());
+    EXPECT_EQ(entries, std::vector<std::string>{"ZbDaTa41"});
+}
+
+TEST(ResolvePath, FindsAFileRenamedToAnotherSpelling)
+{
+    TempTree tree;
+    Touch(tree.DataRoot() / "SHELVXGYO" / "SXI" / "wsysenv41.txt");
+    EXPECT_TRUE(plat::FileExists(u"\\SHELVXGYO\\SXI\\wsysenv41.txt"));
+    fs::rename(tree.DataRoot() / "SHELVXGYO" / "SXI" / "wsysenv41.txt",
+               tree.DataRoot() / "SHELVXGYO" / "SXI" / "WSYSENV41.TXT");
+    std::string bytes;
+    EXPECT_EQ(plat::ReadWholeFile(u"\\SHELVXGYO\\SXI\\wsysenv41.txt", bytes), 0);
+    EXPECT_EQ(bytes, "x");
+    EXPECT_EQ(plat::AppendToFile(u"\\SHELVXGYO\\SXI\\wsysenv41.txt", "y"), 0);
+    EXPECT_EQ(tree.Read(u"\\SHELVXGYO\\SXI\\WSYSENV41.TXT"), "xy");
+    EXPECT_FALSE(fs::exists(tree.DataRoot() / "SHELVXGYO" / "SXI" / "wsysenv41.txt"));
+}
+
 TEST(ResolvePath, KeepsLinuxPathsAndRefusesBadInput)
 {
     TempTree tree;
@@ -147,6 +198,22 @@ TEST(DataDriveRoot, FollowsTheCurrentFolderFromTreeToTree)
     EXPECT_NE(other.DataRoot(), first);
     EXPECT_EQ(plat::DataDriveRoot(), other.DataRoot());
     EXPECT_EQ(plat::ResolvePath(u"\\SHELVXGYO"), other.DataRoot() / "SHELVXGYO");
+}
+
+TEST(DataDriveRoot, IsFoundAgainAfterAChangeOfTheWorkingFolder)
+{
+    TempTree first;
+    TempTree second;
+    EXPECT_EQ(plat::DataDriveRoot(), second.DataRoot());
+    // A change through the path layer looks again by itself ...
+    ASSERT_TRUE(plat::SetCurrentDir(plat::FromUtf8((first.DataRoot() / "SHELVXGYO").string())));
+    EXPECT_EQ(plat::DataDriveRoot(), first.DataRoot());
+    EXPECT_EQ(plat::ResolvePath(u"\\SHELVXGYO\\SXI"), first.DataRoot() / "SHELVXGYO" / "SXI");
+    // ... any other after a reset of the remembered paths.
+    fs::current_path(second.DataRoot());
+    plat::ResetPathCache();
+    EXPECT_EQ(plat::DataDriveRoot(), second.DataRoot());
+    EXPECT_EQ(plat::ResolvePath(u"\\SHELVXGYO\\SXI"), second.DataRoot() / "SHELVXGYO" / "SXI");
 }
 
 TEST(DriveC, LivesUnderItsVariable)

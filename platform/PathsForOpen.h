@@ -1,0 +1,18 @@
+#pragma once
+// For the file layer only: the fast resolution of a path that an operation is
+// about to use. Remembered folders are taken without their stat and the last
+// component as given; when the operation then finds nothing, the file layer
+// resolves the path in full (ResolvePath) and tries once more. So an existing
+// file costs no look beyond the operation itself, and a renamed or recreated
+// folder is still found.
+#include <filesystem>
+#include "platform/UnicodeString.h"
+
+namespace plat {
+
+// `settled`: a full resolution would give the same path (a Linux path, or
+// folders looked at just now and a last component with one spelling only),
+// so the first try is the last.
+std::filesystem::path ResolvePathForOpen(UnicodeStringView systemPath, bool& settled);
+
+} // namespace plat
