@@ -1,8 +1,13 @@
 // Registration and keyword look-up on a growing store, against the floor of
-// writing the same record bytes with one write each.
+// the same file operations done bare.
 //   catalogue_bench [items] [lookups] [lock mode]
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <utility>
 
 #include <chrono>
 #include <cstdio>
@@ -14,12 +19,14 @@
 #include "catalogue/BarcodeToAccession.h"
 #include "catalogue/CatalogueBase.h"
 #include "catalogue/CatalogueFields.h"
+#include "catalogue/KeywordExtraction.h"
 #include "catalogue/HoldingsStatus.h"
 #include "catalogue/KeywordIndex.h"
 #include "catalogue/RecordFiles.h"
 #include "catalogue/Registration.h"
 #include "common/LockFiles.h"
 #include "common/TerminalSettings.h"
+#include "platform/Encoding.h"
 #include "platform/FileIO.h"
 #include "platform/Paths.h"
 #include "platform/testing/TempTree.h"
@@ -27,6 +34,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+constexpr int kBibNumberBase = 20000000;     // the items' national bibliography numbers
 
 double Seconds(Clock::time_point from)
 {
@@ -56,7 +64,7 @@ public:
         w.EpubY = plat::IntToStr(1990 + static_cast<int>(m_random() % 35));
         w.Ebunrui = plat::IntToStr(static_cast<int>(m_random() % 1000)) + u".1";
         w.Eisbn = u"978-4-" + plat::IntToStrZ(static_cast<long long>(m_random() % 100000000), 8) + u"-0";
-        w.Ezenkoku = plat::IntToStr(20000000 + n);
+        w.Ezenkoku = plat::IntToStr(kBibNumberBase + n);
         w.Mnaiyou = u"「" + Word() + Word() + u"」の" + Word() + u"と" + Word() + u"について";
         w.CBsiryou = u"3:図書";
         w.CBhimoku = u"1:図書費";
@@ -95,23 +103,123 @@ private:
     std::mt19937 m_random{20260410};
 };
 
-// The floor: the same record bytes, one pwrite each, into files held open.
-double WriteFloor(const std::vector<int>& numbers, const std::string& folder)
+// What one registration writes, kept to replay it bare.
+struct ItemWrites {
+    int number = 0;
+    std::string numberIndexFile;   // relative
+    int numberIndexSlot = 0;
+    std::vector<std::pair<std::string, std::string>> indexLines;   // index file (relative), line bytes
+};
+
+// "\SHELVXIDX\a\b\c" as a path below the data root.
+std::string Relative(UnicodeStringView systemPath)
 {
-    const std::string full(4096, 'a'), shortRecord(1024, 'b'), status(40, 'c');
-    std::vector<int> fds;
-    const Clock::time_point start = Clock::now();
-    for (const char* name : {"/full", "/short", "/status"})
-        fds.push_back(::open((folder + name).c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644));
-    for (int n : numbers) {
-        const off_t slot = n - 1;
-        if (::pwrite(fds[0], full.data(), full.size(), slot * 4096) < 0 ||
-            ::pwrite(fds[1], shortRecord.data(), shortRecord.size(), slot * 1024) < 0 ||
-            ::pwrite(fds[2], status.data(), status.size(), slot * 40) < 0)
-            std::perror("pwrite");
+    std::string relative = plat::ToUtf8(systemPath).substr(1);
+    for (char& ch : relative)
+        if (ch == '\\')
+            ch = '/';
+    return relative;
+}
+
+std::string IndexFileOf(UnicodeStringView keyword)
+{
+    sx::KeywordIndexPlace place;
+    sx::KeywordIndexPlaceOf(keyword, place);
+    return Relative(place.file);
+}
+
+ItemWrites WritesOf(int n)
+{
+    ItemWrites item;
+    item.number = n;
+    sx::BibNumberIndexPlace place;
+    sx::BibNumberIndexPlaceOf(kBibNumberBase + n, place);
+    item.numberIndexFile = Relative(place.file);
+    item.numberIndexSlot = place.slot;
+    for (const UnicodeString& k : sx::CurrentRecordKeywords().Keywords()) {
+        const UnicodeString keyword = k.substr(0, sx::kIndexKeywordUnits);
+        if (keyword.size() >= 2)
+            item.indexLines.emplace_back(IndexFileOf(keyword),
+                                         plat::Utf16ToCp932(sx::KeywordIndexLine(n, keyword) + u"\r\n"));
     }
-    for (int fd : fds)
-        ::close(fd);
+    return item;
+}
+
+void Check(bool ok, const char* what)
+{
+    if (!ok)
+        std::perror(what);
+}
+
+// Opens, writes at the offset and closes, as the store does for each record.
+void PWriteOnce(const std::string& path, const std::string& bytes, off_t offset)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    Check(fd >= 0 && ::pwrite(fd, bytes.data(), bytes.size(), offset) == static_cast<ssize_t>(bytes.size()), "pwrite");
+    ::close(fd);
+}
+
+// A record file made whole at the first number of its thousand, synced as the store makes it.
+void CreateWhole(const std::string& path, std::size_t bytes, bool sync)
+{
+    const std::string content(bytes, ' ');
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    Check(fd >= 0 && ::write(fd, content.data(), content.size()) == static_cast<ssize_t>(content.size()), "create");
+    if (sync)
+        ::fsync(fd);
+    ::close(fd);
+}
+
+// The floor: the same file operations done bare, each file opened, used and
+// closed: the three record writes at their offsets (the files made whole at
+// the first number of each thousand), the number index and base records, the
+// new-arrivals entry, then each keyword's index file opened, read whole,
+// appended to and closed.
+double WriteFloor(const std::vector<ItemWrites>& items, const std::string& folder)
+{
+    const std::string full(4096, 'a'), shortRecord(1024, 'b'), status(40, 'c'), number(8, 'd'), base(128, 'e'),
+        arrival(32, 'f');
+    std::string bytes;
+    const Clock::time_point start = Clock::now();
+    CreateWhole(folder + "/base", 128, true);
+    for (const ItemWrites& item : items) {
+        const int k = (item.number - 1) / 1000;
+        const off_t slot = (item.number - 1) % 1000;
+        const std::string suffix = std::to_string(k);
+        if (slot == 0 || item.number == items.front().number) {
+            CreateWhole(folder + "/full" + suffix, 4096000, true);
+            CreateWhole(folder + "/short" + suffix, 1024000, true);
+            CreateWhole(folder + "/status" + suffix, 40000, true);
+        }
+        PWriteOnce(folder + "/full" + suffix, full, slot * 4096);
+        PWriteOnce(folder + "/short" + suffix, shortRecord, slot * 1024);
+        PWriteOnce(folder + "/status" + suffix, status, slot * 40);
+        const std::string numberFile = folder + "/" + item.numberIndexFile;
+        if (::access(numberFile.c_str(), F_OK) != 0) {
+            std::filesystem::create_directories(std::filesystem::path(numberFile).parent_path());
+            CreateWhole(numberFile, 8000, false);
+        }
+        PWriteOnce(numberFile, number, static_cast<off_t>(item.numberIndexSlot) * 8);
+        PWriteOnce(folder + "/base", base, 0);
+        const int list = ::open((folder + "/arrivals").c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+        Check(list >= 0 && ::write(list, arrival.data(), arrival.size()) == 32, "append");
+        ::close(list);
+
+        for (const auto& [file, line] : item.indexLines) {
+            const std::string path = folder + "/" + file;
+            int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+            if (fd < 0 && errno == ENOENT) {
+                std::filesystem::create_directories(std::filesystem::path(path).parent_path());
+                fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
+            }
+            struct stat st {};
+            Check(fd >= 0 && ::fstat(fd, &st) == 0, "index open");
+            bytes.resize(static_cast<std::size_t>(st.st_size));
+            Check(::pread(fd, bytes.data(), bytes.size(), 0) == st.st_size, "index read");
+            Check(::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size()), "index append");
+            ::close(fd);
+        }
+    }
     return Seconds(start);
 }
 
@@ -135,7 +243,7 @@ int main(int argc, char** argv)
     sx::ReadCatalogueBase(window);
     ItemMaker maker;
     std::vector<UnicodeString> keywords;
-    std::vector<int> numbers;
+    std::vector<ItemWrites> writes;
     int failed = 0;
 
     const Clock::time_point start = Clock::now();
@@ -147,7 +255,7 @@ int main(int argc, char** argv)
             if (k.size() >= 2 && keywords.size() < 200000)
                 keywords.push_back(k);
         }
-        numbers.push_back(n);
+        writes.push_back(WritesOf(n));
     }
     const double registerSeconds = Seconds(start);
 
@@ -164,7 +272,10 @@ int main(int argc, char** argv)
 
     const std::string floorFolder = (tree.DataRoot() / "floor").string();
     plat::ForceDirectories(plat::FromUtf8(floorFolder));
-    const double floorSeconds = WriteFloor(numbers, floorFolder);
+    const double floorSeconds = WriteFloor(writes, floorFolder);
+    std::size_t indexWrites = 0;
+    for (const ItemWrites& item : writes)
+        indexWrites += item.indexLines.size();
 
     std::uint64_t indexBytes = 0, indexFiles = 0;
     for (const auto& entry : std::filesystem::recursive_directory_iterator(tree.DataRoot() / "SHELVXIDX")) {
@@ -181,8 +292,11 @@ int main(int argc, char** argv)
     std::printf("%d look-ups (first three characters of filed keywords) in %.3f s: %.1f us/look-up, "
                 "%.1f lines found on average\n", lookups, lookSeconds,
                 1e6 * lookSeconds / lookups, static_cast<double>(hits) / lookups);
-    std::printf("floor: the same record bytes (4096 + 1024 + 40 per item), one pwrite each into open files: "
-                "%.3f s, %.0f items/s\n",
-                floorSeconds, items / floorSeconds);
+    std::printf("floor: the same file operations done bare (3 record pwrites, number index, base record and "
+                "new-arrivals entry, then %.1f index files a item opened, read whole, appended and closed; "
+                "record files made whole and synced at each thousand): %.3f s, %.0f items/s, %.3f ms/item\n",
+                static_cast<double>(indexWrites) / items, floorSeconds, items / floorSeconds,
+                1000.0 * floorSeconds / items);
+    std::printf("registration / floor: %.1fx\n", registerSeconds / floorSeconds);
     return failed == 0 ? 0 : 1;
 }

@@ -36,20 +36,10 @@ int LockCatalogueFile(UnicodeStringView lockName, int mode)
     return LockSharedFile(lockName, TerminalEnv().terminalNumber, mode);
 }
 
-CatalogueFileLock::CatalogueFileLock(UnicodeStringView lockName, bool needed) : m_name(lockName)
+CatalogueFileLock::CatalogueFileLock(UnicodeStringView lockName, bool needed)
 {
-    if (!needed) {
-        m_held = true;
-        return;
-    }
-    m_taken = LockCatalogueFile(m_name, 1) == 1;
-    m_held = m_taken;
-}
-
-CatalogueFileLock::~CatalogueFileLock()
-{
-    if (m_taken)
-        LockCatalogueFile(m_name, 9);
+    CataloguingLockVariant variant;
+    m_lock.emplace(lockName, TerminalEnv().terminalNumber, needed);
 }
 
 } // namespace sx

@@ -4,7 +4,9 @@
 // Both go through the suite's one lock routine; the cataloguing program's
 // variant (a time-out is only reported to the caller, never logged) is the
 // routine's option, set for the call.
+#include <optional>
 #include "common/LockFiles.h"
+#include "common/SharedFileLock.h"
 #include "platform/UnicodeString.h"
 
 namespace sx {
@@ -36,22 +38,20 @@ int LockCatalogueBook(int accessionNumber, int mode);
 int LockCatalogueFile(UnicodeStringView lockName, int mode);
 
 // Holds a shared-file lock for one update when the lock mode calls for it and
-// releases it on every path out of the scope.
+// releases it on every path out of the scope (a SharedFileLock taken in the
+// cataloguing variant).
 class CatalogueFileLock {
 public:
     // `needed`: whether the lock mode calls for this lock (BookLocksInForce()
     // or AutomaticLocksInForce()). When not needed, Held() is true at once.
     CatalogueFileLock(UnicodeStringView lockName, bool needed);
-    ~CatalogueFileLock();
     CatalogueFileLock(const CatalogueFileLock&) = delete;
     CatalogueFileLock& operator=(const CatalogueFileLock&) = delete;
 
-    bool Held() const { return m_held; }
+    bool Held() const { return m_lock->Taken(); }
 
 private:
-    UnicodeString m_name;
-    bool m_taken = false;
-    bool m_held = false;
+    std::optional<SharedFileLock> m_lock;
 };
 
 } // namespace sx

@@ -5,27 +5,11 @@
 
 #include "catalogue/CatalogueFields.h"
 #include "catalogue/RecordFiles.h"
-#include "common/LockFiles.h"
-#include "common/TerminalSettings.h"
+#include "platform/ByteOrder.h"
 #include "platform/FileIO.h"
 
 namespace sx {
 namespace {
-
-void PutInt32(std::string& bytes, std::size_t at, std::int32_t value)
-{
-    const auto u = static_cast<std::uint32_t>(value);
-    for (int b = 0; b < 4; ++b)
-        bytes[at + b] = static_cast<char>((u >> (8 * b)) & 0xFF);
-}
-
-std::int32_t GetInt32(std::string_view bytes, std::size_t at)
-{
-    std::uint32_t u = 0;
-    for (int b = 0; b < 4; ++b)
-        u |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + b])) << (8 * b);
-    return static_cast<std::int32_t>(u);
-}
 
 void ShowCounts(CatalogueFields& window)
 {
@@ -33,24 +17,28 @@ void ShowCounts(CatalogueFields& window)
     window.Ltotalzn = window.base.registeredCount;
 }
 
-// Reads the stored record over `base`; a short file leaves the rest as held.
-int ReadStoredBase(CatalogueBase& base)
-{
-    std::string bytes;
-    const int err = plat::ReadAt(kCatalogueBasePath, 0, kCatalogueBaseBytes, bytes);
-    if (err == 0)
-        DecodeCatalogueBase(bytes, base);
-    return err;
-}
-
 } // namespace
+
+FixedRecordFile CatalogueBaseFile()
+{
+    FixedRecordFormat f;
+    f.recordBytes = kCatalogueBaseBytes;
+    f.recordsPerFile = 1;
+    f.numbered = false;
+    f.pathPrefix = kCatalogueBasePath;
+    f.lockPrefix = kCatalogueBaseLockName;
+    f.locking = RecordLocking::ModeTwoAndAbove;
+    // A short record is read as far as it goes; the rest keeps what the program holds.
+    f.partialRecordReadable = true;
+    return FixedRecordFile(std::move(f));
+}
 
 std::string EncodeCatalogueBase(const CatalogueBase& base)
 {
     std::string bytes(kCatalogueBaseBytes, '\0');
-    PutInt32(bytes, 0, base.registeredCount);
-    PutInt32(bytes, 4, base.highestAccessionNumber);
-    PutInt32(bytes, 8, base.highestFileNumber);
+    plat::PutI32(bytes, 0, base.registeredCount);
+    plat::PutI32(bytes, 4, base.highestAccessionNumber);
+    plat::PutI32(bytes, 8, base.highestFileNumber);
     std::memcpy(bytes.data() + 12, base.reserved.data(), base.reserved.size());
     return bytes;
 }
@@ -59,9 +47,9 @@ void DecodeCatalogueBase(std::string_view bytes, CatalogueBase& base)
 {
     std::string merged = EncodeCatalogueBase(base);
     std::memcpy(merged.data(), bytes.data(), std::min<std::size_t>(bytes.size(), merged.size()));
-    base.registeredCount = GetInt32(merged, 0);
-    base.highestAccessionNumber = GetInt32(merged, 4);
-    base.highestFileNumber = GetInt32(merged, 8);
+    base.registeredCount = plat::GetI32(merged, 0);
+    base.highestAccessionNumber = plat::GetI32(merged, 4);
+    base.highestFileNumber = plat::GetI32(merged, 8);
     std::memcpy(base.reserved.data(), merged.data() + 12, base.reserved.size());
 }
 
@@ -80,8 +68,10 @@ int ReadCatalogueBase(CatalogueFields& window)
         if (!plat::FileExists(kCatalogueBasePath))
             return -1;
     }
-    if (ReadStoredBase(window.base) != 0)
+    std::string bytes;
+    if (CatalogueBaseFile().Read(1, bytes) != RecordResult::Done)
         return -2;
+    DecodeCatalogueBase(bytes, window.base);
     window.currentHighestFileNumber = window.base.highestFileNumber;
     ShowCounts(window);
     return 0;
@@ -107,36 +97,30 @@ int UpdateCatalogueBase(int n, CatalogueFields& window)
             return -1;
     }
 
-    const bool locking = Locking().mode >= 2;
-    const int owner = TerminalEnv().terminalNumber;
-    if (locking && LockSharedFile(kCatalogueBaseLockName, owner, 1) != 1)
-        return -3;
-
     // Other terminals may have counted since this program read the record:
-    // raise what is stored now, not what was read at start.
-    int result = 0;
-    CatalogueBase stored = window.base;
-    if (ReadStoredBase(stored) != 0) {
-        result = -2;
-    } else {
+    // raise what is stored now, not what was read at start, all under one lock.
+    CatalogueBase raised;
+    const RecordResult result = CatalogueBaseFile().Update(1, [&](std::string& bytes) {
+        CatalogueBase stored = window.base;
+        DecodeCatalogueBase(bytes, stored);
         window.base = stored;
-        CatalogueBase raised = stored;
+        raised = stored;
         if (!window.alreadyRegistered) {
             raised.highestAccessionNumber = std::max(raised.highestAccessionNumber, n);
             raised.registeredCount += 1;
             raised.highestFileNumber = std::max(raised.highestFileNumber, window.currentHighestFileNumber);
         }
-        // In place: a failed write leaves the old record, never an empty file.
-        if (plat::WriteAt(kCatalogueBasePath, 0, EncodeCatalogueBase(raised)) == 0)
-            window.base = raised;
-        else
-            result = -2;
-    }
-    if (locking)
-        LockSharedFile(kCatalogueBaseLockName, owner, 9);
+        bytes = EncodeCatalogueBase(raised);
+        return true;
+    });
+    if (result == RecordResult::LockRefused)
+        return -3;
+    // In place: a failed write leaves the old record, never an empty file.
+    if (result == RecordResult::Done)
+        window.base = raised;
     window.currentHighestFileNumber = std::max(window.currentHighestFileNumber, window.base.highestFileNumber);
     ShowCounts(window);
-    return result;
+    return result == RecordResult::Done ? 0 : -2;
 }
 
 } // namespace sx

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include "common/FixedRecordFile.h"
 #include "platform/UnicodeString.h"
 
 namespace sx {
@@ -19,6 +20,9 @@ struct CatalogueBase {
     std::int32_t highestFileNumber = 0;       // bytes 8-11
     std::array<std::uint8_t, 116> reserved{}; // bytes 12-127, written back as read
 };
+
+// The record as a one-record file, locked under "ebase" in lock modes 2 and 3.
+FixedRecordFile CatalogueBaseFile();
 
 std::string EncodeCatalogueBase(const CatalogueBase& base);
 // Takes what `bytes` holds (at most 128); members beyond its end keep their values.

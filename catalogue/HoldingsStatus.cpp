@@ -1,44 +1,16 @@
 #include "catalogue/HoldingsStatus.h"
 
-#include <cerrno>
 #include <limits>
 
 #include "catalogue/CatalogueFields.h"
 #include "catalogue/RecordFiles.h"
 #include "catalogue/RecordTextHelpers.h"
-#include "common/LockFiles.h"
-#include "common/TerminalSettings.h"
-#include "platform/FileIO.h"
+#include "platform/ByteOrder.h"
 
 namespace sx {
 namespace {
 
-constexpr int kFileBytes = kHoldingsRecordBytes * kRecordsPerFile;
 constexpr int kStatusByte = 28;
-
-void PutLe(std::string& bytes, std::size_t at, std::uint32_t value, int width)
-{
-    for (int b = 0; b < width; ++b)
-        bytes[at + b] = static_cast<char>((value >> (8 * b)) & 0xFF);
-}
-
-std::uint32_t GetLe(std::string_view bytes, std::size_t at, int width)
-{
-    std::uint32_t value = 0;
-    for (int b = 0; b < width; ++b)
-        value |= static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + b])) << (8 * b);
-    return value;
-}
-
-std::int16_t GetInt16(std::string_view bytes, std::size_t at)
-{
-    return static_cast<std::int16_t>(static_cast<std::uint16_t>(GetLe(bytes, at, 2)));
-}
-
-std::int8_t GetInt8(std::string_view bytes, std::size_t at)
-{
-    return static_cast<std::int8_t>(bytes[at]);
-}
 
 std::int16_t YearOf(UnicodeStringView text)
 {
@@ -53,22 +25,22 @@ std::int16_t YearOf(UnicodeStringView text)
 std::string EncodeHoldingsRecord(const HoldingsRecord& record)
 {
     std::string bytes(kHoldingsRecordBytes, '\0');
-    PutLe(bytes, 0, static_cast<std::uint32_t>(record.accessionNumber), 4);
-    PutLe(bytes, 4, static_cast<std::uint32_t>(record.acceptanceDate), 4);
-    PutLe(bytes, 12, static_cast<std::uint16_t>(record.publicationYear), 2);
-    PutLe(bytes, 14, static_cast<std::uint16_t>(record.acceptanceYear), 2);
-    PutLe(bytes, 16, static_cast<std::uint16_t>(record.expenseItemCode), 2);
-    PutLe(bytes, 18, static_cast<std::uint16_t>(record.acceptanceKindCode), 2);
-    PutLe(bytes, 20, static_cast<std::uint16_t>(record.shopCode), 2);
-    PutLe(bytes, 22, static_cast<std::uint16_t>(record.subjectCode), 2);
-    PutLe(bytes, 24, static_cast<std::uint16_t>(record.copyReference), 2);
-    bytes[26] = static_cast<char>(record.copyNumber);
-    bytes[27] = static_cast<char>(record.materialKindCode);
-    bytes[28] = static_cast<char>(record.status);
-    bytes[29] = static_cast<char>(record.provisionalFlags);
-    bytes[30] = static_cast<char>(record.mainClass);
-    bytes[31] = static_cast<char>(record.materialCode);
-    bytes[32] = static_cast<char>(record.sizeCode);
+    plat::PutI32(bytes, 0, record.accessionNumber);
+    plat::PutI32(bytes, 4, record.acceptanceDate);
+    plat::PutI16(bytes, 12, record.publicationYear);
+    plat::PutI16(bytes, 14, record.acceptanceYear);
+    plat::PutI16(bytes, 16, record.expenseItemCode);
+    plat::PutI16(bytes, 18, record.acceptanceKindCode);
+    plat::PutI16(bytes, 20, record.shopCode);
+    plat::PutI16(bytes, 22, record.subjectCode);
+    plat::PutI16(bytes, 24, record.copyReference);
+    plat::PutU8(bytes, 26, record.copyNumber);
+    plat::PutI8(bytes, 27, record.materialKindCode);
+    plat::PutI8(bytes, 28, record.status);
+    plat::PutI8(bytes, 29, record.provisionalFlags);
+    plat::PutI8(bytes, 30, record.mainClass);
+    plat::PutI8(bytes, 31, record.materialCode);
+    plat::PutI8(bytes, 32, record.sizeCode);
     return bytes;
 }
 
@@ -76,23 +48,43 @@ bool DecodeHoldingsRecord(std::string_view bytes, HoldingsRecord& record)
 {
     if (bytes.size() < static_cast<std::size_t>(kHoldingsRecordBytes))
         return false;
-    record.accessionNumber = static_cast<std::int32_t>(GetLe(bytes, 0, 4));
-    record.acceptanceDate = static_cast<std::int32_t>(GetLe(bytes, 4, 4));
-    record.publicationYear = GetInt16(bytes, 12);
-    record.acceptanceYear = GetInt16(bytes, 14);
-    record.expenseItemCode = GetInt16(bytes, 16);
-    record.acceptanceKindCode = GetInt16(bytes, 18);
-    record.shopCode = GetInt16(bytes, 20);
-    record.subjectCode = GetInt16(bytes, 22);
-    record.copyReference = GetInt16(bytes, 24);
-    record.copyNumber = static_cast<std::uint8_t>(bytes[26]);
-    record.materialKindCode = GetInt8(bytes, 27);
-    record.status = GetInt8(bytes, 28);
-    record.provisionalFlags = GetInt8(bytes, 29);
-    record.mainClass = GetInt8(bytes, 30);
-    record.materialCode = GetInt8(bytes, 31);
-    record.sizeCode = GetInt8(bytes, 32);
+    record.accessionNumber = plat::GetI32(bytes, 0);
+    record.acceptanceDate = plat::GetI32(bytes, 4);
+    record.publicationYear = plat::GetI16(bytes, 12);
+    record.acceptanceYear = plat::GetI16(bytes, 14);
+    record.expenseItemCode = plat::GetI16(bytes, 16);
+    record.acceptanceKindCode = plat::GetI16(bytes, 18);
+    record.shopCode = plat::GetI16(bytes, 20);
+    record.subjectCode = plat::GetI16(bytes, 22);
+    record.copyReference = plat::GetI16(bytes, 24);
+    record.copyNumber = plat::GetU8(bytes, 26);
+    record.materialKindCode = plat::GetI8(bytes, 27);
+    record.status = plat::GetI8(bytes, 28);
+    record.provisionalFlags = plat::GetI8(bytes, 29);
+    record.mainClass = plat::GetI8(bytes, 30);
+    record.materialCode = plat::GetI8(bytes, 31);
+    record.sizeCode = plat::GetI8(bytes, 32);
     return true;
+}
+
+FixedRecordFile HoldingsFile()
+{
+    FixedRecordFormat f;
+    f.recordBytes = kHoldingsRecordBytes;
+    f.recordsPerFile = kRecordsPerFile;
+    f.pathPrefix = kHoldingsFilePrefix;
+    f.lockPrefix = kHoldingsLockPrefix;
+    f.locking = RecordLocking::ModeThree;
+    // A blank record reads as "never used": mending a short file with blanks
+    // would free numbers whose books and records may still exist.
+    f.shortFile = ShortFileRule::Refuse;
+    f.blankRecord = [](int n) {
+        std::string record(kHoldingsRecordBytes, '\0');
+        plat::PutI32(record, 0, n);
+        return record;
+    };
+    f.headMatches = [](std::string_view record, int n) { return plat::GetI32(record, 0) == n; };
+    return FixedRecordFile(std::move(f));
 }
 
 UnicodeString HoldingsFilePath(int fileNumber)
@@ -107,11 +99,7 @@ UnicodeString HoldingsLockName(int fileNumber)
 
 std::string NewHoldingsFile(int fileNumber)
 {
-    std::string file(kFileBytes, '\0');
-    for (int slot = 0; slot < kRecordsPerFile; ++slot)
-        PutLe(file, static_cast<std::size_t>(slot) * kHoldingsRecordBytes,
-              static_cast<std::uint32_t>(fileNumber * kRecordsPerFile + slot + 1), 4);
-    return file;
+    return HoldingsFile().NewFile(fileNumber);
 }
 
 HoldingsRecord MakeHoldingsRecord(int n, const HoldingsValues& values)
@@ -149,20 +137,21 @@ int ReadHoldingsStatus(int n, HoldingsRecord& record)
 {
     if (!IsAccessionNumber(n))
         return -1;
-    const UnicodeString path = HoldingsFilePath(RecordFileNumber(n));
-    if (!plat::FileExists(path))
-        return 0;
     std::string bytes;
-    const int err = plat::ReadAt(path, static_cast<std::int64_t>(RecordSlot(n)) * kHoldingsRecordBytes,
-                                 kHoldingsRecordBytes, bytes);
-    if (err == ENOENT)
+    switch (HoldingsFile().Read(n, bytes)) {
+    case RecordResult::Done:
+        break;
+    case RecordResult::NoFile:
         return 0;
-    if (err != 0)
-        return -1;
-    if (!DecodeHoldingsRecord(bytes, record))
+    case RecordResult::Short:
         return -2;
-    if (record.accessionNumber != n)
+    case RecordResult::Damaged:
+        DecodeHoldingsRecord(bytes, record);
         return -3;
+    default:
+        return -1;
+    }
+    DecodeHoldingsRecord(bytes, record);
     return IsRegisteredStatus(record.status) ? 1 : 0;
 }
 
@@ -194,11 +183,11 @@ int FindFreeAccessionNumber(int start, int downwards)
     int startNumber = start;
     const int lastFile = RecordFileNumber(kHighestAccessionNumber);
     for (;;) {
-        const UnicodeString path = HoldingsFilePath(fileNumber);
-        if (!plat::FileExists(path))
-            return startNumber;      // every number of a missing file is free
         std::string bytes;
-        if (plat::ReadAt(path, 0, kFileBytes, bytes) != 0 || bytes.size() < static_cast<std::size_t>(kFileBytes))
+        const RecordResult read = HoldingsFile().ReadFile(fileNumber, bytes);
+        if (read == RecordResult::NoFile)
+            return startNumber;      // every number of a missing file is free
+        if (read != RecordResult::Done)
             return -2;
         const int lastSlot = fileNumber == lastFile ? RecordSlot(kHighestAccessionNumber) : kRecordsPerFile - 1;
         for (int i = slot; down ? i >= 0 : i <= lastSlot; i += down ? -1 : 1) {
@@ -224,25 +213,7 @@ int WriteHoldingsRecord(int n, const HoldingsValues& values)
 {
     if (!IsAccessionNumber(n))
         return -1;
-    const int fileNumber = RecordFileNumber(n);
-    const UnicodeString path = HoldingsFilePath(fileNumber);
-    if (!plat::FileExists(path)) {
-        if (CreateMissingRecordFile(path, NewHoldingsFile(fileNumber)) != 0)
-            return -1;
-        if (!plat::FileExists(path))
-            return -2;
-    }
-
-    const bool locking = Locking().mode == 3;
-    const int owner = TerminalEnv().terminalNumber;
-    const UnicodeString lockName = HoldingsLockName(fileNumber);
-    if (locking && LockSharedFile(lockName, owner, 1) != 1)
-        return -4;
-    const int err = plat::WriteAt(path, static_cast<std::int64_t>(RecordSlot(n)) * kHoldingsRecordBytes,
-                                  EncodeHoldingsRecord(MakeHoldingsRecord(n, values)));
-    if (locking)
-        LockSharedFile(lockName, owner, 9);
-    return InPlaceWriteResult(err);
+    return RecordWriteResult(HoldingsFile().Write(n, EncodeHoldingsRecord(MakeHoldingsRecord(n, values))));
 }
 
 } // namespace sx

@@ -3,6 +3,7 @@
 // 40 bytes each (little-endian, no padding), one per accession number.
 #include <cstdint>
 #include <string>
+#include "common/FixedRecordFile.h"
 #include "platform/UnicodeString.h"
 
 namespace sx {
@@ -69,6 +70,11 @@ struct HoldingsValues {
     UnicodeString sizeText;              // Esize
 };
 
+// The status files as a record family. A file found short before a write is
+// refused with the file error, never mended: a blank record reads as "never
+// used", so mending would free numbers whose books and records may still exist.
+FixedRecordFile HoldingsFile();
+
 UnicodeString HoldingsFilePath(int fileNumber);
 UnicodeString HoldingsLockName(int fileNumber);
 // 1000 records, record j holding k * 1000 + j + 1 and zeros elsewhere.
@@ -92,8 +98,9 @@ int ReadHoldingsRecord(int n, CatalogueFields& window);
 int FindFreeAccessionNumber(int start, int downwards);
 
 // 0 written; -1 a missing file could not be created (or n outside 1..999999);
-// -2 the file still does not exist; -3 it cannot be opened for update; -4 the
-// lock was not obtained or the record not written whole.
+// -2 the file still does not exist; -3 it cannot be opened for update, or it
+// is short (the file error has been shown, nothing written); -4 the lock was
+// not obtained or the record not written whole.
 int WriteHoldingsRecord(int n, const HoldingsValues& values);
 
 } // namespace sx

@@ -4,6 +4,8 @@
 
 #include "catalogue/BookNumberLock.h"
 #include "common/DailyLog.h"
+#include "common/FixedRecordFile.h"
+#include "platform/ByteOrder.h"
 #include "platform/Encoding.h"
 #include "platform/FileIO.h"
 #include "platform/Paths.h"
@@ -74,7 +76,7 @@ int FileKeyword(UnicodeStringView indexNumber, UnicodeStringView keyword)
     // Resolved once for the read and the write of this one update.
     const UnicodeString file = plat::FromUtf8(plat::ResolvePath(place.file).string());
     std::string bytes;
-    int err = file.empty() ? ENOENT : plat::ReadWholeFile(file, bytes);
+    int err = file.empty() ? ENOENT : plat::ReadWholeFile(file, bytes, plat::kIndexFileBound);
     const bool missing = err == ENOENT;
     if (err != 0 && !missing) {
         LogIndexFailure(place.lockName, err);
@@ -106,18 +108,9 @@ int FileKeyword(UnicodeStringView indexNumber, UnicodeStringView keyword)
     return kKeywordFiled;
 }
 
-// A new file is whole from the moment its name exists, and never replaces one
-// another PC made meanwhile. Like the record writes that follow, it is not
-// synced: almost every registration meets a new file of this index.
-int CreateBlankBibNumberFile(const UnicodeString& file)
+RecordPlace BibNumberRecordPlace(const BibNumberIndexPlace& place)
 {
-    const UnicodeString temp = plat::TempNameBeside(file);
-    int err = plat::AppendToFile(temp, std::string(kBibNumberRecords * kBibNumberRecordBytes, '\0'));
-    if (err == 0)
-        err = plat::RenameNoReplace(temp, file);
-    if (err != 0)
-        plat::DeleteFile(temp);
-    return err == EEXIST ? 0 : err;
+    return {place.file, place.lockName, place.slot, 1};
 }
 
 } // namespace
@@ -183,7 +176,7 @@ int SearchKeywordIndex(UnicodeStringView term, std::vector<int>& indexNumbers)
     if (!KeywordIndexPlaceOf(term, place))
         return -1;
     std::string bytes;
-    const int err = plat::ReadWholeFile(place.file, bytes);
+    const int err = plat::ReadWholeFile(place.file, bytes, plat::kIndexFileBound);
     if (err == ENOENT)
         return 0;
     if (err != 0)
@@ -221,34 +214,41 @@ bool BibNumberIndexPlaceOf(int number, BibNumberIndexPlace& place)
     return true;
 }
 
+FixedRecordFile BibNumberIndexFile()
+{
+    FixedRecordFormat f;
+    f.recordBytes = kBibNumberRecordBytes;
+    f.recordsPerFile = kBibNumberRecords;
+    f.locking = RecordLocking::ModeTwoAndAbove;
+    // Blank slots are zeros, "no entry": a short file is mended with them.
+    f.shortFile = ShortFileRule::Repair;
+    // Almost every registration meets a new file of this index: like the
+    // record writes that follow, it is not synced.
+    f.syncNewFile = false;
+    return FixedRecordFile(std::move(f));
+}
+
 int WriteBibNumberIndex(int number, int accessionNumber)
 {
     BibNumberIndexPlace place;
     if (!BibNumberIndexPlaceOf(number, place))
         return -4;
-    if (!plat::FileExists(place.file) &&
-        (plat::ForceDirectories(place.folder) != 0 || CreateBlankBibNumberFile(place.file) != 0))
+    if (!plat::FileExists(place.file) && plat::ForceDirectories(place.folder) != 0)
         return -1;
 
-    CatalogueFileLock lock(place.lockName, AutomaticLocksInForce());
-    if (!lock.Held())
-        return -3;
     std::string record(kBibNumberRecordBytes, '\0');
-    for (int i = 0; i < 4; ++i) {
-        record[static_cast<std::size_t>(i)] = static_cast<char>((static_cast<std::uint32_t>(number) >> (8 * i)) & 0xFF);
-        record[static_cast<std::size_t>(4 + i)] =
-            static_cast<char>((static_cast<std::uint32_t>(accessionNumber) >> (8 * i)) & 0xFF);
-    }
-    const int err = plat::WriteAt(place.file, static_cast<std::int64_t>(place.slot) * kBibNumberRecordBytes, record);
-    switch (err) {
-    case 0:
+    plat::PutI32(record, 0, number);
+    plat::PutI32(record, 4, accessionNumber);
+    // A time-out is reported to the writer only, as for every store of the cataloguing program.
+    CataloguingLockVariant variant;
+    switch (BibNumberIndexFile().WriteAt(BibNumberRecordPlace(place), record)) {
+    case RecordResult::Done:
         return 0;
-    case ENOENT:
-    case ENOTDIR:
-    case EISDIR:
-    case EACCES:
-    case EPERM:
-    case EROFS:
+    case RecordResult::LockRefused:
+        return -3;
+    case RecordResult::NotCreated:
+    case RecordResult::StillMissing:
+    case RecordResult::UpdateFailed:
         return -1;
     default:
         return -2;
@@ -263,20 +263,16 @@ int ReadBibNumberIndex(int number, std::int32_t& storedNumber, std::int32_t& acc
     if (!BibNumberIndexPlaceOf(number, place))
         return -1;
     std::string bytes;
-    const int err = plat::ReadAt(place.file, static_cast<std::int64_t>(place.slot) * kBibNumberRecordBytes,
-                                 kBibNumberRecordBytes, bytes);
-    if (err == ENOENT)
+    switch (BibNumberIndexFile().ReadAt(BibNumberRecordPlace(place), bytes)) {
+    case RecordResult::Done:
+        break;
+    case RecordResult::NoFile:
         return 0;
-    if (err != 0 || bytes.size() < static_cast<std::size_t>(kBibNumberRecordBytes))
+    default:
         return -1;
-    auto word = [&](int at) {
-        std::uint32_t v = 0;
-        for (int i = 3; i >= 0; --i)
-            v = (v << 8) | static_cast<unsigned char>(bytes[static_cast<std::size_t>(at + i)]);
-        return static_cast<std::int32_t>(v);
-    };
-    storedNumber = word(0);
-    accessionNumber = word(4);
+    }
+    storedNumber = plat::GetI32(bytes, 0);
+    accessionNumber = plat::GetI32(bytes, 4);
     return 1;
 }
 

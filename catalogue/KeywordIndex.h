@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 #include "catalogue/KeywordExtraction.h"
+#include "common/FixedRecordFile.h"
 #include "platform/UnicodeString.h"
 
 namespace sx {
@@ -70,6 +71,11 @@ struct BibNumberIndexPlace {
 };
 // False for a number outside 0 .. 99999999.
 bool BibNumberIndexPlaceOf(int number, BibNumberIndexPlace& place);
+
+// The number index as a record family (its places come from
+// BibNumberIndexPlaceOf): 1000 zero slots a file, locked in lock modes 2 and
+// 3, a short file mended with zero slots, new files not synced.
+FixedRecordFile BibNumberIndexFile();
 
 // Records (number, accession number) at the number's slot, creating a missing
 // file of 1000 blank records first. 0 written; -1 the file was not created or

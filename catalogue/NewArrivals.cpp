@@ -4,26 +4,13 @@
 
 #include "catalogue/RecordTextHelpers.h"
 #include "common/DailyLog.h"
+#include "platform/ByteOrder.h"
 #include "platform/Encoding.h"
 #include "platform/FileIO.h"
 #include "platform/StringList.h"
 
 namespace sx {
 namespace {
-
-void PutLe(std::string& bytes, std::size_t at, std::uint32_t value, int width)
-{
-    for (int i = 0; i < width; ++i)
-        bytes[at + static_cast<std::size_t>(i)] = static_cast<char>((value >> (8 * i)) & 0xFF);
-}
-
-std::uint32_t GetLe(std::string_view bytes, std::size_t at, int width)
-{
-    std::uint32_t value = 0;
-    for (int i = width - 1; i >= 0; --i)
-        value = (value << 8) | static_cast<unsigned char>(bytes[at + static_cast<std::size_t>(i)]);
-    return value;
-}
 
 int Digit(int value, int unit)
 {
@@ -50,15 +37,26 @@ int LineBreakBefore(UnicodeStringView path, std::string& prefix)
 
 } // namespace
 
+FixedRecordFile NewArrivalsFile()
+{
+    FixedRecordFormat f;
+    f.recordBytes = kNewArrivalRecordBytes;
+    f.recordsPerFile = 1;
+    f.numbered = false;
+    f.pathPrefix = kNewArrivalsPath;
+    f.locking = RecordLocking::Never;
+    return FixedRecordFile(std::move(f));
+}
+
 std::string EncodeNewArrivalRecord(const NewArrivalRecord& record)
 {
     std::string bytes(kNewArrivalRecordBytes, '\0');
-    PutLe(bytes, 0, static_cast<std::uint32_t>(record.accessionNumber), 4);
-    PutLe(bytes, 4, static_cast<std::uint16_t>(record.publicationYear), 2);
-    PutLe(bytes, 6, static_cast<std::uint16_t>(record.acceptanceYear), 2);
-    PutLe(bytes, 8, static_cast<std::uint16_t>(record.mainClass), 2);
-    PutLe(bytes, 10, static_cast<std::uint16_t>(record.shelfCode), 2);
-    PutLe(bytes, 12, static_cast<std::uint16_t>(record.materialKindCode), 2);
+    plat::PutI32(bytes, 0, record.accessionNumber);
+    plat::PutI16(bytes, 4, record.publicationYear);
+    plat::PutI16(bytes, 6, record.acceptanceYear);
+    plat::PutI16(bytes, 8, record.mainClass);
+    plat::PutI16(bytes, 10, record.shelfCode);
+    plat::PutI16(bytes, 12, record.materialKindCode);
     return bytes;
 }
 
@@ -66,12 +64,12 @@ bool DecodeNewArrivalRecord(std::string_view bytes, NewArrivalRecord& record)
 {
     if (bytes.size() < static_cast<std::size_t>(kNewArrivalRecordBytes))
         return false;
-    record.accessionNumber = static_cast<std::int32_t>(GetLe(bytes, 0, 4));
-    record.publicationYear = static_cast<std::int16_t>(GetLe(bytes, 4, 2));
-    record.acceptanceYear = static_cast<std::int16_t>(GetLe(bytes, 6, 2));
-    record.mainClass = static_cast<std::int16_t>(GetLe(bytes, 8, 2));
-    record.shelfCode = static_cast<std::int16_t>(GetLe(bytes, 10, 2));
-    record.materialKindCode = static_cast<std::int16_t>(GetLe(bytes, 12, 2));
+    record.accessionNumber = plat::GetI32(bytes, 0);
+    record.publicationYear = plat::GetI16(bytes, 4);
+    record.acceptanceYear = plat::GetI16(bytes, 6);
+    record.mainClass = plat::GetI16(bytes, 8);
+    record.shelfCode = plat::GetI16(bytes, 10);
+    record.materialKindCode = plat::GetI16(bytes, 12);
     return true;
 }
 
@@ -85,7 +83,7 @@ int AppendNewArrival(std::int32_t n, std::int16_t mainClass, std::int16_t shelfC
     record.mainClass = mainClass;
     record.shelfCode = shelfCode;
     record.materialKindCode = materialKindCode;
-    if (plat::AppendToFile(kNewArrivalsPath, EncodeNewArrivalRecord(record)) == 0)
+    if (NewArrivalsFile().Append(EncodeNewArrivalRecord(record)) == RecordResult::Done)
         return 0;
     WriteLogLine(6, u"003", u"626", u"新着記録失敗",
                  u"0," + plat::IntToStr(n) + u"/" + plat::IntToStr(mainClass));

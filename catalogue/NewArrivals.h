@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 #include <vector>
+#include "common/FixedRecordFile.h"
 #include "platform/UnicodeString.h"
 
 namespace sx {
@@ -23,6 +24,10 @@ struct NewArrivalRecord {
     std::int16_t materialKindCode = 0;   // 12: material-kind code 1..99, else 0
                                          // 14-31: reserved, zero
 };
+
+// The list as a record file: whole entries appended, no lock; an entry cut
+// short by a torn append is completed with zeros before the next one.
+FixedRecordFile NewArrivalsFile();
 
 std::string EncodeNewArrivalRecord(const NewArrivalRecord& record);
 // False when fewer than 32 bytes are given.

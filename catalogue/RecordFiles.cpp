@@ -1,11 +1,7 @@
 #include "catalogue/RecordFiles.h"
 
-#include <cerrno>
-
 #include "catalogue/CatalogueFields.h"
-#include "common/LockFiles.h"
-#include "common/TerminalSettings.h"
-#include "platform/FileIO.h"
+#include "platform/Encoding.h"
 
 namespace sx {
 namespace {
@@ -27,6 +23,12 @@ UnicodeString RecordHead(int n)
     return u"00," + plat::IntToStrZ(n, 6);
 }
 
+bool HeadMatches(std::string_view record, int n)
+{
+    const std::string head = plat::Utf16ToUtf16Le(RecordHead(n));
+    return record.substr(0, head.size()) == head;
+}
+
 } // namespace
 
 UnicodeString TextRecordFilePath(const TextRecordFormat& format, int fileNumber)
@@ -37,6 +39,20 @@ UnicodeString TextRecordFilePath(const TextRecordFormat& format, int fileNumber)
 UnicodeString TextRecordLockName(const TextRecordFormat& format, int fileNumber)
 {
     return UnicodeString(format.lockPrefix) + plat::IntToStr(fileNumber);
+}
+
+FixedRecordFile TextRecordFile(const TextRecordFormat& format)
+{
+    FixedRecordFormat f;
+    f.recordBytes = format.Bytes();
+    f.recordsPerFile = kRecordsPerFile;
+    f.pathPrefix = format.filePrefix;
+    f.lockPrefix = format.lockPrefix;
+    f.locking = RecordLocking::ModeThree;
+    f.shortFile = ShortFileRule::Repair;
+    f.blankRecord = [format](int n) { return BlankTextRecord(format, n); };
+    f.headMatches = HeadMatches;
+    return FixedRecordFile(std::move(f));
 }
 
 bool TextFitsRecord(const TextRecordFormat& format, UnicodeStringView text)
@@ -71,65 +87,51 @@ std::string BlankTextRecord(const TextRecordFormat& format, int n)
 
 std::string NewTextRecordFile(const TextRecordFormat& format, int fileNumber)
 {
-    // Every blank record differs only in its number: build one, patch the head.
-    std::string record = BlankTextRecord(format, fileNumber * kRecordsPerFile + 1);
-    std::string file;
-    file.reserve(record.size() * kRecordsPerFile);
-    for (int slot = 0; slot < kRecordsPerFile; ++slot) {
-        PutUnits(record, 0, RecordHead(fileNumber * kRecordsPerFile + slot + 1));
-        file += record;
-    }
-    return file;
+    return TextRecordFile(format).NewFile(fileNumber);
 }
 
 int InPlaceWriteResult(int err)
 {
-    switch (err) {
-    case 0:
+    if (err == 0)
         return kRecordWritten;
-    case ENOENT:
-    case ENOTDIR:
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-    case ELOOP:
-    case ENAMETOOLONG:
-    case EMFILE:
-    case ENFILE:
-    case ETXTBSY:
+    return IsOpenForUpdateError(err) ? kRecordUpdateFailed : kRecordNotWritten;
+}
+
+int RecordWriteResult(RecordResult result)
+{
+    switch (result) {
+    case RecordResult::Done:
+        return kRecordWritten;
+    case RecordResult::BadNumber:
+    case RecordResult::NotCreated:
+        return kRecordOpenFailed;
+    case RecordResult::StillMissing:
+        return kRecordShort;
+    case RecordResult::UpdateFailed:
+    case RecordResult::ShortFile:
         return kRecordUpdateFailed;
     default:
         return kRecordNotWritten;
     }
 }
 
-int CreateMissingRecordFile(UnicodeStringView path, std::string_view wholeFile)
-{
-    if (plat::FileExists(path))
-        return 0;
-    const int err = plat::CreateExclusive(path, wholeFile);
-    if (err == EEXIST && plat::FileExists(path))
-        return 0;      // another PC was first; its file is the one to write into
-    return err;
-}
-
 int ReadTextRecord(const TextRecordFormat& format, int n, UnicodeString& text)
 {
     if (!IsAccessionNumber(n))
         return kRecordOpenFailed;
-    const UnicodeString path = TextRecordFilePath(format, RecordFileNumber(n));
-    if (!plat::FileExists(path))
-        return kRecordNoFile;
     std::string bytes;
-    const int err = plat::ReadAt(path, static_cast<std::int64_t>(RecordSlot(n)) * format.Bytes(),
-                                 static_cast<std::size_t>(format.Bytes()), bytes);
-    if (err == ENOENT)
+    switch (TextRecordFile(format).Read(n, bytes)) {
+    case RecordResult::Done:
+        break;
+    case RecordResult::NoFile:
         return kRecordNoFile;
-    if (err != 0)
-        return kRecordOpenFailed;
-    if (bytes.size() < static_cast<std::size_t>(format.Bytes()))
+    case RecordResult::Short:
         return kRecordShort;
+    case RecordResult::Damaged:
+        return kRecordDamaged;
+    default:
+        return kRecordOpenFailed;
+    }
     UnicodeString units = plat::Utf16LeToUtf16(bytes);
     const std::size_t end = units.find(u'\0');
     if (end != UnicodeString::npos)
@@ -146,26 +148,7 @@ int WriteTextRecord(const TextRecordFormat& format, int n, UnicodeStringView tex
     std::string record;
     if (!EncodeTextRecord(format, n, text, record))
         return kRecordNotWritten;
-
-    const int fileNumber = RecordFileNumber(n);
-    const UnicodeString path = TextRecordFilePath(format, fileNumber);
-    if (!plat::FileExists(path)) {
-        if (CreateMissingRecordFile(path, NewTextRecordFile(format, fileNumber)) != 0)
-            return kRecordOpenFailed;
-        if (!plat::FileExists(path))
-            return kRecordShort;
-    }
-
-    const bool locking = Locking().mode == 3;
-    const UnicodeString lockName = TextRecordLockName(format, fileNumber);
-    if (locking && LockSharedFile(lockName, TerminalEnv().terminalNumber, 1) != 1)
-        return kRecordNotWritten;
-    const int err = plat::WriteAt(path, static_cast<std::int64_t>(RecordSlot(n)) * format.Bytes(), record);
-    // Only a lock this call took is released: without locking another
-    // terminal's lock file is none of ours.
-    if (locking)
-        LockSharedFile(lockName, TerminalEnv().terminalNumber, 9);
-    return InPlaceWriteResult(err);
+    return RecordWriteResult(TextRecordFile(format).Write(n, record));
 }
 
 int ReadBookMasterRecord(int n, CatalogueFields& window)

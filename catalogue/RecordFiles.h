@@ -7,6 +7,7 @@
 // A blank record (every slot of a new file): the head, blanks, CR LF.
 #include <cstdint>
 #include <string>
+#include "common/FixedRecordFile.h"
 #include "platform/UnicodeString.h"
 
 namespace sx {
@@ -45,11 +46,11 @@ bool EncodeTextRecord(const TextRecordFormat& format, int n, UnicodeStringView t
 std::string BlankTextRecord(const TextRecordFormat& format, int n);
 std::string NewTextRecordFile(const TextRecordFormat& format, int fileNumber);
 
-// Creates a missing record file whole, under a temporary name moved into place
-// only while the name is still free, so a file another PC created meanwhile
-// (and may already have written to) is never replaced. 0 when the file exists
-// afterwards, else the errno of the failure.
-int CreateMissingRecordFile(UnicodeStringView path, std::string_view wholeFile);
+// The record file family of a format (common/FixedRecordFile; its
+// CreateMissingRecordFile makes a missing file whole). A file found short
+// before a write is mended with blank records: a blank record claims
+// nothing (the holdings status says which numbers are registered).
+FixedRecordFile TextRecordFile(const TextRecordFormat& format);
 
 // Results of the text record operations.
 enum TextRecordResult : int {
@@ -61,14 +62,20 @@ enum TextRecordResult : int {
     kRecordUpdateFailed = -3,  // write: the file cannot be opened for update
     kRecordNotWritten = -4,    // write: lock not obtained, the text does not fit
                                // (refused before anything is written) or not written whole
+    kRecordDamaged = -5,       // read: the record's head is not "00," and its own six-digit number
 };
 
 // A writer's result for the errno of its in-place write: 0, -3 when the file
 // could not be opened for update, -4 when the write itself failed.
 int InPlaceWriteResult(int err);
+// The writers' result for what the record layer did: 0 written; -1 a missing
+// file was not created (or a bad number); -2 it is still missing; -3 it cannot
+// be opened for update, or is short and refused; -4 the lock was not obtained
+// or the record not written whole.
+int RecordWriteResult(RecordResult result);
 
 // Reads record n: its units up to the first U+0000 (head included).
-// 1, 0, -1, -2 as above; -1 also for n outside 1..999999. No lock.
+// 1, 0, -1, -2, -5 as above; -1 also for n outside 1..999999. No lock.
 int ReadTextRecord(const TextRecordFormat& format, int n, UnicodeString& text);
 // Writes `text` as record n: creates a missing file first, then (lock mode 3
 // only) takes the file's lock, writes the one record in place and releases

@@ -3,7 +3,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <optional>
 #include <string>
+#include <system_error>
 
 #include "common/DailyLog.h"
 #include "common/UiHooks.h"
@@ -11,53 +15,188 @@
 #include "platform/Encoding.h"
 #include "platform/FileIO.h"
 #include "platform/MessageFlags.h"
+#include "platform/Paths.h"
 #include "platform/StringList.h"
 
 namespace sx {
 namespace {
 
+namespace fs = std::filesystem;
+
 constexpr int kMaxWait = 30;
 constexpr int kBookLockFailures = 6;
 constexpr int kPauseMs = 1000;
+// A guard holder that took longer than this gives its step up.
+constexpr unsigned long long kGuardLeaseMs = 3000;
+// A guard this old (by the folder's clock) was left by a crash.
+constexpr std::chrono::seconds kGuardLeftBehind{15};
+// An empty lock file younger than this may be a lock being created without link().
+constexpr std::chrono::seconds kEmptyLockSettled{2};
 
 enum class CheckResult { Taken, Held, FileError };
+enum class LockState { Missing, Empty, Own, Held };
 
 std::string LockContent(int owner)
 {
     return plat::Utf16ToCp932(plat::IntToStr(owner) + u"\r\n");
 }
 
-bool HoldsOwner(const plat::TStringList& lines, int owner)
+// 0 read, ENOENT when the name does not exist, anything else: cannot be had.
+int ReadLockBytes(const UnicodeString& path, std::string& bytes)
 {
-    return lines.Count() > 0 && plat::LeadingInt(lines[0]) == owner;
+    return plat::ReadWholeFile(path, bytes, plat::kLockFileBound);
 }
 
-// One check, and the take when the lock is free or ours. A lost race in
-// either step counts as a failed check, never as a take.
-CheckResult CheckAndTake(const UnicodeString& path, int owner, int& err)
+LockState ReadLockState(const UnicodeString& path, int owner)
 {
-    const std::string content = LockContent(owner);
-    plat::TStringList lines;
-    const int rc = lines.LoadFromFile(path);
-    if (rc == ENOENT) {
-        err = plat::CreateExclusive(path, content);
-        if (err == 0)
-            return CheckResult::Taken;
-        return err == EEXIST ? CheckResult::Held : CheckResult::FileError;
-    }
+    std::string bytes;
+    const int rc = ReadLockBytes(path, bytes);
+    if (rc == ENOENT)
+        return LockState::Missing;
     if (rc != 0)
-        return CheckResult::Held;      // present but unreadable: we cannot tell it is free
-    if (lines.Count() > 0 && !HoldsOwner(lines, owner))
-        return CheckResult::Held;
+        return LockState::Held;      // unreadable or no lock file at all: we cannot tell it is free
+    plat::TStringList lines;
+    lines.SetText(plat::Cp932ToUtf16(bytes));
+    if (lines.Count() == 0)
+        return LockState::Empty;
+    return plat::LeadingInt(lines[0]) == owner ? LockState::Own : LockState::Held;
+}
 
-    // Empty or our own leftover: replace it whole, then make sure no other PC
-    // replaced it at the same moment.
-    err = plat::WriteWholeFile(path, content);
+std::optional<fs::file_time_type> ModifiedTime(const UnicodeString& path)
+{
+    std::error_code ec;
+    const fs::path resolved = plat::ResolvePath(path);
+    if (resolved.empty())
+        return std::nullopt;
+    const fs::file_time_type time = fs::last_write_time(resolved, ec);
+    if (ec)
+        return std::nullopt;
+    return time;
+}
+
+// How long ago `path` was last written, by the folder's own clock: against a
+// file made there now. Unknown when either time cannot be had.
+std::optional<fs::file_time_type::duration> AgeInFolder(const UnicodeString& path)
+{
+    const std::optional<fs::file_time_type> then = ModifiedTime(path);
+    if (!then)
+        return std::nullopt;
+    const UnicodeString probe = plat::TempNameBeside(path);
+    if (plat::AppendToFile(probe, {}) != 0)
+        return std::nullopt;
+    const std::optional<fs::file_time_type> now = ModifiedTime(probe);
+    plat::DeleteFile(probe);
+    if (!now)
+        return std::nullopt;
+    return *now - *then;
+}
+
+std::string GuardId(int owner)
+{
+    // Unique among all takers: the temporary name carries the process and a random part.
+    return LockContent(owner) + plat::ToUtf8(plat::ExtractFileName(plat::TempNameBeside(u"x"))) + "\r\n";
+}
+
+bool GuardHolds(const UnicodeString& guard, const std::string& id)
+{
+    std::string bytes;
+    return ReadLockBytes(guard, bytes) == 0 && bytes == id;
+}
+
+// A guard whose holder crashed would keep the lock from ever being replaced.
+// Only the guard seen is removed: moved aside under a unique name first, and
+// put back when the move caught another taker's newer guard.
+void ClearGuardLeftBehind(const UnicodeString& guard)
+{
+    // This PC's clock first, which costs nothing: a clock behind the folder's
+    // only delays the clearing, and one ahead is put right by the folder's own.
+    const std::optional<fs::file_time_type> written = ModifiedTime(guard);
+    if (!written || fs::file_time_type::clock::now() - *written < kGuardLeftBehind)
+        return;
+    std::string seen;
+    if (ReadLockBytes(guard, seen) != 0)
+        return;
+    const auto age = AgeInFolder(guard);
+    if (!age || *age < kGuardLeftBehind)
+        return;
+    const UnicodeString aside = plat::TempNameBeside(guard);
+    if (plat::RenameFile(guard, aside) != 0)
+        return;
+    std::string moved;
+    if (ReadLockBytes(aside, moved) == 0 && moved == seen) {
+        plat::DeleteFile(aside);
+        return;
+    }
+    if (plat::RenameNoReplace(aside, guard) != 0)
+        plat::DeleteFile(aside);
+}
+
+bool EmptyLockSettled(const UnicodeString& lock, const UnicodeString& guard)
+{
+    const std::optional<fs::file_time_type> lockTime = ModifiedTime(lock);
+    const std::optional<fs::file_time_type> now = ModifiedTime(guard);
+    return lockTime && now && *now - *lockTime >= kEmptyLockSettled;
+}
+
+CheckResult CreateLock(const UnicodeString& path, int owner, int& err)
+{
+    err = plat::CreateExclusive(path, LockContent(owner));
+    if (err == 0)
+        return CheckResult::Taken;
+    return err == EEXIST ? CheckResult::Held : CheckResult::FileError;
+}
+
+// The lock was seen empty or own: replace it, but only as the one holder of its guard.
+CheckResult ReplaceUnderGuard(const UnicodeString& path, const UnicodeString& guard, int owner, int& err)
+{
+    const std::string id = GuardId(owner);
+    err = plat::CreateExclusive(guard, id);
+    if (err == EEXIST) {
+        ClearGuardLeftBehind(guard);
+        return CheckResult::Held;
+    }
     if (err != 0)
         return CheckResult::FileError;
-    plat::TStringList back;
-    if (back.LoadFromFile(path) == 0 && HoldsOwner(back, owner))
-        return CheckResult::Taken;
+    const unsigned long long since = plat::TickCountMs();
+
+    CheckResult result = CheckResult::Held;
+    switch (ReadLockState(path, owner)) {
+    case LockState::Missing:
+        result = CreateLock(path, owner, err);
+        break;
+    case LockState::Empty:
+        if (!EmptyLockSettled(path, guard))
+            break;
+        [[fallthrough]];
+    case LockState::Own:
+        // A guard cleared as left behind may already stand for another taker.
+        if (plat::TickCountMs() - since < kGuardLeaseMs && GuardHolds(guard, id)) {
+            err = plat::WriteWholeFile(path, LockContent(owner));
+            result = err == 0 ? CheckResult::Taken : CheckResult::FileError;
+        }
+        break;
+    case LockState::Held:
+        break;
+    }
+    if (GuardHolds(guard, id))
+        plat::DeleteFile(guard);
+    return result;
+}
+
+// One check, and the take when the lock is free or ours. A step lost to
+// another taker counts as a failed check, never as a take.
+CheckResult CheckAndTake(const UnicodeString& lockName, int owner, int& err)
+{
+    const UnicodeString path = LockFilePath(lockName);
+    switch (ReadLockState(path, owner)) {
+    case LockState::Missing:
+        return CreateLock(path, owner, err);
+    case LockState::Empty:
+    case LockState::Own:
+        return ReplaceUnderGuard(path, LockGuardPath(lockName), owner, err);
+    case LockState::Held:
+        break;
+    }
     return CheckResult::Held;
 }
 
@@ -68,14 +207,14 @@ struct TakeRules {
 
 int TakeLock(UnicodeStringView lockName, int owner, int wait, const TakeRules& rules)
 {
-    const UnicodeString path = LockFilePath(lockName);
+    const UnicodeString name(lockName);
     const LockConfig& cfg = Locking();
     bool markShown = false;
     int failures = 0;
     int err = 0;
     CheckResult result;
     for (;;) {
-        result = CheckAndTake(path, owner, err);
+        result = CheckAndTake(name, owner, err);
         if (result != CheckResult::Held)
             break;
         plat::Pause(kPauseMs);
@@ -93,13 +232,19 @@ int TakeLock(UnicodeStringView lockName, int owner, int wait, const TakeRules& r
     if (result == CheckResult::Taken)
         return 1;
     if (result == CheckResult::FileError) {
-        ShowFileError(path, err, true);
+        ShowFileError(LockFilePath(name), err, true);
         return -1;
     }
     if (cfg.logTimeOut)
-        WriteLogLine(8, rules.place, u"803", u"排他制御タイムオーバー",
-                     UnicodeString(lockName) + u"/" + plat::IntToStr(wait));
+        WriteLogLine(8, rules.place, u"803", u"排他制御タイムオーバー", name + u"/" + plat::IntToStr(wait));
     return -1;
+}
+
+void ReleaseOwnLock(UnicodeStringView lockName, int owner)
+{
+    const UnicodeString path = LockFilePath(lockName);
+    if (ReadLockState(path, owner) == LockState::Own)
+        plat::DeleteFile(path);   // gone meanwhile: nothing to do
 }
 
 int BoundedWait()
@@ -119,6 +264,8 @@ UnicodeString ErrorReason(int err)
         return u"アクセスが拒否されました。";
     case ENOSPC:
         return u"ディスクに十分な空き領域がありません。";
+    case kErrDamagedFile:
+        return u"ファイルまたはディレクトリが壊れているため、読み取ることができません。";
     default:
         return u"エラー " + plat::IntToStr(err);
     }
@@ -136,6 +283,11 @@ LockConfig& Locking()
 UnicodeString LockFilePath(UnicodeStringView lockName)
 {
     return u"\\SHELVXGYO\\HAITA41\\" + UnicodeString(lockName) + u"_H.txt";
+}
+
+UnicodeString LockGuardPath(UnicodeStringView lockName)
+{
+    return u"\\SHELVXGYO\\HAITA41\\." + UnicodeString(lockName) + u"_H.guard";
 }
 
 bool IsSafeLockName(UnicodeStringView lockName)
@@ -171,7 +323,7 @@ int LockSharedFile(UnicodeStringView lockName, int owner, int mode)
         return -1;
     const int wait = BoundedWait();
     if (mode == 9) {
-        plat::DeleteFile(LockFilePath(lockName));   // already gone: nothing to do
+        ReleaseOwnLock(lockName, owner);
         return 0;
     }
     return TakeLock(lockName, owner, wait, {wait, u"002"});
@@ -183,10 +335,13 @@ int LockBookNumber(int accessionNumber, int owner, int mode)
         return -1;
     const UnicodeString name = u"ZN" + plat::IntToStr(accessionNumber);
     const int wait = BoundedWait();
-    if (mode == 9 || mode == 2)
-        plat::DeleteFile(LockFilePath(name));
-    if (mode == 9)
+    if (mode == 9) {
+        ReleaseOwnLock(name, owner);
         return 0;
+    }
+    // The operator chose to go on over another terminal's lock.
+    if (mode == 2)
+        plat::DeleteFile(LockFilePath(name));
     // A fixed wait of six checks, whatever the setting says.
     return TakeLock(name, owner, wait, {kBookLockFailures - 1, u"001"});
 }

@@ -1,5 +1,44 @@
 #pragma once
 // Lock files in \SHELVXGYO\HAITA41 through which several PCs share the tree.
+//
+// A lock file "<name>_H.txt" holds its owner's terminal number and CR LF; a
+// missing or empty file is free. Every change of a lock file's name is one
+// step that a single taker alone can win:
+//  - a missing lock is taken by an exclusive create (a temporary file holding
+//    the number, link()ed to the lock name), so its content exists the moment
+//    its name does; a taker that finds the name taken counts as refused;
+//  - an empty or own lock file is replaced only by the holder of its guard
+//    ".<name>_H.guard", itself taken by exclusive create. Under the guard the
+//    lock is read again and, still free or own, replaced whole by rename of a
+//    temporary file (the name never goes missing meanwhile, so no exclusive
+//    create can slip in). A taker that does not get the guard counts as
+//    refused and waits on as usual. An empty file younger than two seconds
+//    (by the folder's own clock, against the new guard) counts as held: on a
+//    share without link() the exclusive create falls back to O_CREAT|O_EXCL,
+//    and such a lock stands empty between its create and its write.
+//  - a release (mode 9) deletes only a lock file that holds this terminal's
+//    own number. A foreign lock stays, and so does an empty file: it is free
+//    anyway, and on a share without link() it may be a lock being created.
+// A lock file that cannot be read, is not a regular file (a FIFO, a device) or
+// is longer than a lock file can be counts as held.
+//
+// Network folders: the steps rely only on what the server does atomically:
+// exclusive create (link(), or O_EXCL where the share has no links) and
+// rename over an existing name. Both are atomic at the server on NFS (v3 and
+// later) and SMB. NFS may answer a retried link() of a lost reply with EEXIST
+// although it succeeded: the take then counts as refused and the lock file
+// holds our own number, which our next take finds as own. Times are compared
+// only between files of the lock folder, never with this PC's clock.
+//
+// Leftovers of a crash: a lock file with the crashed terminal's number (taken
+// at once by that terminal again, as a lock of its own); a guard (treated as
+// left behind once it is 15 seconds old by the folder's clock: the next taker
+// moves it aside under a unique name and deletes it when it is the one it saw,
+// else puts it back); the temporary files of the exclusive create and of the
+// rewrite (".sxtmp-*", removed by the file layer's clean-up). A guard holder
+// that was held up for three seconds gives up its step, so a guard is never
+// taken for left behind while its holder may still write.
+#include <cerrno>
 #include "platform/UnicodeString.h"
 
 namespace sx {
@@ -18,12 +57,16 @@ LockConfig& Locking();
 // file error has been shown) and when the name is refused by IsSafeLockName
 // (nothing logged, nothing created or deleted).
 int LockSharedFile(UnicodeStringView lockName, int owner, int mode);
-// mode 1 take, 2 take by force, 9 release. 1 taken, -1 time-out, 0 released.
+// mode 1 take, 2 take by force (an existing lock file of the number is
+// deleted first, whoever holds it), 9 release. 1 taken, -1 time-out, 0 released.
 // A negative accession number is refused with -1.
 int LockBookNumber(int accessionNumber, int owner, int mode);
 
 // "\SHELVXGYO\HAITA41\" + name + "_H.txt"
 UnicodeString LockFilePath(UnicodeStringView lockName);
+// "\SHELVXGYO\HAITA41\." + name + "_H.guard": held only while an empty or own
+// lock file is being replaced.
+UnicodeString LockGuardPath(UnicodeStringView lockName);
 
 // A lock name may become a file name: not empty, no path separator, no
 // blank (U+3000 included), no control character, none of : * ? " < > |, no "..".
@@ -31,6 +74,10 @@ bool IsSafeLockName(UnicodeStringView lockName);
 // The lock name of a user file from a scanned user number: true and `out` set
 // only for exactly ten ASCII digits; otherwise false and `out` cleared.
 bool UserNumberLockName(UnicodeStringView scanned, UnicodeString& out);
+
+// The errno a record file reports when it is shorter than its records (or a
+// record is damaged) and the format refuses to mend it.
+inline constexpr int kErrDamagedFile = EBADMSG;
 
 // The platform's file error box for a shared file that could not be written
 // (`writing`) or read; `err` is the errno of the failure.

@@ -4,7 +4,9 @@
 #include <exception>
 
 #include "common/DailyLog.h"
+#include "common/LockFiles.h"
 #include "common/RunningMenuRegister.h"
+#include "common/SystemSettings.h"
 #include "common/TerminalSettings.h"
 #include "common/UiHooks.h"
 #include "platform/Paths.h"
@@ -34,14 +36,33 @@ int RunProgramEntry(const MenuIdentity& identity, int argc, char** argv,
         FreeMenuIdentity();
         return -1;
     }
+    int exitCode = 1;
     try {
-        body();
+        exitCode = body();
     } catch (const std::exception& e) {
         ShowMessageBox(plat::FromUtf8(e.what()), identity.title, plat::MB_OK | plat::MB_ICONSTOP);
     }
     FreeMenuIdentity();
     plat::ReleaseSingleInstance();
-    return 0;
+    return exitCode;
+}
+
+void ReadStartLockMode()
+{
+    plat::TStringList lines;
+    if (LoadSettingsLines(kSystemSettingsPath, lines) != SettingsLoad::Read)
+        return;
+    SystemEnvOptions options;
+    options.keys = Keys({3});
+    options.digits = SystemEnvOptions::Digits::None;
+    options.showMessages = false;
+    SystemSettings read;
+    read.lockMode = -1;     // the reader never leaves a negative mode: -1 means "no line 3"
+    ReadSystemEnv(lines, read, options);
+    if (read.lockMode < 0)
+        return;
+    Locking().mode = read.lockMode;
+    Locking().wait = read.lockWait;
 }
 
 StartParams ParseStartParams(UnicodeStringView commandLine)
@@ -92,6 +113,7 @@ void CommonStartUp(const StartParams& params, const StartUpOptions& options)
     if (options.afterTerminalSettings)
         options.afterTerminalSettings();
 
+    ReadStartLockMode();
     st.registerResult = RegisterRunningMenu(TerminalEnv().terminalNumber, menu, 1);
     st.registered = st.registerResult == 0;
 

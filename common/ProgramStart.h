@@ -10,7 +10,8 @@ namespace sx {
 
 // Program entry. Sets the identity, guards the single instance, then runs
 // `body` (create the forms, run the loop). -1 for a refused second start,
-// else 0; an exception that reaches here is shown and the program ends.
+// else the body's exit code; an exception that reaches here is shown and the
+// program ends with 1.
 int RunProgramEntry(const MenuIdentity& identity, int argc, char** argv,
                     const std::function<int()>& body);
 
@@ -48,8 +49,14 @@ struct StartUpOptions {
     std::function<void()> afterTerminalSettings;
 };
 // Steps 5 to 9: data root, log settings, terminal settings (log 605 when
-// missing), register, start line. The program reads its own settings next.
+// missing), the lock mode, register, start line. The program reads its own
+// settings next.
 void CommonStartUp(const StartParams& params, const StartUpOptions& options = {});
+// The lock mode and wait of the system settings into Locking(), quietly, so
+// that the register at start is locked (and released) as the mode says. A
+// file that cannot be had, or has no lock line, leaves Locking() as it is; the
+// program's own reading of the system settings reports such a file.
+void ReadStartLockMode();
 
 // Removes this menu from the register and writes the end line.
 void CommonClose();

@@ -4,6 +4,7 @@
 
 #include "common/LockFiles.h"
 #include "common/MenuIdentity.h"
+#include "common/SharedFileLock.h"
 #include "platform/StringList.h"
 
 namespace sx {
@@ -54,11 +55,15 @@ UnicodeString RunningMenuRegisterPath(int terminal)
 
 int RegisterRunningMenu(int terminal, int menu, int action)
 {
-    if (Locking().mode > 0 && LockSharedFile(kRegisterLock, terminal, 1) != 1)
+    const bool locking = Locking().mode > 0;
+    SharedFileLock lock(kRegisterLock, terminal, locking);
+    if (!lock.Taken())
         return -999;
     UpdateRegister(RunningMenuRegisterPath(terminal), menu, action);
-    // Also in mode 0, where it clears a lock left behind under an earlier mode.
-    LockSharedFile(kRegisterLock, terminal, 9);
+    // In mode 0 the release clears this terminal's lock left behind under an
+    // earlier mode; another terminal's lock is never touched.
+    if (!locking)
+        LockSharedFile(kRegisterLock, terminal, 9);
     return 0;
 }
 

@@ -12,8 +12,9 @@ UnicodeString RunningMenuRegisterPath(int terminal);
 
 // Removes every line of `menu` and, for RegisterAdd, appends "menu,title"
 // (the title from Identity()). Takes the "kidoumenu" lock when the lock mode
-// is above 0 and releases it in every mode. 0 done (a file error is shown,
-// not returned), -999 when the lock was not taken and nothing was written.
+// is above 0 and releases it on every path; in mode 0 it releases this
+// terminal's own lock left behind under an earlier mode. 0 done (a file error
+// is shown, not returned), -999 when the lock was not taken and nothing was written.
 int RegisterRunningMenu(int terminal, int menu, int action);
 
 } // namespace sx

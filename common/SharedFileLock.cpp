@@ -23,4 +23,31 @@ void SharedFileLock::Release()
     m_result = 0;
 }
 
+BookNumberGuard::BookNumberGuard(int accessionNumber, int owner, bool needed)
+    : m_number(accessionNumber), m_owner(owner), m_needed(needed)
+{
+    if (m_needed)
+        m_taken = LockBookNumber(m_number, m_owner, 1) == 1;
+}
+
+BookNumberGuard::~BookNumberGuard()
+{
+    Release();
+}
+
+bool BookNumberGuard::TakeByForce()
+{
+    if (!m_needed || m_taken)
+        return true;
+    m_taken = LockBookNumber(m_number, m_owner, 2) == 1;
+    return m_taken;
+}
+
+void BookNumberGuard::Release()
+{
+    if (m_needed && m_taken)
+        LockBookNumber(m_number, m_owner, 9);
+    m_taken = false;
+}
+
 } // namespace sx

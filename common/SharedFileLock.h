@@ -1,7 +1,10 @@
 #pragma once
-// A lock file held for one scope: taken in the constructor, released in the
-// destructor only when this guard took it, so no early return or exception
-// leaves a lock behind that blocks the other PCs.
+// Lock files held for one scope: taken in the constructor, released in the
+// destructor only when this guard took them, so no early return or exception
+// leaves a lock behind that blocks the other PCs. A lock another terminal
+// holds is never released by a guard (a release deletes only a lock file
+// holding this terminal's own number, and a guard that did not take releases
+// nothing at all).
 #include "platform/UnicodeString.h"
 
 namespace sx {
@@ -18,7 +21,7 @@ public:
 
     // True while this guard holds the lock, or when none was needed.
     bool Taken() const { return m_needed ? m_result == 1 : true; }
-    // LockSharedFile's result: 1 taken, -1 time-out or refused; 0 when not needed.
+    // LockSharedFile's result: 1 taken, -1 time-out or refused; 0 when not needed or released.
     int Result() const { return m_result; }
     // Releases now what this guard took; the destructor then does nothing.
     void Release();
@@ -28,6 +31,31 @@ private:
     int m_owner;
     bool m_needed;
     int m_result = 0;
+};
+
+// The per-book lock "ZN" + accession number, held while one catalogue record
+// is registered or corrected (lock mode 3). The caller asks the operator when
+// the take fails and may then take it by force.
+class BookNumberGuard {
+public:
+    // Takes the lock (LockBookNumber mode 1). With `needed` false nothing is
+    // taken and Taken() is true.
+    BookNumberGuard(int accessionNumber, int owner, bool needed = true);
+    ~BookNumberGuard();
+    BookNumberGuard(const BookNumberGuard&) = delete;
+    BookNumberGuard& operator=(const BookNumberGuard&) = delete;
+
+    bool Taken() const { return m_needed ? m_taken : true; }
+    // The take over another terminal's lock (mode 2), once the operator chose
+    // to go on. True when held afterwards.
+    bool TakeByForce();
+    void Release();
+
+private:
+    int m_number;
+    int m_owner;
+    bool m_needed;
+    bool m_taken = false;
 };
 
 } // namespace sx

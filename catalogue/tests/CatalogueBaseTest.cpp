@@ -9,8 +9,8 @@
 #include "common/LockFiles.h"
 #include "common/TerminalSettings.h"
 #include "common/UiHooks.h"
+#include "common/testing/ProgramFixture.h"
 #include "platform/FileIO.h"
-#include "platform/testing/TempTree.h"
 
 namespace {
 
@@ -29,7 +29,7 @@ std::string BaseBytes(int count, int highest, int fileNumber, std::string reserv
     return bytes + reserved;
 }
 
-class CatalogueBaseTest : public ::testing::Test {
+class CatalogueBaseTest : public sx::testing::ProgramFixture {
 protected:
     void SetUp() override
     {
@@ -39,15 +39,9 @@ protected:
         Ui() = {};
         ASSERT_EQ(plat::ForceDirectories(u"\\SHELVXDAT\\ZBDATA41"), 0);
     }
-    void TearDown() override
-    {
-        Locking() = {};
-        TerminalEnv() = {};
-    }
 
     std::string Stored() const { return tree.Read(kCatalogueBasePath); }
 
-    plat::testing::TempTree tree;
     CatalogueFields window;
 };
 

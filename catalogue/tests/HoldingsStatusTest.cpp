@@ -11,6 +11,7 @@
 #include "common/LockFiles.h"
 #include "common/TerminalSettings.h"
 #include "common/UiHooks.h"
+#include "common/testing/ProgramFixture.h"
 #include "platform/FileIO.h"
 #include "platform/Paths.h"
 #include "platform/testing/TempTree.h"
@@ -46,7 +47,7 @@ std::string StatusFile(int fileNumber, int status, int freeSlot = -1)
 
 UnicodeString FileOf(int k) { return u"\\SHELVXDAT\\WZFLAG41\\WZFLAGn" + plat::IntToStr(k); }
 
-class HoldingsStatusTest : public ::testing::Test {
+class HoldingsStatusTest : public sx::testing::ProgramFixture {
 protected:
     void SetUp() override
     {
@@ -55,11 +56,6 @@ protected:
         TerminalEnv() = {};
         Ui() = {};
         ASSERT_EQ(plat::ForceDirectories(u"\\SHELVXDAT\\WZFLAG41"), 0);
-    }
-    void TearDown() override
-    {
-        Locking() = {};
-        TerminalEnv() = {};
     }
 
     static HoldingsValues CompleteValues()
@@ -81,7 +77,6 @@ protected:
         return values;
     }
 
-    plat::testing::TempTree tree;
     CatalogueFields window;
 };
 

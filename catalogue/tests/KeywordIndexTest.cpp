@@ -9,22 +9,20 @@
 #include "common/DailyLog.h"
 #include "common/LockFiles.h"
 #include "common/TerminalSettings.h"
+#include "common/testing/ProgramFixture.h"
 #include "platform/Encoding.h"
 #include "platform/FileIO.h"
 #include "platform/Paths.h"
 #include "platform/StringList.h"
-#include "platform/testing/TempTree.h"
 
 namespace {
 
-using plat::testing::TempTree;
 namespace fs = std::filesystem;
 
 std::string Cp932(UnicodeStringView text) { return plat::Utf16ToCp932(text); }
 
-class KeywordIndexTest : public ::testing::Test {
+class KeywordIndexTest : public sx::testing::ProgramFixture {
 protected:
-    TempTree tree;
     void SetUp() override
     {
         sx::Locking() = {};
@@ -36,7 +34,6 @@ protected:
         sx::CurrentLogState().recordLevel = 3;
         sx::CurrentLogState().logDate = u"20260410";
     }
-    void TearDown() override { sx::Locking() = {}; }
 
     std::string Log() const { return tree.Read(sx::DailyLogPath(u"20260410")); }
     static std::string FileOf(UnicodeStringView keyword)

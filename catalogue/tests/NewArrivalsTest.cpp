@@ -6,20 +6,17 @@
 #include <string>
 
 #include "common/DailyLog.h"
+#include "common/testing/ProgramFixture.h"
 #include "platform/Encoding.h"
 #include "platform/FileIO.h"
 #include "platform/Paths.h"
-#include "platform/testing/TempTree.h"
 
 namespace {
 
-using plat::testing::TempTree;
-
 std::string Cp932(UnicodeStringView text) { return plat::Utf16ToCp932(text); }
 
-class NewArrivalsTest : public ::testing::Test {
+class NewArrivalsTest : public sx::testing::ProgramFixture {
 protected:
-    TempTree tree;
     void SetUp() override
     {
         tree.Write(u"\\SHELVXDAT\\.keep", "");

@@ -8,9 +8,9 @@
 #include "common/LockFiles.h"
 #include "common/TerminalSettings.h"
 #include "common/UiHooks.h"
+#include "common/testing/ProgramFixture.h"
 #include "platform/Encoding.h"
 #include "platform/FileIO.h"
-#include "platform/testing/TempTree.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ std::string ExpectedWritten(int units, int n, UnicodeStringView text)
     return Le(record);
 }
 
-class RecordFilesTest : public ::testing::Test {
+class RecordFilesTest : public sx::testing::ProgramFixture {
 protected:
     void SetUp() override
     {
@@ -43,12 +43,6 @@ protected:
         Ui() = {};
         for (const char16_t* folder : {u"\\SHELVXDAT\\ZBDATA41", u"\\SHELVXDAT\\ZLDATA41"})
             ASSERT_EQ(plat::ForceDirectories(folder), 0);
-    }
-    void TearDown() override
-    {
-        Locking() = {};
-        TerminalEnv() = {};
-        Ui() = {};
     }
 
     // Another terminal holds `lockName` (lock mode 3, no wait, we are terminal 1).
@@ -60,7 +54,6 @@ protected:
         tree.Write(LockFilePath(lockName), "2\r\n");
     }
 
-    plat::testing::TempTree tree;
     CatalogueFields window;
 };
 

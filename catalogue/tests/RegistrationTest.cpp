@@ -19,15 +19,14 @@
 #include "common/LockFiles.h"
 #include "common/TerminalSettings.h"
 #include "common/UiHooks.h"
+#include "common/testing/ProgramFixture.h"
 #include "platform/Encoding.h"
 #include "platform/FileIO.h"
 #include "platform/MessageFlags.h"
 #include "platform/Paths.h"
-#include "platform/testing/TempTree.h"
 
 namespace {
 
-using plat::testing::TempTree;
 namespace fs = std::filesystem;
 
 std::string Cp932(UnicodeStringView text) { return plat::Utf16ToCp932(text); }
@@ -40,9 +39,8 @@ std::string Le32(std::int32_t value)
     return bytes;
 }
 
-class RegistrationTest : public ::testing::Test {
+class RegistrationTest : public sx::testing::ProgramFixture {
 protected:
-    TempTree tree;
     sx::CatalogueFields window;
     std::vector<UnicodeString> shown;   // every message box text
     int answer = plat::IDYES;
@@ -68,12 +66,6 @@ protected:
         for (const char16_t* folder : {u"\\SHELVXDAT\\WZFLAG41", u"\\SHELVXDAT\\ZBDATA41", u"\\SHELVXDAT\\ZLDATA41"})
             ASSERT_EQ(plat::ForceDirectories(folder), 0);
         FillItem(window, 5);
-    }
-    void TearDown() override
-    {
-        sx::Locking() = {};
-        sx::Ui() = {};
-        sx::TerminalEnv() = {};
     }
 
     static void FillItem(sx::CatalogueFields& w, int n)

@@ -4,6 +4,10 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <functional>
 #include <sched.h>
@@ -12,16 +16,15 @@
 
 #include "common/DailyLog.h"
 #include "common/UiHooks.h"
+#include "common/testing/ProgramFixture.h"
 #include "platform/Encoding.h"
 #include "platform/FileIO.h"
-#include "platform/testing/TempTree.h"
+#include "platform/Paths.h"
 
 namespace {
 
-using plat::testing::TempTree;
 namespace fs = std::filesystem;
-
-std::string Cp932(UnicodeStringView text) { return plat::Utf16ToCp932(text); }
+using namespace std::chrono_literals;
 
 // Another PC on the same tree: a forked process with its own terminal number.
 // The body runs in the child and talks to the test over two pipes.
@@ -98,53 +101,37 @@ private:
     int m_taken;
 };
 
-class LockFilesTest : public ::testing::Test {
+class LockFilesTest : public sx::testing::ProgramFixture {
 protected:
-    void SetUp() override
+    LockFilesTest()
     {
-        m_savedLocking = sx::Locking();
-        m_savedUi = sx::Ui();
-        m_savedLog = sx::CurrentLogState();
-        sx::Locking() = {};
-        sx::Locking().mode = 3;
-        sx::Locking().wait = 5;
+        SetLocking(3, 5);
         auto& log = sx::CurrentLogState();
         log.loggingOn = true;
         log.recordLevel = 3;
         log.fieldFlags = u"001111000";   // place, code, message, detail
         log.logDate = u"20260410";
         sx::Ui().lockWaitMark = [this](bool visible) { marks.push_back(visible); };
-        sx::Ui().messageBox = [this](UnicodeStringView text, UnicodeStringView, int) {
-            boxes.emplace_back(text);
-            return plat::IDOK;
-        };
-    }
-    void TearDown() override
-    {
-        plat::ClearFaults();
-        sx::Locking() = m_savedLocking;
-        sx::Ui() = m_savedUi;
-        sx::CurrentLogState() = m_savedLog;
     }
 
-    std::string Log() const { return tree.Read(sx::DailyLogPath(u"20260410")); }
     std::string LockBytes(UnicodeStringView name) const { return tree.Read(sx::LockFilePath(name)); }
+    fs::path Resolved(UnicodeStringView systemPath) const { return plat::ResolvePath(systemPath); }
     std::vector<fs::path> LockFolder() const
     {
         std::vector<fs::path> entries;
         for (const auto& e : fs::directory_iterator(tree.DataRoot() / "SHELVXGYO" / "HAITA41"))
             entries.push_back(e.path().filename());
+        std::sort(entries.begin(), entries.end());
         return entries;
     }
+    // A file as a crash leaves it: written some time ago.
+    void Age(UnicodeStringView systemPath, std::chrono::seconds age) const
+    {
+        const fs::path path = Resolved(systemPath);
+        fs::last_write_time(path, fs::last_write_time(path) - age);
+    }
 
-    TempTree tree;
     std::vector<bool> marks;
-    std::vector<UnicodeString> boxes;
-
-private:
-    sx::LockConfig m_savedLocking;
-    sx::UiHooks m_savedUi;
-    sx::LogState m_savedLog;
 };
 
 TEST_F(LockFilesTest, LockFileNameAndContent)
@@ -178,7 +165,7 @@ TEST_P(LockTimeOutTest, ForeignLockOfAnotherProcessTimesOut)
     EXPECT_EQ(sx::LockSharedFile(u"kidoumenu", 1, 1), -1);
     EXPECT_EQ(tree.pauses, c.pauses);            // one pause after each failed check
     EXPECT_EQ(tree.pausedMs, c.pauses * 1000);
-    EXPECT_EQ(Log(), Cp932(u",,002,803,排他制御タイムオーバー," + UnicodeString(c.detail) + u",,\r\n"));
+    EXPECT_EQ(Log(), u",,002,803,排他制御タイムオーバー," + UnicodeString(c.detail) + u",,\r\n");
     EXPECT_EQ(LockBytes(u"kidoumenu"), "2\r\n") << "the foreign lock stays untouched";
     EXPECT_TRUE(boxes.empty());
 
@@ -205,7 +192,7 @@ TEST_F(LockFilesTest, TimeOutWithoutLogWhenTheProgramOnlyReports)
     sx::Locking().showWaitMark = false;
     EXPECT_EQ(sx::LockSharedFile(u"wsysenv", 1, 1), -1);
     EXPECT_EQ(tree.pauses, 6);
-    EXPECT_EQ(Log(), "");
+    EXPECT_EQ(Log(), u"");
     EXPECT_TRUE(marks.empty());
 }
 
@@ -223,7 +210,7 @@ TEST_F(LockFilesTest, TakenWhenTheOtherProcessReleasesDuringTheWait)
     EXPECT_EQ(tree.pauses, 2);
     EXPECT_EQ(marks, (std::vector<bool>{true, true, false}));
     EXPECT_EQ(LockBytes(u"school"), "1\r\n");
-    EXPECT_EQ(Log(), "");
+    EXPECT_EQ(Log(), u"");
 }
 
 TEST_F(LockFilesTest, SameTerminalNumberOnAnotherPcSharesTheLock)
@@ -244,13 +231,16 @@ class LockTakenAtOnceTest : public LockFilesTest, public ::testing::WithParamInt
 TEST_P(LockTakenAtOnceTest, FreeOrOwnLockIsTakenWithoutWaiting)
 {
     const FreeCase& c = GetParam();
-    if (c.content)
+    if (c.content) {
         tree.Write(sx::LockFilePath(u"ebase"), c.content);
+        Age(sx::LockFilePath(u"ebase"), 1min);      // left behind by a crash
+    }
     EXPECT_EQ(sx::LockSharedFile(u"ebase", 1, 1), 1) << c.what;
     EXPECT_EQ(tree.pauses, 0) << c.what;
     EXPECT_TRUE(marks.empty()) << c.what;
     EXPECT_EQ(LockBytes(u"ebase"), "1\r\n") << c.what;
-    EXPECT_EQ(Log(), "") << c.what;
+    EXPECT_EQ(Log(), u"") << c.what;
+    EXPECT_EQ(LockFolder(), std::vector<fs::path>{"ebase_H.txt"}) << c.what << ": no guard or temporary file left";
 }
 
 INSTANTIATE_TEST_SUITE_P(LockContents, LockTakenAtOnceTest,
@@ -265,39 +255,145 @@ TEST_F(LockFilesTest, ModesOtherThanReleaseTake)
     EXPECT_EQ(sx::LockSharedFile(u"mise", 4, 0), 1);
     EXPECT_EQ(LockBytes(u"mise"), "4\r\n");
     EXPECT_EQ(sx::LockSharedFile(u"mise", 4, 2), 1);
-    EXPECT_EQ(sx::LockSharedFile(u"mise", 5, 9), 0) << "a release deletes whoever holds it";
+    EXPECT_EQ(sx::LockSharedFile(u"mise", 5, 9), 0) << "another terminal's release";
+    EXPECT_EQ(LockBytes(u"mise"), "4\r\n") << "leaves the lock to its holder";
+    EXPECT_EQ(sx::LockSharedFile(u"mise", 4, 9), 0);
     EXPECT_FALSE(tree.Exists(sx::LockFilePath(u"mise")));
+}
+
+struct ReleaseCase {
+    const char* content;
+    bool deleted;
+    const char* what;
+};
+
+TEST_F(LockFilesTest, AReleaseDeletesOnlyALockHoldingItsOwnNumber)
+{
+    for (const ReleaseCase& c : {ReleaseCase{"3\r\n", true, "own"}, ReleaseCase{"03", true, "own by its leading integer"},
+                                 ReleaseCase{"5\r\n", false, "another terminal's"},
+                                 ReleaseCase{"", false, "empty: free, or a lock being created"},
+                                 ReleaseCase{"x\r\n", false, "no number"}}) {
+        tree.Write(sx::LockFilePath(u"kidoumenu"), c.content);
+        EXPECT_EQ(sx::LockSharedFile(u"kidoumenu", 3, 9), 0) << c.what;
+        EXPECT_EQ(tree.Exists(sx::LockFilePath(u"kidoumenu")), !c.deleted) << c.what;
+        if (!c.deleted) {
+            EXPECT_EQ(LockBytes(u"kidoumenu"), c.content) << c.what;
+        }
+
+        tree.Write(sx::LockFilePath(u"ZN12"), c.content);
+        EXPECT_EQ(sx::LockBookNumber(12, 3, 9), 0) << c.what;
+        EXPECT_EQ(tree.Exists(sx::LockFilePath(u"ZN12")), !c.deleted) << c.what;
+        plat::DeleteFile(sx::LockFilePath(u"ZN12"));
+    }
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(LockFilesTest, AnEmptyLockJustCreatedCountsAsHeldUntilItSettles)
+{
+    // Where the share has no hard links, another PC's take stands empty for a
+    // moment between its exclusive create and its write.
+    tree.Write(sx::LockFilePath(u"school"), "");
+    sx::Locking().wait = 0;
+    EXPECT_EQ(sx::LockSharedFile(u"school", 1, 1), -1);
+    EXPECT_EQ(LockBytes(u"school"), "");
+    EXPECT_EQ(LockFolder(), std::vector<fs::path>{"school_H.txt"});
+
+    Age(sx::LockFilePath(u"school"), 3s);
+    EXPECT_EQ(sx::LockSharedFile(u"school", 1, 1), 1);
+    EXPECT_EQ(LockBytes(u"school"), "1\r\n");
+}
+
+TEST_F(LockFilesTest, AGuardLeftBehindByACrashIsClearedByTheNextTaker)
+{
+    tree.Write(sx::LockFilePath(u"himoku"), "");
+    Age(sx::LockFilePath(u"himoku"), 1h);
+    tree.Write(sx::LockGuardPath(u"himoku"), "2\r\n.sxtmp-crashed\r\n");
+    Age(sx::LockGuardPath(u"himoku"), 20s);
+
+    EXPECT_EQ(sx::LockSharedFile(u"himoku", 1, 1), 1);
+    EXPECT_EQ(tree.pauses, 1) << "the check that cleared the guard counts as refused";
+    EXPECT_EQ(LockBytes(u"himoku"), "1\r\n");
+    EXPECT_EQ(LockFolder(), std::vector<fs::path>{"himoku_H.txt"});
+}
+
+TEST_F(LockFilesTest, ALiveGuardKeepsEveryOtherTakerOut)
+{
+    // Another PC is replacing the empty lock at this moment.
+    tree.Write(sx::LockFilePath(u"himoku"), "");
+    Age(sx::LockFilePath(u"himoku"), 1h);
+    tree.Write(sx::LockGuardPath(u"himoku"), "2\r\n.sxtmp-live\r\n");
+    Age(sx::LockGuardPath(u"himoku"), 5s);
+    sx::Locking().wait = 2;
+
+    EXPECT_EQ(sx::LockSharedFile(u"himoku", 1, 1), -1);
+    EXPECT_EQ(tree.pauses, 3);
+    EXPECT_EQ(LockBytes(u"himoku"), "");
+    EXPECT_EQ(tree.Read(sx::LockGuardPath(u"himoku")), "2\r\n.sxtmp-live\r\n");
+    EXPECT_EQ(LockFolder(), (std::vector<fs::path>{".himoku_H.guard", "himoku_H.txt"}));
+}
+
+// Anyone who can write the shared folder can plant anything under a lock's
+// name: it never blocks the take, never is taken for free, and is never replaced.
+TEST_F(LockFilesTest, SpecialAndOversizedLockFilesCountAsHeld)
+{
+    const fs::path folder = tree.DataRoot() / "SHELVXGYO" / "HAITA41";
+    ASSERT_EQ(::mkfifo((folder / "fifo_H.txt").c_str(), 0666), 0);
+    fs::create_symlink("/dev/zero", folder / "zero_H.txt");
+    fs::create_symlink(folder / "nowhere", folder / "dangling_H.txt");
+    fs::create_directory(folder / "folder_H.txt");
+    tree.Write(sx::LockFilePath(u"huge"), std::string(1 << 20, '\0'));
+    sx::Locking().wait = 0;
+    sx::Locking().logTimeOut = false;
+
+    for (const char16_t* name : {u"fifo", u"zero", u"dangling", u"folder", u"huge"}) {
+        tree.pauses = 0;
+        EXPECT_EQ(sx::LockSharedFile(name, 1, 1), -1) << plat::ToUtf8(name);
+        EXPECT_EQ(tree.pauses, 1) << plat::ToUtf8(name);
+        EXPECT_EQ(sx::LockSharedFile(name, 1, 9), 0) << plat::ToUtf8(name);
+    }
+    EXPECT_TRUE(fs::is_fifo(fs::symlink_status(folder / "fifo_H.txt")));
+    EXPECT_EQ(fs::read_symlink(folder / "zero_H.txt"), "/dev/zero");
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(folder / "dangling_H.txt")));
+    EXPECT_TRUE(fs::is_directory(folder / "folder_H.txt"));
+    EXPECT_EQ(fs::file_size(folder / "huge_H.txt"), 1u << 20);
+    EXPECT_TRUE(boxes.empty());
 }
 
 // The check succeeded but the lock file cannot be written: the file error is
 // shown and the caller gets -1 without a lock file.
-enum class Unwritable { FolderMissing, CreateFails, OwnRewriteFails };
+enum class Unwritable { FolderMissing, CreateFails, GuardFails, OwnRewriteFails };
 
 class LockUnwritableTest : public LockFilesTest, public ::testing::WithParamInterface<Unwritable> {};
 
 TEST_P(LockUnwritableTest, ShowsTheFileErrorAndFails)
 {
-    const std::string ownBefore = GetParam() == Unwritable::OwnRewriteFails ? "1\r\n" : "";
-    if (GetParam() == Unwritable::FolderMissing)
+    const Unwritable fault = GetParam();
+    const bool own = fault == Unwritable::GuardFails || fault == Unwritable::OwnRewriteFails;
+    const std::string ownBefore = own ? "1\r\n" : "";
+    if (fault == Unwritable::FolderMissing)
         fs::remove_all(tree.DataRoot() / "SHELVXGYO" / "HAITA41");
     if (!ownBefore.empty())
         tree.Write(sx::LockFilePath(u"tana"), ownBefore);
-    if (GetParam() != Unwritable::FolderMissing)
-        plat::InjectWriteFault(1);
+    if (fault != Unwritable::FolderMissing)
+        plat::InjectWriteFault(fault == Unwritable::OwnRewriteFails ? 2 : 1);   // the guard is the first write
 
     EXPECT_EQ(sx::LockSharedFile(u"tana", 1, 1), -1);
     plat::ClearFaults();
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].find(u"\\SHELVXGYO\\HAITA41\\tana_H.txt"), UnicodeString::npos);
+    EXPECT_NE(boxes[0].text.find(u"\\SHELVXGYO\\HAITA41\\tana_H.txt"), UnicodeString::npos);
     EXPECT_EQ(tree.pauses, 0);
-    EXPECT_EQ(Log(), "");
+    EXPECT_EQ(Log(), u"");
     EXPECT_EQ(tree.Exists(sx::LockFilePath(u"tana")), !ownBefore.empty());
     EXPECT_EQ(LockBytes(u"tana"), ownBefore) << "a failed rewrite leaves the old file";
+    EXPECT_FALSE(tree.Exists(sx::LockGuardPath(u"tana")));
+    if (fault != Unwritable::FolderMissing) {
+        EXPECT_EQ(LockFolder().size(), own ? 1u : 0u) << "no temporary file left";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(LockFaults, LockUnwritableTest,
                          ::testing::Values(Unwritable::FolderMissing, Unwritable::CreateFails,
-                                           Unwritable::OwnRewriteFails));
+                                           Unwritable::GuardFails, Unwritable::OwnRewriteFails));
 
 // Both PCs take and release the same lock as fast as they can; a counter
 // updated only under the lock must see every increment.
@@ -353,7 +449,7 @@ TEST_F(LockFilesTest, UnsafeLockNamesAreRefusedWithoutTouchingAnything)
     }
     EXPECT_TRUE(LockFolder().empty());
     EXPECT_EQ(tree.Read(u"\\SHELVXGYO\\victim_H.txt"), "3\r\n");
-    EXPECT_EQ(Log(), "");
+    EXPECT_EQ(Log(), u"");
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(tree.pauses, 0);
     for (UnicodeStringView fine : {u"kidoumenu", u"index123", u"userkasizanS19", u"1234567890", u"a.b"})
@@ -397,7 +493,7 @@ TEST_P(BookLockTimeOutTest, SixChecksWhateverTheWaitSetting)
     sx::Locking().wait = GetParam().waitSetting;
     EXPECT_EQ(sx::LockBookNumber(1234, 1, 1), -1);
     EXPECT_EQ(tree.pauses, 6);
-    EXPECT_EQ(Log(), Cp932(u",,001,803,排他制御タイムオーバー," + UnicodeString(GetParam().detail) + u",,\r\n"));
+    EXPECT_EQ(Log(), u",,001,803,排他制御タイムオーバー," + UnicodeString(GetParam().detail) + u",,\r\n");
     EXPECT_EQ(LockBytes(u"ZN1234"), "2\r\n");
 }
 
@@ -421,7 +517,7 @@ TEST_F(LockFilesTest, BookLockTakeForceAndRelease)
     EXPECT_EQ(sx::LockBookNumber(-5, 1, 1), -1);
     EXPECT_EQ(sx::LockBookNumber(-5, 1, 2), -1);
     EXPECT_EQ(LockFolder(), (std::vector<fs::path>{"ZN77_H.txt"}));
-    EXPECT_EQ(Log(), "");
+    EXPECT_EQ(Log(), u"");
 }
 
 } // namespace

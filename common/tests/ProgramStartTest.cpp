@@ -1,8 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "common/DailyLog.h"
+#include "common/LockFiles.h"
 #include "common/ProgramStart.h"
+#include "common/RunningMenuRegister.h"
+#include "common/SystemSettings.h"
+#include "common/TerminalSettings.h"
 #include "common/UiHooks.h"
+#include "common/testing/ProgramFixture.h"
 #include "platform/testing/TempTree.h"
 
 namespace {
@@ -63,6 +70,74 @@ TEST(ProgramStartTest, MenuCallLogsTheCalleeAndKeepsTheResult)
     ASSERT_EQ(launched.size(), 1u);
     EXPECT_EQ(launched[0].argument, u"17");
     EXPECT_EQ(tree.ReadCp932(sx::DailyLogPath(u"20260410")), u",,,,Shelvixメニューコール,sx41kset.exe,,\r\n");
+}
+
+class ProgramStartUpTest : public sx::testing::ProgramFixture {
+protected:
+    ProgramStartUpTest()
+    {
+        UseIdentity(sx::MakeIdentity(u"sx41kkset", 1, u"2026/12/01", u"簡単設定"));
+        tree.WriteCp932(sx::kTerminalSettingsPath, u"1,2\r\n");     // terminal 2
+    }
+    UnicodeString RegisterLock() const { return tree.ReadCp932(sx::LockFilePath(u"kidoumenu")); }
+};
+
+TEST_F(ProgramStartUpTest, AStartInLockModeThreeLeavesAnotherTerminalsRegisterLock)
+{
+    tree.WriteCp932(sx::kSystemSettingsPath, u"1,0\r\n3,3,2\r\n");
+    HoldLock(u"kidoumenu", 5);
+
+    sx::CommonStartUp(sx::ParseStartParams(u"53"));
+    EXPECT_EQ(sx::Locking().mode, 3) << "read before the register";
+    EXPECT_EQ(sx::Locking().wait, 2);
+    EXPECT_EQ(sx::CurrentStart().registerResult, -999);
+    EXPECT_FALSE(sx::CurrentStart().registered);
+    EXPECT_EQ(tree.pauses, 3) << "it waited for the lock as the mode says";
+    EXPECT_EQ(RegisterLock(), u"5\r\n");
+    EXPECT_FALSE(tree.Exists(sx::RunningMenuRegisterPath(2)));
+
+    sx::CommonClose();
+    EXPECT_EQ(RegisterLock(), u"5\r\n");
+    EXPECT_EQ(sx::SystemEnv().lockMode, 0) << "the program's own reading of the settings comes later";
+}
+
+TEST_F(ProgramStartUpTest, TheRegisterAtStartIsLockedAsTheModeSays)
+{
+    tree.WriteCp932(sx::kSystemSettingsPath, u"3,1,7\r\n");
+    sx::CommonStartUp(sx::ParseStartParams(u"53"));
+    EXPECT_EQ(sx::Locking().mode, 1);
+    EXPECT_EQ(sx::Locking().wait, 7);
+    EXPECT_TRUE(sx::CurrentStart().registered);
+    EXPECT_EQ(tree.ReadCp932(sx::RunningMenuRegisterPath(2)), u"53,簡単設定\r\n");
+    EXPECT_FALSE(tree.Exists(sx::LockFilePath(u"kidoumenu")));
+    EXPECT_EQ(tree.pauses, 0);
+}
+
+TEST_F(ProgramStartUpTest, WithoutALockLineTheStartKeepsModeZeroAndTouchesNoForeignLock)
+{
+    for (const char16_t* settings : {u"", u"1,0\r\n4,0,10\r\n"}) {
+        if (*settings)
+            tree.WriteCp932(sx::kSystemSettingsPath, settings);
+        HoldLock(u"kidoumenu", 5);
+        sx::CommonStartUp(sx::ParseStartParams(u"53"));
+        EXPECT_EQ(sx::Locking().mode, 0);
+        EXPECT_TRUE(sx::CurrentStart().registered);
+        EXPECT_EQ(RegisterLock(), u"5\r\n") << "the mode-0 release deletes only this terminal's own lock";
+    }
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(ProgramStartUpTest, TheEntryReturnsTheBodysExitCode)
+{
+    sx::MenuIdentity identity = sx::MakeIdentity(u"sx41kkset", 1, u"2026/12/01", u"簡単設定");
+    identity.mutexName.clear();      // no single-instance guard in a test
+    char name[] = "sx41kkset";
+    char* argv[] = {name, nullptr};
+    EXPECT_EQ(sx::RunProgramEntry(identity, 1, argv, [] { return 7; }), 7);
+    EXPECT_EQ(sx::RunProgramEntry(identity, 1, argv, [] { return 0; }), 0);
+    EXPECT_EQ(sx::RunProgramEntry(identity, 1, argv, []() -> int { throw std::runtime_error("broken"); }), 1);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, u"broken");
 }
 
 } // namespace

@@ -10,8 +10,8 @@
 #include "common/LockFiles.h"
 #include "common/MenuIdentity.h"
 #include "common/UiHooks.h"
+#include "common/testing/ProgramFixture.h"
 #include "platform/Encoding.h"
-#include "platform/testing/TempTree.h"
 
 namespace {
 
@@ -19,43 +19,17 @@ namespace fs = std::filesystem;
 
 std::string Cp932(UnicodeStringView text) { return plat::Utf16ToCp932(text); }
 
-class RunningMenuRegisterTest : public ::testing::Test {
+class RunningMenuRegisterTest : public sx::testing::ProgramFixture {
 protected:
-    void SetUp() override
+    RunningMenuRegisterTest()
     {
-        m_savedLocking = sx::Locking();
-        m_savedUi = sx::Ui();
-        m_savedLog = sx::CurrentLogState();
-        sx::InitMenuIdentity(sx::MakeIdentity(u"sx41kcounter", 1, u"2026/04/01", u"簡単カウンター"));
-        sx::Locking() = {};
-        sx::Locking().mode = 1;
-        sx::Locking().wait = 5;
-        sx::CurrentLogState().recordLevel = 3;
-        sx::CurrentLogState().logDate = u"20260410";
+        UseIdentity(sx::MakeIdentity(u"sx41kcounter", 1, u"2026/04/01", u"簡単カウンター"));
+        SetLocking(1, 5);
         sx::Ui().lockWaitMark = [](bool) {};
-        sx::Ui().messageBox = [this](UnicodeStringView text, UnicodeStringView, int) {
-            boxes.emplace_back(text);
-            return plat::IDOK;
-        };
-    }
-    void TearDown() override
-    {
-        sx::FreeMenuIdentity();
-        sx::Locking() = m_savedLocking;
-        sx::Ui() = m_savedUi;
-        sx::CurrentLogState() = m_savedLog;
     }
 
     std::string Register(int terminal) const { return tree.Read(sx::RunningMenuRegisterPath(terminal)); }
     bool LockFolderEmpty() const { return fs::is_empty(tree.DataRoot() / "SHELVXGYO" / "HAITA41"); }
-
-    plat::testing::TempTree tree;
-    std::vector<UnicodeString> boxes;
-
-private:
-    sx::LockConfig m_savedLocking;
-    sx::UiHooks m_savedUi;
-    sx::LogState m_savedLog;
 };
 
 TEST_F(RunningMenuRegisterTest, RegisterFileName)
@@ -104,14 +78,20 @@ TEST_F(RunningMenuRegisterTest, ForeignRegisterLockLeavesEverythingAsItWas)
     EXPECT_EQ(tree.Read(sx::LockFilePath(u"kidoumenu")), "5\r\n") << "a lock not taken is not released";
 }
 
-TEST_F(RunningMenuRegisterTest, LockModeZeroCreatesNoLockAndClearsALeftover)
+TEST_F(RunningMenuRegisterTest, LockModeZeroCreatesNoLockAndClearsOnlyItsOwnLeftover)
 {
     sx::Locking().mode = 0;
-    tree.WriteCp932(sx::LockFilePath(u"kidoumenu"), u"5\r\n");   // left by an earlier mode
+    tree.WriteCp932(sx::LockFilePath(u"kidoumenu"), u"2\r\n");   // this terminal's, left by an earlier mode
     EXPECT_EQ(sx::RegisterRunningMenu(2, 49, sx::RegisterAdd), 0);
     EXPECT_EQ(tree.pauses, 0) << "mode 0 does not wait for the lock";
     EXPECT_EQ(Register(2), Cp932(u"49,簡単カウンター\r\n"));
     EXPECT_TRUE(LockFolderEmpty());
+
+    // Another terminal's lock (that terminal runs in a locking mode) stays.
+    tree.WriteCp932(sx::LockFilePath(u"kidoumenu"), u"5\r\n");
+    EXPECT_EQ(sx::RegisterRunningMenu(2, 49, sx::RegisterRemove), 0);
+    EXPECT_EQ(Register(2), "");
+    EXPECT_EQ(tree.Read(sx::LockFilePath(u"kidoumenu")), "5\r\n");
 }
 
 TEST_F(RunningMenuRegisterTest, MissingRegisterFolderShowsTheFileErrorAndReleases)
@@ -119,7 +99,7 @@ TEST_F(RunningMenuRegisterTest, MissingRegisterFolderShowsTheFileErrorAndRelease
     fs::remove_all(tree.DataRoot() / "SHELVXGYO" / "KIDOU41");
     EXPECT_EQ(sx::RegisterRunningMenu(2, 49, sx::RegisterAdd), 0);
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].find(u"kidoumenu2.txt"), UnicodeString::npos);
+    EXPECT_NE(boxes[0].text.find(u"kidoumenu2.txt"), UnicodeString::npos);
     EXPECT_TRUE(LockFolderEmpty());
 }
 

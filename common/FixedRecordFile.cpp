@@ -1,0 +1,294 @@
+#include "common/FixedRecordFile.h"
+
+#include <cerrno>
+#include <optional>
+
+#include "common/DailyLog.h"
+#include "common/LockFiles.h"
+#include "common/SharedFileLock.h"
+#include "common/TerminalSettings.h"
+#include "platform/FileIO.h"
+
+namespace sx {
+namespace {
+
+RecordResult WriteResult(int err)
+{
+    if (err == 0)
+        return RecordResult::Done;
+    return IsOpenForUpdateError(err) ? RecordResult::UpdateFailed : RecordResult::NotWritten;
+}
+
+UnicodeString SizeDetail(const UnicodeString& path, std::int64_t size)
+{
+    return path + u"/" + plat::IntToStr(size);
+}
+
+} // namespace
+
+int CreateMissingRecordFile(UnicodeStringView path, std::string_view wholeFile, bool sync)
+{
+    if (plat::FileExists(path))
+        return 0;
+    int err = 0;
+    if (sync) {
+        err = plat::CreateExclusive(path, wholeFile);
+    } else {
+        const UnicodeString temp = plat::TempNameBeside(path);
+        err = plat::AppendToFile(temp, wholeFile);
+        if (err == 0)
+            err = plat::RenameNoReplace(temp, path);
+        if (err != 0)
+            plat::DeleteFile(temp);
+    }
+    if (err == EEXIST && plat::FileExists(path))
+        return 0;      // another PC was first; its file is the one to write into
+    return err;
+}
+
+bool IsOpenForUpdateError(int err)
+{
+    switch (err) {
+    case ENOENT:
+    case ENOTDIR:
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ELOOP:
+    case ENAMETOOLONG:
+    case EMFILE:
+    case ENFILE:
+    case ETXTBSY:
+    case plat::kErrNotRegular:
+    case plat::kErrDanglingLink:
+        return true;
+    default:
+        return false;
+    }
+}
+
+FixedRecordFile::FixedRecordFile(FixedRecordFormat format) : m_format(std::move(format)) {}
+
+UnicodeString FixedRecordFile::FilePath(int fileNumber) const
+{
+    return m_format.numbered ? m_format.pathPrefix + plat::IntToStr(fileNumber) : m_format.pathPrefix;
+}
+
+UnicodeString FixedRecordFile::LockName(int fileNumber) const
+{
+    if (m_format.lockPrefix.empty() || !m_format.numbered)
+        return m_format.lockPrefix;
+    return m_format.lockPrefix + plat::IntToStr(fileNumber);
+}
+
+RecordPlace FixedRecordFile::PlaceOf(int n) const
+{
+    const int fileNumber = FileNumberOf(n);
+    return {FilePath(fileNumber), LockName(fileNumber), SlotOf(n), fileNumber * m_format.recordsPerFile + 1};
+}
+
+std::string FixedRecordFile::BlankRecord(int recordNumber) const
+{
+    if (!m_format.blankRecord)
+        return std::string(static_cast<std::size_t>(m_format.recordBytes), '\0');
+    std::string record = m_format.blankRecord(recordNumber);
+    record.resize(static_cast<std::size_t>(m_format.recordBytes), '\0');
+    return record;
+}
+
+std::string FixedRecordFile::NewFile(int fileNumber) const
+{
+    return NewFileAt({FilePath(fileNumber), LockName(fileNumber), 0, fileNumber * m_format.recordsPerFile + 1});
+}
+
+std::string FixedRecordFile::NewFileAt(const RecordPlace& place) const
+{
+    if (!m_format.blankRecord)
+        return std::string(static_cast<std::size_t>(m_format.FileBytes()), '\0');
+    std::string file;
+    file.reserve(static_cast<std::size_t>(m_format.FileBytes()));
+    for (int slot = 0; slot < m_format.recordsPerFile; ++slot)
+        file += BlankRecord(place.firstRecordNumber + slot);
+    return file;
+}
+
+bool FixedRecordFile::LockNeeded(const RecordPlace& place) const
+{
+    if (place.lockName.empty())
+        return false;
+    switch (m_format.locking) {
+    case RecordLocking::ModeThree:
+        return Locking().mode == 3;
+    case RecordLocking::ModeTwoAndAbove:
+        return Locking().mode >= 2;
+    case RecordLocking::Never:
+        break;
+    }
+    return false;
+}
+
+RecordResult FixedRecordFile::EnsureFile(const RecordPlace& place, std::optional<std::int64_t>& size) const
+{
+    size = plat::FileSize(place.path);
+    if (size)
+        return RecordResult::Done;
+    if (CreateMissingRecordFile(place.path, NewFileAt(place), m_format.syncNewFile) != 0)
+        return RecordResult::NotCreated;
+    size = plat::FileSize(place.path);
+    return size ? RecordResult::Done : RecordResult::StillMissing;
+}
+
+// Right before the write of the record at `offset`, under the file's lock
+// when there is one: then the size is looked at again, as another PC may
+// have mended or written the file meanwhile.
+RecordResult FixedRecordFile::EnsureWhole(const RecordPlace& place, std::int64_t offset,
+                                          std::optional<std::int64_t> size, bool locked) const
+{
+    if (locked)
+        size = plat::FileSize(place.path);
+    if (!size)
+        return RecordResult::UpdateFailed;
+    const std::int64_t full = m_format.FileBytes();
+    // Full, or the missing part lies inside the record about to be written.
+    if (*size >= full || (*size >= offset && offset + m_format.recordBytes >= full))
+        return RecordResult::Done;
+
+    const UnicodeString detail = SizeDetail(place.path, *size);
+    if (m_format.shortFile == ShortFileRule::Refuse) {
+        WriteLogLine(6, kRecordLogPlace, kRecordRefusedCode, kRecordRefusedMessage, detail);
+        ShowFileError(place.path, kErrDamagedFile, true);
+        return RecordResult::ShortFile;
+    }
+    // Every byte there stays; only what lies past the end is written, in one write.
+    const std::string whole = NewFileAt(place);
+    const int err = plat::WriteAt(place.path, *size, std::string_view(whole).substr(static_cast<std::size_t>(*size)));
+    if (err != 0)
+        return WriteResult(err);
+    WriteLogLine(7, kRecordLogPlace, kRecordRepairCode, kRecordRepairMessage, detail);
+    return RecordResult::Done;
+}
+
+RecordResult FixedRecordFile::ReadRecord(const RecordPlace& place, std::string& bytes) const
+{
+    bytes.clear();
+    const int err = plat::ReadAt(place.path, static_cast<std::int64_t>(place.slot) * m_format.recordBytes,
+                                 static_cast<std::size_t>(m_format.recordBytes), bytes);
+    if (err == ENOENT)
+        return RecordResult::NoFile;
+    if (err != 0)
+        return RecordResult::OpenFailed;
+    if (bytes.size() < static_cast<std::size_t>(m_format.recordBytes) && !m_format.partialRecordReadable) {
+        bytes.clear();
+        return RecordResult::Short;
+    }
+    if (m_format.headMatches && !m_format.headMatches(bytes, place.RecordNumber()))
+        return RecordResult::Damaged;
+    return RecordResult::Done;
+}
+
+RecordResult FixedRecordFile::Read(int n, std::string& bytes) const
+{
+    bytes.clear();
+    if (n < 1)
+        return RecordResult::BadNumber;
+    return ReadRecord(PlaceOf(n), bytes);
+}
+
+RecordResult FixedRecordFile::ReadAt(const RecordPlace& place, std::string& bytes) const
+{
+    return ReadRecord(place, bytes);
+}
+
+RecordResult FixedRecordFile::Write(int n, std::string_view bytes) const
+{
+    if (n < 1)
+        return RecordResult::BadNumber;
+    return WriteAt(PlaceOf(n), bytes);
+}
+
+RecordResult FixedRecordFile::WriteAt(const RecordPlace& place, std::string_view bytes) const
+{
+    if (bytes.size() != static_cast<std::size_t>(m_format.recordBytes))
+        return RecordResult::NotWritten;
+    std::optional<std::int64_t> size;
+    if (const RecordResult file = EnsureFile(place, size); file != RecordResult::Done)
+        return file;
+    const bool locked = LockNeeded(place);
+    const SharedFileLock lock(place.lockName, TerminalEnv().terminalNumber, locked);
+    if (!lock.Taken())
+        return RecordResult::LockRefused;
+    const std::int64_t offset = static_cast<std::int64_t>(place.slot) * m_format.recordBytes;
+    if (const RecordResult whole = EnsureWhole(place, offset, size, locked); whole != RecordResult::Done)
+        return whole;
+    return WriteResult(plat::WriteAt(place.path, offset, bytes));
+}
+
+RecordResult FixedRecordFile::Update(int n, const std::function<bool(std::string& record)>& change) const
+{
+    if (n < 1)
+        return RecordResult::BadNumber;
+    return UpdateAt(PlaceOf(n), change);
+}
+
+RecordResult FixedRecordFile::UpdateAt(const RecordPlace& place,
+                                       const std::function<bool(std::string& record)>& change) const
+{
+    std::optional<std::int64_t> size;
+    if (const RecordResult file = EnsureFile(place, size); file != RecordResult::Done)
+        return file;
+    const bool locked = LockNeeded(place);
+    const SharedFileLock lock(place.lockName, TerminalEnv().terminalNumber, locked);
+    if (!lock.Taken())
+        return RecordResult::LockRefused;
+    const std::int64_t offset = static_cast<std::int64_t>(place.slot) * m_format.recordBytes;
+    if (const RecordResult whole = EnsureWhole(place, offset, size, locked); whole != RecordResult::Done)
+        return whole;
+    std::string record;
+    if (const RecordResult read = ReadRecord(place, record); read != RecordResult::Done)
+        return read == RecordResult::NoFile ? RecordResult::UpdateFailed : read;
+    if (!change(record))
+        return RecordResult::Kept;
+    if (record.size() != static_cast<std::size_t>(m_format.recordBytes))
+        return RecordResult::NotWritten;
+    return WriteResult(plat::WriteAt(place.path, offset, record));
+}
+
+RecordResult FixedRecordFile::ReadFile(int fileNumber, std::string& bytes) const
+{
+    bytes.clear();
+    const int err = plat::ReadAt(FilePath(fileNumber), 0, static_cast<std::size_t>(m_format.FileBytes()), bytes);
+    if (err == ENOENT)
+        return RecordResult::NoFile;
+    if (err != 0)
+        return RecordResult::OpenFailed;
+    if (bytes.size() < static_cast<std::size_t>(m_format.FileBytes())) {
+        bytes.clear();
+        return RecordResult::Short;
+    }
+    return RecordResult::Done;
+}
+
+RecordResult FixedRecordFile::Append(std::string_view record) const
+{
+    if (record.size() != static_cast<std::size_t>(m_format.recordBytes))
+        return RecordResult::NotWritten;
+    const UnicodeString path = FilePath(0);
+    std::string bytes;
+    std::int64_t size = 0, torn = 0;
+    if (const auto found = plat::FileSize(path)) {
+        size = *found;
+        torn = size % m_format.recordBytes;
+    }
+    if (torn != 0)
+        bytes.assign(static_cast<std::size_t>(m_format.recordBytes - torn), '\0');
+    bytes.append(record);
+    const int err = plat::AppendToFile(path, bytes);
+    if (err != 0)
+        return IsOpenForUpdateError(err) ? RecordResult::OpenFailed : RecordResult::NotWritten;
+    if (torn != 0)
+        WriteLogLine(7, kRecordLogPlace, kRecordRepairCode, kRecordRepairMessage, SizeDetail(path, size));
+    return RecordResult::Done;
+}
+
+} // namespace sx
