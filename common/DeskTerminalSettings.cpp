@@ -65,7 +65,7 @@ int ReadCounterTerminalEnv(const plat::TStringList& lines, DeskTerminalSettings&
 int ReadCounterTerminalEnv()
 {
     plat::TStringList lines;
-    LoadSettingsFile(kDeskTerminalSettingsPath, lines);   // missing: no lines, the defaults apply
+    LoadSettingsFile(kDeskTerminalSettingsPath, lines);   // missing or unreadable: no lines, the defaults apply
     return ReadCounterTerminalEnv(lines, CounterTerminalEnv());
 }
 

@@ -35,7 +35,8 @@ struct DeskTerminalSettings {
 };
 
 // Rebuilds CounterTerminalEnv() from its defaults and the file; a missing file
-// is not an error. Always 0.
+// is not an error, one that cannot be read shows its file error and leaves the
+// defaults. Always 0.
 int ReadCounterTerminalEnv();
 // The same on lines already loaded (no lines: as a missing file).
 int ReadCounterTerminalEnv(const plat::TStringList& lines, DeskTerminalSettings& settings);

@@ -193,7 +193,7 @@ void ApplyClassNameRule(const LendingRules& rules, ClassList& classes)
 int ReadLendingRules(const LendingRulesOptions& options)
 {
     plat::TStringList lines;
-    LoadSettingsFile(kLendingRulesPath, lines);   // missing: no lines, the defaults apply
+    LoadSettingsFile(kLendingRulesPath, lines);   // missing or unreadable: no lines, the defaults apply
     ReadLendingRules(lines, LendingRulesEnv(), options);
     if (options.applyToClassList)
         ApplyClassNameRule(LendingRulesEnv(), ClassListEnv());

@@ -74,7 +74,8 @@ struct LendingRulesOptions {
 };
 
 // Rebuilds LendingRulesEnv() from its defaults and the file; a missing file is
-// not an error. Always 0.
+// not an error, one that cannot be read shows its file error and leaves the
+// defaults. Always 0.
 int ReadLendingRules(const LendingRulesOptions& options = {});
 // The same on lines already loaded (no lines: as a missing file), with the
 // options' today and school year (0: as above). Does not touch the class list.

@@ -35,7 +35,8 @@ struct SchoolEnvOptions {
     static SchoolEnvOptions NumberAndName() { return {Keys({1, 2}), Grades::OutsideToThree}; }
 };
 
-// 0 when read, -1 when the file is missing (SchoolEnv() unchanged, nothing shown).
+// 0 when read, -1 when the file is missing (nothing shown) or cannot be read
+// (its file error shown); SchoolEnv() is then unchanged.
 int ReadSchoolEnv(const SchoolEnvOptions& options = {});
 // The same on lines already loaded; always 0.
 int ReadSchoolEnv(const plat::TStringList& lines, SchoolSettings& settings,
@@ -63,7 +64,8 @@ struct ClassListOptions {
     static ClassListOptions UserRegister() { return {20, true}; }
 };
 
-// Empties the lists, then fills them from the file when it exists. A missing
+// Empties the lists, then fills them from the file when it can be read (a
+// file that exists but cannot be read shows its file error). A missing
 // file leaves the present flag as it was.
 int ReadClassList(const ClassListOptions& options = {});
 // The same on lines already loaded (the file was found).

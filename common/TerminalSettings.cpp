@@ -2,6 +2,7 @@
 #include "common/GlobalState.h"
 
 #include <cerrno>
+#include "common/LockFiles.h"
 #include "platform/Encoding.h"
 #include "platform/FileIO.h"
 
@@ -16,16 +17,33 @@ KeySet Keys(std::initializer_list<int> keys)
     return set;
 }
 
-bool LoadSettingsFile(UnicodeStringView systemPath, plat::TStringList& lines)
+SettingsLoad LoadSettingsLines(UnicodeStringView systemPath, plat::TStringList& lines, int* err)
 {
     lines.Clear();
-    if (!plat::FileExists(systemPath))
-        return false;
-    const int err = lines.LoadFromFile(systemPath);
-    if (err == 0)
+    std::string bytes;
+    const int rc = plat::ReadWholeFile(systemPath, bytes, plat::kSettingsFileBound);
+    if (err)
+        *err = rc;
+    if (rc == 0) {
+        lines = SettingsLinesFromBytes(bytes);
+        return SettingsLoad::Read;
+    }
+    return rc == ENOENT ? SettingsLoad::Missing : SettingsLoad::Unreadable;
+}
+
+bool LoadSettingsFile(UnicodeStringView systemPath, plat::TStringList& lines)
+{
+    int err = 0;
+    switch (LoadSettingsLines(systemPath, lines, &err)) {
+    case SettingsLoad::Read:
         return true;
-    lines.Clear();
-    return err != ENOENT;   // ENOENT: removed between the check and the read
+    case SettingsLoad::Unreadable:
+        ShowFileError(systemPath, err, false);
+        return false;
+    case SettingsLoad::Missing:
+        break;
+    }
+    return false;
 }
 
 plat::TStringList SettingsLinesFromBytes(std::string_view cp932)

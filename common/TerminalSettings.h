@@ -16,8 +16,15 @@ namespace sx {
 using KeySet = std::bitset<32>;
 KeySet Keys(std::initializer_list<int> keys);   // keys outside 0..31 are dropped
 
-// Loads a settings file whole (CP932) and closes it. False when the file is
-// missing; a file that exists but cannot be read counts as empty.
+enum class SettingsLoad { Read, Missing, Unreadable };
+// Loads a settings file whole (CP932) and closes it, quietly. Missing only
+// when the name does not exist at all; any other failure (no rights, a FIFO,
+// a dangling link, a folder, an I/O error, too large) is Unreadable, with
+// `err` its errno. `lines` stay empty unless Read.
+SettingsLoad LoadSettingsLines(UnicodeStringView systemPath, plat::TStringList& lines, int* err = nullptr);
+// The readers' step: true when read. False when missing, or when the file
+// cannot be read: then the platform's file error (reading) has been shown,
+// and the caller acts as for a file it cannot have.
 bool LoadSettingsFile(UnicodeStringView systemPath, plat::TStringList& lines);
 // The lines of a settings file held as CP932 bytes (CR LF or LF).
 plat::TStringList SettingsLinesFromBytes(std::string_view cp932);
@@ -62,8 +69,8 @@ struct TerminalEnvOptions {
     static TerminalEnvOptions Cataloguing() { return {Keys({1, 4}), 0, false}; }
 };
 
-// 0 when the file exists (whatever it holds), -1 when it is missing; then
-// TerminalEnv() is left as it was.
+// 0 when the file was read (whatever it holds), -1 when it is missing or
+// cannot be read (its file error shown); then TerminalEnv() is left as it was.
 int ReadTerminalEnv(const TerminalEnvOptions& options = {});
 // The same on lines already loaded; always 0.
 int ReadTerminalEnv(const plat::TStringList& lines, TerminalSettings& settings,

@@ -31,10 +31,11 @@ UnicodeString PlacementFilePath(UnicodeStringView name);
 // The desk's placement files: main window, dialog, per-collection dialog.
 std::vector<UnicodeString> DeskPlacementFiles();
 
-// Where the programs differ. A main window is placed at its first activation,
-// a dialog at every showing, the easy settings window at every activation.
-// The easy settings window also marks "オリジナルに戻す" when it has no file,
-// and its two commands check one item and uncheck the other.
+// Where the programs differ. A main window, the easy settings window among
+// them, is placed at its first activation only, so a later activation (a
+// dialog of its own closing) never moves it back; a dialog is placed at every
+// showing. The easy settings window also marks "オリジナルに戻す" when it has
+// no file, and its two commands check one item and uncheck the other.
 struct PlacementVariant {
     enum class ApplyAt { FirstActivation, EveryActivation };
     ApplyAt applyAt = ApplyAt::FirstActivation;

@@ -1,179 +1,66 @@
 #include "settings/BackupSets.h"
 
-#include <algorithm>
+#include <cerrno>
 
 #include "platform/FileIO.h"
+#include "platform/StringList.h"
+#include "settings/KeyedLineFile.h"
 
 namespace sx {
 
 namespace {
 
 constexpr std::array<const char16_t*, kBackupDays> kWeekdays{u"月", u"火", u"水", u"木", u"金", u"土", u"日"};
-constexpr std::array<const char16_t*, 11> kPresets{
-    u"リセット", u"毎日", u"月水金曜日（隔日）", u"火木土曜日（隔日）", u"毎月曜日", u"毎火曜日",
-    u"毎水曜日", u"毎木曜日", u"毎金曜日", u"毎土曜日", u"毎日曜日"};
-
-constexpr const char16_t* kChooseDrive = u"バックアップ先ドライブを指定してください。";
-
-// The text a day cell gets from the drive list: "バックアップしない" means no drive.
-UnicodeString DayText(const BackupPanel& panel)
-{
-    return panel.driveText == kNoBackupItem ? UnicodeString() : panel.driveText;
-}
-
-std::vector<int> PresetDays(int preset)
-{
-    switch (preset) {
-    case 1: return {0, 1, 2, 3, 4, 5, 6};
-    case 2: return {0, 2, 4};
-    case 3: return {1, 3, 5};
-    default:
-        if (preset >= 4 && preset <= 10)
-            return {preset - 4};
-        return {};
-    }
-}
 
 } // namespace
 
 const std::array<const char16_t*, kBackupDays>& BackupWeekdayHeaders() { return kWeekdays; }
-const std::array<const char16_t*, 11>& BackupPresetItems() { return kPresets; }
 
 UnicodeString BackupSetPath(int n) { return u"C:\\SX41LENV\\セット" + plat::IntToStr(n) + u".txt"; }
 
-void ClearBackupSchedule(BackupPanel& panel)
+int ReadBackupSetFile(int n, BackupSchedule& days, int* err)
 {
-    for (int d = 0; d < kBackupDays; ++d)
-        panel.schedule[d].clear();
-}
-
-int ReadBackupSet(BackupPanel& panel, int n)
-{
-    ClearBackupSchedule(panel);
-    if (n < 1 || n > kBackupSetCount || !plat::FileExists(BackupSetPath(n)))
-        return -1;
-    plat::TStringList lines;
-    if (lines.LoadFromFile(BackupSetPath(n)) != 0)
-        return -1;
-    if (lines.Count() != kBackupDays)
-        return -2;
-    for (const UnicodeString& line : lines.Lines()) {
-        const auto fields = plat::SplitCommaText(line);
+    for (UnicodeString& day : days)
+        day.clear();
+    if (n < 1 || n > kBackupSetCount)
+        return kBackupSetMissing;
+    KeyedLineFile file(BackupSetPath(n));
+    switch (file.Read()) {
+    case SettingsFileState::Missing:
+        return kBackupSetMissing;
+    case SettingsFileState::Unreadable:
+        file.ShowReadError();
+        if (err)
+            *err = file.Error();
+        return kBackupSetUnreadable;
+    case SettingsFileState::Read:
+        break;
+    }
+    if (file.Count() != kBackupDays)
+        return kBackupSetNotSevenLines;
+    for (int i = 0; i < file.Count(); ++i) {
+        const auto fields = plat::SplitCommaText(file.Line(i));
         if (fields.size() != 2 || !plat::IsAsciiDigits(fields[0]))
             continue;
         const int d = plat::LeadingInt(fields[0]);
         // Older editors wrote the list's first entry as a day's drive: it means none.
         if (d < kBackupDays && fields[1] != kNoBackupItem)
-            panel.schedule[d] = fields[1];
+            days[d] = fields[1];
     }
     return 0;
 }
 
-std::vector<UnicodeString> BackupDriveItems(const std::vector<plat::DriveInfo>& drives)
+int WriteBackupSetFile(int n, const BackupSchedule& days)
 {
-    std::vector<char16_t> letters;
-    for (const plat::DriveInfo& drive : drives)
-        if (drive.letter >= u'C' && drive.letter <= u'Z' && !drive.root.empty())
-            letters.push_back(drive.letter);
-    std::sort(letters.begin(), letters.end());
-    letters.erase(std::unique(letters.begin(), letters.end()), letters.end());
-
-    std::vector<UnicodeString> items{kNoBackupItem};
-    for (char16_t letter : letters)
-        items.emplace_back(1, letter);
-    return items;
-}
-
-void FillBackupDriveList(BackupPanel& panel) { panel.driveItems = BackupDriveItems(plat::DriveList()); }
-
-plat::TStringList BuildBackupSetLines(const BackupPanel& panel)
-{
-    plat::TStringList lines;
-    for (int d = 0; d < kBackupDays; ++d)
-        lines.Add(plat::IntToStr(d) + u"," + panel.schedule[d]);
-    return lines;
-}
-
-UnicodeString BackupSwitchClick(TerminalPage& page, EasySettingsState& state)
-{
-    page.pbksetEnabled = page.tanbkup;
-    page.backupListsEnabled = page.tanbkup;
-    state.changedMark = 1;
-    return {};
-}
-
-UnicodeString BackupSetClick(TerminalPage& page, BackupPanel& panel, EasySettingsState& state)
-{
-    UnicodeString message;
-    state.changedMark = 1;
-    page.backupListsEnabled = true;
-    panel.driveText.clear();
-    panel.presetText.clear();
-    if (page.bkset < 0)
-        page.bkset = 0;
-    if (page.bkset >= 1 && page.bkset <= kBackupSetCount) {
-        if (ReadBackupSet(panel, page.bkset) < 0)
-            message = u"セットを作成してください。";
-    } else {
-        ClearBackupSchedule(panel);
-        panel.writeEnabled = false;
-    }
-    return message;
-}
-
-UnicodeString BackupPresetClick(BackupPanel& panel, int presetIndex)
-{
-    if (presetIndex < 0 || presetIndex > 10)
-        presetIndex = 0;
-    if (panel.driveText.empty())
-        return kChooseDrive;
-    panel.writeEnabled = true;
-    if (presetIndex == 0) {
-        ClearBackupSchedule(panel);
-    } else {
-        const UnicodeString text = DayText(panel);
-        for (int d : PresetDays(presetIndex))
-            panel.schedule[d] = text;
-    }
-    return {};
-}
-
-UnicodeString BackupDayClick(BackupPanel& panel, int column, int row)
-{
-    if (row != 1 || column < 0 || column >= static_cast<int>(panel.schedule.size()))
-        return {};
-    if (panel.driveText.empty())
-        return kChooseDrive;
-    panel.schedule[column] = DayText(panel);
-    panel.writeEnabled = true;
-    return {};
-}
-
-UnicodeString BackupResetClick(BackupPanel& panel)
-{
-    ClearBackupSchedule(panel);
-    panel.writeEnabled = true;
-    return {};
-}
-
-UnicodeString BackupWriteClick(const TerminalPage& page, BackupPanel& panel, EasySettingsState& state,
-                               int* result)
-{
-    const int setIndex = page.bkset;
-    if (result)
-        *result = 0;
-    if (setIndex < 1 || setIndex > kBackupSetCount)
-        return {};
+    if (n < 1 || n > kBackupSetCount)
+        return EINVAL;
     plat::ForceDirectories(u"C:\\SX41LENV");
-    const int err = BuildBackupSetLines(panel).SaveToFile(BackupSetPath(setIndex));
-    if (result)
-        *result = err;
-    if (err != 0)
-        return u"更新できませんでした！ errno=" + plat::IntToStr(err);
-    panel.writeEnabled = false;
-    // The set number itself is recorded when the terminal page is saved.
-    state.changedMark = 1;
-    return u"バックアップセットを作成しました。";
+    std::vector<UnicodeString> lines;
+    for (int d = 0; d < kBackupDays; ++d)
+        lines.push_back(plat::IntToStr(d) + u"," + days[d]);
+    KeyedLineFile file(BackupSetPath(n));
+    file.Replace(lines);
+    return file.Write(SettingsLock::None());
 }
 
 } // namespace sx

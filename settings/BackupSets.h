@@ -1,16 +1,8 @@
 #pragma once
-// This PC's backup sets (C:\SX41LENV\セット1.txt .. セット5.txt: for each
-// weekday the drive its backup goes to) and the backup panel of the page
-// "その他の端末設定". The switch CBtanbkup, the set list CBbkset and the
-// enabled state of the panel and its lists are lines 7 and 8 of the terminal
-// settings and live in that page's model (TerminalPage); the handlers here
-// take it beside the panel.
+// This PC's backup sets (C:\SX41LENV\セット1.txt .. セット5.txt): for each
+// weekday the drive its backup goes to, one "day,drive" line a day.
 #include <array>
-#include <vector>
-#include "platform/Paths.h"
-#include "platform/StringList.h"
 #include "platform/UnicodeString.h"
-#include "settings/TerminalSettingsStore.h"
 
 namespace sx {
 
@@ -18,51 +10,24 @@ inline constexpr int kBackupSetCount = 5;
 inline constexpr int kBackupDays = 7;                 // 0 Monday .. 6 Sunday
 inline constexpr const char16_t* kNoBackupItem = u"バックアップしない";
 
-const std::array<const char16_t*, kBackupDays>& BackupWeekdayHeaders();   // SGbkSKJL row 0
-const std::array<const char16_t*, 11>& BackupPresetItems();               // CBbksuke
+using BackupSchedule = std::array<UnicodeString, kBackupDays>;
+
+const std::array<const char16_t*, kBackupDays>& BackupWeekdayHeaders();
 
 // "C:\SX41LENV\セット" + n + ".txt"
 UnicodeString BackupSetPath(int n);
 
-// Page model of the panel Pbkset (besides what TerminalPage holds; CBbkset's
-// items are TerminalPageItems::Bkset()).
-struct BackupPanel {
-    std::vector<UnicodeString> driveItems;     // CBbkdrive: kNoBackupItem, then drive letters
-    UnicodeString driveText;                   // CBbkdrive's text
-    UnicodeString presetText;                  // CBbksuke's text
-    std::array<UnicodeString, 8> schedule;     // SGbkSKJL row 1; column 7 has no day and is never saved
-    bool writeEnabled = false;                 // BsetSKJL
+enum : int {
+    kBackupSetMissing = -1,       // no such set, or no file
+    kBackupSetNotSevenLines = -2,
+    kBackupSetUnreadable = -3,    // the file exists but cannot be read: its file error shown
 };
-
-// The handlers below return the message the window shows ("" for none) and
-// set state.changedMark where the window's change handlers would.
-
-// 0 loaded, -1 no file, -2 not exactly seven lines (the row stays empty).
-int ReadBackupSet(BackupPanel& panel, int n);
-void ClearBackupSchedule(BackupPanel& panel);
-
-// kNoBackupItem, then the letter of each drive that can take a backup, in letter order.
-std::vector<UnicodeString> BackupDriveItems(const std::vector<plat::DriveInfo>& drives);
-void FillBackupDriveList(BackupPanel& panel);   // from plat::DriveList()
-
-// The seven lines of a set file from the drive row.
-plat::TStringList BuildBackupSetLines(const BackupPanel& panel);
-
-// CBtanbkup clicked (page.tanbkup already holds the new state): enables or
-// disables the panel and its lists.
-UnicodeString BackupSwitchClick(TerminalPage& page, EasySettingsState& state);
-// A set picked in CBbkset (page.bkset; -1 becomes 0): loads it into the row.
-UnicodeString BackupSetClick(TerminalPage& page, BackupPanel& panel, EasySettingsState& state);
-// A preset picked in CBbksuke (outside 0..10 counts as 0).
-UnicodeString BackupPresetClick(BackupPanel& panel, int presetIndex);
-// A cell of SGbkSKJL clicked: only row 1 takes a drive.
-UnicodeString BackupDayClick(BackupPanel& panel, int column, int row);
-// BresetSKJL.
-UnicodeString BackupResetClick(BackupPanel& panel);
-// BsetSKJL: writes the file of the set page.bkset (1..5; otherwise nothing).
-// `result` is 0 or the errno of the failed write; a failure keeps the button
-// enabled and shows "更新できませんでした！ errno=" with the errno.
-UnicodeString BackupWriteClick(const TerminalPage& page, BackupPanel& panel, EasySettingsState& state,
-                               int* result = nullptr);
+// Set n's drives day by day (a day without a drive stays empty). 0, or one
+// of the results above (`err` gets the errno of an unreadable file); `days`
+// is emptied first in every case.
+int ReadBackupSetFile(int n, BackupSchedule& days, int* err = nullptr);
+// Writes set n (1..5), creating C:\SX41LENV when missing. 0, EINVAL for
+// another n, or the errno of the failed write (the old file kept).
+int WriteBackupSetFile(int n, const BackupSchedule& days);
 
 } // namespace sx

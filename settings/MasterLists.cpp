@@ -3,10 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 
-#include "common/LockFiles.h"
-#include "common/UiHooks.h"
-#include "platform/FileIO.h"
-#include "platform/StringList.h"
+#include "settings/KeyedLineFile.h"
 
 namespace sx {
 
@@ -22,54 +19,6 @@ constexpr std::array<MasterListInfo, kMasterListCount> kLists{{
     {u"\\SHELVXGYO\\SXI\\betu.csv", u"betu", u"CBbetu", u"Ebetu", u"別置名：", u""},
     {u"\\SHELVXGYO\\SXI\\kumi.csv", u"kumi", u"CBclass", u"Eclass", u"クラス名：", u""},
 }};
-
-// The file's lines; a missing file is an empty list. False with `err` set
-// when the file exists but cannot be read.
-bool LoadListLines(UnicodeStringView path, std::vector<UnicodeString>& lines, bool& missing, int& err)
-{
-    lines.clear();
-    plat::TStringList file;
-    err = file.LoadFromFile(path);
-    missing = err == ENOENT;
-    if (err != 0 && !missing)
-        return false;
-    err = 0;
-    lines = file.Lines();
-    return true;
-}
-
-UnicodeString EntryLine(const MasterListInfo& info, int code, UnicodeStringView name)
-{
-    return plat::IntToStr(code) + u"," + UnicodeString(name) + info.lineTail;
-}
-
-int SaveOneList(const MasterListInfo& info, MasterList& list)
-{
-    // Another PC may have added entries since this window read the list:
-    // take the file as it is now and number our entries after its codes.
-    std::vector<UnicodeString> lines;
-    bool missing = false;
-    int err = 0;
-    if (!LoadListLines(info.path, lines, missing, err))
-        return err;
-    int code = HighestMasterCode(lines);
-    for (const UnicodeString& name : list.addedNames)
-        lines.push_back(EntryLine(info, ++code, name));
-
-    plat::TStringList file;
-    for (const UnicodeString& line : lines)
-        file.Add(line);
-    err = file.SaveToFile(info.path);
-    if (err != 0)
-        return err;
-
-    list.items = std::move(lines);
-    list.missing = false;
-    list.nextCode = std::max(list.nextCode, code + 1);
-    list.addedNames.clear();
-    list.changed = false;
-    return 0;
-}
 
 } // namespace
 
@@ -92,23 +41,6 @@ int HighestMasterCode(const std::vector<UnicodeString>& lines)
     return highest;
 }
 
-int ReadMasterLists(MasterListsPage& page)
-{
-    for (int i = 0; i < kMasterListCount; ++i) {
-        MasterList& list = page.lists[i];
-        list = MasterList{};
-        int err = 0;
-        bool missing = false;
-        // A file that cannot be read shows like a missing one; it is not
-        // overwritten blindly, because a save reads it again first.
-        if (!LoadListLines(kLists[i].path, list.items, missing, err))
-            missing = true;
-        list.missing = missing;
-        list.nextCode = HighestMasterCode(list.items) + 1;
-    }
-    return 0;
-}
-
 UnicodeString StorableMasterName(UnicodeStringView typed)
 {
     UnicodeString name;
@@ -121,55 +53,36 @@ UnicodeString StorableMasterName(UnicodeStringView typed)
     return name;
 }
 
-int AddMasterListEntry(MasterListsPage& page, EasySettingsState& state, int list, UnicodeStringView typed)
+UnicodeString MasterEntryLine(int list, int code, UnicodeStringView name)
+{
+    return plat::IntToStr(code) + u"," + UnicodeString(name) + kLists.at(static_cast<std::size_t>(list)).lineTail;
+}
+
+int AppendMasterListEntries(int list, const std::vector<UnicodeString>& names, int owner, int lockMode,
+                            std::vector<UnicodeString>* written, int* lastCode)
 {
     if (list < 0 || list >= kMasterListCount)
-        return MasterEntryBadList;
-    const UnicodeString name = StorableMasterName(typed);
-    if (name.empty())
-        return MasterEntryEmptyName;
-    MasterList& target = page.lists[list];
-    target.items.push_back(EntryLine(kLists[list], target.nextCode, name));
-    ++target.nextCode;
-    target.addedNames.push_back(name);
-    target.changed = true;
-    state.changedMark = 1;
-    return MasterEntryAdded;
-}
-
-int WriteMasterLists(MasterListsPage& page, const EasySettingsState& state)
-{
-    int firstFailure = 0;
-    for (int i = 0; i < kMasterListCount; ++i) {
-        MasterList& list = page.lists[i];
-        if (!list.changed)
-            continue;
-        const bool locking = state.lockMode > 0;
-        const int owner = state.terminalNumber;
-        int result = 0;
-        if (locking && LockSharedFile(kLists[i].lockName, owner, 1) != 1) {
-            ShowMessage(kForeignLockMessage);
-            result = -1;
-        } else {
-            result = SaveOneList(kLists[i], list);
-            if (locking)
-                LockSharedFile(kLists[i].lockName, owner, 9);
-        }
-        if (result != 0 && firstFailure == 0)
-            firstFailure = result;
-    }
-    return firstFailure;
-}
-
-int DeleteClassNameFile(MasterListsPage& page)
-{
-    MasterList& classes = page.lists[ListKumi];
-    classes.items.clear();
-    classes.addedNames.clear();
-    classes.changed = false;
-    classes.missing = true;
-    const int err = plat::DeleteFile(kLists[ListKumi].path);
-    return err == ENOENT ? 0 : err;
+        return EINVAL;
+    const MasterListInfo& info = kLists[static_cast<std::size_t>(list)];
+    const std::vector<UnicodeString> none;
+    std::vector<UnicodeString> lines;
+    int code = 0;
+    const int err = KeyedLineFile::Update(
+        info.path, SettingsLock::Shared(info.lockName, owner, lockMode),
+        [&](KeyedLineFile& file) {
+            code = HighestMasterCode(file.Lines().Lines());
+            for (const UnicodeString& name : names)
+                file.AddLine(MasterEntryLine(list, ++code, name));
+            lines = file.Lines().Lines();
+        },
+        &none);
+    if (err != 0)
+        return err;
+    if (written)
+        *written = std::move(lines);
+    if (lastCode)
+        *lastCode = code;
+    return 0;
 }
 
 } // namespace sx

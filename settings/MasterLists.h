@@ -1,25 +1,26 @@
 #pragma once
 // The eight shared code lists of \SHELVXGYO\SXI (shops, expense items, ...,
-// class names) as the page "個別館情報" holds them: one pick list each, the
-// next code, and the entries typed since the lists were read.
+// class names): one "code,name" line per entry, each list under its own lock.
+// Entries are only ever appended, numbered on from the highest code the file
+// holds at that moment, so entries another PC added meanwhile are kept.
 #include <array>
 #include <vector>
 #include "platform/UnicodeString.h"
-#include "settings/EasySettingsCommon.h"
+#include "settings/KeyedLineFile.h"
 
 namespace sx {
 
 inline constexpr int kMasterListCount = 8;
 
-// Index of each list in the page, in the order the lists are read and saved.
+// Index of each list, in the order the lists are read and saved.
 enum MasterListIndex : int {
     ListMise, ListHimoku, ListSyubetu, ListSiryou, ListKyouka, ListTana, ListBetu, ListKumi
 };
 
 struct MasterListInfo {
     const char16_t* path;         // "\SHELVXGYO\SXI\mise.csv"
-    const char16_t* lockName;     // "mise": the per-collection editor's lock of the list
-    const char16_t* pickList;     // "CBmise"
+    const char16_t* lockName;     // "mise": the lock every writer of the list takes
+    const char16_t* pickList;     // "CBmise" (the easy settings window's controls)
     const char16_t* entryField;   // "Emise"
     const char16_t* label;        // "購入書店："
     const char16_t* lineTail;     // appended after the name of a new entry ("" for most lists)
@@ -28,54 +29,27 @@ const std::array<MasterListInfo, kMasterListCount>& MasterListTable();
 // The list whose entry field or pick list has this control name; -1 when none.
 int MasterListOfControl(UnicodeStringView controlName);
 
-// What a pick list shows when its file is missing.
-inline constexpr const char16_t* kMasterListMissingText = u"未設定";
 inline constexpr const char16_t* kShopEntryTail = u",0,0:税と一括計算,0:切り捨て";
-
-struct MasterList {
-    std::vector<UnicodeString> items;     // the pick list: the file's lines as read, then the added entries
-    bool missing = true;                  // no file on reading: the pick list shows kMasterListMissingText
-    int nextCode = 1;                     // 1 + the highest code; grows with each entry
-    bool changed = false;                 // an entry was added since the last save
-    std::vector<UnicodeString> addedNames;  // the names typed since the last save, in order
-};
-
-// Page model of "個別館情報".
-struct MasterListsPage {
-    std::array<MasterList, kMasterListCount> lists;
-};
 
 // The leading code of a list line (leading-integer rule, 0 without digits);
 // the highest over the non-empty lines.
 int HighestMasterCode(const std::vector<UnicodeString>& lines);
 
-// Loads all eight lists. Always 0.
-int ReadMasterLists(MasterListsPage& page);
-
-enum : int {
-    MasterEntryAdded = 0,
-    MasterEntryEmptyName = -1,    // nothing left after trimming: refused
-    MasterEntryBadList = -2,
-};
 // The typed name as a list stores it: trimmed, with the characters that the
 // comma-text rule would split at (comma, blank, double quote) made full-width,
 // and other control characters dropped. Empty when nothing is left.
 UnicodeString StorableMasterName(UnicodeStringView typed);
-// Enter in an entry field: appends "code,name" (+ the list's tail) to the
-// pick list, raises the next code, marks the list and sets the changed mark.
-// The window empties the field on MasterEntryAdded.
-int AddMasterListEntry(MasterListsPage& page, EasySettingsState& state, int list, UnicodeStringView typed);
+// A new entry's line: code, comma, name and the list's tail.
+UnicodeString MasterEntryLine(int list, int code, UnicodeStringView name);
 
-// Saves every marked list. Each is read again under its lock (the lock mode
-// read at start above 0, owner the terminal number) and only the entries typed here are appended, numbered from that file's
-// highest code, so entries another PC added meanwhile are kept. The page then
-// shows the file as written. 0 when every marked list was saved; else the
-// first failure: -1 lock time-out (kForeignLockMessage shown), or the errno of the read or write. A list
-// that failed stays marked with its entries, so a later save tries again.
-int WriteMasterLists(MasterListsPage& page, const EasySettingsState& state);
-
-// "クラス名ファイルを削除": empties the class-name pick list and deletes the
-// file when it exists. 0, or the errno when it exists and cannot be deleted.
-int DeleteClassNameFile(MasterListsPage& page);
+// Appends `names` (as StorableMasterName gives them) to list `list`, numbered
+// on from the highest code the file holds now, under the list's lock for
+// `owner` when `lockMode` is above 0; the lines already there stay byte for
+// byte. A missing file is created. 0; kSettingsLockRefused (nothing written);
+// or an errno: of a file that cannot be read (its file error shown) or of
+// the failed write (the old file kept). On 0, `written` gets the file's lines
+// as written and `lastCode` the code of the last entry.
+int AppendMasterListEntries(int list, const std::vector<UnicodeString>& names, int owner, int lockMode,
+                            std::vector<UnicodeString>* written = nullptr, int* lastCode = nullptr);
 
 } // namespace sx

@@ -2,19 +2,15 @@
 
 #include <array>
 #include "common/DeskTerminalSettings.h"
-#include "platform/testing/TempTree.h"
-
-using plat::testing::TempTree;
+#include "common/testing/ProgramFixture.h"
 
 namespace {
 
 // The settings programs spell the folder in capitals; the desk reads "C:\SX41Lenv".
 const char16_t* kWrittenPath = u"C:\\SX41LENV\\wtanmatu_counter.txt";
 
-class DeskTerminalSettingsTest : public ::testing::Test {
+class DeskTerminalSettingsTest : public sx::testing::ProgramFixture {
 protected:
-    TempTree tree;
-    void SetUp() override { sx::CounterTerminalEnv() = sx::DeskTerminalSettings{}; }
     const sx::DeskTerminalSettings& Read(const char* bytes)
     {
         tree.Write(kWrittenPath, bytes);

@@ -3,20 +3,12 @@
 #include <string>
 #include "common/LendingRules.h"
 #include "common/SchoolSettings.h"
-#include "platform/testing/TempTree.h"
-
-using plat::testing::TempTree;
+#include "common/testing/ProgramFixture.h"
 
 namespace {
 
-class LendingRulesTest : public ::testing::Test {
+class LendingRulesTest : public sx::testing::ProgramFixture {
 protected:
-    TempTree tree;
-    void SetUp() override
-    {
-        sx::LendingRulesEnv() = sx::LendingRules{};
-        sx::ClassListEnv() = sx::ClassList{};
-    }
     // Reads on a given day; its school year follows from it.
     const sx::LendingRules& ReadOn(int today)
     {

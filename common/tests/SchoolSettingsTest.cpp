@@ -1,21 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "common/SchoolSettings.h"
-#include "platform/testing/TempTree.h"
-
-using plat::testing::TempTree;
+#include "common/testing/ProgramFixture.h"
 
 namespace {
 
-class SchoolSettingsTest : public ::testing::Test {
-protected:
-    TempTree tree;
-    void SetUp() override
-    {
-        sx::SchoolEnv() = sx::SchoolSettings{};
-        sx::ClassListEnv() = sx::ClassList{};
-    }
-};
+class SchoolSettingsTest : public sx::testing::ProgramFixture {};
 
 TEST_F(SchoolSettingsTest, SchoolNumberNameAndGrades)
 {

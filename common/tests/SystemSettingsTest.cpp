@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <filesystem>
+
 #include <string>
 #include <vector>
 #include "common/LockFiles.h"
@@ -7,38 +11,31 @@
 #include "common/TerminalSettings.h"
 #include "common/UiHooks.h"
 #include "platform/FileIO.h"
-#include "platform/testing/TempTree.h"
-
-using plat::testing::TempTree;
+#include "platform/Paths.h"
+#include "common/testing/ProgramFixture.h"
 
 namespace {
 
 // Enough for the digits check, so the line under test decides the rest.
 const std::string kBookLine = "4,0,10,1,1,2,3,5,6,0,0,0,0,0\r\n";
 
-class SystemSettingsTest : public ::testing::Test {
+class SystemSettingsTest : public sx::testing::ProgramFixture {
 protected:
-    TempTree tree;
-    std::vector<UnicodeString> messages;
-
-    void SetUp() override
+    // The texts of the boxes shown since the last Read.
+    std::vector<UnicodeString> Messages() const
     {
-        sx::SystemEnv() = sx::SystemSettings{};
-        sx::TerminalEnv() = sx::TerminalSettings{};
-        sx::Locking() = sx::LockConfig{};
-        sx::Ui().messageBox = [this](UnicodeStringView text, UnicodeStringView, int) {
-            messages.emplace_back(text);
-            return plat::IDOK;
-        };
+        std::vector<UnicodeString> texts;
+        for (const auto& box : boxes)
+            texts.push_back(box.text);
+        return texts;
     }
-    void TearDown() override { sx::Ui().messageBox = nullptr; }
 
     int Read(const std::string& bytes, const sx::SystemEnvOptions& options = {})
     {
         tree.Write(sx::kSystemSettingsPath, bytes);
         sx::SystemEnv() = sx::SystemSettings{};
         sx::Locking() = sx::LockConfig{};
-        messages.clear();
+        boxes.clear();
         return sx::ReadSystemEnv(options);
     }
 };
@@ -74,7 +71,7 @@ TEST_F(SystemSettingsTest, BarcodeLinesWalkUntilTheFirstEmptyField)
     EXPECT_EQ((std::vector<int>{b.mode, b.totalDigits, b.kindStart, b.kindLength, b.schoolStart,
                                 b.schoolLength, b.itemStart, b.itemLength}),
               (std::vector<int>{0, 10, 1, 1, 2, 3, 5, 6}));
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(Messages().empty());
 
     ASSERT_EQ(Read("4,4,9,1,1,2,3,5,5,0,A,\r\n"), 0);
     EXPECT_EQ(sx::SystemEnv().book.mode, 4);
@@ -109,10 +106,10 @@ TEST_F(SystemSettingsTest, WithoutTotalDigitsShowsTheMessageAndReturnsMinusTwo)
     for (const auto& c : cases) {
         EXPECT_EQ(Read(c.bytes), c.result) << c.bytes;
         if (c.result == -2) {
-            ASSERT_EQ(messages.size(), 1u) << c.bytes;
-            EXPECT_EQ(messages[0], sx::kNoDigitsMessage);
+            ASSERT_EQ(Messages().size(), 1u) << c.bytes;
+            EXPECT_EQ(Messages()[0], sx::kNoDigitsMessage);
         } else {
-            EXPECT_TRUE(messages.empty()) << c.bytes;
+            EXPECT_TRUE(Messages().empty()) << c.bytes;
         }
     }
     Read("4,2,,5,1\r\n3,2,4,\r\n");
@@ -131,7 +128,22 @@ TEST_F(SystemSettingsTest, MissingFileChangesNothingAndShowsNothing)
     EXPECT_EQ(sx::SystemEnv().lockMode, 3);
     EXPECT_EQ(sx::Locking().mode, 3);
     EXPECT_EQ(sx::TerminalEnv().loginMode, 1);
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(Messages().empty());
+}
+
+TEST_F(SystemSettingsTest, AFileThatCannotBeReadShowsItsErrorAndChangesNothing)
+{
+    const std::filesystem::path path = plat::ResolvePath(sx::kSystemSettingsPath);
+    ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
+    sx::SystemEnv().lockMode = 3;
+    sx::Locking().mode = 3;
+    EXPECT_EQ(sx::ReadSystemEnv(), -2) << "as a missing file";
+    EXPECT_EQ(sx::ReadSystemEnv(sx::SystemEnvOptions::Cataloguing()), -1);
+    EXPECT_EQ(sx::SystemEnv().lockMode, 3);
+    EXPECT_EQ(sx::Locking().mode, 3);
+    ASSERT_EQ(Messages().size(), 2u);
+    EXPECT_TRUE(plat::StartsWith(Messages()[0], u"ファイル \"\\SHELVXGYO\\SXI\\wsysenv41.txt\" を開けません。\n"));
+    EXPECT_EQ(std::filesystem::symlink_status(path).type(), std::filesystem::file_type::fifo);
 }
 
 TEST_F(SystemSettingsTest, SingleValueLines)
@@ -224,7 +236,7 @@ TEST_F(SystemSettingsTest, VariantsOfOtherPrograms)
     EXPECT_EQ(sx::Locking().mode, 3);
     EXPECT_EQ(sx::Locking().wait, 5);
     EXPECT_EQ(sx::SystemEnv().book.mode, 0);
-    EXPECT_TRUE(messages.empty());
+    EXPECT_TRUE(Messages().empty());
 
     // The user register: only the user line's total digits count.
     EXPECT_EQ(Read(kBookLine, sx::SystemEnvOptions::UserRegister()), -2);
@@ -235,9 +247,9 @@ TEST_F(SystemSettingsTest, VariantsOfOtherPrograms)
     // needed, a custom layout needs its number or identification.
     const auto catalogue = sx::SystemEnvOptions::Cataloguing();
     EXPECT_EQ(Read("4,0,10\r\n", catalogue), -2);
-    EXPECT_EQ(messages, std::vector<UnicodeString>{sx::kNoDigitsMessage});
+    EXPECT_EQ(Messages(), std::vector<UnicodeString>{sx::kNoDigitsMessage});
     EXPECT_EQ(Read("4,4,9,,1,2,3,5,5\r\n", catalogue), -3);
-    EXPECT_EQ(messages, std::vector<UnicodeString>{sx::kNoCustomNumberMessage});
+    EXPECT_EQ(Messages(), std::vector<UnicodeString>{sx::kNoCustomNumberMessage});
     EXPECT_EQ(sx::SystemEnv().book.itemLength, 5);       // read past the empty field
     EXPECT_EQ(Read("4,4,9,1,1,2,3,5,5,,X\r\n", catalogue), 0);
     struct Level { const char* line; int level; } levels[] = {

@@ -1,17 +1,18 @@
 #include <gtest/gtest.h>
 
-#include "common/TerminalSettings.h"
-#include "platform/testing/TempTree.h"
+#include <sys/stat.h>
+#include <unistd.h>
 
-using plat::testing::TempTree;
+#include <filesystem>
+#include <fstream>
+
+#include "common/TerminalSettings.h"
+#include "common/testing/ProgramFixture.h"
+#include "platform/Paths.h"
 
 namespace {
 
-class TerminalSettingsTest : public ::testing::Test {
-protected:
-    TempTree tree;
-    void SetUp() override { sx::TerminalEnv() = sx::TerminalSettings{}; }
-};
+class TerminalSettingsTest : public sx::testing::ProgramFixture {};
 
 TEST_F(TerminalSettingsTest, DeskTakesKeysOneFourFiveNine)
 {
@@ -64,6 +65,52 @@ TEST_F(TerminalSettingsTest, MissingFileLeavesValuesAndReportsMinusOne)
     EXPECT_EQ(sx::ReadTerminalEnv(), -1);
     EXPECT_EQ(sx::TerminalEnv().terminalNumber, 6);
     EXPECT_EQ(sx::TerminalEnv().loginMode, 1);
+}
+
+// A name that exists but cannot be read is not "missing": the readers show
+// the file error and go on as without the file, and the name is left alone.
+TEST_F(TerminalSettingsTest, AFileThatCannotBeReadIsShownAndNotTakenForMissing)
+{
+    namespace fs = std::filesystem;
+    const fs::path path = plat::ResolvePath(sx::kTerminalSettingsPath);
+    fs::create_directories(path.parent_path());
+    struct Case {
+        const char* kind;
+        bool (*make)(const fs::path&);
+    } cases[] = {
+        {"dangling link", [](const fs::path& p) { return ::symlink("/nonexistent/share/wtanmatu.txt", p.c_str()) == 0; }},
+        {"FIFO", [](const fs::path& p) { return ::mkfifo(p.c_str(), 0644) == 0; }},
+        {"folder", [](const fs::path& p) { return fs::create_directory(p); }},
+        {"no read rights", [](const fs::path& p) {
+             std::ofstream(p) << "1,3\r\n";
+             return ::geteuid() != 0 && ::chmod(p.c_str(), 0) == 0;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.kind);
+        std::error_code ec;
+        fs::remove_all(path, ec);
+        if (!c.make(path))
+            continue;   // rights do not stop root
+        boxes.clear();
+        sx::TerminalEnv().terminalNumber = 6;
+
+        plat::TStringList lines;
+        int err = 0;
+        EXPECT_EQ(sx::LoadSettingsLines(sx::kTerminalSettingsPath, lines, &err), sx::SettingsLoad::Unreadable);
+        EXPECT_NE(err, 0);
+        EXPECT_NE(err, ENOENT);
+        EXPECT_TRUE(boxes.empty()) << "the quiet step shows nothing";
+
+        EXPECT_EQ(sx::ReadTerminalEnv(), -1);
+        EXPECT_EQ(sx::TerminalEnv().terminalNumber, 6);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].caption, u"エラー");
+        EXPECT_TRUE(plat::StartsWith(boxes[0].text, u"ファイル \"C:\\SX41LENV\\wtanmatu.txt\" を開けません。\n"))
+            << plat::ToUtf8(boxes[0].text);
+        EXPECT_TRUE(fs::symlink_status(path).type() != fs::file_type::not_found) << "left where it was";
+    }
+    ::chmod(path.c_str(), 0600);
 }
 
 TEST_F(TerminalSettingsTest, VariantsTakeTheirOwnKeys)

@@ -12,8 +12,11 @@ namespace outside {
 
 int CreateIfMissing(UnicodeStringView path, const std::vector<UnicodeString>& lines)
 {
-    if (plat::FileExists(path))
-        return 0;
+    // Only a name that does not exist is missing; one that cannot be read is
+    // an error, and left as it is.
+    std::string present;
+    if (const int err = plat::ReadWholeFile(path, present, plat::kSettingsFileBound); err != ENOENT)
+        return err;
     plat::ForceDirectories(plat::ExtractFilePath(path));
     UnicodeString text;
     for (const UnicodeString& line : lines)

@@ -11,7 +11,8 @@ enum : int { StandInDone = 0, StandInNotItsMenu = 2, StandInFileError = 3 };
 
 // `path` is created holding `lines` (CP932, CR LF) only when it does not
 // exist; an existing file is never touched, even one another PC creates at
-// the same moment.
+// the same moment. 0, or the errno of a name that exists but cannot be read
+// (left as it is) or of the failed create.
 int CreateIfMissing(UnicodeStringView path, const std::vector<UnicodeString>& lines);
 
 // The entry: the first word must be `menu`; a mode word after it is ignored.

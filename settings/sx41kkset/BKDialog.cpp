@@ -9,32 +9,26 @@ enum class Kind { Title, Heading, Paragraph, RedLine };
 struct Line {
     Kind kind;
     const char16_t* text;
-    int height;   // rows of 18 px the text wraps into
 };
 
 const Line kLines[] = {
-    {Kind::Title, u"バックアップについて", 1},
-    {Kind::Heading, u"◇バックアップの重要性：", 1},
+    {Kind::Title, u"バックアップについて"},
+    {Kind::Heading, u"◇バックアップの重要性："},
     {Kind::Paragraph,
-     u"図書管理システムが、他のソフトと大きく異なるのは、そのデータ量の大きさでしょう。何万冊という資料のデータベースは、図書館の財産そのものと言えます。事故や故障や人為ミスで、一瞬にしてデータを失う事もあります。そんな時、バックアップデータが何重にもあれば安心です。",
-     3},
-    {Kind::Heading, u"◇バックアップの危険性：", 1},
+     u"図書管理システムが、他のソフトと大きく異なるのは、そのデータ量の大きさでしょう。何万冊という資料のデータベースは、図書館の財産そのものと言えます。事故や故障や人為ミスで、一瞬にしてデータを失う事もあります。そんな時、バックアップデータが何重にもあれば安心です。"},
+    {Kind::Heading, u"◇バックアップの危険性："},
     {Kind::Paragraph,
-     u"ほとんどのバックアップは、以前のバックアップデータに「上書き」する形で実行されます。その為、万一、不正なデータでバックアップを行うと、バックアップ前までは正常だったバックアップデータが、不正なデータに書き換えられてしまします。　このことは、次の教訓を提起します。",
-     3},
-    {Kind::RedLine, u"運用に異状があった時は、バックアップしてはいけない！", 1},
+     u"ほとんどのバックアップは、以前のバックアップデータに「上書き」する形で実行されます。その為、万一、不正なデータでバックアップを行うと、バックアップ前までは正常だったバックアップデータが、不正なデータに書き換えられてしまします。　このことは、次の教訓を提起します。"},
+    {Kind::RedLine, u"運用に異状があった時は、バックアップしてはいけない！"},
     {Kind::Paragraph,
-     u"コンピュータシステムのバックアップは、バックアップ開始のボタンをクリックするだけで、自動的に実行されます。一旦バックアップが始まると、途中で中止することはほとんど不可能です。ボタンをクリックしてからでは遅いのです。",
-     2},
-    {Kind::RedLine, u"バックアップ前に、運用に問題が無かったことをしっかり確認した上で、ボタンを押しましょう。", 1},
-    {Kind::Heading, u"◇世代バックアップ：", 1},
+     u"コンピュータシステムのバックアップは、バックアップ開始のボタンをクリックするだけで、自動的に実行されます。一旦バックアップが始まると、途中で中止することはほとんど不可能です。ボタンをクリックしてからでは遅いのです。"},
+    {Kind::RedLine, u"バックアップ前に、運用に問題が無かったことをしっかり確認した上で、ボタンを押しましょう。"},
+    {Kind::Heading, u"◇世代バックアップ："},
     {Kind::Paragraph,
-     u"異なる日付けで作成したバックアップデータを「世代」とよびます。一般的に、３世代のバックアップデータを確保することが推奨されています。もちろん、世代数は多いほど安心ですが、管理が面倒になるので、確実に運用できる範囲でバックアップ計画を立てましょう。",
-     3},
-    {Kind::Heading, u"◇バックアップスケジュール", 1},
+     u"異なる日付けで作成したバックアップデータを「世代」とよびます。一般的に、３世代のバックアップデータを確保することが推奨されています。もちろん、世代数は多いほど安心ですが、管理が面倒になるので、確実に運用できる範囲でバックアップ計画を立てましょう。"},
+    {Kind::Heading, u"◇バックアップスケジュール"},
     {Kind::Paragraph,
-     u"複数の端末で運用する場合は、端末毎にバックアップのスケジュールが重ならないように指定します。（２端末なら奇数日と偶数日、３端末以上なら、端末毎に曜日を違える　など）　　１台のコンピュータで運用する場合は、複数のバックアップＨＤを接続するか、高速なリムーバブルメディアにバックアップを行います。",
-     3},
+     u"複数の端末で運用する場合は、端末毎にバックアップのスケジュールが重ならないように指定します。（２端末なら奇数日と偶数日、３端末以上なら、端末毎に曜日を違える　など）　　１台のコンピュータで運用する場合は、複数のバックアップＨＤを接続するか、高速なリムーバブルメディアにバックアップを行います。"},
 };
 
 } // namespace
@@ -48,10 +42,6 @@ TBKDialog::TBKDialog(vcl::TComponent* owner) : vcl::TForm(owner, u"BKDialog")
     int n = 0;
     for (const Line& line : kLines) {
         auto* label = new vcl::TLabel(this, u"Label" + plat::IntToStr(++n));
-        label->SetAutoSize(false);
-        label->SetWordWrap(true);
-        label->SetBounds(16, top, 560, line.height * 18);
-        label->SetCaption(line.text);
         if (line.kind == Kind::Title) {
             label->Font().SetSize(12);
             label->Font().SetStyle({vcl::fsBold});
@@ -61,7 +51,14 @@ TBKDialog::TBKDialog(vcl::TComponent* owner) : vcl::TForm(owner, u"BKDialog")
             label->Font().SetColor(vcl::clRed);
             label->Font().SetStyle({vcl::fsBold});
         }
-        top += line.height * 18 + 4;
+        // Wrapped at the dialog's width and as tall as its text needs in the
+        // font it is shown in, so no line is cut off.
+        label->SetAutoSize(false);
+        label->SetWordWrap(true);
+        label->SetBounds(16, top, 560, 18);
+        label->SetCaption(line.text);
+        label->SetAutoSize(true);
+        top += label->Height() + 4;
     }
     BBclose = new vcl::TBitBtn(this, u"BBclose");
     BBclose->SetCaption(u"閉じる");

@@ -7,7 +7,7 @@
 #include "common/ProgramStart.h"
 #include "common/SystemSettings.h"
 #include "platform/Paths.h"
-#include "settings/FieldHints.h"
+#include "settings/sx41kkset/FieldHints.h"
 #include "settings/ReadOnlyMarker.h"
 #include "vcl/Vcl.h"
 
@@ -158,6 +158,21 @@ void TMainForm::MarkChanged()
 void TMainForm::ShowHint(UnicodeStringView controlName)
 {
     SBhelp->SetSimpleText(sx::StatusBarHint(controlName));
+}
+
+void TMainForm::ShowWebMark(UnicodeStringView mark)
+{
+    Lidhttp->SetCaption(mark);
+}
+
+void TMainForm::SetManualCaption(UnicodeStringView caption)
+{
+    WEB1->SetCaption(caption);
+}
+
+void TMainForm::KeepFetchedText(UnicodeStringView text)
+{
+    Mdata->SetText(text);
 }
 
 void TMainForm::FormCreate(vcl::TObject*)

@@ -9,10 +9,11 @@
 #include "PageSchool.h"
 #include "PageSystem.h"
 #include "PageZousyo.h"
+#include "KksetPageHost.h"
 #include "common/WindowPlacement.h"
 #include "platform/UnicodeString.h"
-#include "settings/EasySettingsCommon.h"
-#include "settings/EnvGrid.h"
+#include "settings/sx41kkset/EasySettingsCommon.h"
+#include "settings/sx41kkset/EnvGrid.h"
 #include "vcl/Forms.h"
 
 namespace vcl {
@@ -35,7 +36,7 @@ inline constexpr const char16_t* kSaveFailedMessage = u"更新できませんで
 inline constexpr const char16_t* kWriteProtectedMessage =
     u"Shelvixデータドライブが書き込み禁止の為\nこの機能を実行することはできません！";
 
-class TMainForm : public vcl::TForm {
+class TMainForm : public vcl::TForm, public KksetPageHost {
 public:
     enum PageIndex { PageSystem, PageSchool, PageKobetu, PageZousyo, PageKensaku, PageCounter, PageOther };
 
@@ -85,19 +86,19 @@ public:
     TCounterPage counterPage{this};
     TOtherPage otherPage{this};
 
-    // Every change handler of the pages: sets the mark unless the pages are
-    // being filled by code.
-    void MarkChanged();
-    bool Loading() const { return m_loading > 0; }
-    sx::EnvGrid& Grid() { return grid; }
-    sx::EasySettingsState& State() { return state; }
-    int ChangedMark() const { return state.changedMark; }
-    // The status bar's short hint of the control the mouse entered.
-    void ShowHint(UnicodeStringView controlName);
+    // The pages' host.
+    void MarkChanged() override;
+    void ShowHint(UnicodeStringView controlName) override;
+    sx::EnvGrid& Grid() override { return grid; }
+    sx::EasySettingsState& State() override { return state; }
+    const UnicodeString& DataRoot() const override { return m_dataRoot; }
+    void ShowWebMark(UnicodeStringView mark) override;
+    void SetManualCaption(UnicodeStringView caption) override;
+    void KeepFetchedText(UnicodeStringView text) override;
 
+    int ChangedMark() const { return state.changedMark; }
     int ReadOnlyFlag() const { return m_readOnly; }
     bool UncStart() const { return m_uncStart; }
-    const UnicodeString& DataRoot() const { return m_dataRoot; }
     int RememberedPage() const { return m_rememberedPage; }
     bool ApplyPlacement() const { return m_placement && m_placement->RestoreFlag(); }
 
@@ -120,18 +121,6 @@ public:
     int SaveActivePage();
     int SaveLeftPage();
 
-    // RAII guard for filling controls from code.
-    class LoadingScope {
-    public:
-        explicit LoadingScope(TMainForm& form) : m_form(form) { ++m_form.m_loading; }
-        ~LoadingScope() { --m_form.m_loading; }
-        LoadingScope(const LoadingScope&) = delete;
-        LoadingScope& operator=(const LoadingScope&) = delete;
-
-    private:
-        TMainForm& m_form;
-    };
-
 private:
     void BuildFrame();
     void BuildMenu();
@@ -142,7 +131,6 @@ private:
     void PlaceAt(const sx::WindowRect& rect);
     void ShowPlacementMarks();
 
-    int m_loading = 0;
     int m_rememberedPage = 0;
     int m_readOnly = 0;
     bool m_uncStart = false;

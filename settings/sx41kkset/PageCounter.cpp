@@ -1,11 +1,11 @@
 #include "PageCounter.h"
 
-#include "MainForm.h"
-#include "PageBuild.h"
+#include "KksetPageHost.h"
+#include "common/forms/PageBuild.h"
 #include "platform/Paths.h"
-#include "settings/DefaultsAndPresets.h"
-#include "settings/FieldHints.h"
-#include "settings/SettingsHandOver.h"
+#include "settings/sx41kkset/DefaultsAndPresets.h"
+#include "settings/sx41kkset/FieldHints.h"
+#include "settings/sx41kkset/SettingsHandOver.h"
 #include "vcl/Vcl.h"
 
 namespace {
@@ -32,28 +32,28 @@ std::vector<UnicodeString> Dates(int month, int firstDay, int lastDay)
 vcl::TLabel* MakeLabel(vcl::TWinControl* parent, const char16_t* name, const char16_t* caption, int left, int top,
                        int width = 130)
 {
-    return kkset::MakeLabel(parent, name, caption, left, top, width);
+    return sx::forms::MakeLabel(parent, name, caption, left, top, width);
 }
 
 vcl::TLabel* MakeLink(vcl::TWinControl* parent, const char16_t* name, const char16_t* caption, int left, int top,
                       int width)
 {
-    return kkset::MakeLink(parent, name, caption, left, top, width);
+    return sx::forms::MakeLink(parent, name, caption, left, top, width);
 }
 
 vcl::TCheckBox* MakeBox(vcl::TWinControl* parent, const char16_t* name, const char16_t* caption, int left, int top,
                         int width = 200)
 {
-    return kkset::MakeBox(parent, name, caption, left, top, width);
+    return sx::forms::MakeBox(parent, name, caption, left, top, width);
 }
 
 int RuleTop(int row) { return kRuleTop + row * kRuleStep; }
 
 } // namespace
 
-TCounterPage::TCounterPage(TMainForm* form) : m_form(form) {}
+TCounterPage::TCounterPage(KksetPageHost* host) : m_host(host) {}
 
-bool TCounterPage::Filling() const { return m_filling || m_form->Loading(); }
+bool TCounterPage::Filling() const { return m_filling || m_host->Loading(); }
 
 void TCounterPage::Hinted(vcl::TControl* control)
 {
@@ -304,27 +304,27 @@ int TCounterPage::Read()
 int TCounterPage::Save()
 {
     CollectModel();
-    return sx::WriteLendingRules(m_form->State(), model);
+    return sx::WriteLendingRules(m_host->State(), model);
 }
 
 void TCounterPage::SetStandard()
 {
     CollectModel();
-    sx::SetCounterStandard(model, m_form->State());
+    sx::SetCounterStandard(model, m_host->State());
     ShowModel();
-    m_form->MarkChanged();
+    m_host->MarkChanged();
 }
 
 void TCounterPage::CBseitokasimax1Change(vcl::TObject*)
 {
     if (!Filling())
-        m_form->MarkChanged();
+        m_host->MarkChanged();
 }
 
 void TCounterPage::CBsatdayClick(vcl::TObject*)
 {
     if (!Filling())
-        m_form->MarkChanged();
+        m_host->MarkChanged();
 }
 
 void TCounterPage::RBclassnameOKClick(vcl::TObject*)
@@ -335,7 +335,7 @@ void TCounterPage::RBclassnameOKClick(vcl::TObject*)
     }
     if (Filling())
         return;
-    m_form->MarkChanged();
+    m_host->MarkChanged();
     if (RBclassnameOK->Checked())
         vcl::ShowMessage(kClassNameReminder);
 }
@@ -345,7 +345,7 @@ void TCounterPage::LsetdefaultCounterClick(vcl::TObject*) { SetStandard(); }
 void TCounterPage::BmkSCClick(vcl::TObject*)
 {
     sx::DeskShortcutRequest request;
-    request.dataRoot = m_form->DataRoot();
+    request.dataRoot = m_host->DataRoot();
     if (request.dataRoot.empty())
         request.dataRoot = plat::GetCurrentDir();
     const sx::ShortcutOutcome outcome = sx::MakeDeskShortcut(request);
@@ -365,7 +365,7 @@ void TCounterPage::CBseitokasimax1MouseEnter(vcl::TObject* sender)
     const UnicodeString& name = static_cast<vcl::TComponent*>(sender)->Name();
     if (const auto change = sx::MouseEnterHint(name); change && UnicodeStringView(change->label) == u"LexpCounter")
         LexpCounter->SetCaption(change->text);
-    m_form->ShowHint(name);
+    m_host->ShowHint(name);
 }
 
 void TCounterPage::Panel3MouseEnter(vcl::TObject* sender) { CBseitokasimax1MouseEnter(sender); }

@@ -3,7 +3,7 @@
 // desk settings, the desk's desktop shortcut and the link to the lending
 // settings program.
 #include "platform/UnicodeString.h"
-#include "settings/LendingRulesStore.h"
+#include "settings/sx41kkset/CounterPageStore.h"
 
 namespace vcl {
 class TObject;
@@ -18,11 +18,11 @@ class TPanel;
 class TGroupBox;
 class TWinControl;
 }
-class TMainForm;
+class KksetPageHost;
 
 class TCounterPage {
 public:
-    explicit TCounterPage(TMainForm* form);
+    explicit TCounterPage(KksetPageHost* host);
 
     void Build(vcl::TTabSheet* sheet);
     void ShowModel();
@@ -106,7 +106,7 @@ private:
     bool Filling() const;
     void Hinted(vcl::TControl* control);
 
-    TMainForm* m_form;
+    KksetPageHost* m_host;
     bool m_filling = false;
     bool m_classNameArmed = false;
 };

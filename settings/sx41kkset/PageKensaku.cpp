@@ -1,8 +1,8 @@
 #include "PageKensaku.h"
 
-#include "MainForm.h"
-#include "PageBuild.h"
-#include "settings/FieldHints.h"
+#include "KksetPageHost.h"
+#include "common/forms/PageBuild.h"
+#include "settings/sx41kkset/FieldHints.h"
 #include "vcl/Vcl.h"
 
 namespace {
@@ -16,18 +16,18 @@ constexpr int kSwitchStep = 26;
 vcl::TLabel* MakeLabel(vcl::TWinControl* parent, const char16_t* name, const char16_t* caption, int left, int top,
                        int width = 200)
 {
-    return kkset::MakeLabel(parent, name, caption, left, top, width);
+    return sx::forms::MakeLabel(parent, name, caption, left, top, width);
 }
 
 vcl::TLabel* MakeLink(vcl::TWinControl* parent, const char16_t* name, const char16_t* caption, int left, int top,
                       int width = 240)
 {
-    return kkset::MakeLink(parent, name, caption, left, top, width);
+    return sx::forms::MakeLink(parent, name, caption, left, top, width);
 }
 
 vcl::TCheckBox* MakeBox(vcl::TWinControl* parent, const char16_t* name, const char16_t* caption, int left, int row)
 {
-    return kkset::MakeBox(parent, name, caption, left, kSwitchTop + row * kSwitchStep, 200);
+    return sx::forms::MakeBox(parent, name, caption, left, kSwitchTop + row * kSwitchStep, 200);
 }
 
 template <std::size_t N>
@@ -44,9 +44,9 @@ vcl::TComboBox* MakeList(vcl::TWinControl* parent, const char16_t* name, const s
 
 } // namespace
 
-TKensakuPage::TKensakuPage(TMainForm* form) : m_form(form) {}
+TKensakuPage::TKensakuPage(KksetPageHost* host) : m_host(host) {}
 
-bool TKensakuPage::Filling() const { return m_filling || m_form->Loading(); }
+bool TKensakuPage::Filling() const { return m_filling || m_host->Loading(); }
 
 TKensakuPage::Column TKensakuPage::IndexColumn() const
 {
@@ -215,35 +215,35 @@ int TKensakuPage::Save()
 void TKensakuPage::SetStandard()
 {
     CollectModel();
-    sx::SetSearchTerminalStandard(model, m_form->State());
+    sx::SetSearchTerminalStandard(model, m_host->State());
     ShowModel();
-    m_form->MarkChanged();
+    m_host->MarkChanged();
 }
 
 void TKensakuPage::ApplyPreset(sx::SearchColumn column, sx::SearchPreset preset)
 {
     CollectModel();
-    sx::ApplySearchPreset(model, m_form->State(), column, preset);
+    sx::ApplySearchPreset(model, m_host->State(), column, preset);
     ShowModel();
-    m_form->MarkChanged();
+    m_host->MarkChanged();
 }
 
 void TKensakuPage::CBmaxhitnumChange(vcl::TObject*)
 {
     if (!Filling())
-        m_form->MarkChanged();
+        m_host->MarkChanged();
 }
 
 void TKensakuPage::CBruigoClick(vcl::TObject*)
 {
     if (!Filling())
-        m_form->MarkChanged();
+        m_host->MarkChanged();
 }
 
 void TKensakuPage::CBruigo2Click(vcl::TObject*)
 {
     if (!Filling())
-        m_form->MarkChanged();
+        m_host->MarkChanged();
 }
 
 void TKensakuPage::LsetdefalutKensakuClick(vcl::TObject*) { SetStandard(); }
@@ -261,7 +261,7 @@ void TKensakuPage::CBmaxhitnumMouseEnter(vcl::TObject* sender)
     const UnicodeString& name = static_cast<vcl::TComponent*>(sender)->Name();
     if (const auto change = sx::MouseEnterHint(name); change && UnicodeStringView(change->label) == u"Lkensaku_exp")
         Lkensaku_exp->SetCaption(change->text);
-    m_form->ShowHint(name);
+    m_host->ShowHint(name);
 }
 
 void TKensakuPage::Panel8MouseEnter(vcl::TObject* sender) { CBmaxhitnumMouseEnter(sender); }

@@ -2,8 +2,8 @@
 // The page "書誌検索の端末設定": this PC's search terminal settings
 // (C:\SX41LENV\wtanmatu_skensaku.txt), two columns of switches and their presets.
 #include "platform/UnicodeString.h"
-#include "settings/DefaultsAndPresets.h"
-#include "settings/TerminalFilesStore.h"
+#include "settings/sx41kkset/DefaultsAndPresets.h"
+#include "settings/sx41kkset/TerminalFilesPages.h"
 
 namespace vcl {
 class TObject;
@@ -14,11 +14,11 @@ class TComboBox;
 class TControl;
 class TPanel;
 }
-class TMainForm;
+class KksetPageHost;
 
 class TKensakuPage {
 public:
-    explicit TKensakuPage(TMainForm* form);
+    explicit TKensakuPage(KksetPageHost* host);
 
     void Build(vcl::TTabSheet* sheet);
     void ShowModel();
@@ -93,6 +93,6 @@ private:
     bool Filling() const;
     void Hinted(vcl::TControl* control);
 
-    TMainForm* m_form;
+    KksetPageHost* m_host;
     bool m_filling = false;
 };

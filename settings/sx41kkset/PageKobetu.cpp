@@ -1,9 +1,9 @@
 #include "PageKobetu.h"
 
-#include "MainForm.h"
-#include "PageBuild.h"
-#include "settings/FieldHints.h"
-#include "settings/SettingsHandOver.h"
+#include "KksetPageHost.h"
+#include "common/forms/PageBuild.h"
+#include "settings/sx41kkset/FieldHints.h"
+#include "settings/sx41kkset/SettingsHandOver.h"
 #include "vcl/Vcl.h"
 
 namespace {
@@ -16,12 +16,12 @@ constexpr int kStep = 34;
 
 vcl::TLabel* MakeLink(vcl::TWinControl* parent, const char16_t* name, const char16_t* caption, int left, int top)
 {
-    return kkset::MakeLink(parent, name, caption, left, top);
+    return sx::forms::MakeLink(parent, name, caption, left, top);
 }
 
 } // namespace
 
-TKobetuPage::TKobetuPage(TMainForm* form) : m_form(form) {}
+TKobetuPage::TKobetuPage(KksetPageHost* host) : m_host(host) {}
 
 void TKobetuPage::Build(vcl::TTabSheet* sheet)
 {
@@ -113,7 +113,7 @@ void TKobetuPage::Build(vcl::TTabSheet* sheet)
 
 void TKobetuPage::ShowList(int list)
 {
-    TMainForm::LoadingScope loading(*m_form);
+    sx::forms::PageHost::LoadingScope loading(*m_host);
     const sx::MasterList& data = model.lists[list];
     vcl::TComboBox* pick = pickLists[list];
     pick->Items().Clear();
@@ -140,7 +140,7 @@ int TKobetuPage::Read()
 
 int TKobetuPage::Save()
 {
-    const int result = sx::WriteMasterLists(model, m_form->State());
+    const int result = sx::WriteMasterLists(model, m_host->State());
     ShowModel();
     return result;
 }
@@ -154,9 +154,9 @@ void TKobetuPage::EmiseKeyPress(vcl::TObject* sender, char16_t& key)
     const int list = sx::MasterListOfControl(entry->Name());
     if (list < 0)
         return;
-    if (sx::AddMasterListEntry(model, m_form->State(), list, entry->Text()) != sx::MasterEntryAdded)
+    if (sx::AddMasterListEntry(model, m_host->State(), list, entry->Text()) != sx::MasterEntryAdded)
         return;
-    m_form->MarkChanged();
+    m_host->MarkChanged();
     ShowList(list);
     entry->Clear();
 }
@@ -185,11 +185,11 @@ void TKobetuPage::EmiseMouseEnter(vcl::TObject* sender)
     const UnicodeString& name = static_cast<vcl::TComponent*>(sender)->Name();
     if (const auto change = sx::MouseEnterHint(name); change && UnicodeStringView(change->label) == u"LexpKobetu")
         LexpKobetu->SetCaption(change->text);
-    m_form->ShowHint(name);
+    m_host->ShowHint(name);
 }
 
 void TKobetuPage::PkobetufileMouseEnter(vcl::TObject*)
 {
     LexpKobetu->SetCaption(u"");
-    m_form->ShowHint(u"Pkobetufile");
+    m_host->ShowHint(u"Pkobetufile");
 }

@@ -3,7 +3,7 @@
 // pick lists, each with the entry field that adds to it.
 #include <array>
 #include "platform/UnicodeString.h"
-#include "settings/MasterLists.h"
+#include "settings/sx41kkset/MasterListsPage.h"
 
 namespace vcl {
 class TObject;
@@ -15,11 +15,11 @@ class TButton;
 class TPanel;
 class TControl;
 }
-class TMainForm;
+class KksetPageHost;
 
 class TKobetuPage {
 public:
-    explicit TKobetuPage(TMainForm* form);
+    explicit TKobetuPage(KksetPageHost* host);
 
     void Build(vcl::TTabSheet* sheet);
     void ShowModel();
@@ -66,5 +66,5 @@ public:
 private:
     void ShowList(int list);
 
-    TMainForm* m_form;
+    KksetPageHost* m_host;
 };

@@ -1,9 +1,9 @@
 #include "PageOther.h"
 
-#include "MainForm.h"
-#include "PageBuild.h"
-#include "settings/DefaultsAndPresets.h"
-#include "settings/FieldHints.h"
+#include "KksetPageHost.h"
+#include "common/forms/PageBuild.h"
+#include "settings/sx41kkset/DefaultsAndPresets.h"
+#include "settings/sx41kkset/FieldHints.h"
 #include "vcl/Vcl.h"
 
 namespace {
@@ -14,24 +14,24 @@ constexpr int kBackupLeft = 300;
 vcl::TLabel* MakeLabel(vcl::TWinControl* parent, const char16_t* name, const char16_t* caption, int left, int top,
                        int width = 260)
 {
-    return kkset::MakeLabel(parent, name, caption, left, top, width);
+    return sx::forms::MakeLabel(parent, name, caption, left, top, width);
 }
 
 vcl::TLabel* MakeLink(vcl::TWinControl* parent, const char16_t* name, const char16_t* caption, int left, int top,
                       int width)
 {
-    return kkset::MakeLink(parent, name, caption, left, top, width);
+    return sx::forms::MakeLink(parent, name, caption, left, top, width);
 }
 
 vcl::TComboBox* MakeList(vcl::TWinControl* parent, const char16_t* name, const std::vector<UnicodeString>& items,
                          int left, int top, int width = 200)
 {
-    return kkset::MakeList(parent, name, items, left, top, width);
+    return sx::forms::MakeList(parent, name, items, left, top, width);
 }
 
 vcl::TCheckBox* MakeBox(vcl::TWinControl* parent, const char16_t* name, const char16_t* caption, int left, int top)
 {
-    return kkset::MakeBox(parent, name, caption, left, top, 240);
+    return sx::forms::MakeBox(parent, name, caption, left, top, 240);
 }
 
 int IndexOf(const vcl::TComboBox* list, const UnicodeString& text)
@@ -46,9 +46,9 @@ int IndexOf(const vcl::TComboBox* list, const UnicodeString& text)
 
 } // namespace
 
-TOtherPage::TOtherPage(TMainForm* form) : m_form(form) {}
+TOtherPage::TOtherPage(KksetPageHost* host) : m_host(host) {}
 
-bool TOtherPage::Filling() const { return m_filling || m_form->Loading(); }
+bool TOtherPage::Filling() const { return m_filling || m_host->Loading(); }
 
 void TOtherPage::Hinted(vcl::TControl* control)
 {
@@ -267,7 +267,7 @@ void TOtherPage::CollectModel()
 
 int TOtherPage::Read()
 {
-    const int result = sx::ReadTerminalEnv(m_form->Grid(), m_form->State(), model,
+    const int result = sx::ReadTerminalEnv(m_host->Grid(), m_host->State(), model,
                                            [this](int set) { sx::ReadBackupSet(backup, set); });
     ShowModel();
     return result;
@@ -276,15 +276,15 @@ int TOtherPage::Read()
 int TOtherPage::Save()
 {
     CollectModel();
-    return sx::WriteTerminalEnv(m_form->Grid(), m_form->State(), model);
+    return sx::WriteTerminalEnv(m_host->Grid(), m_host->State(), model);
 }
 
 void TOtherPage::SetStandard()
 {
     CollectModel();
-    sx::SetOtherTerminalStandard(model, backup, m_form->State());
+    sx::SetOtherTerminalStandard(model, backup, m_host->State());
     ShowModel();
-    m_form->MarkChanged();
+    m_host->MarkChanged();
 }
 
 void TOtherPage::FillBackupDriveList()
@@ -297,13 +297,13 @@ void TOtherPage::FillBackupDriveList()
 void TOtherPage::CBtanmatunumChange(vcl::TObject*)
 {
     if (!Filling())
-        m_form->MarkChanged();
+        m_host->MarkChanged();
 }
 
 void TOtherPage::CBtoutchClick(vcl::TObject*)
 {
     if (!Filling())
-        m_form->MarkChanged();
+        m_host->MarkChanged();
 }
 
 void TOtherPage::CBtanbkupClick(vcl::TObject*)
@@ -311,9 +311,9 @@ void TOtherPage::CBtanbkupClick(vcl::TObject*)
     if (Filling())
         return;
     CollectModel();
-    Show(sx::BackupSwitchClick(model, m_form->State()));
+    Show(sx::BackupSwitchClick(model, m_host->State()));
     ShowModel();
-    m_form->MarkChanged();
+    m_host->MarkChanged();
 }
 
 void TOtherPage::CBbksetClick(vcl::TObject*)
@@ -321,9 +321,9 @@ void TOtherPage::CBbksetClick(vcl::TObject*)
     if (Filling())
         return;
     CollectModel();
-    const UnicodeString message = sx::BackupSetClick(model, backup, m_form->State());
+    const UnicodeString message = sx::BackupSetClick(model, backup, m_host->State());
     ShowModel();
-    m_form->MarkChanged();
+    m_host->MarkChanged();
     Show(message);
 }
 
@@ -359,11 +359,11 @@ void TOtherPage::BsetSKJLClick(vcl::TObject*)
     CollectModel();
     int result = 0;
     const bool writes = model.bkset >= 1 && model.bkset <= sx::kBackupSetCount;
-    const UnicodeString message = sx::BackupWriteClick(model, backup, m_form->State(), &result);
+    const UnicodeString message = sx::BackupWriteClick(model, backup, m_host->State(), &result);
     ShowBackup();
     // The set number still has to be saved with the terminal settings.
     if (writes && result == 0)
-        m_form->MarkChanged();
+        m_host->MarkChanged();
     Show(message);
 }
 
@@ -380,7 +380,7 @@ void TOtherPage::CBcalcMouseEnter(vcl::TObject* sender)
     const UnicodeString& name = static_cast<vcl::TComponent*>(sender)->Name();
     if (const auto change = sx::MouseEnterHint(name); change && UnicodeStringView(change->label) == u"Lexptanmatu")
         Lexptanmatu->SetCaption(change->text);
-    m_form->ShowHint(name);
+    m_host->ShowHint(name);
 }
 
 void TOtherPage::Panel5MouseEnter(vcl::TObject* sender) { CBcalcMouseEnter(sender); }

@@ -2,8 +2,8 @@
 // The page "その他の端末設定": this PC's terminal settings
 // (C:\SX41LENV\wtanmatu.txt), the backup-set editor and the LibreOffice note.
 #include "platform/UnicodeString.h"
-#include "settings/BackupSets.h"
-#include "settings/TerminalSettingsStore.h"
+#include "settings/sx41kkset/BackupPanel.h"
+#include "settings/sx41kkset/TerminalPageStore.h"
 
 namespace vcl {
 class TObject;
@@ -17,11 +17,11 @@ class TControl;
 class TPanel;
 class TStringGrid;
 }
-class TMainForm;
+class KksetPageHost;
 
 class TOtherPage {
 public:
-    explicit TOtherPage(TMainForm* form);
+    explicit TOtherPage(KksetPageHost* host);
 
     void Build(vcl::TTabSheet* sheet);
     void ShowModel();
@@ -86,6 +86,6 @@ private:
     bool Filling() const;
     void Hinted(vcl::TControl* control);
 
-    TMainForm* m_form;
+    KksetPageHost* m_host;
     bool m_filling = false;
 };

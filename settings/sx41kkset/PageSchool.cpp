@@ -1,7 +1,7 @@
 #include "PageSchool.h"
 
-#include "MainForm.h"
-#include "settings/SettingsHandOver.h"
+#include "KksetPageHost.h"
+#include "settings/sx41kkset/SettingsHandOver.h"
 #include "vcl/Vcl.h"
 
 namespace {
@@ -24,7 +24,7 @@ vcl::TEdit* MakeField(vcl::TWinControl* parent, const char16_t* name, const char
 
 } // namespace
 
-TSchoolPage::TSchoolPage(TMainForm* form) : m_form(form) {}
+TSchoolPage::TSchoolPage(KksetPageHost* host) : m_host(host) {}
 
 void TSchoolPage::Build(vcl::TTabSheet* sheet)
 {
@@ -53,7 +53,7 @@ void TSchoolPage::Build(vcl::TTabSheet* sheet)
 
 void TSchoolPage::ShowModel()
 {
-    TMainForm::LoadingScope loading(*m_form);
+    sx::forms::PageHost::LoadingScope loading(*m_host);
     Eschoolnum->SetText(model.schoolnum);
     Eschoolname->SetText(model.schoolname);
     Egakunen->SetText(model.gakunen);
@@ -72,7 +72,7 @@ void TSchoolPage::CollectModel()
 
 int TSchoolPage::Read()
 {
-    const int result = sx::ReadSchoolEnv(m_form->Grid(), m_form->State(), model);
+    const int result = sx::ReadSchoolEnv(m_host->Grid(), m_host->State(), model);
     ShowModel();
     return result;
 }
@@ -80,12 +80,12 @@ int TSchoolPage::Read()
 int TSchoolPage::Save()
 {
     CollectModel();
-    return sx::WriteSchoolEnv(m_form->Grid(), m_form->State(), model);
+    return sx::WriteSchoolEnv(m_host->Grid(), m_host->State(), model);
 }
 
 void TSchoolPage::EschoolnumChange(vcl::TObject*)
 {
-    m_form->MarkChanged();
+    m_host->MarkChanged();
 }
 
 void TSchoolPage::EschoolnumKeyPress(vcl::TObject*, char16_t& key)

@@ -1,7 +1,7 @@
 #pragma once
 // The page "学校設定": the shared school settings (\SHELVXGYO\SXI\school41.txt).
 #include "platform/UnicodeString.h"
-#include "settings/SchoolSettingsStore.h"
+#include "settings/sx41kkset/SchoolPageStore.h"
 
 namespace vcl {
 class TObject;
@@ -9,11 +9,11 @@ class TTabSheet;
 class TLabel;
 class TEdit;
 }
-class TMainForm;
+class KksetPageHost;
 
 class TSchoolPage {
 public:
-    explicit TSchoolPage(TMainForm* form);
+    explicit TSchoolPage(KksetPageHost* host);
 
     void Build(vcl::TTabSheet* sheet);
     void ShowModel();
@@ -40,5 +40,5 @@ public:
     sx::SchoolPage model;
 
 private:
-    TMainForm* m_form;
+    KksetPageHost* m_host;
 };

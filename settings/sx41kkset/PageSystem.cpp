@@ -1,11 +1,11 @@
 #include "PageSystem.h"
 
-#include "MainForm.h"
-#include "PageBuild.h"
-#include "settings/BarcodeFormat.h"
-#include "settings/DefaultsAndPresets.h"
-#include "settings/FieldHints.h"
-#include "settings/SettingsHandOver.h"
+#include "KksetPageHost.h"
+#include "common/forms/PageBuild.h"
+#include "settings/sx41kkset/BarcodeFormat.h"
+#include "settings/sx41kkset/DefaultsAndPresets.h"
+#include "settings/sx41kkset/FieldHints.h"
+#include "settings/sx41kkset/SettingsHandOver.h"
 #include "vcl/Vcl.h"
 
 namespace {
@@ -26,7 +26,7 @@ const char16_t* const kSyozouItems[] = {u"０,基本データのみ", u"１,内�
 vcl::TLabel* MakeLabel(vcl::TWinControl* parent, const char16_t* name, UnicodeStringView caption, int left,
                        int top)
 {
-    return kkset::MakeLabel(parent, name, caption, left, top);
+    return sx::forms::MakeLabel(parent, name, caption, left, top);
 }
 
 // A caption that wraps into two lines beside a field.
@@ -41,13 +41,13 @@ vcl::TLabel* MakeNote(vcl::TWinControl* parent, const char16_t* name, UnicodeStr
 
 vcl::TLabel* MakeLink(vcl::TWinControl* parent, const char16_t* name, const char16_t* caption, int left, int top)
 {
-    return kkset::MakeLink(parent, name, caption, left, top);
+    return sx::forms::MakeLink(parent, name, caption, left, top);
 }
 
 vcl::TComboBox* MakeList(vcl::TWinControl* parent, const char16_t* name, const std::vector<UnicodeString>& items,
                          int left, int top, int width, vcl::TComboBoxStyle style = vcl::csDropDownList)
 {
-    return kkset::MakeList(parent, name, items, left, top, width, style);
+    return sx::forms::MakeList(parent, name, items, left, top, width, style);
 }
 
 void ChooseIndex(vcl::TComboBox* list, int index)
@@ -57,7 +57,7 @@ void ChooseIndex(vcl::TComboBox* list, int index)
 
 } // namespace
 
-TSystemPage::TSystemPage(TMainForm* form) : m_form(form) {}
+TSystemPage::TSystemPage(KksetPageHost* host) : m_host(host) {}
 
 void TSystemPage::Hinted(vcl::TControl* control)
 {
@@ -96,7 +96,7 @@ void TSystemPage::Build(vcl::TTabSheet* sheet)
     CBmatizikan->OnChange = mark;
 
     top += step + 4;
-    MakeLabel(Panel1, u"Lsys4", u"4.蔵書登録番号の設定：", kTitleLeft, top + 4);
+    MakeLabel(Panel1, u"Lsys4", u"４．蔵書登録番号の設定", kTitleLeft, top + 4);
     CBzousyobar = MakeList(Panel1, u"CBzousyobar", sx::BookBarcodeItems(), kFieldLeft, top, 160);
     CBzousyobar->OnChange = [this](vcl::TObject* sender) { CBzousyobarChange(sender); };
     MakeLabel(Panel1, u"Lbktotalcap", u"桁数：", 400, top + 4);
@@ -107,7 +107,7 @@ void TSystemPage::Build(vcl::TTabSheet* sheet)
     EtestBKbar->OnKeyPress = [this](vcl::TObject* s, char16_t& k) { EtestBKbarKeyPress(s, k); };
 
     top += 96;
-    MakeLabel(Panel1, u"Lsys5", u"5.利用者登録番号の設定：", kTitleLeft, top + 4);
+    MakeLabel(Panel1, u"Lsys5", u"５．利用者登録番号の設定", kTitleLeft, top + 4);
     CBuserbar = MakeList(Panel1, u"CBuserbar", sx::UserBarcodeItems(), kFieldLeft, top, 160);
     CBuserbar->OnChange = [this](vcl::TObject* sender) { CBuserbarChange(sender); };
     MakeLabel(Panel1, u"Lustotalcap", u"桁数：", 400, top + 4);
@@ -185,7 +185,7 @@ void TSystemPage::Build(vcl::TTabSheet* sheet)
 
 void TSystemPage::ShowModel()
 {
-    TMainForm::LoadingScope loading(*m_form);
+    sx::forms::PageHost::LoadingScope loading(*m_host);
     CBmenuninsyou->SetChecked(model.menuninsyou);
     ChooseIndex(CBzyuuhuku, model.zyuuhuku);
     ChooseIndex(CBhaita, model.haita);
@@ -197,14 +197,14 @@ void TSystemPage::ShowModel()
     ChooseIndex(CBautomenu, model.automenu);
     CBautomenu->SetEnabled(model.automenuEnabled);
     ChooseIndex(CBrefman, model.refman);
-    m_form->Lidhttp->SetCaption(model.lidhttp);
-    m_form->WEB1->SetCaption(model.web1Caption);
+    m_host->ShowWebMark(model.lidhttp);
+    m_host->SetManualCaption(model.web1Caption);
     ShowBarcode();
 }
 
 void TSystemPage::ShowBarcode()
 {
-    TMainForm::LoadingScope loading(*m_form);
+    sx::forms::PageHost::LoadingScope loading(*m_host);
     ChooseIndex(CBzousyobar, model.barcode.zousyobar);
     ChooseIndex(CBuserbar, model.barcode.userbar);
     for (std::size_t i = 0; i < bookLayoutLabels.size(); ++i)
@@ -232,7 +232,7 @@ void TSystemPage::CollectModel()
 
 int TSystemPage::Read()
 {
-    const int result = sx::ReadSystemEnv(m_form->Grid(), m_form->State(), model);
+    const int result = sx::ReadSystemEnv(m_host->Grid(), m_host->State(), model);
     ShowModel();
     return result;
 }
@@ -240,35 +240,35 @@ int TSystemPage::Read()
 int TSystemPage::Save()
 {
     CollectModel();
-    return sx::WriteSystemEnv(m_form->Grid(), m_form->State(), model);
+    return sx::WriteSystemEnv(m_host->Grid(), m_host->State(), model);
 }
 
 void TSystemPage::SetStandard()
 {
     CollectModel();
-    sx::SetSystemStandard(model, m_form->State());
+    sx::SetSystemStandard(model, m_host->State());
     ShowModel();
-    m_form->MarkChanged();
+    m_host->MarkChanged();
 }
 
 void TSystemPage::CBmenuninsyouClick(vcl::TObject*)
 {
-    m_form->MarkChanged();
+    m_host->MarkChanged();
 }
 
 void TSystemPage::CBzousyobarChange(vcl::TObject*)
 {
-    if (m_form->Loading())
+    if (m_host->Loading())
         return;
-    sx::CBzousyobarChange(model.barcode, m_form->State(), CBzousyobar->ItemIndex());
+    sx::CBzousyobarChange(model.barcode, m_host->State(), CBzousyobar->ItemIndex());
     ShowBarcode();
 }
 
 void TSystemPage::CBuserbarChange(vcl::TObject*)
 {
-    if (m_form->Loading())
+    if (m_host->Loading())
         return;
-    sx::CBuserbarChange(model.barcode, m_form->State(), CBuserbar->ItemIndex());
+    sx::CBuserbarChange(model.barcode, m_host->State(), CBuserbar->ItemIndex());
     ShowBarcode();
 }
 
@@ -278,7 +278,7 @@ void TSystemPage::EtestBKbarKeyPress(vcl::TObject*, char16_t& key)
         return;
     key = 0;
     model.barcode.zousyobar = CBzousyobar->ItemIndex();
-    if (sx::TestBookBarcode(model.barcode, m_form->State(), EtestBKbar->Text()) >= 0)
+    if (sx::TestBookBarcode(model.barcode, m_host->State(), EtestBKbar->Text()) >= 0)
         ShowBarcode();
 }
 
@@ -288,14 +288,14 @@ void TSystemPage::EtestIDbarKeyPress(vcl::TObject*, char16_t& key)
         return;
     key = 0;
     model.barcode.userbar = CBuserbar->ItemIndex();
-    if (sx::TestUserBarcode(model.barcode, m_form->State(), EtestIDbar->Text()) >= 0)
+    if (sx::TestUserBarcode(model.barcode, m_host->State(), EtestIDbar->Text()) >= 0)
         ShowBarcode();
 }
 
 void TSystemPage::BtestClick(vcl::TObject*)
 {
     const sx::WebTestOutcome outcome = sx::RunWebTest();
-    m_form->Mdata->SetText(outcome.fetched);
+    m_host->KeepFetchedText(outcome.fetched);
     Lwebtest->SetCaption(outcome.label);
     if (!outcome.message.empty())
         vcl::ShowMessage(outcome.message);
@@ -318,11 +318,11 @@ void TSystemPage::CBmenuninsyouMouseEnter(vcl::TObject* sender)
     const UnicodeString& name = static_cast<vcl::TComponent*>(sender)->Name();
     if (const auto change = sx::MouseEnterHint(name); change && UnicodeStringView(change->label) == u"LexpSystem")
         LexpSystem->SetCaption(change->text);
-    m_form->ShowHint(name);
+    m_host->ShowHint(name);
 }
 
 void TSystemPage::Panel1MouseEnter(vcl::TObject*)
 {
     LexpSystem->SetCaption(u"");
-    m_form->ShowHint(u"Panel1");
+    m_host->ShowHint(u"Panel1");
 }

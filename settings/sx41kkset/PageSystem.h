@@ -3,7 +3,7 @@
 // the book and user barcode formats with their test scans, and the web test.
 #include <array>
 #include "platform/UnicodeString.h"
-#include "settings/SystemSettingsStore.h"
+#include "settings/sx41kkset/SystemPageStore.h"
 
 namespace vcl {
 class TObject;
@@ -16,11 +16,11 @@ class TButton;
 class TPanel;
 class TControl;
 }
-class TMainForm;
+class KksetPageHost;
 
 class TSystemPage {
 public:
-    explicit TSystemPage(TMainForm* form);
+    explicit TSystemPage(KksetPageHost* host);
 
     void Build(vcl::TTabSheet* sheet);
     void ShowModel();
@@ -73,5 +73,5 @@ private:
     void ShowBarcode();
     void Hinted(vcl::TControl* control);
 
-    TMainForm* m_form;
+    KksetPageHost* m_host;
 };

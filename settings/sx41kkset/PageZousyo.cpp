@@ -1,8 +1,8 @@
 #include "PageZousyo.h"
 
-#include "MainForm.h"
-#include "settings/DefaultsAndPresets.h"
-#include "settings/FieldHints.h"
+#include "KksetPageHost.h"
+#include "settings/sx41kkset/DefaultsAndPresets.h"
+#include "settings/sx41kkset/FieldHints.h"
 #include "vcl/Vcl.h"
 
 namespace {
@@ -47,15 +47,15 @@ int InRange(int index, const vcl::TComboBox* list) { return index >= 0 && index 
 
 } // namespace
 
-TZousyoPage::TZousyoPage(TMainForm* form) : m_form(form) {}
+TZousyoPage::TZousyoPage(KksetPageHost* host) : m_host(host) {}
 
-bool TZousyoPage::Filling() const { return m_filling || m_form->Loading(); }
+bool TZousyoPage::Filling() const { return m_filling || m_host->Loading(); }
 
 void TZousyoPage::BindHint(vcl::TControl* control)
 {
     control->SetHint(sx::StatusBarHint(control->Name()));
     control->OnMouseEnter = [this](vcl::TObject* sender) {
-        m_form->ShowHint(static_cast<vcl::TComponent*>(sender)->Name());
+        m_host->ShowHint(static_cast<vcl::TComponent*>(sender)->Name());
     };
 }
 
@@ -160,15 +160,15 @@ int TZousyoPage::Save()
 void TZousyoPage::SetStandard()
 {
     CollectModel();
-    sx::SetCatalogTerminalStandard(model, m_form->State());
+    sx::SetCatalogTerminalStandard(model, m_host->State());
     ShowModel();
-    m_form->MarkChanged();
+    m_host->MarkChanged();
 }
 
 void TZousyoPage::CBautokobetuloadClick(vcl::TObject*)
 {
     if (!Filling())
-        m_form->MarkChanged();
+        m_host->MarkChanged();
 }
 
 void TZousyoPage::LsetdefaultZousyoClick(vcl::TObject*) { SetStandard(); }

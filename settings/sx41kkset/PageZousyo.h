@@ -2,7 +2,7 @@
 // The page "書誌登録の端末設定": this PC's cataloguing switches, kept in
 // C:\SX41LENV\wtanmatu_zousyo.txt.
 #include "platform/UnicodeString.h"
-#include "settings/TerminalFilesStore.h"
+#include "settings/sx41kkset/TerminalFilesPages.h"
 
 namespace vcl {
 class TObject;
@@ -12,11 +12,11 @@ class TCheckBox;
 class TComboBox;
 class TControl;
 }
-class TMainForm;
+class KksetPageHost;
 
 class TZousyoPage {
 public:
-    explicit TZousyoPage(TMainForm* form);
+    explicit TZousyoPage(KksetPageHost* host);
 
     void Build(vcl::TTabSheet* sheet);
     void ShowModel();
@@ -50,6 +50,6 @@ private:
     bool Filling() const;
     void BindHint(vcl::TControl* control);
 
-    TMainForm* m_form;
+    KksetPageHost* m_host;
     bool m_filling = false;
 };

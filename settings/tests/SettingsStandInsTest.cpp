@@ -11,6 +11,7 @@
 #include "settings/SchoolSettingsStore.h"
 #include "settings/SystemSettingsStore.h"
 #include "settings/TerminalSettingsStore.h"
+#include "settings/tests/UnreadableFiles.h"
 
 namespace {
 
@@ -53,6 +54,17 @@ TEST(SettingsStandInsTest, AnExistingFileIsLeftAlone)
         tree.Write(s.path, "1,7\r\n");
         EXPECT_EQ(plat::StartProgram(s.program, s.menu, plat::StartMode::Wait), 0);
         EXPECT_EQ(tree.Read(s.path), "1,7\r\n") << plat::ToUtf8(s.program);
+    }
+}
+
+TEST(SettingsStandInsTest, ANameThatCannotBeReadIsAnErrorAndLeftAlone)
+{
+    for (const StandIn& s : StandIns()) {
+        plat::testing::TempTree tree;
+        ASSERT_TRUE(settings_test::MakeUnreadable(s.path, settings_test::Unreadable::DanglingLink));
+        const std::string before = settings_test::Snapshot(s.path);
+        EXPECT_EQ(plat::StartProgram(s.program, s.menu, plat::StartMode::Wait), 3) << plat::ToUtf8(s.program);
+        EXPECT_EQ(settings_test::Snapshot(s.path), before) << plat::ToUtf8(s.program);
     }
 }
 

@@ -103,25 +103,32 @@ def test_register_on_terminal_2(foreign_lock):
             f.write(b"1,2\r\n")
         # Several terminals, so the register is locked; wait 1 second.
         tree.write("SHELVXGYO/SXI/wsysenv41.txt", "1,0,\r\n2,0,\r\n3,1,1,\r\n7,1,\r\n9,1,\r\n")
+        lock = "SHELVXGYO/HAITA41/kidoumenu_H.txt"
         if foreign_lock == "start":
-            tree.write("SHELVXGYO/HAITA41/kidoumenu_H.txt", "3\r\n")
+            tree.write(lock, "3\r\n")
         program, window = start(tree, "53")
-        # At start the lock mode is not known yet: the line goes in unlocked.
         lines = register_lines(tree, 2)
-        if lines != ["53,簡単環境設定"]:
+        if foreign_lock == "start":
+            # The lock mode is read before the register: terminal 3's lock is
+            # waited for, never taken or removed, and the line stays out.
+            if tree.read(lock) != "3\r\n":
+                raise e2e.Failure("terminal 3's register lock was touched at start")
+            if lines not in (None, []):
+                raise e2e.Failure("register written under a foreign lock: " + repr(lines))
+        elif lines != ["53,簡単環境設定"]:
             raise e2e.Failure("register while running: " + repr(lines))
-        if foreign_lock == "start" and os.path.exists(tree.path("SHELVXGYO/HAITA41/kidoumenu_H.txt")):
-            # The unlocked write at start releases the register lock too.
-            raise e2e.Failure("the leftover register lock is still there")
         if foreign_lock == "close":
-            tree.write("SHELVXGYO/HAITA41/kidoumenu_H.txt", "3\r\n")
+            tree.write(lock, "3\r\n")
         e2e.click(e2e.find(window, "BBclose"))
         program.wait()
         lines = register_lines(tree, 2)
         if foreign_lock == "close":
             # The close waits for the register lock, gives up and leaves all as it was.
-            if lines != ["53,簡単環境設定"] or tree.read("SHELVXGYO/HAITA41/kidoumenu_H.txt") != "3\r\n":
+            if lines != ["53,簡単環境設定"] or tree.read(lock) != "3\r\n":
                 raise e2e.Failure("after a close against a foreign lock: " + repr(lines))
+        elif foreign_lock == "start":
+            if lines not in (None, []) or tree.read(lock) != "3\r\n":
+                raise e2e.Failure("after a close under a foreign lock: " + repr(lines))
         elif lines != []:
             raise e2e.Failure("register after close: " + repr(lines))
     finally:

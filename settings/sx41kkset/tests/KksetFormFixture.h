@@ -1,7 +1,10 @@
 #pragma once
 // Form tests of the easy settings window: a fresh data drive and drive C, the
 // program's identity and command line, its message boxes through the dialog
-// script, and the common routines' globals put back after each test.
+// script, and every registered global put back after each test. A form test
+// derives from the forms layer's FormTest, so the program fixture's parts
+// are held here as members rather than inherited: the snapshot of the
+// globals and the temporary tree.
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,6 +13,7 @@
 #include "MainForm.h"
 #include "common/BuildCheck.h"
 #include "common/DailyLog.h"
+#include "common/GlobalState.h"
 #include "common/LockFiles.h"
 #include "common/MenuIdentity.h"
 #include "common/ProgramStart.h"
@@ -21,7 +25,7 @@
 #include "platform/FileIO.h"
 #include "platform/Process.h"
 #include "platform/testing/TempTree.h"
-#include "settings/EasySettingsCommon.h"
+#include "settings/sx41kkset/EasySettingsCommon.h"
 #include "vcl/Vcl.h"
 #include "vcl/testing/FormTest.h"
 
@@ -51,11 +55,6 @@ protected:
     void SetUp() override
     {
         vt::FormTest::SetUp();
-        m_savedUi = sx::Ui();
-        m_savedLog = sx::CurrentLogState();
-        m_savedLocking = sx::Locking();
-        m_savedTerminal = sx::TerminalEnv();
-        m_savedStart = sx::CurrentStart();
         sx::InitMenuIdentity(sx::KksetIdentity());
         sx::InstallUiBridge();
         sx::ResetNewerBuildFlag();
@@ -65,14 +64,11 @@ protected:
     }
     void TearDown() override
     {
+        // The windows go first: their close steps still see the test's globals.
         vt::FormTest::TearDown();
         plat::ClearFaults();
-        sx::FreeMenuIdentity();
-        sx::Ui() = m_savedUi;
-        sx::CurrentLogState() = m_savedLog;
-        sx::Locking() = m_savedLocking;
-        sx::TerminalEnv() = m_savedTerminal;
-        sx::CurrentStart() = m_savedStart;
+        m_globals.Restore();
+        // Not a registered global: put back by hand.
         sx::ResetNewerBuildFlag();
     }
 
@@ -114,16 +110,17 @@ protected:
     // Messages shown since the last ClearMessages.
     std::vector<UnicodeString> Texts() const { return script.Texts(); }
 
+private:
+    // Taken before the test changes anything; declared before the tree, so
+    // it is made first.
+    sx::GlobalStateSnapshot m_globals;
+
+protected:
     plat::testing::TempTree tree;
 
 private:
     std::vector<std::string> m_args;
     std::vector<char*> m_argv;
-    sx::UiHooks m_savedUi;
-    sx::LogState m_savedLog;
-    sx::LockConfig m_savedLocking;
-    sx::TerminalSettings m_savedTerminal;
-    sx::StartState m_savedStart;
 };
 
 } // namespace kkset_form_test

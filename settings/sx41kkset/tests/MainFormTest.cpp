@@ -4,6 +4,7 @@
 #include "TourokuDialog.h"
 #include "common/WindowPlacement.h"
 #include "settings/ReadOnlyMarker.h"
+#include "settings/tests/UnreadableFiles.h"
 
 using namespace kkset_form_test;
 
@@ -93,14 +94,84 @@ TEST_F(MainFormTest, AModeWordIsIgnored)
 
 TEST_F(MainFormTest, MissingSchoolFileEndsTheStart)
 {
-    // A folder under the file's name keeps the reader from creating it.
-    std::filesystem::create_directories(tree.DataRoot() / "SHELVXGYO" / "SXI" / "school41.txt");
+    if (::geteuid() == 0)
+        GTEST_SKIP() << "root creates files in a folder without write rights";
+    // A folder that takes no new file keeps the reader from creating it.
+    const std::filesystem::path sxi = tree.DataRoot() / "SHELVXGYO" / "SXI";
+    ASSERT_EQ(::chmod(sxi.c_str(), 0555), 0);
     Make<TMainForm>();
+    ::chmod(sxi.c_str(), 0755);
     EXPECT_TRUE(vcl::Application->Terminated());
     EXPECT_EQ(Texts(), std::vector<UnicodeString>{u"学校設定ファイルが見つかりません。"});
     EXPECT_TRUE(Logged(u",53,103,605,学校設定データ不在エラー,-1"));
     EXPECT_EQ(RegisterLines(tree, 0), std::vector<UnicodeString>{});
     EXPECT_FALSE(tree.Exists(sx::kSystemSettingsPath)) << "nothing after the school step is read";
+}
+
+// A settings file the start cannot read: the platform's file error, not the
+// missing file's message, and the program ends as when the file cannot be
+// had, with the file as it was.
+class UnreadableAtStartTest : public KksetFormTest,
+                              public ::testing::WithParamInterface<settings_test::Unreadable> {};
+
+TEST_P(UnreadableAtStartTest, TheSchoolFileEndsTheStart)
+{
+    ASSERT_TRUE(settings_test::MakeUnreadable(u"\\SHELVXGYO\\SXI\\school41.txt", GetParam()));
+    const std::string before = settings_test::Snapshot(u"\\SHELVXGYO\\SXI\\school41.txt");
+    Make<TMainForm>();
+    EXPECT_TRUE(vcl::Application->Terminated());
+    ASSERT_EQ(Texts().size(), 1u);
+    EXPECT_TRUE(plat::StartsWith(Texts()[0], u"ファイル \"\\SHELVXGYO\\SXI\\school41.txt\" を開けません。\n"))
+        << plat::ToUtf8(Texts()[0]);
+    EXPECT_TRUE(Logged(u",53,103,605,学校設定データ不在エラー,-2"));
+    EXPECT_EQ(RegisterLines(tree, 0), std::vector<UnicodeString>{});
+    EXPECT_EQ(settings_test::Snapshot(u"\\SHELVXGYO\\SXI\\school41.txt"), before);
+    EXPECT_FALSE(tree.Exists(sx::kSystemSettingsPath)) << "nothing after the school step is read";
+}
+
+TEST_P(UnreadableAtStartTest, TheSystemFileEndsTheStartAndIsNeverSavedOver)
+{
+    ASSERT_TRUE(settings_test::MakeUnreadable(sx::kSystemSettingsPath, GetParam(), Bytes(DefaultSystemLines())));
+    const std::string before = settings_test::Snapshot(sx::kSystemSettingsPath);
+    Make<TMainForm>();
+    EXPECT_TRUE(vcl::Application->Terminated());
+    ASSERT_EQ(Texts().size(), 1u) << "neither the defaults' notice nor the missing file's message";
+    EXPECT_TRUE(plat::StartsWith(Texts()[0], u"ファイル \"\\SHELVXGYO\\SXI\\wsysenv41.txt\" を開けません。\n"))
+        << plat::ToUtf8(Texts()[0]);
+    EXPECT_TRUE(Logged(u",53,104,605,システム設定ファイル不在エラー,-2"));
+    EXPECT_FALSE(Logged(u"069"));
+    EXPECT_EQ(RegisterLines(tree, 0), std::vector<UnicodeString>{});
+    EXPECT_EQ(settings_test::Snapshot(sx::kSystemSettingsPath), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Kinds, UnreadableAtStartTest, ::testing::ValuesIn(settings_test::UnreadableKinds()),
+                         [](const auto& info) {
+                             std::string name = settings_test::NameOf(info.param);
+                             std::erase(name, ' ');
+                             return name;
+                         });
+
+TEST_F(MainFormTest, AnUnreadableTerminalFileLeavesTheOtherPageUnsaved)
+{
+    WriteSystem(DefaultSystemLines());
+    ASSERT_TRUE(settings_test::MakeUnreadable(sx::kTerminalSettingsPath, settings_test::Unreadable::Fifo));
+    TMainForm& form = Start();
+    ASSERT_FALSE(vcl::Application->Terminated()) << "a terminal file that cannot be had only is logged";
+    ASSERT_EQ(Texts().size(), 1u);
+    EXPECT_TRUE(plat::StartsWith(Texts()[0], u"ファイル \"C:\\SX41LENV\\wtanmatu.txt\" を開けません。\n"));
+    EXPECT_TRUE(Logged(u",53,101,605,端末設定ファイル不在エラー,-2"));
+    EXPECT_EQ(form.State().terminalNumber, 0) << "the locks' owner is the register's terminal 0";
+    EXPECT_EQ(RegisterLines(tree, 0), std::vector<UnicodeString>{u"53,簡単環境設定"});
+
+    script.ClearMessages();
+    ASSERT_TRUE(vt::SelectTab(*form.PCkkankyou, *form.TSother));
+    ASSERT_TRUE(vt::Click(*form.otherPage.CBtoutch));
+    ASSERT_TRUE(vt::Click(*form.BsaveEnv));
+    const std::vector<UnicodeString> texts = Texts();
+    ASSERT_EQ(texts.size(), 2u);
+    EXPECT_TRUE(plat::StartsWith(texts[0], u"ファイル \"C:\\SX41LENV\\wtanmatu.txt\" を開けません。\n"));
+    EXPECT_TRUE(plat::StartsWith(texts[1], u"更新できませんでした！ errno="));
+    EXPECT_EQ(settings_test::Snapshot(sx::kTerminalSettingsPath), "fifo");
 }
 
 TEST_F(MainFormTest, ReleaseVersionComesFromTheMenuList)

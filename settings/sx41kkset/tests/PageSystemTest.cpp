@@ -8,8 +8,8 @@
 #include <cstdlib>
 #include <thread>
 
-#include "settings/BarcodeFormat.h"
-#include "settings/SettingsHandOver.h"
+#include "settings/sx41kkset/BarcodeFormat.h"
+#include "settings/sx41kkset/SettingsHandOver.h"
 
 using namespace kkset_form_test;
 
@@ -34,6 +34,20 @@ protected:
         return values;
     }
 };
+
+TEST_F(PageSystemTest, ItemsFourAndFiveAreNumberedInFullWidth)
+{
+    WriteSystem(DefaultSystemLines());
+    TMainForm& form = StartQuietly();
+    auto* book = dynamic_cast<vcl::TLabel*>(form.systemPage.Panel1->FindComponent(u"Lsys4"));
+    auto* user = dynamic_cast<vcl::TLabel*>(form.systemPage.Panel1->FindComponent(u"Lsys5"));
+    ASSERT_TRUE(book && user);
+    EXPECT_EQ(book->Caption(), u"４．蔵書登録番号の設定");
+    EXPECT_EQ(user->Caption(), u"５．利用者登録番号の設定");
+    // The captions end before the lists beside them begin.
+    EXPECT_LE(book->Left() + book->Width(), form.systemPage.CBzousyobar->Left());
+    EXPECT_LE(user->Left() + user->Width(), form.systemPage.CBuserbar->Left());
+}
 
 TEST_F(PageSystemTest, RoundTripWritesOnlyARealChange)
 {

@@ -1,0 +1,51 @@
+#include "common/forms/PageBuild.h"
+
+#include "vcl/Vcl.h"
+
+namespace sx::forms {
+
+vcl::TLabel* MakeLabel(vcl::TWinControl* parent, UnicodeStringView name, UnicodeStringView caption, int left,
+                       int top, int width)
+{
+    auto* label = new vcl::TLabel(parent, name);
+    label->SetCaption(caption);
+    if (width > 0) {
+        label->SetBounds(left, top, width, 16);
+    } else {
+        label->SetLeft(left);
+        label->SetTop(top);
+    }
+    return label;
+}
+
+vcl::TLabel* MakeLink(vcl::TWinControl* parent, UnicodeStringView name, UnicodeStringView caption, int left, int top,
+                      int width)
+{
+    vcl::TLabel* link = MakeLabel(parent, name, caption, left, top, width);
+    link->SetCursor(vcl::crHandPoint);
+    link->Font().SetColor(vcl::clBlue);
+    link->Font().SetStyle({vcl::fsUnderline});
+    return link;
+}
+
+vcl::TCheckBox* MakeBox(vcl::TWinControl* parent, UnicodeStringView name, UnicodeStringView caption, int left,
+                        int top, int width)
+{
+    auto* box = new vcl::TCheckBox(parent, name);
+    box->SetCaption(caption);
+    box->SetBounds(left, top, width, 20);
+    return box;
+}
+
+vcl::TComboBox* MakeList(vcl::TWinControl* parent, UnicodeStringView name, const std::vector<UnicodeString>& items,
+                         int left, int top, int width, vcl::TComboBoxStyle style)
+{
+    auto* list = new vcl::TComboBox(parent, name);
+    list->SetStyle(style);
+    list->SetBounds(left, top, width, 24);
+    for (const UnicodeString& item : items)
+        list->Items().Add(item);
+    return list;
+}
+
+} // namespace sx::forms

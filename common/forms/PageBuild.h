@@ -1,0 +1,20 @@
+#pragma once
+// The few kinds of control the pages of a window lay out, built one way.
+#include <vector>
+#include "platform/UnicodeString.h"
+#include "vcl/StdCtrls.h"
+
+namespace sx::forms {
+
+// A label; width 0 lets it size itself to its caption.
+vcl::TLabel* MakeLabel(vcl::TWinControl* parent, UnicodeStringView name, UnicodeStringView caption, int left,
+                       int top, int width = 0);
+// A label that reads as a link: blue, underlined, the hand cursor.
+vcl::TLabel* MakeLink(vcl::TWinControl* parent, UnicodeStringView name, UnicodeStringView caption, int left, int top,
+                      int width = 0);
+vcl::TCheckBox* MakeBox(vcl::TWinControl* parent, UnicodeStringView name, UnicodeStringView caption, int left,
+                        int top, int width);
+vcl::TComboBox* MakeList(vcl::TWinControl* parent, UnicodeStringView name, const std::vector<UnicodeString>& items,
+                         int left, int top, int width, vcl::TComboBoxStyle style = vcl::csDropDownList);
+
+} // namespace sx::forms
