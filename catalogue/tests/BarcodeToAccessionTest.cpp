@@ -135,6 +135,62 @@ TEST(BarcodeToAccessionNumber, CurrentReadingTakesTheProgramsSettings)
     sx::SchoolEnv() = savedSchool;
 }
 
+struct DeskCase {
+    int field;
+    int mode;
+    int tail;
+    const char16_t* code;
+    int number;
+    bool book;
+    bool otherSchool;
+    bool userLike;
+    const char16_t* text;
+};
+
+// The desk's fields: school 009, user cards of the standard ten digits.
+const DeskCase kDeskCases[] = {
+    {sx::kDeskUserField, 0, 0, u"0009123456", 123456, true, false, false, u"123456"},
+    {sx::kDeskUserField, 0, 0, u"0012123456", 0, false, true, false, u""},
+    {sx::kDeskUserField, 0, 0, u"0009000000", 0, true, false, false, u"000000"},   // a book, though no number
+    {sx::kDeskUserField, 0, 5, u"12345678", 45678, true, false, false, u"045678"},
+    {sx::kDeskUserField, 0, 9, u"12345678", 345678, true, false, false, u"345678"},
+    {sx::kDeskBookField, 0, 0, u"1009200001", 0, false, false, true, u""},
+    {sx::kDeskBookField, 2, 0, u"1009012345", 12345, true, false, true, u"012345"},
+    {sx::kDeskBookField, 0, 6, u"0012123456", 123456, true, false, false, u"123456"},
+    {sx::kDeskBookField, 0, 8, u"12345678", 0, false, false, false, u""},
+};
+
+TEST(BarcodeToAccessionNumber, DeskFieldsReadByTheDesksRules)
+{
+    for (const DeskCase& c : kDeskCases) {
+        SCOPED_TRACE(::testing::Message() << "case " << (&c - kDeskCases));
+        BarcodeReading reading = Reading(c.mode, kNone);
+        reading.desk.field = c.field;
+        reading.desk.forcedTail = c.tail;
+        reading.desk.schoolNumber3 = u"009";
+        sx::DeskBarcodeDecision decision;
+        int scanned = 0;
+        EXPECT_EQ(sx::BarcodeToAccessionNumber(c.code, reading, scanned, &decision), c.number);
+        EXPECT_EQ(decision.book, c.book);
+        EXPECT_EQ(decision.otherSchool, c.otherSchool);
+        EXPECT_EQ(decision.userLike, c.userLike);
+        EXPECT_EQ(decision.accessionText, UnicodeString(c.text));
+    }
+}
+
+TEST(BarcodeToAccessionNumber, TheWindowsReadingLeavesTheDesksDecisionEmpty)
+{
+    sx::DeskBarcodeDecision decision;
+    decision.book = true;
+    decision.otherSchool = true;
+    int scanned = 0;
+    EXPECT_EQ(sx::BarcodeToAccessionNumber(u"0012123456", Reading(0, sx::kOtherSchoolCheck), scanned, &decision),
+              123456);
+    EXPECT_EQ(scanned, 12);
+    EXPECT_FALSE(decision.book);
+    EXPECT_FALSE(decision.otherSchool);
+}
+
 TEST(AccessionNumberText, ShowsSixDigits)
 {
     EXPECT_EQ(sx::AccessionNumberText(42), u"000042");

@@ -1,0 +1,325 @@
+// One loan and one return at the desk, over and over, on a tree the size of a
+// large school library; beside each figure the floor: the same file
+// operations done bare (open, read or write at the offset, close; lock files
+// made and removed), so what the desk's routines add is plain.
+//   desk_bench [rounds] [titles] [lock mode]
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "catalogue/BarcodeToAccession.h"
+#include "common/LendingRules.h"
+#include "common/LockFiles.h"
+#include "common/SchoolSettings.h"
+#include "common/SystemSettings.h"
+#include "common/TerminalSettings.h"
+#include "common/TodayDates.h"
+#include "desk/BarcodeClassification.h"
+#include "desk/BookLoanRecords.h"
+#include "desk/ClassDisplayMode.h"
+#include "desk/DeskCatalogue.h"
+#include "desk/DeskLending.h"
+#include "desk/LendingCounters.h"
+#include "desk/LendingHistories.h"
+#include "desk/LendingRecount.h"
+#include "desk/ReturnCalendar.h"
+#include "desk/UserFiles.h"
+#include "desk/UserLookup.h"
+#include "desk/tools/LendingTree.h"
+#include "platform/Paths.h"
+#include "platform/testing/TempTree.h"
+
+namespace {
+
+using namespace sx::desk;
+using Clock = std::chrono::steady_clock;
+
+double Microseconds(Clock::time_point from, int count)
+{
+    return std::chrono::duration<double, std::micro>(Clock::now() - from).count() / count;
+}
+
+// A book's class group as the desk's recording computes it.
+int ClassGroup(const UnicodeString& classText)
+{
+    if (classText.empty())
+        return 10;
+    if (classText[0] == u'E' || classText[0] == u'C')
+        return 7;
+    if (classText[0] == u'K' && classText.size() >= 2)
+        return plat::LeadingInt(u"0" + classText.substr(1)) / 100;
+    return plat::LeadingInt(classText) / 100;
+}
+
+struct Scanned {
+    UnicodeString user;
+    int kind = 0;
+    UserLendingValues values;
+    int n = 0;
+    BookItemValues item;
+    LoanValues loan;
+};
+
+// The scan of a user card and of a book on the lending page, then the loan.
+bool Loan(Scanned& s, const UnicodeString& userCode, const UnicodeString& bookCode)
+{
+    UnicodeString id;
+    s.kind = ClassifyBarcode(userCode, 0, id);
+    s.user = id;
+    if (ReadUserLendingFile(s.kind, s.user, s.values) != kUserValid)
+        return false;
+    UpdateUserRemainingCount(s.kind, s.user, 2);
+    if (ClassifyBarcode(bookCode, 1, id) != kScanBook)
+        return false;
+    s.n = plat::LeadingInt(id);
+    if (ReadHoldingsRecord(s.n) != 1 || ReadShortBookRecord(s.n, s.item) != 0)
+        return false;
+    ReadBookLendingRecord(s.n, s.loan);
+    const int group = ClassGroup(s.item.classText);
+    if (!BookLendingRecordWritten(WriteBookLendingRecord(1, s.n, s.kind, static_cast<std::uint64_t>(plat::LeadingInt64(s.user)),
+                                                         s.item.copyGroup, s.item.copyNumber)))
+        return false;
+    AppendLendingLogs(1, id, s.user, sx::Today().dayIndex, group, s.values.gradeNumber, s.values.classNumber);
+    UpdateLendingInfo(1);
+    UpdateUserRemainingCount(s.kind, s.user, 1);
+    UpdateUserYearCount(s.kind, s.user, 1);
+    UpdateLendingStatistics(s.kind, sx::Today().dayIndex, group, s.values.gradeNumber, s.values.classNumber);
+    UpdateBookLendingCount(s.n, sx::Today().month);
+    return true;
+}
+
+// The scan of a lent book on the return page, its borrower, then the return.
+bool Return(const UnicodeString& bookCode)
+{
+    UnicodeString id;
+    if (ClassifyBarcode(bookCode, 1, id) != kScanBook)
+        return false;
+    const int n = plat::LeadingInt(id);
+    BookItemValues item;
+    LoanValues loan;
+    if (ReadHoldingsRecord(n) != 1 || ReadShortBookRecord(n, item) != 0 || ReadBookLendingRecord(n, loan) != kLent)
+        return false;
+    const int kind = loan.borrowerText.empty() ? 0 : loan.borrowerText[0] - u'0';
+    UserLendingValues user;
+    if (ReadUserLendingFile(kind, loan.borrowerText, user) < 0)
+        return false;
+    if (ReadBookLendingRecord(n, loan) != kLent)
+        return false;
+    if (!BookLendingRecordWritten(WriteBookLendingRecord(0, n, kind, 0, item.copyGroup, item.copyNumber, &loan)))
+        return false;
+    AppendLendingLogs(0, id, loan.borrowerText, sx::Today().dayIndex, ClassGroup(item.classText), user.gradeNumber,
+                      user.classNumber);
+    UpdateLendingInfo(0);
+    UpdateUserRemainingCount(kind, loan.borrowerText, 0);
+    return true;
+}
+
+// ---- the floor: the same file operations, bare
+
+std::string Resolved(UnicodeStringView systemPath) { return plat::ResolvePath(systemPath).string(); }
+
+void BareRead(const std::string& path, off_t at, std::size_t size)
+{
+    char buffer[4096];
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd >= 0) {
+        (void)!::pread(fd, buffer, size < sizeof buffer ? size : sizeof buffer, at);
+        ::close(fd);
+    }
+}
+
+void BareUpdate(const std::string& path, off_t at, std::size_t size)
+{
+    char buffer[1024];
+    const int fd = ::open(path.c_str(), O_RDWR);
+    if (fd >= 0) {
+        (void)!::pread(fd, buffer, size, at);
+        (void)!::pwrite(fd, buffer, size, at);
+        ::close(fd);
+    }
+}
+
+void BareAppend(const std::string& path, std::size_t size)
+{
+    const std::string bytes(size, '\0');
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0644);
+    if (fd >= 0) {
+        (void)!::write(fd, bytes.data(), bytes.size());
+        ::close(fd);
+    }
+}
+
+void BareLocked(bool locked, const std::string& lock, const std::string& path, off_t at, std::size_t size)
+{
+    if (locked) {
+        const int fd = ::open(lock.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        if (fd >= 0) {
+            (void)!::write(fd, "1\r\n", 3);
+            ::close(fd);
+        }
+    }
+    BareUpdate(path, at, size);
+    if (locked)
+        ::unlink(lock.c_str());
+}
+
+struct FloorPaths {
+    std::string user, zan, nendo, holdings, shortRecord, bookLoan, historyA, historyB, counters, day, bookCount;
+    std::string lockBook, lockCounters, lockZan, lockNendo;
+};
+
+FloorPaths PathsOf(const UnicodeString& user, int n)
+{
+    const sx::LendingFileNames& f = DeskLending().files;
+    const int k = (n - 1) / 1000;
+    FloorPaths p;
+    p.user = Resolved(UserFilePath(1, user));
+    p.zan = Resolved(UserRemainingCountPath(1, user));
+    p.nendo = Resolved(UserYearCountPath(1, user));
+    p.holdings = Resolved(u"\\SHELVXDAT\\WZFLAG41\\WZFLAGn" + plat::IntToStr(k));
+    p.shortRecord = Resolved(u"\\SHELVXDAT\\ZLDATA41\\LSYOSIn" + plat::IntToStr(k));
+    p.bookLoan = Resolved(f.bookLoanPrefix + plat::IntToStr(k));
+    p.historyA = Resolved(f.historyA) + ".floor";
+    p.historyB = Resolved(f.historyB) + ".floor";
+    p.counters = Resolved(f.countersFile);
+    p.day = Resolved(f.statisticsFolder + u"\\S" + user.substr(4, 2) + u"\\KASI_toukei." +
+                     plat::IntToStr(sx::Today().dayIndex));
+    p.bookCount = Resolved(f.bookCountPrefix + plat::IntToStr(k));
+    p.lockBook = Resolved(sx::LockFilePath(u"BKkasi" + plat::IntToStr(k)));
+    p.lockCounters = Resolved(sx::LockFilePath(LendingCountersLockName()));
+    p.lockZan = Resolved(sx::LockFilePath(u"userkasizanS" + user.substr(4, 2)));
+    p.lockNendo = Resolved(sx::LockFilePath(u"userkasinenS" + user.substr(4, 2)));
+    return p;
+}
+
+void BareLoan(const FloorPaths& p, int n, bool locked)
+{
+    const off_t slot = (n - 1) % 1000;
+    BareRead(p.user, 0, 256);
+    BareRead(p.zan, 0, 8);
+    BareRead(p.holdings, slot * 40, 40);
+    BareRead(p.shortRecord, slot * 1024, 1024);
+    BareRead(p.bookLoan, slot * 32, 32);
+    BareLocked(locked, p.lockBook, p.bookLoan, slot * 32, 32);
+    BareAppend(p.historyA, 80);
+    BareAppend(p.historyB, 32);
+    BareLocked(locked, p.lockCounters, p.counters, 0, 808);
+    BareLocked(locked, p.lockZan, p.zan, 0, 8);
+    BareLocked(locked, p.lockNendo, p.nendo, 0, 32);
+    BareUpdate(p.day, 0, 464);
+    BareUpdate(p.bookCount, slot * 28, 28);
+}
+
+void BareReturn(const FloorPaths& p, int n, bool locked)
+{
+    const off_t slot = (n - 1) % 1000;
+    BareRead(p.holdings, slot * 40, 40);
+    BareRead(p.shortRecord, slot * 1024, 1024);
+    BareRead(p.bookLoan, slot * 32, 32);
+    BareRead(p.user, 0, 256);
+    BareRead(p.bookLoan, slot * 32, 32);
+    BareLocked(locked, p.lockBook, p.bookLoan, slot * 32, 32);
+    BareAppend(p.historyA, 80);
+    BareAppend(p.historyB, 32);
+    BareLocked(locked, p.lockCounters, p.counters, 0, 808);
+    BareLocked(locked, p.lockZan, p.zan, 0, 8);
+}
+
+int Arg(int argc, char** argv, int i, int fallback)
+{
+    return argc > i ? std::atoi(argv[i]) : fallback;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int rounds = Arg(argc, argv, 1, 2000);
+    LendingTreeSize size;
+    size.titles = Arg(argc, argv, 2, 100000);
+    size.lockMode = Arg(argc, argv, 3, 3);
+    if (rounds < 1 || size.titles < 1 || size.lockMode < 0 || size.lockMode > 3) {
+        std::fputs("usage: desk_bench [rounds] [titles] [lock mode]\n", stderr);
+        return 2;
+    }
+
+    plat::testing::TempTree tree;
+    auto started = Clock::now();
+    if (MakeLendingTree(size) != 0) {
+        std::fputs("desk_bench: the tree could not be made\n", stderr);
+        return 1;
+    }
+    std::printf("tree: %d titles, %d users, lock mode %d: made in %.2f s\n", size.titles, size.users, size.lockMode,
+                Microseconds(started, 1) / 1e6);
+
+    sx::ReadTerminalEnv();
+    sx::TerminalEnv().terminalNumber = 1;
+    sx::ReadSchoolEnv();
+    sx::ReadSystemEnv();
+    sx::ReadClassList();
+    sx::ReadLendingRules();
+    sx::SetTodayDates(sx::SchoolEnv().grades);
+    PrepareDeskLending();
+    ComputeDueDates();
+    ShowDueDate(1);
+    ReadClassDisplayMode();
+
+    const int pupils = TreeUserCounts(size).pupils;
+    std::vector<UnicodeString> userCodes, bookCodes;
+    for (int i = 0; i < rounds; ++i) {
+        userCodes.push_back(TreePupilNumber(i % pupils));
+        const int n = 1 + static_cast<int>((static_cast<long long>(i) * 7919) % size.titles);
+        bookCodes.push_back(u"0123" + sx::AccessionNumberText(n));
+    }
+
+    // The first pass meets every user's counter files, the day's statistics
+    // and the record files new and creates them; the second runs on files
+    // that are all there, as a desk does most of the year.
+    double loanUs[2] = {0, 0}, returnUs[2] = {0, 0};
+    int failed = 0;
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int i = 0; i < rounds; ++i) {
+            Scanned s;
+            auto t = Clock::now();
+            failed += Loan(s, userCodes[static_cast<std::size_t>(i)], bookCodes[static_cast<std::size_t>(i)]) ? 0 : 1;
+            loanUs[pass] += Microseconds(t, 1);
+            t = Clock::now();
+            failed += Return(bookCodes[static_cast<std::size_t>(i)]) ? 0 : 1;
+            returnUs[pass] += Microseconds(t, 1);
+        }
+    }
+
+    double bareLoanUs = 0, bareReturnUs = 0;
+    const bool locked = size.lockMode == 3;
+    for (int i = 0; i < rounds; ++i) {
+        const int n = plat::LeadingInt(bookCodes[static_cast<std::size_t>(i)].substr(4));
+        const FloorPaths p = PathsOf(userCodes[static_cast<std::size_t>(i)], n);
+        auto t = Clock::now();
+        BareLoan(p, n, locked);
+        bareLoanUs += Microseconds(t, 1);
+        t = Clock::now();
+        BareReturn(p, n, locked);
+        bareReturnUs += Microseconds(t, 1);
+    }
+
+    started = Clock::now();
+    CountLendingAndReservations();
+    const double recountUs = Microseconds(started, 1);
+
+    std::printf("loan:    %8.1f us   first pass %8.1f us   floor %8.1f us\n", loanUs[1] / rounds, loanUs[0] / rounds,
+                bareLoanUs / rounds);
+    std::printf("return:  %8.1f us   first pass %8.1f us   floor %8.1f us\n", returnUs[1] / rounds,
+                returnUs[0] / rounds, bareReturnUs / rounds);
+    std::printf("recount: %8.1f ms   (%d book-loan files, the month's history)\n", recountUs / 1000,
+                (size.titles + 999) / 1000);
+    if (failed)
+        std::printf("%d operations failed\n", failed);
+    return failed ? 1 : 0;
+}
