@@ -1,6 +1,9 @@
 #include "common/BuildCheck.h"
 
+#include <algorithm>
+
 #include "common/DailyLog.h"
+#include "common/GlobalState.h"
 #include "common/MakerSite.h"
 #include "common/ProgramStart.h"
 #include "common/UiHooks.h"
@@ -10,7 +13,13 @@
 namespace sx {
 namespace {
 
-bool g_newerBuild = false;
+// Whether the build list names a newer build of this program, as the start-up read it.
+bool& NewerBuild()
+{
+    static bool newer = false;
+    static bool& registered = RegisteredGlobal(newer);
+    return registered;
+}
 
 // "BBLD1080,2019/06/27$" -> "2019/06/27"
 UnicodeString BuildDate(const MenuIdentity& identity)
@@ -42,28 +51,37 @@ void OpenDownloadPage(const UpdateLog& log)
 
 } // namespace
 
-bool NewerBuildListed() { return g_newerBuild; }
-void ResetNewerBuildFlag() { g_newerBuild = false; }
+bool NewerBuildListed() { return NewerBuild(); }
+void ResetNewerBuildFlag() { NewerBuild() = false; }
 
-int ReadBuildList(int menuNumber, int ownBuild, bool& newer)
+int ReadBuildList(const BuildListFormat& format, int menuNumber, int ownBuild, bool& newer)
 {
     newer = false;
     plat::TStringList lines;
-    if (lines.LoadFromFile(kBuildListPath) != 0)
+    if (lines.LoadFromFile(format.path) != 0)
         return -1;
+    const std::size_t buildIndex = static_cast<std::size_t>(std::max(format.buildField, 1) - 1);
+    const std::size_t minFields = std::max<std::size_t>(static_cast<std::size_t>(format.minFields), buildIndex + 1);
     for (const UnicodeString& line : lines.Lines()) {
         const auto fields = plat::SplitCommaText(line);
-        if (fields.size() < 2)
+        if (fields.size() < minFields)
             continue;
-        if (plat::LeadingInt(fields[0]) == menuNumber && plat::LeadingInt(fields[1]) > ownBuild)
+        const bool thisProgram = format.keyText.empty() ? plat::LeadingInt(fields[0]) == menuNumber
+                                                        : fields[0] == format.keyText;
+        if (thisProgram && plat::LeadingInt(fields[buildIndex]) > ownBuild)
             newer = true;
     }
     return 0;
 }
 
+int ReadBuildList(int menuNumber, int ownBuild, bool& newer)
+{
+    return ReadBuildList(BuildListFormat{}, menuNumber, ownBuild, newer);
+}
+
 int ReadBuildList()
 {
-    return ReadBuildList(Identity().menuNumber, Identity().buildNumber, g_newerBuild);
+    return ReadBuildList(Identity().menuNumber, Identity().buildNumber, NewerBuild());
 }
 
 UnicodeString DownloadAddress()
@@ -82,12 +100,12 @@ bool NewerBuildCheckSkipped(const SystemSettings& settings)
 
 BuildOffer OfferNewerBuildAtStart(const SystemSettings& settings, const UpdateLog& log)
 {
-    g_newerBuild = false;
+    NewerBuild() = false;
     if (NewerBuildCheckSkipped(settings))
         return BuildOffer::Skipped;
     if (ReadBuildList() < 0)
         return BuildOffer::NoList;
-    if (!g_newerBuild)
+    if (!NewerBuild())
         return BuildOffer::UpToDate;
     if (ShowMessageBox(kNotNewestQuestion, kUpdateCaption, plat::MB_YESNO | plat::MB_ICONQUESTION) !=
         plat::IDYES)
@@ -99,7 +117,7 @@ BuildOffer OfferNewerBuildAtStart(const SystemSettings& settings, const UpdateLo
 
 bool DownloadNewestBuild(const UpdateLog& log)
 {
-    if (!g_newerBuild &&
+    if (!NewerBuild() &&
         ShowMessageBox(kNewestQuestion, kUpdateCaption, plat::MB_YESNO | plat::MB_ICONQUESTION) !=
             plat::IDYES)
         return false;

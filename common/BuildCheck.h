@@ -23,11 +23,28 @@ inline constexpr const char16_t* kCannotUpdateRunning =
 bool NewerBuildListed();
 void ResetNewerBuildFlag();
 
+// Where a build list lies and how its lines name a program and its build.
+// The suite's list keys a line by the menu number's value in field 1 with the
+// build in field 2; the kiosk's own list keys by the three-digit text ("043")
+// with the build in field 3 and at least four fields.
+struct BuildListFormat {
+    UnicodeString path = kBuildListPath;
+    UnicodeString keyText;        // empty: field 1 compared as a number with the menu number
+    int buildField = 2;           // 1-based
+    int minFields = 2;
+    static BuildListFormat MenuBuildList(UnicodeStringView path, UnicodeStringView keyText)
+    {
+        return {UnicodeString(path), UnicodeString(keyText), 3, 4};
+    }
+};
+
 // Reads the build list for this program (Identity()): the flag goes on when a
 // line names its menu number with a build above its own. 0 read, -1 missing.
 int ReadBuildList();
 // The same for a given menu and build, without touching the flag.
 int ReadBuildList(int menuNumber, int ownBuild, bool& newer);
+// The same in a list of another format.
+int ReadBuildList(const BuildListFormat& format, int menuNumber, int ownBuild, bool& newer);
 
 // The identity's download address, else the maker's "UpdateMenu/" address of the program.
 UnicodeString DownloadAddress();

@@ -1,0 +1,267 @@
+#include "kiosk/KeywordSearch.h"
+
+#include <algorithm>
+#include <functional>
+#include <string_view>
+#include "catalogue/KeywordIndex.h"
+#include "platform/Encoding.h"
+#include "platform/FileIO.h"
+#include "platform/StringList.h"
+#include "kiosk/KanaVariants.h"
+#include "kiosk/KioskReaders.h"
+#include "kiosk/KioskRecords.h"
+
+namespace sx::kiosk {
+
+namespace {
+
+UnicodeString LastChars(UnicodeStringView text, std::size_t count)
+{
+    return UnicodeString(text.size() > count ? text.substr(text.size() - count) : text);
+}
+
+UnicodeString SixDigits(UnicodeStringView indexNumber)
+{
+    return LastChars(u"000000" + UnicodeString(indexNumber), 6);
+}
+
+std::size_t LineStart(std::string_view bytes, std::size_t at)
+{
+    while (at > 0 && bytes[at - 1] != '\n' && bytes[at - 1] != '\r')
+        --at;
+    return at;
+}
+
+std::size_t LineEnd(std::string_view bytes, std::size_t at)
+{
+    const std::size_t end = bytes.find_first_of("\r\n", at);
+    return end == std::string_view::npos ? bytes.size() : end;
+}
+
+// Field 1 of a line that splits into exactly three fields and whose keyword
+// holds the key.
+void MatchLine(UnicodeStringView line, UnicodeStringView key, std::vector<UnicodeString>& numbers)
+{
+    std::vector<UnicodeString> fields = plat::SplitCommaText(line);
+    if (fields.size() == 3 && fields[1].find(key) != UnicodeString::npos)
+        numbers.push_back(std::move(fields[0]));
+}
+
+UnicodeString FourDigits(int score)
+{
+    return plat::IntToStr(score + 10000).substr(1);
+}
+
+// Line "nnnnnn,ssss,key": the number is the first six characters, the score the next four after the comma.
+constexpr std::size_t kScoreAt = 7;
+
+void RemoveAdjacentRepeats(std::vector<UnicodeString>& lines)
+{
+    lines.erase(std::unique(lines.begin(), lines.end()), lines.end());
+}
+
+void FillResultLines(HitList& hits)
+{
+    hits.data.clear();
+    hits.mypage.clear();
+    for (std::size_t i = 0; i < hits.zn.size(); ++i) {
+        const UnicodeString score = hits.per.empty() ? UnicodeString(u"0000") : hits.per[i];
+        UnicodeString line = hits.zn[i] + u"/" + score + u"/" + hits.title[i];
+        hits.mypage.push_back(line);
+        hits.data.push_back(std::move(line));
+    }
+}
+
+} // namespace
+
+std::vector<UnicodeString> MakeKeyList(UnicodeStringView key)
+{
+    std::vector<UnicodeString> keys{UnicodeString(key)};
+    UnicodeString half = MakeKanaKeyVariant(key);
+    UnicodeString full = MakeKanaKeyVariant2(key);
+    if (half != key)
+        keys.push_back(half);
+    if (full != key && full != half)
+        keys.push_back(full);
+    return keys;
+}
+
+namespace {
+
+// The matching lines of one index file's bytes.
+int MatchIndexBytes(std::string_view all, UnicodeStringView key, std::vector<UnicodeString>& numbers)
+{
+    numbers.clear();
+    const std::string needle = plat::Utf16ToCp932(key);
+    if (plat::Cp932ToUtf16(needle) != key) {
+        // A key the file's encoding cannot hold: every line is read as text.
+        for (std::size_t at = 0; at < all.size();) {
+            const std::size_t end = LineEnd(all, at);
+            if (end > at)
+                MatchLine(plat::Cp932ToUtf16(all.substr(at, end - at)), key, numbers);
+            at = end + 1;
+        }
+        return static_cast<int>(numbers.size());
+    }
+    // The key's bytes find the candidate lines; each is then read as text, as
+    // a byte match may straddle two double-byte characters.
+    const std::boyer_moore_horspool_searcher searcher(needle.begin(), needle.end());
+    auto from = all.begin();
+    while (true) {
+        const auto found = std::search(from, all.end(), searcher);
+        if (found == all.end())
+            break;
+        const std::size_t at = static_cast<std::size_t>(found - all.begin());
+        const std::size_t start = LineStart(all, at);
+        const std::size_t end = LineEnd(all, at);
+        MatchLine(plat::Cp932ToUtf16(all.substr(start, end - start)), key, numbers);
+        from = all.begin() + static_cast<std::ptrdiff_t>(std::min(all.size(), end + 1));
+    }
+    return static_cast<int>(numbers.size());
+}
+
+// Reads an index file whole; false when it is missing or cannot be read now
+// (held by a writer): the text then finds nothing there.
+bool ReadIndexFile(UnicodeStringView path, std::string& bytes)
+{
+    return plat::ReadWholeFile(path, bytes, plat::kIndexFileBound) == 0;
+}
+
+} // namespace
+
+int IndexNumbersOf(UnicodeStringView key, std::vector<UnicodeString>& numbers)
+{
+    numbers.clear();
+    KeywordIndexPlace place;
+    std::string bytes;
+    if (!KeywordIndexPlaceOf(key, place) || !ReadIndexFile(place.file, bytes))
+        return 0;
+    return MatchIndexBytes(bytes, key, numbers);
+}
+
+std::vector<UnicodeString> MergedCandidates(const std::vector<UnicodeString>& keys)
+{
+    const int score = 1000 / static_cast<int>(keys.size());
+    const UnicodeString scoreText = FourDigits(score);
+    std::vector<UnicodeString> merged;
+    std::vector<UnicodeString> numbers;
+    // Texts of one key list often share their first two characters, and so
+    // their file: it is read once for the search.
+    std::vector<std::pair<UnicodeString, std::string>> files;
+    for (const UnicodeString& key : keys) {
+        KeywordIndexPlace place;
+        if (!KeywordIndexPlaceOf(key, place))
+            continue;
+        auto file = std::find_if(files.begin(), files.end(), [&](const auto& f) { return f.first == place.file; });
+        if (file == files.end()) {
+            std::string bytes;
+            if (!ReadIndexFile(place.file, bytes))
+                bytes.clear();
+            files.emplace_back(place.file, std::move(bytes));
+            file = files.end() - 1;
+        }
+        if (MatchIndexBytes(file->second, key, numbers) <= 0)
+            continue;
+        std::vector<UnicodeString> perKey;
+        perKey.reserve(numbers.size());
+        for (const UnicodeString& n : numbers)
+            perKey.push_back(SixDigits(n) + u"," + scoreText + u"," + key);
+        std::sort(perKey.begin(), perKey.end());
+        // Several keywords of one book in the file count once for this text.
+        RemoveAdjacentRepeats(perKey);
+        merged.insert(merged.end(), perKey.begin(), perKey.end());
+    }
+    std::sort(merged.begin(), merged.end());
+
+    // The lines of one book fold from the last upwards into the first, the
+    // running sum capped at 1000 once it passes 990; the first keeps its key.
+    std::vector<UnicodeString> folded;
+    folded.reserve(merged.size());
+    std::size_t i = 0;
+    while (i < merged.size()) {
+        std::size_t end = i + 1;
+        const UnicodeStringView number = UnicodeStringView(merged[i]).substr(0, 6);
+        while (end < merged.size() && UnicodeStringView(merged[end]).substr(0, 6) == number)
+            ++end;
+        int sum = plat::LeadingInt(UnicodeStringView(merged[end - 1]).substr(kScoreAt, 4));
+        for (std::size_t j = end - 1; j > i; --j) {
+            sum += plat::LeadingInt(UnicodeStringView(merged[j - 1]).substr(kScoreAt, 4));
+            if (sum > 990)
+                sum = 1000;
+        }
+        UnicodeString line = std::move(merged[i]);
+        line.replace(kScoreAt, 4, FourDigits(sum));
+        folded.push_back(std::move(line));
+        i = end;
+    }
+    return folded;
+}
+
+UnicodeString MakeListTitle(UnicodeStringView title)
+{
+    UnicodeString out(title);
+    for (char16_t& c : out)
+        if (c == u',' || c == u' ')
+            c = u'/';
+    return out;
+}
+
+UnicodeString HitTitle(int n)
+{
+    CurrentRecords records;
+    ShortRecordFields fields;
+    if (ReadHoldingsRecord(n) == 1 && ReadShortBookRecord(n, records) == 1 &&
+        ParseShortRecordFields(records.shortText, kShortTitleOnly, fields) == 1 && !fields.LtitleN.empty())
+        return MakeListTitle(fields.LtitleN);
+    return kMissingTitle;
+}
+
+int SearchByKeyword(UnicodeStringView key, HitList& hits)
+{
+    hits.data.clear();
+    hits.mypage.clear();
+    hits.keys = MakeKeyList(key);
+    const std::vector<UnicodeString> merged = MergedCandidates(hits.keys);
+    hits.zn.clear();
+    hits.per.clear();
+    hits.hitkey.clear();
+    hits.title.clear();
+    for (const UnicodeString& line : merged) {
+        const UnicodeStringView view(line);
+        const std::size_t second = view.find(u',', kScoreAt);
+        hits.zn.emplace_back(view.substr(0, 6));
+        hits.per.emplace_back(view.substr(kScoreAt, 4));
+        hits.hitkey.emplace_back(view.substr(second + 1));
+        hits.title.push_back(HitTitle(plat::LeadingInt(view.substr(0, 6))));
+    }
+    FillResultLines(hits);
+    return static_cast<int>(hits.zn.size());
+}
+
+int SearchByAdditionalKeywords(UnicodeStringView keyword, HitList& hits)
+{
+    hits.mypage.clear();
+    hits.keys = MakeKeyList(keyword);
+    const std::vector<UnicodeString> merged = MergedCandidates(hits.keys);
+    if (merged.empty())
+        return 0;
+    std::vector<UnicodeString> found;
+    found.reserve(merged.size());
+    for (const UnicodeString& line : merged)
+        found.emplace_back(UnicodeStringView(line).substr(0, 6));
+    // The merged list is in number order, so a binary search finds an entry.
+    std::vector<UnicodeString> kept;
+    for (const UnicodeString& zn : hits.zn)
+        if (std::binary_search(found.begin(), found.end(), zn))
+            kept.push_back(zn);
+    hits.zn = std::move(kept);
+    hits.per.clear();
+    hits.hitkey.clear();
+    hits.title.clear();
+    for (const UnicodeString& zn : hits.zn)
+        hits.title.push_back(HitTitle(plat::LeadingInt(zn)));
+    FillResultLines(hits);
+    return static_cast<int>(hits.zn.size());
+}
+
+} // namespace sx::kiosk

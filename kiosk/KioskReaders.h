@@ -1,0 +1,69 @@
+#pragma once
+// The kiosk's members of the suite's reader families: its identity, the
+// settings it keeps, the build check on the menu build list, the lock routine
+// that a write-protected data drive short-cuts, and the holdings status test.
+#include "common/MenuIdentity.h"
+#include "platform/UnicodeString.h"
+
+namespace sx::kiosk {
+
+inline constexpr int kKioskMenu = 43;
+inline constexpr int kJuniorMenu = 50;
+inline constexpr const char16_t* kKioskMenuText = u"043";
+inline constexpr int kKioskBuild = 34;
+inline constexpr const char16_t* kMenuBuildListPath = u"\\SHELVXGYO\\SXI\\menubldlist41.txt";
+
+MenuIdentity KioskIdentity();
+
+enum class RunMode { Normal, Junior, Administrator };
+// "j" junior, "9" administrator, anything else normal.
+RunMode RunModeOf(UnicodeStringView modeWord);
+// 50 in junior mode, else 43: the menu of the log and the register.
+int MenuNumberOf(RunMode mode);
+
+// What the kiosk keeps of the settings files (defaults before reading).
+struct KioskSettings {
+    int terminalNumber = 0;
+    bool touchAreas = false;
+    bool schoolRead = false;
+    UnicodeString schoolNumberText;     // Lschoolnum
+    int schoolNumber = 0;               // its tag
+    UnicodeString schoolNumber3;        // "012"
+    UnicodeString schoolName;           // Lusername
+    int lockMode = 0;
+    int lockWait = 0;
+    bool webOff = false;                // key 7
+    bool buildCheckOff = false;         // key 9
+    bool localManual = false;           // key 10
+    int menuLogin = 0;                  // key 1: the suite's menu login on (1)
+    bool newerBuild = false;
+    int readOnly = 0;                   // write-protected data drive
+};
+
+// -1 missing, else 0: terminal number and touch areas.
+int ReadKioskTerminalEnv(KioskSettings& settings);
+// -1 missing, else 0: school number, its three-digit text and the name.
+int ReadKioskSchoolEnv(KioskSettings& settings);
+// -2 missing, else 0: lock mode and wait (also into Locking()), web off,
+// build check off, local manual.
+int ReadKioskSystemEnv(KioskSettings& settings);
+// -1 missing, else 0: the newer-build flag from the lines "043,..,build,.."
+// of four fields or more.
+int CheckNewerMenuBuild(KioskSettings& settings);
+// The marker of this PC: 1 when the data drive is write-protected.
+void ReadKioskReadOnlyMarker(KioskSettings& settings);
+
+// The lock routine as the kiosk calls it: on a write-protected data drive
+// every call answers 1 at once and touches no file; otherwise the suite's
+// routine without its waiting mark and time-out line (1 taken, -1 not
+// taken, 0 released).
+int KioskLockSharedFile(UnicodeStringView lockName, int owner, int mode, int readOnly);
+// Puts the kiosk's lock behaviour (no mark, no time-out line) into Locking().
+void UseKioskLocking();
+
+// The book's holdings status, read-only and without creating its folder: 1
+// in use (status 1, 2 or 3); 0 no file, status 0 or 4, or a number outside
+// 1..999999; -1 cannot be opened; -2 short; -3 another number.
+int ReadHoldingsRecord(int n);
+
+} // namespace sx::kiosk

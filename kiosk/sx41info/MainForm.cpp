@@ -1,0 +1,783 @@
+#include "MainForm.h"
+
+#include "EnvDialog.h"
+#include "MypageDialog.h"
+#include "SyousaiDialog.h"
+#include "common/BuildCheck.h"
+#include "common/DailyLog.h"
+#include "common/LockFiles.h"
+#include "common/ProgramStart.h"
+#include "common/RunningMenuRegister.h"
+#include "common/SystemSettings.h"
+#include "common/TodayDates.h"
+#include "kiosk/OnScreenKeys.h"
+#include "platform/Paths.h"
+#include "platform/Process.h"
+#include "vcl/Vcl.h"
+
+TMainForm* MainForm = nullptr;
+
+namespace {
+
+constexpr int kKeySize = 50;
+constexpr const char16_t* kKeyHint = u"マウスでボタンをクリックして、さがすことばを　にゅうりょくします。";
+
+template <class T>
+T* Make(vcl::TWinControl* parent, const char16_t* name, int left, int top, int width, int height)
+{
+    auto* control = new T(parent, name);
+    control->SetBounds(left, top, width, height);
+    return control;
+}
+
+vcl::TLabel* MakeLabel(vcl::TWinControl* parent, const char16_t* name, UnicodeStringView caption, int left, int top,
+                       int width, int height)
+{
+    auto* label = Make<vcl::TLabel>(parent, name, left, top, width, height);
+    label->SetAutoSize(false);
+    label->SetCaption(caption);
+    return label;
+}
+
+vcl::TBitBtn* MakeButton(vcl::TWinControl* parent, const char16_t* name, UnicodeStringView caption, int left, int top,
+                         int width, int height)
+{
+    auto* button = Make<vcl::TBitBtn>(parent, name, left, top, width, height);
+    button->SetCaption(caption);
+    button->Font().SetHeight(-18);
+    return button;
+}
+
+} // namespace
+
+TMainForm::TMainForm(vcl::TComponent* owner) : vcl::TForm(owner, u"MainForm")
+{
+    MainForm = this;
+    SetCaption(kKioskCaption);
+    SetPosition(vcl::poScreenCenter);
+    SetBorderIcons(vcl::TBorderIcons{vcl::biMinimize, vcl::biMaximize});
+    SetClientSize(1024, 720);
+    BuildFrame();
+    BuildSearchPage();
+    BuildKeys();
+    BuildNewBooksPage();
+    BuildLendingPage();
+    BuildHidden();
+
+    OnCreate = [this](vcl::TObject* s) { FormCreate(s); };
+    OnActivate = [this](vcl::TObject* s) { FormActivate(s); };
+    OnCloseQuery = [this](vcl::TObject* s, bool& canClose) { FormCloseQuery(s, canClose); };
+}
+
+TMainForm::~TMainForm()
+{
+    FreeKeys();
+    DestroyComponents();
+    if (MainForm == this)
+        MainForm = nullptr;
+}
+
+void TMainForm::BuildFrame()
+{
+    SBhelp = new vcl::TStatusBar(this, u"SBhelp");
+    SBhelp->SetAlign(vcl::alBottom);
+    SBhelp->SetSimplePanel(true);
+
+    Ptop = Make<vcl::TPanel>(this, u"Ptop", 0, 0, 1024, 696);
+    Ptop->SetCaption(u"");
+    Ptop->SetBevelOuter(vcl::bvNone);
+
+    Lenv = MakeLabel(this, u"Lenv", u"", 0, 0, 16, 16);
+    Lenv->OnDblClick = [this](vcl::TObject* s) { LkanriCHARDblClick(s); };
+}
+
+void TMainForm::BuildSearchPage()
+{
+    LkanriCHAR = MakeLabel(Ptop, u"LkanriCHAR", u"", 0, 0, 24, 24);
+    LkanriCHAR->OnDblClick = [this](vcl::TObject* s) { LkanriCHARDblClick(s); };
+    Lterm = MakeLabel(Ptop, u"Lterm", u"", 1000, 0, 24, 24);
+    Lterm->OnDblClick = [this](vcl::TObject* s) { LtermDblClick(s); };
+
+    Lken01 = MakeLabel(Ptop, u"Lken01", u"マウスでカナをえらびましょう。", 24, 24, 600, 28);
+    Lken01->Font().SetHeight(-22);
+    Lken02 = MakeLabel(Ptop, u"Lken02", u"ことば：", 24, 70, 120, 28);
+    Lken03 = MakeLabel(Ptop, u"Lken03", u"追加キーワード１：", 24, 112, 150, 24);
+    Lken04 = MakeLabel(Ptop, u"Lken04", u"追加キーワード２：", 24, 146, 150, 24);
+    for (vcl::TLabel* l : {Lken02, Lken03, Lken04})
+        l->Font().SetHeight(-16);
+
+    Ekey1 = Make<vcl::TEdit>(Ptop, u"Ekey1", 176, 66, 360, 32);
+    Ekey1->Font().SetHeight(-20);
+    Ekey1->SetImeMode(vcl::imHira);
+    Ekey1->OnKeyPress = [this](vcl::TObject* s, char16_t& k) { Ekey1KeyPress(s, k); };
+    Ekey2 = Make<vcl::TEdit>(Ptop, u"Ekey2", 176, 108, 360, 28);
+    Ekey2->OnKeyPress = [this](vcl::TObject* s, char16_t& k) { Ekey2KeyPress(s, k); };
+    Ekey3 = Make<vcl::TEdit>(Ptop, u"Ekey3", 176, 142, 360, 28);
+    Ekey3->OnKeyPress = [this](vcl::TObject* s, char16_t& k) { Ekey3KeyPress(s, k); };
+
+    // Over the keyword edits while the on-screen keys are in use.
+    Pkeybtn = Make<vcl::TPanel>(Ptop, u"Pkeybtn", 170, 60, 372, 116);
+    Pkeybtn->SetCaption(u"");
+    Lkey0 = MakeLabel(Pkeybtn, u"Lkey0", u"", 8, 8, 356, 40);
+    Lkey0->Font().SetHeight(-28);
+    Lkey0->Font().SetStyle(vcl::TFontStyles{vcl::fsBold});
+    Lkey0->SetColor(vcl::clWhite);
+    Lkey0->SetTransparent(false);
+    Ekey0 = Make<vcl::TEdit>(Pkeybtn, u"Ekey0", 8, 52, 200, 24);
+    Ekey0->SetReadOnly(true);
+    Ekey0->OnChange = [this](vcl::TObject* s) { Ekey0Change(s); };
+    Lkeyinput = MakeLabel(Pkeybtn, u"Lkeyinput", u"キーボードから入力する時はここをクリックして下さい。", 8, 84, 356, 24);
+    Lkeyinput->Font().SetColor(vcl::clBlue);
+    Lkeyinput->OnClick = [this](vcl::TObject* s) { LkeyinputClick(s); };
+
+    Lkeyinagain = MakeLabel(Ptop, u"Lkeyinagain", u"入力し直す", 552, 70, 120, 24);
+    Lkeyinagain->Font().SetColor(vcl::clBlue);
+    Lkeyinagain->OnClick = [this](vcl::TObject* s) { LkeyinagainClick(s); };
+    Bimemode = Make<vcl::TButton>(Ptop, u"Bimemode", 552, 104, 160, 30);
+    Bimemode->SetCaption(u"キーボードモード");
+    Bimemode->SetVisible(false);
+    Bimemode->OnClick = [this](vcl::TObject* s) { BimemodeClick(s); };
+    Lkensakuexp2 = MakeLabel(Ptop, u"Lkensakuexp2", u"左のボタンをクリックすると入力モードが切り替わります。", 552, 138, 180, 44);
+    Lkensakuexp2->SetWordWrap(true);
+    Lkensakuexp2->SetVisible(false);
+
+    LBdata = Make<vcl::TListBox>(Ptop, u"LBdata", 744, 190, 264, 390);
+    LBdata->Font().SetHeight(-14);
+    Lhitnum = MakeLabel(Ptop, u"Lhitnum", u"0", 744, 588, 80, 28);
+    Lhitnum->SetAlignment(vcl::taRightJustify);
+    Lhitnum->Font().SetHeight(-20);
+    Lsatu = MakeLabel(Ptop, u"Lsatu", u"冊", 830, 590, 40, 28);
+    Lsatu->Font().SetHeight(-18);
+    BBitiran2 = MakeButton(Ptop, u"BBitiran2", u"一覧を表示", 744, 624, 264, 44);
+
+    BBitiran = MakeButton(Ptop, u"BBitiran", u"一覧", 744, 24, 126, 48);
+    BBnew = MakeButton(Ptop, u"BBnew", u"新着図書", 882, 24, 126, 48);
+    BBnew->OnClick = [this](vcl::TObject* s) { BBnewClick(s); };
+    BBkasi = MakeButton(Ptop, u"BBkasi", u"貸出", 744, 80, 126, 48);
+    BBkasi->SetVisible(false);
+    BBkasi->OnClick = [this](vcl::TObject* s) { BBkasiClick(s); };
+    BBmypage = MakeButton(Ptop, u"BBmypage", u"マイページ", 882, 80, 126, 48);
+    BBmypage->SetVisible(false);
+    BBmypage->OnClick = [this](vcl::TObject* s) { BBmypageClick(s); };
+    BBsettei = MakeButton(Ptop, u"BBsettei", u"設定", 744, 136, 126, 40);
+    BBsettei->SetVisible(false);
+    BBsettei->OnClick = [this](vcl::TObject* s) { BBsetteiClick(s); };
+
+    Pclose = Make<vcl::TPanel>(Ptop, u"Pclose", 882, 136, 126, 48);
+    Pclose->SetCaption(u"");
+    Pclose->SetVisible(false);
+    Lver = MakeLabel(Pclose, u"Lver", u"バージョン情報", 4, 2, 118, 14);
+    Lver->OnClick = [this](vcl::TObject* s) { LverClick(s); };
+    Lupdate = MakeLabel(Pclose, u"Lupdate", u"最新版更新", 4, 16, 118, 14);
+    Lupdate->OnClick = [this](vcl::TObject* s) { LupdateClick(s); };
+    BBclose = Make<vcl::TBitBtn>(Pclose, u"BBclose", 4, 30, 118, 16);
+    BBclose->SetKind(vcl::bkClose);
+    BBclose->SetCaption(u"閉じる");
+    BBclose->OnClick = [this](vcl::TObject*) { Close(); };
+
+    Pacount = Make<vcl::TPanel>(Ptop, u"Pacount", 360, 250, 300, 130);
+    Pacount->SetCaption(u"");
+    Pacount->SetVisible(false);
+    MakeLabel(Pacount, u"Lacuser", u"ユーザー名", 12, 16, 90, 24);
+    Euser = Make<vcl::TEdit>(Pacount, u"Euser", 110, 12, 176, 26);
+    MakeLabel(Pacount, u"Lacpass", u"パスワード", 12, 56, 90, 24);
+    Epass = Make<vcl::TEdit>(Pacount, u"Epass", 110, 52, 176, 26);
+    Epass->SetPasswordChar(sx::LoginPanel::passwordChar);
+    Epass->OnKeyPress = [this](vcl::TObject* s, char16_t& k) { EpassKeyPress(s, k); };
+    Euser->OnKeyPress = [this](vcl::TObject*, char16_t& k) {
+        if (k == u'\r') {
+            k = 0;
+            Epass->SetFocus();
+        }
+    };
+
+    Lidhttp = MakeLabel(Ptop, u"Lidhttp", u"◇", 1000, 672, 20, 20);
+    Lidhttp->OnMouseMove = [this](vcl::TObject* s, vcl::TShiftState, int, int) { LidhttpMouseMove(s); };
+    // The hint shows as soon as the pointer is on the label, not only once it moves there.
+    Lidhttp->OnMouseEnter = [this](vcl::TObject* s) { LidhttpMouseMove(s); };
+    Lidhttp->OnMouseLeave = [this](vcl::TObject* s) { LidhttpMouseLeave(s); };
+}
+
+void TMainForm::BuildKeys()
+{
+    Pgrid = Make<vcl::TPanel>(Ptop, u"Pgrid", 24, 190, 700, 400);
+    Pgrid->SetCaption(u"");
+    Pgrid->SetBevelOuter(vcl::bvNone);
+    Bkey = Make<vcl::TButton>(Pgrid, u"Bkey", 0, 0, kKeySize, kKeySize);
+    Bkey->Font().SetName(u"ＭＳ 明朝");
+    Bkey->Font().SetHeight(-24);
+    Bkey->SetVisible(false);
+    Bkey->OnClick = [this](vcl::TObject* s) { BkeyClick(s); };
+    for (int i = 0; i < sx::kiosk::kScreenKeyCount; ++i) {
+        auto* key = new vcl::TButton(Pgrid, u"");
+        key->SetBounds(sx::kiosk::ScreenKeyColumn(i) * Bkey->Width(), sx::kiosk::ScreenKeyRow(i) * Bkey->Height(),
+                       Bkey->Width(), Bkey->Height());
+        key->SetCaption(sx::kiosk::ScreenKeyCaption(i));
+        key->Font().SetName(Bkey->Font().Name());
+        key->Font().SetHeight(Bkey->Font().Height());
+        key->SetHint(kKeyHint);
+        key->SetShowHint(true);
+        key->OnClick = Bkey->OnClick;
+        m_keys.push_back(key);
+    }
+    Bdelall = Make<vcl::TButton>(Pgrid, u"Bdelall", 0, 350, 150, 50);
+    Bdelall->SetCaption(u"再入力");
+    Bdelall->OnClick = [this](vcl::TObject* s) { BdelallClick(s); };
+    Bdelback = Make<vcl::TButton>(Pgrid, u"Bdelback", 150, 350, 150, 50);
+    Bdelback->SetCaption(u"１文字削除");
+    Bdelback->OnClick = [this](vcl::TObject* s) { BdelbackClick(s); };
+    Bspace = Make<vcl::TButton>(Pgrid, u"Bspace", 300, 350, 150, 50);
+    Bspace->SetCaption(u"スペース");
+    Bspace->OnClick = [this](vcl::TObject* s) { BspaceClick(s); };
+    for (vcl::TButton* b : {Bdelall, Bdelback, Bspace})
+        b->Font().SetHeight(-18);
+}
+
+void TMainForm::BuildNewBooksPage()
+{
+    Pnew = Make<vcl::TPanel>(this, u"Pnew", 0, 0, 1024, 696);
+    Pnew->SetCaption(u"");
+    Pnew->SetVisible(false);
+    const char16_t* names[] = {u"BB00", u"BB01", u"BB02", u"BB03", u"BB04",
+                               u"BB05", u"BB06", u"BB07", u"BB08", u"BB09"};
+    const char16_t* captions[] = {u"総記", u"哲学", u"歴史", u"社会科学", u"自然科学",
+                                  u"技術", u"産業", u"芸術", u"言語", u"文学"};
+    for (int i = 0; i < 10; ++i)
+        classButtons.push_back(MakeButton(Pnew, names[i], captions[i], 24 + (i % 5) * 140, 24 + (i / 5) * 60, 130, 50));
+    BBkensaku1 = MakeButton(Pnew, u"BBkensaku1", u"図書検索", 744, 24, 126, 48);
+    BBkensaku1->OnClick = [this](vcl::TObject* s) { BBkensaku1Click(s); };
+    BBkasi1 = MakeButton(Pnew, u"BBkasi1", u"貸出", 744, 80, 126, 48);
+    BBkasi1->SetVisible(false);
+    BBkasi1->OnClick = [this](vcl::TObject* s) { BBkasiClick(s); };
+    BBmypage1 = MakeButton(Pnew, u"BBmypage1", u"マイページ", 882, 80, 126, 48);
+    BBmypage1->SetVisible(false);
+    BBmypage1->OnClick = [this](vcl::TObject* s) { BBmypageClick(s); };
+    BBsettei1 = MakeButton(Pnew, u"BBsettei1", u"設定", 744, 136, 126, 40);
+    BBsettei1->SetVisible(false);
+    BBsettei1->OnClick = [this](vcl::TObject* s) { BBsetteiClick(s); };
+}
+
+void TMainForm::BuildLendingPage()
+{
+    Pkasi = Make<vcl::TPanel>(this, u"Pkasi", 0, 0, 1024, 696);
+    Pkasi->SetCaption(u"");
+    Pkasi->SetVisible(false);
+    const char16_t* names[] = {u"Lkasi01", u"Lkasi02", u"Lkasi03", u"Lkasi04", u"Lkasi05", u"Lkasi07", u"Lkasi08",
+                               u"Lkasi09", u"Lkasi10", u"Lkasi11", u"Lkasi12", u"Lkasi13", u"Lkasi14"};
+    for (int i = 0; i < 13; ++i)
+        lendingLabels.push_back(MakeLabel(Pkasi, names[i], u"", 24 + (i % 2) * 320, 200 + (i / 2) * 34, 300, 28));
+    Ltoday = MakeLabel(Pkasi, u"Ltoday", u"", 24, 24, 400, 32);
+    Lhenday = MakeLabel(Pkasi, u"Lhenday", u"", 24, 64, 400, 32);
+    Lhendatemsg = MakeLabel(Pkasi, u"Lhendatemsg", u"", 24, 104, 400, 32);
+    Ebarcode = Make<vcl::TEdit>(Pkasi, u"Ebarcode", 24, 150, 300, 32);
+    LspinNum = MakeLabel(Pkasi, u"LspinNum", u"0", 340, 150, 60, 28);
+    LspinNum->SetVisible(false);
+    BBkensaku2 = MakeButton(Pkasi, u"BBkensaku2", u"図書検索", 744, 24, 126, 48);
+    BBkensaku2->OnClick = [this](vcl::TObject* s) { BBkensaku2Click(s); };
+    BBnew2 = MakeButton(Pkasi, u"BBnew2", u"新着図書", 882, 24, 126, 48);
+    BBnew2->OnClick = [this](vcl::TObject* s) { BBnewClick(s); };
+    BBmypage2 = MakeButton(Pkasi, u"BBmypage2", u"マイページ", 882, 80, 126, 48);
+    BBmypage2->SetVisible(false);
+    BBmypage2->OnClick = [this](vcl::TObject* s) { BBmypageClick(s); };
+    BBsettei2 = MakeButton(Pkasi, u"BBsettei2", u"設定", 744, 136, 126, 40);
+    BBsettei2->SetVisible(false);
+    BBsettei2->OnClick = [this](vcl::TObject* s) { BBsetteiClick(s); };
+
+    Pmypage = Make<vcl::TPanel>(this, u"Pmypage", 312, 200, 400, 200);
+    Pmypage->SetCaption(u"");
+    Pmypage->SetVisible(false);
+    Emyid = Make<vcl::TEdit>(Pmypage, u"Emyid", 120, 20, 240, 28);
+    Emypass = Make<vcl::TEdit>(Pmypage, u"Emypass", 120, 64, 240, 28);
+    Emypass->SetPasswordChar(u'*');
+    Emyname = Make<vcl::TEdit>(Pmypage, u"Emyname", 120, 108, 240, 28);
+}
+
+void TMainForm::BuildHidden()
+{
+    auto hidden = [](vcl::TControl* c) {
+        c->SetVisible(false);
+        return c;
+    };
+    Lsyspath = static_cast<vcl::TLabel*>(hidden(MakeLabel(this, u"Lsyspath", u"", 0, 0, 10, 10)));
+    Lschoolnum = static_cast<vcl::TLabel*>(hidden(MakeLabel(this, u"Lschoolnum", u"", 0, 0, 10, 10)));
+    Lusername = static_cast<vcl::TLabel*>(hidden(MakeLabel(this, u"Lusername", u"", 0, 0, 10, 10)));
+    LtitleN = static_cast<vcl::TLabel*>(hidden(MakeLabel(this, u"LtitleN", u"", 0, 0, 10, 10)));
+    Lkasidate = static_cast<vcl::TLabel*>(hidden(MakeLabel(this, u"Lkasidate", u"", 0, 0, 10, 10)));
+    SGgamen = Make<vcl::TStringGrid>(this, u"SGgamen", 0, 0, 10, 10);
+    SGgamen->SetColCount(2);
+    SGgamen->SetRowCount(sx::kiosk::kPageTextRows);
+    SGgamen->SetVisible(false);
+    Mbsyosi = Make<vcl::TMemo>(this, u"Mbsyosi", 0, 0, 10, 10);
+    Mbsyosi->SetVisible(false);
+    Mlsyosi = Make<vcl::TMemo>(this, u"Mlsyosi", 0, 0, 10, 10);
+    Mlsyosi->SetVisible(false);
+    Timerbase = new vcl::TTimer(this, u"Timerbase");
+    Timerbase->SetEnabled(false);
+    Timerbase->SetInterval(1000);
+    Timerbase->OnTimer = [this](vcl::TObject* s) { TimerbaseTimer(s); };
+    Timersyori = new vcl::TTimer(this, u"Timersyori");
+    Timersyori->SetEnabled(false);
+    Timersyori->SetInterval(250);
+}
+
+// ---- start, activation, close ---------------------------------------------
+
+void TMainForm::FormCreate(vcl::TObject*)
+{
+    if (!StartUp()) {
+        m_closed = true;
+        vcl::Application->Terminate();
+    }
+}
+
+bool TMainForm::StartUp()
+{
+    const sx::StartParams params = sx::ReadStartParams();
+    m_mode = sx::kiosk::RunModeOf(params.modeWord);
+    m_menu = sx::kiosk::MenuNumberOf(m_mode);
+    if (m_mode == sx::kiosk::RunMode::Junior) {
+        BBkasi->SetVisible(true);
+        BBkasi1->SetVisible(true);
+    }
+    if (!sx::CheckMenuArgument(params))
+        return false;
+    if (m_menu != sx::Identity().menuNumber) {
+        // Junior mode logs and registers as its own menu.
+        sx::MenuIdentity identity = sx::Identity();
+        identity.menuNumber = m_menu;
+        sx::InitMenuIdentity(identity);
+    }
+
+    const UnicodeString root = plat::GetCurrentDir();
+    Lsyspath->SetCaption(root);
+    m_uncStart = plat::StartsWith(root, u"\\\\");
+
+    sx::kiosk::UseKioskLocking();
+    sx::StartUpOptions options;
+    options.readTerminalSettings = [this] {
+        sx::kiosk::ReadKioskReadOnlyMarker(m_settings);
+        return sx::kiosk::ReadKioskTerminalEnv(m_settings);
+    };
+    sx::CommonStartUp(params, options);
+
+    int result = sx::kiosk::ReadKioskSchoolEnv(m_settings);
+    if (result < 0)
+        sx::WriteLogLine(6, u"103", u"605", u"学校設定ファイル不在エラー", plat::IntToStr(result));
+    if (m_settings.schoolRead) {
+        Lschoolnum->SetCaption(m_settings.schoolNumberText);
+        Lschoolnum->SetTag(m_settings.schoolNumber);
+        Lusername->SetCaption(m_settings.schoolName);
+    }
+    result = sx::kiosk::ReadKioskSystemEnv(m_settings);
+    if (result < 0)
+        sx::WriteLogLine(6, u"104", u"605", u"システム設定ファイル不在エラー", plat::IntToStr(result));
+
+    if (!m_settings.webOff && !m_settings.buildCheckOff && sx::kiosk::CheckNewerMenuBuild(m_settings) == 0 &&
+        m_settings.newerBuild &&
+        vcl::Application->MessageBox(sx::kNotNewestQuestion, sx::kUpdateCaption, vcl::MB_YESNO | vcl::MB_ICONQUESTION) ==
+            vcl::IDYES) {
+        sx::WriteLogLine(2, u"105", u"215", u"メニューアップデート実行", u"sx41info.exe");
+        vcl::ShowMessage(sx::kCannotUpdateRunning);
+        plat::OpenUrl(sx::DownloadAddress());
+        // The kiosk ends here: it leaves the register and says so in the log.
+        sx::WriteLogLine(0, u"107", u"003", u"メニュー終了", u"ー");
+        sx::RegisterRunningMenu(m_settings.terminalNumber, m_menu, sx::RegisterRemove);
+        return false;
+    }
+
+    sx::kiosk::LoadPageTexts(m_pageTexts, m_mode != sx::kiosk::RunMode::Normal, m_settings.readOnly);
+    for (int row = 0; row < sx::kiosk::kPageTextRows; ++row) {
+        SGgamen->SetCells(0, row, m_pageTexts.rows[static_cast<std::size_t>(row)][0]);
+        SGgamen->SetCells(1, row, m_pageTexts.rows[static_cast<std::size_t>(row)][1]);
+    }
+    m_mypage = m_pageTexts.settings.b5;
+    m_page = m_pageTexts.settings.b1;
+    if (m_mode == sx::kiosk::RunMode::Junior) {
+        // Today on the lending page.
+        const sx::TodayValues& today = sx::SetTodayDates(3);
+        Ltoday->SetCaption(today.dateText + u"(" + today.weekdayLabel + u")");
+        Lkasidate->SetCaption(plat::IntToStr(today.today));
+    }
+    return true;
+}
+
+void TMainForm::FormActivate(vcl::TObject*)
+{
+    if (m_closed)
+        return;
+    if (!m_settings.webOff)
+        Lidhttp->SetCaption(u"◆");
+    if (m_mypage == 1 && m_settings.readOnly == 1) {
+        m_mypage = 0;
+        vcl::ShowMessage(kMypageWriteProtected);
+    }
+    if (m_mypage == 1) {
+        BBmypage->SetVisible(true);
+        BBmypage1->SetVisible(true);
+        BBmypage2->SetVisible(true);
+    }
+    const bool lending = m_mode != sx::kiosk::RunMode::Normal;
+    BBkasi->SetVisible(lending);
+    BBkasi1->SetVisible(lending);
+    m_idle = 0;
+    Timersyori->SetEnabled(false);
+    LspinNum->SetVisible(false);
+    Timerbase->SetEnabled(false);
+    if (m_page == PageNewBooks) {
+        Pnew->SetVisible(true);
+    } else if (m_page == PageLending) {
+        Pkasi->SetVisible(true);
+        Ebarcode->SetFocus();
+    }
+}
+
+void TMainForm::FormCloseQuery(vcl::TObject*, bool& canClose)
+{
+    canClose = true;
+    if (m_closed)
+        return;
+    m_closed = true;
+    FreeKeys();
+    sx::WriteLogLine(0, u"107", u"003", u"メニュー終了", u"ー");
+    sx::RegisterRunningMenu(m_settings.terminalNumber, m_menu, sx::RegisterRemove);
+}
+
+void TMainForm::FreeKeys()
+{
+    for (vcl::TButton* key : m_keys)
+        delete key;
+    m_keys.clear();
+}
+
+// ---- pages and the idle timer ---------------------------------------------
+
+int TMainForm::ChoiceOf(int page) const
+{
+    const auto& s = m_pageTexts.settings;
+    return page == PageNewBooks ? s.b3 : page == PageLending ? s.b4 : s.b2;
+}
+
+int TMainForm::LimitOf(int page) const
+{
+    const auto& s = m_pageTexts.settings;
+    return page == PageNewBooks ? s.newBooksLimit : page == PageLending ? s.lendingLimit : s.searchLimit;
+}
+
+void TMainForm::StopIdle()
+{
+    m_idle = 0;
+    Timerbase->SetEnabled(false);
+}
+
+void TMainForm::ShowPage(int page)
+{
+    m_page = page;
+    Pmypage->SetVisible(false);
+    Pnew->SetVisible(page == PageNewBooks);
+    Pkasi->SetVisible(page == PageLending);
+    if (ChoiceOf(page) > 0) {
+        m_idle = 0;
+        Timerbase->SetEnabled(true);
+    }
+    if (page != PageNewBooks && page == StartPage())
+        Timerbase->SetEnabled(false);
+    if (page == PageLending) {
+        Ebarcode->SetText(u"");
+        Ebarcode->SetFocus();
+    }
+}
+
+void TMainForm::ClearSearchPage()
+{
+    Lhitnum->SetCaption(u"0");
+    Lkey0->SetCaption(u"");
+    LBdata->Items().Clear();
+    for (vcl::TEdit* e : {Ekey0, Ekey1, Ekey2, Ekey3})
+        e->SetText(u"");
+}
+
+void TMainForm::TimerbaseTimer(vcl::TObject*)
+{
+    ++m_idle;
+    if (m_idle <= LimitOf(m_page))
+        return;
+    StopIdle();
+    switch (StartPage()) {
+    case PageNewBooks:
+        Pnew->SetVisible(true);
+        Pkasi->SetVisible(false);
+        m_page = PageNewBooks;
+        break;
+    case PageLending:
+        Pkasi->SetVisible(true);
+        Pnew->SetVisible(false);
+        m_page = PageLending;
+        Ebarcode->SetText(u"");
+        Ebarcode->SetFocus();
+        break;
+    default:
+        ClearSearchPage();
+        Pkasi->SetVisible(false);
+        Pnew->SetVisible(false);
+        m_page = PageSearch;
+        break;
+    }
+}
+
+void TMainForm::BBkensaku1Click(vcl::TObject*)
+{
+    ClearSearchPage();
+    ShowPage(PageSearch);
+}
+
+void TMainForm::BBkensaku2Click(vcl::TObject*)
+{
+    ClearSearchPage();
+    ShowPage(PageSearch);
+    Timersyori->SetEnabled(false);
+    LspinNum->SetVisible(false);
+}
+
+void TMainForm::BBnewClick(vcl::TObject*)
+{
+    ShowPage(PageNewBooks);
+}
+
+void TMainForm::BBkasiClick(vcl::TObject*)
+{
+    ShowPage(PageLending);
+}
+
+void TMainForm::BBmypageClick(vcl::TObject*)
+{
+    if (Pmypage->Visible()) {
+        Pmypage->SetVisible(false);
+        return;
+    }
+    for (vcl::TEdit* e : {Emyid, Emypass, Emyname})
+        e->SetText(u"");
+    Pmypage->SetVisible(true);
+    Pmypage->BringToFront();
+    Emyid->SetFocus();
+}
+
+// ---- administrator controls -------------------------------------------------
+
+void TMainForm::LkanriCHARDblClick(vcl::TObject*)
+{
+    // With the suite's login on, a pupil's double click opens no staff control.
+    if (!m_admin && m_settings.menuLogin == 1) {
+        ShowLogin(!Pacount->Visible());
+        return;
+    }
+    ToggleAdministrator();
+}
+
+void TMainForm::ShowLogin(bool show)
+{
+    Euser->SetText(u"");
+    Epass->SetText(u"");
+    Pacount->SetVisible(show);
+    if (show) {
+        Pacount->BringToFront();
+        Euser->SetFocus();
+    }
+}
+
+void TMainForm::EpassKeyPress(vcl::TObject*, char16_t& key)
+{
+    if (key != u'\r')
+        return;
+    key = 0;
+    m_login.ReadAuthUsers();
+    m_login.Panel().tag = 0;
+    m_login.Panel().user = Euser->Text();
+    m_login.Panel().password = Epass->Text();
+    const int result = m_login.CheckMenuLogin();
+    sx::WipeText(m_login.Panel().password);
+    Epass->SetText(u"");
+    if (result != sx::LoginPassed) {
+        vcl::ShowMessage(u"ユーザー名またはパスワードが違います！");
+        return;
+    }
+    ShowLogin(false);
+    ToggleAdministrator();
+}
+
+void TMainForm::ToggleAdministrator()
+{
+    m_admin = !m_admin;
+    for (vcl::TControl* c : {static_cast<vcl::TControl*>(BBsettei), static_cast<vcl::TControl*>(BBsettei1),
+                             static_cast<vcl::TControl*>(BBsettei2), static_cast<vcl::TControl*>(Pclose)})
+        c->SetVisible(m_admin);
+    if (SyousaiDialog)
+        SyousaiDialog->Bhenkou->SetVisible(m_admin);
+}
+
+void TMainForm::BBsetteiClick(vcl::TObject*)
+{
+    StopIdle();
+    if (EnvDialog)
+        EnvDialog->ShowModal();
+}
+
+void TMainForm::LtermDblClick(vcl::TObject*)
+{
+    Close();
+}
+
+void TMainForm::LverClick(vcl::TObject*)
+{
+    sx::ShowVersionBox();
+}
+
+void TMainForm::LupdateClick(vcl::TObject*)
+{
+    if (sx::DownloadNewestBuild())
+        Close();
+}
+
+void TMainForm::LidhttpMouseMove(vcl::TObject*)
+{
+    SBhelp->SetSimpleText(m_settings.webOff ? u"Shelvix-WEB通信無効" : u"Shelvix-WEB通信許可");
+}
+
+void TMainForm::LidhttpMouseLeave(vcl::TObject*)
+{
+    SBhelp->SetSimpleText(u"");
+}
+
+// ---- the search page ---------------------------------------------------------
+
+void TMainForm::BkeyClick(vcl::TObject* sender)
+{
+    auto* key = dynamic_cast<vcl::TButton*>(sender);
+    if (!key || key->Caption().empty())
+        return;
+    if (!Pkeybtn->Visible()) {
+        Lkey0->SetCaption(u"");
+        Ekey0->SetText(u"");
+        Pkeybtn->SetVisible(true);
+        Bimemode->SetVisible(false);
+    }
+    const UnicodeString text = sx::kiosk::PressScreenKey(Lkey0->Caption(), key->Caption()[0]);
+    Lkey0->SetCaption(text);
+    Lkey0->Repaint();
+    if (Ekey0->Text() != text)
+        Ekey0->SetText(text);
+    Ekey0->Repaint();
+}
+
+void TMainForm::Ekey0Change(vcl::TObject*)
+{
+    if (Ekey0->Text().size() < 3)
+        return;
+    LBdata->Items().Clear();
+    RunSearch(Ekey0->Text());
+}
+
+void TMainForm::RunSearch(UnicodeStringView key)
+{
+    vcl::Screen->SetCursor(vcl::crHourGlass);
+    sx::kiosk::SearchByKeyword(key, m_hits);
+    vcl::Screen->SetCursor(vcl::crDefault);
+    ShowHits();
+}
+
+void TMainForm::RunNarrowing(UnicodeStringView keyword)
+{
+    vcl::Screen->SetCursor(vcl::crHourGlass);
+    sx::kiosk::SearchByAdditionalKeywords(keyword, m_hits);
+    vcl::Screen->SetCursor(vcl::crDefault);
+    ShowHits();
+}
+
+void TMainForm::ShowHits()
+{
+    plat::TStringList lines;
+    for (const UnicodeString& line : m_hits.data)
+        lines.Add(line);
+    LBdata->Items().Assign(lines);
+    Lhitnum->SetCaption(plat::IntToStr(LBdata->Count()));
+    if (MypageDialog) {
+        plat::TStringList mine;
+        for (const UnicodeString& line : m_hits.mypage)
+            mine.Add(line);
+        MypageDialog->LBitiran->Items().Assign(mine);
+    }
+}
+
+void TMainForm::Ekey1KeyPress(vcl::TObject*, char16_t& key)
+{
+    LBdata->Items().Clear();
+    if (key == u'\r' && Ekey1->Text().size() >= 2) {
+        key = 0;
+        RunSearch(Ekey1->Text());
+    }
+}
+
+void TMainForm::Ekey2KeyPress(vcl::TObject*, char16_t& key)
+{
+    if (key == u'\r' && Ekey2->Text().size() >= 2) {
+        key = 0;
+        RunNarrowing(Ekey2->Text());
+    }
+}
+
+void TMainForm::Ekey3KeyPress(vcl::TObject*, char16_t& key)
+{
+    if (key == u'\r' && Ekey3->Text().size() >= 2) {
+        key = 0;
+        RunNarrowing(Ekey3->Text());
+    }
+}
+
+void TMainForm::BdelallClick(vcl::TObject*)
+{
+    ClearSearchPage();
+}
+
+void TMainForm::BdelbackClick(vcl::TObject*)
+{
+    UnicodeString text = Ekey0->Text();
+    if (text.empty())
+        return;
+    text.pop_back();
+    Ekey0->SetText(text);
+    Lkey0->SetCaption(text);
+}
+
+void TMainForm::BspaceClick(vcl::TObject*)
+{
+    const UnicodeString text = Ekey0->Text() + u"　";
+    Ekey0->SetText(text);
+    Lkey0->SetCaption(text);
+}
+
+void TMainForm::LkeyinputClick(vcl::TObject*)
+{
+    Lhitnum->SetCaption(u"0");
+    LBdata->Items().Clear();
+    for (vcl::TEdit* e : {Ekey0, Ekey1, Ekey2, Ekey3})
+        e->SetText(u"");
+    Pkeybtn->SetVisible(false);
+    Lkensakuexp2->SetVisible(true);
+    Bimemode->SetVisible(true);
+    Ekey1->SetFocus();
+}
+
+void TMainForm::LkeyinagainClick(vcl::TObject*)
+{
+    Lhitnum->SetCaption(u"0");
+    Lkey0->SetCaption(u"");
+    LBdata->Items().Clear();
+    for (vcl::TEdit* e : {Ekey0, Ekey1, Ekey2, Ekey3})
+        e->SetText(u"");
+    Ekey1->SetFocus();
+}
+
+void TMainForm::BimemodeClick(vcl::TObject*)
+{
+    Ekey1->SetImeMode(Ekey1->ImeMode() == vcl::imHira ? vcl::imKata : vcl::imHira);
+    Ekey1->SetFocus();
+}

@@ -1,0 +1,198 @@
+#pragma once
+// The kiosk's main window: the search page with its on-screen keys and hit
+// list, the new-books page and the lending page over it, the idle return to
+// the start page and the hidden administrator controls.
+#include <vector>
+#include "common/MenuLogin.h"
+#include "kiosk/KeywordSearch.h"
+#include "kiosk/KioskReaders.h"
+#include "kiosk/PageTexts.h"
+#include "platform/UnicodeString.h"
+#include "vcl/Forms.h"
+
+namespace vcl {
+class TLabel;
+class TEdit;
+class TButton;
+class TBitBtn;
+class TListBox;
+class TMemo;
+class TPanel;
+class TStatusBar;
+class TStringGrid;
+class TTimer;
+}
+
+inline constexpr const char16_t* kKioskCaption = u"ShelvixV4.1  インフォメーション";
+inline constexpr const char16_t* kMypageWriteProtected =
+    u"Shelvixデータドライブが書き込み禁止の為\nマイページを利用することはできません！";
+
+class TMainForm : public vcl::TForm {
+public:
+    enum Page { PageSearch = 0, PageNewBooks = 1, PageLending = 2 };
+
+    explicit TMainForm(vcl::TComponent* owner);
+    ~TMainForm() override;
+
+    // Corners and frame.
+    vcl::TLabel* Lenv = nullptr;
+    vcl::TLabel* LkanriCHAR = nullptr;
+    vcl::TLabel* Lterm = nullptr;
+    vcl::TLabel* Lidhttp = nullptr;
+    vcl::TStatusBar* SBhelp = nullptr;
+    vcl::TPanel* Pclose = nullptr;
+    vcl::TLabel* Lver = nullptr;
+    vcl::TLabel* Lupdate = nullptr;
+    vcl::TBitBtn* BBclose = nullptr;
+    vcl::TPanel* Pacount = nullptr;      // the staff login the administrator switch asks for
+    vcl::TEdit* Euser = nullptr;
+    vcl::TEdit* Epass = nullptr;
+
+    // The search page.
+    vcl::TPanel* Ptop = nullptr;
+    vcl::TLabel* Lken01 = nullptr;
+    vcl::TLabel* Lken02 = nullptr;
+    vcl::TLabel* Lken03 = nullptr;
+    vcl::TLabel* Lken04 = nullptr;
+    vcl::TPanel* Pkeybtn = nullptr;
+    vcl::TLabel* Lkey0 = nullptr;
+    vcl::TEdit* Ekey0 = nullptr;
+    vcl::TLabel* Lkeyinput = nullptr;
+    vcl::TEdit* Ekey1 = nullptr;
+    vcl::TEdit* Ekey2 = nullptr;
+    vcl::TEdit* Ekey3 = nullptr;
+    vcl::TLabel* Lkeyinagain = nullptr;
+    vcl::TButton* Bimemode = nullptr;
+    vcl::TLabel* Lkensakuexp2 = nullptr;
+    vcl::TListBox* LBdata = nullptr;
+    vcl::TLabel* Lhitnum = nullptr;
+    vcl::TLabel* Lsatu = nullptr;
+    vcl::TPanel* Pgrid = nullptr;
+    vcl::TButton* Bkey = nullptr;        // the hidden template of the keys
+    vcl::TButton* Bdelall = nullptr;
+    vcl::TButton* Bdelback = nullptr;
+    vcl::TButton* Bspace = nullptr;
+    vcl::TBitBtn* BBitiran = nullptr;
+    vcl::TBitBtn* BBitiran2 = nullptr;
+    vcl::TBitBtn* BBnew = nullptr;
+    vcl::TBitBtn* BBkasi = nullptr;
+    vcl::TBitBtn* BBmypage = nullptr;
+    vcl::TBitBtn* BBsettei = nullptr;
+
+    // The new-books page.
+    vcl::TPanel* Pnew = nullptr;
+    std::vector<vcl::TBitBtn*> classButtons;   // BB00 .. BB09
+    vcl::TBitBtn* BBkensaku1 = nullptr;
+    vcl::TBitBtn* BBkasi1 = nullptr;
+    vcl::TBitBtn* BBmypage1 = nullptr;
+    vcl::TBitBtn* BBsettei1 = nullptr;
+
+    // The lending page.
+    vcl::TPanel* Pkasi = nullptr;
+    vcl::TEdit* Ebarcode = nullptr;
+    std::vector<vcl::TLabel*> lendingLabels;   // Lkasi01 .. Lkasi14 but 06
+    vcl::TLabel* Ltoday = nullptr;
+    vcl::TLabel* Lhenday = nullptr;
+    vcl::TLabel* Lhendatemsg = nullptr;
+    vcl::TLabel* LspinNum = nullptr;
+    vcl::TBitBtn* BBkensaku2 = nullptr;
+    vcl::TBitBtn* BBnew2 = nullptr;
+    vcl::TBitBtn* BBmypage2 = nullptr;
+    vcl::TBitBtn* BBsettei2 = nullptr;
+
+    // The My Page login panel.
+    vcl::TPanel* Pmypage = nullptr;
+    vcl::TEdit* Emyid = nullptr;
+    vcl::TEdit* Emypass = nullptr;
+    vcl::TEdit* Emyname = nullptr;
+
+    // Hidden state.
+    vcl::TLabel* Lsyspath = nullptr;
+    vcl::TLabel* Lschoolnum = nullptr;
+    vcl::TLabel* Lusername = nullptr;
+    vcl::TLabel* LtitleN = nullptr;
+    vcl::TLabel* Lkasidate = nullptr;
+    vcl::TStringGrid* SGgamen = nullptr;
+    vcl::TMemo* Mbsyosi = nullptr;
+    vcl::TMemo* Mlsyosi = nullptr;
+    vcl::TTimer* Timerbase = nullptr;
+    vcl::TTimer* Timersyori = nullptr;
+
+    void FormCreate(vcl::TObject* sender);
+    void FormActivate(vcl::TObject* sender);
+    void FormCloseQuery(vcl::TObject* sender, bool& canClose);
+    void TimerbaseTimer(vcl::TObject* sender);
+    void LkanriCHARDblClick(vcl::TObject* sender);
+    void BBsetteiClick(vcl::TObject* sender);
+    void LtermDblClick(vcl::TObject* sender);
+    void LverClick(vcl::TObject* sender);
+    void LupdateClick(vcl::TObject* sender);
+    void LidhttpMouseMove(vcl::TObject* sender);
+    void LidhttpMouseLeave(vcl::TObject* sender);
+    void BkeyClick(vcl::TObject* sender);
+    void BdelallClick(vcl::TObject* sender);
+    void BdelbackClick(vcl::TObject* sender);
+    void BspaceClick(vcl::TObject* sender);
+    void Ekey0Change(vcl::TObject* sender);
+    void Ekey1KeyPress(vcl::TObject* sender, char16_t& key);
+    void Ekey2KeyPress(vcl::TObject* sender, char16_t& key);
+    void Ekey3KeyPress(vcl::TObject* sender, char16_t& key);
+    void LkeyinputClick(vcl::TObject* sender);
+    void LkeyinagainClick(vcl::TObject* sender);
+    void BimemodeClick(vcl::TObject* sender);
+    void BBkensaku1Click(vcl::TObject* sender);
+    void BBkensaku2Click(vcl::TObject* sender);
+    void BBnewClick(vcl::TObject* sender);
+    void BBkasiClick(vcl::TObject* sender);
+    void BBmypageClick(vcl::TObject* sender);
+    void EpassKeyPress(vcl::TObject* sender, char16_t& key);
+
+    // The on-screen keys, made by the constructor, freed at close.
+    const std::vector<vcl::TButton*>& ScreenKeys() const { return m_keys; }
+    sx::kiosk::RunMode Mode() const { return m_mode; }
+    int MenuNumber() const { return m_menu; }
+    int CurrentPage() const { return m_page; }
+    int StartPage() const { return m_pageTexts.settings.b1; }
+    int IdleCount() const { return m_idle; }
+    bool AdministratorControls() const { return m_admin; }
+    bool MypageOffered() const { return m_mypage == 1; }
+    const sx::kiosk::KioskSettings& Settings() const { return m_settings; }
+    const sx::kiosk::PageTexts& PageTextTable() const { return m_pageTexts; }
+    const sx::kiosk::HitList& Hits() const { return m_hits; }
+
+private:
+    void BuildFrame();
+    void BuildSearchPage();
+    void BuildKeys();
+    void BuildNewBooksPage();
+    void BuildLendingPage();
+    void BuildHidden();
+    bool StartUp();
+    void ShowPage(int page);
+    void ClearSearchPage();
+    void StopIdle();
+    void RunSearch(UnicodeStringView key);
+    void RunNarrowing(UnicodeStringView keyword);
+    void ShowHits();
+    void FreeKeys();
+    void ToggleAdministrator();
+    void ShowLogin(bool show);
+    int LimitOf(int page) const;
+    int ChoiceOf(int page) const;
+
+    sx::kiosk::RunMode m_mode = sx::kiosk::RunMode::Normal;
+    int m_menu = sx::kiosk::kKioskMenu;
+    int m_page = PageSearch;
+    int m_idle = 0;
+    bool m_admin = false;
+    int m_mypage = 0;
+    bool m_uncStart = false;
+    bool m_closed = false;
+    sx::kiosk::KioskSettings m_settings;
+    sx::kiosk::PageTexts m_pageTexts;
+    sx::kiosk::HitList m_hits;
+    sx::MenuLogin m_login;
+    std::vector<vcl::TButton*> m_keys;
+};
+
+extern TMainForm* MainForm;

@@ -1,0 +1,101 @@
+"""End-to-end test of sx41info: a pupil searches on the demo tree with the on-screen keys."""
+import os
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.environ.get("SHELVIX_E2E_DIR", ""))
+import shelvix_e2e as e2e  # noqa: E402
+
+CAPTION = "ShelvixV4.1  インフォメーション"
+MISSING = "タイトル不明" + "\u3000" * 8
+
+
+def lay_out_demo(tree):
+    env = dict(os.environ, SHELVIX_DRIVE_C=tree.drive_c)
+    subprocess.run([os.path.join(e2e.bin_dir(), "sx41demotree"), "--", tree.data], check=True, env=env,
+                   stdout=subprocess.DEVNULL)
+    tree.write("SHELVXGYO/SXI/logenv41.txt", "0,0\r\n43,インフォメーション,11111111,3\r\n")
+
+
+def list_lines(list_box):
+    lines = []
+    for i in range(list_box.childCount):
+        item = list_box.getChildAtIndex(i)
+        if item is not None and item.name:
+            lines.append(item.name)
+    return lines
+
+
+def today_log(tree):
+    folder = tree.path("SHELVXGYO/SXLGS41")
+    lines = []
+    for name in sorted(os.listdir(folder)):
+        with open(os.path.join(folder, name), "rb") as f:
+            lines += f.read().decode("cp932").splitlines()
+    return lines
+
+
+def register(tree):
+    p = tree.path("SHELVXGYO/KIDOU41/kidoumenu0.txt")
+    if not os.path.exists(p):
+        return None
+    with open(p, "rb") as f:
+        return f.read().decode("cp932").splitlines()
+
+
+def test_search_by_screen_keys():
+    tree = e2e.Tree()
+    program = None
+    try:
+        lay_out_demo(tree)
+        program = e2e.Program(tree, "sx41info", "43")
+        window = program.window(CAPTION)
+        if register(tree) != ["43,インフォメーション"]:
+            raise e2e.Failure("register holds %r" % register(tree))
+        hitnum = e2e.find(window, "Lhitnum")
+        data = e2e.find(window, "LBdata")
+        # う and ち build ウチ and search nothing yet; ゅ makes three characters.
+        for caption in ("うｳ", "ちﾁ"):
+            e2e.click(e2e.find_button(window, caption))
+            time.sleep(0.3)
+        if list_lines(data) or e2e.text_of(hitnum) != "0":
+            raise e2e.Failure("two characters searched already")
+        e2e.click(e2e.find_button(window, "ゅｭ"))
+        e2e.wait_for("the hit", lambda: e2e.text_of(hitnum) == "1")
+        lines = list_lines(data)
+        if lines != ["000006/0500/宇宙のひみつ"]:
+            raise e2e.Failure("LBdata shows %r" % lines)
+        shots = os.environ.get("SHELVIX_E2E_SHOTS")
+        if shots:
+            e2e.screenshot(os.path.join(shots, "sx41info-search.png"))
+
+        # Another key: ウチュウ finds the same book; then clear.
+        e2e.click(e2e.find_button(window, "うｳ"))
+        e2e.wait_for("the hit again", lambda: list_lines(data) == ["000006/0500/宇宙のひみつ"])
+        e2e.click(e2e.find_button(window, "再入力"))
+        e2e.wait_for("an empty list", lambda: not list_lines(data) and e2e.text_of(hitnum) == "0")
+
+        # The top-right corner closes the kiosk on a double click.
+        term = e2e.find(window, "Lterm")
+        x, y, w, h = term.queryComponent().getExtents(0)
+        subprocess.run(["xdotool", "mousemove", str(x + w // 2), str(y + h // 2), "click", "--repeat", "2", "1"],
+                       check=True)
+        program.wait()
+        if register(tree) != []:
+            raise e2e.Failure("register after close holds %r" % register(tree))
+        log = today_log(tree)
+        if not any(",43,102,002,メニュー起動,43/," in line for line in log):
+            raise e2e.Failure("no start line")
+        if not any(",43,107,003,メニュー終了,ー," in line for line in log):
+            raise e2e.Failure("no end line")
+    finally:
+        if program is not None:
+            program.kill()
+        tree.remove()
+
+
+CASES = {"search_by_screen_keys": test_search_by_screen_keys}
+
+if __name__ == "__main__":
+    e2e.main(CASES[sys.argv[1]])
