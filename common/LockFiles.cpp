@@ -266,6 +266,16 @@ UnicodeString ErrorReason(int err)
         return u"ディスクに十分な空き領域がありません。";
     case kErrDamagedFile:
         return u"ファイルまたはディレクトリが壊れているため、読み取ることができません。";
+    case EISDIR:
+        return u"同じ名前のフォルダーがあります。";
+    case plat::kErrNotRegular:
+        return u"通常のファイルではありません。";
+    case plat::kErrDanglingLink:
+        return u"リンク先が見つかりません。ネットワークドライブの接続を確認して下さい。";
+    case plat::kErrTooLarge:
+        return u"ファイルが大きすぎます。";
+    case EIO:
+        return u"デバイスの I/O エラーです。";
     default:
         return u"エラー " + plat::IntToStr(err);
     }

@@ -521,3 +521,30 @@ TEST_F(LockFilesTest, BookLockTakeForceAndRelease)
 }
 
 } // namespace
+
+namespace {
+
+// The file error box names the reason in words for the faults the shared
+// folder can really show, and the number for any other.
+TEST_F(LockFilesTest, FileErrorNamesTheReason)
+{
+    struct Case { int err; bool writing; const char16_t* text; } cases[] = {
+        {ENOENT, false, u"ファイル \"\\SHELVXGYO\\SXI\\x.txt\" を開けません。\n指定されたパスが見つかりません。"},
+        {EACCES, true, u"ファイル \"\\SHELVXGYO\\SXI\\x.txt\" を作成できません。\nアクセスが拒否されました。"},
+        {EISDIR, false, u"ファイル \"\\SHELVXGYO\\SXI\\x.txt\" を開けません。\n同じ名前のフォルダーがあります。"},
+        {plat::kErrNotRegular, false, u"ファイル \"\\SHELVXGYO\\SXI\\x.txt\" を開けません。\n通常のファイルではありません。"},
+        {plat::kErrDanglingLink, false,
+         u"ファイル \"\\SHELVXGYO\\SXI\\x.txt\" を開けません。\nリンク先が見つかりません。ネットワークドライブの接続を確認して下さい。"},
+        {plat::kErrTooLarge, false, u"ファイル \"\\SHELVXGYO\\SXI\\x.txt\" を開けません。\nファイルが大きすぎます。"},
+        {EXDEV, true, u"ファイル \"\\SHELVXGYO\\SXI\\x.txt\" を作成できません。\nエラー 18"},
+    };
+    for (const auto& c : cases) {
+        boxes.clear();
+        sx::ShowFileError(u"\\SHELVXGYO\\SXI\\x.txt", c.err, c.writing);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, c.text) << c.err;
+        EXPECT_EQ(boxes[0].caption, u"エラー");
+    }
+}
+
+} // namespace
