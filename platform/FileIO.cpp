@@ -440,7 +440,7 @@ void RemoveLeftovers(const fs::path& folder, std::time_t now)
 // `keepMode` (the mode of the file being replaced) is set past the umask.
 // `writtenAt`, when given, receives the temporary file's modification time.
 int WriteTemp(const fs::path& target, std::string_view bytes, const mode_t* keepMode, fs::path& temp,
-              std::time_t* writtenAt = nullptr)
+              std::time_t* writtenAt = nullptr, bool durable = true)
 {
     int fd = OpenTempBeside(target, temp, keepMode ? *keepMode : 0666);
     if (fd < 0)
@@ -448,7 +448,7 @@ int WriteTemp(const fs::path& target, std::string_view bytes, const mode_t* keep
     if (keepMode)
         ::fchmod(fd, *keepMode);
     int err = WriteAll(fd, bytes);
-    if (err == 0 && ::fsync(fd) != 0)
+    if (err == 0 && durable && ::fsync(fd) != 0)
         err = Errno();
     if (err == 0 && writtenAt) {
         struct stat st;
@@ -477,13 +477,13 @@ void SyncFolderOf(const fs::path& path)
     }
 }
 
-int CreateExclusiveByOpen(const fs::path& target, std::string_view bytes)
+int CreateExclusiveByOpen(const fs::path& target, std::string_view bytes, bool durable)
 {
     int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)
         return Errno();
     int err = WriteAll(fd, bytes);
-    if (err == 0 && ::fsync(fd) != 0)
+    if (err == 0 && durable && ::fsync(fd) != 0)
         err = Errno();
     int closeErr = CloseChecked(fd);
     if (err == 0)
@@ -899,7 +899,7 @@ int WriteAt(UnicodeStringView path, std::int64_t offset, std::string_view bytes,
     });
 }
 
-int CreateExclusive(UnicodeStringView path, std::string_view bytes)
+int CreateExclusive(UnicodeStringView path, std::string_view bytes, bool durable)
 {
     int fault = TakeFault();
     fs::path p = Resolved(path);
@@ -909,7 +909,7 @@ int CreateExclusive(UnicodeStringView path, std::string_view bytes)
     const bool lookForLeftovers = LeftoverLookDue(folder);
     std::time_t writtenAt = 0;
     fs::path temp;
-    int err = WriteTemp(p, bytes, nullptr, temp, lookForLeftovers ? &writtenAt : nullptr);
+    int err = WriteTemp(p, bytes, nullptr, temp, lookForLeftovers ? &writtenAt : nullptr, durable);
     if (err)
         return err;
     if (fault) {
@@ -921,11 +921,12 @@ int CreateExclusive(UnicodeStringView path, std::string_view bytes)
     if (lookForLeftovers && writtenAt != 0)
         RemoveLeftovers(folder, writtenAt);
     if (err == 0) {
-        SyncFolderOf(p);
+        if (durable)
+            SyncFolderOf(p);
         return 0;
     }
     if (LinkUnsupported(err))
-        return CreateExclusiveByOpen(p, bytes);
+        return CreateExclusiveByOpen(p, bytes, durable);
     return err;
 }
 

@@ -65,8 +65,10 @@ int ReadAt(UnicodeStringView path, std::int64_t offset, std::size_t size, std::s
 int WriteAt(UnicodeStringView path, std::int64_t offset, std::string_view bytes, bool create = false);
 // Creates `path` holding `bytes` only if it does not exist yet: the content
 // exists the moment the name does (temporary file + link; O_EXCL fallback).
-// EEXIST when the name is taken.
-int CreateExclusive(UnicodeStringView path, std::string_view bytes);
+// EEXIST when the name is taken. `durable` syncs the file and its folder
+// first; a lock file needs no sync: after a crash it is free whether it
+// survived empty, whole or not at all.
+int CreateExclusive(UnicodeStringView path, std::string_view bytes, bool durable = true);
 // Moves `from` to `to` only if `to` does not exist (link + unlink); EEXIST otherwise.
 int RenameNoReplace(UnicodeStringView from, UnicodeStringView to);
 int RenameFile(UnicodeStringView from, UnicodeStringView to);   // replaces `to`
