@@ -1,6 +1,9 @@
 #include "catalogue/KeywordIndex.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <functional>
+#include <string_view>
 
 #include "catalogue/BookNumberLock.h"
 #include "common/DailyLog.h"
@@ -169,6 +172,64 @@ int AddKeywordToIndex(int accessionNumber, UnicodeStringView keyword)
     return FileKeyword(IndexNumberText(accessionNumber), keyword);
 }
 
+namespace {
+
+std::size_t ViewLineStart(std::string_view bytes, std::size_t at)
+{
+    while (at > 0 && bytes[at - 1] != '\n' && bytes[at - 1] != '\r')
+        --at;
+    return at;
+}
+
+std::size_t ViewLineEnd(std::string_view bytes, std::size_t at)
+{
+    const std::size_t end = bytes.find_first_of("\r\n", at);
+    return end == std::string_view::npos ? bytes.size() : end;
+}
+
+void MatchIndexLine(UnicodeStringView line, UnicodeStringView term, std::vector<UnicodeString>& firstFields)
+{
+    std::vector<UnicodeString> fields = plat::SplitCommaText(line);
+    if (fields.size() == 3 && fields[1].find(term) != UnicodeString::npos)
+        firstFields.push_back(std::move(fields[0]));
+}
+
+} // namespace
+
+int MatchKeywordIndexLines(std::string_view bytes, UnicodeStringView term, std::vector<UnicodeString>& firstFields)
+{
+    firstFields.clear();
+    if (term.empty())
+        return 0;
+    const std::string needle = plat::Utf16ToCp932(term);
+    if (plat::Cp932ToUtf16(needle) != term) {
+        // A term the file's encoding does not give back: every line is read as text.
+        for (std::size_t at = 0; at < bytes.size();) {
+            const std::size_t end = ViewLineEnd(bytes, at);
+            if (end > at)
+                MatchIndexLine(plat::Cp932ToUtf16(bytes.substr(at, end - at)), term, firstFields);
+            at = end + 1;
+        }
+        return static_cast<int>(firstFields.size());
+    }
+    // The term's bytes find the candidate lines (Horspool's skip keeps long
+    // runs of double-byte katakana cheap); each is then read as text, since a
+    // byte match may straddle two double-byte characters.
+    const std::boyer_moore_horspool_searcher searcher(needle.begin(), needle.end());
+    auto from = bytes.begin();
+    for (;;) {
+        const auto found = std::search(from, bytes.end(), searcher);
+        if (found == bytes.end())
+            break;
+        const std::size_t at = static_cast<std::size_t>(found - bytes.begin());
+        const std::size_t start = ViewLineStart(bytes, at);
+        const std::size_t end = ViewLineEnd(bytes, at);
+        MatchIndexLine(plat::Cp932ToUtf16(bytes.substr(start, end - start)), term, firstFields);
+        from = bytes.begin() + static_cast<std::ptrdiff_t>(std::min(bytes.size(), end + 1));
+    }
+    return static_cast<int>(firstFields.size());
+}
+
 int SearchKeywordIndex(UnicodeStringView term, std::vector<int>& indexNumbers)
 {
     indexNumbers.clear();
@@ -181,22 +242,11 @@ int SearchKeywordIndex(UnicodeStringView term, std::vector<int>& indexNumbers)
         return 0;
     if (err != 0)
         return -1;
-
-    // The term's bytes find the candidate lines; each is then read as text,
-    // since a byte match may straddle two double-byte characters.
-    const std::string needle = plat::Utf16ToCp932(term);
-    std::size_t at = bytes.find(needle);
-    while (at != std::string::npos) {
-        std::size_t start = at;
-        while (start > 0 && bytes[start - 1] != '\n' && bytes[start - 1] != '\r')
-            --start;
-        const std::size_t end = LineEnd(bytes, at);
-        const UnicodeString text = plat::Cp932ToUtf16(std::string_view(bytes).substr(start, end - start));
-        const std::vector<UnicodeString> fields = plat::SplitCommaText(text);
-        if (fields.size() == 3 && fields[1].find(term) != UnicodeString::npos)
-            indexNumbers.push_back(plat::LeadingInt(fields[0]));
-        at = bytes.find(needle, end);
-    }
+    std::vector<UnicodeString> firstFields;
+    MatchKeywordIndexLines(bytes, term, firstFields);
+    indexNumbers.reserve(firstFields.size());
+    for (const UnicodeString& field : firstFields)
+        indexNumbers.push_back(plat::LeadingInt(field));
     return static_cast<int>(indexNumbers.size());
 }
 

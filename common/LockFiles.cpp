@@ -140,7 +140,7 @@ bool EmptyLockSettled(const UnicodeString& lock, const UnicodeString& guard)
 
 CheckResult CreateLock(const UnicodeString& path, int owner, int& err)
 {
-    err = plat::CreateExclusive(path, LockContent(owner));
+    err = plat::CreateExclusive(path, LockContent(owner), false);
     if (err == 0)
         return CheckResult::Taken;
     return err == EEXIST ? CheckResult::Held : CheckResult::FileError;
@@ -150,7 +150,7 @@ CheckResult CreateLock(const UnicodeString& path, int owner, int& err)
 CheckResult ReplaceUnderGuard(const UnicodeString& path, const UnicodeString& guard, int owner, int& err)
 {
     const std::string id = GuardId(owner);
-    err = plat::CreateExclusive(guard, id);
+    err = plat::CreateExclusive(guard, id, false);
     if (err == EEXIST) {
         ClearGuardLeftBehind(guard);
         return CheckResult::Held;
@@ -331,6 +331,8 @@ int LockSharedFile(UnicodeStringView lockName, int owner, int mode)
 {
     if (!IsSafeLockName(lockName))
         return -1;
+    if (Locking().readOnlyDrive)
+        return 1;
     const int wait = BoundedWait();
     if (mode == 9) {
         ReleaseOwnLock(lockName, owner);

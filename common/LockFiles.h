@@ -49,10 +49,17 @@ struct LockConfig {
     int wait = 0;                 // seconds
     bool logTimeOut = true;       // the easy settings and cataloguing programs only report to the caller
     bool showWaitMark = true;     // programs without a waiting mark
+    // The data drive is write-protected (the kiosk reads it from the PC's
+    // marker): no lock file can be made there, nor is one needed, since no
+    // program of this PC writes the shared files. LockSharedFile then answers
+    // 1 at once in every mode and reads, writes or deletes nothing, shows no
+    // mark and logs nothing.
+    bool readOnlyDrive = false;
 };
 LockConfig& Locking();
 
-// 1 taken, -1 time-out, 0 released (mode 9).
+// 1 taken, -1 time-out, 0 released (mode 9); 1 in every mode on a
+// write-protected drive (LockConfig::readOnlyDrive).
 // -1 also when the lock file cannot be written after a successful check (the
 // file error has been shown) and when the name is refused by IsSafeLockName
 // (nothing logged, nothing created or deleted).

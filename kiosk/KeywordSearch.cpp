@@ -25,28 +25,6 @@ UnicodeString SixDigits(UnicodeStringView indexNumber)
     return LastChars(u"000000" + UnicodeString(indexNumber), 6);
 }
 
-std::size_t LineStart(std::string_view bytes, std::size_t at)
-{
-    while (at > 0 && bytes[at - 1] != '\n' && bytes[at - 1] != '\r')
-        --at;
-    return at;
-}
-
-std::size_t LineEnd(std::string_view bytes, std::size_t at)
-{
-    const std::size_t end = bytes.find_first_of("\r\n", at);
-    return end == std::string_view::npos ? bytes.size() : end;
-}
-
-// Field 1 of a line that splits into exactly three fields and whose keyword
-// holds the key.
-void MatchLine(UnicodeStringView line, UnicodeStringView key, std::vector<UnicodeString>& numbers)
-{
-    std::vector<UnicodeString> fields = plat::SplitCommaText(line);
-    if (fields.size() == 3 && fields[1].find(key) != UnicodeString::npos)
-        numbers.push_back(std::move(fields[0]));
-}
-
 UnicodeString FourDigits(int score)
 {
     return plat::IntToStr(score + 10000).substr(1);
@@ -88,38 +66,6 @@ std::vector<UnicodeString> MakeKeyList(UnicodeStringView key)
 
 namespace {
 
-// The matching lines of one index file's bytes.
-int MatchIndexBytes(std::string_view all, UnicodeStringView key, std::vector<UnicodeString>& numbers)
-{
-    numbers.clear();
-    const std::string needle = plat::Utf16ToCp932(key);
-    if (plat::Cp932ToUtf16(needle) != key) {
-        // A key the file's encoding cannot hold: every line is read as text.
-        for (std::size_t at = 0; at < all.size();) {
-            const std::size_t end = LineEnd(all, at);
-            if (end > at)
-                MatchLine(plat::Cp932ToUtf16(all.substr(at, end - at)), key, numbers);
-            at = end + 1;
-        }
-        return static_cast<int>(numbers.size());
-    }
-    // The key's bytes find the candidate lines; each is then read as text, as
-    // a byte match may straddle two double-byte characters.
-    const std::boyer_moore_horspool_searcher searcher(needle.begin(), needle.end());
-    auto from = all.begin();
-    while (true) {
-        const auto found = std::search(from, all.end(), searcher);
-        if (found == all.end())
-            break;
-        const std::size_t at = static_cast<std::size_t>(found - all.begin());
-        const std::size_t start = LineStart(all, at);
-        const std::size_t end = LineEnd(all, at);
-        MatchLine(plat::Cp932ToUtf16(all.substr(start, end - start)), key, numbers);
-        from = all.begin() + static_cast<std::ptrdiff_t>(std::min(all.size(), end + 1));
-    }
-    return static_cast<int>(numbers.size());
-}
-
 // Reads an index file whole; false when it is missing or cannot be read now
 // (held by a writer): the text then finds nothing there.
 bool ReadIndexFile(UnicodeStringView path, std::string& bytes)
@@ -136,7 +82,7 @@ int IndexNumbersOf(UnicodeStringView key, std::vector<UnicodeString>& numbers)
     std::string bytes;
     if (!KeywordIndexPlaceOf(key, place) || !ReadIndexFile(place.file, bytes))
         return 0;
-    return MatchIndexBytes(bytes, key, numbers);
+    return MatchKeywordIndexLines(bytes, key, numbers);
 }
 
 std::vector<UnicodeString> MergedCandidates(const std::vector<UnicodeString>& keys)
@@ -160,7 +106,7 @@ std::vector<UnicodeString> MergedCandidates(const std::vector<UnicodeString>& ke
             files.emplace_back(place.file, std::move(bytes));
             file = files.end() - 1;
         }
-        if (MatchIndexBytes(file->second, key, numbers) <= 0)
+        if (MatchKeywordIndexLines(file->second, key, numbers) <= 0)
             continue;
         std::vector<UnicodeString> perKey;
         perKey.reserve(numbers.size());

@@ -12,11 +12,12 @@
 
 namespace sx::kiosk {
 
-MenuIdentity KioskIdentity()
+MenuIdentity KioskIdentity(RunMode mode)
 {
     MenuIdentity identity = MakeIdentity(u"sx41info", kKioskBuild, u"2019/08/25", u"インフォメーション");
     identity.buildTag = u"BBLD1034,2019/08/25$";
     identity.menuNumberText = kKioskMenuText;
+    identity.menuNumber = MenuNumberOf(mode);
     return identity;
 }
 
@@ -92,19 +93,14 @@ int CheckNewerMenuBuild(KioskSettings& settings)
 void ReadKioskReadOnlyMarker(KioskSettings& settings)
 {
     settings.readOnly = ReadReadOnlyMarker(settings.readOnly);
+    // Nothing on a write-protected drive can be locked, nor needs to be.
+    Locking().readOnlyDrive = settings.readOnly == 1;
 }
 
 void UseKioskLocking()
 {
     Locking().showWaitMark = false;
     Locking().logTimeOut = false;
-}
-
-int KioskLockSharedFile(UnicodeStringView lockName, int owner, int mode, int readOnly)
-{
-    if (readOnly == 1)
-        return 1;
-    return LockSharedFile(lockName, owner, mode);
 }
 
 int ReadHoldingsRecord(int n)

@@ -13,9 +13,11 @@ inline constexpr const char16_t* kKioskMenuText = u"043";
 inline constexpr int kKioskBuild = 34;
 inline constexpr const char16_t* kMenuBuildListPath = u"\\SHELVXGYO\\SXI\\menubldlist41.txt";
 
-MenuIdentity KioskIdentity();
-
 enum class RunMode { Normal, Junior, Administrator };
+
+// The kiosk's identity in a run mode: junior mode logs and registers as menu
+// 50, so the mode is decided from the command line before the identity is set.
+MenuIdentity KioskIdentity(RunMode mode = RunMode::Normal);
 // "j" junior, "9" administrator, anything else normal.
 RunMode RunModeOf(UnicodeStringView modeWord);
 // 50 in junior mode, else 43: the menu of the log and the register.
@@ -50,14 +52,11 @@ int ReadKioskSystemEnv(KioskSettings& settings);
 // -1 missing, else 0: the newer-build flag from the lines "043,..,build,.."
 // of four fields or more.
 int CheckNewerMenuBuild(KioskSettings& settings);
-// The marker of this PC: 1 when the data drive is write-protected.
+// The marker of this PC: 1 when the data drive is write-protected; then
+// every LockSharedFile answers 1 at once and touches no file
+// (Locking().readOnlyDrive).
 void ReadKioskReadOnlyMarker(KioskSettings& settings);
 
-// The lock routine as the kiosk calls it: on a write-protected data drive
-// every call answers 1 at once and touches no file; otherwise the suite's
-// routine without its waiting mark and time-out line (1 taken, -1 not
-// taken, 0 released).
-int KioskLockSharedFile(UnicodeStringView lockName, int owner, int mode, int readOnly);
 // Puts the kiosk's lock behaviour (no mark, no time-out line) into Locking().
 void UseKioskLocking();
 

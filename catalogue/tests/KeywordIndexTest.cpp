@@ -219,6 +219,19 @@ TEST_F(KeywordIndexTest, SearchReadsLinesOfThreeFieldsWhoseKeywordHoldsTheTerm)
     EXPECT_EQ(sx::SearchKeywordIndex(u"図", found), -1);
 }
 
+TEST_F(KeywordIndexTest, TheScanReadsEachCandidateLineAsText)
+{
+    // "ャ" is 83 83 and "ア" 83 41, so "ャA" holds the bytes of "ア" across two characters.
+    const std::string bytes =
+        Cp932(u"1,ャア,1\r\n2,ャA,1\r\n5,ャAア,1\r\n0012,アイ,1\r\n3,ア,1,x\r\n4,カア\n6,\"ア,イ\",1");
+    std::vector<UnicodeString> fields;
+    EXPECT_EQ(sx::MatchKeywordIndexLines(bytes, u"ア", fields), 4);
+    EXPECT_EQ(fields, (std::vector<UnicodeString>{u"1", u"5", u"0012", u"6"}))
+        << "no straddling match, exactly three fields, field 1 as written, a quoted keyword whole";
+    EXPECT_EQ(sx::MatchKeywordIndexLines(bytes, u"ヲ", fields), 0);
+    EXPECT_TRUE(fields.empty());
+}
+
 TEST_F(KeywordIndexTest, BibNumberIndexPlacesEveryNumber)
 {
     sx::BibNumberIndexPlace place;

@@ -288,6 +288,38 @@ TEST_F(LockFilesTest, AReleaseDeletesOnlyALockHoldingItsOwnNumber)
     EXPECT_TRUE(boxes.empty());
 }
 
+TEST_F(LockFilesTest, AWriteProtectedDriveAnswersOneAndTouchesNothing)
+{
+    sx::Locking().readOnlyDrive = true;
+    struct Case {
+        const char* content;   // nullptr: no lock file
+        int mode;
+        const char* what;
+    } cases[] = {
+        {nullptr, 1, "take a free lock"},
+        {"5\r\n", 1, "take another terminal's lock"},
+        {"3\r\n", 9, "release the own lock"},
+        {"5\r\n", 9, "release another terminal's lock"},
+        {nullptr, 9, "release a missing lock"},
+    };
+    for (const Case& c : cases) {
+        plat::DeleteFile(sx::LockFilePath(u"kidoumenu"));
+        if (c.content)
+            tree.Write(sx::LockFilePath(u"kidoumenu"), c.content);
+        EXPECT_EQ(sx::LockSharedFile(u"kidoumenu", 3, c.mode), 1) << c.what;
+        EXPECT_EQ(tree.Exists(sx::LockFilePath(u"kidoumenu")), c.content != nullptr) << c.what;
+        if (c.content) {
+            EXPECT_EQ(LockBytes(u"kidoumenu"), c.content) << c.what;
+        }
+        EXPECT_FALSE(tree.Exists(sx::LockGuardPath(u"kidoumenu"))) << c.what;
+    }
+    EXPECT_EQ(tree.pauses, 0);
+    EXPECT_TRUE(marks.empty());
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(Log(), u"");
+    EXPECT_EQ(sx::LockSharedFile(u"..", 3, 1), -1) << "an unsafe name is still refused";
+}
+
 TEST_F(LockFilesTest, AnEmptyLockJustCreatedCountsAsHeldUntilItSettles)
 {
     // Where the share has no hard links, another PC's take stands empty for a

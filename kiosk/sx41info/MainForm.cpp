@@ -10,6 +10,7 @@
 #include "common/RunningMenuRegister.h"
 #include "common/SystemSettings.h"
 #include "common/TodayDates.h"
+#include "common/UiHooks.h"
 #include "kiosk/OnScreenKeys.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
@@ -339,13 +340,11 @@ bool TMainForm::StartUp()
         BBkasi->SetVisible(true);
         BBkasi1->SetVisible(true);
     }
-    if (!sx::CheckMenuArgument(params))
+    // The kiosk is started as 43 in every mode (the identity's number is 50
+    // in junior mode, set so by the entry).
+    if (params.menuArgument != sx::kiosk::kKioskMenu) {
+        sx::ShowMessageBox(u"このメニューを単独で起動することはできません！", sx::Identity().title, plat::MB_OK);
         return false;
-    if (m_menu != sx::Identity().menuNumber) {
-        // Junior mode logs and registers as its own menu.
-        sx::MenuIdentity identity = sx::Identity();
-        identity.menuNumber = m_menu;
-        sx::InitMenuIdentity(identity);
     }
 
     const UnicodeString root = plat::GetCurrentDir();
@@ -397,6 +396,9 @@ bool TMainForm::StartUp()
         const sx::TodayValues& today = sx::SetTodayDates(3);
         Ltoday->SetCaption(today.dateText + u"(" + today.weekdayLabel + u")");
         Lkasidate->SetCaption(plat::IntToStr(today.today));
+        // The due-date notice repeats the due date (empty until the lending
+        // rules give one).
+        Lhendatemsg->SetCaption(Lhenday->Caption());
     }
     return true;
 }

@@ -9,13 +9,16 @@
 #include "common/ProgramStart.h"
 #include "common/forms/UiBridge.h"
 #include "kiosk/KioskReaders.h"
+#include "platform/Process.h"
 #include "vcl/Forms.h"
 
 int main(int argc, char** argv)
 {
     vcl::TApplication app(argc, argv);
     sx::InstallUiBridge();
-    const sx::MenuIdentity identity = sx::kiosk::KioskIdentity();
+    // The run mode decides the menu number of the log and the register.
+    plat::SetCommandLine(argc, argv);
+    const sx::MenuIdentity identity = sx::kiosk::KioskIdentity(sx::kiosk::RunModeOf(sx::ReadStartParams().modeWord));
     app.SetTitle(identity.title);
     return sx::RunProgramEntry(identity, argc, argv, [&] {
         app.CreateForm<TMainForm>();
@@ -24,6 +27,9 @@ int main(int argc, char** argv)
         app.CreateForm<TItiranDialog>();
         app.CreateForm<TSyousaiDialog>();
         app.CreateForm<TEnvDialog>();
+        // In administrator mode the settings dialog was the whole run.
+        if (app.Terminated())
+            return app.ExitCode();
         app.CreateForm<TMypageDialog>();
         app.CreateForm<TMyhelpDialog>();
         app.CreateForm<TJpegDialog>();

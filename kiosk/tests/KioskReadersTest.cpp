@@ -70,19 +70,26 @@ TEST_F(KioskReadersTest, AWriteProtectedDriveAnswersEveryLockAtOnce)
     SetLocking(1, 2);
     UseKioskLocking();
     HoldLock(u"kidoumenu", 5);
-    EXPECT_EQ(KioskLockSharedFile(u"kidoumenu", 3, 1, 1), 1);
-    EXPECT_EQ(KioskLockSharedFile(u"BKkasi0", 3, 1, 1), 1);
+    tree.WriteCp932(u"C:\\SX41LENV\\readonly.txt", u"1\r\n");
+    KioskSettings s;
+    ReadKioskReadOnlyMarker(s);
+    EXPECT_EQ(s.readOnly, 1);
+    EXPECT_EQ(LockSharedFile(u"kidoumenu", 3, 1), 1);
+    EXPECT_EQ(LockSharedFile(u"BKkasi0", 3, 1), 1);
     EXPECT_FALSE(tree.Exists(LockFilePath(u"BKkasi0")));
-    EXPECT_EQ(KioskLockSharedFile(u"kidoumenu", 3, 9, 1), 1);
+    EXPECT_EQ(LockSharedFile(u"kidoumenu", 3, 9), 1);
     EXPECT_TRUE(tree.Exists(LockFilePath(u"kidoumenu")));
     EXPECT_EQ(tree.pauses, 0);
 
     // A writable drive: three tries without a mark or a time-out line.
-    EXPECT_EQ(KioskLockSharedFile(u"kidoumenu", 3, 1, 0), -1);
+    tree.WriteCp932(u"C:\\SX41LENV\\readonly.txt", u"0\r\n");
+    ReadKioskReadOnlyMarker(s);
+    EXPECT_EQ(s.readOnly, 0);
+    EXPECT_EQ(LockSharedFile(u"kidoumenu", 3, 1), -1);
     EXPECT_EQ(tree.pauses, 3);
     EXPECT_EQ(Log().find(u"排他制御タイムオーバー"), UnicodeString::npos);
-    EXPECT_EQ(KioskLockSharedFile(u"BKkasi0", 3, 1, 0), 1);
-    EXPECT_EQ(KioskLockSharedFile(u"BKkasi0", 3, 9, 0), 0);
+    EXPECT_EQ(LockSharedFile(u"BKkasi0", 3, 1), 1);
+    EXPECT_EQ(LockSharedFile(u"BKkasi0", 3, 9), 0);
     EXPECT_FALSE(tree.Exists(LockFilePath(u"BKkasi0")));
 }
 

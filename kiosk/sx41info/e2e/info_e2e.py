@@ -16,6 +16,14 @@ def lay_out_demo(tree):
     subprocess.run([os.path.join(e2e.bin_dir(), "sx41demotree"), "--", tree.data], check=True, env=env,
                    stdout=subprocess.DEVNULL)
     tree.write("SHELVXGYO/SXI/logenv41.txt", "0,0\r\n43,インフォメーション,11111111,3\r\n")
+    # Web use on (the demo tree has it off), so the activation shows its mark;
+    # the build check stays off (key 9), so nothing is fetched.
+    system = tree.path("SHELVXGYO/SXI/wsysenv41.txt")
+    with open(system, "rb") as f:
+        lines = f.read().decode("cp932").split("\r\n")
+    lines = ["7,0," if line.startswith("7,") else line for line in lines]
+    with open(system, "wb") as f:
+        f.write("\r\n".join(lines).encode("cp932"))
 
 
 def list_lines(list_box):
@@ -53,6 +61,8 @@ def test_search_by_screen_keys():
         window = program.window(CAPTION)
         if register(tree) != ["43,インフォメーション"]:
             raise e2e.Failure("register holds %r" % register(tree))
+        # The first showing activates the window whatever the window manager does.
+        e2e.wait_for("the activated web mark", lambda: e2e.text_of(e2e.find(window, "Lidhttp")) == "◆")
         hitnum = e2e.find(window, "Lhitnum")
         data = e2e.find(window, "LBdata")
         # う and ち build ウチ and search nothing yet; ゅ makes three characters.

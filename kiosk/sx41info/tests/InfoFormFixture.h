@@ -16,6 +16,7 @@
 #include "common/DailyLog.h"
 #include "common/GlobalState.h"
 #include "common/MenuIdentity.h"
+#include "common/ProgramStart.h"
 #include "common/RunningMenuRegister.h"
 #include "common/forms/UiBridge.h"
 #include "kiosk/KioskReaders.h"
@@ -34,7 +35,6 @@ protected:
     void SetUp() override
     {
         vt::FormTest::SetUp();
-        sx::InitMenuIdentity(sx::kiosk::KioskIdentity());
         sx::InstallUiBridge();
         SetArguments({"43"});
         tree.Write(u"\\SHELVXGYO\\SXI\\logenv41.txt",
@@ -55,6 +55,8 @@ protected:
             m_argv.push_back(a.data());
         m_argv.push_back(nullptr);
         plat::SetCommandLine(static_cast<int>(m_args.size()), m_argv.data());
+        // As the entry does: the run mode decides the identity's menu number.
+        sx::InitMenuIdentity(sx::kiosk::KioskIdentity(sx::kiosk::RunModeOf(sx::ReadStartParams().modeWord)));
     }
 
     // The main window and the dialogs in the program's order, then shown.

@@ -1,5 +1,7 @@
 #include "InfoFormFixture.h"
 
+#include "EnvDialog.h"
+
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -95,6 +97,42 @@ TEST_F(MainFormTest, WebOffSkipsTheBuildCheckAndMyPageNeedsAWritableDrive)
     EXPECT_EQ(vt::StatusText(*form.SBhelp), u"Shelvix-WEB通信無効");
 }
 
+TEST_F(MainFormTest, AdministratorModeIsTheSettingsDialogAndItsCloseEndsTheKiosk)
+{
+    SetArguments({"43", "9"});
+    TMainForm& form = Make<TMainForm>();
+    Make<TSyousaiDialog>();
+    bool seenOverMinimised = false;
+    script.OnModal(u"EnvDialog", [&](vcl::TForm& dialog) {
+        seenOverMinimised = form.Visible() && form.WindowState() == vcl::wsMinimized;
+        EXPECT_EQ(Register(), u"43,インフォメーション\r\n") << "the kiosk runs while the dialog is up";
+        dialog.Close();
+    });
+    Make<TEnvDialog>();
+    EXPECT_EQ(script.ModalForms(), std::vector<UnicodeString>{u"EnvDialog"}) << "opened at once at creation";
+    EXPECT_TRUE(seenOverMinimised);
+    EXPECT_TRUE(vcl::Application->Terminated());
+    EXPECT_EQ(Register(), u"");
+    EXPECT_TRUE(Logged(u",43,107,003,メニュー終了,ー,"));
+    EXPECT_TRUE(form.ScreenKeys().empty());
+}
+
+class NonAdministratorModeTest : public InfoFormTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(NonAdministratorModeTest, TheSettingsDialogWaitsForItsButton)
+{
+    const std::string mode = GetParam();
+    SetArguments(mode.empty() ? std::vector<std::string>{"43"} : std::vector<std::string>{"43", mode});
+    TMainForm& form = Start();
+    Make<TEnvDialog>();
+    EXPECT_TRUE(script.ModalForms().empty());
+    EXPECT_FALSE(vcl::Application->Terminated());
+    EXPECT_NE(form.WindowState(), vcl::wsMinimized);
+    EXPECT_TRUE(form.Active());
+}
+
+INSTANTIATE_TEST_SUITE_P(Modes, NonAdministratorModeTest, ::testing::Values("", "j", "x"));
+
 class RefusedStartTest : public InfoFormTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(RefusedStartTest, EndsBeforeAnythingIsRegistered)
@@ -108,7 +146,7 @@ TEST_P(RefusedStartTest, EndsBeforeAnythingIsRegistered)
     EXPECT_FALSE(tree.Exists(sx::kiosk::PageKindOf(0).path));
 }
 
-INSTANTIATE_TEST_SUITE_P(Arguments, RefusedStartTest, ::testing::Values("", "42", "x"));
+INSTANTIATE_TEST_SUITE_P(Arguments, RefusedStartTest, ::testing::Values("", "42", "x", "50 j"));
 
 TEST_F(MainFormTest, ASecondStartIsRefusedWithTheBox)
 {
