@@ -60,7 +60,7 @@ function(shelvix_add_program name)
     endif()
     if(P_FORM_TESTS)
         add_executable(${name}_form_tests ${P_FORM_TESTS} ${PROJECT_SOURCE_DIR}/vcl/testing/FormTestMain.cpp)
-        target_link_libraries(${name}_form_tests PRIVATE ${forms} vcl_testing common_testing GTest::gtest)
+        target_link_libraries(${name}_form_tests PRIVATE ${forms} common_forms_testing common_testing GTest::gtest)
         gtest_discover_tests(${name}_form_tests DISCOVERY_TIMEOUT 60
             PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SHELVIX_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
     endif()

@@ -24,37 +24,25 @@
 #include "platform/Process.h"
 #include "platform/testing/TempTree.h"
 #include "vcl/Vcl.h"
-#include "vcl/testing/FormTest.h"
+#include "common/forms/testing/ProgramFormTest.h"
 
 namespace info_form_test {
 
 namespace vt = vcl::testing;
 
-class InfoFormTest : public vt::FormTest {
+class InfoFormTest : public sx::testing::ProgramFormTest {
 protected:
     void SetUp() override
     {
-        vt::FormTest::SetUp();
-        sx::InstallUiBridge();
-        SetArguments({"43"});
+        ProgramFormTest::SetUp();
+        StartAs(sx::kiosk::KioskIdentity(), {"43"});
         tree.Write(u"\\SHELVXGYO\\SXI\\logenv41.txt",
                    plat::Utf16ToCp932(u"0,0\r\n43,インフォメーション,11111111,3\r\n50,インフォメーション,11111111,3\r\n"));
-    }
-    void TearDown() override
-    {
-        vt::FormTest::TearDown();
-        m_globals.Restore();
     }
 
     void SetArguments(const std::vector<std::string>& arguments)
     {
-        m_args = {"sx41info"};
-        m_args.insert(m_args.end(), arguments.begin(), arguments.end());
-        m_argv.clear();
-        for (std::string& a : m_args)
-            m_argv.push_back(a.data());
-        m_argv.push_back(nullptr);
-        plat::SetCommandLine(static_cast<int>(m_args.size()), m_argv.data());
+        ProgramFormTest::SetArguments(arguments);
         // As the entry does: the run mode decides the identity's menu number.
         sx::InitMenuIdentity(sx::kiosk::KioskIdentity(sx::kiosk::RunModeOf(sx::ReadStartParams().modeWord)));
     }
@@ -98,20 +86,7 @@ protected:
         tree.WriteCp932(place.file, text);
     }
 
-    UnicodeString Log() const { return tree.ReadCp932(sx::DailyLogPath(u"20260410")); }
-    bool Logged(UnicodeStringView part) const { return Log().find(part) != UnicodeString::npos; }
-    std::vector<UnicodeString> Texts() const { return script.Texts(); }
     UnicodeString Register() const { return tree.ReadCp932(sx::RunningMenuRegisterPath(0)); }
-
-private:
-    sx::GlobalStateSnapshot m_globals;
-
-protected:
-    plat::testing::TempTree tree;
-
-private:
-    std::vector<std::string> m_args;
-    std::vector<char*> m_argv;
 };
 
 } // namespace info_form_test

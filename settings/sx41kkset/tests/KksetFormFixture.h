@@ -27,7 +27,7 @@
 #include "platform/testing/TempTree.h"
 #include "settings/sx41kkset/EasySettingsCommon.h"
 #include "vcl/Vcl.h"
-#include "vcl/testing/FormTest.h"
+#include "common/forms/testing/ProgramFormTest.h"
 
 namespace kkset_form_test {
 
@@ -50,38 +50,14 @@ inline const std::vector<UnicodeString>& DefaultSystemLines()
     return lines;
 }
 
-class KksetFormTest : public vt::FormTest {
+class KksetFormTest : public sx::testing::ProgramFormTest {
 protected:
     void SetUp() override
     {
-        vt::FormTest::SetUp();
-        sx::InitMenuIdentity(sx::KksetIdentity());
-        sx::InstallUiBridge();
-        sx::ResetNewerBuildFlag();
-        SetArguments({"53"});
+        ProgramFormTest::SetUp();
+        StartAs(sx::KksetIdentity(), {"53"});
         // Record every event of menu 53, so the log lines can be checked.
         tree.Write(u"\\SHELVXGYO\\SXI\\logenv41.txt", plat::Utf16ToCp932(u"0,0\r\n53,簡単環境設定,11111111,3\r\n"));
-    }
-    void TearDown() override
-    {
-        // The windows go first: their close steps still see the test's globals.
-        vt::FormTest::TearDown();
-        plat::ClearFaults();
-        m_globals.Restore();
-        // Not a registered global: put back by hand.
-        sx::ResetNewerBuildFlag();
-    }
-
-    // The program's command line after its name.
-    void SetArguments(const std::vector<std::string>& arguments)
-    {
-        m_args = {"sx41kkset"};
-        m_args.insert(m_args.end(), arguments.begin(), arguments.end());
-        m_argv.clear();
-        for (std::string& a : m_args)
-            m_argv.push_back(a.data());
-        m_argv.push_back(nullptr);
-        plat::SetCommandLine(static_cast<int>(m_args.size()), m_argv.data());
     }
 
     // Creates the window (its start-up runs) and shows it as the program would.
@@ -105,22 +81,6 @@ protected:
         tree.Write(sx::kSystemSettingsPath, Bytes(lines));
     }
     std::string System() const { return tree.Read(sx::kSystemSettingsPath); }
-    UnicodeString Log() const { return tree.ReadCp932(sx::DailyLogPath(u"20260410")); }
-    bool Logged(UnicodeStringView part) const { return Log().find(part) != UnicodeString::npos; }
-    // Messages shown since the last ClearMessages.
-    std::vector<UnicodeString> Texts() const { return script.Texts(); }
-
-private:
-    // Taken before the test changes anything; declared before the tree, so
-    // it is made first.
-    sx::GlobalStateSnapshot m_globals;
-
-protected:
-    plat::testing::TempTree tree;
-
-private:
-    std::vector<std::string> m_args;
-    std::vector<char*> m_argv;
 };
 
 } // namespace kkset_form_test
