@@ -34,7 +34,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kBibNumberBase = 20000000;     // the items' national bibliography numbers
+constexpr int kBibNumberBase = 20000000; // the items' national bibliography numbers
 
 double Seconds(Clock::time_point from)
 {
@@ -42,11 +42,13 @@ double Seconds(Clock::time_point from)
 }
 
 const std::vector<UnicodeString> kWords = {
-    u"図書館", u"学校", u"物語", u"歴史", u"科学", u"宇宙", u"動物", u"植物", u"音楽", u"数学",
-    u"日本", u"世界", u"地図", u"料理", u"昆虫", u"恐竜", u"鉄道", u"天気", u"魔法", u"冒険",
-    u"ひみつ", u"なぞ", u"ふしぎ", u"はじめて", u"たのしい", u"ロボット", u"サッカー", u"プログラミング",
+    u"図書館", u"学校",   u"物語",     u"歴史",     u"科学",     u"宇宙",     u"動物",
+    u"植物",   u"音楽",   u"数学",     u"日本",     u"世界",     u"地図",     u"料理",
+    u"昆虫",   u"恐竜",   u"鉄道",     u"天気",     u"魔法",     u"冒険",     u"ひみつ",
+    u"なぞ",   u"ふしぎ", u"はじめて", u"たのしい", u"ロボット", u"サッカー", u"プログラミング",
 };
-const std::vector<UnicodeString> kFamilyNames = {u"山田", u"佐藤", u"鈴木", u"高橋", u"田中", u"伊藤", u"渡辺", u"中村"};
+const std::vector<UnicodeString> kFamilyNames = {u"山田", u"佐藤", u"鈴木", u"高橋",
+                                                 u"田中", u"伊藤", u"渡辺", u"中村"};
 const std::vector<UnicodeString> kGivenNames = {u"太郎", u"花子", u"一郎", u"美咲", u"健太", u"陽子"};
 
 // Titles mix a few common words (some index files grow long) with generated
@@ -80,10 +82,8 @@ private:
     UnicodeString Word()
     {
         switch (m_random() % 4) {
-        case 0:
-            return Pick(kWords);
-        case 1:
-            return Katakana(3 + static_cast<int>(m_random() % 3));
+        case 0: return Pick(kWords);
+        case 1: return Katakana(3 + static_cast<int>(m_random() % 3));
         default: {
             UnicodeString word;
             for (int i = 2 + static_cast<int>(m_random() % 2); i > 0; --i)
@@ -106,9 +106,9 @@ private:
 // What one registration writes, kept to replay it bare.
 struct ItemWrites {
     int number = 0;
-    std::string numberIndexFile;   // relative
+    std::string numberIndexFile; // relative
     int numberIndexSlot = 0;
-    std::vector<std::pair<std::string, std::string>> indexLines;   // index file (relative), line bytes
+    std::vector<std::pair<std::string, std::string>> indexLines; // index file (relative), line bytes
 };
 
 // "\SHELVXIDX\a\b\c" as a path below the data root.
@@ -287,11 +287,10 @@ int main(int argc, char** argv)
 
     std::printf("lock mode %d, %d items registered (%d failed) in %.3f s: %.0f items/s, %.3f ms/item\n", lockMode,
                 items, failed, registerSeconds, items / registerSeconds, 1000.0 * registerSeconds / items);
-    std::printf("keyword index: %llu files, %.1f MB\n", static_cast<unsigned long long>(indexFiles),
-                indexBytes / 1e6);
+    std::printf("keyword index: %llu files, %.1f MB\n", static_cast<unsigned long long>(indexFiles), indexBytes / 1e6);
     std::printf("%d look-ups (first three characters of filed keywords) in %.3f s: %.1f us/look-up, "
-                "%.1f lines found on average\n", lookups, lookSeconds,
-                1e6 * lookSeconds / lookups, static_cast<double>(hits) / lookups);
+                "%.1f lines found on average\n",
+                lookups, lookSeconds, 1e6 * lookSeconds / lookups, static_cast<double>(hits) / lookups);
     std::printf("floor: the same file operations done bare (3 record pwrites, number index, base record and "
                 "new-arrivals entry, then %.1f index files a item opened, read whole, appended and closed; "
                 "record files made whole and synced at each thousand): %.3f s, %.0f items/s, %.3f ms/item\n",

@@ -83,7 +83,8 @@ bool Loan(Scanned& s, const UnicodeString& userCode, const UnicodeString& bookCo
         return false;
     ReadBookLendingRecord(s.n, s.loan);
     const int group = ClassGroup(s.item.classText);
-    if (!BookLendingRecordWritten(WriteBookLendingRecord(1, s.n, s.kind, static_cast<std::uint64_t>(plat::LeadingInt64(s.user)),
+    if (!BookLendingRecordWritten(WriteBookLendingRecord(1, s.n, s.kind,
+                                                         static_cast<std::uint64_t>(plat::LeadingInt64(s.user)),
                                                          s.item.copyGroup, s.item.copyNumber)))
         return false;
     AppendLendingLogs(1, id, s.user, sx::Today().dayIndex, group, s.values.gradeNumber, s.values.classNumber);
@@ -123,7 +124,10 @@ bool Return(const UnicodeString& bookCode)
 
 // ---- the floor: the same file operations, bare
 
-std::string Resolved(UnicodeStringView systemPath) { return plat::ResolvePath(systemPath).string(); }
+std::string Resolved(UnicodeStringView systemPath)
+{
+    return plat::ResolvePath(systemPath).string();
+}
 
 void BareRead(const std::string& path, off_t at, std::size_t size)
 {

@@ -25,8 +25,8 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-constexpr std::u16string_view kKatakana =
-    u"アイウエオカキクケコサシスセソタチツテトナニヌネノハヒフヘホマミムメモヤユヨラリルレロワンガギグゲゴザジズゼゾダデドバビブベボパピプペポッ";
+constexpr std::u16string_view kKatakana = u"アイウエオカキクケコサシスセソタチツテトナニヌネノハヒフヘホマミムメモヤユ"
+                                          u"ヨラリルレロワンガギグゲゴザジズゼゾダデドバビブベボパピプペポッ";
 constexpr std::u16string_view kHiragana =
     u"あいうえおかきくけこさしすせそたちつてとなにぬねのはひふへほまみむめもやゆよらりるれろわん";
 constexpr std::u16string_view kKanji =
@@ -68,7 +68,7 @@ Vocabulary MakeVocabulary(std::mt19937& random, int count)
 
 struct Layout {
     Vocabulary vocabulary;
-    std::vector<std::vector<int>> titleWords;   // per title, its vocabulary entries
+    std::vector<std::vector<int>> titleWords; // per title, its vocabulary entries
     long long indexLines = 0;
     std::size_t indexFiles = 0;
 };
@@ -145,8 +145,7 @@ std::size_t Floor(const std::vector<UnicodeString>& keys, const std::vector<Unic
     std::vector<UnicodeString> files;
     for (const UnicodeString& key : keys) {
         sx::KeywordIndexPlace place;
-        if (!sx::KeywordIndexPlaceOf(key, place) ||
-            std::find(files.begin(), files.end(), place.file) != files.end())
+        if (!sx::KeywordIndexPlaceOf(key, place) || std::find(files.begin(), files.end(), place.file) != files.end())
             continue;
         files.push_back(place.file);
         if (plat::ReadWholeFile(place.file, data) == 0)
@@ -176,7 +175,7 @@ Timing Summarise(std::vector<double> ms)
 struct Query {
     const char* kind;
     UnicodeString key;
-    UnicodeString narrowBy;   // empty: a plain search
+    UnicodeString narrowBy; // empty: a plain search
 };
 
 } // namespace
@@ -215,8 +214,8 @@ int main(int argc, char** argv)
     }
 
     constexpr int kRounds = 15;
-    std::printf("%-14s %-12s %6s %10s %10s %10s %12s %12s\n", "kind", "key", "hits", "per s", "median ms",
-                "p95 ms", "floor med", "floor p95");
+    std::printf("%-14s %-12s %6s %10s %10s %10s %12s %12s\n", "kind", "key", "hits", "per s", "median ms", "p95 ms",
+                "floor med", "floor p95");
     std::map<std::string, std::vector<double>> allByKind, floorByKind;
     for (const Query& q : queries) {
         sx::kiosk::HitList hits;

@@ -28,8 +28,8 @@ int Checked(long long n)
 
 // The parts of a code that has the form of a book mode (mode 4: the custom
 // layout's). False when the code does not have the form.
-bool TakeForm(int mode, UnicodeStringView code, const BarcodeReading& reading,
-              UnicodeString& schoolPart, UnicodeString& numberPart)
+bool TakeForm(int mode, UnicodeStringView code, const BarcodeReading& reading, UnicodeString& schoolPart,
+              UnicodeString& numberPart)
 {
     const std::size_t length = code.size();
     const BookBarcodeLayout& layout = reading.layout;
@@ -69,8 +69,7 @@ bool TakeForm(int mode, UnicodeStringView code, const BarcodeReading& reading,
             return true;
         }
         break;
-    default:
-        break;
+    default: break;
     }
     return false;
 }
@@ -116,30 +115,26 @@ bool LooksLikeUserCard(UnicodeStringView code, int userMode)
     if (code.empty())
         return false;
     switch (userMode) {
-    case 0:
-        return code.size() == 10 && IsKindDigit(code[0]);
-    case 1:
-        return code.size() == 7 && IsKindDigit(code[0]);
-    case 2:
-        return code.size() == 6 && code[0] == u'9';
-    default:
-        return false;
+    case 0: return code.size() == 10 && IsKindDigit(code[0]);
+    case 1: return code.size() == 7 && IsKindDigit(code[0]);
+    case 2: return code.size() == 6 && code[0] == u'9';
+    default: return false;
     }
 }
 
 // A custom layout's code rebuilt as "0", its school part and its six-digit number.
 UnicodeString RebuildCustomCode(UnicodeStringView code, const BookBarcodeLayout& layout)
 {
-    const UnicodeString number =
-        layout.itemStart >= 1 ? SixDigitForm(DigitsValue(Part(code, layout.itemStart, layout.itemLength)))
-                              : UnicodeString();
+    const UnicodeString number = layout.itemStart >= 1
+                                     ? SixDigitForm(DigitsValue(Part(code, layout.itemStart, layout.itemLength)))
+                                     : UnicodeString();
     const UnicodeString school =
         layout.schoolStart >= 1 ? Part(code, layout.schoolStart, layout.schoolLength) : UnicodeString();
     return u"0" + school + number;
 }
 
-int DeskBarcodeToAccessionNumber(UnicodeStringView scanned, const BarcodeReading& reading,
-                                 int& scannedSchoolNumber, DeskBarcodeDecision& decision)
+int DeskBarcodeToAccessionNumber(UnicodeStringView scanned, const BarcodeReading& reading, int& scannedSchoolNumber,
+                                 DeskBarcodeDecision& decision)
 {
     decision = {};
     scannedSchoolNumber = reading.schoolNumber;
@@ -150,7 +145,8 @@ int DeskBarcodeToAccessionNumber(UnicodeStringView scanned, const BarcodeReading
     const bool userLike = decision.userLike;
 
     UnicodeString code(scanned);
-    if (mode == 4 && reading.layout.totalDigits >= 0 && code.size() == static_cast<std::size_t>(reading.layout.totalDigits))
+    if (mode == 4 && reading.layout.totalDigits >= 0 &&
+        code.size() == static_cast<std::size_t>(reading.layout.totalDigits))
         code = RebuildCustomCode(code, reading.layout);
     const std::size_t length = code.size();
 

@@ -19,7 +19,7 @@ struct TagRow {
     const char16_t* tag;
     Field field;
     std::int32_t mode;
-    Kept kept;        // the member of BibliographicValues it sets, if any
+    Kept kept; // the member of BibliographicValues it sets, if any
 };
 
 // Rows 3 to 30 of the text, in writing order; publication year and JAN have
@@ -141,12 +141,9 @@ int FullRecordClassGroup(UnicodeStringView classText)
         return 10;
     switch (classText[0]) {
     case u'E':
-    case u'C':
-        return 7;
-    case u'K':
-        return 10;
-    default:
-        return StartsWithDigit(classText) ? plat::LeadingInt(classText) / 100 : 0;
+    case u'C': return 7;
+    case u'K': return 10;
+    default: return StartsWithDigit(classText) ? plat::LeadingInt(classText) / 100 : 0;
     }
 }
 
@@ -254,7 +251,7 @@ void ShowFullRecord(CatalogueFields& window, const ClassWordKeywordsFn& classWor
         case u's': w.EsrY = UnicodeString(value); break;
         case u'x': w.Msankou = UnicodeString(value); break;
         case u'z': w.Esize = UnicodeString(value); break;
-        default: break;          // v, U and tags of other writers
+        default: break; // v, U and tags of other writers
         }
     });
 
@@ -271,8 +268,8 @@ void ShowFullRecord(CatalogueFields& window, const ClassWordKeywordsFn& classWor
         BlankOutMarks(name);
         BlankOutMarks(reading);
     }
-    for (UnicodeString* field : {names[0], names[1], names[2], names[3],
-                                 readings[0], readings[1], readings[2], readings[3]}) {
+    for (UnicodeString* field :
+         {names[0], names[1], names[2], names[3], readings[0], readings[1], readings[2], readings[3]}) {
         if (!field->empty())
             BlankOutMarks(*field);
     }

@@ -25,8 +25,8 @@ private:
 };
 
 // The lock modes that call for each kind of lock.
-bool BookLocksInForce();        // 3: per-book locks, record and status files
-bool AutomaticLocksInForce();   // 2 or 3: base record, keyword and number indexes
+bool BookLocksInForce();      // 3: per-book locks, record and status files
+bool AutomaticLocksInForce(); // 2 or 3: base record, keyword and number indexes
 
 // LockBookNumber for this terminal (TerminalEnv().terminalNumber) in the
 // cataloguing variant: mode 1 take (six checks), 2 take by force, 9 release.

@@ -20,15 +20,15 @@ struct BibliographicValues {
     UnicodeString sourceTitle;
     UnicodeString subject, subjectReading;
     UnicodeString publisher, publisherReading;
-    int publicationYear = 0;             // leading number of the year text
+    int publicationYear = 0; // leading number of the year text
     UnicodeString isbn, jan;
-    UnicodeString classValue;            // as stored after "$b" ("E726.6" for "E")
-    int classGroup = 10;                 // 0..9, 7 for "E"/"C", 10 "K" or none
+    UnicodeString classValue; // as stored after "$b" ("E726.6" for "E")
+    int classGroup = 10;      // 0..9, 7 for "E"/"C", 10 "K" or none
     UnicodeString generalNote, contentsNote, includedWorks, detailedContents, referenceBibliography;
     // Positions (1-based, 0 absent) of the re-check markers in a stored special note.
-    int forthcomingMark = 0;             // "近刊図書"
-    int noRecordMark = 0;                // "書誌なし図書"
-    int researchMark = 0;                // "NDL再検索"
+    int forthcomingMark = 0; // "近刊図書"
+    int noRecordMark = 0;    // "書誌なし図書"
+    int researchMark = 0;    // "NDL再検索"
 };
 
 // The three-state withdrawal box CBzyoseki: tag 0 in stock, 1 withdrawn, 2 missing.
@@ -40,17 +40,17 @@ struct WithdrawalBox {
 
 struct CatalogueFields {
     // ---- bibliographic fields ----
-    UnicodeString Eznum;                 // accession number as shown (tag v)
+    UnicodeString Eznum; // accession number as shown (tag v)
     UnicodeString EbookN, Ebook2N, EbookY, Ebook2Y;
     UnicodeString EsrN, EsrY, Ekanzi;
     UnicodeString EwriterN, Ewriter2N, Ewriter3N, Ewriter4N;
     UnicodeString EwriterY, Ewriter2Y, Ewriter3Y, Ewriter4Y;
     UnicodeString Egensyo, EkenmeiN, EkenmeiY, Ehanb;
     UnicodeString EpubN, EpubYomi, EpubY, Epage, Esize, Eisbn;
-    UnicodeString Ljan;                  // hidden JAN label
+    UnicodeString Ljan; // hidden JAN label
     UnicodeString Ekanren, Etokki, Ebunrui, Eteika, Ezenkoku, EsyosiID;
     UnicodeString Mtyuuki, Mnaiyou, Msyuuroku, Mmokuzi, Msankou;
-    UnicodeString Ejan;                  // the JAN entry field (not stored)
+    UnicodeString Ejan; // the JAN entry field (not stored)
 
     // ---- per-collection fields (CB...: choice texts "code:name") ----
     UnicodeString CBsiryou, CBmise, Ewari, CBwsiki, Eszei, CBzsiki, Ekprice, Ezprice;
@@ -68,10 +68,10 @@ struct CatalogueFields {
 
     // ---- record memos and labels ----
     UnicodeString Mbsyosi, Mlsyosi, Mbsansyou;
-    bool PsansyouVisible = false;        // reference panel shown
+    bool PsansyouVisible = false; // reference panel shown
     int Lkihonsize = 0, Lkihonsize2 = 0, Lkobetusize = 0, Lkobetusize2 = 0;
     int Llastzn = 0, Ltotalzn = 0;
-    UnicodeString SBhelpPanel1;          // "仮登録" while provisional
+    UnicodeString SBhelpPanel1; // "仮登録" while provisional
     bool LkaritourokuVisible = false;
     UnicodeString LkaritourokuHint;
 
@@ -99,23 +99,23 @@ struct CatalogueFields {
     int currentHighestFileNumber = 0;
 
     // ---- accession entry and registration options ----
-    UnicodeString Lschoolnum;            // this school's number as text
-    int CBschool = 0;                    // other-school rule 0, 1, 2
+    UnicodeString Lschoolnum; // this school's number as text
+    int CBschool = 0;         // other-school rule 0, 1, 2
     int scannedSchoolNumber = 0;
-    bool CBkobetukanhokan = false;       // fill in empty choices
-    bool CBkobetuminyuu = false;         // check for empty per-collection data
-    bool CBsintyakuN = false;            // add a new-arrivals entry
+    bool CBkobetukanhokan = false; // fill in empty choices
+    bool CBkobetuminyuu = false;   // check for empty per-collection data
+    bool CBsintyakuN = false;      // add a new-arrivals entry
     // Index settings boxes CB01..CB20: entry n is box n + 1 (standard values).
-    std::array<bool, 20> indexBoxes{true, true, true, true, true, true, true, true, false, true,
+    std::array<bool, 20> indexBoxes{true, true, true,  true,  true,  true, true,  true,  false, true,
                                     true, true, false, false, false, true, false, false, false, false};
     bool perBookLockHeld = false;
-    bool commandsEnabled = true;         // N3, N4, N5, N10, N30, Ejan, Bjanenter, Bopaccan
+    bool commandsEnabled = true; // N3, N4, N5, N10, N30, Ejan, Bjanenter, Bopaccan
     bool hourglassCursor = false;
     bool PsaikensakuVisible = false;
     bool CBtenkyokenmeiVisible = false;
-    int recordPageIndex = 0;             // shown page of both record page controls
+    int recordPageIndex = 0; // shown page of both record page controls
     std::vector<UnicodeString> LBhukubase, LBhukuhon;
-    std::vector<UnicodeString> recheckSummaries;   // the hidden list of re-check entries
+    std::vector<UnicodeString> recheckSummaries; // the hidden list of re-check entries
 };
 
 // Sets the withdrawal box to a state (0, 1, 2) as a reload leaves it.

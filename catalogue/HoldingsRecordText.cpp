@@ -71,12 +71,9 @@ int CollectionClassGroup(UnicodeStringView classText)
 {
     switch (classText[0]) {
     case u'E':
-    case u'C':
-        return 7;
-    case u'K':
-        return classText.size() > 1 && StartsWithDigit(classText.substr(1)) ? classText[1] - u'0' : 10;
-    default:
-        return StartsWithDigit(classText) ? plat::LeadingInt(classText) / 100 : 0;
+    case u'C': return 7;
+    case u'K': return classText.size() > 1 && StartsWithDigit(classText.substr(1)) ? classText[1] - u'0' : 10;
+    default: return StartsWithDigit(classText) ? plat::LeadingInt(classText) / 100 : 0;
     }
 }
 
@@ -291,7 +288,7 @@ void ShowShortRecord(CatalogueFields& window)
             w.discountValue = plat::LeadingInt(v);
             break;
         case u'y': w.CBsyubetu = v; break;
-        default: break;          // the bibliographic tags come from the full record
+        default: break; // the bibliographic tags come from the full record
         }
     });
 }

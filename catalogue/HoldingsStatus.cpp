@@ -116,7 +116,7 @@ HoldingsRecord MakeHoldingsRecord(int n, const HoldingsValues& values)
     record.copyReference = values.copyReference;
     record.copyNumber = static_cast<std::uint8_t>(values.copyNumber);
     record.materialKindCode = static_cast<std::int8_t>(values.materialKindCode);
-    record.status = values.withdrawalState == 1 ? kStatusWithdrawn
+    record.status = values.withdrawalState == 1   ? kStatusWithdrawn
                     : values.withdrawalState == 2 ? kStatusMissing
                                                   : kStatusRegistered;
     int flags = 0;
@@ -139,17 +139,11 @@ int ReadHoldingsStatus(int n, HoldingsRecord& record)
         return -1;
     std::string bytes;
     switch (HoldingsFile().Read(n, bytes)) {
-    case RecordResult::Done:
-        break;
-    case RecordResult::NoFile:
-        return 0;
-    case RecordResult::Short:
-        return -2;
-    case RecordResult::Damaged:
-        DecodeHoldingsRecord(bytes, record);
-        return -3;
-    default:
-        return -1;
+    case RecordResult::Done: break;
+    case RecordResult::NoFile: return 0;
+    case RecordResult::Short: return -2;
+    case RecordResult::Damaged: DecodeHoldingsRecord(bytes, record); return -3;
+    default: return -1;
     }
     DecodeHoldingsRecord(bytes, record);
     return IsRegisteredStatus(record.status) ? 1 : 0;
@@ -186,12 +180,13 @@ int FindFreeAccessionNumber(int start, int downwards)
         std::string bytes;
         const RecordResult read = HoldingsFile().ReadFile(fileNumber, bytes);
         if (read == RecordResult::NoFile)
-            return startNumber;      // every number of a missing file is free
+            return startNumber; // every number of a missing file is free
         if (read != RecordResult::Done)
             return -2;
         const int lastSlot = fileNumber == lastFile ? RecordSlot(kHighestAccessionNumber) : kRecordsPerFile - 1;
         for (int i = slot; down ? i >= 0 : i <= lastSlot; i += down ? -1 : 1) {
-            if (IsFreeStatus(static_cast<std::int8_t>(bytes[static_cast<std::size_t>(i) * kHoldingsRecordBytes + kStatusByte])))
+            if (IsFreeStatus(
+                    static_cast<std::int8_t>(bytes[static_cast<std::size_t>(i) * kHoldingsRecordBytes + kStatusByte])))
                 return fileNumber * kRecordsPerFile + i + 1;
         }
         if (down) {

@@ -22,8 +22,14 @@ enum HoldingsStatusCode : std::int8_t {
     kStatusMissing = 3,
     kStatusFreeAgain = 4,
 };
-inline bool IsFreeStatus(int status) { return status == kStatusUnused || status == kStatusFreeAgain; }
-inline bool IsRegisteredStatus(int status) { return status >= 1 && status <= 3; }
+inline bool IsFreeStatus(int status)
+{
+    return status == kStatusUnused || status == kStatusFreeAgain;
+}
+inline bool IsRegisteredStatus(int status)
+{
+    return status >= 1 && status <= 3;
+}
 
 struct HoldingsRecord {
     std::int32_t accessionNumber = 0;    // 0
@@ -54,20 +60,20 @@ bool DecodeHoldingsRecord(std::string_view bytes, HoldingsRecord& record);
 // record text builder, its date, expense item and class cleared by the
 // registration first.
 struct HoldingsValues {
-    std::int32_t acceptanceDate = 0;     // yyyymmdd within 19,500,000..20,500,000, else 0
-    std::int16_t acceptanceYear = 0;     // 1950..2050, else 0
+    std::int32_t acceptanceDate = 0; // yyyymmdd within 19,500,000..20,500,000, else 0
+    std::int16_t acceptanceYear = 0; // 1950..2050, else 0
     std::int16_t expenseItemCode = 0;
     std::int16_t acceptanceKindCode = 0; // 1..99, else 0
     std::int16_t shopCode = 0;           // 0..256
     std::int16_t subjectCode = 0;
-    std::int16_t copyReference = 0;      // not negative
-    std::int16_t copyNumber = 0;         // 0..250
-    std::int16_t materialKindCode = 0;   // 1..99, else 0
-    std::int16_t mainClass = 10;         // class group, 10 none
-    int withdrawalState = 0;             // 0 in stock, 1 withdrawn, 2 missing
-    UnicodeString publicationYearText;   // EpubY
-    UnicodeString classText;             // Ebunrui
-    UnicodeString sizeText;              // Esize
+    std::int16_t copyReference = 0;    // not negative
+    std::int16_t copyNumber = 0;       // 0..250
+    std::int16_t materialKindCode = 0; // 1..99, else 0
+    std::int16_t mainClass = 10;       // class group, 10 none
+    int withdrawalState = 0;           // 0 in stock, 1 withdrawn, 2 missing
+    UnicodeString publicationYearText; // EpubY
+    UnicodeString classText;           // Ebunrui
+    UnicodeString sizeText;            // Esize
 };
 
 // The status files as a record family. A file found short before a write is

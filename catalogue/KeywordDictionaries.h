@@ -19,12 +19,26 @@ inline constexpr const char16_t* kIndexSettingsPath = u"\\SHELVXGYO\\SXI\\indexs
 
 // Entries of the index settings, as the panel's boxes CB01..CB20 (entry n is box n+1).
 enum IndexSettingEntry : int {
-    kIndexTitle = 0, kIndexTitleReading = 1, kIndexSeries = 2, kIndexSeriesReading = 3,
-    kIndexAuthor = 4, kIndexAuthorReading = 5, kIndexSubject = 6, kIndexSubjectReading = 7,
-    kIndexPublisher = 8, kIndexClass = 9, kIndexIsbn = 10, kIndexLedgerNumber = 11,
-    kIndexSourceTitle = 12, kIndexIncludedWorks = 13, kIndexAuthorDetails = 14,
-    kIndexContentsNote = 15, kIndexGeneralNote = 16, kIndexLedgerCaption = 17,
-    kIndexAcceptanceDate = 18, kIndexAdditionalData = 19,
+    kIndexTitle = 0,
+    kIndexTitleReading = 1,
+    kIndexSeries = 2,
+    kIndexSeriesReading = 3,
+    kIndexAuthor = 4,
+    kIndexAuthorReading = 5,
+    kIndexSubject = 6,
+    kIndexSubjectReading = 7,
+    kIndexPublisher = 8,
+    kIndexClass = 9,
+    kIndexIsbn = 10,
+    kIndexLedgerNumber = 11,
+    kIndexSourceTitle = 12,
+    kIndexIncludedWorks = 13,
+    kIndexAuthorDetails = 14,
+    kIndexContentsNote = 15,
+    kIndexGeneralNote = 16,
+    kIndexLedgerCaption = 17,
+    kIndexAcceptanceDate = 18,
+    kIndexAdditionalData = 19,
 };
 inline constexpr int kIndexSettingCount = 20;
 
@@ -41,7 +55,7 @@ struct IndexSettings {
 // word that begins a longer word of the same list.
 struct KeywordDictionaries {
     std::vector<UnicodeString> kana;
-    std::vector<UnicodeString> compound;   // never filled by the cataloguing program
+    std::vector<UnicodeString> compound; // never filled by the cataloguing program
     std::vector<UnicodeString> deletion;
 };
 
@@ -51,7 +65,7 @@ KeywordDictionaries& KeywordDictionaryEnv();
 // The start-up calls, in this order. Results: 0 a file was read, -1 neither
 // file exists or it has no lines (the list stays empty).
 int LoadKanaDictionary();
-int LoadCompoundWordDictionary();   // always -1; the file is not opened
+int LoadCompoundWordDictionary(); // always -1; the file is not opened
 int LoadDeletionDictionary();
 int LoadDictionary(UnicodeStringView path, UnicodeStringView fallbackPath, std::vector<UnicodeString>& words);
 std::vector<UnicodeString> DictionaryWordsFromLines(const plat::TStringList& lines);

@@ -12,12 +12,10 @@ constexpr char16_t kIdeographicSpace = u'\u3000';
 constexpr char16_t kFullSlash = u'／';
 constexpr char16_t kFullComma = u'，';
 constexpr UnicodeStringView kCounterWords = u"年月日時分秒章節回円千万億兆";
-constexpr UnicodeStringView kCleanSeparators =
-    u" ()/;[]\u3000、。「」・（）；［］\uFF61\uFF62\uFF63\uFF64\uFF65";
+constexpr UnicodeStringView kCleanSeparators = u" ()/;[]\u3000、。「」・（）；［］\uFF61\uFF62\uFF63\uFF64\uFF65";
 constexpr UnicodeStringView kOpeningBrackets = u"「｢『";
 constexpr UnicodeStringView kClosingBrackets = u"」｣』";
-constexpr UnicodeStringView kNoLeadingKana =
-    u"ぁぃぅぇぉっゃゅょゎをんァィゥェォッャュョヮヲン";
+constexpr UnicodeStringView kNoLeadingKana = u"ぁぃぅぇぉっゃゅょゎをんァィゥェォッャュョヮヲン";
 constexpr std::size_t kBracketUnits = 14;
 constexpr std::size_t kLastPieceUnits = 300;
 constexpr std::size_t kSplitRestUnits = 100;
@@ -238,7 +236,7 @@ UnicodeString RecordKeywords::SplitNameKeywords(UnicodeStringView text)
         a = t.substr(0, comma);
         const UnicodeStringView r = UnicodeStringView(t).substr(comma + 1).substr(0, kSplitRestUnits);
         b = UnicodeString(r.substr(0, r.find(kFullComma)));
-        if (Contains(b, u"-"))   // a life span ("1950-"), not a given name
+        if (Contains(b, u"-")) // a life span ("1950-"), not a given name
             b.clear();
     } else {
         a = t;
@@ -272,7 +270,7 @@ void RecordKeywords::AddBracketAndDictionaryKeywords(UnicodeStringView text,
         while (q < t.size() && !closing[q])
             ++q;
         if (q >= t.size())
-            break;   // an opening bracket without a closing one ends the scan
+            break; // an opening bracket without a closing one ends the scan
         const std::size_t length = q - i - 1;
         if (length >= 1 && length <= kBracketUnits)
             AddKeyword(UnicodeStringView(t).substr(i + 1, length));
@@ -344,7 +342,7 @@ void RecordKeywords::SegmentKeywordText(UnicodeStringView text)
             c[k] = CharClass::Other;
     }
 
-    std::size_t s = c[1] == CharClass::Kanji ? 1 : 0;   // 0: no open start
+    std::size_t s = c[1] == CharClass::Kanji ? 1 : 0; // 0: no open start
     for (std::size_t l = 2; l <= last; ++l) {
         const bool kanji = c[l] == CharClass::Kanji;
         const bool tail = c[l] == CharClass::KanaTail;
@@ -470,13 +468,15 @@ void RecordKeywords::BuildRecordKeywords(const KeywordSources& fields, const Ind
 
     if (settings[kIndexAcceptanceDate] && !fields.acceptanceDate.empty()) {
         UnicodeString date = fields.acceptanceDate;
-        std::replace_if(date.begin(), date.end(), [](char16_t ch) { return ch == u'-' || ch == u'/' || ch == u'.'; },
-                        u',');
+        std::replace_if(
+            date.begin(), date.end(), [](char16_t ch) { return ch == u'-' || ch == u'/' || ch == u'.'; }, u',');
         const std::vector<UnicodeString> parts = plat::SplitCommaText(date);
         if (parts.size() > 2) {
             // Bounded so that a silly year cannot overflow the sum.
-            auto part = [&](int i) { return std::clamp(plat::LeadingInt64(parts[static_cast<std::size_t>(i)]),
-                                                       -kDatePartLimit, kDatePartLimit); };
+            auto part = [&](int i) {
+                return std::clamp(plat::LeadingInt64(parts[static_cast<std::size_t>(i)]), -kDatePartLimit,
+                                  kDatePartLimit);
+            };
             const long long value = part(0) * 10000 + part(1) * 100 + part(2);
             AddIndexKeyword(plat::IntToStr(value));
         }

@@ -13,23 +13,23 @@ namespace sx {
 // The values the builder reads, in the forms the record texts store them.
 // The builder works on its own copies; nothing flows back into the record.
 struct KeywordSources {
-    UnicodeString title, secondTitle;                 // T1, T2   (entry 0)
-    UnicodeString titleReading, secondTitleReading;   // t1, t2   (entry 1)
-    UnicodeString series;                             // S        (entry 2)
-    UnicodeString seriesReading;                      // s        (entry 3)
-    std::array<UnicodeString, 4> authors;             // A1..A4   (entry 4)
-    std::array<UnicodeString, 4> authorReadings;      // a1..a4   (entry 5)
-    UnicodeString subject;                            // K        (entry 6)
-    UnicodeString relatedKeywords;                    // the related-items keyword value held for the item
-    UnicodeString related;                            // the related field on screen, used when that value is empty
-    UnicodeString classNumber;                        // b as stored ("E726.6") (entry 9)
-    UnicodeString isbn;                               // i        (entry 10)
-    UnicodeString ledgerNumber;                       // G        (entry 11)
-    UnicodeString includedWorks;                      // I        (entry 13)
-    UnicodeString contentsNote;                       // N        (entry 15)
-    UnicodeString generalNote;                        // D        (entry 16)
-    UnicodeString acceptanceDate;                     // u        (entry 18)
-    UnicodeString additionalData;                     // O        (entry 19)
+    UnicodeString title, secondTitle;               // T1, T2   (entry 0)
+    UnicodeString titleReading, secondTitleReading; // t1, t2   (entry 1)
+    UnicodeString series;                           // S        (entry 2)
+    UnicodeString seriesReading;                    // s        (entry 3)
+    std::array<UnicodeString, 4> authors;           // A1..A4   (entry 4)
+    std::array<UnicodeString, 4> authorReadings;    // a1..a4   (entry 5)
+    UnicodeString subject;                          // K        (entry 6)
+    UnicodeString relatedKeywords;                  // the related-items keyword value held for the item
+    UnicodeString related;                          // the related field on screen, used when that value is empty
+    UnicodeString classNumber;                      // b as stored ("E726.6") (entry 9)
+    UnicodeString isbn;                             // i        (entry 10)
+    UnicodeString ledgerNumber;                     // G        (entry 11)
+    UnicodeString includedWorks;                    // I        (entry 13)
+    UnicodeString contentsNote;                     // N        (entry 15)
+    UnicodeString generalNote;                      // D        (entry 16)
+    UnicodeString acceptanceDate;                   // u        (entry 18)
+    UnicodeString additionalData;                   // O        (entry 19)
 };
 
 // Longest keyword that AddIndexKeyword keeps.

@@ -17,7 +17,7 @@
 namespace sx {
 namespace {
 
-UnicodeString g_indexNumber;   // set by WriteRecordKeywords for AddKeywordToIndex
+UnicodeString g_indexNumber; // set by WriteRecordKeywords for AddKeywordToIndex
 
 UnicodeString TwoDigits(int value)
 {
@@ -90,7 +90,7 @@ int FileKeyword(UnicodeStringView indexNumber, UnicodeStringView keyword)
     if (found != std::string::npos) {
         const std::size_t end = LineEnd(bytes, found);
         if (bytes.compare(found, end - found, line) == 0)
-            return kKeywordFiled;   // already there as it would be written
+            return kKeywordFiled; // already there as it would be written
         bytes.replace(found, end - found, line);
         err = plat::WriteWholeFile(file, bytes);
     } else {
@@ -292,16 +292,12 @@ int WriteBibNumberIndex(int number, int accessionNumber)
     // A time-out is reported to the writer only, as for every store of the cataloguing program.
     CataloguingLockVariant variant;
     switch (BibNumberIndexFile().WriteAt(BibNumberRecordPlace(place), record)) {
-    case RecordResult::Done:
-        return 0;
-    case RecordResult::LockRefused:
-        return -3;
+    case RecordResult::Done: return 0;
+    case RecordResult::LockRefused: return -3;
     case RecordResult::NotCreated:
     case RecordResult::StillMissing:
-    case RecordResult::UpdateFailed:
-        return -1;
-    default:
-        return -2;
+    case RecordResult::UpdateFailed: return -1;
+    default: return -2;
     }
 }
 
@@ -314,12 +310,9 @@ int ReadBibNumberIndex(int number, std::int32_t& storedNumber, std::int32_t& acc
         return -1;
     std::string bytes;
     switch (BibNumberIndexFile().ReadAt(BibNumberRecordPlace(place), bytes)) {
-    case RecordResult::Done:
-        break;
-    case RecordResult::NoFile:
-        return 0;
-    default:
-        return -1;
+    case RecordResult::Done: break;
+    case RecordResult::NoFile: return 0;
+    default: return -1;
     }
     storedNumber = plat::GetI32(bytes, 0);
     accessionNumber = plat::GetI32(bytes, 4);

@@ -15,17 +15,17 @@ namespace sx {
 
 inline constexpr const char16_t* kKeywordIndexRoot = u"\\SHELVXIDX";
 inline constexpr const char16_t* kBibNumberIndexRoot = u"\\SHELVXZSX";
-inline constexpr std::size_t kIndexKeywordUnits = 50;     // most characters of a filed keyword
-inline constexpr int kHighestBibNumber = 99999999;        // what the number index's layout can place
+inline constexpr std::size_t kIndexKeywordUnits = 50; // most characters of a filed keyword
+inline constexpr int kHighestBibNumber = 99999999;    // what the number index's layout can place
 inline constexpr int kBibNumberRecords = 1000;
 inline constexpr int kBibNumberRecordBytes = 8;
 
 // Where the keyword of a text is filed: a = c1 mod 128, b = (c2 div 128) mod 128,
 // c = c2 mod 128 of its first two characters.
 struct KeywordIndexPlace {
-    UnicodeString folder;     // "\SHELVXIDX\<a>\<b>"
-    UnicodeString file;       // "\SHELVXIDX\<a>\<b>\<c>"
-    UnicodeString lockName;   // "index<a><b><c>"
+    UnicodeString folder;   // "\SHELVXIDX\<a>\<b>"
+    UnicodeString file;     // "\SHELVXIDX\<a>\<b>\<c>"
+    UnicodeString lockName; // "index<a><b><c>"
 };
 // False for a text of fewer than two characters.
 bool KeywordIndexPlaceOf(UnicodeStringView keyword, KeywordIndexPlace& place);
@@ -37,8 +37,8 @@ UnicodeString KeywordIndexLine(int accessionNumber, UnicodeStringView keyword);
 
 // Results of AddKeywordToIndex.
 enum KeywordIndexResult : int {
-    kKeywordFiled = 0,          // the line is in the file (appended, marked again, or already there)
-    kKeywordRefused = -1,       // one character, a control character, or the lock was not obtained
+    kKeywordFiled = 0,    // the line is in the file (appended, marked again, or already there)
+    kKeywordRefused = -1, // one character, a control character, or the lock was not obtained
     kKeywordFileUnreadable = -2,
     kKeywordFileUnwritable = -3,
 };
@@ -46,7 +46,7 @@ enum KeywordIndexResult : int {
 // Files every non-empty keyword of the build (its first 50 characters) for
 // accession number n; a keyword that cannot be filed is skipped (a file error
 // is logged) and the loop goes on. 0; -1 for n below 1 (nothing filed).
-int WriteRecordKeywords(int accessionNumber);                       // CurrentRecordKeywords()
+int WriteRecordKeywords(int accessionNumber); // CurrentRecordKeywords()
 int WriteRecordKeywords(const RecordKeywords& keywords, int accessionNumber);
 
 // Files one keyword for the index number set by the last WriteRecordKeywords,
@@ -70,9 +70,9 @@ int MatchKeywordIndexLines(std::string_view bytes, UnicodeStringView term, std::
 // Where a national bibliography number N (0 .. 99999999) lies: s = N + 100000000,
 // d1 = N mod 100, d2 = N div 100 mod 100, e = N div 10000 mod 10, slot = N div 100000.
 struct BibNumberIndexPlace {
-    UnicodeString folder;     // "\SHELVXZSX\<d1>\<d2>"
-    UnicodeString file;       // "\SHELVXZSX\<d1>\<d2>\<e>"
-    UnicodeString lockName;   // "zsx<d1><d2>"
+    UnicodeString folder;   // "\SHELVXZSX\<d1>\<d2>"
+    UnicodeString file;     // "\SHELVXZSX\<d1>\<d2>\<e>"
+    UnicodeString lockName; // "zsx<d1><d2>"
     int slot = 0;
 };
 // False for a number outside 0 .. 99999999.

@@ -85,8 +85,7 @@ int AppendNewArrival(std::int32_t n, std::int16_t mainClass, std::int16_t shelfC
     record.materialKindCode = materialKindCode;
     if (NewArrivalsFile().Append(EncodeNewArrivalRecord(record)) == RecordResult::Done)
         return 0;
-    WriteLogLine(6, u"003", u"626", u"新着記録失敗",
-                 u"0," + plat::IntToStr(n) + u"/" + plat::IntToStr(mainClass));
+    WriteLogLine(6, u"003", u"626", u"新着記録失敗", u"0," + plat::IntToStr(n) + u"/" + plat::IntToStr(mainClass));
     return -1;
 }
 
@@ -130,17 +129,25 @@ UnicodeString RecheckSummary(UnicodeStringView line)
     } else {
         names = u"/";
         // The missing flags are named thousands, tens, hundreds, units.
-        if (Digit(missing, 1000)) names += u"登録番号不在/";
-        if (Digit(missing, 10)) names += u"費目不明/";
-        if (Digit(missing, 100)) names += u"受入日不明/";
-        if (Digit(missing, 1)) names += u"分類不明/";
-        if (Digit(marks, 1000)) names += u"個別館不足/";
-        if (Digit(marks, 100)) names += u"近刊/";
-        if (Digit(marks, 10)) names += u"書誌なし/";
-        if (Digit(marks, 1)) names += u"NDL再検索/";
+        if (Digit(missing, 1000))
+            names += u"登録番号不在/";
+        if (Digit(missing, 10))
+            names += u"費目不明/";
+        if (Digit(missing, 100))
+            names += u"受入日不明/";
+        if (Digit(missing, 1))
+            names += u"分類不明/";
+        if (Digit(marks, 1000))
+            names += u"個別館不足/";
+        if (Digit(marks, 100))
+            names += u"近刊/";
+        if (Digit(marks, 10))
+            names += u"書誌なし/";
+        if (Digit(marks, 1))
+            names += u"NDL再検索/";
     }
-    return plat::IntToStrZ(plat::LeadingInt(fields[0]), 6) + u"," + names + u"," + fields[1] + u"," + fields[2] +
-           u"," + fields[3] + u"," + fields[4];
+    return plat::IntToStrZ(plat::LeadingInt(fields[0]), 6) + u"," + names + u"," + fields[1] + u"," + fields[2] + u"," +
+           fields[3] + u"," + fields[4];
 }
 
 int LoadRecheckList(std::vector<UnicodeString>& summaries)
@@ -165,7 +172,8 @@ int LoadRecheckList(std::vector<UnicodeString>& summaries)
 int SaveRecheckEntry(std::int32_t n, std::int16_t missingFlags, std::int16_t incomplete, const RecheckItem& item,
                      std::vector<UnicodeString>* summaries)
 {
-    const UnicodeString line = RecheckLine(n, missingFlags, RecheckMarks(incomplete, item.specialNote), RecheckKey(item));
+    const UnicodeString line =
+        RecheckLine(n, missingFlags, RecheckMarks(incomplete, item.specialNote), RecheckKey(item));
     // One append of one whole line: lines other PCs added meanwhile stay.
     std::string bytes;
     int err = LineBreakBefore(kRecheckListPath, bytes);

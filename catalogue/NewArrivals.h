@@ -16,13 +16,13 @@ inline constexpr const char16_t* kRecheckListPath = u"\\SHELVXDAT\\再登録41n.
 inline constexpr int kNewArrivalRecordBytes = 32;
 
 struct NewArrivalRecord {
-    std::int32_t accessionNumber = 0;    // 0
-    std::int16_t publicationYear = 0;    // 4: leading number of the year text, 0 none
-    std::int16_t acceptanceYear = 0;     // 6: school year of the acceptance date, 0 none
-    std::int16_t mainClass = 10;         // 8: class group 0..9, 10 none
-    std::int16_t shelfCode = 0;          // 10: separate-shelf code 1..99, else 0
-    std::int16_t materialKindCode = 0;   // 12: material-kind code 1..99, else 0
-                                         // 14-31: reserved, zero
+    std::int32_t accessionNumber = 0;  // 0
+    std::int16_t publicationYear = 0;  // 4: leading number of the year text, 0 none
+    std::int16_t acceptanceYear = 0;   // 6: school year of the acceptance date, 0 none
+    std::int16_t mainClass = 10;       // 8: class group 0..9, 10 none
+    std::int16_t shelfCode = 0;        // 10: separate-shelf code 1..99, else 0
+    std::int16_t materialKindCode = 0; // 12: material-kind code 1..99, else 0
+                                       // 14-31: reserved, zero
 };
 
 // The list as a record file: whole entries appended, no lock; an entry cut
@@ -35,20 +35,24 @@ bool DecodeNewArrivalRecord(std::string_view bytes, NewArrivalRecord& record);
 
 // Appends one entry in one write (the file is created when missing). A failure
 // writes nothing and is logged. 0 appended, -1 not.
-int AppendNewArrival(std::int32_t n, std::int16_t mainClass, std::int16_t shelfCode,
-                     std::int16_t materialKindCode, std::int16_t publicationYear, std::int16_t acceptanceYear);
+int AppendNewArrival(std::int32_t n, std::int16_t mainClass, std::int16_t shelfCode, std::int16_t materialKindCode,
+                     std::int16_t publicationYear, std::int16_t acceptanceYear);
 
 // Digits of the re-check line's two number fields.
-enum RecheckMissing : int { kMissingAccessionNumber = 1000, kMissingAcceptanceDate = 100,
-                            kMissingExpenseItem = 10, kMissingClass = 1 };
+enum RecheckMissing : int {
+    kMissingAccessionNumber = 1000,
+    kMissingAcceptanceDate = 100,
+    kMissingExpenseItem = 10,
+    kMissingClass = 1
+};
 enum RecheckMark : int { kMarkIncomplete = 1000, kMarkForthcoming = 100, kMarkNoRecord = 10, kMarkResearch = 1 };
 
 // What the line takes of the item besides its number and flags.
 struct RecheckItem {
-    UnicodeString specialNote;   // Etokki: "近刊図書", "書誌なし図書", "NDL再検索"
-    UnicodeString foundIsbn;     // the ISBN the web look-up found
-    UnicodeString isbn;          // Eisbn
-    UnicodeString jan;           // Ljan
+    UnicodeString specialNote; // Etokki: "近刊図書", "書誌なし図書", "NDL再検索"
+    UnicodeString foundIsbn;   // the ISBN the web look-up found
+    UnicodeString isbn;        // Eisbn
+    UnicodeString jan;         // Ljan
 };
 
 // incomplete * 1000 plus the special-note markers.

@@ -58,8 +58,7 @@ FixedRecordFile TextRecordFile(const TextRecordFormat& format)
 bool TextFitsRecord(const TextRecordFormat& format, UnicodeStringView text)
 {
     // A U+0000 would end the text for every reader.
-    return text.size() <= static_cast<std::size_t>(format.textCapacity) &&
-           text.find(u'\0') == UnicodeStringView::npos;
+    return text.size() <= static_cast<std::size_t>(format.textCapacity) && text.find(u'\0') == UnicodeStringView::npos;
 }
 
 bool EncodeTextRecord(const TextRecordFormat& format, int n, UnicodeStringView text, std::string& bytes)
@@ -100,18 +99,13 @@ int InPlaceWriteResult(int err)
 int RecordWriteResult(RecordResult result)
 {
     switch (result) {
-    case RecordResult::Done:
-        return kRecordWritten;
+    case RecordResult::Done: return kRecordWritten;
     case RecordResult::BadNumber:
-    case RecordResult::NotCreated:
-        return kRecordOpenFailed;
-    case RecordResult::StillMissing:
-        return kRecordShort;
+    case RecordResult::NotCreated: return kRecordOpenFailed;
+    case RecordResult::StillMissing: return kRecordShort;
     case RecordResult::UpdateFailed:
-    case RecordResult::ShortFile:
-        return kRecordUpdateFailed;
-    default:
-        return kRecordNotWritten;
+    case RecordResult::ShortFile: return kRecordUpdateFailed;
+    default: return kRecordNotWritten;
     }
 }
 
@@ -121,16 +115,11 @@ int ReadTextRecord(const TextRecordFormat& format, int n, UnicodeString& text)
         return kRecordOpenFailed;
     std::string bytes;
     switch (TextRecordFile(format).Read(n, bytes)) {
-    case RecordResult::Done:
-        break;
-    case RecordResult::NoFile:
-        return kRecordNoFile;
-    case RecordResult::Short:
-        return kRecordShort;
-    case RecordResult::Damaged:
-        return kRecordDamaged;
-    default:
-        return kRecordOpenFailed;
+    case RecordResult::Done: break;
+    case RecordResult::NoFile: return kRecordNoFile;
+    case RecordResult::Short: return kRecordShort;
+    case RecordResult::Damaged: return kRecordDamaged;
+    default: return kRecordOpenFailed;
     }
     UnicodeString units = plat::Utf16LeToUtf16(bytes);
     const std::size_t end = units.find(u'\0');

@@ -18,15 +18,24 @@ inline constexpr int kHighestAccessionNumber = 999999;
 inline constexpr int kRecordsPerFile = 1000;
 inline constexpr int kRecordHeadUnits = 9;
 
-inline bool IsAccessionNumber(int n) { return n >= 1 && n <= kHighestAccessionNumber; }
-inline int RecordFileNumber(int n) { return (n - 1) / kRecordsPerFile; }
-inline int RecordSlot(int n) { return (n - 1) % kRecordsPerFile; }
+inline bool IsAccessionNumber(int n)
+{
+    return n >= 1 && n <= kHighestAccessionNumber;
+}
+inline int RecordFileNumber(int n)
+{
+    return (n - 1) / kRecordsPerFile;
+}
+inline int RecordSlot(int n)
+{
+    return (n - 1) % kRecordsPerFile;
+}
 
 struct TextRecordFormat {
-    int units;                   // record size in UTF-16 units
-    int textCapacity;            // most units of text, ",$v" to ",$$" inclusive
-    const char16_t* filePrefix;  // the file's system path before its file number
-    const char16_t* lockPrefix;  // the lock name before the file number
+    int units;                  // record size in UTF-16 units
+    int textCapacity;           // most units of text, ",$v" to ",$$" inclusive
+    const char16_t* filePrefix; // the file's system path before its file number
+    const char16_t* lockPrefix; // the lock name before the file number
     int Bytes() const { return units * 2; }
 };
 
@@ -54,15 +63,15 @@ FixedRecordFile TextRecordFile(const TextRecordFormat& format);
 
 // Results of the text record operations.
 enum TextRecordResult : int {
-    kRecordRead = 1,           // read
-    kRecordWritten = 0,        // written
-    kRecordNoFile = 0,         // read: the file does not exist
-    kRecordOpenFailed = -1,    // read: cannot be opened; write: a missing file was not created
-    kRecordShort = -2,         // read: less than one record; write: file still missing
-    kRecordUpdateFailed = -3,  // write: the file cannot be opened for update
-    kRecordNotWritten = -4,    // write: lock not obtained, the text does not fit
-                               // (refused before anything is written) or not written whole
-    kRecordDamaged = -5,       // read: the record's head is not "00," and its own six-digit number
+    kRecordRead = 1,          // read
+    kRecordWritten = 0,       // written
+    kRecordNoFile = 0,        // read: the file does not exist
+    kRecordOpenFailed = -1,   // read: cannot be opened; write: a missing file was not created
+    kRecordShort = -2,        // read: less than one record; write: file still missing
+    kRecordUpdateFailed = -3, // write: the file cannot be opened for update
+    kRecordNotWritten = -4,   // write: lock not obtained, the text does not fit
+                              // (refused before anything is written) or not written whole
+    kRecordDamaged = -5,      // read: the record's head is not "00," and its own six-digit number
 };
 
 // A writer's result for the errno of its in-place write: 0, -3 when the file

@@ -135,8 +135,7 @@ UnicodeString ReplaceAllOccurrences(UnicodeStringView text, UnicodeStringView ol
     return ReplaceRepeatedly(text, oldPart, newPart);
 }
 
-void ForEachTaggedField(UnicodeStringView text,
-                        const std::function<void(char16_t tag, UnicodeStringView value)>& field)
+void ForEachTaggedField(UnicodeStringView text, const std::function<void(char16_t tag, UnicodeStringView value)>& field)
 {
     constexpr UnicodeStringView kMark = u",$";
     std::size_t at = text.find(kMark);

@@ -41,8 +41,7 @@ UnicodeString RemoveAllOccurrences(UnicodeStringView text, UnicodeStringView par
 // Replaces the first occurrence, searching again from the start, until none is
 // left. A `newPart` that contains `oldPart` (or an empty `oldPart`) would never
 // end: it is refused and the text comes back unchanged.
-UnicodeString ReplaceAllOccurrences(UnicodeStringView text, UnicodeStringView oldPart,
-                                    UnicodeStringView newPart);
+UnicodeString ReplaceAllOccurrences(UnicodeStringView text, UnicodeStringView oldPart, UnicodeStringView newPart);
 
 // The fields of a tagged record text: for each ",$" the tag character after
 // it and the value up to the next ",$". Text before the first ",$" and a last

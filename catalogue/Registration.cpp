@@ -83,19 +83,20 @@ void ClearEntryScreen(int kind, CatalogueFields& w)
         SetWithdrawalBox(w, 0);
         w.withdrawalState = 0;
         w.holdings.withdrawalState = 0;
-        for (UnicodeString* text : {&w.Ebunrui2, &w.Ekprice, &w.Ezprice, &w.Ewari, &w.Eszei, &w.Eukey, &w.Egenbo,
-                                    &w.Ehukuref, &w.Ehukuhon, &w.Etosyo, &w.Etuika, &w.CBmise, &w.CBhimoku,
-                                    &w.CBsyubetu, &w.CBsiryou, &w.CBtana, &w.CBkyouka, &w.CBbetu, &w.CBkinka,
-                                    &w.CBwsiki, &w.CBzsiki})
+        for (UnicodeString* text :
+             {&w.Ebunrui2, &w.Ekprice,  &w.Ezprice,  &w.Ewari,  &w.Eszei,   &w.Eukey,    &w.Egenbo,
+              &w.Ehukuref, &w.Ehukuhon, &w.Etosyo,   &w.Etuika, &w.CBmise,  &w.CBhimoku, &w.CBsyubetu,
+              &w.CBsiryou, &w.CBtana,   &w.CBkyouka, &w.CBbetu, &w.CBkinka, &w.CBwsiki,  &w.CBzsiki})
             text->clear();
     }
     if (kind > 0) {
         for (UnicodeString* text :
-             {&w.Ebunrui2, &w.EbookN, &w.EbookY, &w.Ebook2N, &w.Ebook2Y, &w.EwriterN, &w.EwriterY, &w.Ewriter2N,
-              &w.Ewriter2Y, &w.Ewriter3N, &w.Ewriter3Y, &w.Ewriter4N, &w.Ewriter4Y, &w.EsrN, &w.EsrY, &w.EkenmeiN,
-              &w.EkenmeiY, &w.EpubN, &w.EpubYomi, &w.Ebunrui, &w.Eteika, &w.Eisbn, &w.Ljan, &w.Ezenkoku,
-              &w.EsyosiID, &w.Egensyo, &w.Epage, &w.Esize, &w.Ehanb, &w.Mtyuuki, &w.Mnaiyou, &w.Msyuuroku,
-              &w.Mmokuzi, &w.Msankou, &w.EpubY, &w.Ekanzi, &w.Ekanren, &w.Etokki})
+             {&w.Ebunrui2,  &w.EbookN,    &w.EbookY,    &w.Ebook2N,   &w.Ebook2Y,   &w.EwriterN,  &w.EwriterY,
+              &w.Ewriter2N, &w.Ewriter2Y, &w.Ewriter3N, &w.Ewriter3Y, &w.Ewriter4N, &w.Ewriter4Y, &w.EsrN,
+              &w.EsrY,      &w.EkenmeiN,  &w.EkenmeiY,  &w.EpubN,     &w.EpubYomi,  &w.Ebunrui,   &w.Eteika,
+              &w.Eisbn,     &w.Ljan,      &w.Ezenkoku,  &w.EsyosiID,  &w.Egensyo,   &w.Epage,     &w.Esize,
+              &w.Ehanb,     &w.Mtyuuki,   &w.Mnaiyou,   &w.Msyuuroku, &w.Mmokuzi,   &w.Msankou,   &w.EpubY,
+              &w.Ekanzi,    &w.Ekanren,   &w.Etokki})
             text->clear();
     }
     if (kind == 2) {
@@ -150,9 +151,9 @@ int RegisterCatalogueItem(int n, int keep, CatalogueFields& w, UnicodeStringView
 
     // Refused whole before the first write: a record that would hold half an item helps nobody.
     if (!TextFitsRecord(BookMasterRecord, w.fullRecordText) || !TextFitsRecord(ShortBookRecord, w.shortRecordText)) {
-        ShowMessageBox(TextTooLongMessage(static_cast<int>(w.fullRecordText.size()),
-                                          static_cast<int>(w.shortRecordText.size())),
-                       u"登録の確認", plat::MB_OK | plat::MB_ICONSTOP);
+        ShowMessageBox(
+            TextTooLongMessage(static_cast<int>(w.fullRecordText.size()), static_cast<int>(w.shortRecordText.size())),
+            u"登録の確認", plat::MB_OK | plat::MB_ICONSTOP);
         return kRegistrationTooLong;
     }
 

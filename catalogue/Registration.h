@@ -17,8 +17,7 @@ enum RegistrationResult : int {
     kRegistrationTooLong = -4,  // a record text does not fit its record (nothing written)
 };
 
-inline constexpr const char16_t* kIncompleteQuestion =
-    u"個別館データに未入力があります！　このまま登録しますか?";
+inline constexpr const char16_t* kIncompleteQuestion = u"個別館データに未入力があります！　このまま登録しますか?";
 inline constexpr const char16_t* kIncompleteCaption = u"登録の確認";
 inline constexpr const char16_t* kBibRecordFailedMessage = u"書誌データを記録できませんでした！";
 inline constexpr const char16_t* kShortRecordFailedMessage = u"個別館データを記録できませんでした！";

@@ -51,8 +51,14 @@ void OpenDownloadPage(const UpdateLog& log)
 
 } // namespace
 
-bool NewerBuildListed() { return NewerBuild(); }
-void ResetNewerBuildFlag() { NewerBuild() = false; }
+bool NewerBuildListed()
+{
+    return NewerBuild();
+}
+void ResetNewerBuildFlag()
+{
+    NewerBuild() = false;
+}
 
 int ReadBuildList(const BuildListFormat& format, int menuNumber, int ownBuild, bool& newer)
 {
@@ -66,8 +72,8 @@ int ReadBuildList(const BuildListFormat& format, int menuNumber, int ownBuild, b
         const auto fields = plat::SplitCommaText(line);
         if (fields.size() < minFields)
             continue;
-        const bool thisProgram = format.keyText.empty() ? plat::LeadingInt(fields[0]) == menuNumber
-                                                        : fields[0] == format.keyText;
+        const bool thisProgram =
+            format.keyText.empty() ? plat::LeadingInt(fields[0]) == menuNumber : fields[0] == format.keyText;
         if (thisProgram && plat::LeadingInt(fields[buildIndex]) > ownBuild)
             newer = true;
     }
@@ -91,7 +97,10 @@ UnicodeString DownloadAddress()
     return MakerDownloadAddress(Identity().programFile);
 }
 
-UnicodeString ProgramExeName() { return ExeName(Identity().programFile); }
+UnicodeString ProgramExeName()
+{
+    return ExeName(Identity().programFile);
+}
 
 bool NewerBuildCheckSkipped(const SystemSettings& settings)
 {
@@ -107,8 +116,7 @@ BuildOffer OfferNewerBuildAtStart(const SystemSettings& settings, const UpdateLo
         return BuildOffer::NoList;
     if (!NewerBuild())
         return BuildOffer::UpToDate;
-    if (ShowMessageBox(kNotNewestQuestion, kUpdateCaption, plat::MB_YESNO | plat::MB_ICONQUESTION) !=
-        plat::IDYES)
+    if (ShowMessageBox(kNotNewestQuestion, kUpdateCaption, plat::MB_YESNO | plat::MB_ICONQUESTION) != plat::IDYES)
         return BuildOffer::Declined;
     OpenDownloadPage(log);
     UnregisterMenu();
@@ -118,8 +126,7 @@ BuildOffer OfferNewerBuildAtStart(const SystemSettings& settings, const UpdateLo
 bool DownloadNewestBuild(const UpdateLog& log)
 {
     if (!NewerBuild() &&
-        ShowMessageBox(kNewestQuestion, kUpdateCaption, plat::MB_YESNO | plat::MB_ICONQUESTION) !=
-            plat::IDYES)
+        ShowMessageBox(kNewestQuestion, kUpdateCaption, plat::MB_YESNO | plat::MB_ICONQUESTION) != plat::IDYES)
         return false;
     OpenDownloadPage(log);
     return true;
@@ -145,8 +152,8 @@ void OpenManual(const ManualNames& names, const SystemSettings& settings)
 
 UnicodeString VersionBoxText(const MenuIdentity& identity)
 {
-    return u"Bld." + plat::IntToStrZ(identity.buildNumber, 3) + u" " + BuildDate(identity) + u"\n" +
-           kProductName + u" " + ExeName(identity.programFile) + u"\n" + kMakerNotice;
+    return u"Bld." + plat::IntToStrZ(identity.buildNumber, 3) + u" " + BuildDate(identity) + u"\n" + kProductName +
+           u" " + ExeName(identity.programFile) + u"\n" + kMakerNotice;
 }
 
 void ShowVersionBox()

@@ -12,8 +12,7 @@ inline constexpr const char16_t* kLocalManualFolder = u"\\SX41\\マニュアル\
 
 inline constexpr const char16_t* kNotNewestQuestion =
     u"このメニューは最新版ではありません。\nWebからダウンロードしますか?";
-inline constexpr const char16_t* kNewestQuestion =
-    u"このメニューは最新版です。Webからダウンロードしますか?";
+inline constexpr const char16_t* kNewestQuestion = u"このメニューは最新版です。Webからダウンロードしますか?";
 inline constexpr const char16_t* kUpdateCaption = u"更新の確認";
 inline constexpr const char16_t* kCannotUpdateRunning =
     u"実行中のメニューを更新する事はできません。\nこのメッセージボックスを閉じると、実行中のメニューを終了し、\n"
@@ -29,8 +28,8 @@ void ResetNewerBuildFlag();
 // with the build in field 3 and at least four fields.
 struct BuildListFormat {
     UnicodeString path = kBuildListPath;
-    UnicodeString keyText;        // empty: field 1 compared as a number with the menu number
-    int buildField = 2;           // 1-based
+    UnicodeString keyText; // empty: field 1 compared as a number with the menu number
+    int buildField = 2;    // 1-based
     int minFields = 2;
     static BuildListFormat MenuBuildList(UnicodeStringView path, UnicodeStringView keyText)
     {
@@ -65,18 +64,17 @@ struct UpdateLog {
 };
 
 enum class BuildOffer {
-    Skipped,      // switched off by the system settings
-    NoList,       // no build list
-    UpToDate,     // no newer build listed
-    Declined,     // asked, answered No
-    Accepted,     // the page is opened and the menu has left the register: end at once
+    Skipped,  // switched off by the system settings
+    NoList,   // no build list
+    UpToDate, // no newer build listed
+    Declined, // asked, answered No
+    Accepted, // the page is opened and the menu has left the register: end at once
 };
 
 // The offer at start. On Yes it logs, tells the user, opens the download page
 // and removes the menu from the running-menu register; the caller then ends
 // the program without its normal close.
-BuildOffer OfferNewerBuildAtStart(const SystemSettings& settings,
-                                  const UpdateLog& log = UpdateLog::AtStart());
+BuildOffer OfferNewerBuildAtStart(const SystemSettings& settings, const UpdateLog& log = UpdateLog::AtStart());
 
 // "このメニューの最新版をダウンロード": true when the page was opened and the
 // caller closes the main form (the normal close follows).
@@ -84,8 +82,8 @@ bool DownloadNewestBuild(const UpdateLog& log = UpdateLog::HelpCommand());
 
 // A program's manual: the web copy "Manual41/<webName>" and the local file in \SX41\マニュアル.
 struct ManualNames {
-    UnicodeString webName;      // "sx41counter.pdf"
-    UnicodeString localFile;    // "ShelvixV41・カウンター（通常・簡単）.pdf"
+    UnicodeString webName;   // "sx41counter.pdf"
+    UnicodeString localFile; // "ShelvixV41・カウンター（通常・簡単）.pdf"
     static ManualNames Desk();
     static ManualNames EasySettings();
 };

@@ -10,7 +10,10 @@
 namespace sx {
 namespace {
 
-UnicodeString TwoDigits(int v) { return plat::IntToStrZ(v, 2); }
+UnicodeString TwoDigits(int v)
+{
+    return plat::IntToStrZ(v, 2);
+}
 
 // Outside text (scanned codes, fetched pages) must not be able to start a new log line.
 UnicodeString OneLine(UnicodeStringView text)
@@ -68,13 +71,13 @@ void ReadLogEnv(int menuNumber)
         if (fields.size() == 4 && plat::LeadingInt(fields[0]) == menuNumber) {
             st.fieldFlags = fields[2];
             st.recordLevel = plat::LeadingInt(fields[3]);
-            break;   // a head line after this menu's line has no effect
+            break; // a head line after this menu's line has no effect
         }
     }
 }
 
-void WriteLogLine(int level, UnicodeStringView place, UnicodeStringView code,
-                  UnicodeStringView message, UnicodeStringView detail)
+void WriteLogLine(int level, UnicodeStringView place, UnicodeStringView code, UnicodeStringView message,
+                  UnicodeStringView detail)
 {
     const LogState& st = CurrentLogState();
     if (!st.loggingOn || st.recordLevel == 0)
@@ -89,8 +92,8 @@ void WriteLogLine(int level, UnicodeStringView place, UnicodeStringView code,
         const plat::DateTime now = plat::Now();
         line = TwoDigits(now.hour) + u":" + TwoDigits(now.minute) + u":" + TwoDigits(now.second);
     }
-    const UnicodeString fields[] = {st.menuNumberText, UnicodeString(place), UnicodeString(code),
-                                    OneLine(message), OneLine(detail), st.computerName, st.userName};
+    const UnicodeString fields[] = {st.menuNumberText, UnicodeString(place), UnicodeString(code), OneLine(message),
+                                    OneLine(detail),   st.computerName,      st.userName};
     for (size_t i = 0; i < 7; ++i) {
         line += u',';
         if (FlagOn(st.fieldFlags, i + 2))

@@ -9,7 +9,7 @@ struct LogState {
     int recordLevel = 1;
     UnicodeString fieldFlags = u"000000000";
     UnicodeString menuNumberText;
-    UnicodeString logDate;            // yyyymmdd, fixed at start
+    UnicodeString logDate; // yyyymmdd, fixed at start
     UnicodeString userName = u"----";
     UnicodeString computerName = u"----";
 };
@@ -18,8 +18,8 @@ struct LogState {
 void ReadLogEnv(int menuNumber);
 // Writes one line when the event's level passes the menu's record level.
 // A failure to open the file drops the event silently.
-void WriteLogLine(int level, UnicodeStringView place, UnicodeStringView code,
-                  UnicodeStringView message, UnicodeStringView detail);
+void WriteLogLine(int level, UnicodeStringView place, UnicodeStringView code, UnicodeStringView message,
+                  UnicodeStringView detail);
 
 LogState& CurrentLogState();
 // The day file's system path for a date text ("\SHELVXGYO\SXLGS41\20260410.log").

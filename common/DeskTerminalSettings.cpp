@@ -38,20 +38,14 @@ int ReadCounterTerminalEnv(const plat::TStringList& lines, DeskTerminalSettings&
         if (!SplitKeyedLine(line, key, fields))
             continue;
         switch (key) {
-        case 1:
-            s.timerIndex = plat::LeadingInt(fields[1]);
-            break;
-        case 2:
-            ReadSwitches(fields, {&s.hideTitles, &s.noPrintTitles, &s.hideUserNames, &s.noPrintUserNames});
-            break;
-        case 3:
-            s.checkButton = plat::IsSwitchOn(fields[1]);
-            break;
+        case 1: s.timerIndex = plat::LeadingInt(fields[1]); break;
+        case 2: ReadSwitches(fields, {&s.hideTitles, &s.noPrintTitles, &s.hideUserNames, &s.noPrintUserNames}); break;
+        case 3: s.checkButton = plat::IsSwitchOn(fields[1]); break;
         case 4:
-            ReadSwitches(fields, {&s.checkNotForLoan, &s.checkTextbooks, &s.checkClosedStack,
-                                  &s.checkWithdrawn, &s.checkProvisional, &s.checkUnregistered});
+            ReadSwitches(fields, {&s.checkNotForLoan, &s.checkTextbooks, &s.checkClosedStack, &s.checkWithdrawn,
+                                  &s.checkProvisional, &s.checkUnregistered});
             break;
-        default:   // 5 belongs to the settings programs
+        default: // 5 belongs to the settings programs
             break;
         }
     }
@@ -65,7 +59,7 @@ int ReadCounterTerminalEnv(const plat::TStringList& lines, DeskTerminalSettings&
 int ReadCounterTerminalEnv()
 {
     plat::TStringList lines;
-    LoadSettingsFile(kDeskTerminalSettingsPath, lines);   // missing or unreadable: no lines, the defaults apply
+    LoadSettingsFile(kDeskTerminalSettingsPath, lines); // missing or unreadable: no lines, the defaults apply
     return ReadCounterTerminalEnv(lines, CounterTerminalEnv());
 }
 
@@ -78,9 +72,9 @@ DeskTerminalSettings& CounterTerminalEnv()
 
 std::array<bool, 11> DeskTerminalSwitches(const DeskTerminalSettings& s)
 {
-    return {s.hideTitles,       s.noPrintTitles,   s.hideUserNames,    s.noPrintUserNames,
-            s.checkButton,      s.checkNotForLoan, s.checkTextbooks,   s.checkClosedStack,
-            s.checkWithdrawn,   s.checkProvisional, s.checkUnregistered};
+    return {s.hideTitles,     s.noPrintTitles,    s.hideUserNames,    s.noPrintUserNames,
+            s.checkButton,    s.checkNotForLoan,  s.checkTextbooks,   s.checkClosedStack,
+            s.checkWithdrawn, s.checkProvisional, s.checkUnregistered};
 }
 
 UnicodeString DeskTimerText(const DeskTerminalSettings& s)

@@ -15,16 +15,16 @@ inline constexpr int kDeskTimerTicksPerSecond = 5;
 int DeskTimerLimit(int index);
 
 struct DeskTerminalSettings {
-    int timerIndex = 4;             // line 1, 0..8
-    int timerTicks = 100;           // 0: no time-out
+    int timerIndex = 4;   // line 1, 0..8
+    int timerTicks = 100; // 0: no time-out
     int timerSeconds = 20;
     // Line 2
-    bool hideTitles = false;        // "書名を表示しない"       CBbkhyouji
-    bool noPrintTitles = false;     // "書名を印刷しない"       CBbkprint
-    bool hideUserNames = false;     // "利用者名を表示しない"   CBushyouji
-    bool noPrintUserNames = false;  // "利用者名を印刷しない"   CBusprint
+    bool hideTitles = false;       // "書名を表示しない"       CBbkhyouji
+    bool noPrintTitles = false;    // "書名を印刷しない"       CBbkprint
+    bool hideUserNames = false;    // "利用者名を表示しない"   CBushyouji
+    bool noPrintUserNames = false; // "利用者名を印刷しない"   CBusprint
     // Line 3
-    bool checkButton = false;       // "チェックボタンを表示する" CBkasibtn
+    bool checkButton = false; // "チェックボタンを表示する" CBkasibtn
     // Line 4
     bool checkNotForLoan = false;   // "禁帯資料（貸出・返却）"   CBkintai
     bool checkTextbooks = false;    // "教科資料（貸出・返却）"   CBkyouka
@@ -46,7 +46,10 @@ DeskTerminalSettings& CounterTerminalEnv();
 // The eleven switches in the order of the panel's check boxes (line 2, 3, 4).
 std::array<bool, 11> DeskTerminalSwitches(const DeskTerminalSettings& settings);
 // Ltimer is shown while the timer runs.
-inline bool DeskTimerVisible(const DeskTerminalSettings& s) { return s.timerIndex != 0; }
+inline bool DeskTimerVisible(const DeskTerminalSettings& s)
+{
+    return s.timerIndex != 0;
+}
 // Ltimerzikan: "20 秒", or "タイマー停止" when the timer is off.
 UnicodeString DeskTimerText(const DeskTerminalSettings& settings);
 

@@ -42,7 +42,7 @@ int CreateMissingRecordFile(UnicodeStringView path, std::string_view wholeFile, 
             plat::DeleteFile(temp);
     }
     if (err == EEXIST && plat::FileExists(path))
-        return 0;      // another PC was first; its file is the one to write into
+        return 0; // another PC was first; its file is the one to write into
     return err;
 }
 
@@ -61,10 +61,8 @@ bool IsOpenForUpdateError(int err)
     case ENFILE:
     case ETXTBSY:
     case plat::kErrNotRegular:
-    case plat::kErrDanglingLink:
-        return true;
-    default:
-        return false;
+    case plat::kErrDanglingLink: return true;
+    default: return false;
     }
 }
 
@@ -118,12 +116,9 @@ bool FixedRecordFile::LockNeeded(const RecordPlace& place) const
     if (place.lockName.empty())
         return false;
     switch (m_format.locking) {
-    case RecordLocking::ModeThree:
-        return Locking().mode == 3;
-    case RecordLocking::ModeTwoAndAbove:
-        return Locking().mode >= 2;
-    case RecordLocking::Never:
-        break;
+    case RecordLocking::ModeThree: return Locking().mode == 3;
+    case RecordLocking::ModeTwoAndAbove: return Locking().mode >= 2;
+    case RecordLocking::Never: break;
     }
     return false;
 }

@@ -30,15 +30,15 @@ namespace sx {
 
 // Which lock modes lock the file's writes.
 enum class RecordLocking {
-    ModeThree,          // record, status, lending and counter files
-    ModeTwoAndAbove,    // the catalogue base record and the number index
+    ModeThree,       // record, status, lending and counter files
+    ModeTwoAndAbove, // the catalogue base record and the number index
     Never,
 };
 
 // What a write does with a file shorter than its full size.
 enum class ShortFileRule {
-    Repair,   // restore the missing part with blank records, log it, then write
-    Refuse,   // show the file error and write nothing
+    Repair, // restore the missing part with blank records, log it, then write
+    Refuse, // show the file error and write nothing
 };
 
 struct FixedRecordFormat {
@@ -69,33 +69,33 @@ struct FixedRecordFormat {
 // number; given whole by formats that place records by another rule.
 struct RecordPlace {
     UnicodeString path;
-    UnicodeString lockName;       // empty: no lock
+    UnicodeString lockName; // empty: no lock
     int slot = 0;
-    int firstRecordNumber = 1;    // the record number of slot 0 (blank records carry it)
+    int firstRecordNumber = 1; // the record number of slot 0 (blank records carry it)
     int RecordNumber() const { return firstRecordNumber + slot; }
 };
 
 enum class RecordResult {
-    Done,            // read, written or appended
-    NoFile,          // read: the file does not exist
-    OpenFailed,      // read: the file cannot be opened or read (also: not a regular file)
-    Short,           // read: the file ends before the record does
-    Damaged,         // read: the record's head is not that of its number
-    BadNumber,       // the record number lies outside the family (below 1)
-    NotCreated,      // write: a missing file could not be created
-    StillMissing,    // write: the file does not exist after it was created
-    LockRefused,     // write: the lock was not obtained (nothing written)
-    UpdateFailed,    // write: the file cannot be opened for update
-    NotWritten,      // write: the record was not written whole
-    ShortFile,       // write: the file is short and the format refuses to mend it (file error shown)
-    Kept,            // update: the change asked to write nothing
+    Done,         // read, written or appended
+    NoFile,       // read: the file does not exist
+    OpenFailed,   // read: the file cannot be opened or read (also: not a regular file)
+    Short,        // read: the file ends before the record does
+    Damaged,      // read: the record's head is not that of its number
+    BadNumber,    // the record number lies outside the family (below 1)
+    NotCreated,   // write: a missing file could not be created
+    StillMissing, // write: the file does not exist after it was created
+    LockRefused,  // write: the lock was not obtained (nothing written)
+    UpdateFailed, // write: the file cannot be opened for update
+    NotWritten,   // write: the record was not written whole
+    ShortFile,    // write: the file is short and the format refuses to mend it (file error shown)
+    Kept,         // update: the change asked to write nothing
 };
 
 // The place of the log lines of the record layer, and their codes.
 inline constexpr const char16_t* kRecordLogPlace = u"009";
-inline constexpr const char16_t* kRecordRepairCode = u"730";     // level 7: a short file mended
+inline constexpr const char16_t* kRecordRepairCode = u"730"; // level 7: a short file mended
 inline constexpr const char16_t* kRecordRepairMessage = u"レコードファイル補修";
-inline constexpr const char16_t* kRecordRefusedCode = u"640";    // level 6: a short file refused
+inline constexpr const char16_t* kRecordRefusedCode = u"640"; // level 6: a short file refused
 inline constexpr const char16_t* kRecordRefusedMessage = u"レコードファイル長不足";
 
 // Creates a missing record file whole, under a temporary name moved into place

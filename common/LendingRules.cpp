@@ -71,12 +71,11 @@ UnicodeString Count(int n, const char16_t* unit)
 }
 
 const char16_t* const kCaptions[] = {
-    u"・生徒通常貸出数(1)：", u"・生徒特別貸出数(2)：", u"・職員貸出数(3)：", u"・一般貸出数(4)：",
-    u"・生徒貸出期間(5)：", u"・職員貸出期間(6)：", u"・一般貸出期間(7)：", u"・予約有効期間(8)：",
-    u"・夏休み特別期間(9)：", u"・冬休み特別期間(10)：", u"・春休み特別期間(11)：",
-    u"・雑誌貸出期間(12)：", u"・雑誌の最新号(13)：", u"・未登録資料(14)：", u"・書誌自動登録(15)：",
-    u"・土曜日の開館(16)：", u"・相互貸借の起動(17)：", u"・氏名異字体の利用(18)：",
-    u"・クラス名の利用(19)：",
+    u"・生徒通常貸出数(1)：",  u"・生徒特別貸出数(2)：",    u"・職員貸出数(3)：",      u"・一般貸出数(4)：",
+    u"・生徒貸出期間(5)：",    u"・職員貸出期間(6)：",      u"・一般貸出期間(7)：",    u"・予約有効期間(8)：",
+    u"・夏休み特別期間(9)：",  u"・冬休み特別期間(10)：",   u"・春休み特別期間(11)：", u"・雑誌貸出期間(12)：",
+    u"・雑誌の最新号(13)：",   u"・未登録資料(14)：",       u"・書誌自動登録(15)：",   u"・土曜日の開館(16)：",
+    u"・相互貸借の起動(17)：", u"・氏名異字体の利用(18)：", u"・クラス名の利用(19)：",
 };
 
 } // namespace
@@ -147,8 +146,7 @@ void PlaceSpecialPeriods(LendingRules& rules, int schoolYear, int today)
     }
 }
 
-int ReadLendingRules(const plat::TStringList& lines, LendingRules& rules,
-                     const LendingRulesOptions& options)
+int ReadLendingRules(const plat::TStringList& lines, LendingRules& rules, const LendingRulesOptions& options)
 {
     LendingRules fresh;
     fresh.mutualLendingAutoStart = rules.mutualLendingAutoStart;
@@ -170,7 +168,7 @@ int ReadLendingRules(const plat::TStringList& lines, LendingRules& rules,
         } else if (key == 15) {
             const int choice = plat::LeadingInt(f1);
             rules.autoRegistration = choice < 0 || choice > 1 ? 1 : choice;
-        } else {   // 9, 10, 11: a missing end field leaves the end as it was
+        } else { // 9, 10, 11: a missing end field leaves the end as it was
             const int slot = (key - 9) * 2;
             ReadSpecialPeriodText(rules, slot, f1);
             if (fields.size() > 2)
@@ -193,7 +191,7 @@ void ApplyClassNameRule(const LendingRules& rules, ClassList& classes)
 int ReadLendingRules(const LendingRulesOptions& options)
 {
     plat::TStringList lines;
-    LoadSettingsFile(kLendingRulesPath, lines);   // missing or unreadable: no lines, the defaults apply
+    LoadSettingsFile(kLendingRulesPath, lines); // missing or unreadable: no lines, the defaults apply
     ReadLendingRules(lines, LendingRulesEnv(), options);
     if (options.applyToClassList)
         ApplyClassNameRule(LendingRulesEnv(), ClassListEnv());
@@ -209,8 +207,8 @@ LendingRules& LendingRulesEnv()
 
 UnicodeString SpecialPeriodText(const SpecialPeriod& p)
 {
-    return plat::IntToStr(p.start.month) + u"/" + plat::IntToStr(p.start.day) + u" ～ " +
-           plat::IntToStr(p.end.month) + u"/" + plat::IntToStr(p.end.day);
+    return plat::IntToStr(p.start.month) + u"/" + plat::IntToStr(p.start.day) + u" ～ " + plat::IntToStr(p.end.month) +
+           u"/" + plat::IntToStr(p.end.day);
 }
 
 UnicodeString LendingRuleCaption(int key)

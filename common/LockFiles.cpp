@@ -54,7 +54,7 @@ LockState ReadLockState(const UnicodeString& path, int owner)
     if (rc == ENOENT)
         return LockState::Missing;
     if (rc != 0)
-        return LockState::Held;      // unreadable or no lock file at all: we cannot tell it is free
+        return LockState::Held; // unreadable or no lock file at all: we cannot tell it is free
     plat::TStringList lines;
     lines.SetText(plat::Cp932ToUtf16(bytes));
     if (lines.Count() == 0)
@@ -161,9 +161,7 @@ CheckResult ReplaceUnderGuard(const UnicodeString& path, const UnicodeString& gu
 
     CheckResult result = CheckResult::Held;
     switch (ReadLockState(path, owner)) {
-    case LockState::Missing:
-        result = CreateLock(path, owner, err);
-        break;
+    case LockState::Missing: result = CreateLock(path, owner, err); break;
     case LockState::Empty:
         if (!EmptyLockSettled(path, guard))
             break;
@@ -175,8 +173,7 @@ CheckResult ReplaceUnderGuard(const UnicodeString& path, const UnicodeString& gu
             result = err == 0 ? CheckResult::Taken : CheckResult::FileError;
         }
         break;
-    case LockState::Held:
-        break;
+    case LockState::Held: break;
     }
     if (GuardHolds(guard, id))
         plat::DeleteFile(guard);
@@ -189,19 +186,16 @@ CheckResult CheckAndTake(const UnicodeString& lockName, int owner, int& err)
 {
     const UnicodeString path = LockFilePath(lockName);
     switch (ReadLockState(path, owner)) {
-    case LockState::Missing:
-        return CreateLock(path, owner, err);
+    case LockState::Missing: return CreateLock(path, owner, err);
     case LockState::Empty:
-    case LockState::Own:
-        return ReplaceUnderGuard(path, LockGuardPath(lockName), owner, err);
-    case LockState::Held:
-        break;
+    case LockState::Own: return ReplaceUnderGuard(path, LockGuardPath(lockName), owner, err);
+    case LockState::Held: break;
     }
     return CheckResult::Held;
 }
 
 struct TakeRules {
-    int allowedFailures;              // the check that fails once more times out
+    int allowedFailures; // the check that fails once more times out
     const char16_t* place;
 };
 
@@ -244,7 +238,7 @@ void ReleaseOwnLock(UnicodeStringView lockName, int owner)
 {
     const UnicodeString path = LockFilePath(lockName);
     if (ReadLockState(path, owner) == LockState::Own)
-        plat::DeleteFile(path);   // gone meanwhile: nothing to do
+        plat::DeleteFile(path); // gone meanwhile: nothing to do
 }
 
 int BoundedWait()
@@ -256,28 +250,18 @@ UnicodeString ErrorReason(int err)
 {
     switch (err) {
     case ENOENT:
-    case ENOTDIR:
-        return u"指定されたパスが見つかりません。";
+    case ENOTDIR: return u"指定されたパスが見つかりません。";
     case EACCES:
     case EPERM:
-    case EROFS:
-        return u"アクセスが拒否されました。";
-    case ENOSPC:
-        return u"ディスクに十分な空き領域がありません。";
-    case kErrDamagedFile:
-        return u"ファイルまたはディレクトリが壊れているため、読み取ることができません。";
-    case EISDIR:
-        return u"同じ名前のフォルダーがあります。";
-    case plat::kErrNotRegular:
-        return u"通常のファイルではありません。";
-    case plat::kErrDanglingLink:
-        return u"リンク先が見つかりません。ネットワークドライブの接続を確認して下さい。";
-    case plat::kErrTooLarge:
-        return u"ファイルが大きすぎます。";
-    case EIO:
-        return u"デバイスの I/O エラーです。";
-    default:
-        return u"エラー " + plat::IntToStr(err);
+    case EROFS: return u"アクセスが拒否されました。";
+    case ENOSPC: return u"ディスクに十分な空き領域がありません。";
+    case kErrDamagedFile: return u"ファイルまたはディレクトリが壊れているため、読み取ることができません。";
+    case EISDIR: return u"同じ名前のフォルダーがあります。";
+    case plat::kErrNotRegular: return u"通常のファイルではありません。";
+    case plat::kErrDanglingLink: return u"リンク先が見つかりません。ネットワークドライブの接続を確認して下さい。";
+    case plat::kErrTooLarge: return u"ファイルが大きすぎます。";
+    case EIO: return u"デバイスの I/O エラーです。";
+    default: return u"エラー " + plat::IntToStr(err);
     }
 }
 
@@ -322,8 +306,7 @@ bool UserNumberLockName(UnicodeStringView scanned, UnicodeString& out)
 void ShowFileError(UnicodeStringView systemPath, int err, bool writing)
 {
     const UnicodeString text = u"ファイル \"" + UnicodeString(systemPath) +
-                               (writing ? u"\" を作成できません。\n" : u"\" を開けません。\n") +
-                               ErrorReason(err);
+                               (writing ? u"\" を作成できません。\n" : u"\" を開けません。\n") + ErrorReason(err);
     ShowMessageBox(text, u"エラー", plat::MB_OK | plat::MB_ICONSTOP);
 }
 

@@ -45,10 +45,10 @@ namespace sx {
 
 // The lock mode and wait read from the system settings at start (0 and 0 before).
 struct LockConfig {
-    int mode = 0;                 // 0 one terminal ... 3 locking on
-    int wait = 0;                 // seconds
-    bool logTimeOut = true;       // the easy settings and cataloguing programs only report to the caller
-    bool showWaitMark = true;     // programs without a waiting mark
+    int mode = 0;             // 0 one terminal ... 3 locking on
+    int wait = 0;             // seconds
+    bool logTimeOut = true;   // the easy settings and cataloguing programs only report to the caller
+    bool showWaitMark = true; // programs without a waiting mark
     // The data drive is write-protected (the kiosk reads it from the PC's
     // marker): no lock file can be made there, nor is one needed, since no
     // program of this PC writes the shared files. LockSharedFile then answers

@@ -5,7 +5,7 @@ namespace {
 
 constexpr char16_t kFirst = 0x21;
 constexpr char16_t kLast = 0x7E;
-constexpr int kRingSize = (kLast - kFirst + 1) - 2;   // without ',' and '"'
+constexpr int kRingSize = (kLast - kFirst + 1) - 2; // without ',' and '"'
 
 int RingIndex(char16_t ch)
 {
@@ -57,7 +57,13 @@ bool IsStorableLoginText(UnicodeStringView text)
     return true;
 }
 
-UnicodeString ScramblePassword(UnicodeStringView clear) { return Shift(clear, 1); }
-UnicodeString UnscramblePassword(UnicodeStringView stored) { return Shift(stored, -1); }
+UnicodeString ScramblePassword(UnicodeStringView clear)
+{
+    return Shift(clear, 1);
+}
+UnicodeString UnscramblePassword(UnicodeStringView stored)
+{
+    return Shift(stored, -1);
+}
 
 } // namespace sx

@@ -14,7 +14,7 @@ inline constexpr std::array<int, 12> kLoginScrambleTable{3, 14, 7, 11, 2, 9, 5, 
 // shift turns within: printable ASCII without blank, comma and double quote,
 // which the comma-text split of the file would break apart.
 bool IsLoginTextChar(char16_t ch);
-bool IsStorableLoginText(UnicodeStringView text);   // non-empty, every character storable
+bool IsStorableLoginText(UnicodeStringView text); // non-empty, every character storable
 
 // Characters outside the ring pass unchanged, so a damaged file never fails the reader.
 UnicodeString ScramblePassword(UnicodeStringView clear);

@@ -38,19 +38,25 @@ struct OutsideEntry {
     const char16_t* programFile;
 };
 const OutsideEntry kOutside[] = {
-    {4, u"sx41helpcenter"}, {5, u"sx41menuindex"}, {12, u"sx41dialy"}, {13, u"sx41message"},
-    {14, u"sx41school"}, {15, u"sx41system"}, {16, u"sx41tanmatu"}, {19, u"sx41ztouroku"},
-    {23, u"sx41skensaku"}, {26, u"sx41zhaiki"}, {28, u"sx41mkindex"}, {30, u"sx41counter"},
-    {33, u"sx41user"}, {35, u"sx41sougo"}, {36, u"sx41yosan"}, {37, u"sx41hat"},
-    {44, u"sx41webkensaku"}, {47, u"sx41barcode"}, {56, u"sx41ztksyuukei"},
-    {57, u"sx41datamente"}, {59, u"sx41ninsyou"}, {64, u"sx41chkasikiroku"},
-    {65, u"sx41upuser"}, {66, u"sx41notice"}, {100, u"sx41category"},
+    {4, u"sx41helpcenter"},  {5, u"sx41menuindex"},     {12, u"sx41dialy"},      {13, u"sx41message"},
+    {14, u"sx41school"},     {15, u"sx41system"},       {16, u"sx41tanmatu"},    {19, u"sx41ztouroku"},
+    {23, u"sx41skensaku"},   {26, u"sx41zhaiki"},       {28, u"sx41mkindex"},    {30, u"sx41counter"},
+    {33, u"sx41user"},       {35, u"sx41sougo"},        {36, u"sx41yosan"},      {37, u"sx41hat"},
+    {44, u"sx41webkensaku"}, {47, u"sx41barcode"},      {56, u"sx41ztksyuukei"}, {57, u"sx41datamente"},
+    {59, u"sx41ninsyou"},    {64, u"sx41chkasikiroku"}, {65, u"sx41upuser"},     {66, u"sx41notice"},
+    {100, u"sx41category"},
 };
 
 } // namespace
 
-void InitMenuIdentity(const MenuIdentity& identity) { Current() = identity; }
-void FreeMenuIdentity() { Current().reset(); }
+void InitMenuIdentity(const MenuIdentity& identity)
+{
+    Current() = identity;
+}
+void FreeMenuIdentity()
+{
+    Current().reset();
+}
 
 const MenuIdentity& Identity()
 {
@@ -74,8 +80,8 @@ UnicodeString OutsideProgramFile(int menuNumber)
     return {};
 }
 
-MenuIdentity MakeIdentity(UnicodeStringView programFile, int buildNumber,
-                          UnicodeStringView buildDate, UnicodeStringView title)
+MenuIdentity MakeIdentity(UnicodeStringView programFile, int buildNumber, UnicodeStringView buildDate,
+                          UnicodeStringView title)
 {
     MenuIdentity id;
     id.programFile = UnicodeString(programFile);

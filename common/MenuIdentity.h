@@ -6,18 +6,18 @@
 namespace sx {
 
 struct MenuIdentity {
-    UnicodeString programFile;        // "sx41kkset" (no ".exe")
-    UnicodeString buildTag;           // "BBLD1" + build + "," + yyyy/mm/dd + "$"
-    int menuNumber = 0;               // 0 for a program without a menu number
-    UnicodeString menuNumberText;     // three digits, "053"
-    int buildNumber = 0;              // the three digits of the build tag
-    UnicodeString title;              // shown in the running-menu register
+    UnicodeString programFile;    // "sx41kkset" (no ".exe")
+    UnicodeString buildTag;       // "BBLD1" + build + "," + yyyy/mm/dd + "$"
+    int menuNumber = 0;           // 0 for a program without a menu number
+    UnicodeString menuNumberText; // three digits, "053"
+    int buildNumber = 0;          // the three digits of the build tag
+    UnicodeString title;          // shown in the running-menu register
     std::array<UnicodeString, 8> weekdayNames{u"月", u"火", u"水", u"木", u"金", u"土", u"日", u"-"};
     UnicodeString logFieldFlags = u"000000000";
-    UnicodeString mutexName;          // single-instance name
-    bool silentSecondStart = false;   // the search-terminal menu ends without a message
-    bool checksMenuNumber = true;     // the launcher and a few others accept any first word
-    UnicodeString downloadAddress;    // the maker's "UpdateMenu/<program>.exe" address
+    UnicodeString mutexName;        // single-instance name
+    bool silentSecondStart = false; // the search-terminal menu ends without a message
+    bool checksMenuNumber = true;   // the launcher and a few others accept any first word
+    UnicodeString downloadAddress;  // the maker's "UpdateMenu/<program>.exe" address
 };
 
 // Set once before any form exists; released at program end.
@@ -27,12 +27,12 @@ const MenuIdentity& Identity();
 
 // Builds the identity of a delivered program from the program table:
 // menu number, mutex name and second-start behaviour, with the given build and title.
-MenuIdentity MakeIdentity(UnicodeStringView programFile, int buildNumber,
-                          UnicodeStringView buildDate, UnicodeStringView title);
+MenuIdentity MakeIdentity(UnicodeStringView programFile, int buildNumber, UnicodeStringView buildDate,
+                          UnicodeStringView title);
 
 struct ProgramTableEntry {
     const char16_t* programFile;
-    int menuNumber;                    // -1: none
+    int menuNumber; // -1: none
     const char16_t* mutexName;
     bool silentSecondStart;
     bool checksMenuNumber;

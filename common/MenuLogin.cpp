@@ -24,18 +24,15 @@ int GuardedSlot(int menu)
 struct CalledMenu {
     int menu;
     const char16_t* programFile;
-    const char16_t* argument;    // nullptr: the waiting command's own argument
+    const char16_t* argument; // nullptr: the waiting command's own argument
     const char16_t* place;
 };
 // The arguments end with a blank, as the callees have always been given them.
 // Menu 35 has its lend or return word, or the scanned user, from the command.
 constexpr CalledMenu kCalledMenus[] = {
-    {23, u"sx41skensaku", u"23 0 ", u"016"},
-    {35, u"sx41sougo", nullptr, u"019"},
-    {47, u"sx41barcode", u"47 0 ", u"020"},
-    {51, u"sx41kuser", u"51 0 ", u"018"},
-    {52, u"sx41ktien", u"52 0 ", u"017"},
-    {58, u"sx41kasienv", u"58 0 ", u"021"},
+    {23, u"sx41skensaku", u"23 0 ", u"016"}, {35, u"sx41sougo", nullptr, u"019"},
+    {47, u"sx41barcode", u"47 0 ", u"020"},  {51, u"sx41kuser", u"51 0 ", u"018"},
+    {52, u"sx41ktien", u"52 0 ", u"017"},    {58, u"sx41kasienv", u"58 0 ", u"021"},
 };
 
 const CalledMenu* FindCalledMenu(int menu)
@@ -48,7 +45,10 @@ const CalledMenu* FindCalledMenu(int menu)
 
 } // namespace
 
-bool MenuAuthLevels::IsGuarded(int menu) { return GuardedSlot(menu) >= 0; }
+bool MenuAuthLevels::IsGuarded(int menu)
+{
+    return GuardedSlot(menu) >= 0;
+}
 
 int MenuAuthLevels::Level(int menu) const
 {
@@ -63,7 +63,10 @@ void MenuAuthLevels::SetLevel(int menu, int level)
         m_levels[slot] = level;
 }
 
-void MenuAuthLevels::Clear() { m_levels.fill(0); }
+void MenuAuthLevels::Clear()
+{
+    m_levels.fill(0);
+}
 
 void WipeText(UnicodeString& text)
 {
@@ -143,15 +146,20 @@ int MenuLogin::CheckMenuLogin() const
         if (row.user.empty())
             continue;
         // A matching account with too low a level does not end the search.
-        if (row.user == m_panel.user && row.password == m_panel.password &&
-            plat::LeadingInt(row.level) >= required)
+        if (row.user == m_panel.user && row.password == m_panel.password && plat::LeadingInt(row.level) >= required)
             return LoginPassed;
     }
     return LoginRefused;
 }
 
-int MenuLogin::UserEnter() { return Enter(true); }
-int MenuLogin::PasswordEnter() { return Enter(false); }
+int MenuLogin::UserEnter()
+{
+    return Enter(true);
+}
+int MenuLogin::PasswordEnter()
+{
+    return Enter(false);
+}
 
 int MenuLogin::Enter(bool fromUser)
 {
@@ -169,8 +177,7 @@ int MenuLogin::Enter(bool fromUser)
         ClearPanel();
         return result;
     }
-    WriteLogLine(8, fromUser ? u"134" : u"136", u"809", u"メニュー認証",
-                 u"失敗：err=" + plat::IntToStr(result));
+    WriteLogLine(8, fromUser ? u"134" : u"136", u"809", u"メニュー認証", u"失敗：err=" + plat::IntToStr(result));
     WipeText(m_panel.password);
     m_panel.focus = result == LoginNoPassword ? LoginPanel::Focus::Password : LoginPanel::Focus::User;
     return result;
@@ -228,8 +235,7 @@ bool IsInterLibraryArgument(UnicodeStringView argument)
 {
     if (argument == u"35 k" || argument == kInterLibraryReturnArgument)
         return true;
-    return argument.size() == 13 && plat::StartsWith(argument, u"35 ") &&
-           plat::IsAsciiDigits(argument.substr(3));
+    return argument.size() == 13 && plat::StartsWith(argument, u"35 ") && plat::IsAsciiDigits(argument.substr(3));
 }
 
 } // namespace sx

@@ -11,7 +11,7 @@ namespace sx {
 
 inline constexpr const char16_t* kAuthUsersPath = u"\\SHELVXGYO\\SXI\\scrt.sxi";
 inline constexpr const char16_t* kMenuAuthLevelsPath = u"\\SHELVXGYO\\SXI\\ninsyou41.sxi";
-inline constexpr int kAuthUserRows = 100;   // only these accounts take part in a check
+inline constexpr int kAuthUserRows = 100; // only these accounts take part in a check
 
 // One row of the hidden account grid (SGuser): level, user name, password in clear.
 struct AuthUser {
@@ -25,8 +25,8 @@ using AuthUserGrid = std::array<AuthUser, kAuthUserRows>;
 class MenuAuthLevels {
 public:
     static bool IsGuarded(int menu);
-    int Level(int menu) const;            // 0 for a menu that is not guarded
-    void SetLevel(int menu, int level);   // ignored for a menu that is not guarded
+    int Level(int menu) const;          // 0 for a menu that is not guarded
+    void SetLevel(int menu, int level); // ignored for a menu that is not guarded
     void Clear();
 
 private:
@@ -40,8 +40,8 @@ struct LoginPanel {
     enum class Focus { None, User, Password };
     static constexpr char16_t passwordChar = u'*';
 
-    int tag = 0;                 // the menu that asked for the login; 0 none
-    UnicodeString argument;      // the waiting command's argument where it carries one (menu 35)
+    int tag = 0;            // the menu that asked for the login; 0 none
+    UnicodeString argument; // the waiting command's argument where it carries one (menu 35)
     UnicodeString user;
     UnicodeString password;
     bool visible = false;
@@ -51,7 +51,7 @@ struct LoginPanel {
 // What the login asks of the main window around the waiting call.
 struct LoginWindowHooks {
     std::function<void()> minimise;
-    std::function<void()> restore;     // hide, show again, normal state
+    std::function<void()> restore; // hide, show again, normal state
 };
 
 // Result codes of CheckMenuLogin.

@@ -49,8 +49,8 @@ bool Hash(UnicodeStringView password, const Salt& salt, Digest& digest)
     if (!SodiumReady())
         return false;
     const SecretUtf8 utf8(password);
-    return crypto_pwhash(digest.data(), digest.size(), utf8.Bytes().data(), utf8.Bytes().size(), salt.data(),
-                         kOpsLimit, kMemLimit, crypto_pwhash_ALG_ARGON2ID13) == 0;
+    return crypto_pwhash(digest.data(), digest.size(), utf8.Bytes().data(), utf8.Bytes().size(), salt.data(), kOpsLimit,
+                         kMemLimit, crypto_pwhash_ALG_ARGON2ID13) == 0;
 }
 
 void AppendHex(UnicodeString& out, const unsigned char* bytes, std::size_t count)

@@ -23,8 +23,7 @@ StartState& CurrentStart()
     return registered;
 }
 
-int RunProgramEntry(const MenuIdentity& identity, int argc, char** argv,
-                    const std::function<int()>& body)
+int RunProgramEntry(const MenuIdentity& identity, int argc, char** argv, const std::function<int()>& body)
 {
     plat::SetCommandLine(argc, argv);
     InitMenuIdentity(identity);
@@ -57,7 +56,7 @@ void ReadStartLockMode()
     options.digits = SystemEnvOptions::Digits::None;
     options.showMessages = false;
     SystemSettings read;
-    read.lockMode = -1;     // the reader never leaves a negative mode: -1 means "no line 3"
+    read.lockMode = -1; // the reader never leaves a negative mode: -1 means "no line 3"
     ReadSystemEnv(lines, read, options);
     if (read.lockMode < 0)
         return;
@@ -136,8 +135,7 @@ void CommonClose()
     WriteLogLine(0, u"110", u"003", u"メニュー終了", u"－");
 }
 
-int MenuCall(UnicodeStringView programFile, UnicodeStringView argument, plat::StartMode mode,
-             const CallLog& log)
+int MenuCall(UnicodeStringView programFile, UnicodeStringView argument, plat::StartMode mode, const CallLog& log)
 {
     UnicodeString file(programFile);
     if (!plat::EndsWith(file, u".exe"))
@@ -148,6 +146,9 @@ int MenuCall(UnicodeStringView programFile, UnicodeStringView argument, plat::St
     return g_lastCallResult;
 }
 
-int LastMenuCallResult() { return g_lastCallResult; }
+int LastMenuCallResult()
+{
+    return g_lastCallResult;
+}
 
 } // namespace sx

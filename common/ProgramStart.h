@@ -12,13 +12,12 @@ namespace sx {
 // `body` (create the forms, run the loop). -1 for a refused second start,
 // else the body's exit code; an exception that reaches here is shown and the
 // program ends with 1.
-int RunProgramEntry(const MenuIdentity& identity, int argc, char** argv,
-                    const std::function<int()>& body);
+int RunProgramEntry(const MenuIdentity& identity, int argc, char** argv, const std::function<int()>& body);
 
 struct StartParams {
-    UnicodeString param1;       // the first word as given
-    int menuArgument = 0;       // its leading integer
-    UnicodeString modeWord;     // the second word, "" when absent
+    UnicodeString param1;   // the first word as given
+    int menuArgument = 0;   // its leading integer
+    UnicodeString modeWord; // the second word, "" when absent
 };
 // The command line words, split at blanks ("23 0 " gives "23" and "0").
 StartParams ReadStartParams();
@@ -27,10 +26,10 @@ StartParams ParseStartParams(UnicodeStringView commandLine);
 // The program's start state, noted by the start-up.
 struct StartState {
     StartParams params;
-    UnicodeString dataRoot;          // the current folder at start
-    int terminalResult = 0;          // ReadTerminalEnv: 0, or -1 when the file is missing
-    int registerResult = 0;          // RegisterRunningMenu at start
-    bool registered = false;         // the menu stands in the register
+    UnicodeString dataRoot;  // the current folder at start
+    int terminalResult = 0;  // ReadTerminalEnv: 0, or -1 when the file is missing
+    int registerResult = 0;  // RegisterRunningMenu at start
+    bool registered = false; // the menu stands in the register
 };
 StartState& CurrentStart();
 
@@ -65,14 +64,13 @@ void UnregisterMenu();
 
 struct CallLog {
     int level = 0;
-    UnicodeString place;     // empty: no log line
+    UnicodeString place; // empty: no log line
     UnicodeString code = u"004";
 };
 // Starts `programFile` (bare name, ".exe" allowed) with `argument`; logs
 // "Shelvixメニューコール" with the callee's file name first. The result
 // (exit code, or -1 when it cannot be started) is kept in LastMenuCallResult().
-int MenuCall(UnicodeStringView programFile, UnicodeStringView argument, plat::StartMode mode,
-             const CallLog& log);
+int MenuCall(UnicodeStringView programFile, UnicodeStringView argument, plat::StartMode mode, const CallLog& log);
 int LastMenuCallResult();
 
 } // namespace sx

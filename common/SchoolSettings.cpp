@@ -18,8 +18,7 @@ std::int16_t GradesOf(const UnicodeString& field, SchoolEnvOptions::Grades rule)
 {
     const int value = plat::LeadingInt(field);
     if (rule == SchoolEnvOptions::Grades::CapAtTwelve)
-        return static_cast<std::int16_t>(std::clamp<int>(value, std::numeric_limits<std::int16_t>::min(),
-                                                         kMaxGrades));
+        return static_cast<std::int16_t>(std::clamp<int>(value, std::numeric_limits<std::int16_t>::min(), kMaxGrades));
     return static_cast<std::int16_t>(value < 1 || value > kMaxGrades ? kDefaultGrades : value);
 }
 

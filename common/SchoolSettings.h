@@ -13,13 +13,13 @@ inline constexpr const char16_t* kSchoolSettingsPath = u"\\SHELVXGYO\\SXI\\schoo
 inline constexpr const char16_t* kClassListPath = u"\\SHELVXGYO\\SXI\\KUMI.csv";
 
 struct SchoolSettings {
-    UnicodeString schoolNumberText;     // line 1 as written; the desk's Lschoolnum until the system settings are read
-    int schoolNumber = 0;               // its leading integer: the program's school number
-    UnicodeString schoolNumber3;        // three digits ("009"); Lschoolnum after the start-up; empty before reading
-    UnicodeString schoolName;           // line 2 up to a half-width blank; Lschoolname
-    std::int16_t grades = 3;            // line 3: the school years kept
-    int classesPerGrade = 0;            // line 4; not read by the desk
-    int pupilsPerClass = 0;             // line 5; not read by the desk
+    UnicodeString schoolNumberText; // line 1 as written; the desk's Lschoolnum until the system settings are read
+    int schoolNumber = 0;           // its leading integer: the program's school number
+    UnicodeString schoolNumber3;    // three digits ("009"); Lschoolnum after the start-up; empty before reading
+    UnicodeString schoolName;       // line 2 up to a half-width blank; Lschoolname
+    std::int16_t grades = 3;        // line 3: the school years kept
+    int classesPerGrade = 0;        // line 4; not read by the desk
+    int pupilsPerClass = 0;         // line 5; not read by the desk
 };
 
 struct SchoolEnvOptions {
@@ -39,8 +39,7 @@ struct SchoolEnvOptions {
 // (its file error shown); SchoolEnv() is then unchanged.
 int ReadSchoolEnv(const SchoolEnvOptions& options = {});
 // The same on lines already loaded; always 0.
-int ReadSchoolEnv(const plat::TStringList& lines, SchoolSettings& settings,
-                  const SchoolEnvOptions& options = {});
+int ReadSchoolEnv(const plat::TStringList& lines, SchoolSettings& settings, const SchoolEnvOptions& options = {});
 
 SchoolSettings& SchoolEnv();
 
@@ -48,10 +47,10 @@ SchoolSettings& SchoolEnv();
 UnicodeString ThreeDigitSchoolNumber(long long schoolNumber);
 
 struct ClassList {
-    std::vector<UnicodeString> numbers;   // field 0 as written; LBclassnum
-    std::vector<UnicodeString> names;     // field 1, same entry; LBclassname
+    std::vector<UnicodeString> numbers; // field 0 as written; LBclassnum
+    std::vector<UnicodeString> names;   // field 1, same entry; LBclassname
     int count = 0;
-    bool present = false;   // the file was found, and the lending rules use class names
+    bool present = false; // the file was found, and the lending rules use class names
 };
 
 struct ClassListOptions {
@@ -69,8 +68,7 @@ struct ClassListOptions {
 // file leaves the present flag as it was.
 int ReadClassList(const ClassListOptions& options = {});
 // The same on lines already loaded (the file was found).
-int ReadClassList(const plat::TStringList& lines, ClassList& classes,
-                  const ClassListOptions& options = {});
+int ReadClassList(const plat::TStringList& lines, ClassList& classes, const ClassListOptions& options = {});
 
 ClassList& ClassListEnv();
 

@@ -26,8 +26,8 @@ struct WalkState {
 // Fields 1..ints.size() are integers, the reserved field after them is the
 // custom number, the ones after that are texts. Field 2 is the total digits.
 void WalkBarcodeLine(const std::vector<UnicodeString>& fields, const std::vector<int*>& ints,
-                     UnicodeString& customNumber, const std::vector<UnicodeString*>& texts,
-                     SystemEnvOptions::Walk walk, WalkState& state)
+                     UnicodeString& customNumber, const std::vector<UnicodeString*>& texts, SystemEnvOptions::Walk walk,
+                     WalkState& state)
 {
     const std::size_t reserved = ints.size() + 1;
     for (std::size_t f = 1; f < fields.size(); ++f) {
@@ -121,21 +121,19 @@ SystemEnvOptions SystemEnvOptions::Kiosk()
     return o;
 }
 
-SystemEnvOutcome ReadSystemEnv(const plat::TStringList& lines, SystemSettings& s,
-                               const SystemEnvOptions& options)
+SystemEnvOutcome ReadSystemEnv(const plat::TStringList& lines, SystemSettings& s, const SystemEnvOptions& options)
 {
     SystemEnvOutcome outcome;
     WalkState book, user;
     BookBarcodeLayout& b = s.book;
     UserBarcodeLayout& u = s.user;
-    const std::vector<int*> bookInts{&b.mode, &b.totalDigits, &b.kindStart, &b.kindLength,
+    const std::vector<int*> bookInts{&b.mode,        &b.totalDigits,  &b.kindStart, &b.kindLength,
                                      &b.schoolStart, &b.schoolLength, &b.itemStart, &b.itemLength};
     const std::vector<UnicodeString*> bookTexts{&b.identification};
-    const std::vector<int*> userInts{&u.mode, &u.totalDigits, &u.kindStart, &u.kindLength,
-                                     &u.idStart, &u.idLength, &u.schoolStart, &u.schoolLength,
-                                     &u.yearStart, &u.yearLength, &u.numberStart, &u.numberLength};
-    const std::vector<UnicodeString*> userTexts{&u.identification, &u.pupilCode, &u.staffCode,
-                                                &u.generalCode};
+    const std::vector<int*> userInts{&u.mode,      &u.totalDigits, &u.kindStart,   &u.kindLength,
+                                     &u.idStart,   &u.idLength,    &u.schoolStart, &u.schoolLength,
+                                     &u.yearStart, &u.yearLength,  &u.numberStart, &u.numberLength};
+    const std::vector<UnicodeString*> userTexts{&u.identification, &u.pupilCode, &u.staffCode, &u.generalCode};
 
     std::vector<UnicodeString> fields;
     for (const UnicodeString& line : lines.Lines()) {
@@ -148,9 +146,7 @@ SystemEnvOutcome ReadSystemEnv(const plat::TStringList& lines, SystemSettings& s
             outcome.menuLoginRead = true;
             outcome.menuLogin = plat::LeadingInt(f1);
             break;
-        case 2:
-            s.duplicateStart = plat::LeadingInt(f1);
-            break;
+        case 2: s.duplicateStart = plat::LeadingInt(f1); break;
         case 3:
             s.lockMode = std::max(0, plat::LeadingInt(f1));
             if (fields.size() > 2)
@@ -160,22 +156,14 @@ SystemEnvOutcome ReadSystemEnv(const plat::TStringList& lines, SystemSettings& s
             else if (s.lockWait > kMaxWait)
                 s.lockWait = kMaxWait;
             break;
-        case 4:
-            WalkBarcodeLine(fields, bookInts, b.customNumber, bookTexts, options.walk, book);
-            break;
-        case 5:
-            WalkBarcodeLine(fields, userInts, u.customNumber, userTexts, options.walk, user);
-            break;
-        case 6:
-            s.webDataLevel = DataLevelOf(f1, options.dataLevel);
-            break;
+        case 4: WalkBarcodeLine(fields, bookInts, b.customNumber, bookTexts, options.walk, book); break;
+        case 5: WalkBarcodeLine(fields, userInts, u.customNumber, userTexts, options.walk, user); break;
+        case 6: s.webDataLevel = DataLevelOf(f1, options.dataLevel); break;
         case 7:
             if (plat::IsSwitchOn(f1))
                 s.webCommunicationOff = true;
             break;
-        case 8:
-            s.trailingDigitsRule = TrailingDigitsRuleOf(f1);
-            break;
+        case 8: s.trailingDigitsRule = TrailingDigitsRuleOf(f1); break;
         case 9:
             if (plat::IsSwitchOn(f1))
                 s.updateCheckOff = true;
@@ -184,8 +172,7 @@ SystemEnvOutcome ReadSystemEnv(const plat::TStringList& lines, SystemSettings& s
             if (plat::IsSwitchOn(f1))
                 s.localManual = true;
             break;
-        default:
-            break;
+        default: break;
         }
     }
 
@@ -232,12 +219,18 @@ SystemSettings& SystemEnv()
     return registered;
 }
 
-UnicodeString BookModeText(int mode) { return ModeText(mode, kBookCustomMode, kBookModeTexts, true); }
+UnicodeString BookModeText(int mode)
+{
+    return ModeText(mode, kBookCustomMode, kBookModeTexts, true);
+}
 UnicodeString BookLayoutText(int mode)
 {
     return u"資料バーコード=" + ModeText(mode, kBookCustomMode, kBookModeTexts, false);
 }
-UnicodeString UserModeText(int mode) { return ModeText(mode, kUserCustomMode, kUserModeTexts, true); }
+UnicodeString UserModeText(int mode)
+{
+    return ModeText(mode, kUserCustomMode, kUserModeTexts, true);
+}
 UnicodeString UserLayoutText(int mode)
 {
     return u"利用者バーコード=" + ModeText(mode, kUserCustomMode, kUserModeTexts, false);
@@ -260,14 +253,13 @@ BarcodePanelTexts DeskBarcodePanel(const SystemSettings& s)
     t.userMode = UserModeText(s.user.mode);
     t.userLayout = UserLayoutText(s.user.mode);
     const BookBarcodeLayout& b = s.book;
-    const int bookNumbers[] = {b.totalDigits, b.kindStart, b.kindLength, b.schoolStart,
+    const int bookNumbers[] = {b.totalDigits,  b.kindStart, b.kindLength, b.schoolStart,
                                b.schoolLength, b.itemStart, b.itemLength};
     for (std::size_t i = 0; i < t.bookNumbers.size(); ++i)
         t.bookNumbers[i] = plat::IntToStr(bookNumbers[i]);
     const UserBarcodeLayout& u = s.user;
-    const int userNumbers[] = {u.totalDigits, u.kindStart, u.kindLength, u.idStart, u.idLength,
-                               u.schoolStart, u.schoolLength, u.yearStart, u.yearLength,
-                               u.numberStart, u.numberLength};
+    const int userNumbers[] = {u.totalDigits,  u.kindStart, u.kindLength, u.idStart,     u.idLength,    u.schoolStart,
+                               u.schoolLength, u.yearStart, u.yearLength, u.numberStart, u.numberLength};
     for (std::size_t i = 0; i < t.userNumbers.size(); ++i)
         t.userNumbers[i] = plat::IntToStr(userNumbers[i]);
     t.bookCustomVisible = b.mode == kBookCustomMode;

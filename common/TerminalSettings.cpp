@@ -35,13 +35,9 @@ bool LoadSettingsFile(UnicodeStringView systemPath, plat::TStringList& lines)
 {
     int err = 0;
     switch (LoadSettingsLines(systemPath, lines, &err)) {
-    case SettingsLoad::Read:
-        return true;
-    case SettingsLoad::Unreadable:
-        ShowFileError(systemPath, err, false);
-        return false;
-    case SettingsLoad::Missing:
-        break;
+    case SettingsLoad::Read: return true;
+    case SettingsLoad::Unreadable: ShowFileError(systemPath, err, false); return false;
+    case SettingsLoad::Missing: break;
     }
     return false;
 }
@@ -87,8 +83,7 @@ bool Taken(const KeySet& keys, int key)
 
 } // namespace
 
-int ReadTerminalEnv(const plat::TStringList& lines, TerminalSettings& settings,
-                    const TerminalEnvOptions& options)
+int ReadTerminalEnv(const plat::TStringList& lines, TerminalSettings& settings, const TerminalEnvOptions& options)
 {
     KeySet wanted;
     for (int key = 1; key <= 9; ++key) {

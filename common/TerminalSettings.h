@@ -14,7 +14,7 @@ namespace sx {
 
 // The keys a reader takes; a reader's variant in another program takes fewer.
 using KeySet = std::bitset<32>;
-KeySet Keys(std::initializer_list<int> keys);   // keys outside 0..31 are dropped
+KeySet Keys(std::initializer_list<int> keys); // keys outside 0..31 are dropped
 
 enum class SettingsLoad { Read, Missing, Unreadable };
 // Loads a settings file whole (CP932) and closes it, quietly. Missing only
@@ -40,15 +40,15 @@ inline constexpr const char16_t* kTerminalSettingsPath = u"C:\\SX41LENV\\wtanmat
 // Values as read (leading integers, not bounded). Only keys 1, 4, 5 and 9 are
 // read by the desk's member; the others belong to the launch menus and backup.
 struct TerminalSettings {
-    int terminalNumber = 0;     // 1: 0 main terminal, 1..9 sub-terminals
-    int startMenu = 0;          // 2: 0 category menu, 1 easy launch menu, 2 search-terminal menu
-    int categoryPage = 0;       // 3: first page of the category menu
-    int touchMode = 0;          // 4
-    int loginMode = 0;          // 5: cleared for the run when the system settings or a login file say so
-    int clockMode = 0;          // 6
-    int imageBackupMode = 0;    // 7
-    int backupSet = 0;          // 8: 1..5, anything else none
-    int spreadsheetKind = 0;    // 9: 0 Excel, 1 LibreOffice
+    int terminalNumber = 0;  // 1: 0 main terminal, 1..9 sub-terminals
+    int startMenu = 0;       // 2: 0 category menu, 1 easy launch menu, 2 search-terminal menu
+    int categoryPage = 0;    // 3: first page of the category menu
+    int touchMode = 0;       // 4
+    int loginMode = 0;       // 5: cleared for the run when the system settings or a login file say so
+    int clockMode = 0;       // 6
+    int imageBackupMode = 0; // 7
+    int backupSet = 0;       // 8: 1..5, anything else none
+    int spreadsheetKind = 0; // 9: 0 Excel, 1 LibreOffice
 
     bool TouchOn() const { return touchMode == 1; }
     bool LoginOn() const { return loginMode == 1; }
@@ -73,8 +73,7 @@ struct TerminalEnvOptions {
 // cannot be read (its file error shown); then TerminalEnv() is left as it was.
 int ReadTerminalEnv(const TerminalEnvOptions& options = {});
 // The same on lines already loaded; always 0.
-int ReadTerminalEnv(const plat::TStringList& lines, TerminalSettings& settings,
-                    const TerminalEnvOptions& options = {});
+int ReadTerminalEnv(const plat::TStringList& lines, TerminalSettings& settings, const TerminalEnvOptions& options = {});
 
 TerminalSettings& TerminalEnv();
 

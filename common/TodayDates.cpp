@@ -17,7 +17,7 @@ TodayValues& Current()
 // One level only: a shared parent that is missing stays missing.
 void MakeFolder(const UnicodeString& path)
 {
-    plat::CreateDir(path);   // EEXIST and the rest alike: the names tell what exists
+    plat::CreateDir(path); // EEXIST and the rest alike: the names tell what exists
 }
 
 UnicodeString IfPresent(const UnicodeString& folder, const UnicodeString& name)
@@ -73,7 +73,10 @@ const TodayValues& SetTodayDates(int schoolYearsKept)
     return Current();
 }
 
-const TodayValues& Today() { return Current(); }
+const TodayValues& Today()
+{
+    return Current();
+}
 
 TodayFormTexts FormTexts(const TodayValues& today)
 {
@@ -87,8 +90,7 @@ TodayFormTexts FormTexts(const TodayValues& today)
     return t;
 }
 
-LendingFileNames PrepareFolders(FolderSet set, UnicodeStringView schoolYearText,
-                                UnicodeStringView monthText)
+LendingFileNames PrepareFolders(FolderSet set, UnicodeStringView schoolYearText, UnicodeStringView monthText)
 {
     // Drive C's root is ours to make on Linux; on the shared drive only one level.
     plat::ForceDirectories(u"C:\\SX41LENV");

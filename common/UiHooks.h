@@ -16,6 +16,9 @@ struct UiHooks {
 
 UiHooks& Ui();
 int ShowMessageBox(UnicodeStringView text, UnicodeStringView caption, int flags);
-inline void ShowMessage(UnicodeStringView text) { ShowMessageBox(text, u"", plat::MB_OK); }
+inline void ShowMessage(UnicodeStringView text)
+{
+    ShowMessageBox(text, u"", plat::MB_OK);
+}
 
 } // namespace sx

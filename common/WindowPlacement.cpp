@@ -10,7 +10,7 @@ namespace sx {
 namespace {
 // A left or top below 0 means "where the window stands".
 constexpr int kKeepPosition = -1;
-}
+} // namespace
 
 UnicodeString PlacementFilePath(UnicodeStringView name)
 {
@@ -22,9 +22,8 @@ std::vector<UnicodeString> DeskPlacementFiles()
     return {u"sxz_counter_1", u"sxz_counter_2", u"sxz_counter_3"};
 }
 
-WindowPlacement::WindowPlacement(UnicodeStringView fileName, const WindowRect& design,
-                                 const ScreenLimits& screen, const PlacementVariant& variant,
-                                 std::vector<UnicodeString> programFiles)
+WindowPlacement::WindowPlacement(UnicodeStringView fileName, const WindowRect& design, const ScreenLimits& screen,
+                                 const PlacementVariant& variant, std::vector<UnicodeString> programFiles)
     : m_fileName(fileName), m_design(design), m_screen(screen), m_variant(variant),
       m_programFiles(std::move(programFiles))
 {

@@ -52,8 +52,7 @@ public:
     // form's design rectangle; `programFiles` are every placement file of the
     // program, deleted by "オリジナルに戻す" (empty: this window's file alone).
     WindowPlacement(UnicodeStringView fileName, const WindowRect& design, const ScreenLimits& screen,
-                    const PlacementVariant& variant = {},
-                    std::vector<UnicodeString> programFiles = {});
+                    const PlacementVariant& variant = {}, std::vector<UnicodeString> programFiles = {});
 
     // LoadWindowPlacement, at the window's creation; `current` is where the
     // window stands now (it gives the fallback of an out-of-range left or top).
@@ -76,8 +75,8 @@ public:
     void BackToOriginal(WindowRect& window);
 
     bool RestoreFlag() const { return m_restore; }
-    bool KeepChecked() const { return m_keepChecked; }          // "終了時の状態を保存"
-    bool OriginalChecked() const { return m_originalChecked; }  // "オリジナルに戻す" (easy settings)
+    bool KeepChecked() const { return m_keepChecked; }         // "終了時の状態を保存"
+    bool OriginalChecked() const { return m_originalChecked; } // "オリジナルに戻す" (easy settings)
     const WindowRect& Stored() const { return m_stored; }
     const WindowRect& Initial() const { return m_initial; }
     UnicodeString FilePath() const { return PlacementFilePath(m_fileName); }

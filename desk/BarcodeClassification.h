@@ -12,9 +12,9 @@ enum ScanResult : int {
     kScanPupil = 1,
     kScanStaff = 2,
     kScanGeneral = 3,
-    kScanCommand8 = 8,          // "8888888888"
-    kScanCommand9 = 9,          // "9999999999"
-    kScanUnknown = -1,          // not recognised, an empty code, another school's code
+    kScanCommand8 = 8, // "8888888888"
+    kScanCommand9 = 9, // "9999999999"
+    kScanUnknown = -1, // not recognised, an empty code, another school's code
 };
 
 struct ScanClassification {

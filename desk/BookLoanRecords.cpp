@@ -67,15 +67,11 @@ int ReadBookLendingRecord(int n, LoanValues& values)
         return -1;
     std::string bytes;
     switch (BookLoanFile().Read(n, bytes)) {
-    case RecordResult::Done:
-        break;
+    case RecordResult::Done: break;
     case RecordResult::NoFile:
-    case RecordResult::BadNumber:
-        return -1;
-    case RecordResult::Short:
-        return -3;
-    default:
-        return -2;
+    case RecordResult::BadNumber: return -1;
+    case RecordResult::Short: return -3;
+    default: return -2;
     }
     const BookLoanRecord r = DecodeBookLoanRecord(bytes);
     values.borrower = r.userNumber;
@@ -138,24 +134,17 @@ int WriteBookLendingRecord(int mode, int n, int kind, std::uint64_t userNumber, 
     });
 
     switch (result) {
-    case RecordResult::Done:
-        break;
-    case RecordResult::NotCreated:
-        return kLoanRecordNotCreated;
-    case RecordResult::StillMissing:
-        return kLoanRecordCreatedShort;
-    case RecordResult::LockRefused:
-        ShowMessage(kLoanRecordLockMessage);
-        return kLoanRecordLockRefused;
+    case RecordResult::Done: break;
+    case RecordResult::NotCreated: return kLoanRecordNotCreated;
+    case RecordResult::StillMissing: return kLoanRecordCreatedShort;
+    case RecordResult::LockRefused: ShowMessage(kLoanRecordLockMessage); return kLoanRecordLockRefused;
     case RecordResult::UpdateFailed:
     case RecordResult::OpenFailed:
-    case RecordResult::ShortFile:
-        return kLoanRecordUnopened;
+    case RecordResult::ShortFile: return kLoanRecordUnopened;
     case RecordResult::NotWritten:
         WriteLogLine(9, u"003", u"905", u"貸出記録:エラー", state.failureDetail);
         return kLoanRecordNotWritten;
-    default:
-        return kLoanRecordUnread;
+    default: return kLoanRecordUnread;
     }
     if (wasNotLent)
         return kLoanRecordWasNotLent;

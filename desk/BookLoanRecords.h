@@ -48,7 +48,7 @@ FixedRecordFile BookLoanFile();
 
 // What the reader leaves for the desk's flow about the scanned item.
 struct LoanValues {
-    UnicodeString borrowerText;     // the borrower's number as decimal text; empty until a record was read
+    UnicodeString borrowerText; // the borrower's number as decimal text; empty until a record was read
     std::uint64_t borrower = 0;
     int userKind = 0;
     int loanDate = 0;
@@ -65,15 +65,15 @@ int ReadBookLendingRecord(int n, LoanValues& values);
 
 enum : int {
     kLoanRecordWritten = 0,
-    kLoanRecordReserved = 8,        // written; the record carries a reservation mark
-    kLoanRecordWasNotLent = 999,    // a return written for a record that was not lent
+    kLoanRecordReserved = 8,     // written; the record carries a reservation mark
+    kLoanRecordWasNotLent = 999, // a return written for a record that was not lent
     kLoanRecordBadNumber = -1,
-    kLoanRecordBadKind = -2,        // nothing touched
+    kLoanRecordBadKind = -2, // nothing touched
     kLoanRecordNotCreated = -3,
     kLoanRecordCreatedShort = -4,
     kLoanRecordUnopened = -5,
     kLoanRecordUnread = -6,
-    kLoanRecordBadMode = -7,        // nothing touched
+    kLoanRecordBadMode = -7, // nothing touched
     kLoanRecordNotWritten = -8,
     kLoanRecordLockRefused = -999,
 };

@@ -30,9 +30,18 @@ void ReadClassDisplayMode()
     ClassDisplayModeEnv() = mode;
 }
 
-void ShowClassTextWhole() { ClassDisplayModeEnv() = kClassWhole; }
-void ShowClassNameOnly() { ClassDisplayModeEnv() = kClassNameOnly; }
-void ShowClassNumberOnly() { ClassDisplayModeEnv() = kClassNumberOnly; }
+void ShowClassTextWhole()
+{
+    ClassDisplayModeEnv() = kClassWhole;
+}
+void ShowClassNameOnly()
+{
+    ClassDisplayModeEnv() = kClassNameOnly;
+}
+void ShowClassNumberOnly()
+{
+    ClassDisplayModeEnv() = kClassNumberOnly;
+}
 
 int SaveClassDisplayMode()
 {

@@ -11,9 +11,9 @@ inline constexpr const char16_t* kClassDisplayModePath = u"C:\\SX41Lenv\\kumihyo
 inline constexpr const char16_t* kClassDisplaySavedMessage = u"設定を保存しました。";
 
 enum ClassDisplay : int {
-    kClassWhole = 0,        // N36 "そのまま表示（組番号＋クラス名）"
-    kClassNameOnly = 1,     // N37 "クラス名のみを表示"
-    kClassNumberOnly = 2,   // N38 "組番号のみを表示"
+    kClassWhole = 0,      // N36 "そのまま表示（組番号＋クラス名）"
+    kClassNameOnly = 1,   // N37 "クラス名のみを表示"
+    kClassNumberOnly = 2, // N38 "組番号のみを表示"
 };
 
 // The mode in force (the check mark of N36 to N38); 0 at start.

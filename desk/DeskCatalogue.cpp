@@ -42,11 +42,8 @@ int ReadShortBookRecord(int n, BookItemValues& item)
             item.copyNumber = plat::LeadingInt(value.substr(0, 5));
             number = true;
             break;
-        case u'b':
-            item.classText = UnicodeString(value);
-            break;
-        default:
-            break;
+        case u'b': item.classText = UnicodeString(value); break;
+        default: break;
         }
     });
     if (!title)
@@ -66,24 +63,19 @@ int WriteHoldingsRecord(int n, const DeskHoldingsValues& values)
     r.expenseItemCode = values.expenseCode;
     r.materialKindCode = static_cast<std::int8_t>(values.materialCode & 0xFF);
     r.status = kStatusRegistered;
-    r.provisionalFlags = static_cast<std::int8_t>((values.schoolYear == 0 ? 100 : 0) +
-                                                  (values.expenseCode == 0 ? 10 : 0) + (values.classCode == 10 ? 1 : 0));
+    r.provisionalFlags = static_cast<std::int8_t>(
+        (values.schoolYear == 0 ? 100 : 0) + (values.expenseCode == 0 ? 10 : 0) + (values.classCode == 10 ? 1 : 0));
     r.mainClass = static_cast<std::int8_t>(values.classCode & 0xFF);
     r.materialCode = MapMaterialCode(values.classText);
     r.sizeCode = MapSizeCode(values.bookSize);
     switch (HoldingsFile().Write(n, EncodeHoldingsRecord(r))) {
-    case RecordResult::Done:
-        return 0;
+    case RecordResult::Done: return 0;
     case RecordResult::NotCreated:
-    case RecordResult::BadNumber:
-        return -1;
-    case RecordResult::StillMissing:
-        return -2;
+    case RecordResult::BadNumber: return -1;
+    case RecordResult::StillMissing: return -2;
     case RecordResult::UpdateFailed:
-    case RecordResult::ShortFile:
-        return -3;
-    default:
-        return -4;
+    case RecordResult::ShortFile: return -3;
+    default: return -4;
     }
 }
 

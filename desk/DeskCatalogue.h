@@ -16,10 +16,10 @@ int ReadHoldingsRecord(int n);
 
 // What the desk's flow takes of the short record.
 struct BookItemValues {
-    UnicodeString title;            // "$T"; "書誌情報なし" when the record has none
-    UnicodeString classText;        // "$b"
-    int copyGroup = 0;              // "$R": the five characters after the tag
-    int copyNumber = 0;             // "$r": likewise
+    UnicodeString title;     // "$T"; "書誌情報なし" when the record has none
+    UnicodeString classText; // "$b"
+    int copyGroup = 0;       // "$R": the five characters after the tag
+    int copyNumber = 0;      // "$r": likewise
 };
 inline constexpr const char16_t* kNoBibliographicData = u"書誌情報なし";
 
@@ -34,9 +34,9 @@ struct DeskHoldingsValues {
     std::int16_t schoolYear = 0;
     std::int16_t expenseCode = 0;
     int materialCode = 0;
-    int classCode = 10;             // class group 0..9, 10 none
-    UnicodeString classText;        // Ebunrui: the material letter code
-    UnicodeString bookSize;         // the size class
+    int classCode = 10;      // class group 0..9, 10 none
+    UnicodeString classText; // Ebunrui: the material letter code
+    UnicodeString bookSize;  // the size class
 };
 
 // 0 written; -1 a missing file cannot be created; -2 it is still missing;

@@ -24,14 +24,10 @@ bool IsUserNumber(UnicodeStringView text)
 char16_t UserFolderLetter(int kind)
 {
     switch (kind) {
-    case 1:
-        return u'S';
-    case 2:
-        return u'T';
-    case 3:
-        return u'E';
-    default:
-        return 0;
+    case 1: return u'S';
+    case 2: return u'T';
+    case 3: return u'E';
+    default: return 0;
     }
 }
 

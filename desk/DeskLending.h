@@ -13,31 +13,31 @@ namespace sx::desk {
 
 // One due date of a user kind, as the header labels show it.
 struct DueDate {
-    int date = 0;               // yyyymmdd
+    int date = 0; // yyyymmdd
     int year = 0, month = 0, day = 0;
-    int weekday = 7;            // 0 Monday ... 6 Sunday; 7 when no open day was found
+    int weekday = 7; // 0 Monday ... 6 Sunday; 7 when no open day was found
 };
 
 // The counters as the window shows them (caption and tag of each label).
 struct ShownCounters {
-    int itemsOnLoan = 0;        // Lckasinum
-    int loansToday = 0;         // Ltkasinum
-    int reservations = 0;       // Lcyoyakunum
-    int reservingPersons = 0;   // Lcyoyakunin
-    int userOnLoan = 0;         // Luszan: the user's books on loan
+    int itemsOnLoan = 0;      // Lckasinum
+    int loansToday = 0;       // Ltkasinum
+    int reservations = 0;     // Lcyoyakunum
+    int reservingPersons = 0; // Lcyoyakunin
+    int userOnLoan = 0;       // Luszan: the user's books on loan
 };
 
 struct DeskLendingState {
-    LendingFileNames files;                 // PrepareLendingFolders at start
+    LendingFileNames files; // PrepareLendingFolders at start
     // Due dates of 1 pupils, 2 staff, 3 general users, 4 magazines (index 0 unused).
     std::array<DueDate, 5> dueDates{};
-    int currentDueDate = 0;                 // what a loan writes; ShowDueDate or the calendar panel set it
-    UnicodeString calendarCaption;          // Lcaldate: "2026年4月"
+    int currentDueDate = 0;        // what a loan writes; ShowDueDate or the calendar panel set it
+    UnicodeString calendarCaption; // Lcaldate: "2026年4月"
     // Inputs of the failure detail: the lending page's user field and the
     // lending user's information line, as the window holds them.
     UnicodeString userFieldText;
     UnicodeString lendingUserInfo;
-    UnicodeString failureDetail;            // the detail of the record writers' last log line
+    UnicodeString failureDetail; // the detail of the record writers' last log line
     ShownCounters shown;
 };
 

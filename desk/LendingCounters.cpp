@@ -33,21 +33,23 @@ std::int16_t Plus(std::string_view b, std::size_t at, int delta)
 }
 
 // Characters 5 and 6 and 5 to 10 of a user number (checked by the caller).
-UnicodeString YearDigits(UnicodeStringView number) { return UnicodeString(number.substr(4, 2)); }
-UnicodeString NumberTail(UnicodeStringView number) { return UnicodeString(number.substr(4, 6)); }
+UnicodeString YearDigits(UnicodeStringView number)
+{
+    return UnicodeString(number.substr(4, 2));
+}
+UnicodeString NumberTail(UnicodeStringView number)
+{
+    return UnicodeString(number.substr(4, 6));
+}
 
 // "\S19\", "\T\" or "\E\" below a root; empty for another kind.
 UnicodeString KindFolder(int kind, UnicodeStringView number)
 {
     switch (kind) {
-    case 1:
-        return u"\\S" + YearDigits(number) + u"\\";
-    case 2:
-        return u"\\T\\";
-    case 3:
-        return u"\\E\\";
-    default:
-        return {};
+    case 1: return u"\\S" + YearDigits(number) + u"\\";
+    case 2: return u"\\T\\";
+    case 3: return u"\\E\\";
+    default: return {};
     }
 }
 
@@ -112,15 +114,10 @@ int UpdateLendingInfo(int mode)
             });
     switch (result) {
     case RecordResult::Done:
-    case RecordResult::Kept:
-        state.shown = shown;
-        return 0;
-    case RecordResult::LockRefused:
-        return -999;
-    case RecordResult::NotWritten:
-        return -2;
-    default:
-        return -1;
+    case RecordResult::Kept: state.shown = shown; return 0;
+    case RecordResult::LockRefused: return -999;
+    case RecordResult::NotWritten: return -2;
+    default: return -1;
     }
 }
 
@@ -139,17 +136,12 @@ int UpdateUserRemainingCount(int kind, UnicodeStringView userNumber, int mode)
     if (mode != 0 && mode != 1) {
         std::string b;
         switch (file.Read(1, b)) {
-        case RecordResult::Done:
-            state.shown.userOnLoan = plat::GetI16(b, 0);
-            return 0;
-        case RecordResult::NoFile:
-            state.shown.userOnLoan = 0;
-            return 0;
+        case RecordResult::Done: state.shown.userOnLoan = plat::GetI16(b, 0); return 0;
+        case RecordResult::NoFile: state.shown.userOnLoan = 0; return 0;
         case RecordResult::Short:
             WriteLogLine(9, u"004", u"906", u"利用者貸出残記録：失敗", state.failureDetail);
             return kCountUnread;
-        default:
-            return kCountUnopened;
+        default: return kCountUnopened;
         }
     }
 
@@ -163,22 +155,18 @@ int UpdateUserRemainingCount(int kind, UnicodeStringView userNumber, int mode)
         return true;
     });
     switch (result) {
-    case RecordResult::Done:
-        break;
+    case RecordResult::Done: break;
     case RecordResult::NotWritten:
         WriteLogLine(9, u"005", u"907", u"利用者貸出残記録：失敗", state.failureDetail);
         break;
     case RecordResult::NotCreated:
-    case RecordResult::StillMissing:
-        return kCountMissing;
-    case RecordResult::LockRefused:
-        return kCountLockRefused;
+    case RecordResult::StillMissing: return kCountMissing;
+    case RecordResult::LockRefused: return kCountLockRefused;
     case RecordResult::Short:
     case RecordResult::Damaged:
         WriteLogLine(9, u"004", u"906", u"利用者貸出残記録：失敗", state.failureDetail);
         return kCountUnread;
-    default:
-        return kCountUnopened;
+    default: return kCountUnopened;
     }
     if (mode == 1)
         state.shown.userOnLoan = count;
@@ -205,17 +193,14 @@ int UpdateUserYearCount(int kind, UnicodeStringView userNumber, int mode)
             });
     switch (result) {
     case RecordResult::Done:
-    case RecordResult::Kept:
-        return 0;
-    case RecordResult::LockRefused:
-        return kCountLockRefused;
+    case RecordResult::Kept: return 0;
+    case RecordResult::LockRefused: return kCountLockRefused;
     case RecordResult::Short:
     case RecordResult::Damaged:
     case RecordResult::NotWritten:
         WriteLogLine(9, u"008", u"910", u"利用者月別貸出数記録：失敗", state.failureDetail);
         return 0;
-    default:
-        return kCountUnopened;
+    default: return kCountUnopened;
     }
 }
 
@@ -238,17 +223,10 @@ int UpdateLendingStatistics(int kind, int dayIndex, int classGroup, int grade, i
                           u"/" + plat::IntToStr(grade) + u"/" + plat::IntToStr(classNumber);
     UnicodeString folder;
     switch (kind) {
-    case 1:
-        folder = u"\\S" + entryYear;
-        break;
-    case 2:
-        folder = u"\\T";
-        break;
-    case 3:
-        folder = u"\\E";
-        break;
-    default:
-        return -1;
+    case 1: folder = u"\\S" + entryYear; break;
+    case 2: folder = u"\\T"; break;
+    case 3: folder = u"\\E"; break;
+    default: return -1;
     }
     if (state.files.statisticsFolder.empty())
         return -3;
@@ -267,14 +245,10 @@ int UpdateLendingStatistics(int kind, int dayIndex, int classGroup, int grade, i
                 return true;
             });
     switch (result) {
-    case RecordResult::Done:
-        return 0;
-    case RecordResult::NotCreated:
-        return -2;
-    case RecordResult::NotWritten:
-        return -4;
-    default:
-        return -3;
+    case RecordResult::Done: return 0;
+    case RecordResult::NotCreated: return -2;
+    case RecordResult::NotWritten: return -4;
+    default: return -3;
     }
 }
 
@@ -301,16 +275,11 @@ int UpdateBookLendingCount(int n, int month)
         return true;
     });
     switch (result) {
-    case RecordResult::Done:
-        return 0;
-    case RecordResult::NotCreated:
-        return -1;
-    case RecordResult::StillMissing:
-        return -2;
-    case RecordResult::NotWritten:
-        return -4;
-    default:
-        return -3;
+    case RecordResult::Done: return 0;
+    case RecordResult::NotCreated: return -1;
+    case RecordResult::StillMissing: return -2;
+    case RecordResult::NotWritten: return -4;
+    default: return -3;
     }
 }
 

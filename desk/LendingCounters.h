@@ -38,12 +38,12 @@ UnicodeString UserYearCountPath(int kind, UnicodeStringView userNumber);
 int UpdateLendingInfo(int mode);
 
 enum : int {
-    kCountBadNumber = -1,       // the user number is not ten digits
+    kCountBadNumber = -1, // the user number is not ten digits
     kCountBadKind = -2,
-    kCountUnread = -3,          // the record cannot be read (logged)
-    kCountMissing = -4,         // the file is missing after the attempt to create it
-    kCountUnopened = -5,        // the file cannot be opened (nothing changed)
-    kCountLockRefused = -999,   // nothing changed
+    kCountUnread = -3,        // the record cannot be read (logged)
+    kCountMissing = -4,       // the file is missing after the attempt to create it
+    kCountUnopened = -5,      // the file cannot be opened (nothing changed)
+    kCountLockRefused = -999, // nothing changed
 };
 // Mode 1 +1, mode 0 -1 (never below 0), any other mode reads only, without
 // the lock (a missing file reads as 0; nothing is created). 0 done, also after a logged failed

@@ -47,8 +47,14 @@ int AppendLendingLogs(int event, UnicodeStringView accessionText, UnicodeStringV
 {
     if (accessionText.empty())
         return -1;
-    const LendingEvent e{event,        UnicodeString(accessionText), UnicodeString(userNumberText), Today().today,
-                         dayIndex,     grade,                        classNumber,                   classGroup};
+    const LendingEvent e{event,
+                         UnicodeString(accessionText),
+                         UnicodeString(userNumberText),
+                         Today().today,
+                         dayIndex,
+                         grade,
+                         classNumber,
+                         classGroup};
     const DeskLendingState& state = DeskLending();
 
     if (!state.files.historyA.empty() &&

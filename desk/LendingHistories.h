@@ -18,10 +18,10 @@ namespace sx::desk {
 inline constexpr int kLendingLogRecordBytes = 32;
 
 struct LendingEvent {
-    int event = 0;                  // 1 loan, 0 return
-    UnicodeString accessionText;    // as the event's page shows it
-    UnicodeString userNumberText;   // likewise
-    int date = 0;                   // yyyymmdd
+    int event = 0;                // 1 loan, 0 return
+    UnicodeString accessionText;  // as the event's page shows it
+    UnicodeString userNumberText; // likewise
+    int date = 0;                 // yyyymmdd
     int dayIndex = 0;
     int grade = 0;
     int classNumber = 0;

@@ -136,12 +136,9 @@ int CountLendingAndReservations()
     });
     switch (result) {
     case RecordResult::Done:
-    case RecordResult::LockRefused:
-        return 0;
-    case RecordResult::NotWritten:
-        return -2;
-    default:
-        return -1;
+    case RecordResult::LockRefused: return 0;
+    case RecordResult::NotWritten: return -2;
+    default: return -1;
     }
 }
 

@@ -14,11 +14,11 @@ inline constexpr const char16_t* kReservationFolder = u"\\SHELVXGYO\\YOYAKU";
 inline constexpr const char16_t* kAllocationNoticeFile = u"引当連絡.txt";
 
 struct LendingRecount {
-    int itemsOnLoan = 0;            // records whose lent flag is exactly 1
+    int itemsOnLoan = 0; // records whose lent flag is exactly 1
     int loansToday = 0;
-    int reservations = 0;           // reservation files
-    int reservingPersons = 0;       // their lines beginning with "9"
-    std::array<int, 400> loansPerDay{};     // by day index, this month's history only
+    int reservations = 0;               // reservation files
+    int reservingPersons = 0;           // their lines beginning with "9"
+    std::array<int, 400> loansPerDay{}; // by day index, this month's history only
 };
 
 // Counts without writing anything.

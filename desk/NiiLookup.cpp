@@ -28,8 +28,7 @@ int FindFirst(UnicodeStringView text, std::initializer_list<UnicodeStringView> m
 // `value` turns the window into the field's text; nothing happens when the
 // field is taken or the marker absent.
 template <class Value>
-void FillEmpty(UnicodeStringView page, UnicodeString& field, UnicodeStringView marker, int k, int size,
-               Value value)
+void FillEmpty(UnicodeStringView page, UnicodeString& field, UnicodeStringView marker, int k, int size, Value value)
 {
     if (!field.empty())
         return;

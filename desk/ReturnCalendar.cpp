@@ -44,10 +44,22 @@ DueDate MakeDueDate(int y, int m, int d, int weekday)
 
 } // namespace
 
-int ReturnCalendarYear::Year() const { return plat::GetI16(bytes, 0); }
-int ReturnCalendarYear::LeapFlag() const { return plat::GetI16(bytes, 2); }
-int ReturnCalendarYear::FirstWeekday() const { return plat::GetI16(bytes, 4); }
-int ReturnCalendarYear::SaturdayOpening() const { return plat::GetI16(bytes, 6); }
+int ReturnCalendarYear::Year() const
+{
+    return plat::GetI16(bytes, 0);
+}
+int ReturnCalendarYear::LeapFlag() const
+{
+    return plat::GetI16(bytes, 2);
+}
+int ReturnCalendarYear::FirstWeekday() const
+{
+    return plat::GetI16(bytes, 4);
+}
+int ReturnCalendarYear::SaturdayOpening() const
+{
+    return plat::GetI16(bytes, 6);
+}
 
 int ReturnCalendarYear::DayCode(int month, int day) const
 {
@@ -80,7 +92,8 @@ std::string DefaultReturnCalendar(int year, bool saturdayOpen)
                 code = 16;
             else if (w == 5 && !saturdayOpen)
                 code = 15;
-            plat::PutI8(bytes, static_cast<std::size_t>(kDayCodes + m * kMonthStride + d), static_cast<std::int8_t>(code));
+            plat::PutI8(bytes, static_cast<std::size_t>(kDayCodes + m * kMonthStride + d),
+                        static_cast<std::int8_t>(code));
             w = (w + 1) % 7;
         }
     }
@@ -114,8 +127,14 @@ int LoadReturnCalendar(int year, ReturnCalendarYear& copy)
     return 0;
 }
 
-ReturnCalendarYear& WalkCalendar() { return CalendarCopies().walk; }
-ReturnCalendarYear& DisplayCalendar() { return CalendarCopies().display; }
+ReturnCalendarYear& WalkCalendar()
+{
+    return CalendarCopies().walk;
+}
+ReturnCalendarYear& DisplayCalendar()
+{
+    return CalendarCopies().display;
+}
 
 DueDate NextOpenDay(int y, int m, int d)
 {

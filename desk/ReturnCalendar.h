@@ -69,7 +69,7 @@ DueDateLabels ShowDueDate(int kind);
 // (Monday in column 0), rows 1 to 6 the day numbers, empty cells outside the
 // month. cells[row][column].
 struct MonthGrid {
-    UnicodeString caption;      // Lcaldate: "2026年4月"
+    UnicodeString caption; // Lcaldate: "2026年4月"
     std::array<std::array<UnicodeString, 7>, 7> cells;
 };
 MonthGrid FillCalendarGrid(int year, int month);

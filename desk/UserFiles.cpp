@@ -74,7 +74,7 @@ std::vector<FileLine> SplitCp932Lines(std::string_view bytes)
 
 void MergeLines(std::vector<FileLine>& lines, const std::vector<UnicodeString>& given)
 {
-    std::map<int, std::size_t> byKey;       // key -> index of its given line (the last one of a key)
+    std::map<int, std::size_t> byKey; // key -> index of its given line (the last one of a key)
     for (std::size_t i = 0; i < given.size(); ++i) {
         if (const auto key = LineKey(given[i]))
             byKey[*key] = i;
@@ -89,7 +89,7 @@ void MergeLines(std::vector<FileLine>& lines, const std::vector<UnicodeString>& 
             continue;
         }
         if (placed[it->second])
-            continue;       // a later line of the key would override the new one for every reader
+            continue; // a later line of the key would override the new one for every reader
         placed[it->second] = true;
         if (line.text != given[it->second]) {
             line.text = given[it->second];
@@ -171,9 +171,7 @@ int ReadUserFile(UnicodeStringView path, int folderKind, UserSummary& summary)
         if (!SplitKeyedLine(line, key, fields))
             continue;
         switch (key) {
-        case 0:
-            summary.state = fields[1];
-            break;
+        case 0: summary.state = fields[1]; break;
         case 3:
             summary.kind = fields[1];
             result = plat::LeadingInt(fields[1]);
@@ -189,17 +187,10 @@ int ReadUserFile(UnicodeStringView path, int folderKind, UserSummary& summary)
                 summary.affiliation = u"," + fields[1];
             }
             break;
-        case 5:
-            summary.className = fields[1];
-            break;
-        case 6:
-            summary.seat = fields[1];
-            break;
-        case 7:
-            summary.name = fields[1];
-            break;
-        default:
-            break;
+        case 5: summary.className = fields[1]; break;
+        case 6: summary.seat = fields[1]; break;
+        case 7: summary.name = fields[1]; break;
+        default: break;
         }
     }
     return summary.name.empty() ? kUserFileNoName : result;
@@ -255,8 +246,7 @@ UserFolderLists ScanUserFolders(const EntryYears& years)
     return lists;
 }
 
-int ListFolderUsers(UnicodeStringView folder, UnicodeStringView schoolNumber3, int currentGrade,
-                    FolderListing& listing)
+int ListFolderUsers(UnicodeStringView folder, UnicodeStringView schoolNumber3, int currentGrade, FolderListing& listing)
 {
     listing = {};
     if (!IsUserFolderName(folder))
@@ -384,7 +374,7 @@ int WriteUserFile(int kind, UnicodeStringView userNumber, const std::vector<Unic
     if (readErr == ENOENT || how == UserFileWrite::ReplaceWhole)
         existing.clear();
     return plat::WriteWholeFile(path, MergeUserFileBytes(existing, lines)) == 0 ? kUserFileWritten
-                                                                                 : kUserFileNotWritten;
+                                                                                : kUserFileNotWritten;
 }
 
 } // namespace sx::desk

@@ -34,19 +34,19 @@ int LoadUserFileLines(UnicodeStringView path, plat::TStringList& lines);
 
 // What ReadUserFile returns besides its result; empty when the line is absent.
 struct UserSummary {
-    UnicodeString state;        // key 0
-    UnicodeString kind;         // key 3
-    UnicodeString grade;        // key 4, pupil folders
-    UnicodeString affiliation;  // key 4, staff folders: "code,name", "3," or ",name"
-    UnicodeString className;    // key 5
-    UnicodeString seat;         // key 6
-    UnicodeString name;         // key 7
+    UnicodeString state;       // key 0
+    UnicodeString kind;        // key 3
+    UnicodeString grade;       // key 4, pupil folders
+    UnicodeString affiliation; // key 4, staff folders: "code,name", "3," or ",name"
+    UnicodeString className;   // key 5
+    UnicodeString seat;        // key 6
+    UnicodeString name;        // key 7
 };
 
 enum : int {
-    kUserFileNoKind = -1,       // no key 3
-    kUserFileNoName = -2,       // the name is empty
-    kUserFileUnreadable = -3,   // the file exists but cannot be read
+    kUserFileNoKind = -1,     // no key 3
+    kUserFileNoName = -2,     // the name is empty
+    kUserFileUnreadable = -3, // the file exists but cannot be read
 };
 // Key 3 as a number (1 pupil, 2 staff, any other value as read); the
 // negative results above. `folderKind` 2 reads key 4 as a staff affiliation.
@@ -58,22 +58,22 @@ int ReadUserFile(UnicodeStringView path, int folderKind, UserSummary& summary);
 struct EntryYears {
     int year = 0, month = 0;
     int schoolYear = 0;
-    std::vector<int> twoDigit;      // grade g at g - 1: (school year mod 100) - (g - 1), not wrapped
-    std::vector<int> fourDigit;     // grade g at g - 1: school year - (g - 1)
-    UnicodeString dateText;         // "2026/4/10"
+    std::vector<int> twoDigit;  // grade g at g - 1: (school year mod 100) - (g - 1), not wrapped
+    std::vector<int> fourDigit; // grade g at g - 1: school year - (g - 1)
+    UnicodeString dateText;     // "2026/4/10"
 };
 EntryYears SetEntryYears(const plat::DateTime& today, int maxGrade);
 
 struct UserFolderLists {
-    std::vector<UnicodeString> folders;       // "S19,1年", "T00,職員", "S2019"
-    std::vector<UnicodeString> entryYears;    // "職員", then "2026,1年生", ...
+    std::vector<UnicodeString> folders;    // "S19,1年", "T00,職員", "S2019"
+    std::vector<UnicodeString> entryYears; // "職員", then "2026,1年生", ...
 };
 // Makes \SHELVXGYO and its KASIDASI when missing, then lists the folders that exist.
 UserFolderLists ScanUserFolders(const EntryYears& years);
 
 struct FolderListing {
-    std::vector<UnicodeString> rows;    // UserListRow texts in serial order
-    UnicodeString countLabel;           // Ltourokunum
+    std::vector<UnicodeString> rows; // UserListRow texts in serial order
+    UnicodeString countLabel;        // Ltourokunum
 };
 // The users of one folder (a folder-list item's name part, "S19"), from its
 // directory: every file named by the folder's number prefix and a serial
@@ -91,16 +91,16 @@ std::vector<UnicodeString> SortFolderUsers(const std::vector<UnicodeString>& row
 
 enum : int {
     kUserFileWritten = 0,
-    kUserFileBadNumber = -1,        // not ten digits: no path built, nothing touched
+    kUserFileBadNumber = -1, // not ten digits: no path built, nothing touched
     kUserFileBadKind = -2,
-    kUserFileKeptUnreadable = -3,   // the file exists but cannot be read: nothing written over it
-    kUserFileNotWritten = -4,       // the rewrite failed (the old file stays)
+    kUserFileKeptUnreadable = -3, // the file exists but cannot be read: nothing written over it
+    kUserFileNotWritten = -4,     // the rewrite failed (the old file stays)
     kUserFileLockRefused = -999,
 };
 
 enum class UserFileWrite {
-    Merge,          // the given lines replace the lines of their keys; every other line stays
-    ReplaceWhole,   // the file gets the given lines only (registration from a file, when allowed to overwrite)
+    Merge,        // the given lines replace the lines of their keys; every other line stays
+    ReplaceWhole, // the file gets the given lines only (registration from a file, when allowed to overwrite)
 };
 
 // Writes a user's file under the lock named by the user number when
@@ -109,8 +109,8 @@ enum class UserFileWrite {
 // key's later lines (a reader takes the last one); lines of keys not yet in
 // the file are appended. Unchanged lines keep their bytes; a file read with a
 // byte-order mark is written back in its encoding with its mark, else CP932.
-int WriteUserFile(int kind, UnicodeStringView userNumber, const std::vector<UnicodeString>& lines,
-                  bool lockNeeded, UserFileWrite how = UserFileWrite::Merge);
+int WriteUserFile(int kind, UnicodeStringView userNumber, const std::vector<UnicodeString>& lines, bool lockNeeded,
+                  UserFileWrite how = UserFileWrite::Merge);
 
 // The merge itself on a file's bytes ("" for a new file).
 std::string MergeUserFileBytes(std::string_view existing, const std::vector<UnicodeString>& lines);

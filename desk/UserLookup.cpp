@@ -41,7 +41,7 @@ int ReadUserLendingFile(int kind, UnicodeStringView userNumber, UserLendingValue
     if (lines.Count() < MinimumLines(kind))
         return kUserTooFewLines;
 
-    std::map<int, UnicodeString> byKey;     // the first field after the key; a later line wins
+    std::map<int, UnicodeString> byKey; // the first field after the key; a later line wins
     for (const UnicodeString& line : lines.Lines()) {
         int key = 0;
         std::vector<UnicodeString> fields;
@@ -91,19 +91,12 @@ int CreateUserLendingFile(int kind, UnicodeStringView userNumber, const std::vec
 {
     const int result = WriteUserFile(kind, userNumber, preparedLines, Locking().mode == 3);
     switch (result) {
-    case kUserFileBadNumber:
-        return kUserFileCreateBadNumber;
-    case kUserFileBadKind:
-        return kUserFileCreateBadKind;
-    case kUserFileLockRefused:
-        ShowMessage(kLockRefusedCreateMessage);
-        return kUserFileCreateLockRefused;
-    case kUserFileKeptUnreadable:
-        return kUserFileCreateUnreadable;
-    case kUserFileNotWritten:
-        return kUserFileCreateMissing;     // an old file may stand there, but not with these lines
-    default:
-        break;
+    case kUserFileBadNumber: return kUserFileCreateBadNumber;
+    case kUserFileBadKind: return kUserFileCreateBadKind;
+    case kUserFileLockRefused: ShowMessage(kLockRefusedCreateMessage); return kUserFileCreateLockRefused;
+    case kUserFileKeptUnreadable: return kUserFileCreateUnreadable;
+    case kUserFileNotWritten: return kUserFileCreateMissing; // an old file may stand there, but not with these lines
+    default: break;
     }
     return plat::FileExists(UserFilePath(kind, userNumber)) ? kUserFileCreated : kUserFileCreateMissing;
 }

@@ -11,31 +11,30 @@ namespace sx::desk {
 
 // Emptied (texts) and zeroed (numbers) before every read.
 struct UserLendingValues {
-    UnicodeString state;            // key 0
-    UnicodeString gradeText;        // key 4
-    int gradeNumber = 0;            // a pupil's grade, a staff member's affiliation index
-    UnicodeString classText;        // key 5 as the class display mode shows it
+    UnicodeString state;     // key 0
+    UnicodeString gradeText; // key 4
+    int gradeNumber = 0;     // a pupil's grade, a staff member's affiliation index
+    UnicodeString classText; // key 5 as the class display mode shows it
     int classNumber = 0;
-    UnicodeString seat;             // key 6
-    UnicodeString name;             // key 7 without the reading
-    UnicodeString address;          // key 8
-    UnicodeString contact;          // key 9
+    UnicodeString seat;    // key 6
+    UnicodeString name;    // key 7 without the reading
+    UnicodeString address; // key 8
+    UnicodeString contact; // key 9
 };
 
 enum : int {
     kUserValid = 0,
-    kUserInvalid = 7,               // state "0"
-    kUserNotUpdated = 8,            // state "2"
+    kUserInvalid = 7,    // state "0"
+    kUserNotUpdated = 8, // state "2"
     kUserNoFile = 9,
-    kUserBadNumber = -1,            // not ten digits: no path is built from it
+    kUserBadNumber = -1, // not ten digits: no path is built from it
     kUserBadKind = -2,
-    kUserTooFewLines = -3,          // fewer than 8 (pupil), 6 (staff), 7 (general user)
-    kUserClassNotListed = -4,       // after the two warnings
-    kUserUnreadable = -5,           // the file exists but cannot be read
+    kUserTooFewLines = -3,    // fewer than 8 (pupil), 6 (staff), 7 (general user)
+    kUserClassNotListed = -4, // after the two warnings
+    kUserUnreadable = -5,     // the file exists but cannot be read
 };
 
-inline constexpr const char16_t* kClassNotListedWarning =
-    u"警告：利用者のクラス名が、クラス名データに一致しません！";
+inline constexpr const char16_t* kClassNotListedWarning = u"警告：利用者のクラス名が、クラス名データに一致しません！";
 inline constexpr const char16_t* kClassFormatWarning =
     u"警告：利用者のクラス名が、正しい形式でない可能性があります。この利用者データを確認して下さい。｛利用者管理｝";
 inline constexpr const char16_t* kLockRefusedCreateMessage = u"排他抑制により、ファイルを作成できませんでした！";
@@ -45,10 +44,10 @@ int ReadUserLendingFile(int kind, UnicodeStringView userNumber, UserLendingValue
 enum : int {
     kUserFileCreated = 0,
     kUserFileCreateBadKind = -1,
-    kUserFileCreateBadNumber = -2,      // not ten digits: nothing touched
-    kUserFileCreateUnreadable = -3,     // an existing file cannot be read: nothing written over it
-    kUserFileCreateMissing = -4,        // the file was not written, or does not exist after the write
-    kUserFileCreateLockRefused = -999,  // after the message
+    kUserFileCreateBadNumber = -2,     // not ten digits: nothing touched
+    kUserFileCreateUnreadable = -3,    // an existing file cannot be read: nothing written over it
+    kUserFileCreateMissing = -4,       // the file was not written, or does not exist after the write
+    kUserFileCreateLockRefused = -999, // after the message
 };
 // Writes the prepared lines as the user's file (lock mode 3: under the lock
 // named by the user number): they replace the lines of their keys, every other

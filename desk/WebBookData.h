@@ -10,44 +10,44 @@ namespace sx::web {
 
 // Every field is empty when nothing was found.
 struct WebBookData {
-    UnicodeString Title;              // title proper (catalogue; before its first ":")
-    UnicodeString TitleRest;          // the catalogue title after its first ":"
-    UnicodeString TitleReading;       // kana reading of the title, before its first ":"
+    UnicodeString Title;        // title proper (catalogue; before its first ":")
+    UnicodeString TitleRest;    // the catalogue title after its first ":"
+    UnicodeString TitleReading; // kana reading of the title, before its first ":"
     UnicodeString TitleReadingRest;
     UnicodeString Series;
-    UnicodeString Author1, Author2, Author3, Author4;                           // in page order
+    UnicodeString Author1, Author2, Author3, Author4;                             // in page order
     UnicodeString AuthorReading1, AuthorReading2, AuthorReading3, AuthorReading4; // from person pages
-    UnicodeString CreatorPage1, CreatorPage2, CreatorPage3, CreatorPage4;       // person page addresses
+    UnicodeString CreatorPage1, CreatorPage2, CreatorPage3, CreatorPage4;         // person page addresses
     UnicodeString CreatorId1, CreatorId2, CreatorId3, CreatorId4;
     UnicodeString NiiIsbn;
     UnicodeString NdlTitle;
     UnicodeString NdlSubtitle;
     UnicodeString NdlSeries;
-    UnicodeString NdlAuthor1, NdlAuthor2, NdlAuthor3;                           // distinct headings
+    UnicodeString NdlAuthor1, NdlAuthor2, NdlAuthor3; // distinct headings
     UnicodeString NdlIsbn;
-    UnicodeString Publisher;          // national library; the catalogue when empty
-    UnicodeString PublishDate;        // likewise
-    UnicodeString Pages;              // likewise
-    UnicodeString BookSize;           // likewise
+    UnicodeString Publisher;   // national library; the catalogue when empty
+    UnicodeString PublishDate; // likewise
+    UnicodeString Pages;       // likewise
+    UnicodeString BookSize;    // likewise
     UnicodeString OriginalTitle;
-    UnicodeString Price;              // without the yen sign
-    UnicodeString ClassNumber;        // national library; the holdings service when still empty
+    UnicodeString Price;       // without the yen sign
+    UnicodeString ClassNumber; // national library; the holdings service when still empty
     UnicodeString NdcHeading;
     UnicodeString Volume;
     UnicodeString Edition;
     UnicodeString Subject1, Subject2, Subject3, Subject4;
-    UnicodeString TableOfContents;    // with "（BOOKデータベースより）"
-    UnicodeString BookDescription;    // with "（BOOKデータベースより）"
+    UnicodeString TableOfContents; // with "（BOOKデータベースより）"
+    UnicodeString BookDescription; // with "（BOOKデータベースより）"
     UnicodeString Summary;
     UnicodeString Note;
-    UnicodeString JpNumber;           // national bibliography number; the catalogue when empty
-    UnicodeString NdlItemNumber;      // the digits after "-I" in the record address; likewise
+    UnicodeString JpNumber;      // national bibliography number; the catalogue when empty
+    UnicodeString NdlItemNumber; // the digits after "-I" in the record address; likewise
     UnicodeString PublishPlace;
     UnicodeString NsMarcNumber;
     UnicodeString Ndlc;
     UnicodeString Audience;
     UnicodeString MaterialKind;
-    UnicodeString Language;           // national library; the catalogue when empty
+    UnicodeString Language; // national library; the catalogue when empty
     UnicodeString OriginalLanguage;
     UnicodeString NdcText;
     UnicodeString AltTitle;

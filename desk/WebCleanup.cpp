@@ -26,7 +26,7 @@ UnicodeString Rewrite(UnicodeStringView text, std::initializer_list<Rule> rules)
     }
     UnicodeString out;
     out.reserve(text.size());
-    UnicodeString pending;   // replacement units still to read, last first
+    UnicodeString pending; // replacement units still to read, last first
     std::size_t next = 0;
     while (next < text.size() || !pending.empty()) {
         char16_t unit;
@@ -79,8 +79,8 @@ UnicodeString StripHtmlTags(UnicodeStringView text)
     result = Rewrite(result, {{u"<span>", u""}, {u"</span>", u""}});
     result = Rewrite(result, {{u"</p>", u""}, {u"<p>", u""}});
     result = DeleteEach(std::move(result), {u"&nbsp;", u"&rsquo;"});
-    result = DeleteEach(std::move(result), {u"<table>", u"</table>", u"<tr>", u"</tr>", u"<th>", u"</th>",
-                                            u"<td>", u"</td>", u"<h2>", u"</h2>"});
+    result = DeleteEach(std::move(result), {u"<table>", u"</table>", u"<tr>", u"</tr>", u"<th>", u"</th>", u"<td>",
+                                            u"</td>", u"<h2>", u"</h2>"});
     return DeleteEach(std::move(result), {u"<spanclass=st>", u"<strong>", u"</strong>"});
 }
 

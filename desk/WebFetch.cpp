@@ -28,8 +28,7 @@ bool IsAsciiLetterOrDigit(char16_t unit)
 
 bool IsPlainPathUnit(char16_t unit)
 {
-    return IsAsciiLetterOrDigit(unit) || unit == u'-' || unit == u'_' || unit == u'.' || unit == u'~' ||
-           unit == u'/';
+    return IsAsciiLetterOrDigit(unit) || unit == u'-' || unit == u'_' || unit == u'.' || unit == u'~' || unit == u'/';
 }
 
 bool IsPlainPath(UnicodeStringView path)

@@ -28,18 +28,18 @@ struct KioskSettings {
     int terminalNumber = 0;
     bool touchAreas = false;
     bool schoolRead = false;
-    UnicodeString schoolNumberText;     // Lschoolnum
-    int schoolNumber = 0;               // its tag
-    UnicodeString schoolNumber3;        // "012"
-    UnicodeString schoolName;           // Lusername
+    UnicodeString schoolNumberText; // Lschoolnum
+    int schoolNumber = 0;           // its tag
+    UnicodeString schoolNumber3;    // "012"
+    UnicodeString schoolName;       // Lusername
     int lockMode = 0;
     int lockWait = 0;
-    bool webOff = false;                // key 7
-    bool buildCheckOff = false;         // key 9
-    bool localManual = false;           // key 10
-    int menuLogin = 0;                  // key 1: the suite's menu login on (1)
+    bool webOff = false;        // key 7
+    bool buildCheckOff = false; // key 9
+    bool localManual = false;   // key 10
+    int menuLogin = 0;          // key 1: the suite's menu login on (1)
     bool newerBuild = false;
-    int readOnly = 0;                   // write-protected data drive
+    int readOnly = 0; // write-protected data drive
 };
 
 // -1 missing, else 0: terminal number and touch areas.

@@ -73,9 +73,9 @@ int FillHitRow(int source, UnicodeStringView text, HitRow& row);
 int ReadRecordClass(UnicodeStringView fullText, UnicodeString& classText);
 
 struct ShortRecordCodes {
-    UnicodeString specialShelf;   // B
-    UnicodeString classCode;      // b
-    UnicodeString materialKind;   // q
+    UnicodeString specialShelf; // B
+    UnicodeString classCode;    // b
+    UnicodeString materialKind; // q
 };
 int ReadShortRecordCodes(UnicodeStringView shortText, ShortRecordCodes& codes);
 

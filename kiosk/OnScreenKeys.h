@@ -17,8 +17,14 @@ UnicodeString ConvertKeyCharacter(char16_t c, KeyConversion mode);
 
 // Key i (0-based): its caption (two characters), column and row.
 UnicodeString ScreenKeyCaption(int i);
-inline int ScreenKeyColumn(int i) { return i / kScreenKeyRows; }
-inline int ScreenKeyRow(int i) { return i % kScreenKeyRows; }
+inline int ScreenKeyColumn(int i)
+{
+    return i / kScreenKeyRows;
+}
+inline int ScreenKeyRow(int i)
+{
+    return i % kScreenKeyRows;
+}
 
 // The key text after a press of the key whose caption begins with `c`: a
 // sound mark turns the last character into its voiced or semi-voiced form

@@ -16,7 +16,7 @@ struct PageKind {
     char16_t letter;
     const char16_t* path;
     int base;
-    int saveFirst, saveLast;    // the rows SavePageTexts writes
+    int saveFirst, saveLast; // the rows SavePageTexts writes
 };
 // B, K, N, C, I, S: the kiosk as a whole, the search page, the new-books
 // page, the lending page, the hit-list and the detail dialog.

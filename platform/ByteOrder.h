@@ -33,22 +33,70 @@ void PutLE(std::string& bytes, std::size_t at, T value)
         bytes[at + b] = static_cast<char>((u >> (8 * b)) & 0xFF);
 }
 
-inline std::uint8_t GetU8(std::string_view b, std::size_t at) { return GetLE<std::uint8_t>(b, at); }
-inline std::int8_t GetI8(std::string_view b, std::size_t at) { return GetLE<std::int8_t>(b, at); }
-inline std::uint16_t GetU16(std::string_view b, std::size_t at) { return GetLE<std::uint16_t>(b, at); }
-inline std::int16_t GetI16(std::string_view b, std::size_t at) { return GetLE<std::int16_t>(b, at); }
-inline std::uint32_t GetU32(std::string_view b, std::size_t at) { return GetLE<std::uint32_t>(b, at); }
-inline std::int32_t GetI32(std::string_view b, std::size_t at) { return GetLE<std::int32_t>(b, at); }
-inline std::uint64_t GetU64(std::string_view b, std::size_t at) { return GetLE<std::uint64_t>(b, at); }
-inline std::int64_t GetI64(std::string_view b, std::size_t at) { return GetLE<std::int64_t>(b, at); }
+inline std::uint8_t GetU8(std::string_view b, std::size_t at)
+{
+    return GetLE<std::uint8_t>(b, at);
+}
+inline std::int8_t GetI8(std::string_view b, std::size_t at)
+{
+    return GetLE<std::int8_t>(b, at);
+}
+inline std::uint16_t GetU16(std::string_view b, std::size_t at)
+{
+    return GetLE<std::uint16_t>(b, at);
+}
+inline std::int16_t GetI16(std::string_view b, std::size_t at)
+{
+    return GetLE<std::int16_t>(b, at);
+}
+inline std::uint32_t GetU32(std::string_view b, std::size_t at)
+{
+    return GetLE<std::uint32_t>(b, at);
+}
+inline std::int32_t GetI32(std::string_view b, std::size_t at)
+{
+    return GetLE<std::int32_t>(b, at);
+}
+inline std::uint64_t GetU64(std::string_view b, std::size_t at)
+{
+    return GetLE<std::uint64_t>(b, at);
+}
+inline std::int64_t GetI64(std::string_view b, std::size_t at)
+{
+    return GetLE<std::int64_t>(b, at);
+}
 
-inline void PutU8(std::string& b, std::size_t at, std::uint8_t v) { PutLE(b, at, v); }
-inline void PutI8(std::string& b, std::size_t at, std::int8_t v) { PutLE(b, at, v); }
-inline void PutU16(std::string& b, std::size_t at, std::uint16_t v) { PutLE(b, at, v); }
-inline void PutI16(std::string& b, std::size_t at, std::int16_t v) { PutLE(b, at, v); }
-inline void PutU32(std::string& b, std::size_t at, std::uint32_t v) { PutLE(b, at, v); }
-inline void PutI32(std::string& b, std::size_t at, std::int32_t v) { PutLE(b, at, v); }
-inline void PutU64(std::string& b, std::size_t at, std::uint64_t v) { PutLE(b, at, v); }
-inline void PutI64(std::string& b, std::size_t at, std::int64_t v) { PutLE(b, at, v); }
+inline void PutU8(std::string& b, std::size_t at, std::uint8_t v)
+{
+    PutLE(b, at, v);
+}
+inline void PutI8(std::string& b, std::size_t at, std::int8_t v)
+{
+    PutLE(b, at, v);
+}
+inline void PutU16(std::string& b, std::size_t at, std::uint16_t v)
+{
+    PutLE(b, at, v);
+}
+inline void PutI16(std::string& b, std::size_t at, std::int16_t v)
+{
+    PutLE(b, at, v);
+}
+inline void PutU32(std::string& b, std::size_t at, std::uint32_t v)
+{
+    PutLE(b, at, v);
+}
+inline void PutI32(std::string& b, std::size_t at, std::int32_t v)
+{
+    PutLE(b, at, v);
+}
+inline void PutU64(std::string& b, std::size_t at, std::uint64_t v)
+{
+    PutLE(b, at, v);
+}
+inline void PutI64(std::string& b, std::size_t at, std::int64_t v)
+{
+    PutLE(b, at, v);
+}
 
 } // namespace plat

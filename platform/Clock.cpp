@@ -21,10 +21,10 @@ long FloorDiv(long a, long b)
 struct ClockState {
     std::mutex mutex;
     bool fixed = false;
-    long long fixedMs = 0;          // milliseconds since 0001-01-01 00:00 local
+    long long fixedMs = 0; // milliseconds since 0001-01-01 00:00 local
     unsigned long long fixedTickBase = 0;
     unsigned long long fixedAdvanced = 0;
-    unsigned long long tickOffset = 0;  // keeps ticks monotonic after a fixed clock ends
+    unsigned long long tickOffset = 0; // keeps ticks monotonic after a fixed clock ends
     std::function<DateTime()> nowHook;
     std::function<void(int)> pauseHook;
 };
@@ -39,8 +39,7 @@ unsigned long long RealTickMs()
 {
     timespec ts;
     ::clock_gettime(CLOCK_MONOTONIC, &ts);
-    return static_cast<unsigned long long>(ts.tv_sec) * 1000ULL +
-           static_cast<unsigned long long>(ts.tv_nsec / 1000000);
+    return static_cast<unsigned long long>(ts.tv_sec) * 1000ULL + static_cast<unsigned long long>(ts.tv_nsec / 1000000);
 }
 
 long long ToMs(const DateTime& when)
@@ -149,8 +148,7 @@ int DaysInMonth(int year, int month)
 
 bool IsValidDate(int year, int month, int day)
 {
-    return year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 &&
-           day <= DaysInMonth(year, month);
+    return year >= 1 && year <= 9999 && month >= 1 && month <= 12 && day >= 1 && day <= DaysInMonth(year, month);
 }
 
 long DayNumber(int year, int month, int day)

@@ -12,8 +12,14 @@ namespace {
 constexpr char16_t kReplacement = 0xFFFD;
 constexpr const char* kUtf16Native = std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE";
 
-bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+bool IsHighSurrogate(char16_t c)
+{
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+bool IsLowSurrogate(char16_t c)
+{
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
 
 // iconv descriptors carry state and are not thread-safe: one per thread and
 // direction, opened on first use and reset before each conversion.
@@ -189,14 +195,10 @@ std::string Utf16ToUtf16Be(UnicodeStringView text)
 std::string_view ByteOrderMarkOf(TextEncoding enc)
 {
     switch (enc) {
-    case TextEncoding::Utf8:
-        return "\xEF\xBB\xBF";
-    case TextEncoding::Utf16Le:
-        return "\xFF\xFE";
-    case TextEncoding::Utf16Be:
-        return "\xFE\xFF";
-    case TextEncoding::Cp932:
-        break;
+    case TextEncoding::Utf8: return "\xEF\xBB\xBF";
+    case TextEncoding::Utf16Le: return "\xFF\xFE";
+    case TextEncoding::Utf16Be: return "\xFE\xFF";
+    case TextEncoding::Cp932: break;
     }
     return {};
 }
@@ -217,14 +219,10 @@ UnicodeString DecodeText(std::string_view bytes, TextEncoding enc)
     if (!mark.empty() && bytes.substr(0, mark.size()) == mark)
         bytes.remove_prefix(mark.size());
     switch (enc) {
-    case TextEncoding::Cp932:
-        return Cp932ToUtf16(bytes);
-    case TextEncoding::Utf16Le:
-        return Utf16LeToUtf16(bytes);
-    case TextEncoding::Utf16Be:
-        return Utf16BeToUtf16(bytes);
-    case TextEncoding::Utf8:
-        return FromUtf8(bytes);
+    case TextEncoding::Cp932: return Cp932ToUtf16(bytes);
+    case TextEncoding::Utf16Le: return Utf16LeToUtf16(bytes);
+    case TextEncoding::Utf16Be: return Utf16BeToUtf16(bytes);
+    case TextEncoding::Utf8: return FromUtf8(bytes);
     }
     return {};
 }
@@ -233,18 +231,10 @@ std::string EncodeText(UnicodeStringView text, TextEncoding enc, bool withMark)
 {
     std::string out = withMark ? std::string(ByteOrderMarkOf(enc)) : std::string();
     switch (enc) {
-    case TextEncoding::Cp932:
-        out += Utf16ToCp932(text);
-        break;
-    case TextEncoding::Utf16Le:
-        out += Utf16ToUtf16Le(text);
-        break;
-    case TextEncoding::Utf16Be:
-        out += Utf16ToUtf16Be(text);
-        break;
-    case TextEncoding::Utf8:
-        out += ToUtf8(text);
-        break;
+    case TextEncoding::Cp932: out += Utf16ToCp932(text); break;
+    case TextEncoding::Utf16Le: out += Utf16ToUtf16Le(text); break;
+    case TextEncoding::Utf16Be: out += Utf16ToUtf16Be(text); break;
+    case TextEncoding::Utf8: out += ToUtf8(text); break;
     }
     return out;
 }

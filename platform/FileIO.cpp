@@ -247,9 +247,9 @@ bool NotFound(int err)
 
 // One try of an operation on a path (see OnExisting).
 struct Attempt {
-    bool last = true;    // no try follows: a name not found is explained
-    int earlier = 0;     // the first try met this on the very same path
-    int notFound = 0;    // set by a first try that found nothing
+    bool last = true; // no try follows: a name not found is explained
+    int earlier = 0;  // the first try met this on the very same path
+    int notFound = 0; // set by a first try that found nothing
 };
 
 // Answers a first try that found nothing: kTryResolved, keeping why.
@@ -546,8 +546,7 @@ int CopyRegularFile(const fs::path& from, const fs::path& to, bool overwrite)
         } else if (::link(temp.c_str(), to.c_str()) != 0) {
             err = Errno();
             if (LinkUnsupported(err))
-                err = ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0
-                          ? 0 : Errno();
+                err = ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0 ? 0 : Errno();
         }
     }
     ::unlink(temp.c_str());
@@ -603,8 +602,7 @@ class TreeCopier {
 public:
     TreeCopier(const CopyTreeOptions& options, CopyTreeReport& report, UnicodeStringView from)
         : m_options(options), m_report(report), m_from(from)
-    {
-    }
+    {}
 
     // Copies the folder `source` (already known to be one, `st`) into `target`.
     // false: stop (a failure without carryOnPastErrors).
@@ -950,8 +948,7 @@ int RenameNoReplace(UnicodeStringView from, UnicodeStringView to)
     int err = Errno();
     // Folders and link-less file systems: the kernel's own no-replace rename.
     if (LinkUnsupported(err) || err == EISDIR)
-        return ::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0
-                   ? 0 : Errno();
+        return ::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0 ? 0 : Errno();
     return err;
 }
 
@@ -1123,8 +1120,7 @@ int ListDirectory(UnicodeStringView path, std::vector<UnicodeString>& names, Ent
     return ListMatching(path, nullptr, names, kind);
 }
 
-int ListDirectory(UnicodeStringView path, UnicodeStringView pattern, std::vector<UnicodeString>& names,
-                  EntryKind kind)
+int ListDirectory(UnicodeStringView path, UnicodeStringView pattern, std::vector<UnicodeString>& names, EntryKind kind)
 {
     return ListMatching(path, &pattern, names, kind);
 }

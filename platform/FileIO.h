@@ -44,13 +44,13 @@ inline constexpr std::size_t kIndexFileBound = std::size_t{256} << 20;
 // planted file can never exhaust memory.
 inline constexpr std::size_t kDefaultReadBound = std::size_t{64} << 20;
 
-bool FileExists(UnicodeStringView path);        // a regular file
+bool FileExists(UnicodeStringView path); // a regular file
 bool DirectoryExists(UnicodeStringView path);
-std::optional<std::int64_t> FileSize(UnicodeStringView path);   // of a regular file
+std::optional<std::int64_t> FileSize(UnicodeStringView path); // of a regular file
 
 // Whole-file read of at most `maxBytes` (kErrTooLarge past it); the results above.
 int ReadWholeFile(UnicodeStringView path, std::string& bytes, std::size_t maxBytes);
-int ReadWholeFile(UnicodeStringView path, std::string& bytes);   // kDefaultReadBound
+int ReadWholeFile(UnicodeStringView path, std::string& bytes); // kDefaultReadBound
 // Whole-file rewrite: a temporary file in the same folder, fsync, rename over
 // the target. A failure leaves the old file as it was. A target that is not a
 // regular file (a FIFO, a device, a link that leads nowhere) is refused, never
@@ -71,11 +71,11 @@ int WriteAt(UnicodeStringView path, std::int64_t offset, std::string_view bytes,
 int CreateExclusive(UnicodeStringView path, std::string_view bytes, bool durable = true);
 // Moves `from` to `to` only if `to` does not exist (link + unlink); EEXIST otherwise.
 int RenameNoReplace(UnicodeStringView from, UnicodeStringView to);
-int RenameFile(UnicodeStringView from, UnicodeStringView to);   // replaces `to`
-int DeleteFile(UnicodeStringView path);                         // ENOENT when missing
-int CreateDir(UnicodeStringView path);                          // one level; EEXIST when present
-int ForceDirectories(UnicodeStringView path);                   // all levels; 0 when present
-int RemoveTree(UnicodeStringView path);                         // 0 when missing too
+int RenameFile(UnicodeStringView from, UnicodeStringView to); // replaces `to`
+int DeleteFile(UnicodeStringView path);                       // ENOENT when missing
+int CreateDir(UnicodeStringView path);                        // one level; EEXIST when present
+int ForceDirectories(UnicodeStringView path);                 // all levels; 0 when present
+int RemoveTree(UnicodeStringView path);                       // 0 when missing too
 // Copies a regular file with its modification time, through a temporary file
 // beside the target; EEXIST when `to` exists and not `overwrite`.
 int CopyFile(UnicodeStringView from, UnicodeStringView to, bool overwrite);
@@ -99,16 +99,16 @@ struct CopyTreeOptions {
     // without this the copy stops at the first failure.
     bool carryOnPastErrors = false;
 };
-inline constexpr int kCopyTimeWindow = 2;   // seconds
+inline constexpr int kCopyTimeWindow = 2; // seconds
 
 struct CopyFailure {
-    UnicodeString path;   // the source, as `from` + "\" + its relative path
+    UnicodeString path; // the source, as `from` + "\" + its relative path
     int error = 0;
 };
 struct CopyTreeReport {
-    int copied = 0;        // files copied
-    int upToDate = 0;      // files left as they were (onlyMissingOrOlder)
-    std::vector<CopyFailure> failed;   // entries not copied (FIFOs, devices, links to folders, unreadable files)
+    int copied = 0;                  // files copied
+    int upToDate = 0;                // files left as they were (onlyMissingOrOlder)
+    std::vector<CopyFailure> failed; // entries not copied (FIFOs, devices, links to folders, unreadable files)
 };
 // 0 when every file was copied or up to date; else the first failure's
 // error (ENOENT / ENOTDIR for a source that is missing / not a folder,

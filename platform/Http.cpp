@@ -85,8 +85,8 @@ std::string SchemeOf(std::string_view url)
         return {};
     std::string_view scheme = url.substr(0, colon);
     for (char c : scheme) {
-        const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                             c == '+' || c == '-' || c == '.';
+        const bool allowed = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '+' ||
+                             c == '-' || c == '.';
         if (!allowed)
             return {};
     }
@@ -253,8 +253,8 @@ HttpResult HttpGet(const std::string& url, const HttpOptions& options)
         std::string next = OriginalAddress(location, logical, target);
         if (!IsWebUrl(next) || (options.redirectsKeepScheme && SchemeOf(next) != SchemeOf(logical))) {
             result.error = -1;
-            result.errorText = "redirect from " + SchemeOf(logical) + " to \"" +
-                               WithoutQueries(SchemeOf(next)) + "\" refused";
+            result.errorText =
+                "redirect from " + SchemeOf(logical) + " to \"" + WithoutQueries(SchemeOf(next)) + "\" refused";
             result.body.clear();
             curl_easy_cleanup(curl);
             return result;

@@ -8,21 +8,21 @@ namespace plat {
 struct HttpOptions {
     std::string userAgent = "MyApp";
     long connectTimeoutSeconds = 10;
-    long totalTimeoutSeconds = 30;     // the whole fetch, redirects included
+    long totalTimeoutSeconds = 30; // the whole fetch, redirects included
     std::size_t maxBodyBytes = 16 * 1024 * 1024;
     bool followRedirects = true;
     // A redirect only to an address of the request's own scheme (https stays
     // https, http stays http); any other is refused with error -1. A redirect
     // to anything but http or https is refused either way.
     bool redirectsKeepScheme = false;
-    long maxRedirects = 5;             // hops followed before giving up
+    long maxRedirects = 5; // hops followed before giving up
 };
 
 struct HttpResult {
-    int error = 0;            // 0 ok; else a curl code, or -1 for a refused address or redirect
-    long status = 0;          // HTTP status of the last answer
-    std::string body;         // raw bytes; decode as the caller says (empty on any error)
-    std::string errorText;    // for the log; never holds a key or query string
+    int error = 0;         // 0 ok; else a curl code, or -1 for a refused address or redirect
+    long status = 0;       // HTTP status of the last answer
+    std::string body;      // raw bytes; decode as the caller says (empty on any error)
+    std::string errorText; // for the log; never holds a key or query string
     bool Ok() const { return error == 0 && status >= 200 && status < 300; }
 };
 

@@ -37,7 +37,10 @@ bool SameNameFolded(std::string_view a, std::string_view b)
     return true;
 }
 
-bool IsSeparator(char16_t c) { return c == u'\\' || c == u'/'; }
+bool IsSeparator(char16_t c)
+{
+    return c == u'\\' || c == u'/';
+}
 
 std::string EnvValue(const char* name)
 {
@@ -374,13 +377,14 @@ fs::path Resolve(UnicodeStringView systemPath, bool trustRemembered, bool leafAs
     // the deepest one known. A remembered folder is trusted only while it
     // still is a folder (or, with trustRemembered, until an operation fails).
     const std::size_t lastSep = LastSeparator(rest);
-    const UnicodeStringView folderPart = lastSep == UnicodeStringView::npos ? UnicodeStringView() : rest.substr(0, lastSep);
+    const UnicodeStringView folderPart =
+        lastSep == UnicodeStringView::npos ? UnicodeStringView() : rest.substr(0, lastSep);
     const UnicodeStringView leaf = lastSep == UnicodeStringView::npos ? rest : rest.substr(lastSep + 1);
     std::string baseKey = current;
     baseKey += '\0';
     auto keyOf = [&](std::size_t length) { return baseKey + ToUtf8(folderPart.substr(0, length)); };
     std::size_t resumeAt = 0;
-    std::string trustedKey;   // a remembered folder taken without its stat
+    std::string trustedKey; // a remembered folder taken without its stat
     for (std::size_t length = folderPart.size(); length > 0;) {
         std::string remembered;
         {
@@ -429,8 +433,8 @@ fs::path Resolve(UnicodeStringView systemPath, bool trustRemembered, bool leafAs
         pos = end + 1;
     }
     if (settled) {
-        const bool oneSpelling = leaf.empty() || leaf == u"." || leaf == u".." || !HasAsciiLetterUtf16(leaf) ||
-                                 StartsWith(leaf, u".sxtmp-");
+        const bool oneSpelling =
+            leaf.empty() || leaf == u"." || leaf == u".." || !HasAsciiLetterUtf16(leaf) || StartsWith(leaf, u".sxtmp-");
         *settled = trustedKey.empty() && (!existing || oneSpelling);
     }
     step(leaf, true);

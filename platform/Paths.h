@@ -30,9 +30,9 @@ void ResetPathCache();
 std::filesystem::path DriveCRoot();
 
 struct DriveInfo {
-    char16_t letter;                 // 'C', 'D', ...
-    std::filesystem::path root;      // where it lives on Linux
-    bool removable;                  // a mounted volume under /media or /run/media
+    char16_t letter;            // 'C', 'D', ...
+    std::filesystem::path root; // where it lives on Linux
+    bool removable;             // a mounted volume under /media or /run/media
 };
 // C first, then the mounted volumes (/media/<user>/*, /run/media/<user>/*, /mnt/*)
 // lettered D, E, ... in name order.
@@ -44,8 +44,8 @@ UnicodeString GetCurrentDir();
 bool SetCurrentDir(UnicodeStringView systemPath);
 
 // Path text helpers on the system's backslash form.
-UnicodeString ExtractFileName(UnicodeStringView path);   // after the last \ or /
-UnicodeString ExtractFilePath(UnicodeStringView path);   // up to and including the last \ or /
+UnicodeString ExtractFileName(UnicodeStringView path); // after the last \ or /
+UnicodeString ExtractFilePath(UnicodeStringView path); // up to and including the last \ or /
 UnicodeString ChangeFileExt(UnicodeStringView path, UnicodeStringView ext);
 
 } // namespace plat

@@ -23,7 +23,7 @@ namespace plat {
 namespace {
 
 std::mutex g_mutex;
-std::map<std::string, int> g_instanceLocks;   // lock file name -> descriptor holding the flock
+std::map<std::string, int> g_instanceLocks; // lock file name -> descriptor holding the flock
 std::vector<UnicodeString> g_commandLine;
 std::vector<LaunchRecord>* g_recorder = nullptr;
 int g_recordedResult = 0;
@@ -98,8 +98,7 @@ void ReapInBackground(pid_t pid)
 {
     std::thread([pid] {
         int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
+        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
     }).detach();
 }
 

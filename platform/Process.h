@@ -40,8 +40,8 @@ UnicodeString UserName();
 
 // The program's own command line, noted once by the entry (VCL's ParamStr/ParamCount).
 void SetCommandLine(int argc, char** argv);
-int ParamCount();                       // arguments after the program name
-UnicodeString ParamStr(int index);      // 0 the program, 1.. the arguments; "" beyond
+int ParamCount();                  // arguments after the program name
+UnicodeString ParamStr(int index); // 0 the program, 1.. the arguments; "" beyond
 
 // Splits an argument string at blanks as the program entry does ("23 0 " -> "23", "0").
 std::vector<UnicodeString> SplitArguments(UnicodeStringView argument);

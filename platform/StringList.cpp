@@ -18,9 +18,15 @@ UnicodeStringView UpToNul(UnicodeStringView text)
     return nul == UnicodeStringView::npos ? text : text.substr(0, nul);
 }
 
-bool IsBlank(char16_t c) { return c >= 1 && c <= 32; }
+bool IsBlank(char16_t c)
+{
+    return c >= 1 && c <= 32;
+}
 
-bool LessText(const UnicodeString& a, const UnicodeString& b) { return CompareText(a, b) < 0; }
+bool LessText(const UnicodeString& a, const UnicodeString& b)
+{
+    return CompareText(a, b) < 0;
+}
 
 void CheckIndex(int index, std::size_t count, const char* what)
 {
@@ -33,7 +39,7 @@ UnicodeString JoinDelimited(const std::vector<UnicodeString>& lines, char16_t de
                             bool strictDelimiter)
 {
     if (lines.size() == 1 && lines[0].empty())
-        return UnicodeString(2, quote);   // one empty field must not read back as none
+        return UnicodeString(2, quote); // one empty field must not read back as none
     UnicodeString out;
     for (std::size_t i = 0; i < lines.size(); ++i) {
         if (i > 0)
@@ -60,8 +66,8 @@ UnicodeString JoinDelimited(const std::vector<UnicodeString>& lines, char16_t de
 
 } // namespace
 
-std::vector<UnicodeString> SplitDelimitedText(UnicodeStringView line, char16_t delimiter,
-                                              char16_t quote, bool strictDelimiter)
+std::vector<UnicodeString> SplitDelimitedText(UnicodeStringView line, char16_t delimiter, char16_t quote,
+                                              bool strictDelimiter)
 {
     std::vector<UnicodeString> fields;
     const UnicodeStringView text = UpToNul(line);
@@ -105,7 +111,7 @@ std::vector<UnicodeString> SplitDelimitedText(UnicodeStringView line, char16_t d
         if (p < n && text[p] == delimiter) {
             ++p;
             if (p == n)
-                fields.emplace_back();  // a delimiter at the very end opens one more, empty field
+                fields.emplace_back(); // a delimiter at the very end opens one more, empty field
             skipBlanks();
         }
     }
@@ -145,8 +151,8 @@ int TStringList::Add(UnicodeStringView value)
     if (m_sorted) {
         // After any equal entries, so adding one by one equals a stable sort.
         UnicodeString key(value);
-        at = static_cast<std::size_t>(std::upper_bound(m_lines.begin(), m_lines.end(), key, LessText) -
-                                      m_lines.begin());
+        at =
+            static_cast<std::size_t>(std::upper_bound(m_lines.begin(), m_lines.end(), key, LessText) - m_lines.begin());
     }
     m_lines.insert(m_lines.begin() + static_cast<std::ptrdiff_t>(at), UnicodeString(value));
     Changed();
@@ -220,7 +226,7 @@ void TStringList::AddStrings(const TStringList& other)
 {
     if (other.m_lines.empty())
         return;
-    const std::vector<UnicodeString> source = other.m_lines;   // other may be this list
+    const std::vector<UnicodeString> source = other.m_lines; // other may be this list
     BeginUpdate();
     for (const auto& line : source)
         Add(line);

@@ -15,8 +15,8 @@ namespace plat {
 std::vector<UnicodeString> SplitCommaText(UnicodeStringView line);
 // The same rule with another delimiter and quote character (DelimitedText);
 // with strictDelimiter only the delimiter separates (blanks are kept).
-std::vector<UnicodeString> SplitDelimitedText(UnicodeStringView line, char16_t delimiter,
-                                              char16_t quote, bool strictDelimiter);
+std::vector<UnicodeString> SplitDelimitedText(UnicodeStringView line, char16_t delimiter, char16_t quote,
+                                              bool strictDelimiter);
 
 class TStringList {
 public:
@@ -26,14 +26,14 @@ public:
     virtual ~TStringList() = default;
 
     int Count() const { return static_cast<int>(m_lines.size()); }
-    const UnicodeString& Strings(int index) const;      // out of range: throws std::out_of_range
+    const UnicodeString& Strings(int index) const; // out of range: throws std::out_of_range
     const UnicodeString& operator[](int index) const { return Strings(index); }
     void SetStrings(int index, UnicodeStringView value);
-    int Add(UnicodeStringView value);                   // returns its index (sorted lists insert in order)
+    int Add(UnicodeStringView value); // returns its index (sorted lists insert in order)
     void Insert(int index, UnicodeStringView value);
     void Delete(int index);
     void Clear();
-    int IndexOf(UnicodeStringView value) const;         // ASCII case-insensitive as VCL; -1 when absent
+    int IndexOf(UnicodeStringView value) const; // ASCII case-insensitive as VCL; -1 when absent
     void Exchange(int a, int b);
     void Assign(const TStringList& other);
     void AddStrings(const TStringList& other);
@@ -92,7 +92,7 @@ public:
     }
 
     const std::vector<UnicodeString>& Lines() const { return m_lines; }
-    std::function<void()> OnChange;                     // after every change
+    std::function<void()> OnChange; // after every change
 
 protected:
     void Changed();
@@ -106,9 +106,14 @@ private:
     TextEncoding m_encoding = TextEncoding::Cp932;
     bool m_writeBom = false;
     int m_updateCount = 0;
+
 public:
     void BeginUpdate() { ++m_updateCount; }
-    void EndUpdate() { if (--m_updateCount == 0) Changed(); }
+    void EndUpdate()
+    {
+        if (--m_updateCount == 0)
+            Changed();
+    }
 };
 
 using TStrings = TStringList;

@@ -7,8 +7,14 @@ namespace {
 
 constexpr char16_t kReplacement = 0xFFFD;
 
-bool IsHighSurrogate(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLowSurrogate(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+bool IsHighSurrogate(char16_t c)
+{
+    return c >= 0xD800 && c <= 0xDBFF;
+}
+bool IsLowSurrogate(char16_t c)
+{
+    return c >= 0xDC00 && c <= 0xDFFF;
+}
 
 void AppendCodePoint(UnicodeString& out, char32_t cp)
 {
@@ -40,9 +46,18 @@ void AppendUtf8(std::string& out, char32_t cp)
     }
 }
 
-char16_t UpperAscii(char16_t c) { return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c; }
-char16_t LowerAscii(char16_t c) { return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c; }
-bool IsDigit(char16_t c) { return c >= u'0' && c <= u'9'; }
+char16_t UpperAscii(char16_t c)
+{
+    return (c >= u'a' && c <= u'z') ? static_cast<char16_t>(c - 32) : c;
+}
+char16_t LowerAscii(char16_t c)
+{
+    return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c + 32) : c;
+}
+bool IsDigit(char16_t c)
+{
+    return c >= u'0' && c <= u'9';
+}
 
 // Shared by LeadingInt and LeadingInt64: clamps to [lo, hi] instead of overflowing.
 long long ParseLeading(UnicodeStringView text, long long lo, long long hi)
@@ -93,15 +108,22 @@ UnicodeString FromUtf8(std::string_view utf8)
         char32_t cp = 0;
         unsigned char lo = 0x80, hi = 0xBF;
         if (b >= 0xC2 && b <= 0xDF) {
-            need = 1; cp = b & 0x1F;
+            need = 1;
+            cp = b & 0x1F;
         } else if (b >= 0xE0 && b <= 0xEF) {
-            need = 2; cp = b & 0x0F;
-            if (b == 0xE0) lo = 0xA0;       // overlong
-            if (b == 0xED) hi = 0x9F;       // encoded surrogates
+            need = 2;
+            cp = b & 0x0F;
+            if (b == 0xE0)
+                lo = 0xA0; // overlong
+            if (b == 0xED)
+                hi = 0x9F; // encoded surrogates
         } else if (b >= 0xF0 && b <= 0xF4) {
-            need = 3; cp = b & 0x07;
-            if (b == 0xF0) lo = 0x90;       // overlong
-            if (b == 0xF4) hi = 0x8F;       // beyond U+10FFFF
+            need = 3;
+            cp = b & 0x07;
+            if (b == 0xF0)
+                lo = 0x90; // overlong
+            if (b == 0xF4)
+                hi = 0x8F; // beyond U+10FFFF
         } else {
             out.push_back(kReplacement);
             ++i;
@@ -156,8 +178,8 @@ UnicodeString IntToStr(long long value)
 UnicodeString IntToStrZ(long long value, int width)
 {
     // Work on the magnitude as unsigned so LLONG_MIN has one.
-    unsigned long long magnitude = value < 0 ? 0ULL - static_cast<unsigned long long>(value)
-                                             : static_cast<unsigned long long>(value);
+    unsigned long long magnitude =
+        value < 0 ? 0ULL - static_cast<unsigned long long>(value) : static_cast<unsigned long long>(value);
     char16_t digits[24];
     int len = 0;
     do {

@@ -23,7 +23,10 @@ UnicodeString IntToStrZ(long long value, int width);
 int LeadingInt(UnicodeStringView text);
 long long LeadingInt64(UnicodeStringView text);
 // A switch is on only for exactly "1".
-inline bool IsSwitchOn(UnicodeStringView field) { return field == u"1"; }
+inline bool IsSwitchOn(UnicodeStringView field)
+{
+    return field == u"1";
+}
 // Strict decimal: only digits (optional sign), else `fallback`.
 int StrToIntDef(UnicodeStringView text, int fallback);
 

@@ -14,9 +14,15 @@ constexpr std::array<const char16_t*, kBackupDays> kWeekdays{u"月", u"火", u"�
 
 } // namespace
 
-const std::array<const char16_t*, kBackupDays>& BackupWeekdayHeaders() { return kWeekdays; }
+const std::array<const char16_t*, kBackupDays>& BackupWeekdayHeaders()
+{
+    return kWeekdays;
+}
 
-UnicodeString BackupSetPath(int n) { return u"C:\\SX41LENV\\セット" + plat::IntToStr(n) + u".txt"; }
+UnicodeString BackupSetPath(int n)
+{
+    return u"C:\\SX41LENV\\セット" + plat::IntToStr(n) + u".txt";
+}
 
 int ReadBackupSetFile(int n, BackupSchedule& days, int* err)
 {
@@ -26,15 +32,13 @@ int ReadBackupSetFile(int n, BackupSchedule& days, int* err)
         return kBackupSetMissing;
     KeyedLineFile file(BackupSetPath(n));
     switch (file.Read()) {
-    case SettingsFileState::Missing:
-        return kBackupSetMissing;
+    case SettingsFileState::Missing: return kBackupSetMissing;
     case SettingsFileState::Unreadable:
         file.ShowReadError();
         if (err)
             *err = file.Error();
         return kBackupSetUnreadable;
-    case SettingsFileState::Read:
-        break;
+    case SettingsFileState::Read: break;
     }
     if (file.Count() != kBackupDays)
         return kBackupSetNotSevenLines;

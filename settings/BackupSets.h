@@ -7,7 +7,7 @@
 namespace sx {
 
 inline constexpr int kBackupSetCount = 5;
-inline constexpr int kBackupDays = 7;                 // 0 Monday .. 6 Sunday
+inline constexpr int kBackupDays = 7; // 0 Monday .. 6 Sunday
 inline constexpr const char16_t* kNoBackupItem = u"バックアップしない";
 
 using BackupSchedule = std::array<UnicodeString, kBackupDays>;
@@ -18,9 +18,9 @@ const std::array<const char16_t*, kBackupDays>& BackupWeekdayHeaders();
 UnicodeString BackupSetPath(int n);
 
 enum : int {
-    kBackupSetMissing = -1,       // no such set, or no file
+    kBackupSetMissing = -1, // no such set, or no file
     kBackupSetNotSevenLines = -2,
-    kBackupSetUnreadable = -3,    // the file exists but cannot be read: its file error shown
+    kBackupSetUnreadable = -3, // the file exists but cannot be read: its file error shown
 };
 // Set n's drives day by day (a day without a drive stays empty). 0, or one
 // of the results above (`err` gets the errno of an unreadable file); `days`

@@ -30,9 +30,7 @@ std::string EscapeValue(std::string_view text)
         case '\n': out += "\\n"; break;
         case '\r': out += "\\r"; break;
         case '\t': out += "\\t"; break;
-        case ' ':
-            out += i == 0 ? "\\s" : " ";
-            break;
+        case ' ': out += i == 0 ? "\\s" : " "; break;
         default: out += c;
         }
     }
@@ -98,7 +96,7 @@ fs::path DesktopFolder()
                     line.pop_back();
                 const std::string key = "XDG_DESKTOP_DIR=";
                 if (line.rfind(key, 0) == 0)
-                    found = UserDirValue(line.substr(key.size()), home);   // the last line wins
+                    found = UserDirValue(line.substr(key.size()), home); // the last line wins
             }
             if (!found.empty())
                 return found;
@@ -153,8 +151,8 @@ int MakeDesktopShortcut(const DesktopShortcut& shortcut, fs::path* written, cons
         return err;
     // Desktops start only entries marked executable (trusted) from the desktop folder.
     std::error_code ec;
-    fs::permissions(file, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec,
-                    fs::perm_options::add, ec);
+    fs::permissions(file, fs::perms::owner_exec | fs::perms::group_exec | fs::perms::others_exec, fs::perm_options::add,
+                    ec);
     return ec ? ec.value() : 0;
 }
 

@@ -12,11 +12,11 @@ namespace sx {
 std::filesystem::path DesktopFolder();
 
 struct DesktopShortcut {
-    UnicodeString name;          // the entry's Name and the file name before ".desktop"
-    std::string program;         // the program's path (Exec's first word)
-    UnicodeString argument;      // split at blanks into Exec's further words
-    std::string workingFolder;   // Path; empty: none
-    UnicodeString comment;       // Comment; empty: none
+    UnicodeString name;        // the entry's Name and the file name before ".desktop"
+    std::string program;       // the program's path (Exec's first word)
+    UnicodeString argument;    // split at blanks into Exec's further words
+    std::string workingFolder; // Path; empty: none
+    UnicodeString comment;     // Comment; empty: none
 };
 
 // The entry's text (UTF-8). Exec words are quoted as the desktop entry rules

@@ -82,7 +82,8 @@ void KeyedLineFile::Parse(std::string_view bytes)
             start = bytes.size();
         } else {
             entry.bytes = std::string(bytes.substr(start, stop - start));
-            const std::size_t endLength = bytes[stop] == '\r' && stop + 1 < bytes.size() && bytes[stop + 1] == '\n' ? 2 : 1;
+            const std::size_t endLength =
+                bytes[stop] == '\r' && stop + 1 < bytes.size() && bytes[stop + 1] == '\n' ? 2 : 1;
             entry.end = std::string(bytes.substr(stop, endLength));
             start = stop + endLength;
         }
@@ -183,7 +184,7 @@ void KeyedLineFile::SetField(int key, int field, UnicodeStringView value)
         if (fields.size() <= index)
             fields.resize(index + 1);
         if (fields[index] == value)
-            continue;   // unchanged: the line keeps its bytes
+            continue; // unchanged: the line keeps its bytes
         fields[index] = UnicodeString(value);
         entry.text = JoinKeyedFields(fields);
         entry.changed = true;
@@ -274,24 +275,20 @@ int KeyedLineFile::Write(const SettingsLock& lock) const
 }
 
 int KeyedLineFile::Update(UnicodeStringView systemPath, const SettingsLock& lock,
-                          const std::function<void(KeyedLineFile&)>& change,
-                          const std::vector<UnicodeString>* defaults)
+                          const std::function<void(KeyedLineFile&)>& change, const std::vector<UnicodeString>* defaults)
 {
     const SharedFileLock guard(lock.name, lock.owner, lock.needed && !lock.name.empty());
     if (!guard.Taken())
         return kSettingsLockRefused;
     KeyedLineFile file(systemPath);
     switch (file.Read()) {
-    case SettingsFileState::Unreadable:
-        file.ShowReadError();
-        return file.Error();
+    case SettingsFileState::Unreadable: file.ShowReadError(); return file.Error();
     case SettingsFileState::Missing:
         if (!defaults)
             return kSettingsFileMissing;
         file.Replace(*defaults);
         break;
-    case SettingsFileState::Read:
-        break;
+    case SettingsFileState::Read: break;
     }
     change(file);
     return file.WriteHeld();

@@ -38,8 +38,8 @@ struct SettingsLock {
 enum class SettingsFileState { Missing, Unreadable, Read };
 
 enum : int {
-    kSettingsLockRefused = -1,    // the lock was not obtained: nothing was written
-    kSettingsFileMissing = -2,    // an update that needs the file found none
+    kSettingsLockRefused = -1, // the lock was not obtained: nothing was written
+    kSettingsFileMissing = -2, // an update that needs the file found none
 };
 
 class KeyedLineFile {
@@ -111,8 +111,8 @@ public:
 
 private:
     struct Entry {
-        std::string bytes;      // as read, without the line end (unchanged lines only)
-        std::string end;        // the line end as read: CR LF, LF, CR, or none at the file's end
+        std::string bytes; // as read, without the line end (unchanged lines only)
+        std::string end;   // the line end as read: CR LF, LF, CR, or none at the file's end
         UnicodeString text;
         bool changed = false;
     };

@@ -16,7 +16,10 @@ inline constexpr const char16_t* kKksetDeskTerminalPath = u"C:\\SX41LENV\\wtanma
 inline constexpr const char16_t* kLendingRulesLockName = u"kasienv";
 
 // The lending rules file is locked in lock modes 2 and 3 only.
-inline bool LendingRulesLockNeeded(int lockMode) { return lockMode == 2 || lockMode == 3; }
+inline bool LendingRulesLockNeeded(int lockMode)
+{
+    return lockMode == 2 || lockMode == 3;
+}
 
 const std::vector<UnicodeString>& LendingRulesDefaultLines();
 const std::vector<UnicodeString>& DeskTerminalDefaultLines();

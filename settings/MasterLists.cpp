@@ -22,7 +22,10 @@ constexpr std::array<MasterListInfo, kMasterListCount> kLists{{
 
 } // namespace
 
-const std::array<MasterListInfo, kMasterListCount>& MasterListTable() { return kLists; }
+const std::array<MasterListInfo, kMasterListCount>& MasterListTable()
+{
+    return kLists;
+}
 
 int MasterListOfControl(UnicodeStringView controlName)
 {

@@ -13,17 +13,15 @@ namespace sx {
 inline constexpr int kMasterListCount = 8;
 
 // Index of each list, in the order the lists are read and saved.
-enum MasterListIndex : int {
-    ListMise, ListHimoku, ListSyubetu, ListSiryou, ListKyouka, ListTana, ListBetu, ListKumi
-};
+enum MasterListIndex : int { ListMise, ListHimoku, ListSyubetu, ListSiryou, ListKyouka, ListTana, ListBetu, ListKumi };
 
 struct MasterListInfo {
-    const char16_t* path;         // "\SHELVXGYO\SXI\mise.csv"
-    const char16_t* lockName;     // "mise": the lock every writer of the list takes
-    const char16_t* pickList;     // "CBmise" (the easy settings window's controls)
-    const char16_t* entryField;   // "Emise"
-    const char16_t* label;        // "購入書店："
-    const char16_t* lineTail;     // appended after the name of a new entry ("" for most lists)
+    const char16_t* path;       // "\SHELVXGYO\SXI\mise.csv"
+    const char16_t* lockName;   // "mise": the lock every writer of the list takes
+    const char16_t* pickList;   // "CBmise" (the easy settings window's controls)
+    const char16_t* entryField; // "Emise"
+    const char16_t* label;      // "購入書店："
+    const char16_t* lineTail;   // appended after the name of a new entry ("" for most lists)
 };
 const std::array<MasterListInfo, kMasterListCount>& MasterListTable();
 // The list whose entry field or pick list has this control name; -1 when none.

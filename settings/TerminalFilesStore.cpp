@@ -11,11 +11,17 @@ plat::TStringList Lines(std::initializer_list<const char16_t*> lines)
     return list;
 }
 
-int Bit(bool on) { return on ? 1 : 0; }
+int Bit(bool on)
+{
+    return on ? 1 : 0;
+}
 
 } // namespace
 
-int TwoDigitFlag(bool first, bool second) { return 10 * Bit(first) + Bit(second); }
+int TwoDigitFlag(bool first, bool second)
+{
+    return 10 * Bit(first) + Bit(second);
+}
 
 void SplitTwoDigitFlag(int value, bool& first, bool& second)
 {
@@ -30,8 +36,8 @@ plat::TStringList CatalogTerminalDefaultLines()
 
 plat::TStringList SearchTerminalDefaultLines()
 {
-    return Lines({u"1,1000", u"2,30", u"3,0", u"4,0", u"5,0", u"6,11", u"7,0", u"8,0", u"9,11", u"10,11",
-                  u"11,0", u"12,0"});
+    return Lines(
+        {u"1,1000", u"2,30", u"3,0", u"4,0", u"5,0", u"6,11", u"7,0", u"8,0", u"9,11", u"10,11", u"11,0", u"12,0"});
 }
 
 } // namespace sx

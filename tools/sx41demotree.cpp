@@ -50,7 +50,8 @@ const DemoBook kBooks[] = {
     {u"星の王子さま", u"ホシノオウジサマ", u"サン＝テグジュペリ", u"岩波書店", u"2000", u"953", u"9784001156768"},
     {u"昆虫のふしぎ", u"コンチュウノフシギ", u"山田，太郎", u"学校図書", u"2018", u"486", u"9784000000001"},
     {u"日本の歴史", u"ニホンノレキシ", u"佐藤，花子", u"学校図書", u"2020", u"210", u"9784000000002"},
-    {u"はじめてのプログラミング", u"ハジメテノプログラミング", u"鈴木，一郎", u"学校図書", u"2022", u"007", u"9784000000003"},
+    {u"はじめてのプログラミング", u"ハジメテノプログラミング", u"鈴木，一郎", u"学校図書", u"2022", u"007",
+     u"9784000000003"},
     {u"宇宙のひみつ", u"ウチュウノヒミツ", u"高橋，美咲", u"学校図書", u"2019", u"440", u"9784000000004"},
 };
 
@@ -61,7 +62,7 @@ void RegisterDemoBooks()
         ++n;
         sx::HoldingsRecord status;
         if (sx::ReadHoldingsStatus(n, status) == 1)
-            continue;   // already catalogued
+            continue; // already catalogued
         sx::CatalogueFields w;
         w.Eznum = sx::AccessionNumberText(n);
         w.EbookN = book.title;
@@ -83,11 +84,10 @@ void RegisterDemoBooks()
     }
 }
 
-constexpr const char* kUsage =
-    "usage: sx41demotree [--] DATA-DRIVE-FOLDER\n"
-    "Lays out a demo data tree in DATA-DRIVE-FOLDER (created when missing). Drive C is\n"
-    "$SHELVIX_DRIVE_C when set, else $XDG_DATA_HOME/shelvix/C. Existing files are kept,\n"
-    "so it can be run again on the same tree.\n";
+constexpr const char* kUsage = "usage: sx41demotree [--] DATA-DRIVE-FOLDER\n"
+                               "Lays out a demo data tree in DATA-DRIVE-FOLDER (created when missing). Drive C is\n"
+                               "$SHELVIX_DRIVE_C when set, else $XDG_DATA_HOME/shelvix/C. Existing files are kept,\n"
+                               "so it can be run again on the same tree.\n";
 
 } // namespace
 
@@ -126,10 +126,10 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "sx41demotree: cannot use %s: %s\n", dataFolder, ec.message().c_str());
         return 1;
     }
-    for (const char16_t* folder : {u"\\SHELVXGYO\\SXI", u"\\SHELVXGYO\\SXLGS41", u"\\SHELVXGYO\\HAITA41",
-                                   u"\\SHELVXGYO\\KIDOU41", u"\\SHELVXGYO\\KASIDASI", u"\\SHELVXDAT",
-                                   u"\\SHELVXDAT\\WZFLAG41", u"\\SHELVXDAT\\ZBDATA41", u"\\SHELVXDAT\\ZLDATA41",
-                                   u"\\SX41\\Menu", u"C:\\SX41LENV"})
+    for (const char16_t* folder :
+         {u"\\SHELVXGYO\\SXI", u"\\SHELVXGYO\\SXLGS41", u"\\SHELVXGYO\\HAITA41", u"\\SHELVXGYO\\KIDOU41",
+          u"\\SHELVXGYO\\KASIDASI", u"\\SHELVXDAT", u"\\SHELVXDAT\\WZFLAG41", u"\\SHELVXDAT\\ZBDATA41",
+          u"\\SHELVXDAT\\ZLDATA41", u"\\SX41\\Menu", u"C:\\SX41LENV"})
         plat::ForceDirectories(folder);
 
     // Record every event of every menu, so the day log shows what the demo did.

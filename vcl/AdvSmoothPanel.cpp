@@ -7,28 +7,33 @@
 
 namespace vcl {
 
-TAdvSmoothPanel::TAdvSmoothPanel(TWinControl* parent, UnicodeStringView name) : TPanel(parent, name) {
+TAdvSmoothPanel::TAdvSmoothPanel(TWinControl* parent, UnicodeStringView name) : TPanel(parent, name)
+{
     SetBevelOuter(bvNone);
     SetAlignment(taLeftJustify);
     SetVerticalAlignment(taAlignTop);
 }
 
-void TAdvSmoothPanel::SetFill(const TAdvFill& fill) {
+void TAdvSmoothPanel::SetFill(const TAdvFill& fill)
+{
     m_fill = fill;
     Invalidate();
 }
 
-void TAdvSmoothPanel::SetCaptionCentered(bool v) {
+void TAdvSmoothPanel::SetCaptionCentered(bool v)
+{
     m_captionCentered = v;
     Invalidate();
 }
 
-void TAdvSmoothPanel::PaintPanel(QPainter* p) {
+void TAdvSmoothPanel::PaintPanel(QPainter* p)
+{
     p->setRenderHint(QPainter::Antialiasing);
     const qreal half = m_fill.BorderWidth / 2.0;
     QRectF r(half, half, Width() - 2 * half - 1, Height() - 2 * half - 1);
     // The corners show what lies behind the panel.
-    if (TWinControl* parent = Parent()) p->fillRect(QRect(0, 0, Width(), Height()), impl::ToQColor(parent->Color()));
+    if (TWinControl* parent = Parent())
+        p->fillRect(QRect(0, 0, Width(), Height()), impl::ToQColor(parent->Color()));
     QPainterPath path;
     path.addRoundedRect(r, m_fill.Rounding, m_fill.Rounding);
     if (m_fill.GradientType == gtSolid) {
@@ -43,7 +48,8 @@ void TAdvSmoothPanel::PaintPanel(QPainter* p) {
         p->setPen(QPen(impl::ToQColor(m_fill.BorderColor), m_fill.BorderWidth));
         p->drawPath(path);
     }
-    if (Caption().empty()) return;
+    if (Caption().empty())
+        return;
     p->setFont(impl::ToQFont(Font()));
     p->setPen(impl::ToQColor(Font().Color()));
     const int inset = m_fill.Rounding / 2 + 4;

@@ -24,7 +24,8 @@ struct GlyphLayout {
 
 // Where the glyph and the caption go inside `area`, as VCL's button glyph
 // lays them out.
-void PlaceGlyph(const GlyphLayout& g, const QRect& area, QSize glyph, QSize text, QRect& glyphAt, QRect& textAt) {
+void PlaceGlyph(const GlyphLayout& g, const QRect& area, QSize glyph, QSize text, QRect& glyphAt, QRect& textAt)
+{
     const bool vertical = g.layout == blGlyphTop || g.layout == blGlyphBottom;
     const bool hasGlyph = !glyph.isEmpty();
     const bool hasText = !text.isEmpty();
@@ -34,7 +35,7 @@ void PlaceGlyph(const GlyphLayout& g, const QRect& area, QSize glyph, QSize text
     int spacing = hasGlyph && hasText ? g.spacing : 0;
     int margin = g.margin;
     if (margin < 0) {
-        if (spacing < 0) {   // glyph, caption and edges evenly apart
+        if (spacing < 0) { // glyph, caption and edges evenly apart
             spacing = (along - glyphLen - textLen) / 3;
             margin = spacing;
         } else {
@@ -78,7 +79,8 @@ public:
     GlyphLayout layout;
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent*) override
+    {
         QStylePainter p(this);
         Option opt;
         this->initStyleOption(&opt);
@@ -88,7 +90,8 @@ protected:
         opt.text.clear();
         DrawFace(p, opt);
         QRect area = this->rect().adjusted(3, 3, -3, -3);
-        if (this->isDown() || this->isChecked()) area.translate(1, 1);
+        if (this->isDown() || this->isChecked())
+            area.translate(1, 1);
         const QSize glyph = icon.isNull() ? QSize() : this->iconSize();
         const QFontMetrics fm(this->font());
         const QSize textSize = text.isEmpty() ? QSize() : fm.size(Qt::TextShowMnemonic, text);
@@ -103,13 +106,17 @@ protected:
 
 private:
     void DrawFace(QStylePainter& p, const QStyleOptionButton& opt) { p.drawControl(QStyle::CE_PushButton, opt); }
-    void DrawFace(QStylePainter& p, const QStyleOptionToolButton& opt) { p.drawComplexControl(QStyle::CC_ToolButton, opt); }
+    void DrawFace(QStylePainter& p, const QStyleOptionToolButton& opt)
+    {
+        p.drawComplexControl(QStyle::CC_ToolButton, opt);
+    }
 };
 
 using BitButtonWidget = GlyphButton<QPushButton, QStyleOptionButton>;
 using SpeedButtonWidget = GlyphButton<QToolButton, QStyleOptionToolButton>;
 
-void SetGlyph(QAbstractButton* b, const TPicture& glyph) {
+void SetGlyph(QAbstractButton* b, const TPicture& glyph)
+{
     if (glyph.Empty()) {
         b->setIcon(QIcon());
         return;
@@ -124,50 +131,67 @@ void SetGlyph(QAbstractButton* b, const TPicture& glyph) {
 // ---- TBitBtn
 
 TBitBtn::TBitBtn(TWinControl* parent, UnicodeStringView name)
-    : TButton(parent, name, new impl::BitButtonWidget),
-      m_layout(&static_cast<impl::BitButtonWidget*>(Handle())->layout) {
+    : TButton(parent, name, new impl::BitButtonWidget), m_layout(&static_cast<impl::BitButtonWidget*>(Handle())->layout)
+{
     m_glyph.OnChange = [this] { GlyphChanged(); };
 }
 
-TButtonLayout TBitBtn::Layout() const { return m_layout->layout; }
-void TBitBtn::SetLayout(TButtonLayout layout) {
+TButtonLayout TBitBtn::Layout() const
+{
+    return m_layout->layout;
+}
+void TBitBtn::SetLayout(TButtonLayout layout)
+{
     m_layout->layout = layout;
     Invalidate();
 }
-int TBitBtn::Margin() const { return m_layout->margin; }
-void TBitBtn::SetMargin(int margin) {
+int TBitBtn::Margin() const
+{
+    return m_layout->margin;
+}
+void TBitBtn::SetMargin(int margin)
+{
     m_layout->margin = std::max(-1, margin);
     Invalidate();
 }
-int TBitBtn::Spacing() const { return m_layout->spacing; }
-void TBitBtn::SetSpacing(int spacing) {
+int TBitBtn::Spacing() const
+{
+    return m_layout->spacing;
+}
+void TBitBtn::SetSpacing(int spacing)
+{
     m_layout->spacing = std::max(-1, spacing);
     Invalidate();
 }
 
-
-void TBitBtn::SetKind(TBitBtnKind kind) {
+void TBitBtn::SetKind(TBitBtnKind kind)
+{
     struct KindInfo {
         const char16_t* caption;
         TModalResult result;
     };
     // The captions a Japanese system gives the kinds.
     static const KindInfo kinds[] = {
-        {u"", mrNone},           {u"OK", mrOk},         {u"キャンセル", mrCancel},
-        {u"ヘルプ(&H)", mrNone}, {u"はい(&Y)", mrYes},  {u"いいえ(&N)", mrNo},
-        {u"閉じる(&C)", mrNone}, {u"中止", mrAbort},    {u"再試行(&R)", mrRetry},
+        {u"", mrNone},           {u"OK", mrOk},          {u"キャンセル", mrCancel},
+        {u"ヘルプ(&H)", mrNone}, {u"はい(&Y)", mrYes},   {u"いいえ(&N)", mrNo},
+        {u"閉じる(&C)", mrNone}, {u"中止", mrAbort},     {u"再試行(&R)", mrRetry},
         {u"無視(&I)", mrIgnore}, {u"すべて(&A)", mrAll},
     };
     m_kind = kind;
-    if (kind == bkCustom) return;
+    if (kind == bkCustom)
+        return;
     const KindInfo& info = kinds[kind];
-    if (Caption().empty()) SetCaption(info.caption);
+    if (Caption().empty())
+        SetCaption(info.caption);
     SetModalResult(info.result);
-    if (kind == bkOK || kind == bkYes) SetDefault(true);
-    if (kind == bkCancel || kind == bkNo) SetCancel(true);
+    if (kind == bkOK || kind == bkYes)
+        SetDefault(true);
+    if (kind == bkCancel || kind == bkNo)
+        SetCancel(true);
 }
 
-void TBitBtn::Click() {
+void TBitBtn::Click()
+{
     if (m_kind == bkClose) {
         if (TForm* form = ParentForm()) {
             form->Close();
@@ -177,11 +201,15 @@ void TBitBtn::Click() {
     TButton::Click();
 }
 
-void TBitBtn::GlyphChanged() { impl::SetGlyph(static_cast<QPushButton*>(Handle()), m_glyph); }
+void TBitBtn::GlyphChanged()
+{
+    impl::SetGlyph(static_cast<QPushButton*>(Handle()), m_glyph);
+}
 
 // ---- TSpeedButton
 
-TSpeedButton::TSpeedButton(TWinControl* parent, UnicodeStringView name) : TControl(parent, name) {
+TSpeedButton::TSpeedButton(TWinControl* parent, UnicodeStringView name) : TControl(parent, name)
+{
     m_glyph.OnChange = [this] { GlyphChanged(); };
     auto* w = new impl::SpeedButtonWidget;
     m_layout = &w->layout;
@@ -192,31 +220,40 @@ TSpeedButton::TSpeedButton(TWinControl* parent, UnicodeStringView name) : TContr
     QObject::connect(w, &QToolButton::clicked, w, impl::Guarded(this, [this] { Click(); }));
 }
 
-UnicodeString TSpeedButton::AccessibleText() const { return m_caption; }
+UnicodeString TSpeedButton::AccessibleText() const
+{
+    return m_caption;
+}
 
-void TSpeedButton::SetCaption(UnicodeStringView caption) {
+void TSpeedButton::SetCaption(UnicodeStringView caption)
+{
     m_caption = UnicodeString(caption);
     static_cast<QToolButton*>(Handle())->setText(ToQ(caption));
     UpdateAccessibleName();
 }
 
-void TSpeedButton::Push() {
+void TSpeedButton::Push()
+{
     auto* w = static_cast<QToolButton*>(Handle());
     QSignalBlocker block(w);
     w->setCheckable(m_groupIndex != 0);
     w->setChecked(m_down);
 }
 
-void TSpeedButton::SetGroupIndex(int index) {
+void TSpeedButton::SetGroupIndex(int index)
+{
     m_groupIndex = index;
-    if (index == 0) m_down = false;
+    if (index == 0)
+        m_down = false;
     Push();
 }
 
-void TSpeedButton::SetDown(bool down) {
-    if (m_groupIndex == 0) down = false;
+void TSpeedButton::SetDown(bool down)
+{
+    if (m_groupIndex == 0)
+        down = false;
     if (down == m_down) {
-        Push();   // Qt may have toggled the face already
+        Push(); // Qt may have toggled the face already
         return;
     }
     if (!down && !m_allowAllUp) {
@@ -224,8 +261,8 @@ void TSpeedButton::SetDown(bool down) {
         bool otherDown = false;
         if (TWinControl* p = Parent())
             for (int i = 0; i < p->ControlCount(); ++i)
-                if (auto* b = dynamic_cast<TSpeedButton*>(p->Controls(i)); b && b != this &&
-                    b->m_groupIndex == m_groupIndex && b->m_down)
+                if (auto* b = dynamic_cast<TSpeedButton*>(p->Controls(i));
+                    b && b != this && b->m_groupIndex == m_groupIndex && b->m_down)
                     otherDown = true;
         if (!otherDown) {
             Push();
@@ -236,8 +273,8 @@ void TSpeedButton::SetDown(bool down) {
     if (down && Parent()) {
         TWinControl* p = Parent();
         for (int i = 0; i < p->ControlCount(); ++i)
-            if (auto* b = dynamic_cast<TSpeedButton*>(p->Controls(i)); b && b != this &&
-                b->m_groupIndex == m_groupIndex && b->m_down) {
+            if (auto* b = dynamic_cast<TSpeedButton*>(p->Controls(i));
+                b && b != this && b->m_groupIndex == m_groupIndex && b->m_down) {
                 b->m_down = false;
                 b->Push();
             }
@@ -245,30 +282,48 @@ void TSpeedButton::SetDown(bool down) {
     Push();
 }
 
-void TSpeedButton::SetFlat(bool flat) {
+void TSpeedButton::SetFlat(bool flat)
+{
     m_flat = flat;
     static_cast<QToolButton*>(Handle())->setAutoRaise(flat);
 }
 
-void TSpeedButton::Click() {
-    if (m_groupIndex != 0) SetDown(m_allowAllUp ? !m_down : true);
+void TSpeedButton::Click()
+{
+    if (m_groupIndex != 0)
+        SetDown(m_allowAllUp ? !m_down : true);
     TControl::Click();
 }
 
-void TSpeedButton::GlyphChanged() { impl::SetGlyph(static_cast<QToolButton*>(Handle()), m_glyph); }
+void TSpeedButton::GlyphChanged()
+{
+    impl::SetGlyph(static_cast<QToolButton*>(Handle()), m_glyph);
+}
 
-TButtonLayout TSpeedButton::Layout() const { return m_layout->layout; }
-void TSpeedButton::SetLayout(TButtonLayout layout) {
+TButtonLayout TSpeedButton::Layout() const
+{
+    return m_layout->layout;
+}
+void TSpeedButton::SetLayout(TButtonLayout layout)
+{
     m_layout->layout = layout;
     Invalidate();
 }
-int TSpeedButton::Margin() const { return m_layout->margin; }
-void TSpeedButton::SetMargin(int margin) {
+int TSpeedButton::Margin() const
+{
+    return m_layout->margin;
+}
+void TSpeedButton::SetMargin(int margin)
+{
     m_layout->margin = std::max(-1, margin);
     Invalidate();
 }
-int TSpeedButton::Spacing() const { return m_layout->spacing; }
-void TSpeedButton::SetSpacing(int spacing) {
+int TSpeedButton::Spacing() const
+{
+    return m_layout->spacing;
+}
+void TSpeedButton::SetSpacing(int spacing)
+{
     m_layout->spacing = std::max(-1, spacing);
     Invalidate();
 }

@@ -14,7 +14,9 @@ namespace vcl {
 enum TBitBtnKind { bkCustom, bkOK, bkCancel, bkHelp, bkYes, bkNo, bkClose, bkAbort, bkRetry, bkIgnore, bkAll };
 enum TButtonLayout { blGlyphLeft, blGlyphRight, blGlyphTop, blGlyphBottom };
 
-namespace impl { struct GlyphLayout; }
+namespace impl {
+struct GlyphLayout;
+}
 
 class TBitBtn : public TButton {
 public:
@@ -37,7 +39,7 @@ private:
     void GlyphChanged();
     TBitBtnKind m_kind = bkCustom;
     TPicture m_glyph;
-    impl::GlyphLayout* m_layout;   // owned by the widget
+    impl::GlyphLayout* m_layout; // owned by the widget
 };
 
 // A flat button that never takes the focus; with a GroupIndex it stays
@@ -77,7 +79,7 @@ private:
     bool m_allowAllUp = false;
     bool m_flat = false;
     TPicture m_glyph;
-    impl::GlyphLayout* m_layout;   // owned by the widget
+    impl::GlyphLayout* m_layout; // owned by the widget
 };
 
 } // namespace vcl

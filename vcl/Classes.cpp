@@ -4,11 +4,14 @@
 
 namespace vcl {
 
-TComponent::TComponent(TComponent* owner, UnicodeStringView name) : m_name(name), m_owner(owner) {
-    if (m_owner) m_owner->InsertComponent(this);
+TComponent::TComponent(TComponent* owner, UnicodeStringView name) : m_name(name), m_owner(owner)
+{
+    if (m_owner)
+        m_owner->InsertComponent(this);
 }
 
-TComponent::~TComponent() {
+TComponent::~TComponent()
+{
     m_destroying = true;
     DestroyComponents();
     // Copy: a notified component may remove itself from the list.
@@ -25,55 +28,69 @@ TComponent::~TComponent() {
     }
 }
 
-void TComponent::DestroyComponents() {
+void TComponent::DestroyComponents()
+{
     while (!m_components.empty()) {
         TComponent* last = m_components.back();
-        delete last;   // removes itself from m_components
+        delete last; // removes itself from m_components
     }
 }
 
-void TComponent::SetName(UnicodeStringView name) { m_name = UnicodeString(name); }
+void TComponent::SetName(UnicodeStringView name)
+{
+    m_name = UnicodeString(name);
+}
 
-TComponent* TComponent::Components(int index) const {
-    if (index < 0 || index >= ComponentCount()) return nullptr;
+TComponent* TComponent::Components(int index) const
+{
+    if (index < 0 || index >= ComponentCount())
+        return nullptr;
     return m_components[static_cast<size_t>(index)];
 }
 
-TComponent* TComponent::FindComponent(UnicodeStringView name) const {
-    if (name.empty()) return nullptr;
+TComponent* TComponent::FindComponent(UnicodeStringView name) const
+{
+    if (name.empty())
+        return nullptr;
     for (TComponent* c : m_components)
-        if (c->m_name == name) return c;
+        if (c->m_name == name)
+            return c;
     for (TComponent* c : m_components)
-        if (TComponent* found = c->FindComponent(name)) return found;
+        if (TComponent* found = c->FindComponent(name))
+            return found;
     return nullptr;
 }
 
-void TComponent::FreeNotification(TComponent* other) {
-    if (!other || other == this) return;
+void TComponent::FreeNotification(TComponent* other)
+{
+    if (!other || other == this)
+        return;
     if (std::find(m_freeNotifies.begin(), m_freeNotifies.end(), other) == m_freeNotifies.end())
         m_freeNotifies.push_back(other);
     // Both ways, as VCL does: whichever goes first tells the other.
-    if (std::find(other->m_freeNotifies.begin(), other->m_freeNotifies.end(), this) ==
-        other->m_freeNotifies.end())
+    if (std::find(other->m_freeNotifies.begin(), other->m_freeNotifies.end(), this) == other->m_freeNotifies.end())
         other->m_freeNotifies.push_back(this);
 }
 
-void TComponent::RemoveFreeNotification(TComponent* other) {
-    if (!other) return;
-    m_freeNotifies.erase(std::remove(m_freeNotifies.begin(), m_freeNotifies.end(), other),
-                         m_freeNotifies.end());
-    other->m_freeNotifies.erase(
-        std::remove(other->m_freeNotifies.begin(), other->m_freeNotifies.end(), this),
-        other->m_freeNotifies.end());
+void TComponent::RemoveFreeNotification(TComponent* other)
+{
+    if (!other)
+        return;
+    m_freeNotifies.erase(std::remove(m_freeNotifies.begin(), m_freeNotifies.end(), other), m_freeNotifies.end());
+    other->m_freeNotifies.erase(std::remove(other->m_freeNotifies.begin(), other->m_freeNotifies.end(), this),
+                                other->m_freeNotifies.end());
 }
 
 void TComponent::Notification(TComponent*, TOperation) {}
 
-void TComponent::InsertComponent(TComponent* child) { m_components.push_back(child); }
+void TComponent::InsertComponent(TComponent* child)
+{
+    m_components.push_back(child);
+}
 
-void TComponent::RemoveComponent(TComponent* child) {
-    m_components.erase(std::remove(m_components.begin(), m_components.end(), child),
-                       m_components.end());
+void TComponent::RemoveComponent(TComponent* child)
+{
+    m_components.erase(std::remove(m_components.begin(), m_components.end(), child), m_components.end());
 }
 
 } // namespace vcl

@@ -7,7 +7,9 @@
 namespace vcl {
 
 // The layer's internals reach private state through this one friend.
-namespace impl { struct Access; }
+namespace impl {
+struct Access;
+}
 
 class TObject {
 public:
@@ -30,7 +32,7 @@ public:
     virtual void SetName(UnicodeStringView name);
     TComponent* Owner() const { return m_owner; }
     int ComponentCount() const { return static_cast<int>(m_components.size()); }
-    TComponent* Components(int index) const;   // nullptr out of range
+    TComponent* Components(int index) const; // nullptr out of range
     // Searches the components owned here and, below them, what they own.
     TComponent* FindComponent(UnicodeStringView name) const;
 

@@ -22,7 +22,8 @@ public:
     explicit StatusWidget(TStatusBar* bar) : m_bar(bar) {}
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent*) override
+    {
         QPainter p(this);
         p.fillRect(rect(), impl::ToQColor(m_bar->Color()));
         p.setFont(impl::ToQFont(m_bar->Font()));
@@ -41,7 +42,7 @@ protected:
             p.setPen(edge);
             p.drawRect(r.adjusted(0, 1, -2, -1));
             p.setPen(impl::ToQColor(m_bar->Font().Color()));
-            Qt::Alignment a = panel->Alignment() == taCenter ? Qt::AlignHCenter
+            Qt::Alignment a = panel->Alignment() == taCenter         ? Qt::AlignHCenter
                               : panel->Alignment() == taRightJustify ? Qt::AlignRight
                                                                      : Qt::AlignLeft;
             p.drawText(r.adjusted(4, 0, -4, 0), static_cast<int>(a | Qt::AlignVCenter), ToQ(panel->Text()));
@@ -53,7 +54,8 @@ private:
     TStatusBar* m_bar;
 };
 
-QString QtDateFormat(UnicodeStringView windowsFormat) {
+QString QtDateFormat(UnicodeStringView windowsFormat)
+{
     QString f = ToQ(windowsFormat);
     f.replace(QStringLiteral("tt"), QStringLiteral("AP"));
     return f;
@@ -63,26 +65,34 @@ QString QtDateFormat(UnicodeStringView windowsFormat) {
 
 // ---- TPageControl
 
-TPageControl::TPageControl(TWinControl* parent, UnicodeStringView name) : TWinControl(parent, name) {
+TPageControl::TPageControl(TWinControl* parent, UnicodeStringView name) : TWinControl(parent, name)
+{
     auto* w = new QTabWidget;
     SetBounds(0, 0, 289, 193);
     AttachWidget(w);
     WatchWidget(w->tabBar());
     QObject::connect(w, &QTabWidget::currentChanged, w, impl::Guarded(this, [this](int index) {
-        if (!m_pushing) UserSelected(index);
-    }));
+                         if (!m_pushing)
+                             UserSelected(index);
+                     }));
 }
 
-TPageControl::~TPageControl() {
+TPageControl::~TPageControl()
+{
     MarkDestroying();
     DestroyComponents();
 }
 
-void TPageControl::AddPage(TTabSheet* page) { m_pages.push_back(page); }
+void TPageControl::AddPage(TTabSheet* page)
+{
+    m_pages.push_back(page);
+}
 
-void TPageControl::RemovePage(TTabSheet* page) {
+void TPageControl::RemovePage(TTabSheet* page)
+{
     auto it = std::find(m_pages.begin(), m_pages.end(), page);
-    if (it == m_pages.end()) return;
+    if (it == m_pages.end())
+        return;
     const int index = static_cast<int>(it - m_pages.begin());
     m_pages.erase(it);
     if (auto* w = static_cast<QTabWidget*>(Handle()); w && impl::Access::Widget(page)) {
@@ -90,16 +100,21 @@ void TPageControl::RemovePage(TTabSheet* page) {
         w->removeTab(w->indexOf(impl::Access::Widget(page)));
         m_pushing = false;
     }
-    if (m_activeIndex == index) m_activeIndex = m_pages.empty() ? -1 : std::min(index, PageCount() - 1);
-    else if (m_activeIndex > index) --m_activeIndex;
+    if (m_activeIndex == index)
+        m_activeIndex = m_pages.empty() ? -1 : std::min(index, PageCount() - 1);
+    else if (m_activeIndex > index)
+        --m_activeIndex;
 }
 
-TTabSheet* TPageControl::Pages(int index) const {
-    if (index < 0 || index >= PageCount()) return nullptr;
+TTabSheet* TPageControl::Pages(int index) const
+{
+    if (index < 0 || index >= PageCount())
+        return nullptr;
     return m_pages[static_cast<size_t>(index)];
 }
 
-void TPageControl::AdoptChildWidget(TControl* child, QWidget* widget) {
+void TPageControl::AdoptChildWidget(TControl* child, QWidget* widget)
+{
     auto* sheet = dynamic_cast<TTabSheet*>(child);
     if (!sheet) {
         TWinControl::AdoptChildWidget(child, widget);
@@ -108,40 +123,53 @@ void TPageControl::AdoptChildWidget(TControl* child, QWidget* widget) {
     auto* w = static_cast<QTabWidget*>(Handle());
     m_pushing = true;
     w->insertTab(sheet->PageIndex(), widget, ToQ(sheet->Caption()));
-    if (m_activeIndex < 0) m_activeIndex = 0;
+    if (m_activeIndex < 0)
+        m_activeIndex = 0;
     w->setCurrentIndex(m_activeIndex);
     m_pushing = false;
 }
 
-void TPageControl::ShowPage(int index) {
+void TPageControl::ShowPage(int index)
+{
     auto* w = static_cast<QTabWidget*>(Handle());
     m_pushing = true;
     w->setCurrentIndex(index);
     m_pushing = false;
 }
 
-void TPageControl::SetActivePageIndex(int index) {
-    if (index < 0 || index >= PageCount() || index == m_activeIndex) return;
+void TPageControl::SetActivePageIndex(int index)
+{
+    if (index < 0 || index >= PageCount() || index == m_activeIndex)
+        return;
     TTabSheet* old = ActivePage();
     m_activeIndex = index;
     ShowPage(index);
     auto alive = AliveToken();
-    if (old && old->OnHide) old->OnHide(old);
-    if (alive.expired()) return;
-    if (TTabSheet* now = ActivePage(); now && now->OnShow) now->OnShow(now);
+    if (old && old->OnHide)
+        old->OnHide(old);
+    if (alive.expired())
+        return;
+    if (TTabSheet* now = ActivePage(); now && now->OnShow)
+        now->OnShow(now);
 }
 
-void TPageControl::SetActivePage(TTabSheet* page) {
+void TPageControl::SetActivePage(TTabSheet* page)
+{
     auto it = std::find(m_pages.begin(), m_pages.end(), page);
-    if (it != m_pages.end()) SetActivePageIndex(static_cast<int>(it - m_pages.begin()));
+    if (it != m_pages.end())
+        SetActivePageIndex(static_cast<int>(it - m_pages.begin()));
 }
 
-void TPageControl::UserSelected(int index) {
-    if (index < 0 || index >= PageCount() || index == m_activeIndex) return;
+void TPageControl::UserSelected(int index)
+{
+    if (index < 0 || index >= PageCount() || index == m_activeIndex)
+        return;
     bool allow = true;
     auto alive = AliveToken();
-    if (OnChanging) OnChanging(this, allow);
-    if (alive.expired()) return;
+    if (OnChanging)
+        OnChanging(this, allow);
+    if (alive.expired())
+        return;
     if (!allow) {
         ShowPage(m_activeIndex);
         return;
@@ -149,48 +177,64 @@ void TPageControl::UserSelected(int index) {
     TTabSheet* old = ActivePage();
     m_activeIndex = index;
     ShowPage(index);
-    if (old && old->OnHide) old->OnHide(old);
-    if (alive.expired()) return;
-    if (TTabSheet* now = ActivePage(); now && now->OnShow) now->OnShow(now);
-    if (alive.expired()) return;
-    if (OnChange) OnChange(this);
+    if (old && old->OnHide)
+        old->OnHide(old);
+    if (alive.expired())
+        return;
+    if (TTabSheet* now = ActivePage(); now && now->OnShow)
+        now->OnShow(now);
+    if (alive.expired())
+        return;
+    if (OnChange)
+        OnChange(this);
 }
 
-TTabSheet* TPageControl::FindNextPage(TTabSheet* current, bool goForward, bool checkTabVisible) const {
-    if (m_pages.empty()) return nullptr;
+TTabSheet* TPageControl::FindNextPage(TTabSheet* current, bool goForward, bool checkTabVisible) const
+{
+    if (m_pages.empty())
+        return nullptr;
     int start = -1;
     for (int i = 0; i < PageCount(); ++i)
-        if (m_pages[static_cast<size_t>(i)] == current) start = i;
-    if (start < 0) start = goForward ? PageCount() - 1 : 0;
+        if (m_pages[static_cast<size_t>(i)] == current)
+            start = i;
+    if (start < 0)
+        start = goForward ? PageCount() - 1 : 0;
     int i = start;
     for (int n = 0; n < PageCount(); ++n) {
         i = goForward ? (i + 1) % PageCount() : (i - 1 + PageCount()) % PageCount();
         TTabSheet* p = m_pages[static_cast<size_t>(i)];
-        if (!checkTabVisible || p->TabVisible()) return p;
+        if (!checkTabVisible || p->TabVisible())
+            return p;
     }
     return nullptr;
 }
 
-void TPageControl::SelectNextPage(bool goForward) {
+void TPageControl::SelectNextPage(bool goForward)
+{
     TTabSheet* next = FindNextPage(ActivePage(), goForward, true);
-    if (!next || next == ActivePage()) return;
+    if (!next || next == ActivePage())
+        return;
     UserSelected(next->PageIndex());
 }
 
-void TPageControl::PlaceSheets() {
+void TPageControl::PlaceSheets()
+{
     auto* w = static_cast<QTabWidget*>(Handle());
-    if (!w) return;
+    if (!w)
+        return;
     int tabHeight = w->tabBar()->sizeHint().height();
     int sw = std::max(0, Width() - 8);
     int sh = std::max(0, Height() - tabHeight - 8);
     for (TTabSheet* page : m_pages) {
         QWidget* pw = impl::Access::Widget(page);
-        if (pw && pw->isVisible() && pw->width() > 0) continue;   // Qt has laid it out
+        if (pw && pw->isVisible() && pw->width() > 0)
+            continue; // Qt has laid it out
         impl::Access::SetBoundsRaw(page, 0, 0, sw, sh);
     }
 }
 
-void TPageControl::Resized(int oldWidth, int oldHeight) {
+void TPageControl::Resized(int oldWidth, int oldHeight)
+{
     PlaceSheets();
     TWinControl::Resized(oldWidth, oldHeight);
 }
@@ -198,22 +242,28 @@ void TPageControl::Resized(int oldWidth, int oldHeight) {
 // ---- TTabSheet
 
 TTabSheet::TTabSheet(TPageControl* pageControl, UnicodeStringView name)
-    : TWinControl(pageControl, name), m_pageControl(pageControl) {
+    : TWinControl(pageControl, name), m_pageControl(pageControl)
+{
     SetTabStop(false);
-    if (m_pageControl) m_pageControl->AddPage(this);
+    if (m_pageControl)
+        m_pageControl->AddPage(this);
     auto* w = new QWidget;
     w->setFocusPolicy(Qt::NoFocus);
     AttachWidget(w);
-    if (m_pageControl) m_pageControl->PlaceSheets();
+    if (m_pageControl)
+        m_pageControl->PlaceSheets();
 }
 
-TTabSheet::~TTabSheet() {
+TTabSheet::~TTabSheet()
+{
     MarkDestroying();
     DestroyComponents();
-    if (m_pageControl) m_pageControl->RemovePage(this);
+    if (m_pageControl)
+        m_pageControl->RemovePage(this);
 }
 
-void TTabSheet::SetCaption(UnicodeStringView caption) {
+void TTabSheet::SetCaption(UnicodeStringView caption)
+{
     m_caption = UnicodeString(caption);
     if (m_pageControl) {
         auto* w = static_cast<QTabWidget*>(m_pageControl->Handle());
@@ -222,7 +272,8 @@ void TTabSheet::SetCaption(UnicodeStringView caption) {
     UpdateAccessibleName();
 }
 
-void TTabSheet::SetTabVisible(bool visible) {
+void TTabSheet::SetTabVisible(bool visible)
+{
     m_tabVisible = visible;
     if (m_pageControl) {
         auto* w = static_cast<QTabWidget*>(m_pageControl->Handle());
@@ -233,19 +284,24 @@ void TTabSheet::SetTabVisible(bool visible) {
     }
 }
 
-int TTabSheet::PageIndex() const {
-    if (!m_pageControl) return -1;
+int TTabSheet::PageIndex() const
+{
+    if (!m_pageControl)
+        return -1;
     const auto& pages = m_pageControl->m_pages;
     auto it = std::find(pages.begin(), pages.end(), this);
     return it == pages.end() ? -1 : static_cast<int>(it - pages.begin());
 }
 
-void TTabSheet::SetPageIndex(int index) {
-    if (!m_pageControl) return;
+void TTabSheet::SetPageIndex(int index)
+{
+    if (!m_pageControl)
+        return;
     auto& pages = m_pageControl->m_pages;
     const int from = PageIndex();
     index = std::clamp(index, 0, static_cast<int>(pages.size()) - 1);
-    if (from < 0 || from == index) return;
+    if (from < 0 || from == index)
+        return;
     TTabSheet* active = m_pageControl->ActivePage();
     pages.erase(pages.begin() + from);
     pages.insert(pages.begin() + index, this);
@@ -257,54 +313,71 @@ void TTabSheet::SetPageIndex(int index) {
     m_pageControl->m_activeIndex = it == pages.end() ? -1 : static_cast<int>(it - pages.begin());
 }
 
-bool TTabSheet::Showing() const {
+bool TTabSheet::Showing() const
+{
     return Visible() && m_tabVisible && m_pageControl && m_pageControl->ActivePage() == this &&
            m_pageControl->Showing();
 }
 
-void TTabSheet::SetBounds(int left, int top, int width, int height) {
+void TTabSheet::SetBounds(int left, int top, int width, int height)
+{
     // The page control places its sheets.
-    if (InternalBoundsChange()) TWinControl::SetBounds(left, top, width, height);
+    if (InternalBoundsChange())
+        TWinControl::SetBounds(left, top, width, height);
 }
 
-void impl::Access::SheetResized(TTabSheet* s, int w, int h) { s->SetBoundsRaw(0, 0, w, h); }
+void impl::Access::SheetResized(TTabSheet* s, int w, int h)
+{
+    s->SetBoundsRaw(0, 0, w, h);
+}
 
 // ---- TStatusBar
 
-void TStatusPanel::SetText(UnicodeStringView text) {
-    if (text == m_text) return;
+void TStatusPanel::SetText(UnicodeStringView text)
+{
+    if (text == m_text)
+        return;
     m_text = UnicodeString(text);
     m_bar->PanelsChanged();
 }
-void TStatusPanel::SetWidth(int width) {
+void TStatusPanel::SetWidth(int width)
+{
     m_width = std::max(0, width);
     m_bar->PanelsChanged();
 }
-void TStatusPanel::SetAlignment(TAlignment a) {
+void TStatusPanel::SetAlignment(TAlignment a)
+{
     m_alignment = a;
     m_bar->PanelsChanged();
 }
 
-TStatusPanel* TStatusPanels::Add() {
+TStatusPanel* TStatusPanels::Add()
+{
     m_panels.push_back(std::make_unique<TStatusPanel>(m_bar));
     m_bar->PanelsChanged();
     return m_panels.back().get();
 }
-TStatusPanel* TStatusPanels::Items(int index) const {
-    if (index < 0 || index >= Count()) return nullptr;
+TStatusPanel* TStatusPanels::Items(int index) const
+{
+    if (index < 0 || index >= Count())
+        return nullptr;
     return m_panels[static_cast<size_t>(index)].get();
 }
-void TStatusPanels::Delete(int index) {
-    if (index < 0 || index >= Count()) return;
+void TStatusPanels::Delete(int index)
+{
+    if (index < 0 || index >= Count())
+        return;
     m_panels.erase(m_panels.begin() + index);
     m_bar->PanelsChanged();
 }
-void TStatusPanels::Clear() {
+void TStatusPanels::Clear()
+{
     m_panels.clear();
     m_bar->PanelsChanged();
 }
 
-TStatusBar::TStatusBar(TWinControl* parent, UnicodeStringView name) : TWinControl(parent, name) {
+TStatusBar::TStatusBar(TWinControl* parent, UnicodeStringView name) : TWinControl(parent, name)
+{
     SetTabStop(false);
     auto* w = new StatusWidget(this);
     w->setFocusPolicy(Qt::NoFocus);
@@ -313,48 +386,64 @@ TStatusBar::TStatusBar(TWinControl* parent, UnicodeStringView name) : TWinContro
     SetAlign(alBottom);
 }
 
-UnicodeString TStatusBar::ShownText(int panel) const {
-    if (panel < 0) return m_simplePanel || const_cast<TStatusBar*>(this)->m_panels.Count() == 0 ? m_simpleText : u"";
-    if (m_simplePanel) return u"";
+UnicodeString TStatusBar::ShownText(int panel) const
+{
+    if (panel < 0)
+        return m_simplePanel || const_cast<TStatusBar*>(this)->m_panels.Count() == 0 ? m_simpleText : u"";
+    if (m_simplePanel)
+        return u"";
     TStatusPanel* p = const_cast<TStatusBar*>(this)->m_panels.Items(panel);
     return p ? p->Text() : UnicodeString();
 }
 
-UnicodeString TStatusBar::AccessibleText() const {
-    if (m_simplePanel || const_cast<TStatusBar*>(this)->m_panels.Count() == 0) return m_simpleText;
+UnicodeString TStatusBar::AccessibleText() const
+{
+    if (m_simplePanel || const_cast<TStatusBar*>(this)->m_panels.Count() == 0)
+        return m_simpleText;
     return ShownText(0);
 }
 
-void TStatusBar::PanelsChanged() {
+void TStatusBar::PanelsChanged()
+{
     UpdateAccessibleName();
     Invalidate();
 }
 
-void TStatusBar::SetSimplePanel(bool v) {
+void TStatusBar::SetSimplePanel(bool v)
+{
     m_simplePanel = v;
     PanelsChanged();
 }
 
-void TStatusBar::SetSimpleText(UnicodeStringView text) {
-    if (text == m_simpleText) return;
+void TStatusBar::SetSimpleText(UnicodeStringView text)
+{
+    if (text == m_simpleText)
+        return;
     m_simpleText = UnicodeString(text);
     PanelsChanged();
 }
 
-void TStatusBar::SetSizeGrip(bool v) { m_sizeGrip = v; }
+void TStatusBar::SetSizeGrip(bool v)
+{
+    m_sizeGrip = v;
+}
 
-void TStatusBar::ShowApplicationHint(UnicodeStringView hint) {
+void TStatusBar::ShowApplicationHint(UnicodeStringView hint)
+{
     if (OnHint) {
         OnHint(this);
         return;
     }
-    if (m_simplePanel || m_panels.Count() == 0) SetSimpleText(hint);
-    else m_panels.Items(0)->SetText(hint);
+    if (m_simplePanel || m_panels.Count() == 0)
+        SetSimpleText(hint);
+    else
+        m_panels.Items(0)->SetText(hint);
 }
 
 // ---- TUpDown
 
-TUpDown::TUpDown(TWinControl* parent, UnicodeStringView name) : TWinControl(parent, name) {
+TUpDown::TUpDown(TWinControl* parent, UnicodeStringView name) : TWinControl(parent, name)
+{
     SetTabStop(false);
     auto* w = new QWidget;
     w->setFocusPolicy(Qt::NoFocus);
@@ -379,75 +468,94 @@ TUpDown::TUpDown(TWinControl* parent, UnicodeStringView name) : TWinControl(pare
     AttachWidget(w);
 }
 
-void TUpDown::SetMin(int v) {
+void TUpDown::SetMin(int v)
+{
     m_min = v;
     SetPosition(m_position);
 }
-void TUpDown::SetMax(int v) {
+void TUpDown::SetMax(int v)
+{
     m_max = v;
     SetPosition(m_position);
 }
 
-void TUpDown::SetPosition(int v) {
+void TUpDown::SetPosition(int v)
+{
     const int lo = std::min(m_min, m_max), hi = std::max(m_min, m_max);
     m_position = std::clamp(v, lo, hi);
     UpdateAssociate();
 }
 
-void TUpDown::Step(TUDBtnType button) {
+void TUpDown::Step(TUDBtnType button)
+{
     bool allow = true;
     auto alive = AliveToken();
-    if (OnChanging) OnChanging(this, allow);
-    if (!allow || alive.expired()) return;
+    if (OnChanging)
+        OnChanging(this, allow);
+    if (!allow || alive.expired())
+        return;
     const int lo = std::min(m_min, m_max), hi = std::max(m_min, m_max);
     int next = m_position + (button == btNext ? m_increment : -m_increment);
-    if (next > hi) next = m_wrap ? lo : hi;
-    if (next < lo) next = m_wrap ? hi : lo;
+    if (next > hi)
+        next = m_wrap ? lo : hi;
+    if (next < lo)
+        next = m_wrap ? hi : lo;
     m_position = next;
     UpdateAssociate();
-    if (OnClick) OnClick(this, button);
+    if (OnClick)
+        OnClick(this, button);
 }
 
-void TUpDown::SetAssociate(TWinControl* control) {
-    if (m_associate) RemoveFreeNotification(m_associate);
+void TUpDown::SetAssociate(TWinControl* control)
+{
+    if (m_associate)
+        RemoveFreeNotification(m_associate);
     m_associate = control;
-    if (!control) return;
+    if (!control)
+        return;
     FreeNotification(control);
     SetBounds(control->Left() + control->Width(), control->Top(), Width(), control->Height());
     UpdateAssociate();
 }
 
-void TUpDown::UpdateAssociate() {
+void TUpDown::UpdateAssociate()
+{
     auto* edit = dynamic_cast<TEdit*>(m_associate);
-    if (!edit) return;
+    if (!edit)
+        return;
     const UnicodeString digits = plat::IntToStr(m_position < 0 ? -static_cast<long long>(m_position) : m_position);
     UnicodeString text = m_position < 0 ? u"-" : u"";
     for (size_t i = 0; i < digits.size(); ++i) {
-        if (m_thousands && i > 0 && (digits.size() - i) % 3 == 0) text.push_back(u',');
+        if (m_thousands && i > 0 && (digits.size() - i) % 3 == 0)
+            text.push_back(u',');
         text.push_back(digits[i]);
     }
     edit->SetText(text);
 }
 
-void TUpDown::SetOrientation(TUDOrientation o) {
+void TUpDown::SetOrientation(TUDOrientation o)
+{
     m_orientation = o;
     auto* w = Handle();
     auto* up = w->findChild<QToolButton*>(QStringLiteral("next"));
     auto* down = w->findChild<QToolButton*>(QStringLiteral("prev"));
     up->setArrowType(o == udVertical ? Qt::UpArrow : Qt::RightArrow);
     down->setArrowType(o == udVertical ? Qt::DownArrow : Qt::LeftArrow);
-    static_cast<QBoxLayout*>(w->layout())->setDirection(o == udVertical ? QBoxLayout::TopToBottom
-                                                                         : QBoxLayout::RightToLeft);
+    static_cast<QBoxLayout*>(w->layout())
+        ->setDirection(o == udVertical ? QBoxLayout::TopToBottom : QBoxLayout::RightToLeft);
 }
 
-void TUpDown::Notification(TComponent* component, TOperation operation) {
+void TUpDown::Notification(TComponent* component, TOperation operation)
+{
     TWinControl::Notification(component, operation);
-    if (operation == opRemove && component == m_associate) m_associate = nullptr;
+    if (operation == opRemove && component == m_associate)
+        m_associate = nullptr;
 }
 
 // ---- TProgressBar
 
-TProgressBar::TProgressBar(TWinControl* parent, UnicodeStringView name) : TWinControl(parent, name) {
+TProgressBar::TProgressBar(TWinControl* parent, UnicodeStringView name) : TWinControl(parent, name)
+{
     SetTabStop(false);
     auto* w = new QProgressBar;
     w->setTextVisible(false);
@@ -457,30 +565,35 @@ TProgressBar::TProgressBar(TWinControl* parent, UnicodeStringView name) : TWinCo
     Push();
 }
 
-void TProgressBar::Push() {
+void TProgressBar::Push()
+{
     auto* w = static_cast<QProgressBar*>(Handle());
     w->setRange(m_min, std::max(m_min, m_max));
     w->setValue(m_position);
 }
 
-void TProgressBar::SetMin(int v) {
+void TProgressBar::SetMin(int v)
+{
     m_min = v;
     m_position = std::max(m_position, m_min);
     Push();
 }
-void TProgressBar::SetMax(int v) {
+void TProgressBar::SetMax(int v)
+{
     m_max = v;
     m_position = std::min(m_position, std::max(m_min, m_max));
     Push();
 }
-void TProgressBar::SetPosition(int v) {
+void TProgressBar::SetPosition(int v)
+{
     m_position = std::clamp(v, m_min, std::max(m_min, m_max));
     Push();
 }
 
 // ---- TDateTimePicker
 
-TDateTimePicker::TDateTimePicker(TWinControl* parent, UnicodeStringView name) : TWinControl(parent, name) {
+TDateTimePicker::TDateTimePicker(TWinControl* parent, UnicodeStringView name) : TWinControl(parent, name)
+{
     plat::DateTime now = plat::Now();
     m_date = TDate{now.year, now.month, now.day};
     m_time = TTime{now.hour, now.minute, now.second};
@@ -492,54 +605,67 @@ TDateTimePicker::TDateTimePicker(TWinControl* parent, UnicodeStringView name) : 
     ApplyFormat();
     Push();
     QObject::connect(w, &QDateTimeEdit::dateTimeChanged, w, impl::Guarded(this, [this](const QDateTime& dt) {
-        if (m_pushing) return;
-        UserChanged(TDate{dt.date().year(), dt.date().month(), dt.date().day()},
-                    TTime{dt.time().hour(), dt.time().minute(), dt.time().second()});
-    }));
+                         if (m_pushing)
+                             return;
+                         UserChanged(TDate{dt.date().year(), dt.date().month(), dt.date().day()},
+                                     TTime{dt.time().hour(), dt.time().minute(), dt.time().second()});
+                     }));
 }
 
-void TDateTimePicker::Push() {
+void TDateTimePicker::Push()
+{
     auto* w = static_cast<QDateTimeEdit*>(Handle());
     m_pushing = true;
     w->setDateRange(QDate(m_minDate.Year, m_minDate.Month, m_minDate.Day),
                     QDate(m_maxDate.Year, m_maxDate.Month, m_maxDate.Day));
-    w->setDateTime(QDateTime(QDate(m_date.Year, m_date.Month, m_date.Day),
-                             QTime(m_time.Hour, m_time.Minute, m_time.Second)));
+    w->setDateTime(
+        QDateTime(QDate(m_date.Year, m_date.Month, m_date.Day), QTime(m_time.Hour, m_time.Minute, m_time.Second)));
     m_pushing = false;
 }
 
-void TDateTimePicker::ApplyFormat() {
+void TDateTimePicker::ApplyFormat()
+{
     auto* w = static_cast<QDateTimeEdit*>(Handle());
     QString format;
-    if (!m_format.empty()) format = QtDateFormat(m_format);
-    else if (m_kind == dtkTime) format = QStringLiteral("H:mm:ss");
-    else if (m_dateFormat == dfLong) format = QStringLiteral("yyyy'年'M'月'd'日'");
-    else format = QStringLiteral("yyyy/MM/dd");
+    if (!m_format.empty())
+        format = QtDateFormat(m_format);
+    else if (m_kind == dtkTime)
+        format = QStringLiteral("H:mm:ss");
+    else if (m_dateFormat == dfLong)
+        format = QStringLiteral("yyyy'年'M'月'd'日'");
+    else
+        format = QStringLiteral("yyyy/MM/dd");
     m_pushing = true;
     w->setDisplayFormat(format);
     w->setCalendarPopup(m_kind == dtkDate);
     m_pushing = false;
 }
 
-static bool Before(TDate a, TDate b) { return a.YyyyMmDd() < b.YyyyMmDd(); }
+static bool Before(TDate a, TDate b)
+{
+    return a.YyyyMmDd() < b.YyyyMmDd();
+}
 
-bool TDateTimePicker::SetDate(TDate date) {
-    if (!date.Valid() || Before(date, m_minDate) || Before(m_maxDate, date)) return false;
+bool TDateTimePicker::SetDate(TDate date)
+{
+    if (!date.Valid() || Before(date, m_minDate) || Before(m_maxDate, date))
+        return false;
     m_date = date;
     Push();
     return true;
 }
 
-bool TDateTimePicker::SetTime(TTime time) {
-    if (time.Hour < 0 || time.Hour > 23 || time.Minute < 0 || time.Minute > 59 || time.Second < 0 ||
-        time.Second > 59)
+bool TDateTimePicker::SetTime(TTime time)
+{
+    if (time.Hour < 0 || time.Hour > 23 || time.Minute < 0 || time.Minute > 59 || time.Second < 0 || time.Second > 59)
         return false;
     m_time = time;
     Push();
     return true;
 }
 
-plat::DateTime TDateTimePicker::DateTime() const {
+plat::DateTime TDateTimePicker::DateTime() const
+{
     plat::DateTime dt;
     dt.year = m_date.Year;
     dt.month = m_date.Month;
@@ -551,51 +677,68 @@ plat::DateTime TDateTimePicker::DateTime() const {
     return dt;
 }
 
-bool TDateTimePicker::SetDateTime(const plat::DateTime& value) {
+bool TDateTimePicker::SetDateTime(const plat::DateTime& value)
+{
     TDate d{value.year, value.month, value.day};
     TTime t{value.hour, value.minute, value.second};
-    if (!d.Valid() || Before(d, m_minDate) || Before(m_maxDate, d)) return false;
-    if (t.Hour < 0 || t.Hour > 23 || t.Minute < 0 || t.Minute > 59 || t.Second < 0 || t.Second > 59) return false;
+    if (!d.Valid() || Before(d, m_minDate) || Before(m_maxDate, d))
+        return false;
+    if (t.Hour < 0 || t.Hour > 23 || t.Minute < 0 || t.Minute > 59 || t.Second < 0 || t.Second > 59)
+        return false;
     m_date = d;
     m_time = t;
     Push();
     return true;
 }
 
-void TDateTimePicker::SetKind(TDateTimeKind kind) {
+void TDateTimePicker::SetKind(TDateTimeKind kind)
+{
     m_kind = kind;
     ApplyFormat();
 }
-void TDateTimePicker::SetDateFormat(TDTDateFormat f) {
+void TDateTimePicker::SetDateFormat(TDTDateFormat f)
+{
     m_dateFormat = f;
     ApplyFormat();
 }
-void TDateTimePicker::SetFormat(UnicodeStringView format) {
+void TDateTimePicker::SetFormat(UnicodeStringView format)
+{
     m_format = UnicodeString(format);
     ApplyFormat();
 }
-void TDateTimePicker::SetMinDate(TDate d) {
-    if (!d.Valid()) return;
+void TDateTimePicker::SetMinDate(TDate d)
+{
+    if (!d.Valid())
+        return;
     m_minDate = d;
-    if (Before(m_date, d)) m_date = d;
+    if (Before(m_date, d))
+        m_date = d;
     Push();
 }
-void TDateTimePicker::SetMaxDate(TDate d) {
-    if (!d.Valid()) return;
+void TDateTimePicker::SetMaxDate(TDate d)
+{
+    if (!d.Valid())
+        return;
     m_maxDate = d;
-    if (Before(d, m_date)) m_date = d;
+    if (Before(d, m_date))
+        m_date = d;
     Push();
 }
 
-void TDateTimePicker::UserChanged(TDate date, TTime time) {
-    if (date == m_date && time == m_time) return;
+void TDateTimePicker::UserChanged(TDate date, TTime time)
+{
+    if (date == m_date && time == m_time)
+        return;
     m_date = date;
     m_time = time;
-    if (OnChange) OnChange(this);
+    if (OnChange)
+        OnChange(this);
 }
 
-void TDateTimePicker::ApplyColor() {
-    if (!Handle()) return;
+void TDateTimePicker::ApplyColor()
+{
+    if (!Handle())
+        return;
     QPalette pal = Handle()->palette();
     pal.setColor(QPalette::Base, impl::ToQColor(Color()));
     Handle()->setPalette(pal);

@@ -16,7 +16,7 @@ public:
     ~TPageControl() override;
 
     int PageCount() const { return static_cast<int>(m_pages.size()); }
-    TTabSheet* Pages(int index) const;   // nullptr out of range
+    TTabSheet* Pages(int index) const; // nullptr out of range
     int ActivePageIndex() const { return m_activeIndex; }
     // From code: the page is shown and no handler runs.
     void SetActivePageIndex(int index);
@@ -104,7 +104,7 @@ public:
     explicit TStatusPanels(TStatusBar* bar) : m_bar(bar) {}
     TStatusPanel* Add();
     int Count() const { return static_cast<int>(m_panels.size()); }
-    TStatusPanel* Items(int index) const;   // nullptr out of range
+    TStatusPanel* Items(int index) const; // nullptr out of range
     TStatusPanel* operator[](int index) const { return Items(index); }
     void Delete(int index);
     void Clear();

@@ -9,12 +9,14 @@ namespace vcl {
 
 using impl::ToQ;
 
-UnicodeString GetShortHint(UnicodeStringView hint) {
+UnicodeString GetShortHint(UnicodeStringView hint)
+{
     size_t bar = hint.find(u'|');
     return UnicodeString(bar == UnicodeStringView::npos ? hint : hint.substr(0, bar));
 }
 
-UnicodeString GetLongHint(UnicodeStringView hint) {
+UnicodeString GetLongHint(UnicodeStringView hint)
+{
     size_t bar = hint.find(u'|');
     return UnicodeString(bar == UnicodeStringView::npos ? hint : hint.substr(bar + 1));
 }
@@ -24,7 +26,8 @@ UnicodeString GetLongHint(UnicodeStringView hint) {
 TControl::TControl(TWinControl* parent, UnicodeStringView name) : TControl(parent, parent, name) {}
 
 TControl::TControl(TComponent* owner, TWinControl* parent, UnicodeStringView name)
-    : TComponent(owner, name), m_parent(parent) {
+    : TComponent(owner, name), m_parent(parent)
+{
     if (m_parent) {
         m_fontFromParent = true;
         m_font = m_parent->m_font;
@@ -34,21 +37,25 @@ TControl::TControl(TComponent* owner, TWinControl* parent, UnicodeStringView nam
     m_font.OnChange = [this] { FontChanged(); };
 }
 
-TControl::~TControl() {
+TControl::~TControl()
+{
     MarkDestroying();
     DestroyComponents();
     if (Application && impl::Access::MouseControl(Application) == this)
         impl::Access::MouseControl(Application) = nullptr;
-    if (m_parent) m_parent->RemoveControl(this);
+    if (m_parent)
+        m_parent->RemoveControl(this);
     delete m_bridge;
     m_bridge = nullptr;
     delete m_widget;
     m_widget = nullptr;
 }
 
-void TControl::AttachWidget(QWidget* widget) {
+void TControl::AttachWidget(QWidget* widget)
+{
     m_widget = widget;
-    if (m_parent) m_parent->AdoptChildWidget(this, widget);
+    if (m_parent)
+        m_parent->AdoptChildWidget(this, widget);
     widget->setObjectName(ToQ(Name()));
     widget->setAccessibleDescription(ToQ(Name()));
     m_bridge = new impl::ControlBridge(this);
@@ -56,16 +63,20 @@ void TControl::AttachWidget(QWidget* widget) {
     ApplyFont();
     ApplyColor();
     ApplyBounds();
-    if (m_parent && !ParentShowsWidget()) widget->setVisible(m_visible);
+    if (m_parent && !ParentShowsWidget())
+        widget->setVisible(m_visible);
     widget->setEnabled(m_enabled);
     UpdateAccessibleName();
 }
 
-void TControl::WatchWidget(QWidget* part) {
-    if (m_bridge) m_bridge->Watch(part);
+void TControl::WatchWidget(QWidget* part)
+{
+    if (m_bridge)
+        m_bridge->Watch(part);
 }
 
-void TControl::SetName(UnicodeStringView name) {
+void TControl::SetName(UnicodeStringView name)
+{
     TComponent::SetName(name);
     if (m_widget) {
         m_widget->setObjectName(ToQ(name));
@@ -74,23 +85,29 @@ void TControl::SetName(UnicodeStringView name) {
     UpdateAccessibleName();
 }
 
-void TControl::UpdateAccessibleName() {
-    if (m_widget) m_widget->setAccessibleName(impl::StripAccel(AccessibleText()));
+void TControl::UpdateAccessibleName()
+{
+    if (m_widget)
+        m_widget->setAccessibleName(impl::StripAccel(AccessibleText()));
 }
 
-TForm* TControl::ParentForm() const {
+TForm* TControl::ParentForm() const
+{
     const TControl* c = this;
     while (c) {
-        if (auto* form = dynamic_cast<const TForm*>(c)) return const_cast<TForm*>(form);
+        if (auto* form = dynamic_cast<const TForm*>(c))
+            return const_cast<TForm*>(form);
         c = c->m_parent;
     }
     return nullptr;
 }
 
-void TControl::SetBounds(int left, int top, int width, int height) {
+void TControl::SetBounds(int left, int top, int width, int height)
+{
     width = std::max(0, width);
     height = std::max(0, height);
-    if (left == m_left && top == m_top && width == m_width && height == m_height) return;
+    if (left == m_left && top == m_top && width == m_width && height == m_height)
+        return;
     const int oldWidth = m_width;
     const int oldHeight = m_height;
     m_left = left;
@@ -98,89 +115,126 @@ void TControl::SetBounds(int left, int top, int width, int height) {
     m_width = width;
     m_height = height;
     ApplyBounds();
-    if (oldWidth != width || oldHeight != height) Resized(oldWidth, oldHeight);
-    if (m_parent && m_align != alNone && !m_parent->m_aligning) m_parent->Realign();
+    if (oldWidth != width || oldHeight != height)
+        Resized(oldWidth, oldHeight);
+    if (m_parent && m_align != alNone && !m_parent->m_aligning)
+        m_parent->Realign();
     if (m_internalBounds == 0) {
         if (TForm* form = ParentForm(); form && form != this && form->m_resizeKit)
             form->m_resizeKit->ControlMoved(this);
     }
 }
 
-void TControl::SetBoundsRaw(int left, int top, int width, int height) {
+void TControl::SetBoundsRaw(int left, int top, int width, int height)
+{
     ++m_internalBounds;
     SetBounds(left, top, width, height);
     --m_internalBounds;
 }
 
-bool TControl::InternalBoundsChange() const { return m_internalBounds > 0; }
-
-void TControl::ApplyBounds() {
-    if (m_widget) m_widget->setGeometry(m_left, m_top, m_width, m_height);
+bool TControl::InternalBoundsChange() const
+{
+    return m_internalBounds > 0;
 }
 
-void TControl::Resized(int, int) {
-    if (OnResize) OnResize(this);
+void TControl::ApplyBounds()
+{
+    if (m_widget)
+        m_widget->setGeometry(m_left, m_top, m_width, m_height);
 }
 
-TPoint TControl::ClientToScreen(TPoint p) const {
-    if (!m_widget) return p;
+void TControl::Resized(int, int)
+{
+    if (OnResize)
+        OnResize(this);
+}
+
+TPoint TControl::ClientToScreen(TPoint p) const
+{
+    if (!m_widget)
+        return p;
     QPoint g = m_widget->mapToGlobal(QPoint(p.X, p.Y));
     return TPoint{g.x(), g.y()};
 }
 
-TPoint TControl::ScreenToClient(TPoint p) const {
-    if (!m_widget) return p;
+TPoint TControl::ScreenToClient(TPoint p) const
+{
+    if (!m_widget)
+        return p;
     QPoint l = m_widget->mapFromGlobal(QPoint(p.X, p.Y));
     return TPoint{l.x(), l.y()};
 }
 
-void TControl::SetVisible(bool visible) {
-    if (visible == m_visible) return;
+void TControl::SetVisible(bool visible)
+{
+    if (visible == m_visible)
+        return;
     m_visible = visible;
-    if (m_widget) m_widget->setVisible(visible);
-    if (m_parent && m_align != alNone) m_parent->Realign();
+    if (m_widget)
+        m_widget->setVisible(visible);
+    if (m_parent && m_align != alNone)
+        m_parent->Realign();
     VisibleChanged();
 }
 
-bool TControl::Showing() const { return m_visible && m_parent && m_parent->Showing(); }
-
-void TControl::SetEnabled(bool enabled) {
-    if (enabled == m_enabled) return;
-    m_enabled = enabled;
-    if (m_widget) m_widget->setEnabled(enabled);
+bool TControl::Showing() const
+{
+    return m_visible && m_parent && m_parent->Showing();
 }
 
-bool TControl::EnabledChain() const {
+void TControl::SetEnabled(bool enabled)
+{
+    if (enabled == m_enabled)
+        return;
+    m_enabled = enabled;
+    if (m_widget)
+        m_widget->setEnabled(enabled);
+}
+
+bool TControl::EnabledChain() const
+{
     for (const TControl* c = this; c; c = c->m_parent)
-        if (!c->m_enabled) return false;
+        if (!c->m_enabled)
+            return false;
     return true;
 }
 
-void TControl::SetAlign(TAlign align) {
-    if (align == m_align) return;
+void TControl::SetAlign(TAlign align)
+{
+    if (align == m_align)
+        return;
     m_align = align;
-    if (m_parent) m_parent->Realign();
+    if (m_parent)
+        m_parent->Realign();
 }
 
-void TControl::SetParentFont(bool parentFont) {
+void TControl::SetParentFont(bool parentFont)
+{
     m_parentFont = parentFont;
-    if (parentFont && m_parent) ParentFontChanged(m_parent->m_font);
+    if (parentFont && m_parent)
+        ParentFontChanged(m_parent->m_font);
 }
 
-void TControl::FontChanged() {
-    if (!m_fontFromParent) m_parentFont = false;
+void TControl::FontChanged()
+{
+    if (!m_fontFromParent)
+        m_parentFont = false;
     ApplyFont();
 }
 
-void TControl::ParentFontChanged(const TFont& parentFont) {
-    if (!m_parentFont) return;
+void TControl::ParentFontChanged(const TFont& parentFont)
+{
+    if (!m_parentFont)
+        return;
     m_fontFromParent = true;
     m_font = parentFont;
     m_fontFromParent = false;
 }
 
-void TControl::ApplyFont() {
-    if (!m_widget) return;
+void TControl::ApplyFont()
+{
+    if (!m_widget)
+        return;
     m_widget->setFont(impl::ToQFont(m_font));
     QPalette pal = m_widget->palette();
     QColor text = impl::ToQColor(m_font.Color());
@@ -190,64 +244,89 @@ void TControl::ApplyFont() {
     m_widget->setPalette(pal);
 }
 
-void TControl::SetColor(TColor color) {
+void TControl::SetColor(TColor color)
+{
     m_parentColor = false;
-    if (color == m_color) return;
+    if (color == m_color)
+        return;
     m_color = color;
     ApplyColor();
 }
 
-void TControl::SetParentColor(bool parentColor) {
+void TControl::SetParentColor(bool parentColor)
+{
     m_parentColor = parentColor;
-    if (parentColor && m_parent) ParentColorChanged(m_parent->m_color);
+    if (parentColor && m_parent)
+        ParentColorChanged(m_parent->m_color);
 }
 
-void TControl::ParentColorChanged(TColor parentColor) {
-    if (!m_parentColor || parentColor == m_color) return;
+void TControl::ParentColorChanged(TColor parentColor)
+{
+    if (!m_parentColor || parentColor == m_color)
+        return;
     m_color = parentColor;
     ApplyColor();
 }
 
-void TControl::ApplyColor() {
-    if (!m_widget) return;
+void TControl::ApplyColor()
+{
+    if (!m_widget)
+        return;
     QPalette pal = m_widget->palette();
     pal.setColor(QPalette::Window, impl::ToQColor(m_color));
     m_widget->setPalette(pal);
 }
 
-bool TControl::ShowHint() const {
-    if (!m_parentShowHint) return m_showHint;
+bool TControl::ShowHint() const
+{
+    if (!m_parentShowHint)
+        return m_showHint;
     return m_parent ? m_parent->ShowHint() : m_showHint;
 }
 
-void TControl::SetCursor(TCursor cursor) {
+void TControl::SetCursor(TCursor cursor)
+{
     m_cursor = cursor;
-    if (!m_widget) return;
-    if (cursor == crDefault) m_widget->unsetCursor();
-    else m_widget->setCursor(impl::ToQtCursor(cursor));
+    if (!m_widget)
+        return;
+    if (cursor == crDefault)
+        m_widget->unsetCursor();
+    else
+        m_widget->setCursor(impl::ToQtCursor(cursor));
 }
 
-void TControl::SetGestures(bool on) {
+void TControl::SetGestures(bool on)
+{
     m_gestures = on;
-    if (!m_widget) return;
+    if (!m_widget)
+        return;
     for (Qt::GestureType g : {Qt::SwipeGesture, Qt::TapAndHoldGesture}) {
-        if (on) m_widget->grabGesture(g);
-        else m_widget->ungrabGesture(g);
+        if (on)
+            m_widget->grabGesture(g);
+        else
+            m_widget->ungrabGesture(g);
     }
 }
 
-void TControl::SetPopupMenu(TPopupMenu* menu) {
-    if (m_popupMenu) RemoveFreeNotification(m_popupMenu);
+void TControl::SetPopupMenu(TPopupMenu* menu)
+{
+    if (m_popupMenu)
+        RemoveFreeNotification(m_popupMenu);
     m_popupMenu = menu;
-    if (menu) FreeNotification(menu);
+    if (menu)
+        FreeNotification(menu);
 }
 
-void TControl::Notification(TComponent* component, TOperation operation) {
-    if (operation == opRemove && component == m_popupMenu) m_popupMenu = nullptr;
+void TControl::Notification(TComponent* component, TOperation operation)
+{
+    if (operation == opRemove && component == m_popupMenu)
+        m_popupMenu = nullptr;
 }
 
-void TControl::BringToFront() {
-    if (m_widget) m_widget->raise();
+void TControl::BringToFront()
+{
+    if (m_widget)
+        m_widget->raise();
     if (m_parent) {
         auto& list = m_parent->m_controls;
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
@@ -255,8 +334,10 @@ void TControl::BringToFront() {
     }
 }
 
-void TControl::SendToBack() {
-    if (m_widget) m_widget->lower();
+void TControl::SendToBack()
+{
+    if (m_widget)
+        m_widget->lower();
     if (m_parent) {
         auto& list = m_parent->m_controls;
         list.erase(std::remove(list.begin(), list.end(), this), list.end());
@@ -264,38 +345,55 @@ void TControl::SendToBack() {
     }
 }
 
-void TControl::Invalidate() {
-    if (m_widget) m_widget->update();
+void TControl::Invalidate()
+{
+    if (m_widget)
+        m_widget->update();
 }
 
-void TControl::Repaint() {
-    if (!m_widget) return;
-    if (m_syncPending) impl::Access::SyncNow(this);
+void TControl::Repaint()
+{
+    if (!m_widget)
+        return;
+    if (m_syncPending)
+        impl::Access::SyncNow(this);
     m_widget->repaint();
 }
 
-void TControl::Update() {
-    if (m_widget) m_widget->repaint();
+void TControl::Update()
+{
+    if (m_widget)
+        m_widget->repaint();
 }
 
-void TControl::Click() {
-    if (OnClick) OnClick(this);
+void TControl::Click()
+{
+    if (OnClick)
+        OnClick(this);
 }
 
-void TControl::DblClick() {
-    if (OnDblClick) OnDblClick(this);
+void TControl::DblClick()
+{
+    if (OnDblClick)
+        OnDblClick(this);
 }
 
-void TControl::ScheduleSync() {
-    if (!m_widget) return;
-    if (m_syncPending) return;
+void TControl::ScheduleSync()
+{
+    if (!m_widget)
+        return;
+    if (m_syncPending)
+        return;
     m_syncPending = true;
     // A hidden view catches up when it is shown (the bridge watches Show).
-    if (!m_widget->isVisible()) return;
+    if (!m_widget->isVisible())
+        return;
     auto alive = AliveToken();
     impl::Post(m_widget, [this, alive] {
-        if (alive.expired()) return;
-        if (m_widget->isVisible()) impl::Access::SyncNow(this);
+        if (alive.expired())
+            return;
+        if (m_widget->isVisible())
+            impl::Access::SyncNow(this);
     });
 }
 
@@ -303,12 +401,14 @@ void TControl::ScheduleSync() {
 
 TWinControl::TWinControl(TWinControl* parent, UnicodeStringView name) : TWinControl(parent, parent, name) {}
 
-TWinControl::TWinControl(TComponent* owner, TWinControl* parent, UnicodeStringView name)
-    : TControl(owner, parent, name) {
-    if (parent) parent->m_tabList.push_back(this);
+TWinControl::TWinControl(TComponent* owner, TWinControl* parent, UnicodeStringView name) : TControl(owner, parent, name)
+{
+    if (parent)
+        parent->m_tabList.push_back(this);
 }
 
-TWinControl::~TWinControl() {
+TWinControl::~TWinControl()
+{
     MarkDestroying();
     DestroyComponents();
     if (TWinControl* p = Parent()) {
@@ -317,118 +417,163 @@ TWinControl::~TWinControl() {
     }
 }
 
-TControl* TWinControl::Controls(int index) const {
-    if (index < 0 || index >= ControlCount()) return nullptr;
+TControl* TWinControl::Controls(int index) const
+{
+    if (index < 0 || index >= ControlCount())
+        return nullptr;
     return m_controls[static_cast<size_t>(index)];
 }
 
-void TWinControl::InsertControl(TControl* control) { m_controls.push_back(control); }
-
-void TWinControl::RemoveControl(TControl* control) {
-    m_controls.erase(std::remove(m_controls.begin(), m_controls.end(), control), m_controls.end());
-    if (TForm* form = ParentForm()) form->ControlRemoved(control);
+void TWinControl::InsertControl(TControl* control)
+{
+    m_controls.push_back(control);
 }
 
-void TWinControl::AdoptChildWidget(TControl*, QWidget* widget) { widget->setParent(ClientWidget()); }
+void TWinControl::RemoveControl(TControl* control)
+{
+    m_controls.erase(std::remove(m_controls.begin(), m_controls.end(), control), m_controls.end());
+    if (TForm* form = ParentForm())
+        form->ControlRemoved(control);
+}
 
-QWidget* TWinControl::ClientWidget() const { return Handle(); }
-QWidget* TWinControl::FocusWidget() const { return Handle(); }
+void TWinControl::AdoptChildWidget(TControl*, QWidget* widget)
+{
+    widget->setParent(ClientWidget());
+}
 
-int TWinControl::TabOrder() const {
+QWidget* TWinControl::ClientWidget() const
+{
+    return Handle();
+}
+QWidget* TWinControl::FocusWidget() const
+{
+    return Handle();
+}
+
+int TWinControl::TabOrder() const
+{
     TWinControl* p = Parent();
-    if (!p) return -1;
+    if (!p)
+        return -1;
     auto it = std::find(p->m_tabList.begin(), p->m_tabList.end(), this);
     return it == p->m_tabList.end() ? -1 : static_cast<int>(it - p->m_tabList.begin());
 }
 
-void TWinControl::SetTabOrder(int order) {
+void TWinControl::SetTabOrder(int order)
+{
     TWinControl* p = Parent();
-    if (!p) return;
+    if (!p)
+        return;
     auto& tabs = p->m_tabList;
     tabs.erase(std::remove(tabs.begin(), tabs.end(), this), tabs.end());
     order = std::clamp(order, 0, static_cast<int>(tabs.size()));
     tabs.insert(tabs.begin() + order, this);
 }
 
-void TWinControl::SetTabStop(bool tabStop) {
+void TWinControl::SetTabStop(bool tabStop)
+{
     m_tabStop = tabStop;
     if (QWidget* w = FocusWidget()) {
-        if (w->focusPolicy() != Qt::NoFocus) w->setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::ClickFocus);
+        if (w->focusPolicy() != Qt::NoFocus)
+            w->setFocusPolicy(tabStop ? Qt::StrongFocus : Qt::ClickFocus);
     }
 }
 
-bool TWinControl::CanFocus() const { return Showing() && EnabledChain(); }
+bool TWinControl::CanFocus() const
+{
+    return Showing() && EnabledChain();
+}
 
-bool TWinControl::Focused() const {
+bool TWinControl::Focused() const
+{
     TForm* form = ParentForm();
     return form && form->ActiveControl() == this;
 }
 
-void TWinControl::SetFocus() {
+void TWinControl::SetFocus()
+{
     TForm* form = ParentForm();
     if (!form) {
-        if (QWidget* w = FocusWidget()) w->setFocus(Qt::OtherFocusReason);
+        if (QWidget* w = FocusWidget())
+            w->setFocus(Qt::OtherFocusReason);
         return;
     }
     // VCL raises for a hidden or disabled control; here the request is dropped.
-    if (!CanFocus()) return;
+    if (!CanFocus())
+        return;
     form->FocusControl(this);
 }
 
-void TWinControl::SetImeMode(TImeMode mode) {
+void TWinControl::SetImeMode(TImeMode mode)
+{
     m_imeMode = mode;
     ReapplyImeMode();
 }
 
-void TWinControl::ReapplyImeMode() {
+void TWinControl::ReapplyImeMode()
+{
     if (m_bridge)
-        for (QWidget* w : m_bridge->Watched()) impl::ApplyImeMode(w, m_imeMode);
+        for (QWidget* w : m_bridge->Watched())
+            impl::ApplyImeMode(w, m_imeMode);
     impl::ApplyImeMode(FocusWidget(), m_imeMode);
 }
 
-void TWinControl::TabOrderList(std::vector<TWinControl*>& out) const {
+void TWinControl::TabOrderList(std::vector<TWinControl*>& out) const
+{
     for (TWinControl* c : m_tabList) {
         out.push_back(c);
         c->TabOrderList(out);
     }
 }
 
-void TWinControl::Resized(int oldWidth, int oldHeight) {
+void TWinControl::Resized(int oldWidth, int oldHeight)
+{
     AnchorChildren(oldWidth, oldHeight);
     Realign();
     TControl::Resized(oldWidth, oldHeight);
 }
 
-void TWinControl::AnchorChildren(int oldWidth, int oldHeight) {
+void TWinControl::AnchorChildren(int oldWidth, int oldHeight)
+{
     TForm* form = ParentForm();
-    if (form && form->m_resizeKit && form->m_resizeKit->Enabled()) return;
+    if (form && form->m_resizeKit && form->m_resizeKit->Enabled())
+        return;
     const int dw = Width() - oldWidth;
     const int dh = Height() - oldHeight;
-    if (dw == 0 && dh == 0) return;
+    if (dw == 0 && dh == 0)
+        return;
     for (TControl* c : m_controls) {
-        if (c->m_align != alNone) continue;
+        if (c->m_align != alNone)
+            continue;
         TAnchors a = c->m_anchors;
         int l = c->m_left, t = c->m_top, w = c->m_width, h = c->m_height;
         if (a.Contains(akRight)) {
-            if (a.Contains(akLeft)) w += dw;
-            else l += dw;
+            if (a.Contains(akLeft))
+                w += dw;
+            else
+                l += dw;
         }
         if (a.Contains(akBottom)) {
-            if (a.Contains(akTop)) h += dh;
-            else t += dh;
+            if (a.Contains(akTop))
+                h += dh;
+            else
+                t += dh;
         }
         c->SetBoundsRaw(l, t, w, h);
     }
 }
 
-void TWinControl::Realign() {
-    if (m_aligning) return;
+void TWinControl::Realign()
+{
+    if (m_aligning)
+        return;
     m_aligning = true;
     TRect r = AlignRect();
     auto collect = [this](TAlign align) {
         std::vector<TControl*> list;
         for (TControl* c : m_controls)
-            if (c->m_align == align && c->m_visible) list.push_back(c);
+            if (c->m_align == align && c->m_visible)
+                list.push_back(c);
         return list;
     };
     auto tops = collect(alTop);
@@ -462,14 +607,18 @@ void TWinControl::Realign() {
     m_aligning = false;
 }
 
-void TWinControl::ApplyFont() {
+void TWinControl::ApplyFont()
+{
     TControl::ApplyFont();
-    for (TControl* c : m_controls) c->ParentFontChanged(Font());
+    for (TControl* c : m_controls)
+        c->ParentFontChanged(Font());
 }
 
-void TWinControl::ApplyColor() {
+void TWinControl::ApplyColor()
+{
     TControl::ApplyColor();
-    for (TControl* c : m_controls) c->ParentColorChanged(Color());
+    for (TControl* c : m_controls)
+        c->ParentColorChanged(Color());
 }
 
 } // namespace vcl

@@ -16,7 +16,9 @@ class TWinControl;
 class TForm;
 class TPopupMenu;
 
-namespace impl { class ControlBridge; }
+namespace impl {
+class ControlBridge;
+}
 
 // "short|long": the status bar shows the long part, a tooltip the short one.
 UnicodeString GetShortHint(UnicodeStringView hint);
@@ -80,7 +82,11 @@ public:
     const UnicodeString& Hint() const { return m_hint; }
     void SetHint(UnicodeStringView hint) { m_hint = UnicodeString(hint); }
     bool ShowHint() const;
-    void SetShowHint(bool show) { m_showHint = show; m_parentShowHint = false; }
+    void SetShowHint(bool show)
+    {
+        m_showHint = show;
+        m_parentShowHint = false;
+    }
     bool ParentShowHint() const { return m_parentShowHint; }
     void SetParentShowHint(bool v) { m_parentShowHint = v; }
 
@@ -102,7 +108,7 @@ public:
     void BringToFront();
     void SendToBack();
     void Invalidate();
-    void Repaint();   // paints now, also inside a blocking wait
+    void Repaint(); // paints now, also inside a blocking wait
     void Refresh() { Repaint(); }
     void Update();
 
@@ -127,12 +133,12 @@ protected:
     TControl(TComponent* owner, TWinControl* parent, UnicodeStringView name);
     // Derived constructors create their widget and hand it over here.
     void AttachWidget(QWidget* widget);
-    void WatchWidget(QWidget* part);   // a part that receives input of its own
+    void WatchWidget(QWidget* part); // a part that receives input of its own
     void Notification(TComponent* component, TOperation operation) override;
 
     virtual void Click();
     virtual void DblClick();
-    virtual bool ClickFromMouse() const { return false; }   // OnClick from a mouse release on the widget
+    virtual bool ClickFromMouse() const { return false; } // OnClick from a mouse release on the widget
     // The text the widget reports to accessibility as its name.
     virtual UnicodeString AccessibleText() const { return Name(); }
     void UpdateAccessibleName();
@@ -197,7 +203,7 @@ public:
     void SetTabStop(bool tabStop);
     // The control can take the focus now: showing and enabled up the chain.
     bool CanFocus() const;
-    bool Focused() const;          // the active control of its form
+    bool Focused() const; // the active control of its form
     virtual void SetFocus();
     void Realign();
 

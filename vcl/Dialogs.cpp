@@ -15,11 +15,14 @@ namespace vcl {
 using impl::FromQ;
 using impl::ToQ;
 
-void ShowMessage(UnicodeStringView text) {
-    if (Application) Application->MessageBox(text, Application->Title(), MB_OK);
+void ShowMessage(UnicodeStringView text)
+{
+    if (Application)
+        Application->MessageBox(text, Application->Title(), MB_OK);
 }
 
-int MessageDlg(UnicodeStringView text, TMsgDlgType type, TMsgDlgButtons buttons, int) {
+int MessageDlg(UnicodeStringView text, TMsgDlgType type, TMsgDlgButtons buttons, int)
+{
     int flags = MB_OK;
     if (buttons.Contains(mbYes) && buttons.Contains(mbNo))
         flags = buttons.Contains(mbCancel) ? MB_YESNOCANCEL : MB_YESNO;
@@ -31,10 +34,22 @@ int MessageDlg(UnicodeStringView text, TMsgDlgType type, TMsgDlgButtons buttons,
         flags = MB_OKCANCEL;
     UnicodeString caption;
     switch (type) {
-    case mtWarning: flags |= MB_ICONWARNING; caption = u"警告"; break;
-    case mtError: flags |= MB_ICONERROR; caption = u"エラー"; break;
-    case mtInformation: flags |= MB_ICONINFORMATION; caption = u"情報"; break;
-    case mtConfirmation: flags |= MB_ICONQUESTION; caption = u"確認"; break;
+    case mtWarning:
+        flags |= MB_ICONWARNING;
+        caption = u"警告";
+        break;
+    case mtError:
+        flags |= MB_ICONERROR;
+        caption = u"エラー";
+        break;
+    case mtInformation:
+        flags |= MB_ICONINFORMATION;
+        caption = u"情報";
+        break;
+    case mtConfirmation:
+        flags |= MB_ICONQUESTION;
+        caption = u"確認";
+        break;
     case mtCustom: caption = Application ? Application->Title() : UnicodeString(); break;
     }
     // The message box answers are VCL's modal results by number.
@@ -45,16 +60,22 @@ int MessageDlg(UnicodeStringView text, TMsgDlgType type, TMsgDlgButtons buttons,
 
 TOpenDialog::TOpenDialog(TComponent* owner, UnicodeStringView name) : TComponent(owner, name) {}
 
-bool TOpenDialog::Execute() { return Run(false); }
+bool TOpenDialog::Execute()
+{
+    return Run(false);
+}
 
-bool TOpenDialog::Run(bool save) {
-    if (!Application) return false;
+bool TOpenDialog::Run(bool save)
+{
+    if (!Application)
+        return false;
     TFileDialogRequest request;
     request.Save = save;
     request.Title = m_title;
     // The dialog opens where the system path points; a bare file name stays
     // a name to propose in that folder.
-    if (!m_initialDir.empty()) request.InitialDir = plat::FromUtf8(plat::ResolvePath(m_initialDir).string());
+    if (!m_initialDir.empty())
+        request.InitialDir = plat::FromUtf8(plat::ResolvePath(m_initialDir).string());
     const bool hasFolder = m_fileName.find_first_of(u"\\/:") != UnicodeString::npos;
     request.FileName = hasFolder ? plat::FromUtf8(plat::ResolvePath(m_fileName).string()) : m_fileName;
     request.Filter = m_filter;
@@ -64,7 +85,8 @@ bool TOpenDialog::Run(bool save) {
     request.OverwritePrompt = m_options.Contains(ofOverwritePrompt);
     request.FileMustExist = m_options.Contains(ofFileMustExist);
     std::optional<TFileDialogResult> result = Application->Dialogs().FileDialog(request);
-    if (!result || result->Files.empty()) return false;
+    if (!result || result->Files.empty())
+        return false;
     m_files = result->Files;
     m_fileName = m_files.front();
     m_filterIndex = result->FilterIndex;
@@ -73,15 +95,24 @@ bool TOpenDialog::Run(bool save) {
 
 TSaveDialog::TSaveDialog(TComponent* owner, UnicodeStringView name) : TOpenDialog(owner, name) {}
 
-bool TSaveDialog::Execute() { return Run(true); }
+bool TSaveDialog::Execute()
+{
+    return Run(true);
+}
 
 TFontDialog::TFontDialog(TComponent* owner, UnicodeStringView name) : TComponent(owner, name) {}
 
-bool TFontDialog::Execute() { return Application && Application->Dialogs().FontDialog(m_font); }
+bool TFontDialog::Execute()
+{
+    return Application && Application->Dialogs().FontDialog(m_font);
+}
 
 TColorDialog::TColorDialog(TComponent* owner, UnicodeStringView name) : TComponent(owner, name) {}
 
-bool TColorDialog::Execute() { return Application && Application->Dialogs().ColorDialog(m_color); }
+bool TColorDialog::Execute()
+{
+    return Application && Application->Dialogs().ColorDialog(m_color);
+}
 
 // ---- the program's dialogs
 
@@ -89,13 +120,15 @@ namespace impl {
 
 namespace {
 
-QWidget* DialogParent() {
+QWidget* DialogParent()
+{
     TForm* form = Screen ? Screen->ActiveForm() : nullptr;
     return form ? Access::Widget(form) : nullptr;
 }
 
 // "テキスト (*.txt)|*.txt|すべて|*.*" -> Qt's "テキスト (*.txt) (*.txt)" list.
-QStringList QtFilters(UnicodeStringView vclFilter) {
+QStringList QtFilters(UnicodeStringView vclFilter)
+{
     QStringList out;
     const QStringList parts = ToQ(vclFilter).split(QChar(u'|'));
     for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
@@ -109,7 +142,8 @@ QStringList QtFilters(UnicodeStringView vclFilter) {
 
 class QtDialogService : public TDialogService {
 public:
-    int MessageBox(UnicodeStringView text, UnicodeStringView caption, int flags) override {
+    int MessageBox(UnicodeStringView text, UnicodeStringView caption, int flags) override
+    {
         QMessageBox box(DialogParent());
         box.setWindowTitle(ToQ(caption));
         box.setText(ToQ(text));
@@ -127,7 +161,9 @@ public:
         };
         std::vector<Button> buttons;
         switch (flags & MB_TYPEMASK) {
-        case MB_OKCANCEL: buttons = {{u"OK", IDOK, QMessageBox::AcceptRole}, {u"キャンセル", IDCANCEL, QMessageBox::RejectRole}}; break;
+        case MB_OKCANCEL:
+            buttons = {{u"OK", IDOK, QMessageBox::AcceptRole}, {u"キャンセル", IDCANCEL, QMessageBox::RejectRole}};
+            break;
         case MB_ABORTRETRYIGNORE:
             buttons = {{u"中止", IDABORT, QMessageBox::RejectRole},
                        {u"再試行", IDRETRY, QMessageBox::AcceptRole},
@@ -138,34 +174,47 @@ public:
                        {u"いいえ", IDNO, QMessageBox::NoRole},
                        {u"キャンセル", IDCANCEL, QMessageBox::RejectRole}};
             break;
-        case MB_YESNO: buttons = {{u"はい", IDYES, QMessageBox::YesRole}, {u"いいえ", IDNO, QMessageBox::NoRole}}; break;
-        case MB_RETRYCANCEL: buttons = {{u"再試行", IDRETRY, QMessageBox::AcceptRole}, {u"キャンセル", IDCANCEL, QMessageBox::RejectRole}}; break;
+        case MB_YESNO:
+            buttons = {{u"はい", IDYES, QMessageBox::YesRole}, {u"いいえ", IDNO, QMessageBox::NoRole}};
+            break;
+        case MB_RETRYCANCEL:
+            buttons = {{u"再試行", IDRETRY, QMessageBox::AcceptRole},
+                       {u"キャンセル", IDCANCEL, QMessageBox::RejectRole}};
+            break;
         default: buttons = {{u"OK", IDOK, QMessageBox::AcceptRole}}; break;
         }
         std::vector<QPushButton*> made;
-        for (const Button& b : buttons) made.push_back(box.addButton(ToQ(b.text), b.role));
+        for (const Button& b : buttons)
+            made.push_back(box.addButton(ToQ(b.text), b.role));
         size_t def = static_cast<size_t>((flags & MB_DEFMASK) >> 8);
         box.setDefaultButton(made[def < made.size() ? def : 0]);
         for (size_t i = 0; i < buttons.size(); ++i)
-            if (buttons[i].id == IDCANCEL || (buttons.size() == 1)) box.setEscapeButton(made[i]);
-        if (flags & (MB_TOPMOST | MB_SYSTEMMODAL)) box.setWindowFlag(Qt::WindowStaysOnTopHint);
+            if (buttons[i].id == IDCANCEL || (buttons.size() == 1))
+                box.setEscapeButton(made[i]);
+        if (flags & (MB_TOPMOST | MB_SYSTEMMODAL))
+            box.setWindowFlag(Qt::WindowStaysOnTopHint);
         const bool busy = QApplication::overrideCursor() != nullptr;
-        if (busy) QApplication::setOverrideCursor(Qt::ArrowCursor);
+        if (busy)
+            QApplication::setOverrideCursor(Qt::ArrowCursor);
         box.exec();
-        if (busy) QApplication::restoreOverrideCursor();
+        if (busy)
+            QApplication::restoreOverrideCursor();
         for (size_t i = 0; i < made.size(); ++i)
-            if (box.clickedButton() == made[i]) return buttons[i].id;
+            if (box.clickedButton() == made[i])
+                return buttons[i].id;
         // Closed by the window's close button: Windows answers Cancel (or OK for a lone OK).
         for (const Button& b : buttons)
-            if (b.id == IDCANCEL) return IDCANCEL;
+            if (b.id == IDCANCEL)
+                return IDCANCEL;
         return buttons.size() == 1 ? IDOK : buttons.back().id;
     }
 
-    std::optional<TFileDialogResult> FileDialog(const TFileDialogRequest& r) override {
+    std::optional<TFileDialogResult> FileDialog(const TFileDialogRequest& r) override
+    {
         QFileDialog dialog(DialogParent(), ToQ(r.Title), ToQ(r.InitialDir));
         dialog.setAcceptMode(r.Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
-        dialog.setFileMode(r.Save ? QFileDialog::AnyFile
-                           : r.MultiSelect ? QFileDialog::ExistingFiles
+        dialog.setFileMode(r.Save            ? QFileDialog::AnyFile
+                           : r.MultiSelect   ? QFileDialog::ExistingFiles
                            : r.FileMustExist ? QFileDialog::ExistingFile
                                              : QFileDialog::AnyFile);
         QStringList filters = QtFilters(r.Filter);
@@ -174,37 +223,49 @@ public:
             int index = std::clamp(r.FilterIndex - 1, 0, static_cast<int>(filters.size()) - 1);
             dialog.selectNameFilter(filters[index]);
         }
-        if (!r.DefaultExt.empty()) dialog.setDefaultSuffix(ToQ(r.DefaultExt));
-        if (!r.FileName.empty()) dialog.selectFile(ToQ(r.FileName));
-        if (!r.OverwritePrompt) dialog.setOption(QFileDialog::DontConfirmOverwrite);
-        if (dialog.exec() != QDialog::Accepted) return std::nullopt;
+        if (!r.DefaultExt.empty())
+            dialog.setDefaultSuffix(ToQ(r.DefaultExt));
+        if (!r.FileName.empty())
+            dialog.selectFile(ToQ(r.FileName));
+        if (!r.OverwritePrompt)
+            dialog.setOption(QFileDialog::DontConfirmOverwrite);
+        if (dialog.exec() != QDialog::Accepted)
+            return std::nullopt;
         TFileDialogResult result;
-        for (const QString& f : dialog.selectedFiles()) result.Files.push_back(FromQ(f));
+        for (const QString& f : dialog.selectedFiles())
+            result.Files.push_back(FromQ(f));
         result.FilterIndex = static_cast<int>(filters.indexOf(dialog.selectedNameFilter())) + 1;
-        if (result.FilterIndex <= 0) result.FilterIndex = r.FilterIndex;
+        if (result.FilterIndex <= 0)
+            result.FilterIndex = r.FilterIndex;
         return result;
     }
 
-    bool FontDialog(TFont& font) override {
+    bool FontDialog(TFont& font) override
+    {
         bool ok = false;
         QFont chosen = QFontDialog::getFont(&ok, ToQFont(font), DialogParent());
-        if (ok) FromQFont(chosen, font);
+        if (ok)
+            FromQFont(chosen, font);
         return ok;
     }
 
-    bool ColorDialog(TColor& color) override {
+    bool ColorDialog(TColor& color) override
+    {
         QColor c = QColorDialog::getColor(ToQColor(color), DialogParent());
-        if (!c.isValid()) return false;
+        if (!c.isValid())
+            return false;
         color = FromQColor(c);
         return true;
     }
 
-    bool WaitModal(TForm& form) override {
+    bool WaitModal(TForm& form) override
+    {
         QEventLoop loop;
         Access::SetModalLoop(&form, &loop);
         auto alive = form.AliveToken();
         loop.exec();
-        if (!alive.expired()) Access::SetModalLoop(&form, nullptr);
+        if (!alive.expired())
+            Access::SetModalLoop(&form, nullptr);
         return true;
     }
 
@@ -213,7 +274,10 @@ public:
 
 } // namespace
 
-std::unique_ptr<TDialogService> MakeQtDialogService() { return std::make_unique<QtDialogService>(); }
+std::unique_ptr<TDialogService> MakeQtDialogService()
+{
+    return std::make_unique<QtDialogService>();
+}
 
 } // namespace impl
 } // namespace vcl

@@ -18,9 +18,9 @@ struct TFileDialogRequest {
     UnicodeString Title;
     UnicodeString InitialDir;
     UnicodeString FileName;
-    UnicodeString Filter;        // "テキスト (*.txt)|*.txt|すべて (*.*)|*.*"
-    UnicodeString DefaultExt;    // without the dot
-    int FilterIndex = 1;         // 1-based, as VCL counts
+    UnicodeString Filter;     // "テキスト (*.txt)|*.txt|すべて (*.*)|*.*"
+    UnicodeString DefaultExt; // without the dot
+    int FilterIndex = 1;      // 1-based, as VCL counts
     bool MultiSelect = false;
     bool OverwritePrompt = false;
     bool FileMustExist = false;
@@ -64,8 +64,15 @@ inline const TMsgDlgButtons mbOKCancel{mbOK, mbCancel};
 int MessageDlg(UnicodeStringView text, TMsgDlgType type, TMsgDlgButtons buttons, int helpContext = 0);
 
 enum TOpenOption {
-    ofReadOnly, ofOverwritePrompt, ofHideReadOnly, ofNoChangeDir, ofAllowMultiSelect,
-    ofPathMustExist, ofFileMustExist, ofCreatePrompt, ofEnableSizing
+    ofReadOnly,
+    ofOverwritePrompt,
+    ofHideReadOnly,
+    ofNoChangeDir,
+    ofAllowMultiSelect,
+    ofPathMustExist,
+    ofFileMustExist,
+    ofCreatePrompt,
+    ofEnableSizing
 };
 using TOpenOptions = TSet<TOpenOption>;
 

@@ -22,7 +22,8 @@ public:
     explicit PaintWidget(std::function<void(QPainter*)> paint) : m_paint(std::move(paint)) {}
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent*) override
+    {
         QPainter p(this);
         impl::DispatchAfterPaint([&] { m_paint(&p); });
     }
@@ -36,16 +37,21 @@ public:
     explicit GroupRadio(const QString& text, QWidget* parent) : QRadioButton(text, parent) { setAutoExclusive(false); }
 
 protected:
-    void nextCheckState() override {
-        if (!isChecked()) setChecked(true);
+    void nextCheckState() override
+    {
+        if (!isChecked())
+            setChecked(true);
     }
 };
 
-void DrawBevel(QPainter* p, QRect& r, TBevelCut cut, int width) {
-    if (cut == bvNone || width <= 0) return;
+void DrawBevel(QPainter* p, QRect& r, TBevelCut cut, int width)
+{
+    if (cut == bvNone || width <= 0)
+        return;
     QColor light = impl::ToQColor(clBtnHighlight);
     QColor dark = impl::ToQColor(clBtnShadow);
-    if (cut == bvLowered) std::swap(light, dark);
+    if (cut == bvLowered)
+        std::swap(light, dark);
     for (int i = 0; i < width; ++i) {
         if (cut != bvSpace) {
             p->setPen(light);
@@ -63,7 +69,8 @@ void DrawBevel(QPainter* p, QRect& r, TBevelCut cut, int width) {
 
 // ---- TPanel
 
-TPanel::TPanel(TWinControl* parent, UnicodeStringView name) : TWinControl(parent, name) {
+TPanel::TPanel(TWinControl* parent, UnicodeStringView name) : TWinControl(parent, name)
+{
     SetTabStop(false);
     auto* w = new PaintWidget([this](QPainter* p) { PaintPanel(p); });
     w->setFocusPolicy(Qt::NoFocus);
@@ -71,7 +78,8 @@ TPanel::TPanel(TWinControl* parent, UnicodeStringView name) : TWinControl(parent
     AttachWidget(w);
 }
 
-void TPanel::PaintPanel(QPainter* p) {
+void TPanel::PaintPanel(QPainter* p)
+{
     QRect r(0, 0, Width(), Height());
     p->fillRect(r, impl::ToQColor(Color()));
     r.adjust(0, 0, -1, -1);
@@ -82,72 +90,86 @@ void TPanel::PaintPanel(QPainter* p) {
     }
     DrawBevel(p, r, m_bevelOuter, m_bevelWidth);
     DrawBevel(p, r, m_bevelInner, m_bevelWidth);
-    if (m_caption.empty()) return;
+    if (m_caption.empty())
+        return;
     p->setFont(impl::ToQFont(Font()));
     p->setPen(impl::ToQColor(Font().Color()));
-    Qt::Alignment a = m_alignment == taLeftJustify ? Qt::AlignLeft
+    Qt::Alignment a = m_alignment == taLeftJustify    ? Qt::AlignLeft
                       : m_alignment == taRightJustify ? Qt::AlignRight
                                                       : Qt::AlignHCenter;
-    a |= m_verticalAlignment == taAlignTop ? Qt::AlignTop
+    a |= m_verticalAlignment == taAlignTop      ? Qt::AlignTop
          : m_verticalAlignment == taAlignBottom ? Qt::AlignBottom
                                                 : Qt::AlignVCenter;
     p->drawText(r.adjusted(2, 0, -2, 0), static_cast<int>(a), impl::StripAccel(m_caption));
 }
 
-TRect TPanel::AlignRect() const {
+TRect TPanel::AlignRect() const
+{
     int inset = (m_bevelOuter != bvNone ? m_bevelWidth : 0) + (m_bevelInner != bvNone ? m_bevelWidth : 0) +
                 (m_borderStyle == bsSingle ? 1 : 0);
     return Rect(inset, inset, std::max(inset, Width() - inset), std::max(inset, Height() - inset));
 }
 
-void TPanel::SetCaption(UnicodeStringView caption) {
+void TPanel::SetCaption(UnicodeStringView caption)
+{
     m_caption = UnicodeString(caption);
     UpdateAccessibleName();
     Invalidate();
 }
-void TPanel::SetAlignment(TAlignment a) {
+void TPanel::SetAlignment(TAlignment a)
+{
     m_alignment = a;
     Invalidate();
 }
-void TPanel::SetVerticalAlignment(TVerticalAlignment a) {
+void TPanel::SetVerticalAlignment(TVerticalAlignment a)
+{
     m_verticalAlignment = a;
     Invalidate();
 }
-void TPanel::SetBevelOuter(TBevelCut b) {
+void TPanel::SetBevelOuter(TBevelCut b)
+{
     m_bevelOuter = b;
     Realign();
     Invalidate();
 }
-void TPanel::SetBevelInner(TBevelCut b) {
+void TPanel::SetBevelInner(TBevelCut b)
+{
     m_bevelInner = b;
     Realign();
     Invalidate();
 }
-void TPanel::SetBevelWidth(int w) {
+void TPanel::SetBevelWidth(int w)
+{
     m_bevelWidth = std::max(0, w);
     Realign();
     Invalidate();
 }
-void TPanel::SetBorderStyle(TBorderStyle s) {
+void TPanel::SetBorderStyle(TBorderStyle s)
+{
     m_borderStyle = s == bsSingle ? bsSingle : bsNone;
     Realign();
     Invalidate();
 }
-void TPanel::SetParentBackground(bool v) {
+void TPanel::SetParentBackground(bool v)
+{
     m_parentBackground = v;
-    if (v) SetParentColor(true);
+    if (v)
+        SetParentColor(true);
 }
-void TPanel::ApplyColor() {
+void TPanel::ApplyColor()
+{
     TWinControl::ApplyColor();
     Invalidate();
 }
 
 // ---- TRadioGroup
 
-TRadioGroup::TRadioGroup(TWinControl* parent, UnicodeStringView name) : TWinControl(parent, name) {
+TRadioGroup::TRadioGroup(TWinControl* parent, UnicodeStringView name) : TWinControl(parent, name)
+{
     m_items.OnChange = [this] {
         m_dirty = true;
-        if (m_itemIndex >= m_items.Count()) m_itemIndex = -1;
+        if (m_itemIndex >= m_items.Count())
+            m_itemIndex = -1;
         ScheduleSync();
     };
     auto* w = new QGroupBox;
@@ -156,21 +178,28 @@ TRadioGroup::TRadioGroup(TWinControl* parent, UnicodeStringView name) : TWinCont
     AttachWidget(w);
 }
 
-TRadioGroup::~TRadioGroup() { m_items.OnChange = nullptr; }
+TRadioGroup::~TRadioGroup()
+{
+    m_items.OnChange = nullptr;
+}
 
-void TRadioGroup::SetCaption(UnicodeStringView caption) {
+void TRadioGroup::SetCaption(UnicodeStringView caption)
+{
     m_caption = UnicodeString(caption);
     static_cast<QGroupBox*>(Handle())->setTitle(ToQ(caption));
     UpdateAccessibleName();
 }
 
-void TRadioGroup::SetColumns(int columns) {
+void TRadioGroup::SetColumns(int columns)
+{
     m_columns = std::clamp(columns, 1, 16);
     LayoutButtons();
 }
 
-void TRadioGroup::SyncView() {
-    if (m_dirty) Rebuild();
+void TRadioGroup::SyncView()
+{
+    if (m_dirty)
+        Rebuild();
     for (size_t i = 0; i < m_buttons.size(); ++i) {
         auto* b = static_cast<QRadioButton*>(m_buttons[i]);
         QSignalBlocker block(b);
@@ -178,9 +207,11 @@ void TRadioGroup::SyncView() {
     }
 }
 
-void TRadioGroup::Rebuild() {
+void TRadioGroup::Rebuild()
+{
     m_dirty = false;
-    for (QWidget* b : m_buttons) delete b;
+    for (QWidget* b : m_buttons)
+        delete b;
     m_buttons.clear();
     for (int i = 0; i < m_items.Count(); ++i) {
         auto* b = new GroupRadio(ToQ(m_items[i]), Handle());
@@ -189,16 +220,19 @@ void TRadioGroup::Rebuild() {
         b->setAccessibleDescription(ToQ(Name()));
         b->setFont(impl::ToQFont(Font()));
         QObject::connect(b, &QRadioButton::toggled, b, impl::Guarded(this, [this, i](bool on) {
-            if (on) UserChose(i);
-        }));
+                             if (on)
+                                 UserChose(i);
+                         }));
         b->show();
         m_buttons.push_back(b);
     }
     LayoutButtons();
 }
 
-void TRadioGroup::LayoutButtons() {
-    if (m_buttons.empty()) return;
+void TRadioGroup::LayoutButtons()
+{
+    if (m_buttons.empty())
+        return;
     const int top = QFontMetrics(impl::ToQFont(Font())).height() + 2;
     const int count = static_cast<int>(m_buttons.size());
     const int rows = (count + m_columns - 1) / m_columns;
@@ -211,29 +245,39 @@ void TRadioGroup::LayoutButtons() {
     }
 }
 
-void TRadioGroup::Resized(int oldWidth, int oldHeight) {
+void TRadioGroup::Resized(int oldWidth, int oldHeight)
+{
     LayoutButtons();
     TWinControl::Resized(oldWidth, oldHeight);
 }
 
-void TRadioGroup::SetItemIndex(int index) {
-    if (index < -1) index = -1;
-    if (index >= m_items.Count()) index = m_items.Count() - 1;
-    if (index == m_itemIndex) return;
+void TRadioGroup::SetItemIndex(int index)
+{
+    if (index < -1)
+        index = -1;
+    if (index >= m_items.Count())
+        index = m_items.Count() - 1;
+    if (index == m_itemIndex)
+        return;
     m_itemIndex = index;
     ScheduleSync();
     Click();
 }
 
-void TRadioGroup::UserChose(int index) { SetItemIndex(index); }
+void TRadioGroup::UserChose(int index)
+{
+    SetItemIndex(index);
+}
 
 // ---- TBevel
 
-TBevel::TBevel(TWinControl* parent, UnicodeStringView name) : TControl(parent, name) {
+TBevel::TBevel(TWinControl* parent, UnicodeStringView name) : TControl(parent, name)
+{
     auto* w = new PaintWidget([this](QPainter* p) {
         QColor light = impl::ToQColor(clBtnHighlight);
         QColor dark = impl::ToQColor(clBtnShadow);
-        if (m_style == bsRaised) std::swap(light, dark);
+        if (m_style == bsRaised)
+            std::swap(light, dark);
         const int w = Width() - 1, h = Height() - 1;
         auto line = [p](const QColor& c, int x1, int y1, int x2, int y2) {
             p->setPen(c);
@@ -252,10 +296,22 @@ TBevel::TBevel(TWinControl* parent, UnicodeStringView name) : TControl(parent, n
             p->setPen(light);
             p->drawRect(1, 1, w - 1, h - 1);
             break;
-        case bsTopLine: line(dark, 0, 0, w, 0); line(light, 0, 1, w, 1); break;
-        case bsBottomLine: line(dark, 0, h - 1, w, h - 1); line(light, 0, h, w, h); break;
-        case bsLeftLine: line(dark, 0, 0, 0, h); line(light, 1, 0, 1, h); break;
-        case bsRightLine: line(dark, w - 1, 0, w - 1, h); line(light, w, 0, w, h); break;
+        case bsTopLine:
+            line(dark, 0, 0, w, 0);
+            line(light, 0, 1, w, 1);
+            break;
+        case bsBottomLine:
+            line(dark, 0, h - 1, w, h - 1);
+            line(light, 0, h, w, h);
+            break;
+        case bsLeftLine:
+            line(dark, 0, 0, 0, h);
+            line(light, 1, 0, 1, h);
+            break;
+        case bsRightLine:
+            line(dark, w - 1, 0, w - 1, h);
+            line(light, w, 0, w, h);
+            break;
         case bsSpacer: break;
         }
     });
@@ -264,23 +320,27 @@ TBevel::TBevel(TWinControl* parent, UnicodeStringView name) : TControl(parent, n
     AttachWidget(w);
 }
 
-void TBevel::SetShape(TBevelShape s) {
+void TBevel::SetShape(TBevelShape s)
+{
     m_shape = s;
     Invalidate();
 }
-void TBevel::SetStyle(TBevelStyle s) {
+void TBevel::SetStyle(TBevelStyle s)
+{
     m_style = s;
     Invalidate();
 }
 
 // ---- TPaintBox
 
-TPaintBox::TPaintBox(TWinControl* parent, UnicodeStringView name) : TControl(parent, name) {
+TPaintBox::TPaintBox(TWinControl* parent, UnicodeStringView name) : TControl(parent, name)
+{
     auto* w = new PaintWidget([this](QPainter* p) {
         m_canvas.Font() = Font();
         m_canvas.Brush().SetColor(Color());
         m_canvas.BeginPaint(p);
-        if (OnPaint) OnPaint(this);
+        if (OnPaint)
+            OnPaint(this);
         m_canvas.EndPaint();
     });
     SetParentColor(true);
@@ -290,11 +350,13 @@ TPaintBox::TPaintBox(TWinControl* parent, UnicodeStringView name) : TControl(par
 
 // ---- TImage
 
-TImage::TImage(TWinControl* parent, UnicodeStringView name) : TControl(parent, name) {
+TImage::TImage(TWinControl* parent, UnicodeStringView name) : TControl(parent, name)
+{
     m_picture.OnChange = [this] { PictureChanged(); };
     auto* w = new PaintWidget([this](QPainter* p) {
         const QImage& image = m_picture.Data().image;
-        if (image.isNull()) return;
+        if (image.isNull())
+            return;
         QRect target(0, 0, image.width(), image.height());
         if (m_stretch) {
             target = QRect(0, 0, Width(), Height());
@@ -306,7 +368,8 @@ TImage::TImage(TWinControl* parent, UnicodeStringView name) : TControl(parent, n
             QSize s = image.size().scaled(Width(), Height(), Qt::KeepAspectRatio);
             target = QRect(0, 0, s.width(), s.height());
         }
-        if (m_center) target.moveCenter(QPoint(Width() / 2, Height() / 2));
+        if (m_center)
+            target.moveCenter(QPoint(Width() / 2, Height() / 2));
         p->setRenderHint(QPainter::SmoothPixmapTransform);
         p->drawImage(target, image);
     });
@@ -314,54 +377,73 @@ TImage::TImage(TWinControl* parent, UnicodeStringView name) : TControl(parent, n
     AttachWidget(w);
 }
 
-void TImage::PictureChanged() {
-    if (m_autoSize && !m_picture.Empty()) SetBounds(Left(), Top(), m_picture.Width(), m_picture.Height());
+void TImage::PictureChanged()
+{
+    if (m_autoSize && !m_picture.Empty())
+        SetBounds(Left(), Top(), m_picture.Width(), m_picture.Height());
     Invalidate();
 }
 
-void TImage::SetStretch(bool v) {
+void TImage::SetStretch(bool v)
+{
     m_stretch = v;
     Invalidate();
 }
-void TImage::SetProportional(bool v) {
+void TImage::SetProportional(bool v)
+{
     m_proportional = v;
     Invalidate();
 }
-void TImage::SetCenter(bool v) {
+void TImage::SetCenter(bool v)
+{
     m_center = v;
     Invalidate();
 }
-void TImage::SetTransparent(bool v) {
+void TImage::SetTransparent(bool v)
+{
     m_transparent = v;
     Invalidate();
 }
-void TImage::SetAutoSize(bool v) {
+void TImage::SetAutoSize(bool v)
+{
     m_autoSize = v;
     PictureChanged();
 }
 
 // ---- TTimer
 
-TTimer::TTimer(TComponent* owner, UnicodeStringView name) : TComponent(owner, name) { Update(); }
+TTimer::TTimer(TComponent* owner, UnicodeStringView name) : TComponent(owner, name)
+{
+    Update();
+}
 
-TTimer::~TTimer() { delete m_timer; }
+TTimer::~TTimer()
+{
+    delete m_timer;
+}
 
-void TTimer::SetEnabled(bool enabled) {
-    if (enabled == m_enabled) return;
+void TTimer::SetEnabled(bool enabled)
+{
+    if (enabled == m_enabled)
+        return;
     m_enabled = enabled;
     Update();
 }
 
-void TTimer::SetInterval(unsigned milliseconds) {
-    if (milliseconds == m_interval) return;
+void TTimer::SetInterval(unsigned milliseconds)
+{
+    if (milliseconds == m_interval)
+        return;
     m_interval = milliseconds;
     Update();
 }
 
-void TTimer::Update() {
+void TTimer::Update()
+{
     const bool run = m_enabled && m_interval > 0 && Application && !Application->Scripted();
     if (!run) {
-        if (m_timer) m_timer->stop();
+        if (m_timer)
+            m_timer->stop();
         return;
     }
     if (!m_timer) {
@@ -371,8 +453,10 @@ void TTimer::Update() {
     m_timer->start(static_cast<int>(std::min<unsigned>(m_interval, 0x7FFFFFFF)));
 }
 
-void TTimer::Tick() {
-    if (!m_enabled || m_interval == 0 || !OnTimer) return;
+void TTimer::Tick()
+{
+    if (!m_enabled || m_interval == 0 || !OnTimer)
+        return;
     OnTimer(this);
 }
 

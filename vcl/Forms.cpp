@@ -26,7 +26,10 @@ constexpr int kFrameWidth = 16;
 constexpr int kFrameHeight = 39;
 constexpr int kMenuHeight = 20;
 
-bool Scripted() { return Application && Application->Scripted(); }
+bool Scripted()
+{
+    return Application && Application->Scripted();
+}
 
 // The last line of the one catch: whatever a handler throws past the
 // layer's own guards (a Qt override we do not own, a signal we missed)
@@ -34,7 +37,8 @@ bool Scripted() { return Application && Application->Scripted(); }
 class GuardedApplication : public QApplication {
 public:
     GuardedApplication(int& argc, char** argv) : QApplication(argc, argv) {}
-    bool notify(QObject* receiver, QEvent* event) override {
+    bool notify(QObject* receiver, QEvent* event) override
+    {
         try {
             return QApplication::notify(receiver, event);
         } catch (...) {
@@ -48,7 +52,8 @@ public:
 
 // ---- TForm
 
-TForm::TForm(TComponent* owner, UnicodeStringView name) : TWinControl(owner, nullptr, name) {
+TForm::TForm(TComponent* owner, UnicodeStringView name) : TWinControl(owner, nullptr, name)
+{
     m_visible = false;
     SetTabStop(false);
     auto* window = new QWidget(nullptr, Qt::Window);
@@ -62,49 +67,81 @@ TForm::TForm(TComponent* owner, UnicodeStringView name) : TWinControl(owner, nul
     AttachWidget(window);
     WatchWidget(m_client);
     ApplyWindowFlags();
-    if (Screen) Screen->AddForm(this);
+    if (Screen)
+        Screen->AddForm(this);
 }
 
-TForm::~TForm() {
+TForm::~TForm()
+{
     MarkDestroying();
-    if (m_modalLoop) m_modalLoop->exit(0);
+    if (m_modalLoop)
+        m_modalLoop->exit(0);
     DestroyComponents();
-    if (Screen) Screen->RemoveForm(this);
-    if (Application && Application->MainForm() == this) Application->SetMainForm(nullptr);
+    if (Screen)
+        Screen->RemoveForm(this);
+    if (Application && Application->MainForm() == this)
+        Application->SetMainForm(nullptr);
 }
 
-QWidget* TForm::ClientWidget() const { return m_client; }
-QWidget* TForm::FocusWidget() const { return Handle(); }
-
-void TForm::ControlRemoved(TControl* control) {
-    if (m_activeControl == control) m_activeControl = nullptr;
-    if (m_pendingEnter == control) m_pendingEnter = nullptr;
-    if (m_resizeKit) m_resizeKit->ControlDestroyed(control);
+QWidget* TForm::ClientWidget() const
+{
+    return m_client;
+}
+QWidget* TForm::FocusWidget() const
+{
+    return Handle();
 }
 
-void TForm::SetCaption(UnicodeStringView caption) {
+void TForm::ControlRemoved(TControl* control)
+{
+    if (m_activeControl == control)
+        m_activeControl = nullptr;
+    if (m_pendingEnter == control)
+        m_pendingEnter = nullptr;
+    if (m_resizeKit)
+        m_resizeKit->ControlDestroyed(control);
+}
+
+void TForm::SetCaption(UnicodeStringView caption)
+{
     m_caption = UnicodeString(caption);
     Handle()->setWindowTitle(impl::ToQ(caption));
     UpdateAccessibleName();
 }
 
-int TForm::FrameWidth() const { return m_borderStyle == bsNone ? 0 : kFrameWidth; }
-int TForm::FrameHeight() const { return (m_borderStyle == bsNone ? 0 : kFrameHeight) + (m_menu ? kMenuHeight : 0); }
-int TForm::ClientWidth() const { return std::max(0, Width() - FrameWidth()); }
-int TForm::ClientHeight() const { return std::max(0, Height() - FrameHeight()); }
+int TForm::FrameWidth() const
+{
+    return m_borderStyle == bsNone ? 0 : kFrameWidth;
+}
+int TForm::FrameHeight() const
+{
+    return (m_borderStyle == bsNone ? 0 : kFrameHeight) + (m_menu ? kMenuHeight : 0);
+}
+int TForm::ClientWidth() const
+{
+    return std::max(0, Width() - FrameWidth());
+}
+int TForm::ClientHeight() const
+{
+    return std::max(0, Height() - FrameHeight());
+}
 
-void TForm::SetClientSize(int width, int height) {
+void TForm::SetClientSize(int width, int height)
+{
     SetBounds(Left(), Top(), std::max(0, width) + FrameWidth(), std::max(0, height) + FrameHeight());
 }
 
-void TForm::SetBounds(int left, int top, int width, int height) {
+void TForm::SetBounds(int left, int top, int width, int height)
+{
     // As in VCL the position policy still places the form at its first showing.
     TWinControl::SetBounds(left, top, width, height);
 }
 
-void TForm::ApplyBounds() {
+void TForm::ApplyBounds()
+{
     QWidget* window = Handle();
-    if (!window || !m_client) return;
+    if (!window || !m_client)
+        return;
     const int cw = ClientWidth();
     const int ch = ClientHeight();
     int menuHeight = 0;
@@ -125,17 +162,22 @@ void TForm::ApplyBounds() {
     window->move(Left(), Top());
 }
 
-void TForm::ClientResizedByUser(int clientWidth, int clientHeight) {
-    if (clientWidth == ClientWidth() && clientHeight == ClientHeight()) return;
+void TForm::ClientResizedByUser(int clientWidth, int clientHeight)
+{
+    if (clientWidth == ClientWidth() && clientHeight == ClientHeight())
+        return;
     SetBoundsRaw(Left(), Top(), clientWidth + FrameWidth(), clientHeight + FrameHeight());
 }
 
-void TForm::Resized(int oldWidth, int oldHeight) {
+void TForm::Resized(int oldWidth, int oldHeight)
+{
     TWinControl::Resized(oldWidth, oldHeight);
-    if (m_resizeKit) m_resizeKit->FormResized();
+    if (m_resizeKit)
+        m_resizeKit->FormResized();
 }
 
-void TForm::ApplyColor() {
+void TForm::ApplyColor()
+{
     TWinControl::ApplyColor();
     m_client->setAutoFillBackground(true);
     QPalette pal = m_client->palette();
@@ -143,23 +185,27 @@ void TForm::ApplyColor() {
     m_client->setPalette(pal);
 }
 
-void TForm::SetBorderStyle(TFormBorderStyle style) {
+void TForm::SetBorderStyle(TFormBorderStyle style)
+{
     m_borderStyle = style;
     ApplyWindowFlags();
     ApplyBounds();
 }
 
-void TForm::SetBorderIcons(TBorderIcons icons) {
+void TForm::SetBorderIcons(TBorderIcons icons)
+{
     m_borderIcons = icons;
     ApplyWindowFlags();
 }
 
-void TForm::SetFormStyle(TFormStyle style) {
+void TForm::SetFormStyle(TFormStyle style)
+{
     m_formStyle = style;
     ApplyWindowFlags();
 }
 
-void TForm::ApplyWindowFlags() {
+void TForm::ApplyWindowFlags()
+{
     QWidget* window = Handle();
     Qt::WindowFlags flags = Qt::Window | Qt::CustomizeWindowHint;
     switch (m_borderStyle) {
@@ -169,34 +215,49 @@ void TForm::ApplyWindowFlags() {
     case bsSizeToolWin: flags = Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint; break;
     default: flags |= Qt::WindowTitleHint; break;
     }
-    if (m_borderIcons.Contains(biSystemMenu)) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (m_borderIcons.Contains(biSystemMenu))
+        flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     if (m_borderStyle == bsSizeable || m_borderStyle == bsSingle) {
-        if (m_borderIcons.Contains(biMinimize)) flags |= Qt::WindowMinimizeButtonHint;
-        if (m_borderIcons.Contains(biMaximize) && m_borderStyle == bsSizeable) flags |= Qt::WindowMaximizeButtonHint;
+        if (m_borderIcons.Contains(biMinimize))
+            flags |= Qt::WindowMinimizeButtonHint;
+        if (m_borderIcons.Contains(biMaximize) && m_borderStyle == bsSizeable)
+            flags |= Qt::WindowMaximizeButtonHint;
     }
-    if (m_formStyle == fsStayOnTop) flags |= Qt::WindowStaysOnTopHint;
+    if (m_formStyle == fsStayOnTop)
+        flags |= Qt::WindowStaysOnTopHint;
     const bool shown = window->isVisible();
     window->setWindowFlags(flags);
-    if (shown) window->show();
+    if (shown)
+        window->show();
 }
 
-void TForm::SetWindowState(TWindowState state) {
-    if (state == m_windowState) return;
+void TForm::SetWindowState(TWindowState state)
+{
+    if (state == m_windowState)
+        return;
     TWindowState old = m_windowState;
     m_windowState = state;
-    if (!Visible()) return;
+    if (!Visible())
+        return;
     QWidget* window = Handle();
     if (!Scripted()) {
-        if (state == wsMinimized) window->showMinimized();
-        else if (state == wsMaximized) window->showMaximized();
-        else window->showNormal();
+        if (state == wsMinimized)
+            window->showMinimized();
+        else if (state == wsMaximized)
+            window->showMaximized();
+        else
+            window->showNormal();
     }
-    if (state == wsMinimized) Screen->FormHidden(this);
-    else if (old == wsMinimized) Screen->ActivateForm(this);
+    if (state == wsMinimized)
+        Screen->FormHidden(this);
+    else if (old == wsMinimized)
+        Screen->ActivateForm(this);
 }
 
-void TForm::SetMenu(TMainMenu* menu) {
-    if (menu == m_menu) return;
+void TForm::SetMenu(TMainMenu* menu)
+{
+    if (menu == m_menu)
+        return;
     const int clientW = ClientWidth();
     const int clientH = ClientHeight();
     if (m_menu && !m_menu->Destroying()) {
@@ -213,77 +274,103 @@ void TForm::SetMenu(TMainMenu* menu) {
     ApplyBounds();
 }
 
-void TForm::SetVisible(bool visible) {
-    if (visible) ShowWindow();
-    else HideWindow();
+void TForm::SetVisible(bool visible)
+{
+    if (visible)
+        ShowWindow();
+    else
+        HideWindow();
 }
 
-void TForm::PlaceWindow() {
+void TForm::PlaceWindow()
+{
     auto center = [this](int w, int h, int x, int y) {
         SetBoundsRaw(x + (w - Width()) / 2, y + (h - Height()) / 2, Width(), Height());
     };
     switch (m_position) {
     case poScreenCenter:
-    case poDesktopCenter:
-        center(Screen->Width(), Screen->Height(), 0, 0);
-        break;
+    case poDesktopCenter: center(Screen->Width(), Screen->Height(), 0, 0); break;
     case poMainFormCenter:
     case poOwnerFormCenter: {
         TForm* ref = m_position == poMainFormCenter ? Application->MainForm() : dynamic_cast<TForm*>(Owner());
-        if (ref && ref != this && ref->Visible()) center(ref->Width(), ref->Height(), ref->Left(), ref->Top());
-        else center(Screen->Width(), Screen->Height(), 0, 0);
+        if (ref && ref != this && ref->Visible())
+            center(ref->Width(), ref->Height(), ref->Left(), ref->Top());
+        else
+            center(Screen->Width(), Screen->Height(), 0, 0);
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
-void TForm::ShowWindow() {
+void TForm::ShowWindow()
+{
     DoCreate();
-    if (m_visible || Destroying()) return;
+    if (m_visible || Destroying())
+        return;
     m_visible = true;
     if (!m_placed) {
         PlaceWindow();
         m_placed = true;
     }
-    if (m_resizeKit) m_resizeKit->FormShown();
+    if (m_resizeKit)
+        m_resizeKit->FormShown();
     QWidget* window = Handle();
     window->setWindowModality(m_modal ? Qt::ApplicationModal : Qt::NonModal);
     ApplyBounds();
-    if (m_windowState == wsMaximized && !Scripted()) window->showMaximized();
-    else if (m_windowState == wsMinimized && !Scripted()) window->showMinimized();
-    else window->show();
+    if (m_windowState == wsMaximized && !Scripted())
+        window->showMaximized();
+    else if (m_windowState == wsMinimized && !Scripted())
+        window->showMinimized();
+    else
+        window->show();
     auto alive = AliveToken();
-    if (OnShow) impl::Dispatch(this, [&] { OnShow(this); });
-    if (alive.expired() || !m_visible) return;
-    if (m_windowState != wsMinimized) Screen->ActivateForm(this);
+    if (OnShow)
+        impl::Dispatch(this, [&] { OnShow(this); });
+    if (alive.expired() || !m_visible)
+        return;
+    if (m_windowState != wsMinimized)
+        Screen->ActivateForm(this);
 }
 
-void TForm::HideWindow() {
-    if (!m_visible) return;
+void TForm::HideWindow()
+{
+    if (!m_visible)
+        return;
     m_visible = false;
     auto alive = AliveToken();
-    if (OnHide) impl::Dispatch(this, [&] { OnHide(this); });
-    if (alive.expired()) return;
+    if (OnHide)
+        impl::Dispatch(this, [&] { OnHide(this); });
+    if (alive.expired())
+        return;
     Handle()->hide();
     Screen->FormHidden(this);
 }
 
-bool TForm::Active() const { return Screen && Screen->ActiveForm() == this; }
-
-void TForm::SetFocus() {
-    if (!Visible()) return;
-    Screen->ActivateForm(this);
-    if (!Scripted()) Handle()->activateWindow();
+bool TForm::Active() const
+{
+    return Screen && Screen->ActiveForm() == this;
 }
 
-void TForm::Activated() {
+void TForm::SetFocus()
+{
+    if (!Visible())
+        return;
+    Screen->ActivateForm(this);
+    if (!Scripted())
+        Handle()->activateWindow();
+}
+
+void TForm::Activated()
+{
     auto alive = AliveToken();
-    if (OnActivate) impl::Dispatch(this, [&] { OnActivate(this); });
-    if (alive.expired() || Screen->ActiveForm() != this) return;
+    if (OnActivate)
+        impl::Dispatch(this, [&] { OnActivate(this); });
+    if (alive.expired() || Screen->ActiveForm() != this)
+        return;
     if (m_activeControl && m_activeControl->CanFocus()) {
-        if (QWidget* w = m_activeControl->FocusWidget()) w->setFocus(Qt::ActiveWindowFocusReason);
+        if (QWidget* w = m_activeControl->FocusWidget())
+            w->setFocus(Qt::ActiveWindowFocusReason);
         return;
     }
     std::vector<TWinControl*> list;
@@ -296,16 +383,22 @@ void TForm::Activated() {
     }
 }
 
-void TForm::Deactivated() {
-    if (OnDeactivate) impl::Dispatch(this, [&] { OnDeactivate(this); });
+void TForm::Deactivated()
+{
+    if (OnDeactivate)
+        impl::Dispatch(this, [&] { OnDeactivate(this); });
 }
 
-void TForm::FocusControl(TWinControl* control) {
-    if (control == this) control = nullptr;
-    if (control && control->ParentForm() != this) return;
+void TForm::FocusControl(TWinControl* control)
+{
+    if (control == this)
+        control = nullptr;
+    if (control && control->ParentForm() != this)
+        return;
     if (control == m_activeControl && m_pendingEnter != control) {
         if (control && Visible())
-            if (QWidget* w = control->FocusWidget()) w->setFocus(Qt::OtherFocusReason);
+            if (QWidget* w = control->FocusWidget())
+                w->setFocus(Qt::OtherFocusReason);
         return;
     }
     TWinControl* old = m_activeControl;
@@ -320,56 +413,73 @@ void TForm::FocusControl(TWinControl* control) {
         } catch (...) {
             // As in VCL, an OnExit that throws keeps the user in the field
             // (the classic check of a field's value) and shows its message.
-            if (alive.expired()) return;
+            if (alive.expired())
+                return;
             if (m_activeControl == control) {
                 m_activeControl = old;
                 m_pendingEnter = nullptr;
                 if (Visible() && old->CanFocus())
-                    if (QWidget* w = old->FocusWidget()) w->setFocus(Qt::OtherFocusReason);
+                    if (QWidget* w = old->FocusWidget())
+                        w->setFocus(Qt::OtherFocusReason);
             }
             impl::ReportException(old);
             return;
         }
-        if (alive.expired()) return;
+        if (alive.expired())
+            return;
     }
     // OnExit moved the focus itself: that move stands.
-    if (m_activeControl != control) return;
+    if (m_activeControl != control)
+        return;
     m_pendingEnter = nullptr;
-    if (!control) return;
+    if (!control)
+        return;
     if (Visible())
-        if (QWidget* w = control->FocusWidget()) w->setFocus(Qt::OtherFocusReason);
-    if (control->OnEnter) impl::Dispatch(control, [&] { control->OnEnter(control); });
+        if (QWidget* w = control->FocusWidget())
+            w->setFocus(Qt::OtherFocusReason);
+    if (control->OnEnter)
+        impl::Dispatch(control, [&] { control->OnEnter(control); });
 }
 
-void TForm::SetActiveControl(TWinControl* control) {
+void TForm::SetActiveControl(TWinControl* control)
+{
     if (!control) {
         m_activeControl = nullptr;
         return;
     }
-    if (control->ParentForm() != this) return;
-    if (Visible() && control->CanFocus()) FocusControl(control);
-    else m_activeControl = control;
+    if (control->ParentForm() != this)
+        return;
+    if (Visible() && control->CanFocus())
+        FocusControl(control);
+    else
+        m_activeControl = control;
 }
 
-void TForm::SelectNext(TWinControl* current, bool goForward, bool checkTabStop) {
+void TForm::SelectNext(TWinControl* current, bool goForward, bool checkTabStop)
+{
     std::vector<TWinControl*> list;
     TabOrderList(list);
     const int n = static_cast<int>(list.size());
-    if (n == 0) return;
+    if (n == 0)
+        return;
     int start = -1;
     for (int i = 0; i < n; ++i)
-        if (list[static_cast<size_t>(i)] == current) start = i;
+        if (list[static_cast<size_t>(i)] == current)
+            start = i;
     for (int step = 1; step <= n; ++step) {
         int i = goForward ? (start + step) % n : ((start < 0 ? n : start) - step + n) % n;
         TWinControl* c = list[static_cast<size_t>(i)];
-        if (c == current || !c->CanFocus()) continue;
-        if (checkTabStop && !c->TabStop()) continue;
+        if (c == current || !c->CanFocus())
+            continue;
+        if (checkTabStop && !c->TabStop())
+            continue;
         FocusControl(c);
         return;
     }
 }
 
-TButton* TForm::FindButton(bool defaultButton) const {
+TButton* TForm::FindButton(bool defaultButton) const
+{
     std::vector<const TWinControl*> stack{this};
     while (!stack.empty()) {
         const TWinControl* w = stack.back();
@@ -377,79 +487,105 @@ TButton* TForm::FindButton(bool defaultButton) const {
         for (int i = 0; i < w->ControlCount(); ++i) {
             TControl* c = w->Controls(i);
             if (auto* b = dynamic_cast<TButton*>(c)) {
-                if ((defaultButton ? b->Default() : b->Cancel()) && b->CanFocus()) return b;
+                if ((defaultButton ? b->Default() : b->Cancel()) && b->CanFocus())
+                    return b;
             }
-            if (auto* wc = dynamic_cast<TWinControl*>(c)) stack.push_back(wc);
+            if (auto* wc = dynamic_cast<TWinControl*>(c))
+                stack.push_back(wc);
         }
     }
     return nullptr;
 }
 
-void TForm::DoCreate() {
-    if (m_created) return;
+void TForm::DoCreate()
+{
+    if (m_created)
+        return;
     m_created = true;
     // As VCL's DoCreate: a failing OnCreate shows its message and the form stays.
-    if (OnCreate) impl::Dispatch(this, [&] { OnCreate(this); });
+    if (OnCreate)
+        impl::Dispatch(this, [&] { OnCreate(this); });
 }
 
-void TForm::DoDestroy() {
-    if (m_destroyed) return;
+void TForm::DoDestroy()
+{
+    if (m_destroyed)
+        return;
     m_destroyed = true;
-    if (OnDestroy) impl::Dispatch(this, [&] { OnDestroy(this); });
+    if (OnDestroy)
+        impl::Dispatch(this, [&] { OnDestroy(this); });
 }
 
-bool TForm::CloseQuery() {
+bool TForm::CloseQuery()
+{
     bool canClose = true;
-    if (OnCloseQuery) OnCloseQuery(this, canClose);
+    if (OnCloseQuery)
+        OnCloseQuery(this, canClose);
     return canClose;
 }
 
-void TForm::Close() {
+void TForm::Close()
+{
     if (m_modal) {
         SetModalResult(mrCancel);
         return;
     }
     auto alive = AliveToken();
-    if (!CloseQuery() || alive.expired()) return;
+    if (!CloseQuery() || alive.expired())
+        return;
     TCloseAction action = caHide;
-    if (OnClose) OnClose(this, action);
-    if (alive.expired() || action == caNone) return;
+    if (OnClose)
+        OnClose(this, action);
+    if (alive.expired() || action == caNone)
+        return;
     if (Application && Application->MainForm() == this) {
         Application->Terminate();
         return;
     }
-    if (action == caHide) HideWindow();
-    else if (action == caMinimize) SetWindowState(wsMinimized);
-    else Release();
+    if (action == caHide)
+        HideWindow();
+    else if (action == caMinimize)
+        SetWindowState(wsMinimized);
+    else
+        Release();
 }
 
-bool TForm::CloseModal() {
+bool TForm::CloseModal()
+{
     auto alive = AliveToken();
     bool canClose = CloseQuery();
-    if (alive.expired()) return true;
+    if (alive.expired())
+        return true;
     if (!canClose) {
         m_modalResult = mrNone;
         return false;
     }
     TCloseAction action = caHide;
-    if (OnClose) OnClose(this, action);
-    if (alive.expired()) return true;
+    if (OnClose)
+        OnClose(this, action);
+    if (alive.expired())
+        return true;
     if (action == caNone) {
         m_modalResult = mrNone;
         return false;
     }
-    if (action == caFree) Release();
+    if (action == caFree)
+        Release();
     return true;
 }
 
-void TForm::SetModalResult(TModalResult result) {
+void TForm::SetModalResult(TModalResult result)
+{
     m_modalResult = result;
-    if (m_modal && result != mrNone && m_modalLoop) m_modalLoop->exit(0);
+    if (m_modal && result != mrNone && m_modalLoop)
+        m_modalLoop->exit(0);
 }
 
-TModalResult TForm::ShowModal() {
+TModalResult TForm::ShowModal()
+{
     // VCL refuses to make a shown window modal.
-    if (Visible() || m_modal || !Application) return mrNone;
+    if (Visible() || m_modal || !Application)
+        return mrNone;
     DoCreate();
     TForm* previous = Screen->ActiveForm();
     m_modal = true;
@@ -464,32 +600,39 @@ TModalResult TForm::ShowModal() {
     ShowWindow();
     while (!alive.expired()) {
         if (Application->Terminated()) {
-            if (m_modalResult == mrNone) m_modalResult = mrCancel;
+            if (m_modalResult == mrNone)
+                m_modalResult = mrCancel;
             break;
         }
         if (m_modalResult == mrNone) {
             bool waited = Application->Dialogs().WaitModal(*this);
-            if (alive.expired()) break;
+            if (alive.expired())
+                break;
             if (!waited) {
                 m_modalResult = mrCancel;
                 break;
             }
             continue;
         }
-        if (CloseModal()) break;
+        if (CloseModal())
+            break;
     }
     --impl::Access::ModalDepth(Application);
-    if (alive.expired()) return mrCancel;
+    if (alive.expired())
+        return mrCancel;
     Application->Dialogs().ModalClosed(*this);
     const TModalResult result = m_modalResult;
     m_modal = false;
     HideWindow();
-    if (!alive.expired()) Handle()->setWindowModality(Qt::NonModal);
+    if (!alive.expired())
+        Handle()->setWindowModality(Qt::NonModal);
     return result;
 }
 
-void TForm::Release() {
-    if (m_released) return;
+void TForm::Release()
+{
+    if (m_released)
+        return;
     m_released = true;
     impl::Post(Handle(), [this] {
         DoDestroy();
@@ -499,7 +642,8 @@ void TForm::Release() {
 
 // ---- TApplication
 
-TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr, u"Application") {
+TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr, u"Application")
+{
     if (!qApp) {
         new GuardedApplication(argc, argv);
         m_ownsQt = true;
@@ -514,82 +658,117 @@ TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr, u"Appli
     QApplication::setFont(impl::ToQFont(TFont()));
 }
 
-TApplication::~TApplication() {
+TApplication::~TApplication()
+{
     MarkDestroying();
     for (int i = 0; i < ComponentCount(); ++i)
-        if (auto* form = dynamic_cast<TForm*>(Components(i))) form->DoDestroy();
+        if (auto* form = dynamic_cast<TForm*>(Components(i)))
+            form->DoDestroy();
     DestroyComponents();
     delete Mouse;
     Mouse = nullptr;
     delete Screen;
     Screen = nullptr;
     Application = nullptr;
-    if (m_ownsQt) delete qApp;
+    if (m_ownsQt)
+        delete qApp;
 }
 
-void TApplication::SetTitle(UnicodeStringView title) {
+void TApplication::SetTitle(UnicodeStringView title)
+{
     m_title = UnicodeString(title);
     QApplication::setApplicationDisplayName(impl::ToQ(title));
 }
 
-UnicodeString TApplication::ExeName() const { return plat::ParamStr(0); }
-UnicodeString TApplication::ParamStr(int index) const { return plat::ParamStr(index); }
-int TApplication::ParamCount() const { return plat::ParamCount(); }
+UnicodeString TApplication::ExeName() const
+{
+    return plat::ParamStr(0);
+}
+UnicodeString TApplication::ParamStr(int index) const
+{
+    return plat::ParamStr(index);
+}
+int TApplication::ParamCount() const
+{
+    return plat::ParamCount();
+}
 
-void TApplication::AddForm(TForm* form) {
-    if (!form) return;
-    if (!m_mainForm) m_mainForm = form;
+void TApplication::AddForm(TForm* form)
+{
+    if (!form)
+        return;
+    if (!m_mainForm)
+        m_mainForm = form;
     form->DoCreate();
 }
 
-int TApplication::Run() {
-    if (m_terminated) return m_exitCode;
-    if (m_mainForm && m_showMainForm) m_mainForm->Show();
-    if (m_terminated) return m_exitCode;
+int TApplication::Run()
+{
+    if (m_terminated)
+        return m_exitCode;
+    if (m_mainForm && m_showMainForm)
+        m_mainForm->Show();
+    if (m_terminated)
+        return m_exitCode;
     m_running = true;
     QApplication::exec();
     m_running = false;
     return m_exitCode;
 }
 
-void TApplication::Terminate() {
+void TApplication::Terminate()
+{
     m_terminated = true;
-    if (m_running || m_modalDepth > 0) QCoreApplication::exit(m_exitCode);
+    if (m_running || m_modalDepth > 0)
+        QCoreApplication::exit(m_exitCode);
 }
 
-void TApplication::ProcessMessages() { QCoreApplication::processEvents(QEventLoop::AllEvents); }
+void TApplication::ProcessMessages()
+{
+    QCoreApplication::processEvents(QEventLoop::AllEvents);
+}
 
-void TApplication::Minimize() {
-    if (m_minimized) return;
+void TApplication::Minimize()
+{
+    if (m_minimized)
+        return;
     m_minimized = true;
     Screen->m_beforeMinimize = Screen->m_active;
     if (!Scripted())
         for (TForm* f : Screen->m_forms)
-            if (f->Visible()) f->Handle()->showMinimized();
+            if (f->Visible())
+                f->Handle()->showMinimized();
     if (TForm* active = Screen->m_active) {
         Screen->m_active = nullptr;
         active->Deactivated();
     }
 }
 
-void TApplication::Restore() {
-    if (!m_minimized) return;
+void TApplication::Restore()
+{
+    if (!m_minimized)
+        return;
     m_minimized = false;
     if (!Scripted())
         for (TForm* f : Screen->m_forms)
-            if (f->Visible()) f->Handle()->showNormal();
+            if (f->Visible())
+                f->Handle()->showNormal();
     TForm* again = Screen->m_beforeMinimize;
     Screen->m_beforeMinimize = nullptr;
-    if (again && again->Visible()) Screen->ActivateForm(again);
+    if (again && again->Visible())
+        Screen->ActivateForm(again);
 }
 
-int TApplication::MessageBox(UnicodeStringView text, UnicodeStringView caption, int flags) {
+int TApplication::MessageBox(UnicodeStringView text, UnicodeStringView caption, int flags)
+{
     UnicodeString title = caption.empty() ? m_title : UnicodeString(caption);
     return m_dialogs->MessageBox(text, title, flags);
 }
 
-void TApplication::HandleException(TObject* sender) {
-    if (!std::current_exception()) return;
+void TApplication::HandleException(TObject* sender)
+{
+    if (!std::current_exception())
+        return;
     // A box of a failing handler may run events whose handlers fail too;
     // each gets its own box, but a failure inside OnException itself is shown
     // plainly instead of going round again.
@@ -616,9 +795,11 @@ void TApplication::HandleException(TObject* sender) {
     --m_handlingException;
 }
 
-void TApplication::ShowException(const std::exception& e) {
+void TApplication::ShowException(const std::exception& e)
+{
     UnicodeString text = ExceptionMessage(e);
-    if (text.empty()) return;
+    if (text.empty())
+        return;
     try {
         MessageBox(text, m_title, MB_OK | MB_ICONSTOP);
     } catch (...) {
@@ -627,32 +808,44 @@ void TApplication::ShowException(const std::exception& e) {
     }
 }
 
-void TApplication::SetDialogService(TDialogService* service) {
+void TApplication::SetDialogService(TDialogService* service)
+{
     m_dialogs = service ? service : m_qtDialogs.get();
 }
 
-void TApplication::SetHint(UnicodeStringView hint) {
-    if (hint == m_hint) return;
+void TApplication::SetHint(UnicodeStringView hint)
+{
+    if (hint == m_hint)
+        return;
     m_hint = UnicodeString(hint);
-    if (OnHint) OnHint(this);
+    if (OnHint)
+        OnHint(this);
 }
 
-static QWidget* FocusTarget() {
+static QWidget* FocusTarget()
+{
     TForm* form = Screen ? Screen->ActiveForm() : nullptr;
-    if (!form) return QApplication::focusWidget();
+    if (!form)
+        return QApplication::focusWidget();
     TWinControl* control = form->ActiveControl();
-    if (!control) return impl::Access::Widget(form);
+    if (!control)
+        return impl::Access::Widget(form);
     impl::Access::SyncNow(control);
     return impl::Access::FocusWidget(control);
 }
 
-void TApplication::SendKeyToFocused(char16_t ch) { impl::SendCharTo(FocusTarget(), ch); }
+void TApplication::SendKeyToFocused(char16_t ch)
+{
+    impl::SendCharTo(FocusTarget(), ch);
+}
 
-void TApplication::SendVirtualKey(unsigned short key, TShiftState shift) {
+void TApplication::SendVirtualKey(unsigned short key, TShiftState shift)
+{
     impl::SendKeyTo(FocusTarget(), key, shift);
 }
 
-void TApplication::ResetForTest() {
+void TApplication::ResetForTest()
+{
     m_terminated = false;
     m_exitCode = 0;
     m_mainForm = nullptr;
@@ -662,7 +855,8 @@ void TApplication::ResetForTest() {
     OnHint = nullptr;
     OnException = nullptr;
     m_handlingException = 0;
-    if (Mouse) Mouse->m_scriptedPos = TPoint{};
+    if (Mouse)
+        Mouse->m_scriptedPos = TPoint{};
     if (Screen) {
         Screen->m_active = nullptr;
         Screen->m_beforeMinimize = nullptr;
@@ -674,51 +868,95 @@ void TApplication::ResetForTest() {
     }
 }
 
-UnicodeString ParamStr(int index) { return plat::ParamStr(index); }
-int ParamCount() { return plat::ParamCount(); }
+UnicodeString ParamStr(int index)
+{
+    return plat::ParamStr(index);
+}
+int ParamCount()
+{
+    return plat::ParamCount();
+}
 
 // ---- TScreen
 
-void TScreen::SetCursor(TCursor cursor) {
-    if (cursor == m_cursor) return;
-    if (m_cursor != crDefault) QApplication::restoreOverrideCursor();
+void TScreen::SetCursor(TCursor cursor)
+{
+    if (cursor == m_cursor)
+        return;
+    if (m_cursor != crDefault)
+        QApplication::restoreOverrideCursor();
     m_cursor = cursor;
-    if (cursor != crDefault) QApplication::setOverrideCursor(impl::ToQtCursor(cursor));
+    if (cursor != crDefault)
+        QApplication::setOverrideCursor(impl::ToQtCursor(cursor));
 }
 
-TWinControl* TScreen::ActiveControl() const { return m_active ? m_active->ActiveControl() : nullptr; }
+TWinControl* TScreen::ActiveControl() const
+{
+    return m_active ? m_active->ActiveControl() : nullptr;
+}
 
-TForm* TScreen::Forms(int index) const {
-    if (index < 0 || index >= FormCount()) return nullptr;
+TForm* TScreen::Forms(int index) const
+{
+    if (index < 0 || index >= FormCount())
+        return nullptr;
     return m_forms[static_cast<size_t>(index)];
 }
 
-static QRect ScreenRect(bool available) {
+static QRect ScreenRect(bool available)
+{
     QScreen* s = QGuiApplication::primaryScreen();
-    if (!s) return QRect(0, 0, 1024, 768);
+    if (!s)
+        return QRect(0, 0, 1024, 768);
     return available ? s->availableGeometry() : s->geometry();
 }
 
-int TScreen::Width() const { return m_overrideWidth > 0 ? m_overrideWidth : ScreenRect(false).width(); }
-int TScreen::Height() const { return m_overrideHeight > 0 ? m_overrideHeight : ScreenRect(false).height(); }
-int TScreen::WorkAreaLeft() const { return m_overrideWidth > 0 ? 0 : ScreenRect(true).left(); }
-int TScreen::WorkAreaTop() const { return m_overrideHeight > 0 ? 0 : ScreenRect(true).top(); }
-int TScreen::WorkAreaWidth() const { return m_overrideWidth > 0 ? m_overrideWidth : ScreenRect(true).width(); }
-int TScreen::WorkAreaHeight() const { return m_overrideHeight > 0 ? m_overrideHeight : ScreenRect(true).height(); }
+int TScreen::Width() const
+{
+    return m_overrideWidth > 0 ? m_overrideWidth : ScreenRect(false).width();
+}
+int TScreen::Height() const
+{
+    return m_overrideHeight > 0 ? m_overrideHeight : ScreenRect(false).height();
+}
+int TScreen::WorkAreaLeft() const
+{
+    return m_overrideWidth > 0 ? 0 : ScreenRect(true).left();
+}
+int TScreen::WorkAreaTop() const
+{
+    return m_overrideHeight > 0 ? 0 : ScreenRect(true).top();
+}
+int TScreen::WorkAreaWidth() const
+{
+    return m_overrideWidth > 0 ? m_overrideWidth : ScreenRect(true).width();
+}
+int TScreen::WorkAreaHeight() const
+{
+    return m_overrideHeight > 0 ? m_overrideHeight : ScreenRect(true).height();
+}
 
-void TScreen::AddForm(TForm* form) { m_forms.push_back(form); }
+void TScreen::AddForm(TForm* form)
+{
+    m_forms.push_back(form);
+}
 
-void TScreen::RemoveForm(TForm* form) {
+void TScreen::RemoveForm(TForm* form)
+{
     m_forms.erase(std::remove(m_forms.begin(), m_forms.end(), form), m_forms.end());
     m_activationOrder.erase(std::remove(m_activationOrder.begin(), m_activationOrder.end(), form),
                             m_activationOrder.end());
-    if (m_active == form) m_active = nullptr;
-    if (m_beforeMinimize == form) m_beforeMinimize = nullptr;
-    if (m_pendingActivation == form) m_pendingActivation = nullptr;
+    if (m_active == form)
+        m_active = nullptr;
+    if (m_beforeMinimize == form)
+        m_beforeMinimize = nullptr;
+    if (m_pendingActivation == form)
+        m_pendingActivation = nullptr;
 }
 
-void TScreen::ActivateForm(TForm* form) {
-    if (!form || form == m_active || !form->Visible() || form->WindowState() == wsMinimized) return;
+void TScreen::ActivateForm(TForm* form)
+{
+    if (!form || form == m_active || !form->Visible() || form->WindowState() == wsMinimized)
+        return;
     TForm* old = m_active;
     m_active = form;
     m_activationOrder.erase(std::remove(m_activationOrder.begin(), m_activationOrder.end(), form),
@@ -729,16 +967,21 @@ void TScreen::ActivateForm(TForm* form) {
         form->Handle()->raise();
         form->Handle()->activateWindow();
     }
-    if (old) old->Deactivated();
-    if (m_active != form) return;
+    if (old)
+        old->Deactivated();
+    if (m_active != form)
+        return;
     form->Activated();
 }
 
-void TScreen::FormHidden(TForm* form) {
-    if (m_active != form) return;
+void TScreen::FormHidden(TForm* form)
+{
+    if (m_active != form)
+        return;
     m_active = nullptr;
     form->Deactivated();
-    if (m_active) return;
+    if (m_active)
+        return;
     // The window system gives the activation back to the form used last.
     for (auto it = m_activationOrder.rbegin(); it != m_activationOrder.rend(); ++it) {
         TForm* f = *it;
@@ -751,15 +994,19 @@ void TScreen::FormHidden(TForm* form) {
 
 // ---- TMouse
 
-TPoint TMouse::CursorPos() const {
-    if (Scripted()) return m_scriptedPos;
+TPoint TMouse::CursorPos() const
+{
+    if (Scripted())
+        return m_scriptedPos;
     QPoint p = QCursor::pos();
     return TPoint{p.x(), p.y()};
 }
 
-void TMouse::SetCursorPos(TPoint pos) {
+void TMouse::SetCursorPos(TPoint pos)
+{
     m_scriptedPos = pos;
-    if (!Scripted()) QCursor::setPos(pos.X, pos.Y);
+    if (!Scripted())
+        QCursor::setPos(pos.X, pos.Y);
 }
 
 } // namespace vcl

@@ -157,7 +157,8 @@ public:
     // Constructs the form with the application as owner, runs its OnCreate;
     // the first form created this way is the main form.
     template <class F>
-    F* CreateForm() {
+    F* CreateForm()
+    {
         F* form = new F(this);
         AddForm(form);
         return form;
@@ -268,7 +269,7 @@ private:
     // other windows that were still on their way are stale until it comes.
     TForm* m_pendingActivation = nullptr;
     std::vector<TForm*> m_forms;
-    std::vector<TForm*> m_activationOrder;   // most recent last
+    std::vector<TForm*> m_activationOrder; // most recent last
     TCursor m_cursor = crDefault;
     int m_overrideWidth = 0;
     int m_overrideHeight = 0;

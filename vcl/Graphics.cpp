@@ -15,10 +15,14 @@ namespace vcl {
 
 namespace {
 
-constexpr TColor Rgb(int r, int g, int b) { return RGB(r, g, b); }
+constexpr TColor Rgb(int r, int g, int b)
+{
+    return RGB(r, g, b);
+}
 
 // Windows 10's default scheme, the one the designs were drawn against.
-TColor SystemColor(int index) {
+TColor SystemColor(int index)
+{
     switch (index) {
     case 0: return Rgb(0xC8, 0xC8, 0xC8);
     case 1: return Rgb(0, 0, 0);
@@ -52,9 +56,12 @@ TColor SystemColor(int index) {
 
 } // namespace
 
-TColor ColorToRGB(TColor color) {
-    if (color == clDefault) return SystemColor(5);
-    if ((color & clSystemColor) == clSystemColor) return SystemColor(color & 0xFF);
+TColor ColorToRGB(TColor color)
+{
+    if (color == clDefault)
+        return SystemColor(5);
+    if ((color & clSystemColor) == clSystemColor)
+        return SystemColor(color & 0xFF);
     return color & 0x00FFFFFF;
 }
 
@@ -64,10 +71,13 @@ TFont::TFont() : m_name(u"ＭＳ Ｐゴシック") {}
 
 TFont::TFont(const TFont& other)
     : m_name(other.m_name), m_size(other.m_size), m_color(other.m_color), m_style(other.m_style),
-      m_charset(other.m_charset) {}
+      m_charset(other.m_charset)
+{}
 
-TFont& TFont::operator=(const TFont& other) {
-    if (this == &other || SameValues(other)) return *this;
+TFont& TFont::operator=(const TFont& other)
+{
+    if (this == &other || SameValues(other))
+        return *this;
     m_name = other.m_name;
     m_size = other.m_size;
     m_color = other.m_color;
@@ -77,47 +87,63 @@ TFont& TFont::operator=(const TFont& other) {
     return *this;
 }
 
-bool TFont::SameValues(const TFont& o) const {
+bool TFont::SameValues(const TFont& o) const
+{
     return m_name == o.m_name && m_size == o.m_size && m_color == o.m_color && m_style == o.m_style &&
            m_charset == o.m_charset;
 }
 
-void TFont::SetName(UnicodeStringView name) {
-    if (name.empty() || m_name == name) return;
+void TFont::SetName(UnicodeStringView name)
+{
+    if (name.empty() || m_name == name)
+        return;
     m_name = UnicodeString(name);
     Changed();
 }
 
-void TFont::SetSize(int points) {
-    if (points <= 0 || points == m_size) return;
+void TFont::SetSize(int points)
+{
+    if (points <= 0 || points == m_size)
+        return;
     m_size = points;
     Changed();
 }
 
-int TFont::Height() const { return -static_cast<int>(std::lround(m_size * 96.0 / 72.0)); }
+int TFont::Height() const
+{
+    return -static_cast<int>(std::lround(m_size * 96.0 / 72.0));
+}
 
-void TFont::SetHeight(int pixels) {
-    if (pixels == 0) return;
+void TFont::SetHeight(int pixels)
+{
+    if (pixels == 0)
+        return;
     // A negative height is the character height; a positive one includes
     // the internal leading, about a fifth of it.
     double px = pixels < 0 ? -pixels : pixels * 0.8;
     SetSize(std::max(1, static_cast<int>(std::lround(px * 72.0 / 96.0))));
 }
 
-void TFont::SetColor(TColor color) {
-    if (color == m_color) return;
+void TFont::SetColor(TColor color)
+{
+    if (color == m_color)
+        return;
     m_color = color;
     Changed();
 }
 
-void TFont::SetStyle(TFontStyles style) {
-    if (style == m_style) return;
+void TFont::SetStyle(TFontStyles style)
+{
+    if (style == m_style)
+        return;
     m_style = style;
     Changed();
 }
 
-void TFont::Changed() {
-    if (OnChange) OnChange();
+void TFont::Changed()
+{
+    if (OnChange)
+        OnChange();
 }
 
 // ---- TCanvas
@@ -125,18 +151,31 @@ void TFont::Changed() {
 TCanvas::TCanvas() = default;
 TCanvas::~TCanvas() = default;
 
-void TCanvas::BeginPaint(QPainter* painter) { m_painter = painter; }
-void TCanvas::EndPaint() { m_painter = nullptr; }
+void TCanvas::BeginPaint(QPainter* painter)
+{
+    m_painter = painter;
+}
+void TCanvas::EndPaint()
+{
+    m_painter = nullptr;
+}
 
-static QRect ToQRect(const TRect& r) { return QRect(r.Left, r.Top, r.Width(), r.Height()); }
+static QRect ToQRect(const TRect& r)
+{
+    return QRect(r.Left, r.Top, r.Width(), r.Height());
+}
 
-void TCanvas::FillRect(const TRect& rect) {
-    if (!m_painter || m_brush.Style() == bsClear) return;
+void TCanvas::FillRect(const TRect& rect)
+{
+    if (!m_painter || m_brush.Style() == bsClear)
+        return;
     m_painter->fillRect(ToQRect(rect), impl::ToQColor(m_brush.Color()));
 }
 
-void TCanvas::FrameRect(const TRect& rect) {
-    if (!m_painter || rect.Width() <= 0 || rect.Height() <= 0) return;
+void TCanvas::FrameRect(const TRect& rect)
+{
+    if (!m_painter || rect.Width() <= 0 || rect.Height() <= 0)
+        return;
     m_painter->save();
     m_painter->setPen(QPen(impl::ToQColor(m_brush.Color()), 1));
     m_painter->setBrush(Qt::NoBrush);
@@ -144,7 +183,8 @@ void TCanvas::FrameRect(const TRect& rect) {
     m_painter->restore();
 }
 
-void TCanvas::ApplyPen() {
+void TCanvas::ApplyPen()
+{
     if (m_pen.Style() == psClear || m_pen.Width() == 0) {
         m_painter->setPen(Qt::NoPen);
         return;
@@ -159,19 +199,27 @@ void TCanvas::ApplyPen() {
     m_painter->setPen(QPen(impl::ToQColor(m_pen.Color()), m_pen.Width(), style));
 }
 
-void TCanvas::Rectangle(int left, int top, int right, int bottom) {
-    if (!m_painter) return;
+void TCanvas::Rectangle(int left, int top, int right, int bottom)
+{
+    if (!m_painter)
+        return;
     m_painter->save();
     ApplyPen();
-    if (m_brush.Style() == bsClear) m_painter->setBrush(Qt::NoBrush);
-    else m_painter->setBrush(impl::ToQColor(m_brush.Color()));
+    if (m_brush.Style() == bsClear)
+        m_painter->setBrush(Qt::NoBrush);
+    else
+        m_painter->setBrush(impl::ToQColor(m_brush.Color()));
     m_painter->drawRect(QRect(left, top, right - left - 1, bottom - top - 1));
     m_painter->restore();
 }
 
-void TCanvas::MoveTo(int x, int y) { m_penPos = TPoint{x, y}; }
+void TCanvas::MoveTo(int x, int y)
+{
+    m_penPos = TPoint{x, y};
+}
 
-void TCanvas::LineTo(int x, int y) {
+void TCanvas::LineTo(int x, int y)
+{
     if (m_painter) {
         m_painter->save();
         ApplyPen();
@@ -181,7 +229,8 @@ void TCanvas::LineTo(int x, int y) {
     m_penPos = TPoint{x, y};
 }
 
-void TCanvas::TextOut(int x, int y, UnicodeStringView text) {
+void TCanvas::TextOut(int x, int y, UnicodeStringView text)
+{
     int w = TextWidth(text);
     if (m_painter) {
         QFont font = impl::ToQFont(m_font);
@@ -197,10 +246,13 @@ void TCanvas::TextOut(int x, int y, UnicodeStringView text) {
     m_penPos = TPoint{x + w, y};
 }
 
-void TCanvas::TextRect(const TRect& rect, int x, int y, UnicodeStringView text) {
-    if (!m_painter) return;
+void TCanvas::TextRect(const TRect& rect, int x, int y, UnicodeStringView text)
+{
+    if (!m_painter)
+        return;
     // VCL's TextRect is opaque with a solid brush: the whole rectangle takes it.
-    if (m_brush.Style() != bsClear) m_painter->fillRect(ToQRect(rect), impl::ToQColor(m_brush.Color()));
+    if (m_brush.Style() != bsClear)
+        m_painter->fillRect(ToQRect(rect), impl::ToQColor(m_brush.Color()));
     QFont font = impl::ToQFont(m_font);
     QFontMetrics fm(font);
     m_painter->save();
@@ -211,11 +263,15 @@ void TCanvas::TextRect(const TRect& rect, int x, int y, UnicodeStringView text) 
     m_painter->restore();
 }
 
-int TCanvas::TextWidth(UnicodeStringView text) const {
+int TCanvas::TextWidth(UnicodeStringView text) const
+{
     return QFontMetrics(impl::ToQFont(m_font)).horizontalAdvance(impl::ToQ(text));
 }
 
-int TCanvas::TextHeight(UnicodeStringView) const { return QFontMetrics(impl::ToQFont(m_font)).height(); }
+int TCanvas::TextHeight(UnicodeStringView) const
+{
+    return QFontMetrics(impl::ToQFont(m_font)).height();
+}
 
 // ---- TPicture
 
@@ -226,68 +282,97 @@ namespace {
 
 enum class LoadFailure { None, Open, Format };
 
-LoadFailure ReadImage(UnicodeStringView path, QImage& image) {
+LoadFailure ReadImage(UnicodeStringView path, QImage& image)
+{
     // The shared folder may hold anything: only a regular file of a sane
     // size is read, and it is read whole through the one file layer.
     const std::optional<std::int64_t> size = plat::FileExists(path) ? plat::FileSize(path) : std::nullopt;
-    if (path.empty() || !size || *size > TPicture::kMaxFileBytes) return LoadFailure::Open;
+    if (path.empty() || !size || *size > TPicture::kMaxFileBytes)
+        return LoadFailure::Open;
     std::string bytes;
-    if (plat::ReadWholeFile(path, bytes) != 0) return LoadFailure::Open;
+    if (plat::ReadWholeFile(path, bytes) != 0)
+        return LoadFailure::Open;
     if (!image.loadFromData(reinterpret_cast<const uchar*>(bytes.data()), static_cast<int>(bytes.size())))
         return LoadFailure::Format;
     return LoadFailure::None;
 }
 
-UnicodeString FailureText(LoadFailure failure, UnicodeStringView path) {
-    if (failure == LoadFailure::Open) return u"ファイル " + UnicodeString(path) + u" を開けません。";
+UnicodeString FailureText(LoadFailure failure, UnicodeStringView path)
+{
+    if (failure == LoadFailure::Open)
+        return u"ファイル " + UnicodeString(path) + u" を開けません。";
     return u"ファイル " + UnicodeString(path) + u" は読み込める画像ではありません。";
 }
 
 } // namespace
 
-void TPicture::LoadFromFile(UnicodeStringView path) {
+void TPicture::LoadFromFile(UnicodeStringView path)
+{
     QImage image;
     const LoadFailure failure = ReadImage(path, image);
-    if (failure == LoadFailure::Open) throw EFOpenError(FailureText(failure, path));
-    if (failure == LoadFailure::Format) throw EInvalidGraphic(FailureText(failure, path));
+    if (failure == LoadFailure::Open)
+        throw EFOpenError(FailureText(failure, path));
+    if (failure == LoadFailure::Format)
+        throw EInvalidGraphic(FailureText(failure, path));
     m_impl->image = image;
-    if (OnChange) OnChange();
+    if (OnChange)
+        OnChange();
 }
 
-bool TPicture::TryLoadFromFile(UnicodeStringView path, UnicodeString* error) {
+bool TPicture::TryLoadFromFile(UnicodeStringView path, UnicodeString* error)
+{
     QImage image;
     const LoadFailure failure = ReadImage(path, image);
     if (failure != LoadFailure::None) {
-        if (error) *error = FailureText(failure, path);
+        if (error)
+            *error = FailureText(failure, path);
         return false;
     }
     m_impl->image = image;
-    if (OnChange) OnChange();
+    if (OnChange)
+        OnChange();
     return true;
 }
 
-void TPicture::Clear() {
+void TPicture::Clear()
+{
     m_impl->image = QImage();
-    if (OnChange) OnChange();
+    if (OnChange)
+        OnChange();
 }
 
-bool TPicture::Empty() const { return m_impl->image.isNull(); }
-int TPicture::Width() const { return m_impl->image.width(); }
-int TPicture::Height() const { return m_impl->image.height(); }
+bool TPicture::Empty() const
+{
+    return m_impl->image.isNull();
+}
+int TPicture::Width() const
+{
+    return m_impl->image.width();
+}
+int TPicture::Height() const
+{
+    return m_impl->image.height();
+}
 
 // ---- Qt conversions
 
 namespace impl {
 
-QColor ToQColor(TColor color) {
-    if (color == clNone) return QColor(Qt::transparent);
+QColor ToQColor(TColor color)
+{
+    if (color == clNone)
+        return QColor(Qt::transparent);
     TColor rgb = ColorToRGB(color);
     return QColor(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb));
 }
 
-TColor FromQColor(const QColor& c) { return RGB(c.red(), c.green(), c.blue()); }
+TColor FromQColor(const QColor& c)
+{
+    return RGB(c.red(), c.green(), c.blue());
+}
 
-QString MapFontFamily(UnicodeStringView name) {
+QString MapFontFamily(UnicodeStringView name)
+{
     static const QSet<QString> families = [] {
         const QStringList list = QFontDatabase::families();
         return QSet<QString>(list.begin(), list.end());
@@ -299,25 +384,29 @@ QString MapFontFamily(UnicodeStringView name) {
     // they fall back to on a Japanese system.
     static const QStringList windowsFaces = {
         QStringLiteral("ＭＳ Ｐゴシック"), QStringLiteral("ＭＳ ゴシック"), QStringLiteral("MS Pゴシック"),
-        QStringLiteral("MS ゴシック"), QStringLiteral("MS UI Gothic"), QStringLiteral("MS PGothic"),
-        QStringLiteral("MS Gothic"), QStringLiteral("メイリオ"), QStringLiteral("Meiryo"),
-        QStringLiteral("Meiryo UI"), QStringLiteral("游ゴシック"), QStringLiteral("Yu Gothic"),
-        QStringLiteral("Yu Gothic UI"), QStringLiteral("Tahoma"), QStringLiteral("MS Sans Serif"),
-        QStringLiteral("Segoe UI"), QStringLiteral("Arial"), QStringLiteral("HG丸ｺﾞｼｯｸM-PRO")};
+        QStringLiteral("MS ゴシック"),     QStringLiteral("MS UI Gothic"),  QStringLiteral("MS PGothic"),
+        QStringLiteral("MS Gothic"),       QStringLiteral("メイリオ"),      QStringLiteral("Meiryo"),
+        QStringLiteral("Meiryo UI"),       QStringLiteral("游ゴシック"),    QStringLiteral("Yu Gothic"),
+        QStringLiteral("Yu Gothic UI"),    QStringLiteral("Tahoma"),        QStringLiteral("MS Sans Serif"),
+        QStringLiteral("Segoe UI"),        QStringLiteral("Arial"),         QStringLiteral("HG丸ｺﾞｼｯｸM-PRO")};
     static const QStringList minchoFaces = {QStringLiteral("ＭＳ 明朝"), QStringLiteral("ＭＳ Ｐ明朝"),
                                             QStringLiteral("MS Mincho"), QStringLiteral("MS PMincho"),
-                                            QStringLiteral("游明朝"), QStringLiteral("Yu Mincho")};
+                                            QStringLiteral("游明朝"),    QStringLiteral("Yu Mincho")};
     bool haveSans = families.contains(sans);
     if (minchoFaces.contains(n)) {
-        if (families.contains(serif)) return serif;
+        if (families.contains(serif))
+            return serif;
         return haveSans ? sans : n;
     }
-    if (windowsFaces.contains(n) && haveSans) return sans;
-    if (families.contains(n)) return n;
+    if (windowsFaces.contains(n) && haveSans)
+        return sans;
+    if (families.contains(n))
+        return n;
     return haveSans ? sans : n;
 }
 
-QFont ToQFont(const TFont& font) {
+QFont ToQFont(const TFont& font)
+{
     QFont f(MapFontFamily(font.Name()));
     f.setPixelSize(std::max(1, static_cast<int>(std::lround(font.Size() * 96.0 / 72.0))));
     f.setBold(font.Style().Contains(fsBold));
@@ -327,19 +416,25 @@ QFont ToQFont(const TFont& font) {
     return f;
 }
 
-void FromQFont(const QFont& q, TFont& font) {
+void FromQFont(const QFont& q, TFont& font)
+{
     font.SetName(FromQ(q.family()));
     int px = q.pixelSize() > 0 ? q.pixelSize() : static_cast<int>(std::lround(q.pointSizeF() * 96.0 / 72.0));
     font.SetSize(std::max(1, static_cast<int>(std::lround(px * 72.0 / 96.0))));
     TFontStyles s;
-    if (q.bold()) s << fsBold;
-    if (q.italic()) s << fsItalic;
-    if (q.underline()) s << fsUnderline;
-    if (q.strikeOut()) s << fsStrikeOut;
+    if (q.bold())
+        s << fsBold;
+    if (q.italic())
+        s << fsItalic;
+    if (q.underline())
+        s << fsUnderline;
+    if (q.strikeOut())
+        s << fsStrikeOut;
     font.SetStyle(s);
 }
 
-QString StripAccel(UnicodeStringView caption) {
+QString StripAccel(UnicodeStringView caption)
+{
     QString out;
     out.reserve(static_cast<qsizetype>(caption.size()));
     for (size_t i = 0; i < caption.size(); ++i) {
@@ -356,7 +451,8 @@ QString StripAccel(UnicodeStringView caption) {
     return out;
 }
 
-Qt::CursorShape ToQtCursor(TCursor cursor) {
+Qt::CursorShape ToQtCursor(TCursor cursor)
+{
     switch (cursor) {
     case crCross: return Qt::CrossCursor;
     case crIBeam: return Qt::IBeamCursor;

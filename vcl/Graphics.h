@@ -13,12 +13,22 @@ namespace vcl {
 // 0x00BBGGRR as in VCL; system colours carry the high byte 0xFF.
 using TColor = std::int32_t;
 
-constexpr TColor RGB(int r, int g, int b) {
+constexpr TColor RGB(int r, int g, int b)
+{
     return TColor((r & 0xFF) | ((g & 0xFF) << 8) | ((b & 0xFF) << 16));
 }
-constexpr int GetRValue(TColor c) { return c & 0xFF; }
-constexpr int GetGValue(TColor c) { return (c >> 8) & 0xFF; }
-constexpr int GetBValue(TColor c) { return (c >> 16) & 0xFF; }
+constexpr int GetRValue(TColor c)
+{
+    return c & 0xFF;
+}
+constexpr int GetGValue(TColor c)
+{
+    return (c >> 8) & 0xFF;
+}
+constexpr int GetBValue(TColor c)
+{
+    return (c >> 16) & 0xFF;
+}
 
 inline constexpr TColor clBlack = 0x000000;
 inline constexpr TColor clMaroon = 0x000080;
@@ -84,7 +94,7 @@ class TFont {
 public:
     TFont();
     TFont(const TFont& other);
-    TFont& operator=(const TFont& other);   // values only; OnChange stays
+    TFont& operator=(const TFont& other); // values only; OnChange stays
     void Assign(const TFont& other) { *this = other; }
 
     const UnicodeString& Name() const { return m_name; }
@@ -109,7 +119,7 @@ private:
     int m_size = 9;
     TColor m_color = clWindowText;
     TFontStyles m_style;
-    int m_charset = 128;   // SHIFTJIS_CHARSET
+    int m_charset = 128; // SHIFTJIS_CHARSET
 };
 
 enum TBrushStyle { bsSolid, bsClear };
@@ -118,9 +128,14 @@ enum TPenStyle { psSolid, psDash, psDot, psDashDot, psClear };
 class TBrush {
 public:
     TColor Color() const { return m_color; }
-    void SetColor(TColor c) { m_color = c; m_style = bsSolid; }
+    void SetColor(TColor c)
+    {
+        m_color = c;
+        m_style = bsSolid;
+    }
     TBrushStyle Style() const { return m_style; }
     void SetStyle(TBrushStyle s) { m_style = s; }
+
 private:
     TColor m_color = clWhite;
     TBrushStyle m_style = bsSolid;
@@ -134,6 +149,7 @@ public:
     void SetWidth(int w) { m_width = w < 0 ? 0 : w; }
     TPenStyle Style() const { return m_style; }
     void SetStyle(TPenStyle s) { m_style = s; }
+
 private:
     TColor m_color = clBlack;
     int m_width = 1;

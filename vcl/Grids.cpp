@@ -22,16 +22,20 @@ public:
     GridEditor(TStringGrid* grid, QWidget* parent) : QLineEdit(parent), m_grid(grid) {}
 
 protected:
-    void keyPressEvent(QKeyEvent* e) override {
+    void keyPressEvent(QKeyEvent* e) override
+    {
         Dispatch(m_grid, [&] { Key(e); });
     }
-    void focusOutEvent(QFocusEvent* e) override {
+    void focusOutEvent(QFocusEvent* e) override
+    {
         QLineEdit::focusOutEvent(e);
-        if (e->reason() != Qt::PopupFocusReason) Dispatch(m_grid, [this] { Access::GridEndEdit(m_grid, true); });
+        if (e->reason() != Qt::PopupFocusReason)
+            Dispatch(m_grid, [this] { Access::GridEndEdit(m_grid, true); });
     }
 
 private:
-    void Key(QKeyEvent* e) {
+    void Key(QKeyEvent* e)
+    {
         switch (e->key()) {
         case Qt::Key_Return:
         case Qt::Key_Enter: Access::GridEndEdit(m_grid, true); return;
@@ -52,19 +56,23 @@ private:
 
 class GridView : public QAbstractScrollArea {
 public:
-    explicit GridView(TStringGrid* grid) : m_grid(grid) {
+    explicit GridView(TStringGrid* grid) : m_grid(grid)
+    {
         setFrameStyle(QFrame::WinPanel | QFrame::Sunken);
         setFocusPolicy(Qt::StrongFocus);
         viewport()->setAutoFillBackground(false);
         connect(verticalScrollBar(), &QScrollBar::valueChanged, this, Guarded(grid, [this](int v) {
-            if (!m_updating) m_grid->SetTopRow(m_grid->FixedRows() + v);
-        }));
+                    if (!m_updating)
+                        m_grid->SetTopRow(m_grid->FixedRows() + v);
+                }));
         connect(horizontalScrollBar(), &QScrollBar::valueChanged, this, Guarded(grid, [this](int v) {
-            if (!m_updating) m_grid->SetLeftCol(m_grid->FixedCols() + v);
-        }));
+                    if (!m_updating)
+                        m_grid->SetLeftCol(m_grid->FixedCols() + v);
+                }));
     }
 
-    void UpdateScrollBars(int maxTop, int maxLeft, int pageRows, int pageCols) {
+    void UpdateScrollBars(int maxTop, int maxLeft, int pageRows, int pageCols)
+    {
         m_updating = true;
         verticalScrollBar()->setRange(0, std::max(0, maxTop - m_grid->FixedRows()));
         verticalScrollBar()->setPageStep(std::max(1, pageRows));
@@ -75,7 +83,8 @@ public:
         m_updating = false;
     }
 
-    GridEditor* Editor() {
+    GridEditor* Editor()
+    {
         if (!m_editor) {
             m_editor = new GridEditor(m_grid, viewport());
             m_editor->setFrame(false);
@@ -86,40 +95,50 @@ public:
     GridEditor* ExistingEditor() const { return m_editor; }
 
 protected:
-    void paintEvent(QPaintEvent*) override {
+    void paintEvent(QPaintEvent*) override
+    {
         QPainter p(viewport());
         DispatchAfterPaint([&] { Access::GridPaint(m_grid, &p); });
     }
-    void resizeEvent(QResizeEvent* e) override {
+    void resizeEvent(QResizeEvent* e) override
+    {
         QAbstractScrollArea::resizeEvent(e);
         Access::GridViewSize(m_grid, viewport()->width(), viewport()->height());
     }
     void scrollContentsBy(int, int) override { viewport()->update(); }
-    void mousePressEvent(QMouseEvent* e) override {
+    void mousePressEvent(QMouseEvent* e) override
+    {
         Dispatch(m_grid, [&] { Press(e); });
     }
-    void Press(QMouseEvent* e) {
-        if (e->button() != Qt::LeftButton) return;
+    void Press(QMouseEvent* e)
+    {
+        if (e->button() != Qt::LeftButton)
+            return;
         int col = -1, row = -1;
         m_grid->MouseToCell(e->position().toPoint().x(), e->position().toPoint().y(), col, row);
         if (col >= m_grid->FixedCols() && row >= m_grid->FixedRows()) {
             Access::GridMoveCurrent(m_grid, col, row);
         }
     }
-    void mouseDoubleClickEvent(QMouseEvent* e) override {
+    void mouseDoubleClickEvent(QMouseEvent* e) override
+    {
         Dispatch(m_grid, [&] {
             Press(e);
-            if (m_grid->Options().Contains(goEditing)) Access::GridStartEdit(m_grid, nullptr);
+            if (m_grid->Options().Contains(goEditing))
+                Access::GridStartEdit(m_grid, nullptr);
         });
     }
-    void wheelEvent(QWheelEvent* e) override {
+    void wheelEvent(QWheelEvent* e) override
+    {
         int steps = e->angleDelta().y() / 120;
         Dispatch(m_grid, [&] { m_grid->SetTopRow(m_grid->TopRow() - steps * 3); });
     }
-    void keyPressEvent(QKeyEvent* e) override {
+    void keyPressEvent(QKeyEvent* e) override
+    {
         Dispatch(m_grid, [&] { Key(e); });
     }
-    void Key(QKeyEvent* e) {
+    void Key(QKeyEvent* e)
+    {
         int col = m_grid->Col(), row = m_grid->Row();
         const int page = std::max(1, m_grid->VisibleRowCount());
         switch (e->key()) {
@@ -130,11 +149,13 @@ protected:
         case Qt::Key_PageUp: row -= page; break;
         case Qt::Key_PageDown: row += page; break;
         case Qt::Key_Home:
-            if (e->modifiers() & Qt::ControlModifier) row = m_grid->FixedRows();
+            if (e->modifiers() & Qt::ControlModifier)
+                row = m_grid->FixedRows();
             col = m_grid->FixedCols();
             break;
         case Qt::Key_End:
-            if (e->modifiers() & Qt::ControlModifier) row = m_grid->RowCount() - 1;
+            if (e->modifiers() & Qt::ControlModifier)
+                row = m_grid->RowCount() - 1;
             col = m_grid->ColCount() - 1;
             break;
         case Qt::Key_Tab:
@@ -144,7 +165,8 @@ protected:
             }
             break;
         case Qt::Key_F2:
-            if (m_grid->Options().Contains(goEditing)) Access::GridStartEdit(m_grid, nullptr);
+            if (m_grid->Options().Contains(goEditing))
+                Access::GridStartEdit(m_grid, nullptr);
             return;
         default:
             if (m_grid->Options().Contains(goEditing) && !e->text().isEmpty() && e->text().at(0) >= QChar(0x20)) {
@@ -155,7 +177,8 @@ protected:
         }
         col = std::clamp(col, m_grid->FixedCols(), m_grid->ColCount() - 1);
         row = std::clamp(row, m_grid->FixedRows(), m_grid->RowCount() - 1);
-        if (col != m_grid->Col() || row != m_grid->Row()) Access::GridMoveCurrent(m_grid, col, row);
+        if (col != m_grid->Col() || row != m_grid->Row())
+            Access::GridMoveCurrent(m_grid, col, row);
     }
     bool focusNextPrevChild(bool) override { return false; }
 
@@ -167,7 +190,8 @@ private:
 
 } // namespace impl
 
-TStringGrid::TStringGrid(TWinControl* parent, UnicodeStringView name) : TWinControl(parent, name) {
+TStringGrid::TStringGrid(TWinControl* parent, UnicodeStringView name) : TWinControl(parent, name)
+{
     m_view = new impl::GridView(this);
     SetColor(clWindow);
     SetRowCount(5);
@@ -177,18 +201,25 @@ TStringGrid::TStringGrid(TWinControl* parent, UnicodeStringView name) : TWinCont
     WatchWidget(m_view->Editor());
 }
 
-TStringGrid::~TStringGrid() {
-    for (auto& [index, row] : m_rows) row->OnChange = nullptr;
+TStringGrid::~TStringGrid()
+{
+    for (auto& [index, row] : m_rows)
+        row->OnChange = nullptr;
 }
 
-void TStringGrid::RowChanged() { Invalidate(); }
+void TStringGrid::RowChanged()
+{
+    Invalidate();
+}
 
-plat::TStringList* TStringGrid::StoredRow(int row) const {
+plat::TStringList* TStringGrid::StoredRow(int row) const
+{
     auto it = m_rows.find(row);
     return it == m_rows.end() ? nullptr : it->second.get();
 }
 
-plat::TStringList& TStringGrid::EnsureRow(int row) {
+plat::TStringList& TStringGrid::EnsureRow(int row)
+{
     std::unique_ptr<plat::TStringList>& slot = m_rows[row];
     if (!slot) {
         slot = std::make_unique<plat::TStringList>();
@@ -197,17 +228,22 @@ plat::TStringList& TStringGrid::EnsureRow(int row) {
     return *slot;
 }
 
-QWidget* TStringGrid::FocusWidget() const {
+QWidget* TStringGrid::FocusWidget() const
+{
     // Keys go to the in-place editor while a cell is edited.
-    if (m_editing && m_view && m_view->ExistingEditor()) return m_view->ExistingEditor();
+    if (m_editing && m_view && m_view->ExistingEditor())
+        return m_view->ExistingEditor();
     return Handle();
 }
 
-void TStringGrid::SetColCount(int count) {
+void TStringGrid::SetColCount(int count)
+{
     count = std::max(1, count);
-    if (count <= m_fixedCols) m_fixedCols = count - 1;
+    if (count <= m_fixedCols)
+        m_fixedCols = count - 1;
     m_colCount = count;
-    if (!m_colWidths.empty()) m_colWidths.resize(static_cast<size_t>(count), m_defaultColWidth);
+    if (!m_colWidths.empty())
+        m_colWidths.resize(static_cast<size_t>(count), m_defaultColWidth);
     m_col = std::clamp(m_col, m_fixedCols, count - 1);
     m_selection.Left = std::clamp(m_selection.Left, 0, count - 1);
     m_selection.Right = std::clamp(m_selection.Right, 0, count - 1);
@@ -215,12 +251,15 @@ void TStringGrid::SetColCount(int count) {
     Invalidate();
 }
 
-void TStringGrid::SetRowCount(int count) {
+void TStringGrid::SetRowCount(int count)
+{
     count = std::clamp(count, 1, kMaxRows);
-    if (count <= m_fixedRows) m_fixedRows = count - 1;
+    if (count <= m_fixedRows)
+        m_fixedRows = count - 1;
     const size_t n = static_cast<size_t>(count);
     m_rowCount = count;
-    if (!m_rowHeights.empty()) m_rowHeights.resize(n, m_defaultRowHeight);
+    if (!m_rowHeights.empty())
+        m_rowHeights.resize(n, m_defaultRowHeight);
     m_row = std::clamp(m_row, m_fixedRows, count - 1);
     m_selection.Top = std::clamp(m_selection.Top, 0, count - 1);
     m_selection.Bottom = std::clamp(m_selection.Bottom, 0, count - 1);
@@ -228,45 +267,59 @@ void TStringGrid::SetRowCount(int count) {
     Invalidate();
 }
 
-void TStringGrid::SetFixedCols(int count) {
+void TStringGrid::SetFixedCols(int count)
+{
     m_fixedCols = std::clamp(count, 0, m_colCount - 1);
-    if (m_col < m_fixedCols) m_col = m_fixedCols;
-    if (m_leftCol < m_fixedCols) m_leftCol = m_fixedCols;
+    if (m_col < m_fixedCols)
+        m_col = m_fixedCols;
+    if (m_leftCol < m_fixedCols)
+        m_leftCol = m_fixedCols;
     m_selection = TGridRect{m_col, m_row, m_col, m_row};
     ClampScroll();
     Invalidate();
 }
 
-void TStringGrid::SetFixedRows(int count) {
+void TStringGrid::SetFixedRows(int count)
+{
     m_fixedRows = std::clamp(count, 0, RowCount() - 1);
-    if (m_row < m_fixedRows) m_row = m_fixedRows;
-    if (m_topRow < m_fixedRows) m_topRow = m_fixedRows;
+    if (m_row < m_fixedRows)
+        m_row = m_fixedRows;
+    if (m_topRow < m_fixedRows)
+        m_topRow = m_fixedRows;
     m_selection = TGridRect{m_col, m_row, m_col, m_row};
     ClampScroll();
     Invalidate();
 }
 
-UnicodeString TStringGrid::Cells(int col, int row) const {
+UnicodeString TStringGrid::Cells(int col, int row) const
+{
     const plat::TStringList* list = col < 0 ? nullptr : StoredRow(row);
     return list && col < list->Count() ? (*list)[col] : UnicodeString();
 }
 
-void TStringGrid::SetCells(int col, int row, UnicodeStringView text) {
-    if (col < 0 || col >= kMaxCols || row < 0 || row >= kMaxRows) return;
-    if (text.empty() && !StoredRow(row)) return;
+void TStringGrid::SetCells(int col, int row, UnicodeStringView text)
+{
+    if (col < 0 || col >= kMaxCols || row < 0 || row >= kMaxRows)
+        return;
+    if (text.empty() && !StoredRow(row))
+        return;
     plat::TStringList& list = EnsureRow(row);
     if (col >= list.Count()) {
-        if (text.empty()) return;
+        if (text.empty())
+            return;
         list.BeginUpdate();
-        while (list.Count() <= col) list.Add(u"");
+        while (list.Count() <= col)
+            list.Add(u"");
         list.SetStrings(col, text);
         list.EndUpdate();
         return;
     }
-    if (list[col] != text) list.SetStrings(col, text);
+    if (list[col] != text)
+        list.SetStrings(col, text);
 }
 
-plat::TStringList& TStringGrid::Rows(int row) {
+plat::TStringList& TStringGrid::Rows(int row)
+{
     if (row < 0 || row >= kMaxRows) {
         m_scratch.Clear();
         return m_scratch;
@@ -274,36 +327,50 @@ plat::TStringList& TStringGrid::Rows(int row) {
     return EnsureRow(row);
 }
 
-plat::TStringList TStringGrid::Cols(int col) const {
+plat::TStringList TStringGrid::Cols(int col) const
+{
     plat::TStringList out;
-    if (col < 0 || col >= m_colCount) return out;
-    for (int r = 0; r < RowCount(); ++r) out.Add(Cells(col, r));
+    if (col < 0 || col >= m_colCount)
+        return out;
+    for (int r = 0; r < RowCount(); ++r)
+        out.Add(Cells(col, r));
     return out;
 }
 
-bool TStringGrid::SelectCell(int col, int row) {
+bool TStringGrid::SelectCell(int col, int row)
+{
     bool can = true;
-    if (OnSelectCell) OnSelectCell(this, col, row, can);
+    if (OnSelectCell)
+        OnSelectCell(this, col, row, can);
     return can;
 }
 
-bool TStringGrid::MoveCurrent(int col, int row) {
-    if (col < m_fixedCols || col >= m_colCount || row < m_fixedRows || row >= RowCount()) return false;
-    if (m_editing) EndEdit(true);
+bool TStringGrid::MoveCurrent(int col, int row)
+{
+    if (col < m_fixedCols || col >= m_colCount || row < m_fixedRows || row >= RowCount())
+        return false;
+    if (m_editing)
+        EndEdit(true);
     auto alive = AliveToken();
     bool moved = SelectCell(col, row);
-    if (alive.expired()) return false;
+    if (alive.expired())
+        return false;
     if (moved) {
-        if (m_options.Contains(goRowSelect)) col = m_fixedCols;
+        if (m_options.Contains(goRowSelect))
+            col = m_fixedCols;
         m_col = col;
         m_row = row;
         m_selection = m_options.Contains(goRowSelect) ? TGridRect{m_fixedCols, row, m_colCount - 1, row}
                                                       : TGridRect{col, row, col, row};
         // Keep the current cell in sight.
-        if (row < m_topRow) SetTopRow(row);
-        else SetTopRow(TopRowShowing(row));
-        if (col < m_leftCol) SetLeftCol(col);
-        else SetLeftCol(LeftColShowing(col));
+        if (row < m_topRow)
+            SetTopRow(row);
+        else
+            SetTopRow(TopRowShowing(row));
+        if (col < m_leftCol)
+            SetLeftCol(col);
+        else
+            SetLeftCol(LeftColShowing(col));
         Invalidate();
     }
     // VCL's FocusCell clicks whether or not the cell was allowed.
@@ -311,7 +378,8 @@ bool TStringGrid::MoveCurrent(int col, int row) {
     return moved;
 }
 
-void TStringGrid::SetSelection(const TGridRect& s) {
+void TStringGrid::SetSelection(const TGridRect& s)
+{
     TGridRect r{std::clamp(std::min(s.Left, s.Right), m_fixedCols, m_colCount - 1),
                 std::clamp(std::min(s.Top, s.Bottom), m_fixedRows, RowCount() - 1),
                 std::clamp(std::max(s.Left, s.Right), m_fixedCols, m_colCount - 1),
@@ -322,16 +390,24 @@ void TStringGrid::SetSelection(const TGridRect& s) {
     Invalidate();
 }
 
-int TStringGrid::ViewWidth() const { return m_viewWidth >= 0 ? m_viewWidth : std::max(0, Width() - 4); }
-int TStringGrid::ViewHeight() const { return m_viewHeight >= 0 ? m_viewHeight : std::max(0, Height() - 4); }
+int TStringGrid::ViewWidth() const
+{
+    return m_viewWidth >= 0 ? m_viewWidth : std::max(0, Width() - 4);
+}
+int TStringGrid::ViewHeight() const
+{
+    return m_viewHeight >= 0 ? m_viewHeight : std::max(0, Height() - 4);
+}
 
-void TStringGrid::ViewSizeChanged(int width, int height) {
+void TStringGrid::ViewSizeChanged(int width, int height)
+{
     m_viewWidth = width;
     m_viewHeight = height;
     ClampScroll();
 }
 
-void TStringGrid::Resized(int oldWidth, int oldHeight) {
+void TStringGrid::Resized(int oldWidth, int oldHeight)
+{
     if (!m_view || !m_view->isVisible()) {
         m_viewWidth = -1;
         m_viewHeight = -1;
@@ -340,63 +416,80 @@ void TStringGrid::Resized(int oldWidth, int oldHeight) {
     TWinControl::Resized(oldWidth, oldHeight);
 }
 
-int TStringGrid::ColWidths(int col) const {
-    if (col < 0 || col >= m_colCount) return 0;
+int TStringGrid::ColWidths(int col) const
+{
+    if (col < 0 || col >= m_colCount)
+        return 0;
     return m_colWidths.empty() ? m_defaultColWidth : m_colWidths[static_cast<size_t>(col)];
 }
 
-void TStringGrid::SetColWidths(int col, int width) {
-    if (col < 0 || col >= m_colCount) return;
-    if (m_colWidths.empty()) m_colWidths.assign(static_cast<size_t>(m_colCount), m_defaultColWidth);
+void TStringGrid::SetColWidths(int col, int width)
+{
+    if (col < 0 || col >= m_colCount)
+        return;
+    if (m_colWidths.empty())
+        m_colWidths.assign(static_cast<size_t>(m_colCount), m_defaultColWidth);
     m_colWidths[static_cast<size_t>(col)] = std::max(0, width);
     ClampScroll();
     Invalidate();
 }
 
-int TStringGrid::RowHeights(int row) const {
-    if (row < 0 || row >= RowCount()) return 0;
+int TStringGrid::RowHeights(int row) const
+{
+    if (row < 0 || row >= RowCount())
+        return 0;
     return m_rowHeights.empty() ? m_defaultRowHeight : m_rowHeights[static_cast<size_t>(row)];
 }
 
-void TStringGrid::SetRowHeights(int row, int height) {
-    if (row < 0 || row >= RowCount()) return;
-    if (m_rowHeights.empty()) m_rowHeights.assign(static_cast<size_t>(m_rowCount), m_defaultRowHeight);
+void TStringGrid::SetRowHeights(int row, int height)
+{
+    if (row < 0 || row >= RowCount())
+        return;
+    if (m_rowHeights.empty())
+        m_rowHeights.assign(static_cast<size_t>(m_rowCount), m_defaultRowHeight);
     m_rowHeights[static_cast<size_t>(row)] = std::max(0, height);
     ClampScroll();
     Invalidate();
 }
 
-void TStringGrid::SetDefaultColWidth(int w) {
+void TStringGrid::SetDefaultColWidth(int w)
+{
     m_defaultColWidth = std::max(0, w);
     m_colWidths.clear();
     ClampScroll();
     Invalidate();
 }
 
-void TStringGrid::SetDefaultRowHeight(int h) {
+void TStringGrid::SetDefaultRowHeight(int h)
+{
     m_defaultRowHeight = std::max(0, h);
     m_rowHeights.clear();
     ClampScroll();
     Invalidate();
 }
 
-void TStringGrid::SetGridLineWidth(int w) {
+void TStringGrid::SetGridLineWidth(int w)
+{
     m_gridLineWidth = std::max(0, w);
     Invalidate();
 }
 
-void TStringGrid::SetOptions(TGridOptions options) {
+void TStringGrid::SetOptions(TGridOptions options)
+{
     m_options = options;
-    if (options.Contains(goRowSelect)) m_selection = TGridRect{m_fixedCols, m_row, m_colCount - 1, m_row};
+    if (options.Contains(goRowSelect))
+        m_selection = TGridRect{m_fixedCols, m_row, m_colCount - 1, m_row};
     Invalidate();
 }
 
-void TStringGrid::SetFixedColor(TColor c) {
+void TStringGrid::SetFixedColor(TColor c)
+{
     m_fixedColor = c;
     Invalidate();
 }
 
-void TStringGrid::SetScrollBars(TScrollStyle style) {
+void TStringGrid::SetScrollBars(TScrollStyle style)
+{
     m_scrollBars = style;
     bool h = style == ssHorizontal || style == ssBoth;
     bool v = style == ssVertical || style == ssBoth;
@@ -404,9 +497,11 @@ void TStringGrid::SetScrollBars(TScrollStyle style) {
     m_view->setVerticalScrollBarPolicy(v ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
 }
 
-int TStringGrid::MaxTopRow() const {
+int TStringGrid::MaxTopRow() const
+{
     int fixedHeight = 0;
-    for (int r = 0; r < m_fixedRows; ++r) fixedHeight += RowHeights(r) + m_gridLineWidth;
+    for (int r = 0; r < m_fixedRows; ++r)
+        fixedHeight += RowHeights(r) + m_gridLineWidth;
     int avail = ViewHeight() - fixedHeight;
     int top = RowCount() - 1;
     int used = 0;
@@ -417,175 +512,232 @@ int TStringGrid::MaxTopRow() const {
             continue;
         }
         used += h + m_gridLineWidth;
-        if (used > avail && r != RowCount() - 1) break;
+        if (used > avail && r != RowCount() - 1)
+            break;
         top = r;
     }
     return std::max(m_fixedRows, top);
 }
 
-int TStringGrid::MaxLeftCol() const {
+int TStringGrid::MaxLeftCol() const
+{
     int fixedWidth = 0;
-    for (int c = 0; c < m_fixedCols; ++c) fixedWidth += ColWidths(c) + m_gridLineWidth;
+    for (int c = 0; c < m_fixedCols; ++c)
+        fixedWidth += ColWidths(c) + m_gridLineWidth;
     int avail = ViewWidth() - fixedWidth;
     int left = m_colCount - 1;
     int used = 0;
     for (int c = m_colCount - 1; c >= m_fixedCols; --c) {
         used += ColWidths(c) + m_gridLineWidth;
-        if (used > avail && c != m_colCount - 1) break;
+        if (used > avail && c != m_colCount - 1)
+            break;
         left = c;
     }
     return std::max(m_fixedCols, left);
 }
 
-void TStringGrid::ClampScroll() {
+void TStringGrid::ClampScroll()
+{
     int oldTop = m_topRow, oldLeft = m_leftCol;
     m_topRow = std::clamp(m_topRow, m_fixedRows, std::max(m_fixedRows, MaxTopRow()));
     m_leftCol = std::clamp(m_leftCol, m_fixedCols, std::max(m_fixedCols, MaxLeftCol()));
     UpdateScrollBars();
-    if ((oldTop != m_topRow || oldLeft != m_leftCol) && OnTopLeftChanged) OnTopLeftChanged(this);
+    if ((oldTop != m_topRow || oldLeft != m_leftCol) && OnTopLeftChanged)
+        OnTopLeftChanged(this);
 }
 
-void TStringGrid::UpdateScrollBars() {
-    if (m_view) m_view->UpdateScrollBars(MaxTopRow(), MaxLeftCol(), VisibleRowCount(), VisibleColCount());
+void TStringGrid::UpdateScrollBars()
+{
+    if (m_view)
+        m_view->UpdateScrollBars(MaxTopRow(), MaxLeftCol(), VisibleRowCount(), VisibleColCount());
 }
 
-void TStringGrid::SetTopRow(int row) {
+void TStringGrid::SetTopRow(int row)
+{
     row = std::clamp(row, m_fixedRows, std::max(m_fixedRows, MaxTopRow()));
-    if (row == m_topRow) return;
+    if (row == m_topRow)
+        return;
     m_topRow = row;
     UpdateScrollBars();
     Invalidate();
-    if (OnTopLeftChanged) OnTopLeftChanged(this);
+    if (OnTopLeftChanged)
+        OnTopLeftChanged(this);
 }
 
-void TStringGrid::SetLeftCol(int col) {
+void TStringGrid::SetLeftCol(int col)
+{
     col = std::clamp(col, m_fixedCols, std::max(m_fixedCols, MaxLeftCol()));
-    if (col == m_leftCol) return;
+    if (col == m_leftCol)
+        return;
     m_leftCol = col;
     UpdateScrollBars();
     Invalidate();
-    if (OnTopLeftChanged) OnTopLeftChanged(this);
+    if (OnTopLeftChanged)
+        OnTopLeftChanged(this);
 }
 
-int TStringGrid::VisibleRowCount() const { return VisibleRowCountFrom(m_topRow); }
-int TStringGrid::VisibleColCount() const { return VisibleColCountFrom(m_leftCol); }
+int TStringGrid::VisibleRowCount() const
+{
+    return VisibleRowCountFrom(m_topRow);
+}
+int TStringGrid::VisibleColCount() const
+{
+    return VisibleColCountFrom(m_leftCol);
+}
 
 // The first top row at or after the current one at which `row` is shown whole
 // (or the last top row), found without stepping through every row between.
-int TStringGrid::TopRowShowing(int row) const {
+int TStringGrid::TopRowShowing(int row) const
+{
     const int maxTop = MaxTopRow();
     auto shows = [&](int top) { return row < top + std::max(1, VisibleRowCountFrom(top)); };
-    if (shows(m_topRow)) return m_topRow;
+    if (shows(m_topRow))
+        return m_topRow;
     int top = std::clamp(row - std::max(1, VisibleRowCountFrom(m_topRow)) + 1, m_topRow, maxTop);
-    while (top > m_topRow && shows(top - 1)) --top;
-    while (top < maxTop && !shows(top)) ++top;
+    while (top > m_topRow && shows(top - 1))
+        --top;
+    while (top < maxTop && !shows(top))
+        ++top;
     return top;
 }
 
-int TStringGrid::LeftColShowing(int col) const {
+int TStringGrid::LeftColShowing(int col) const
+{
     const int maxLeft = MaxLeftCol();
     auto shows = [&](int left) { return col < left + std::max(1, VisibleColCountFrom(left)); };
-    if (shows(m_leftCol)) return m_leftCol;
+    if (shows(m_leftCol))
+        return m_leftCol;
     int left = std::clamp(col - std::max(1, VisibleColCountFrom(m_leftCol)) + 1, m_leftCol, maxLeft);
-    while (left > m_leftCol && shows(left - 1)) --left;
-    while (left < maxLeft && !shows(left)) ++left;
+    while (left > m_leftCol && shows(left - 1))
+        --left;
+    while (left < maxLeft && !shows(left))
+        ++left;
     return left;
 }
 
-int TStringGrid::VisibleRowCountFrom(int top) const {
+int TStringGrid::VisibleRowCountFrom(int top) const
+{
     int y = 0;
-    for (int r = 0; r < m_fixedRows; ++r) y += RowHeights(r) + m_gridLineWidth;
+    for (int r = 0; r < m_fixedRows; ++r)
+        y += RowHeights(r) + m_gridLineWidth;
     int count = 0;
     for (int r = top; r < RowCount(); ++r) {
         int h = RowHeights(r);
-        if (h == 0) continue;
-        if (y + h > ViewHeight()) break;
+        if (h == 0)
+            continue;
+        if (y + h > ViewHeight())
+            break;
         y += h + m_gridLineWidth;
         ++count;
     }
     return count;
 }
 
-int TStringGrid::VisibleColCountFrom(int left) const {
+int TStringGrid::VisibleColCountFrom(int left) const
+{
     int x = 0;
-    for (int c = 0; c < m_fixedCols; ++c) x += ColWidths(c) + m_gridLineWidth;
+    for (int c = 0; c < m_fixedCols; ++c)
+        x += ColWidths(c) + m_gridLineWidth;
     int count = 0;
     for (int c = left; c < m_colCount; ++c) {
         int w = ColWidths(c);
-        if (x + w > ViewWidth()) break;
+        if (x + w > ViewWidth())
+            break;
         x += w + m_gridLineWidth;
         ++count;
     }
     return count;
 }
 
-TRect TStringGrid::CellRect(int col, int row) const {
-    if (col < 0 || col >= m_colCount || row < 0 || row >= RowCount()) return TRect{};
-    if ((col >= m_fixedCols && col < m_leftCol) || (row >= m_fixedRows && row < m_topRow)) return TRect{};
+TRect TStringGrid::CellRect(int col, int row) const
+{
+    if (col < 0 || col >= m_colCount || row < 0 || row >= RowCount())
+        return TRect{};
+    if ((col >= m_fixedCols && col < m_leftCol) || (row >= m_fixedRows && row < m_topRow))
+        return TRect{};
     int x = 0;
-    for (int c = 0; c < std::min(col, m_fixedCols); ++c) x += ColWidths(c) + m_gridLineWidth;
+    for (int c = 0; c < std::min(col, m_fixedCols); ++c)
+        x += ColWidths(c) + m_gridLineWidth;
     if (col >= m_fixedCols)
-        for (int c = m_leftCol; c < col; ++c) x += ColWidths(c) + m_gridLineWidth;
+        for (int c = m_leftCol; c < col; ++c)
+            x += ColWidths(c) + m_gridLineWidth;
     int y = 0;
-    for (int r = 0; r < std::min(row, m_fixedRows); ++r) y += RowHeights(r) + m_gridLineWidth;
+    for (int r = 0; r < std::min(row, m_fixedRows); ++r)
+        y += RowHeights(r) + m_gridLineWidth;
     if (row >= m_fixedRows)
         for (int r = m_topRow; r < row; ++r) {
             y += RowHeights(r) > 0 ? RowHeights(r) + m_gridLineWidth : 0;
-            if (y > ViewHeight()) return TRect{};
+            if (y > ViewHeight())
+                return TRect{};
         }
-    if (x >= ViewWidth() || y >= ViewHeight() || RowHeights(row) == 0) return TRect{};
+    if (x >= ViewWidth() || y >= ViewHeight() || RowHeights(row) == 0)
+        return TRect{};
     return Bounds(x, y, ColWidths(col), RowHeights(row));
 }
 
-void TStringGrid::MouseToCell(int x, int y, int& col, int& row) const {
+void TStringGrid::MouseToCell(int x, int y, int& col, int& row) const
+{
     TGridCoord c = MouseCoord(x, y);
     col = c.X;
     row = c.Y;
 }
 
-TGridCoord TStringGrid::MouseCoord(int x, int y) const {
+TGridCoord TStringGrid::MouseCoord(int x, int y) const
+{
     TGridCoord out;
-    if (x < 0 || y < 0) return out;
+    if (x < 0 || y < 0)
+        return out;
     int cx = 0;
     for (int c = 0; c < m_colCount; ++c) {
-        if (c == m_fixedCols) c = std::max(c, m_leftCol);
-        if (c >= m_colCount) break;
+        if (c == m_fixedCols)
+            c = std::max(c, m_leftCol);
+        if (c >= m_colCount)
+            break;
         int w = ColWidths(c) + m_gridLineWidth;
         if (x < cx + w) {
             out.X = c;
             break;
         }
         cx += w;
-        if (cx > ViewWidth()) break;
+        if (cx > ViewWidth())
+            break;
     }
     int cy = 0;
     for (int r = 0; r < RowCount(); ++r) {
         // Rows scrolled away are skipped in one step: a grid may be long.
-        if (r == m_fixedRows) r = std::max(r, m_topRow);
-        if (r >= RowCount()) break;
+        if (r == m_fixedRows)
+            r = std::max(r, m_topRow);
+        if (r >= RowCount())
+            break;
         int h = RowHeights(r);
-        if (h == 0) continue;
+        if (h == 0)
+            continue;
         h += m_gridLineWidth;
         if (y < cy + h) {
             out.Y = r;
             break;
         }
         cy += h;
-        if (cy > ViewHeight()) break;
+        if (cy > ViewHeight())
+            break;
     }
-    if (out.X < 0 || out.Y < 0) return TGridCoord{};
+    if (out.X < 0 || out.Y < 0)
+        return TGridCoord{};
     return out;
 }
 
-void TStringGrid::DrawCell(int col, int row, const TRect& rect, TGridDrawState state) {
+void TStringGrid::DrawCell(int col, int row, const TRect& rect, TGridDrawState state)
+{
     if (m_defaultDrawing) {
         m_canvas.FillRect(rect);
         m_canvas.TextRect(rect, rect.Left + 2, rect.Top + 2, Cells(col, row));
     }
-    if (OnDrawCell) OnDrawCell(this, col, row, rect, state);
+    if (OnDrawCell)
+        OnDrawCell(this, col, row, rect, state);
 }
 
-void TStringGrid::PaintCells(QPainter* painter) {
+void TStringGrid::PaintCells(QPainter* painter)
+{
     const int vw = ViewWidth();
     const int vh = ViewHeight();
     painter->fillRect(QRect(0, 0, vw, vh), impl::ToQColor(Color()));
@@ -595,17 +747,22 @@ void TStringGrid::PaintCells(QPainter* painter) {
     std::vector<Span> cols, rows;
     int x = 0;
     for (int c = 0; c < m_colCount && x < vw; ++c) {
-        if (c == m_fixedCols) c = std::max(c, m_leftCol);
-        if (c >= m_colCount) break;
+        if (c == m_fixedCols)
+            c = std::max(c, m_leftCol);
+        if (c >= m_colCount)
+            break;
         cols.push_back({c, x, ColWidths(c)});
         x += ColWidths(c) + m_gridLineWidth;
     }
     int y = 0;
     for (int r = 0; r < RowCount() && y < vh; ++r) {
-        if (r == m_fixedRows) r = std::max(r, m_topRow);
-        if (r >= RowCount()) break;
+        if (r == m_fixedRows)
+            r = std::max(r, m_topRow);
+        if (r >= RowCount())
+            break;
         int h = RowHeights(r);
-        if (h == 0) continue;
+        if (h == 0)
+            continue;
         rows.push_back({r, y, h});
         y += h + m_gridLineWidth;
     }
@@ -616,20 +773,24 @@ void TStringGrid::PaintCells(QPainter* painter) {
         for (const Span& c : cols) {
             TGridDrawState state;
             const bool fixed = c.index < m_fixedCols || r.index < m_fixedRows;
-            if (fixed) state << gdFixed;
+            if (fixed)
+                state << gdFixed;
             else {
                 if (c.index >= m_selection.Left && c.index <= m_selection.Right && r.index >= m_selection.Top &&
                     r.index <= m_selection.Bottom)
                     state << gdSelected;
-                if (focused && c.index == m_col && r.index == m_row) state << gdFocused;
+                if (focused && c.index == m_col && r.index == m_row)
+                    state << gdFocused;
             }
             const bool highlight = state.Contains(gdSelected) && (!state.Contains(gdFocused) || highlightFocused);
             m_canvas.Font() = Font();
-            if (fixed) m_canvas.Brush().SetColor(m_fixedColor);
+            if (fixed)
+                m_canvas.Brush().SetColor(m_fixedColor);
             else if (highlight) {
                 m_canvas.Brush().SetColor(clHighlight);
                 m_canvas.Font().SetColor(clHighlightText);
-            } else m_canvas.Brush().SetColor(Color());
+            } else
+                m_canvas.Brush().SetColor(Color());
             const TRect rect = Bounds(c.pos, r.pos, c.size, r.size);
             painter->save();
             painter->setClipRect(QRect(rect.Left, rect.Top, rect.Width(), rect.Height()));
@@ -653,17 +814,22 @@ void TStringGrid::PaintCells(QPainter* painter) {
                 const bool vert = m_options.Contains(fixed ? goFixedVertLine : goVertLine);
                 const bool horz = m_options.Contains(fixed ? goFixedHorzLine : goHorzLine);
                 const QColor& lc = fixed ? fixedLine : normal;
-                if (vert) painter->fillRect(QRect(c.pos + c.size, r.pos, m_gridLineWidth, r.size + m_gridLineWidth), lc);
-                if (horz) painter->fillRect(QRect(c.pos, r.pos + r.size, c.size + m_gridLineWidth, m_gridLineWidth), lc);
+                if (vert)
+                    painter->fillRect(QRect(c.pos + c.size, r.pos, m_gridLineWidth, r.size + m_gridLineWidth), lc);
+                if (horz)
+                    painter->fillRect(QRect(c.pos, r.pos + r.size, c.size + m_gridLineWidth, m_gridLineWidth), lc);
             }
         }
     }
 }
 
-void TStringGrid::StartEdit(const UnicodeString* initial) {
-    if (!m_options.Contains(goEditing) || !m_view) return;
+void TStringGrid::StartEdit(const UnicodeString* initial)
+{
+    if (!m_options.Contains(goEditing) || !m_view)
+        return;
     TRect r = CellRect(m_col, m_row);
-    if (r.Width() <= 0) return;
+    if (r.Width() <= 0)
+        return;
     impl::GridEditor* editor = m_view->Editor();
     m_editing = true;
     m_editOriginal = Cells(m_col, m_row);
@@ -674,40 +840,53 @@ void TStringGrid::StartEdit(const UnicodeString* initial) {
     editor->setFocus(Qt::OtherFocusReason);
     if (initial) {
         SetCells(m_col, m_row, *initial);
-        if (OnSetEditText) OnSetEditText(this, m_col, m_row, *initial);
+        if (OnSetEditText)
+            OnSetEditText(this, m_col, m_row, *initial);
     }
     QObject::disconnect(editor, &QLineEdit::textEdited, nullptr, nullptr);
     QObject::connect(editor, &QLineEdit::textEdited, editor, impl::Guarded(this, [this](const QString& text) {
-        UnicodeString value = FromQ(text);
-        SetCells(m_col, m_row, value);
-        if (OnSetEditText) OnSetEditText(this, m_col, m_row, value);
-    }));
+                         UnicodeString value = FromQ(text);
+                         SetCells(m_col, m_row, value);
+                         if (OnSetEditText)
+                             OnSetEditText(this, m_col, m_row, value);
+                     }));
 }
 
-void TStringGrid::EndEdit(bool commit) {
-    if (!m_editing || !m_view) return;
+void TStringGrid::EndEdit(bool commit)
+{
+    if (!m_editing || !m_view)
+        return;
     m_editing = false;
     impl::GridEditor* editor = m_view->ExistingEditor();
-    if (!editor) return;
+    if (!editor)
+        return;
     QObject::disconnect(editor, &QLineEdit::textEdited, nullptr, nullptr);
     UnicodeString value = commit ? FromQ(editor->text()) : m_editOriginal;
     if (value != Cells(m_col, m_row)) {
         SetCells(m_col, m_row, value);
-        if (OnSetEditText) OnSetEditText(this, m_col, m_row, value);
+        if (OnSetEditText)
+            OnSetEditText(this, m_col, m_row, value);
     }
     editor->hide();
     m_view->setFocus(Qt::OtherFocusReason);
     Invalidate();
 }
 
-void TStringGrid::SetEditorMode(bool on) {
-    if (on) StartEdit(nullptr);
-    else EndEdit(true);
+void TStringGrid::SetEditorMode(bool on)
+{
+    if (on)
+        StartEdit(nullptr);
+    else
+        EndEdit(true);
 }
 
-void TStringGrid::ApplyColor() { Invalidate(); }
+void TStringGrid::ApplyColor()
+{
+    Invalidate();
+}
 
-void TStringGrid::ApplyFont() {
+void TStringGrid::ApplyFont()
+{
     TWinControl::ApplyFont();
     Invalidate();
 }

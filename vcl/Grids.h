@@ -16,12 +16,26 @@
 
 namespace vcl {
 
-namespace impl { class GridView; }
+namespace impl {
+class GridView;
+}
 
 enum TGridOption {
-    goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRangeSelect,
-    goDrawFocusSelected, goRowSizing, goColSizing, goRowMoving, goColMoving,
-    goEditing, goTabs, goRowSelect, goAlwaysShowEditor, goThumbTracking
+    goFixedVertLine,
+    goFixedHorzLine,
+    goVertLine,
+    goHorzLine,
+    goRangeSelect,
+    goDrawFocusSelected,
+    goRowSizing,
+    goColSizing,
+    goRowMoving,
+    goColMoving,
+    goEditing,
+    goTabs,
+    goRowSelect,
+    goAlwaysShowEditor,
+    goThumbTracking
 };
 using TGridOptions = TSet<TGridOption>;
 
@@ -71,12 +85,16 @@ public:
     // Moving the current cell runs OnSelectCell (which may refuse) and
     // OnClick, from code as from the user, as in VCL.
     int Col() const { return m_col; }
-    void SetCol(int col) {
-        if (col != m_col) MoveCurrent(col, m_row);
+    void SetCol(int col)
+    {
+        if (col != m_col)
+            MoveCurrent(col, m_row);
     }
     int Row() const { return m_row; }
-    void SetRow(int row) {
-        if (row != m_row) MoveCurrent(m_col, row);
+    void SetRow(int row)
+    {
+        if (row != m_row)
+            MoveCurrent(m_col, row);
     }
     TGridRect Selection() const { return m_selection; }
     void SetSelection(const TGridRect& selection);
@@ -103,7 +121,11 @@ public:
     TColor FixedColor() const { return m_fixedColor; }
     void SetFixedColor(TColor c);
     bool DefaultDrawing() const { return m_defaultDrawing; }
-    void SetDefaultDrawing(bool v) { m_defaultDrawing = v; Invalidate(); }
+    void SetDefaultDrawing(bool v)
+    {
+        m_defaultDrawing = v;
+        Invalidate();
+    }
     TScrollStyle ScrollBars() const { return m_scrollBars; }
     void SetScrollBars(TScrollStyle style);
     bool EditorMode() const { return m_editing; }
@@ -169,8 +191,8 @@ private:
     int m_leftCol = 1;
     int m_defaultColWidth = 64;
     int m_defaultRowHeight = 24;
-    std::vector<int> m_colWidths;    // empty: all default
-    std::vector<int> m_rowHeights;   // empty: all default
+    std::vector<int> m_colWidths;  // empty: all default
+    std::vector<int> m_rowHeights; // empty: all default
     int m_gridLineWidth = 1;
     TGridOptions m_options{goFixedVertLine, goFixedHorzLine, goVertLine, goHorzLine, goRangeSelect};
     TColor m_fixedColor = clBtnFace;

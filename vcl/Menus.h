@@ -33,11 +33,11 @@ TShortCut TextToShortCut(UnicodeStringView text);
 class TMenuItem : public TComponent {
 public:
     TMenuItem(TMenuItem* parent, UnicodeStringView name);
-    TMenuItem(TMenu* menu, UnicodeStringView name);   // a top item of the menu
+    TMenuItem(TMenu* menu, UnicodeStringView name); // a top item of the menu
     ~TMenuItem() override;
 
     const UnicodeString& Caption() const { return m_caption; }
-    void SetCaption(UnicodeStringView caption);   // "-" is a separator
+    void SetCaption(UnicodeStringView caption); // "-" is a separator
     bool IsLine() const { return m_caption == u"-"; }
     bool Checked() const { return m_checked; }
     void SetChecked(bool checked);
@@ -58,7 +58,7 @@ public:
 
     TMenuItem* Parent() const { return m_parent; }
     int Count() const { return static_cast<int>(m_items.size()); }
-    TMenuItem* Items(int index) const;   // nullptr out of range
+    TMenuItem* Items(int index) const; // nullptr out of range
     int MenuIndex() const;
     TMenuItem* Find(UnicodeStringView caption) const;
     TMenu* GetParentMenu() const;
@@ -80,7 +80,7 @@ private:
     void PlaceInParent();
     TMenuItem* FindShortCut(TShortCut shortCut);
 
-    TMenu* m_menu = nullptr;      // set on a root item
+    TMenu* m_menu = nullptr; // set on a root item
     TMenuItem* m_parent = nullptr;
     std::vector<TMenuItem*> m_items;
     UnicodeString m_caption;

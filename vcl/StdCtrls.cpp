@@ -24,13 +24,15 @@ using impl::ToQ;
 
 namespace {
 
-QPalette WithRole(QWidget* w, QPalette::ColorRole role, TColor color) {
+QPalette WithRole(QWidget* w, QPalette::ColorRole role, TColor color)
+{
     QPalette pal = w->palette();
     pal.setColor(role, impl::ToQColor(color));
     return pal;
 }
 
-Qt::Alignment HorizontalAlign(TAlignment a) {
+Qt::Alignment HorizontalAlign(TAlignment a)
+{
     switch (a) {
     case taRightJustify: return Qt::AlignRight;
     case taCenter: return Qt::AlignHCenter;
@@ -42,13 +44,17 @@ Qt::Alignment HorizontalAlign(TAlignment a) {
 class ComboWidget : public QComboBox {
 public:
     explicit ComboWidget(TComboBox* owner) : m_owner(owner) {}
-    void showPopup() override {
-        if (m_owner->OnDropDown) impl::Dispatch(m_owner, [this] { m_owner->OnDropDown(m_owner); });
+    void showPopup() override
+    {
+        if (m_owner->OnDropDown)
+            impl::Dispatch(m_owner, [this] { m_owner->OnDropDown(m_owner); });
         QComboBox::showPopup();
     }
-    void hidePopup() override {
+    void hidePopup() override
+    {
         QComboBox::hidePopup();
-        if (m_owner->OnCloseUp) impl::Dispatch(m_owner, [this] { m_owner->OnCloseUp(m_owner); });
+        if (m_owner->OnCloseUp)
+            impl::Dispatch(m_owner, [this] { m_owner->OnCloseUp(m_owner); });
     }
 
 private:
@@ -58,8 +64,10 @@ private:
 // A click only ever checks a radio button; unchecking is the siblings' part.
 class RadioWidget : public QRadioButton {
 protected:
-    void nextCheckState() override {
-        if (!isChecked()) setChecked(true);
+    void nextCheckState() override
+    {
+        if (!isChecked())
+            setChecked(true);
     }
 };
 
@@ -67,7 +75,8 @@ protected:
 
 // ---- TLabel
 
-TLabel::TLabel(TWinControl* parent, UnicodeStringView name) : TControl(parent, name) {
+TLabel::TLabel(TWinControl* parent, UnicodeStringView name) : TControl(parent, name)
+{
     SetParentColor(true);
     auto* w = new QLabel;
     w->setTextFormat(Qt::PlainText);
@@ -77,15 +86,21 @@ TLabel::TLabel(TWinControl* parent, UnicodeStringView name) : TControl(parent, n
     Refresh();
 }
 
-UnicodeString TLabel::AccessibleText() const { return m_caption; }
+UnicodeString TLabel::AccessibleText() const
+{
+    return m_caption;
+}
 
-void TLabel::SetCaption(UnicodeStringView caption) {
-    if (caption == m_caption) return;
+void TLabel::SetCaption(UnicodeStringView caption)
+{
+    if (caption == m_caption)
+        return;
     m_caption = UnicodeString(caption);
     Refresh();
 }
 
-void TLabel::Refresh() {
+void TLabel::Refresh()
+{
     auto* w = static_cast<QLabel*>(Handle());
     QString text = m_showAccelChar ? impl::StripAccel(m_caption) : ToQ(m_caption);
     text.replace(QStringLiteral("\r\n"), QStringLiteral("\n"));
@@ -97,14 +112,19 @@ void TLabel::Refresh() {
     AdjustSize();
 }
 
-void TLabel::AdjustSize() {
-    if (!m_autoSize || !Handle()) return;
+void TLabel::AdjustSize()
+{
+    if (!m_autoSize || !Handle())
+        return;
     QFontMetrics fm(impl::ToQFont(Font()));
     QString text = static_cast<QLabel*>(Handle())->text();
-    if (text.isEmpty()) text = QStringLiteral(" ");
+    if (text.isEmpty())
+        text = QStringLiteral(" ");
     QRect r;
-    if (m_wordWrap) r = fm.boundingRect(QRect(0, 0, std::max(1, Width()), 100000), Qt::TextWordWrap, text);
-    else r = fm.boundingRect(QRect(0, 0, 100000, 100000), 0, text);
+    if (m_wordWrap)
+        r = fm.boundingRect(QRect(0, 0, std::max(1, Width()), 100000), Qt::TextWordWrap, text);
+    else
+        r = fm.boundingRect(QRect(0, 0, 100000, 100000), 0, text);
     int w = m_wordWrap ? Width() : r.width();
     int h = r.height();
     // A right-justified label keeps its right edge, as VCL's AdjustBounds does.
@@ -112,95 +132,129 @@ void TLabel::AdjustSize() {
     SetBoundsRaw(left, Top(), w, h);
 }
 
-void TLabel::SetAutoSize(bool v) {
+void TLabel::SetAutoSize(bool v)
+{
     m_autoSize = v;
     AdjustSize();
 }
-void TLabel::SetAlignment(TAlignment a) {
+void TLabel::SetAlignment(TAlignment a)
+{
     m_alignment = a;
     Refresh();
 }
-void TLabel::SetLayout(TTextLayout l) {
+void TLabel::SetLayout(TTextLayout l)
+{
     m_layout = l;
     Refresh();
 }
-void TLabel::SetWordWrap(bool wrap) {
+void TLabel::SetWordWrap(bool wrap)
+{
     m_wordWrap = wrap;
     Refresh();
 }
-void TLabel::SetTransparent(bool t) {
+void TLabel::SetTransparent(bool t)
+{
     m_transparent = t;
     ApplyColor();
 }
-void TLabel::SetShowAccelChar(bool show) {
+void TLabel::SetShowAccelChar(bool show)
+{
     m_showAccelChar = show;
     Refresh();
 }
 
-void TLabel::ApplyFont() {
+void TLabel::ApplyFont()
+{
     TControl::ApplyFont();
     AdjustSize();
 }
 
-void TLabel::ApplyColor() {
+void TLabel::ApplyColor()
+{
     QWidget* w = Handle();
-    if (!w) return;
+    if (!w)
+        return;
     bool fill = !m_transparent && !ParentColor();
     w->setAutoFillBackground(fill);
-    if (fill) w->setPalette(WithRole(w, QPalette::Window, Color()));
+    if (fill)
+        w->setPalette(WithRole(w, QPalette::Window, Color()));
 }
 
 // ---- TEdit
 
-TEdit::TEdit(TWinControl* parent, UnicodeStringView name) : TWinControl(parent, name) {
+TEdit::TEdit(TWinControl* parent, UnicodeStringView name) : TWinControl(parent, name)
+{
     auto* w = new QLineEdit;
     SetColor(clWindow);
     SetBounds(0, 0, 121, 21);
     AttachWidget(w);
     QObject::connect(w, &QLineEdit::textChanged, w, impl::Guarded(this, [this](const QString&) {
-        if (OnChange) OnChange(this);
-    }));
+                         if (OnChange)
+                             OnChange(this);
+                     }));
 }
 
-static QLineEdit* LineOf(const TEdit* e) { return static_cast<QLineEdit*>(e->Handle()); }
+static QLineEdit* LineOf(const TEdit* e)
+{
+    return static_cast<QLineEdit*>(e->Handle());
+}
 
-UnicodeString TEdit::Text() const { return FromQ(LineOf(this)->text()); }
+UnicodeString TEdit::Text() const
+{
+    return FromQ(LineOf(this)->text());
+}
 
-void TEdit::SetText(UnicodeStringView text) {
+void TEdit::SetText(UnicodeStringView text)
+{
     QLineEdit* w = LineOf(this);
     QString q = ToQ(text);
-    if (w->text() == q) return;
+    if (w->text() == q)
+        return;
     w->setText(q);
 }
 
 // MaxLength limits what the user types (FilterChar), never a text set by code, as in VCL.
-void TEdit::SetMaxLength(int length) { m_maxLength = std::max(0, length); }
+void TEdit::SetMaxLength(int length)
+{
+    m_maxLength = std::max(0, length);
+}
 
-bool TEdit::ReadOnly() const { return LineOf(this)->isReadOnly(); }
-void TEdit::SetReadOnly(bool readOnly) {
+bool TEdit::ReadOnly() const
+{
+    return LineOf(this)->isReadOnly();
+}
+void TEdit::SetReadOnly(bool readOnly)
+{
     LineOf(this)->setReadOnly(readOnly);
     ReapplyImeMode();
 }
 
-void TEdit::SetPasswordChar(char16_t c) {
+void TEdit::SetPasswordChar(char16_t c)
+{
     m_passwordChar = c;
     LineOf(this)->setEchoMode(c ? QLineEdit::Password : QLineEdit::Normal);
     ReapplyImeMode();
 }
 
-void TEdit::SetAlignment(TAlignment a) {
+void TEdit::SetAlignment(TAlignment a)
+{
     m_alignment = a;
     LineOf(this)->setAlignment(HorizontalAlign(a) | Qt::AlignVCenter);
 }
 
-void TEdit::SetCharCase(TEditCharCase c) {
+void TEdit::SetCharCase(TEditCharCase c)
+{
     m_charCase = c;
-    if (c == ecUpperCase) SetText(plat::UpperCase(Text()));
-    else if (c == ecLowerCase) SetText(plat::LowerCase(Text()));
+    if (c == ecUpperCase)
+        SetText(plat::UpperCase(Text()));
+    else if (c == ecLowerCase)
+        SetText(plat::LowerCase(Text()));
 }
 
-void TEdit::FilterChar(char16_t& ch) {
-    if (ch < 0x20) return;
+void TEdit::FilterChar(char16_t& ch)
+{
+    if (ch < 0x20)
+        return;
     if (m_maxLength > 0) {
         QLineEdit* w = LineOf(this);
         if (w->text().size() - w->selectedText().size() >= m_maxLength) {
@@ -212,28 +266,52 @@ void TEdit::FilterChar(char16_t& ch) {
         ch = 0;
         return;
     }
-    if (m_charCase == ecUpperCase && ch >= u'a' && ch <= u'z') ch = static_cast<char16_t>(ch - 32);
-    if (m_charCase == ecLowerCase && ch >= u'A' && ch <= u'Z') ch = static_cast<char16_t>(ch + 32);
+    if (m_charCase == ecUpperCase && ch >= u'a' && ch <= u'z')
+        ch = static_cast<char16_t>(ch - 32);
+    if (m_charCase == ecLowerCase && ch >= u'A' && ch <= u'Z')
+        ch = static_cast<char16_t>(ch + 32);
 }
 
-int TEdit::SelStart() const {
+int TEdit::SelStart() const
+{
     QLineEdit* w = LineOf(this);
     return w->hasSelectedText() ? static_cast<int>(w->selectionStart()) : w->cursorPosition();
 }
-void TEdit::SetSelStart(int start) { LineOf(this)->setCursorPosition(std::max(0, start)); }
-int TEdit::SelLength() const { return static_cast<int>(LineOf(this)->selectedText().size()); }
-void TEdit::SetSelLength(int length) { LineOf(this)->setSelection(SelStart(), std::max(0, length)); }
-UnicodeString TEdit::SelText() const { return FromQ(LineOf(this)->selectedText()); }
-void TEdit::SetSelText(UnicodeStringView text) { LineOf(this)->insert(ToQ(text)); }
-void TEdit::SelectAll() { LineOf(this)->selectAll(); }
+void TEdit::SetSelStart(int start)
+{
+    LineOf(this)->setCursorPosition(std::max(0, start));
+}
+int TEdit::SelLength() const
+{
+    return static_cast<int>(LineOf(this)->selectedText().size());
+}
+void TEdit::SetSelLength(int length)
+{
+    LineOf(this)->setSelection(SelStart(), std::max(0, length));
+}
+UnicodeString TEdit::SelText() const
+{
+    return FromQ(LineOf(this)->selectedText());
+}
+void TEdit::SetSelText(UnicodeStringView text)
+{
+    LineOf(this)->insert(ToQ(text));
+}
+void TEdit::SelectAll()
+{
+    LineOf(this)->selectAll();
+}
 
-void TEdit::ApplyColor() {
-    if (Handle()) Handle()->setPalette(WithRole(Handle(), QPalette::Base, Color()));
+void TEdit::ApplyColor()
+{
+    if (Handle())
+        Handle()->setPalette(WithRole(Handle(), QPalette::Base, Color()));
 }
 
 // ---- TMemo
 
-TMemo::TMemo(TWinControl* parent, UnicodeStringView name) : TWinControl(parent, name) {
+TMemo::TMemo(TWinControl* parent, UnicodeStringView name) : TWinControl(parent, name)
+{
     m_lines.OnChange = [this] { LinesChanged(); };
     auto* w = new QPlainTextEdit;
     w->setTabChangesFocus(true);
@@ -244,58 +322,77 @@ TMemo::TMemo(TWinControl* parent, UnicodeStringView name) : TWinControl(parent, 
     QObject::connect(w, &QPlainTextEdit::textChanged, w, impl::Guarded(this, [this] { ViewEdited(); }));
 }
 
-TMemo::~TMemo() { m_lines.OnChange = nullptr; }
+TMemo::~TMemo()
+{
+    m_lines.OnChange = nullptr;
+}
 
-UnicodeString TMemo::Text() const {
+UnicodeString TMemo::Text() const
+{
     UnicodeString t = m_lines.Text();
-    if (plat::EndsWith(t, u"\r\n")) t.resize(t.size() - 2);
+    if (plat::EndsWith(t, u"\r\n"))
+        t.resize(t.size() - 2);
     return t;
 }
 
-void TMemo::SetText(UnicodeStringView text) { m_lines.SetText(text); }
-
-void TMemo::LinesChanged() {
-    if (m_pulling) return;
-    ScheduleSync();
-    if (OnChange) OnChange(this);
+void TMemo::SetText(UnicodeStringView text)
+{
+    m_lines.SetText(text);
 }
 
-void TMemo::SyncView() {
+void TMemo::LinesChanged()
+{
+    if (m_pulling)
+        return;
+    ScheduleSync();
+    if (OnChange)
+        OnChange(this);
+}
+
+void TMemo::SyncView()
+{
     auto* w = static_cast<QPlainTextEdit*>(Handle());
     m_pushing = true;
     w->setPlainText(ToQ(Text()));
     m_pushing = false;
 }
 
-void TMemo::ViewEdited() {
-    if (m_pushing) return;
+void TMemo::ViewEdited()
+{
+    if (m_pushing)
+        return;
     auto* w = static_cast<QPlainTextEdit*>(Handle());
     m_pulling = true;
     m_lines.SetText(FromQ(w->toPlainText()));
     m_pulling = false;
-    if (OnChange) OnChange(this);
+    if (OnChange)
+        OnChange(this);
 }
 
-void TMemo::FilterChar(char16_t& ch) {
-    if (ch == 13 && !m_wantReturns) ch = 0;
-    if (ch >= 0x20 && m_maxLength > 0 &&
-        static_cast<QPlainTextEdit*>(Handle())->toPlainText().size() >= m_maxLength)
+void TMemo::FilterChar(char16_t& ch)
+{
+    if (ch == 13 && !m_wantReturns)
+        ch = 0;
+    if (ch >= 0x20 && m_maxLength > 0 && static_cast<QPlainTextEdit*>(Handle())->toPlainText().size() >= m_maxLength)
         ch = 0;
 }
 
-void TMemo::SetReadOnly(bool readOnly) {
+void TMemo::SetReadOnly(bool readOnly)
+{
     m_readOnly = readOnly;
     static_cast<QPlainTextEdit*>(Handle())->setReadOnly(readOnly);
     ReapplyImeMode();
 }
 
-void TMemo::SetWordWrap(bool wrap) {
+void TMemo::SetWordWrap(bool wrap)
+{
     m_wordWrap = wrap;
     static_cast<QPlainTextEdit*>(Handle())->setLineWrapMode(wrap ? QPlainTextEdit::WidgetWidth
                                                                  : QPlainTextEdit::NoWrap);
 }
 
-void TMemo::SetScrollBars(TScrollStyle style) {
+void TMemo::SetScrollBars(TScrollStyle style)
+{
     m_scrollBars = style;
     auto* w = static_cast<QPlainTextEdit*>(Handle());
     bool h = style == ssHorizontal || style == ssBoth;
@@ -304,73 +401,96 @@ void TMemo::SetScrollBars(TScrollStyle style) {
     w->setVerticalScrollBarPolicy(v ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
 }
 
-void TMemo::SelectAll() {
+void TMemo::SelectAll()
+{
     impl::Access::SyncNow(this);
     static_cast<QPlainTextEdit*>(Handle())->selectAll();
 }
 
-void TMemo::ApplyColor() {
-    if (Handle()) Handle()->setPalette(WithRole(Handle(), QPalette::Base, Color()));
+void TMemo::ApplyColor()
+{
+    if (Handle())
+        Handle()->setPalette(WithRole(Handle(), QPalette::Base, Color()));
 }
 
 // ---- TButton
 
 TButton::TButton(TWinControl* parent, UnicodeStringView name) : TButton(parent, name, new QPushButton) {}
 
-TButton::TButton(TWinControl* parent, UnicodeStringView name, QWidget* widget) : TWinControl(parent, name) {
+TButton::TButton(TWinControl* parent, UnicodeStringView name, QWidget* widget) : TWinControl(parent, name)
+{
     SetBounds(0, 0, 75, 25);
     AttachWidget(widget);
     if (auto* b = qobject_cast<QAbstractButton*>(widget))
         QObject::connect(b, &QAbstractButton::clicked, b, impl::Guarded(this, [this] { Click(); }));
 }
 
-UnicodeString TButton::AccessibleText() const { return m_caption; }
+UnicodeString TButton::AccessibleText() const
+{
+    return m_caption;
+}
 
-void TButton::SetCaption(UnicodeStringView caption) {
+void TButton::SetCaption(UnicodeStringView caption)
+{
     m_caption = UnicodeString(caption);
-    if (auto* b = qobject_cast<QAbstractButton*>(Handle())) b->setText(ToQ(caption));
+    if (auto* b = qobject_cast<QAbstractButton*>(Handle()))
+        b->setText(ToQ(caption));
     UpdateAccessibleName();
 }
 
-void TButton::SetDefault(bool v) {
+void TButton::SetDefault(bool v)
+{
     m_default = v;
-    if (auto* b = qobject_cast<QPushButton*>(Handle())) b->setDefault(v);
+    if (auto* b = qobject_cast<QPushButton*>(Handle()))
+        b->setDefault(v);
 }
 
-void TButton::Click() {
+void TButton::Click()
+{
     if (m_modalResult != mrNone) {
-        if (TForm* form = ParentForm()) form->SetModalResult(m_modalResult);
+        if (TForm* form = ParentForm())
+            form->SetModalResult(m_modalResult);
     }
     TWinControl::Click();
 }
 
 // ---- TCheckBox
 
-TCheckBox::TCheckBox(TWinControl* parent, UnicodeStringView name) : TWinControl(parent, name) {
+TCheckBox::TCheckBox(TWinControl* parent, UnicodeStringView name) : TWinControl(parent, name)
+{
     SetParentColor(true);
     auto* w = new QCheckBox;
     SetBounds(0, 0, 97, 17);
     AttachWidget(w);
     QObject::connect(w, &QCheckBox::stateChanged, w, impl::Guarded(this, [this](int state) {
-        if (!m_pushing) UserToggled(state);
-    }));
+                         if (!m_pushing)
+                             UserToggled(state);
+                     }));
 }
 
-UnicodeString TCheckBox::AccessibleText() const { return m_caption; }
+UnicodeString TCheckBox::AccessibleText() const
+{
+    return m_caption;
+}
 
-void TCheckBox::SetCaption(UnicodeStringView caption) {
+void TCheckBox::SetCaption(UnicodeStringView caption)
+{
     m_caption = UnicodeString(caption);
     static_cast<QCheckBox*>(Handle())->setText(ToQ(caption));
     UpdateAccessibleName();
 }
 
-static Qt::CheckState ToQtState(TCheckBoxState s) {
+static Qt::CheckState ToQtState(TCheckBoxState s)
+{
     return s == cbChecked ? Qt::Checked : s == cbGrayed ? Qt::PartiallyChecked : Qt::Unchecked;
 }
 
-void TCheckBox::SetState(TCheckBoxState state) {
-    if (state == cbGrayed && !m_allowGrayed) SetAllowGrayed(true);
-    if (state == m_state) return;
+void TCheckBox::SetState(TCheckBoxState state)
+{
+    if (state == cbGrayed && !m_allowGrayed)
+        SetAllowGrayed(true);
+    if (state == m_state)
+        return;
     m_state = state;
     m_pushing = true;
     static_cast<QCheckBox*>(Handle())->setCheckState(ToQtState(state));
@@ -378,66 +498,83 @@ void TCheckBox::SetState(TCheckBoxState state) {
     Click();
 }
 
-void TCheckBox::UserToggled(int qtState) {
+void TCheckBox::UserToggled(int qtState)
+{
     TCheckBoxState s = qtState == Qt::Checked ? cbChecked : qtState == Qt::PartiallyChecked ? cbGrayed : cbUnchecked;
-    if (s == m_state) return;
+    if (s == m_state)
+        return;
     m_state = s;
     Click();
 }
 
-void TCheckBox::SetAllowGrayed(bool v) {
+void TCheckBox::SetAllowGrayed(bool v)
+{
     m_allowGrayed = v;
     static_cast<QCheckBox*>(Handle())->setTristate(v);
 }
 
-void TCheckBox::SetAlignment(TAlignment a) {
+void TCheckBox::SetAlignment(TAlignment a)
+{
     m_alignment = a;
     Handle()->setLayoutDirection(a == taLeftJustify ? Qt::RightToLeft : Qt::LeftToRight);
 }
 
-void TCheckBox::ApplyColor() {
+void TCheckBox::ApplyColor()
+{
     QWidget* w = Handle();
-    if (!w) return;
+    if (!w)
+        return;
     w->setAutoFillBackground(!ParentColor());
-    if (!ParentColor()) w->setPalette(WithRole(w, QPalette::Window, Color()));
+    if (!ParentColor())
+        w->setPalette(WithRole(w, QPalette::Window, Color()));
 }
 
 // ---- TRadioButton
 
-TRadioButton::TRadioButton(TWinControl* parent, UnicodeStringView name) : TWinControl(parent, name) {
+TRadioButton::TRadioButton(TWinControl* parent, UnicodeStringView name) : TWinControl(parent, name)
+{
     SetParentColor(true);
     auto* w = new RadioWidget;
     w->setAutoExclusive(false);
     SetBounds(0, 0, 113, 17);
     AttachWidget(w);
     QObject::connect(w, &QRadioButton::toggled, w, impl::Guarded(this, [this](bool on) {
-        if (on && !m_checked) SetChecked(true);
-    }));
+                         if (on && !m_checked)
+                             SetChecked(true);
+                     }));
 }
 
-UnicodeString TRadioButton::AccessibleText() const { return m_caption; }
+UnicodeString TRadioButton::AccessibleText() const
+{
+    return m_caption;
+}
 
-void TRadioButton::SetCaption(UnicodeStringView caption) {
+void TRadioButton::SetCaption(UnicodeStringView caption)
+{
     m_caption = UnicodeString(caption);
     static_cast<QRadioButton*>(Handle())->setText(ToQ(caption));
     UpdateAccessibleName();
 }
 
-void TRadioButton::Push() {
+void TRadioButton::Push()
+{
     auto* w = static_cast<QRadioButton*>(Handle());
-    if (w->isChecked() == m_checked) return;
+    if (w->isChecked() == m_checked)
+        return;
     QSignalBlocker block(w);
     w->setChecked(m_checked);
 }
 
-void TRadioButton::SetChecked(bool checked) {
+void TRadioButton::SetChecked(bool checked)
+{
     if (checked == m_checked) {
         Push();
         return;
     }
     m_checked = checked;
     Push();
-    if (!checked) return;
+    if (!checked)
+        return;
     if (TWinControl* p = Parent()) {
         for (int i = 0; i < p->ControlCount(); ++i) {
             auto* other = dynamic_cast<TRadioButton*>(p->Controls(i));
@@ -450,16 +587,20 @@ void TRadioButton::SetChecked(bool checked) {
     Click();
 }
 
-void TRadioButton::ApplyColor() {
+void TRadioButton::ApplyColor()
+{
     QWidget* w = Handle();
-    if (!w) return;
+    if (!w)
+        return;
     w->setAutoFillBackground(!ParentColor());
-    if (!ParentColor()) w->setPalette(WithRole(w, QPalette::Window, Color()));
+    if (!ParentColor())
+        w->setPalette(WithRole(w, QPalette::Window, Color()));
 }
 
 // ---- TComboBox
 
-TComboBox::TComboBox(TWinControl* parent, UnicodeStringView name) : TWinControl(parent, name) {
+TComboBox::TComboBox(TWinControl* parent, UnicodeStringView name) : TWinControl(parent, name)
+{
     m_items.OnChange = [this] { ItemsChanged(); };
     auto* w = new ComboWidget(this);
     w->setEditable(true);
@@ -471,21 +612,28 @@ TComboBox::TComboBox(TWinControl* parent, UnicodeStringView name) : TWinControl(
     AttachWidget(w);
     WatchWidget(w->lineEdit());
     QObject::connect(w, qOverload<int>(&QComboBox::activated), w, impl::Guarded(this, [this](int index) {
-        if (!m_pushing) UserChose(index);
-    }));
+                         if (!m_pushing)
+                             UserChose(index);
+                     }));
     QObject::connect(w->lineEdit(), &QLineEdit::textEdited, w, impl::Guarded(this, [this](const QString& text) {
-        if (!m_pushing) UserEdited(FromQ(text));
-    }));
+                         if (!m_pushing)
+                             UserEdited(FromQ(text));
+                     }));
 }
 
-TComboBox::~TComboBox() { m_items.OnChange = nullptr; }
+TComboBox::~TComboBox()
+{
+    m_items.OnChange = nullptr;
+}
 
-QWidget* TComboBox::FocusWidget() const {
+QWidget* TComboBox::FocusWidget() const
+{
     auto* w = static_cast<QComboBox*>(Handle());
     return w->lineEdit() ? static_cast<QWidget*>(w->lineEdit()) : w;
 }
 
-void TComboBox::ItemsChanged() {
+void TComboBox::ItemsChanged()
+{
     m_itemsDirty = true;
     if (m_items.Count() == 0) {
         // Emptying the list empties the edit too, as the Windows combo does.
@@ -497,35 +645,43 @@ void TComboBox::ItemsChanged() {
     ScheduleSync();
 }
 
-void TComboBox::SyncView() {
+void TComboBox::SyncView()
+{
     auto* w = static_cast<QComboBox*>(Handle());
     m_pushing = true;
     if (m_itemsDirty) {
         QStringList list;
         list.reserve(m_items.Count());
-        for (const UnicodeString& s : m_items.Lines()) list.append(ToQ(s));
+        for (const UnicodeString& s : m_items.Lines())
+            list.append(ToQ(s));
         w->clear();
         w->addItems(list);
         m_itemsDirty = false;
     }
     w->setCurrentIndex(m_itemIndex);
-    if (Editable() && w->lineEdit()) w->setEditText(ToQ(m_text));
+    if (Editable() && w->lineEdit())
+        w->setEditText(ToQ(m_text));
     m_pushing = false;
 }
 
-UnicodeString TComboBox::Text() const {
-    if (Editable()) return m_text;
+UnicodeString TComboBox::Text() const
+{
+    if (Editable())
+        return m_text;
     return m_itemIndex >= 0 && m_itemIndex < m_items.Count() ? m_items[m_itemIndex] : UnicodeString();
 }
 
-void TComboBox::SetItemIndex(int index) {
-    if (index < -1 || index >= m_items.Count()) index = -1;
+void TComboBox::SetItemIndex(int index)
+{
+    if (index < -1 || index >= m_items.Count())
+        index = -1;
     m_itemIndex = index;
     m_text = index >= 0 ? m_items[index] : UnicodeString();
     ScheduleSync();
 }
 
-void TComboBox::SetText(UnicodeStringView text) {
+void TComboBox::SetText(UnicodeStringView text)
+{
     int found = -1;
     for (int i = 0; i < m_items.Count(); ++i)
         if (m_items[i] == text) {
@@ -533,7 +689,8 @@ void TComboBox::SetText(UnicodeStringView text) {
             break;
         }
     if (!Editable()) {
-        if (found >= 0) SetItemIndex(found);
+        if (found >= 0)
+            SetItemIndex(found);
         return;
     }
     m_text = UnicodeString(text);
@@ -541,18 +698,24 @@ void TComboBox::SetText(UnicodeStringView text) {
     ScheduleSync();
 }
 
-void TComboBox::UserChose(int index) {
-    if (index < 0 || index >= m_items.Count()) return;
+void TComboBox::UserChose(int index)
+{
+    if (index < 0 || index >= m_items.Count())
+        return;
     m_itemIndex = index;
     m_text = m_items[index];
     auto alive = AliveToken();
     Click();
-    if (alive.expired()) return;
-    if (OnSelect) OnSelect(this);
-    else if (OnChange) OnChange(this);
+    if (alive.expired())
+        return;
+    if (OnSelect)
+        OnSelect(this);
+    else if (OnChange)
+        OnChange(this);
 }
 
-void TComboBox::UserEdited(UnicodeStringView text) {
+void TComboBox::UserEdited(UnicodeStringView text)
+{
     m_text = UnicodeString(text);
     m_itemIndex = -1;
     for (int i = 0; i < m_items.Count(); ++i)
@@ -560,12 +723,16 @@ void TComboBox::UserEdited(UnicodeStringView text) {
             m_itemIndex = i;
             break;
         }
-    if (OnChange) OnChange(this);
+    if (OnChange)
+        OnChange(this);
 }
 
-void TComboBox::SetStyle(TComboBoxStyle style) {
-    if (style == csOwnerDrawFixed || style == csOwnerDrawVariable) style = csDropDownList;
-    if (style == m_style) return;
+void TComboBox::SetStyle(TComboBoxStyle style)
+{
+    if (style == csOwnerDrawFixed || style == csOwnerDrawVariable)
+        style = csDropDownList;
+    if (style == m_style)
+        return;
     m_style = style;
     auto* w = static_cast<QComboBox*>(Handle());
     m_pushing = true;
@@ -575,60 +742,79 @@ void TComboBox::SetStyle(TComboBoxStyle style) {
         w->setCompleter(nullptr);
         WatchWidget(w->lineEdit());
         QObject::connect(w->lineEdit(), &QLineEdit::textEdited, w, impl::Guarded(this, [this](const QString& text) {
-            if (!m_pushing) UserEdited(FromQ(text));
-        }));
+                             if (!m_pushing)
+                                 UserEdited(FromQ(text));
+                         }));
     }
     m_pushing = false;
     ReapplyImeMode();
-    if (!Editable()) m_text.clear();
+    if (!Editable())
+        m_text.clear();
     ScheduleSync();
 }
 
-void TComboBox::SetDropDownCount(int count) {
+void TComboBox::SetDropDownCount(int count)
+{
     m_dropDownCount = std::max(1, count);
     static_cast<QComboBox*>(Handle())->setMaxVisibleItems(m_dropDownCount);
 }
 
-void TComboBox::SetMaxLength(int length) {
+void TComboBox::SetMaxLength(int length)
+{
     m_maxLength = std::max(0, length);
-    if (auto* le = static_cast<QComboBox*>(Handle())->lineEdit()) le->setMaxLength(m_maxLength ? m_maxLength : 32767);
+    if (auto* le = static_cast<QComboBox*>(Handle())->lineEdit())
+        le->setMaxLength(m_maxLength ? m_maxLength : 32767);
 }
 
-void TComboBox::Clear() {
+void TComboBox::Clear()
+{
     m_items.Clear();
     m_itemIndex = -1;
     m_text.clear();
     ScheduleSync();
 }
 
-void TComboBox::SelectAll() {
+void TComboBox::SelectAll()
+{
     impl::Access::SyncNow(this);
-    if (auto* le = static_cast<QComboBox*>(Handle())->lineEdit()) le->selectAll();
+    if (auto* le = static_cast<QComboBox*>(Handle())->lineEdit())
+        le->selectAll();
 }
 
-bool TComboBox::DroppedDown() const { return static_cast<QComboBox*>(Handle())->view()->isVisible(); }
+bool TComboBox::DroppedDown() const
+{
+    return static_cast<QComboBox*>(Handle())->view()->isVisible();
+}
 
-void TComboBox::SetDroppedDown(bool down) {
-    if (Application && Application->Scripted()) return;
+void TComboBox::SetDroppedDown(bool down)
+{
+    if (Application && Application->Scripted())
+        return;
     impl::Access::SyncNow(this);
     auto* w = static_cast<QComboBox*>(Handle());
-    if (down) w->showPopup();
-    else w->hidePopup();
+    if (down)
+        w->showPopup();
+    else
+        w->hidePopup();
 }
 
-void TComboBox::ApplyColor() {
-    if (Handle()) Handle()->setPalette(WithRole(Handle(), QPalette::Base, Color()));
+void TComboBox::ApplyColor()
+{
+    if (Handle())
+        Handle()->setPalette(WithRole(Handle(), QPalette::Base, Color()));
 }
 
 // ---- TListBox
 
 TListBox::TListBox(TWinControl* parent, UnicodeStringView name) : TListBox(parent, name, false) {}
 
-TListBox::TListBox(TWinControl* parent, UnicodeStringView name, bool checkable) : TWinControl(parent, name) {
+TListBox::TListBox(TWinControl* parent, UnicodeStringView name, bool checkable) : TWinControl(parent, name)
+{
     Construct(checkable);
 }
 
-void TListBox::Construct(bool checkable) {
+void TListBox::Construct(bool checkable)
+{
     m_items.OnChange = [this] { ItemsChanged(); };
     auto* view = new QListView;
     m_model = new impl::ListModel(this, checkable, view);
@@ -642,27 +828,36 @@ void TListBox::Construct(bool checkable) {
     WatchWidget(view->viewport());
     QObject::connect(view->selectionModel(), &QItemSelectionModel::currentChanged, view,
                      impl::Guarded(this, [this](const QModelIndex& current, const QModelIndex&) {
-                         if (!m_pushing) UserSelected(current.isValid() ? current.row() : -1);
+                         if (!m_pushing)
+                             UserSelected(current.isValid() ? current.row() : -1);
                      }));
     QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, view,
                      [this, view](const QItemSelection&, const QItemSelection&) {
-                         if (m_pushing || !m_multiSelect) return;
+                         if (m_pushing || !m_multiSelect)
+                             return;
                          std::fill(m_selected.begin(), m_selected.end(), false);
                          for (const QModelIndex& i : view->selectionModel()->selectedIndexes())
-                             if (i.row() < static_cast<int>(m_selected.size())) m_selected[i.row()] = true;
+                             if (i.row() < static_cast<int>(m_selected.size()))
+                                 m_selected[i.row()] = true;
                      });
 }
 
-TListBox::~TListBox() { m_items.OnChange = nullptr; }
+TListBox::~TListBox()
+{
+    m_items.OnChange = nullptr;
+}
 
-void TListBox::ItemsChanged() {
+void TListBox::ItemsChanged()
+{
     m_itemsDirty = true;
     m_selected.resize(static_cast<size_t>(m_items.Count()), false);
-    if (m_itemIndex >= m_items.Count()) m_itemIndex = -1;
+    if (m_itemIndex >= m_items.Count())
+        m_itemIndex = -1;
     ScheduleSync();
 }
 
-void TListBox::SyncView() {
+void TListBox::SyncView()
+{
     auto* view = static_cast<QListView*>(Handle());
     m_pushing = true;
     if (m_itemsDirty) {
@@ -673,9 +868,11 @@ void TListBox::SyncView() {
     if (m_multiSelect) {
         QItemSelection selection;
         for (int i = 0; i < static_cast<int>(m_selected.size()); ++i)
-            if (m_selected[i]) selection.select(m_model->index(i), m_model->index(i));
+            if (m_selected[i])
+                selection.select(m_model->index(i), m_model->index(i));
         sel->select(selection, QItemSelectionModel::ClearAndSelect);
-        if (m_itemIndex >= 0) sel->setCurrentIndex(m_model->index(m_itemIndex), QItemSelectionModel::NoUpdate);
+        if (m_itemIndex >= 0)
+            sel->setCurrentIndex(m_model->index(m_itemIndex), QItemSelectionModel::NoUpdate);
     } else if (m_itemIndex >= 0) {
         sel->setCurrentIndex(m_model->index(m_itemIndex), QItemSelectionModel::ClearAndSelect);
     } else {
@@ -686,81 +883,104 @@ void TListBox::SyncView() {
     m_pushing = false;
 }
 
-void TListBox::SetItemIndex(int index) {
-    if (index < -1 || index >= m_items.Count()) index = -1;
+void TListBox::SetItemIndex(int index)
+{
+    if (index < -1 || index >= m_items.Count())
+        index = -1;
     m_itemIndex = index;
-    if (!m_multiSelect) std::fill(m_selected.begin(), m_selected.end(), false);
-    if (index >= 0) m_selected[static_cast<size_t>(index)] = true;
+    if (!m_multiSelect)
+        std::fill(m_selected.begin(), m_selected.end(), false);
+    if (index >= 0)
+        m_selected[static_cast<size_t>(index)] = true;
     ScheduleSync();
 }
 
-void TListBox::UserSelected(int row) {
-    if (row >= m_items.Count()) return;
+void TListBox::UserSelected(int row)
+{
+    if (row >= m_items.Count())
+        return;
     m_itemIndex = row;
     if (!m_multiSelect) {
         std::fill(m_selected.begin(), m_selected.end(), false);
-        if (row >= 0) m_selected[static_cast<size_t>(row)] = true;
+        if (row >= 0)
+            m_selected[static_cast<size_t>(row)] = true;
     }
     Click();
 }
 
-void TListBox::SetMultiSelect(bool v) {
+void TListBox::SetMultiSelect(bool v)
+{
     m_multiSelect = v;
     static_cast<QListView*>(Handle())->setSelectionMode(v ? QAbstractItemView::ExtendedSelection
                                                           : QAbstractItemView::SingleSelection);
 }
 
-bool TListBox::Selected(int index) const {
+bool TListBox::Selected(int index) const
+{
     return index >= 0 && index < static_cast<int>(m_selected.size()) && m_selected[index];
 }
 
-void TListBox::SetSelected(int index, bool selected) {
-    if (index < 0 || index >= static_cast<int>(m_selected.size())) return;
+void TListBox::SetSelected(int index, bool selected)
+{
+    if (index < 0 || index >= static_cast<int>(m_selected.size()))
+        return;
     if (!m_multiSelect) {
-        if (selected) SetItemIndex(index);
-        else if (index == m_itemIndex) SetItemIndex(-1);
+        if (selected)
+            SetItemIndex(index);
+        else if (index == m_itemIndex)
+            SetItemIndex(-1);
         return;
     }
     m_selected[static_cast<size_t>(index)] = selected;
     ScheduleSync();
 }
 
-int TListBox::SelCount() const {
-    if (!m_multiSelect) return -1;   // VCL's answer for a single-selection list
+int TListBox::SelCount() const
+{
+    if (!m_multiSelect)
+        return -1; // VCL's answer for a single-selection list
     return static_cast<int>(std::count(m_selected.begin(), m_selected.end(), true));
 }
 
-void TListBox::ClearSelection() {
+void TListBox::ClearSelection()
+{
     std::fill(m_selected.begin(), m_selected.end(), false);
     m_itemIndex = -1;
     ScheduleSync();
 }
 
-void TListBox::SetTopIndex(int index) {
+void TListBox::SetTopIndex(int index)
+{
     m_topIndex = std::max(0, index);
     ScheduleSync();
 }
 
-void TListBox::SetItemHeight(int h) {
+void TListBox::SetItemHeight(int h)
+{
     m_itemHeight = std::max(1, h);
     m_model->SetRowHeight(m_itemHeight);
 }
 
-int TListBox::ItemAtPos(TPoint pos, bool existing) const {
+int TListBox::ItemAtPos(TPoint pos, bool existing) const
+{
     auto* view = static_cast<QListView*>(Handle());
     impl::Access::SyncNow(const_cast<TListBox*>(this));
     QModelIndex i = view->indexAt(view->viewport()->mapFrom(view, QPoint(pos.X, pos.Y)));
-    if (i.isValid()) return i.row();
+    if (i.isValid())
+        return i.row();
     return existing ? -1 : m_items.Count();
 }
 
-void TListBox::ApplyColor() {
-    if (Handle()) Handle()->setPalette(WithRole(Handle(), QPalette::Base, Color()));
+void TListBox::ApplyColor()
+{
+    if (Handle())
+        Handle()->setPalette(WithRole(Handle(), QPalette::Base, Color()));
 }
 
 // ---- TGroupBox
 
-TGroupBox::TGroupBox(TWinControl* parent, UnicodeStringView name) : TWinControl(parent, name) {
+TGroupBox::TGroupBox(TWinControl* parent, UnicodeStringView name) : TWinControl(parent, name)
+{
     SetTabStop(false);
     auto* w = new QGroupBox;
     w->setFocusPolicy(Qt::NoFocus);
@@ -768,13 +988,15 @@ TGroupBox::TGroupBox(TWinControl* parent, UnicodeStringView name) : TWinControl(
     AttachWidget(w);
 }
 
-void TGroupBox::SetCaption(UnicodeStringView caption) {
+void TGroupBox::SetCaption(UnicodeStringView caption)
+{
     m_caption = UnicodeString(caption);
     static_cast<QGroupBox*>(Handle())->setTitle(ToQ(caption));
     UpdateAccessibleName();
 }
 
-TRect TGroupBox::AlignRect() const {
+TRect TGroupBox::AlignRect() const
+{
     int top = QFontMetrics(impl::ToQFont(Font())).height() + 2;
     return Rect(2, top, std::max(2, Width() - 2), std::max(top, Height() - 2));
 }

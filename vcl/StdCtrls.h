@@ -8,7 +8,9 @@
 
 namespace vcl {
 
-namespace impl { class ListModel; }
+namespace impl {
+class ListModel;
+}
 
 class TLabel : public TControl {
 public:
@@ -340,7 +342,7 @@ private:
     impl::ListModel* m_model = nullptr;
 
 protected:
-    std::vector<bool> m_checked;       // check-list boxes
+    std::vector<bool> m_checked; // check-list boxes
     std::vector<bool> m_itemEnabled;
 };
 

@@ -16,8 +16,7 @@ namespace vcl {
 
 class Exception : public std::runtime_error {
 public:
-    explicit Exception(UnicodeStringView message)
-        : std::runtime_error(plat::ToUtf8(message)), m_message(message) {}
+    explicit Exception(UnicodeStringView message) : std::runtime_error(plat::ToUtf8(message)), m_message(message) {}
     const UnicodeString& Message() const { return m_message; }
 
 private:
@@ -29,7 +28,10 @@ class EAbort : public Exception {
 public:
     EAbort() : Exception(u"") {}
 };
-[[noreturn]] inline void Abort() { throw EAbort(); }
+[[noreturn]] inline void Abort()
+{
+    throw EAbort();
+}
 
 // A file that could not be opened or read.
 class EFOpenError : public Exception {

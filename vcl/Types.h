@@ -25,26 +25,60 @@ struct TRect {
     bool operator==(const TRect&) const = default;
 };
 
-inline TPoint Point(int x, int y) { return TPoint{x, y}; }
-inline TRect Rect(int left, int top, int right, int bottom) { return TRect{left, top, right, bottom}; }
-inline TRect Bounds(int left, int top, int width, int height) { return TRect{left, top, left + width, top + height}; }
+inline TPoint Point(int x, int y)
+{
+    return TPoint{x, y};
+}
+inline TRect Rect(int left, int top, int right, int bottom)
+{
+    return TRect{left, top, right, bottom};
+}
+inline TRect Bounds(int left, int top, int width, int height)
+{
+    return TRect{left, top, left + width, top + height};
+}
 
 // VCL's small sets: `shift.Contains(ssShift)`, `styles << fsBold`.
 template <class E>
 class TSet {
 public:
     constexpr TSet() = default;
-    constexpr TSet(std::initializer_list<E> items) {
-        for (E e : items) m_bits |= Bit(e);
+    constexpr TSet(std::initializer_list<E> items)
+    {
+        for (E e : items)
+            m_bits |= Bit(e);
     }
     constexpr bool Contains(E e) const { return (m_bits & Bit(e)) != 0; }
-    constexpr TSet& operator<<(E e) { m_bits |= Bit(e); return *this; }
-    constexpr TSet& operator>>(E e) { m_bits &= ~Bit(e); return *this; }
+    constexpr TSet& operator<<(E e)
+    {
+        m_bits |= Bit(e);
+        return *this;
+    }
+    constexpr TSet& operator>>(E e)
+    {
+        m_bits &= ~Bit(e);
+        return *this;
+    }
     constexpr bool Empty() const { return m_bits == 0; }
     constexpr void Clear() { m_bits = 0; }
-    constexpr TSet operator+(TSet o) const { TSet r; r.m_bits = m_bits | o.m_bits; return r; }
-    constexpr TSet operator*(TSet o) const { TSet r; r.m_bits = m_bits & o.m_bits; return r; }
-    constexpr TSet operator-(TSet o) const { TSet r; r.m_bits = m_bits & ~o.m_bits; return r; }
+    constexpr TSet operator+(TSet o) const
+    {
+        TSet r;
+        r.m_bits = m_bits | o.m_bits;
+        return r;
+    }
+    constexpr TSet operator*(TSet o) const
+    {
+        TSet r;
+        r.m_bits = m_bits & o.m_bits;
+        return r;
+    }
+    constexpr TSet operator-(TSet o) const
+    {
+        TSet r;
+        r.m_bits = m_bits & ~o.m_bits;
+        return r;
+    }
     constexpr bool operator==(const TSet&) const = default;
     constexpr std::uint32_t Bits() const { return m_bits; }
 
@@ -75,8 +109,14 @@ enum TFormBorderStyle { bsNone, bsSingle, bsSizeable, bsDialog, bsToolWindow, bs
 using TBorderStyle = TFormBorderStyle;
 
 enum TPosition {
-    poDesigned, poDefault, poDefaultPosOnly, poDefaultSizeOnly,
-    poScreenCenter, poDesktopCenter, poMainFormCenter, poOwnerFormCenter
+    poDesigned,
+    poDefault,
+    poDefaultPosOnly,
+    poDefaultSizeOnly,
+    poScreenCenter,
+    poDesktopCenter,
+    poMainFormCenter,
+    poOwnerFormCenter
 };
 enum TWindowState { wsNormal, wsMinimized, wsMaximized };
 enum TFormStyle { fsNormal, fsStayOnTop };
@@ -118,39 +158,39 @@ inline constexpr TCursor crSizeAll = -22;
 // written against. One definition of each lives in platform/MessageFlags.h,
 // shared with the logic code; the layer adds only the masks and modality
 // flags the dialog service reads.
-using plat::MB_OK;
-using plat::MB_OKCANCEL;
 using plat::MB_ABORTRETRYIGNORE;
-using plat::MB_YESNOCANCEL;
-using plat::MB_YESNO;
-using plat::MB_RETRYCANCEL;
-using plat::MB_ICONHAND;
-using plat::MB_ICONSTOP;
-using plat::MB_ICONERROR;
-using plat::MB_ICONQUESTION;
-using plat::MB_ICONEXCLAMATION;
-using plat::MB_ICONWARNING;
-using plat::MB_ICONASTERISK;
-using plat::MB_ICONINFORMATION;
+using plat::MB_APPLMODAL;
 using plat::MB_DEFBUTTON1;
 using plat::MB_DEFBUTTON2;
 using plat::MB_DEFBUTTON3;
-using plat::MB_TYPEMASK;
-using plat::MB_ICONMASK;
 using plat::MB_DEFMASK;
-using plat::MB_APPLMODAL;
+using plat::MB_ICONASTERISK;
+using plat::MB_ICONERROR;
+using plat::MB_ICONEXCLAMATION;
+using plat::MB_ICONHAND;
+using plat::MB_ICONINFORMATION;
+using plat::MB_ICONMASK;
+using plat::MB_ICONQUESTION;
+using plat::MB_ICONSTOP;
+using plat::MB_ICONWARNING;
+using plat::MB_OK;
+using plat::MB_OKCANCEL;
+using plat::MB_RETRYCANCEL;
+using plat::MB_SETFOREGROUND;
 using plat::MB_SYSTEMMODAL;
 using plat::MB_TASKMODAL;
-using plat::MB_SETFOREGROUND;
 using plat::MB_TOPMOST;
+using plat::MB_TYPEMASK;
+using plat::MB_YESNO;
+using plat::MB_YESNOCANCEL;
 
-using plat::IDOK;
-using plat::IDCANCEL;
 using plat::IDABORT;
-using plat::IDRETRY;
+using plat::IDCANCEL;
 using plat::IDIGNORE;
-using plat::IDYES;
 using plat::IDNO;
+using plat::IDOK;
+using plat::IDRETRY;
+using plat::IDYES;
 
 // Virtual key codes as the handlers compare them.
 inline constexpr unsigned short VK_BACK = 0x08;
@@ -209,50 +249,93 @@ inline constexpr unsigned short VK_F11 = 0x7A;
 inline constexpr unsigned short VK_F12 = 0x7B;
 inline constexpr unsigned short VK_NUMLOCK = 0x90;
 inline constexpr unsigned short VK_SCROLL = 0x91;
-inline constexpr unsigned short VK_OEM_1 = 0xBA;       // ; :
+inline constexpr unsigned short VK_OEM_1 = 0xBA; // ; :
 inline constexpr unsigned short VK_OEM_PLUS = 0xBB;
 inline constexpr unsigned short VK_OEM_COMMA = 0xBC;
 inline constexpr unsigned short VK_OEM_MINUS = 0xBD;
 inline constexpr unsigned short VK_OEM_PERIOD = 0xBE;
-inline constexpr unsigned short VK_OEM_2 = 0xBF;       // / ?
-inline constexpr unsigned short VK_OEM_3 = 0xC0;       // @ `
-inline constexpr unsigned short VK_OEM_4 = 0xDB;       // [
-inline constexpr unsigned short VK_OEM_5 = 0xDC;       // yen / backslash
-inline constexpr unsigned short VK_OEM_6 = 0xDD;       // ]
-inline constexpr unsigned short VK_OEM_7 = 0xDE;       // ^ '
-inline constexpr unsigned short VK_OEM_102 = 0xE2;     // _ backslash
-inline constexpr unsigned short VK_PROCESSKEY = 0xE5;  // a key the input method took
+inline constexpr unsigned short VK_OEM_2 = 0xBF;      // / ?
+inline constexpr unsigned short VK_OEM_3 = 0xC0;      // @ `
+inline constexpr unsigned short VK_OEM_4 = 0xDB;      // [
+inline constexpr unsigned short VK_OEM_5 = 0xDC;      // yen / backslash
+inline constexpr unsigned short VK_OEM_6 = 0xDD;      // ]
+inline constexpr unsigned short VK_OEM_7 = 0xDE;      // ^ '
+inline constexpr unsigned short VK_OEM_102 = 0xE2;    // _ backslash
+inline constexpr unsigned short VK_PROCESSKEY = 0xE5; // a key the input method took
 
 // Gesture identifiers with VCL's numbers: the standard gestures 1 to 34
 // (check 24, semicircles 29 and 30, chevrons 31 to 34) and the interactive
 // ones from 256 up, as handlers compare them.
 enum TGestureID {
     sgiNoGesture = 0,
-    sgiLeft = 1, sgiRight, sgiUp, sgiDown,
-    sgiUpLeft, sgiUpRight, sgiDownLeft, sgiDownRight,
-    sgiLeftUp, sgiLeftDown, sgiRightUp, sgiRightDown,
-    sgiUpDown, sgiDownUp, sgiLeftRight, sgiRightLeft,
-    sgiUpLeftLong, sgiUpRightLong, sgiDownLeftLong, sgiDownRightLong,
-    sgiScratchout, sgiTriangle, sgiSquare, sgiCheck,
-    sgiCurlicue, sgiDoubleCurlicue, sgiCircle, sgiDoubleCircle,
-    sgiSemiCircleLeft, sgiSemiCircleRight,
-    sgiChevronUp, sgiChevronDown, sgiChevronLeft, sgiChevronRight,
-    sgiFirst = sgiLeft, sgiLast = sgiChevronRight,
+    sgiLeft = 1,
+    sgiRight,
+    sgiUp,
+    sgiDown,
+    sgiUpLeft,
+    sgiUpRight,
+    sgiDownLeft,
+    sgiDownRight,
+    sgiLeftUp,
+    sgiLeftDown,
+    sgiRightUp,
+    sgiRightDown,
+    sgiUpDown,
+    sgiDownUp,
+    sgiLeftRight,
+    sgiRightLeft,
+    sgiUpLeftLong,
+    sgiUpRightLong,
+    sgiDownLeftLong,
+    sgiDownRightLong,
+    sgiScratchout,
+    sgiTriangle,
+    sgiSquare,
+    sgiCheck,
+    sgiCurlicue,
+    sgiDoubleCurlicue,
+    sgiCircle,
+    sgiDoubleCircle,
+    sgiSemiCircleLeft,
+    sgiSemiCircleRight,
+    sgiChevronUp,
+    sgiChevronDown,
+    sgiChevronLeft,
+    sgiChevronRight,
+    sgiFirst = sgiLeft,
+    sgiLast = sgiChevronRight,
     igiFirst = 256,
-    igiBegin = igiFirst + 1, igiEnd, igiZoom, igiPan, igiRotate, igiTwoFingerTap, igiPressAndTap,
-    igiLongTap, igiDoubleTap,
+    igiBegin = igiFirst + 1,
+    igiEnd,
+    igiZoom,
+    igiPan,
+    igiRotate,
+    igiTwoFingerTap,
+    igiPressAndTap,
+    igiLongTap,
+    igiDoubleTap,
     igiLast = 511
 };
 static_assert(sgiCheck == 24 && sgiSemiCircleLeft == 29 && sgiSemiCircleRight == 30 && sgiChevronDown == 32);
 struct TGestureEventInfo {
     TGestureID GestureID = sgiNoGesture;
-    TPoint Location;   // in the control's coordinates
+    TPoint Location; // in the control's coordinates
 };
 
 // The input method of a text control (VCL's TImeMode). See TWinControl::SetImeMode.
 enum TImeMode {
-    imDisable, imClose, imOpen, imDontCare, imSAlpha, imAlpha, imHira, imSKata, imKata,
-    imChinese, imSHanguel, imHanguel
+    imDisable,
+    imClose,
+    imOpen,
+    imDontCare,
+    imSAlpha,
+    imAlpha,
+    imHira,
+    imSKata,
+    imKata,
+    imChinese,
+    imSHanguel,
+    imHanguel
 };
 
 } // namespace vcl

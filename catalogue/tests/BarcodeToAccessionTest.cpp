@@ -43,16 +43,16 @@ struct BarcodeCase {
 const BarcodeCase kCases[] = {
     // Mode 0: standard 10 digits, "0", school 2-4, number 5-10.
     {0, 2, u"0009123456", 123456, 9, true},
-    {0, 2, u"0012123456", 123456, 12, false},   // another school, refused under the check
+    {0, 2, u"0012123456", 123456, 12, false}, // another school, refused under the check
     {0, 1, u"0009123456", 23456, 9, true},
-    {0, 1, u"0012123456", 23456, 9, true},      // without the check every code is this school's
+    {0, 1, u"0012123456", 23456, 9, true}, // without the check every code is this school's
     {0, 0, u"0012123456", 123456, 9, true},
-    {0, kNone, u"0012123456", 123456, 12, true},  // the refusal belongs to rule 2 alone
-    {0, 2, u"12345678", 0, 0, false},           // no form, longer than 6: unreadable under the check
+    {0, kNone, u"0012123456", 123456, 12, true}, // the refusal belongs to rule 2 alone
+    {0, 2, u"12345678", 0, 0, false},            // no form, longer than 6: unreadable under the check
     {0, 1, u"12345678", 45678, 9, true},
     {0, 0, u"12345678", 345678, 9, true},
     {0, kNone, u"12345678", 345678, 9, true},
-    {0, 2, u"1009123456", 0, 0, false},         // first character not "0"
+    {0, 2, u"1009123456", 0, 0, false}, // first character not "0"
     {0, 0, u"4711", 4711, 9, true},
     {0, 1, u"4711", 4711, 9, true},
     {0, 2, u"4711", 4711, 9, true},
@@ -66,20 +66,20 @@ const BarcodeCase kCases[] = {
     // Mode 2: earlier 10 digits, 5th character "0", school 2-4, number 6-10.
     {2, 2, u"0009012345", 12345, 9, true},
     {2, 2, u"0012012345", 12345, 12, false},
-    {2, 0, u"0009123456", 123456, 9, true},     // no form: the last six characters
+    {2, 0, u"0009123456", 123456, 9, true}, // no form: the last six characters
     {2, 2, u"0009123456", 0, 0, false},
     {2, 1, u"0009123456", 23456, 9, true},
     // Mode 3: earlier 6 digits, "0", number 2-6.
     {3, 2, u"012345", 12345, 9, true},
     {3, 1, u"099999", 99999, 9, true},
-    {3, 2, u"112345", 112345, 9, true},         // no form, 6 characters: the whole code
+    {3, 2, u"112345", 112345, 9, true}, // no form, 6 characters: the whole code
     {3, 2, u"4711", 4711, 9, true},
     // Mode 4: custom, the layout's total, school and number parts.
     {4, 2, u"09001234", 1234, 9, true},
     {4, 2, u"12001234", 1234, 12, false},
     {4, 0, u"12001234", 1234, 9, true},
     {4, 1, u"12123456", 23456, 9, true},
-    {4, 2, u"0900123", 0, 0, false},            // not the layout's length
+    {4, 2, u"0900123", 0, 0, false}, // not the layout's length
     {4, 1, u"0900123", 123, 9, true},
     {4, 0, u"4711", 4711, 9, true},
     // What is no accession number is refused.
@@ -92,8 +92,7 @@ const BarcodeCase kCases[] = {
 TEST(BarcodeToAccessionNumber, DecodesEveryModeUnderEveryRule)
 {
     for (const BarcodeCase& c : kCases) {
-        SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " rule " << c.rule << " case "
-                                          << (&c - kCases));
+        SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " rule " << c.rule << " case " << (&c - kCases));
         const BarcodeReading reading = Reading(c.mode, c.rule);
         int scanned = -1;
         const int n = sx::BarcodeToAccessionNumber(c.code, reading, scanned);
@@ -151,7 +150,7 @@ struct DeskCase {
 const DeskCase kDeskCases[] = {
     {sx::kDeskUserField, 0, 0, u"0009123456", 123456, true, false, false, u"123456"},
     {sx::kDeskUserField, 0, 0, u"0012123456", 0, false, true, false, u""},
-    {sx::kDeskUserField, 0, 0, u"0009000000", 0, true, false, false, u"000000"},   // a book, though no number
+    {sx::kDeskUserField, 0, 0, u"0009000000", 0, true, false, false, u"000000"}, // a book, though no number
     {sx::kDeskUserField, 0, 5, u"12345678", 45678, true, false, false, u"045678"},
     {sx::kDeskUserField, 0, 9, u"12345678", 345678, true, false, false, u"345678"},
     {sx::kDeskBookField, 0, 0, u"1009200001", 0, false, false, true, u""},

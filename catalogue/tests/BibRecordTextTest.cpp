@@ -12,7 +12,10 @@ namespace {
 
 using namespace sx;
 
-std::string U8(UnicodeStringView text) { return plat::ToUtf8(text); }
+std::string U8(UnicodeStringView text)
+{
+    return plat::ToUtf8(text);
+}
 
 class BibRecordTextTest : public ::testing::Test {
 protected:
@@ -62,11 +65,15 @@ TEST_F(BibRecordTextTest, BuildsTheTaggedTextWithNormalisedValues)
 
 TEST_F(BibRecordTextTest, ClassNumberGivesValueAndClassGroup)
 {
-    struct Case { UnicodeString field; const char16_t* tag; int group; };
+    struct Case {
+        UnicodeString field;
+        const char16_t* tag;
+        int group;
+    };
     const std::vector<Case> cases = {
-        {u"E", u",$bE726.6", 7}, {u"E913", u",$bE726.6", 7}, {u"C", u",$bC726.1", 7},
+        {u"E", u",$bE726.6", 7},   {u"E913", u",$bE726.6", 7}, {u"C", u",$bC726.1", 7},
         {u"K913", u",$bK913", 10}, {u"913.6", u",$b913.6", 9}, {u"0", u",$b0", 0},
-        {u"abc", u",$babc", 0}, {u"1 234", u",$b1234", 12},  // (leading number) div 100, kept as it is
+        {u"abc", u",$babc", 0},    {u"1 234", u",$b1234", 12}, // (leading number) div 100, kept as it is
         {u"", nullptr, 10},
     };
     for (const Case& c : cases) {
@@ -125,20 +132,25 @@ TEST_F(BibRecordTextTest, SplitsTaggedTextsIntoTheFields)
     };
     const std::vector<Case> cases = {
         {u",$T1A,$T2B,$A山田/ヤマダ,$$",
-         {{&CatalogueFields::EbookN, u"A"}, {&CatalogueFields::Ebook2N, u"B"},
-          {&CatalogueFields::EwriterN, u"山田"}, {&CatalogueFields::EwriterY, u"ヤマダ"}}},
+         {{&CatalogueFields::EbookN, u"A"},
+          {&CatalogueFields::Ebook2N, u"B"},
+          {&CatalogueFields::EwriterN, u"山田"},
+          {&CatalogueFields::EwriterY, u"ヤマダ"}}},
         {u",$T本,$T副,$$", {{&CatalogueFields::EbookN, u"本"}, {&CatalogueFields::Ebook2N, u"副"}}},
         {u",$K歴史,$K日本,$$", {{&CatalogueFields::EkenmeiN, u"歴史／日本"}}},
         {u",$b726.6,$b913,$$", {{&CatalogueFields::Ebunrui, u"E726.6"}, {&CatalogueFields::Ebunrui2, u"913"}}},
         {u",$bE726.6,$b726.1,$$", {{&CatalogueFields::Ebunrui, u"E726.6"}, {&CatalogueFields::Ebunrui2, u"C726.1"}}},
         {u",$A3三郎,$A次郎,$a3サブロウ,$$",
-         {{&CatalogueFields::Ewriter3N, u"三郎"}, {&CatalogueFields::EwriterN, u"次郎"},
+         {{&CatalogueFields::Ewriter3N, u"三郎"},
+          {&CatalogueFields::EwriterN, u"次郎"},
           {&CatalogueFields::Ewriter3Y, u"サブロウ"}}},
         {u",$A著者_一郎;作者\u3000花子,$$", {{&CatalogueFields::EwriterN, u"著者 一郎 作者 花子"}}},
-        {u",$A田中/タナカ,$aタ,$$", {{&CatalogueFields::EwriterN, u"田中/タナカ"}, {&CatalogueFields::EwriterY, u"タ"}}},
-        {u",$P版元,$p2001,$g99p", {{&CatalogueFields::EpubN, u"版元"}, {&CatalogueFields::EpubY, u"2001"},
-                                    {&CatalogueFields::Epage, u""}}},
-        {u"00,000001 head text,$T1,$S,$s読み,$Z不明,$$", {{&CatalogueFields::EsrY, u"読み"}, {&CatalogueFields::EbookN, u""}}},
+        {u",$A田中/タナカ,$aタ,$$",
+         {{&CatalogueFields::EwriterN, u"田中/タナカ"}, {&CatalogueFields::EwriterY, u"タ"}}},
+        {u",$P版元,$p2001,$g99p",
+         {{&CatalogueFields::EpubN, u"版元"}, {&CatalogueFields::EpubY, u"2001"}, {&CatalogueFields::Epage, u""}}},
+        {u"00,000001 head text,$T1,$S,$s読み,$Z不明,$$",
+         {{&CatalogueFields::EsrY, u"読み"}, {&CatalogueFields::EbookN, u""}}},
         {u"00,000001" + UnicodeString(2037, u' ') + u"\r\n", {{&CatalogueFields::EbookN, u""}}},
     };
     for (const Case& c : cases) {
@@ -213,18 +225,18 @@ TEST_F(BibRecordTextTest, FieldsSurviveBuildAndSplit)
     CatalogueFields back;
     back.Mbsyosi = window.fullRecordText;
     ShowFullRecord(back);
-    for (auto field : {&CatalogueFields::EbookN, &CatalogueFields::Ebook2N, &CatalogueFields::EbookY,
-                       &CatalogueFields::Ebook2Y, &CatalogueFields::EsrN, &CatalogueFields::EsrY,
-                       &CatalogueFields::Ekanzi, &CatalogueFields::Ewriter2N, &CatalogueFields::Ewriter3N,
-                       &CatalogueFields::Ewriter4N, &CatalogueFields::EwriterY, &CatalogueFields::Ewriter2Y,
+    for (auto field : {&CatalogueFields::EbookN,    &CatalogueFields::Ebook2N,   &CatalogueFields::EbookY,
+                       &CatalogueFields::Ebook2Y,   &CatalogueFields::EsrN,      &CatalogueFields::EsrY,
+                       &CatalogueFields::Ekanzi,    &CatalogueFields::Ewriter2N, &CatalogueFields::Ewriter3N,
+                       &CatalogueFields::Ewriter4N, &CatalogueFields::EwriterY,  &CatalogueFields::Ewriter2Y,
                        &CatalogueFields::Ewriter3Y, &CatalogueFields::Ewriter4Y, &CatalogueFields::Egensyo,
-                       &CatalogueFields::EkenmeiN, &CatalogueFields::EkenmeiY, &CatalogueFields::Ehanb,
-                       &CatalogueFields::EpubN, &CatalogueFields::EpubYomi, &CatalogueFields::EpubY,
-                       &CatalogueFields::Epage, &CatalogueFields::Esize, &CatalogueFields::Eisbn,
-                       &CatalogueFields::Ljan, &CatalogueFields::Ekanren, &CatalogueFields::Etokki,
-                       &CatalogueFields::Ebunrui, &CatalogueFields::Eteika, &CatalogueFields::Ezenkoku,
-                       &CatalogueFields::EsyosiID, &CatalogueFields::Mtyuuki, &CatalogueFields::Mnaiyou,
-                       &CatalogueFields::Msyuuroku, &CatalogueFields::Mmokuzi, &CatalogueFields::Msankou})
+                       &CatalogueFields::EkenmeiN,  &CatalogueFields::EkenmeiY,  &CatalogueFields::Ehanb,
+                       &CatalogueFields::EpubN,     &CatalogueFields::EpubYomi,  &CatalogueFields::EpubY,
+                       &CatalogueFields::Epage,     &CatalogueFields::Esize,     &CatalogueFields::Eisbn,
+                       &CatalogueFields::Ljan,      &CatalogueFields::Ekanren,   &CatalogueFields::Etokki,
+                       &CatalogueFields::Ebunrui,   &CatalogueFields::Eteika,    &CatalogueFields::Ezenkoku,
+                       &CatalogueFields::EsyosiID,  &CatalogueFields::Mtyuuki,   &CatalogueFields::Mnaiyou,
+                       &CatalogueFields::Msyuuroku, &CatalogueFields::Mmokuzi,   &CatalogueFields::Msankou})
         EXPECT_EQ(U8(back.*field), U8(window.*field));
     // Author names are shown with plain blanks.
     EXPECT_EQ(U8(window.EwriterN), U8(u"作者\u3000一"));

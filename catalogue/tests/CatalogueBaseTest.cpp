@@ -147,7 +147,7 @@ TEST_F(CatalogueBaseTest, AFailedWriteLeavesTheOldRecordAndReleasesTheLock)
     Locking().mode = 2;
     TerminalEnv().terminalNumber = 1;
 
-    plat::InjectWriteFault(2);      // the lock is the first write, the record the second
+    plat::InjectWriteFault(2); // the lock is the first write, the record the second
     EXPECT_EQ(UpdateCatalogueBase(1500, window), -2);
     EXPECT_EQ(Stored(), BaseBytes(10, 1200, 1));
     EXPECT_FALSE(tree.Exists(LockFilePath(u"ebase")));

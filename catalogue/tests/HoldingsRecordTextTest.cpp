@@ -12,9 +12,15 @@ namespace {
 
 using namespace sx;
 
-std::string U8(UnicodeStringView text) { return plat::ToUtf8(text); }
+std::string U8(UnicodeStringView text)
+{
+    return plat::ToUtf8(text);
+}
 
-bool Has(UnicodeStringView text, UnicodeStringView part) { return text.find(part) != UnicodeStringView::npos; }
+bool Has(UnicodeStringView text, UnicodeStringView part)
+{
+    return text.find(part) != UnicodeStringView::npos;
+}
 
 class HoldingsRecordTextTest : public ::testing::Test {
 protected:
@@ -84,7 +90,12 @@ TEST_F(HoldingsRecordTextTest, BuildsTheTaggedTextInItsOrder)
 
 TEST_F(HoldingsRecordTextTest, PricesIncludingTaxRoundByTheTaxRounding)
 {
-    struct Case { UnicodeString price; int rounding; const char16_t* c; const char16_t* d; };
+    struct Case {
+        UnicodeString price;
+        int rounding;
+        const char16_t* c;
+        const char16_t* d;
+    };
     for (const Case& k : {Case{u"", 0, u",$c0,", u",$d0,"}, Case{u"1500", 0, u",$c1500,", u",$d1650,"},
                           Case{u"1499", 0, u",$c1499,", u",$d1648,"}, Case{u"1499", 1, u",$c1499,", u",$d1649,"}}) {
         CatalogueFields w;
@@ -109,10 +120,13 @@ TEST_F(HoldingsRecordTextTest, PricesIncludingTaxRoundByTheTaxRounding)
 
 TEST_F(HoldingsRecordTextTest, CollectionClassGivesTheGroupWhenThereIsNoMainClass)
 {
-    struct Case { UnicodeString main; UnicodeString collection; int group; };
+    struct Case {
+        UnicodeString main;
+        UnicodeString collection;
+        int group;
+    };
     for (const Case& c : {Case{u"", u"E", 7}, Case{u"", u"K9", 9}, Case{u"", u"K", 10}, Case{u"", u"C726.1", 7},
-                          Case{u"", u"913.6", 9}, Case{u"", u"abc", 0}, Case{u"210", u"913", 2},
-                          Case{u"", u"", 10}}) {
+                          Case{u"", u"913.6", 9}, Case{u"", u"abc", 0}, Case{u"210", u"913", 2}, Case{u"", u"", 10}}) {
         CatalogueFields w;
         w.Ebunrui = c.main;
         w.Ebunrui2 = c.collection;
@@ -196,10 +210,18 @@ TEST(HoldingsCodeTest, MapChoiceCode)
 
 TEST(HoldingsCodeTest, MapSubjectCode)
 {
-    const std::vector<UnicodeString> rows = {u"0a;図書館・開架", u"0b:図書館・閉架", u"国語", u"算数", u"理科", u"社会"};
-    for (auto [text, code] : std::vector<std::pair<UnicodeString, int>>{
-             {u"0b:図書館・閉架", 1}, {u"0a:図書館", 0}, {u"K12:国語", 13}, {u"理科", 3}, {u"x:社会", 4},
-             {u"K150:算数", 2}, {u"K0:無い", 0}, {u"", 0}, {u"無い", 0}, {u"0a;図書館・開架", 0}})
+    const std::vector<UnicodeString> rows = {
+        u"0a;図書館・開架", u"0b:図書館・閉架", u"国語", u"算数", u"理科", u"社会"};
+    for (auto [text, code] : std::vector<std::pair<UnicodeString, int>>{{u"0b:図書館・閉架", 1},
+                                                                        {u"0a:図書館", 0},
+                                                                        {u"K12:国語", 13},
+                                                                        {u"理科", 3},
+                                                                        {u"x:社会", 4},
+                                                                        {u"K150:算数", 2},
+                                                                        {u"K0:無い", 0},
+                                                                        {u"", 0},
+                                                                        {u"無い", 0},
+                                                                        {u"0a;図書館・開架", 0}})
         EXPECT_EQ(MapSubjectCode(text, rows), code) << U8(text);
 }
 
@@ -273,11 +295,11 @@ TEST_F(HoldingsRecordTextTest, FieldsSurviveBuildAndSplit)
     back.Mlsyosi = window.shortRecordText;
     ShowShortRecord(back);
     for (auto field : {&CatalogueFields::CBsiryou, &CatalogueFields::Ebunrui2, &CatalogueFields::CBmise,
-                       &CatalogueFields::Ewari, &CatalogueFields::CBwsiki, &CatalogueFields::Eszei,
-                       &CatalogueFields::CBzsiki, &CatalogueFields::Ekprice, &CatalogueFields::Ezprice,
-                       &CatalogueFields::CBhimoku, &CatalogueFields::Eukey, &CatalogueFields::CBsyubetu,
-                       &CatalogueFields::CBbetu, &CatalogueFields::CBkyouka, &CatalogueFields::CBtana,
-                       &CatalogueFields::Egenbo, &CatalogueFields::Etosyo, &CatalogueFields::CBkinka,
+                       &CatalogueFields::Ewari,    &CatalogueFields::CBwsiki,  &CatalogueFields::Eszei,
+                       &CatalogueFields::CBzsiki,  &CatalogueFields::Ekprice,  &CatalogueFields::Ezprice,
+                       &CatalogueFields::CBhimoku, &CatalogueFields::Eukey,    &CatalogueFields::CBsyubetu,
+                       &CatalogueFields::CBbetu,   &CatalogueFields::CBkyouka, &CatalogueFields::CBtana,
+                       &CatalogueFields::Egenbo,   &CatalogueFields::Etosyo,   &CatalogueFields::CBkinka,
                        &CatalogueFields::Ehukuref, &CatalogueFields::Ehukuhon, &CatalogueFields::Etuika,
                        &CatalogueFields::Ezenkoku, &CatalogueFields::EsyosiID})
         EXPECT_EQ(U8(back.*field), U8(window.*field));

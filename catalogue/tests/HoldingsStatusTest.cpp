@@ -45,7 +45,10 @@ std::string StatusFile(int fileNumber, int status, int freeSlot = -1)
     return file;
 }
 
-UnicodeString FileOf(int k) { return u"\\SHELVXDAT\\WZFLAG41\\WZFLAGn" + plat::IntToStr(k); }
+UnicodeString FileOf(int k)
+{
+    return u"\\SHELVXDAT\\WZFLAG41\\WZFLAGn" + plat::IntToStr(k);
+}
 
 class HoldingsStatusTest : public sx::testing::ProgramFixture {
 protected:
@@ -90,10 +93,24 @@ TEST_F(HoldingsStatusTest, WritingIntoAMissingFileCreatesItWithNumberedRecords)
             ASSERT_EQ(file.substr(slot * 40, 40), EmptyRecord(2001 + slot)) << slot;
         }
     }
-    const std::string expected =
-        Int32Le(2500) + Int32Le(20190331) + std::string(4, '\0') +
-        std::string("\xDD\x07" "\xE2\x07" "\x03\x00" "\x02\x00" "\x00\x01" "\x0D\x00" "\x2C\x01", 14) +
-        std::string("\xFA" "\x0C" "\x01" "\x00" "\x09" "\x02" "\x04", 7) + std::string(7, '\0');
+    const std::string expected = Int32Le(2500) + Int32Le(20190331) + std::string(4, '\0') +
+                                 std::string("\xDD\x07"
+                                             "\xE2\x07"
+                                             "\x03\x00"
+                                             "\x02\x00"
+                                             "\x00\x01"
+                                             "\x0D\x00"
+                                             "\x2C\x01",
+                                             14) +
+                                 std::string("\xFA"
+                                             "\x0C"
+                                             "\x01"
+                                             "\x00"
+                                             "\x09"
+                                             "\x02"
+                                             "\x04",
+                                             7) +
+                                 std::string(7, '\0');
     EXPECT_EQ(file.substr(499 * 40, 40), expected);
 }
 
@@ -108,7 +125,14 @@ TEST_F(HoldingsStatusTest, NumbersMapToFileAndOffset)
 
 TEST_F(HoldingsStatusTest, ProvisionalFlagsAndStatusFollowTheValues)
 {
-    struct Case { int acceptanceYear; int expenseItem; int mainClass; int withdrawal; int flags; int status; };
+    struct Case {
+        int acceptanceYear;
+        int expenseItem;
+        int mainClass;
+        int withdrawal;
+        int flags;
+        int status;
+    };
     for (const Case& c : {Case{2018, 3, 9, 0, 0, 1}, Case{0, 3, 9, 0, 100, 1}, Case{2018, 0, 10, 0, 11, 1},
                           Case{0, 0, 10, 1, 111, 2}, Case{2018, 3, 0, 2, 0, 3}}) {
         HoldingsValues values = CompleteValues();
@@ -149,20 +173,20 @@ TEST_F(HoldingsStatusTest, ReadTellsRegisteredWithdrawnMissingAndFree)
     EXPECT_TRUE(window.LkaritourokuVisible);
     EXPECT_EQ(plat::ToUtf8(window.LkaritourokuHint), plat::ToUtf8(u"仮登録(受入･費目･分類/9=データなし)：100"));
 
-    EXPECT_EQ(ReadHoldingsRecord(12, window), 0);       // never used
-    EXPECT_EQ(ReadHoldingsRecord(5001, window), 0);     // beyond any file
+    EXPECT_EQ(ReadHoldingsRecord(12, window), 0);   // never used
+    EXPECT_EQ(ReadHoldingsRecord(5001, window), 0); // beyond any file
     EXPECT_EQ(ReadHoldingsRecord(0, window), -1);
     EXPECT_FALSE(tree.Exists(FileOf(5)));
 
     std::string file = tree.Read(FileOf(0));
-    file[10 * 40 + 28] = 4;                               // number 11 free again
-    file[12 * 40] = 99;                                   // number 13 damaged
+    file[10 * 40 + 28] = 4; // number 11 free again
+    file[12 * 40] = 99;     // number 13 damaged
     tree.Write(FileOf(0), file);
     EXPECT_EQ(ReadHoldingsRecord(11, window), 0);
     EXPECT_EQ(ReadHoldingsRecord(13, window), -3);
 
     tree.Write(FileOf(0), file.substr(0, 20 * 40 + 10));
-    EXPECT_EQ(ReadHoldingsRecord(20, window), 0);       // whole, never used
+    EXPECT_EQ(ReadHoldingsRecord(20, window), 0); // whole, never used
     EXPECT_EQ(ReadHoldingsRecord(21, window), -2);
     EXPECT_EQ(ReadHoldingsRecord(500, window), -2);
 }
@@ -193,10 +217,12 @@ int WithoutWriteAccess(const plat::testing::TempTree& tree, UnicodeStringView fi
 TEST_F(HoldingsStatusTest, ReadingNeedsNoWriteAccess)
 {
     ASSERT_EQ(WriteHoldingsRecord(10, CompleteValues()), 0);
-    EXPECT_EQ(WithoutWriteAccess(tree, FileOf(0), [] {
-        CatalogueFields w;
-        return ReadHoldingsRecord(10, w);
-    }), 1);
+    EXPECT_EQ(WithoutWriteAccess(tree, FileOf(0),
+                                 [] {
+                                     CatalogueFields w;
+                                     return ReadHoldingsRecord(10, w);
+                                 }),
+              1);
     EXPECT_EQ(WithoutWriteAccess(tree, FileOf(0), [] { return FindFreeAccessionNumber(10, 0); }), 11);
     // And the write really is refused there.
     EXPECT_EQ(WithoutWriteAccess(tree, FileOf(0), [] { return WriteHoldingsRecord(12, HoldingsValues{}); }), -3);
@@ -205,7 +231,7 @@ TEST_F(HoldingsStatusTest, ReadingNeedsNoWriteAccess)
 TEST_F(HoldingsStatusTest, FindFreeSearchesUpwardsAcrossFiles)
 {
     tree.Write(FileOf(1), StatusFile(1, 1));
-    EXPECT_EQ(FindFreeAccessionNumber(1500, 0), 2001);   // file 2 missing: all free
+    EXPECT_EQ(FindFreeAccessionNumber(1500, 0), 2001); // file 2 missing: all free
     tree.Write(FileOf(2), StatusFile(2, 1, 0));
     EXPECT_EQ(FindFreeAccessionNumber(1500, 0), 2001);
     tree.Write(FileOf(2), StatusFile(2, 1, 17));
@@ -216,7 +242,7 @@ TEST_F(HoldingsStatusTest, FindFreeSearchesUpwardsAcrossFiles)
     withFreeAgain[600 * 40 + 28] = 4;
     tree.Write(FileOf(1), withFreeAgain);
     EXPECT_EQ(FindFreeAccessionNumber(1500, 0), 1601);
-    EXPECT_EQ(FindFreeAccessionNumber(1000, 0), 1000);   // file 0 missing
+    EXPECT_EQ(FindFreeAccessionNumber(1000, 0), 1000); // file 0 missing
 }
 
 TEST_F(HoldingsStatusTest, FindFreeSearchesDownwardsAcrossFiles)
@@ -238,7 +264,7 @@ TEST_F(HoldingsStatusTest, FindFreeSearchesDownwardsAcrossFiles)
 TEST_F(HoldingsStatusTest, FindFreeNeverPassesTheHighestNumber)
 {
     std::string top = StatusFile(999, 1);
-    top[999 * 40 + 28] = 0;          // 1,000,000 is no accession number
+    top[999 * 40 + 28] = 0; // 1,000,000 is no accession number
     tree.Write(FileOf(999), top);
     EXPECT_EQ(FindFreeAccessionNumber(999500, 0), -4);
     EXPECT_EQ(FindFreeAccessionNumber(999999, 0), -4);

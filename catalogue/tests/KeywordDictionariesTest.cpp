@@ -90,7 +90,7 @@ TEST_F(KeywordDictionariesTest, IndexSettingsFileSetsEveryEntry)
     EXPECT_EQ(sx::ReadIndexSettings(settings), 0);
     sx::IndexSettings expected;
     expected.entries[7] = true;
-    expected.entries[0] = true;   // "x" has no digits: entry 0
+    expected.entries[0] = true; // "x" has no digits: entry 0
     EXPECT_EQ(settings.entries, expected.entries);
 }
 

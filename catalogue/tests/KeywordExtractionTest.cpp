@@ -24,8 +24,8 @@ struct Filed {
 struct ExtractionCase {
     const char* what;
     std::function<void(sx::KeywordSources&)> fill;
-    Words keywords;                 // the build's list, in its order
-    std::vector<Filed> filed;       // where each filed keyword's line lands
+    Words keywords;           // the build's list, in its order
+    std::vector<Filed> filed; // where each filed keyword's line lands
 };
 
 // All built with the standard index settings and no dictionaries, then filed for 1234567.
@@ -65,26 +65,33 @@ const std::vector<ExtractionCase>& Cases()
          [](sx::KeywordSources& s) { s.authors[2] = u"佐藤，1950-"; },
          {u"佐藤"},
          {}},
-        {"Latin author", [](sx::KeywordSources& s) { s.authorReadings[0] = u"Smith，John，1950-1999"; },
+        {"Latin author",
+         [](sx::KeywordSources& s) { s.authorReadings[0] = u"Smith，John，1950-1999"; },
          {u"John", u"SmithJohn"},
          {{u"John", u"\\SHELVXIDX\\74\\0\\111"}, {u"SmithJohn", u"\\SHELVXIDX\\83\\0\\109"}}},
-        {"author cut at a full-width blank", [](sx::KeywordSources& s) { s.authors[3] = u"鈴木\u3000一郎"; },
+        {"author cut at a full-width blank",
+         [](sx::KeywordSources& s) { s.authors[3] = u"鈴木\u3000一郎"; },
          {u"鈴木"},
          {}},
         {"ISBN-13 with a volume in brackets",
          [](sx::KeywordSources& s) { s.isbn = u"978-4-06-123456-7 (上)"; },
          {u"9784061234567"},
          {{u"9784061234567", u"\\SHELVXIDX\\57\\0\\55"}}},
-        {"ISBN-10", [](sx::KeywordSources& s) { s.isbn = u"4-00-000000-X"; },
+        {"ISBN-10",
+         [](sx::KeywordSources& s) { s.isbn = u"4-00-000000-X"; },
          {u"400000000X"},
          {{u"400000000X", u"\\SHELVXIDX\\52\\0\\48"}}},
         {"ISBN far over 24 characters",
          [](sx::KeywordSources& s) { s.isbn = u"978-4-06-123456-7-0000-0000-0000-0000-0000-0000"; },
          {u"9784061234567"},
          {}},
-        {"class E", [](sx::KeywordSources& s) { s.classNumber = u"E726.6"; }, {u"726.6"},
+        {"class E",
+         [](sx::KeywordSources& s) { s.classNumber = u"E726.6"; },
+         {u"726.6"},
          {{u"726.6", u"\\SHELVXIDX\\55\\0\\50"}}},
-        {"class K", [](sx::KeywordSources& s) { s.classNumber = u"K913"; }, {u"913"},
+        {"class K",
+         [](sx::KeywordSources& s) { s.classNumber = u"K913"; },
+         {u"913"},
          {{u"913", u"\\SHELVXIDX\\57\\0\\49"}}},
         {"class of two characters", [](sx::KeywordSources& s) { s.classNumber = u"91"; }, {}, {}},
         {"subject split at its dashes and slashes",
@@ -210,7 +217,7 @@ TEST(KeywordExtraction, SmallTextRules)
     field = u" ; 後ろだけ";
     EXPECT_EQ(sx::SplitSubtitle(field), u"");
     EXPECT_EQ(field, u"後ろだけ");
-    field = u"A ; B : C";   // " : " is tried first, wherever it stands
+    field = u"A ; B : C"; // " : " is tried first, wherever it stands
     EXPECT_EQ(sx::SplitSubtitle(field), u"C");
     EXPECT_EQ(field, u"A ; B");
 
@@ -222,7 +229,7 @@ TEST(KeywordExtraction, SmallTextRules)
 
     sx::RecordKeywords build;
     EXPECT_EQ(build.CleanKeywordText(u"本(上)・下々【注】", false), u"本／上／／下注");
-    build.AddIndexKeyword(u"**x本*12文字");        // "*" and the two behind it, each time
+    build.AddIndexKeyword(u"**x本*12文字"); // "*" and the two behind it, each time
     build.AddIndexKeyword(u"あいうえおかきくけこさしすせそ");
     EXPECT_EQ(build.Keywords(), (Words{u"あいうえおかきくけこさしす", u"本文字"}));
 }

@@ -19,7 +19,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Cp932(UnicodeStringView text) { return plat::Utf16ToCp932(text); }
+std::string Cp932(UnicodeStringView text)
+{
+    return plat::Utf16ToCp932(text);
+}
 
 class KeywordIndexTest : public sx::testing::ProgramFixture {
 protected:
@@ -60,7 +63,12 @@ protected:
 
 TEST_F(KeywordIndexTest, FileAndLockFollowTheFirstTwoCharacters)
 {
-    struct Case { const char16_t* keyword; const char16_t* file; const char16_t* folder; const char16_t* lock; };
+    struct Case {
+        const char16_t* keyword;
+        const char16_t* file;
+        const char16_t* folder;
+        const char16_t* lock;
+    };
     const Case cases[] = {
         {u"あい", u"\\SHELVXIDX\\66\\96\\68", u"\\SHELVXIDX\\66\\96", u"index669668"},
         {u"図書", u"\\SHELVXIDX\\115\\77\\120", u"\\SHELVXIDX\\115\\77", u"index11577120"},
@@ -170,7 +178,7 @@ TEST_F(KeywordIndexTest, FetchedTextCannotForgeALineForAnotherBook)
 TEST_F(KeywordIndexTest, UnreadableFileCostsItsKeywordOnlyAndReleasesTheLock)
 {
     sx::Locking().mode = 2;
-    fs::create_directories(plat::ResolvePath(u"\\SHELVXIDX\\66\\96\\68"));   // a folder where the file should be
+    fs::create_directories(plat::ResolvePath(u"\\SHELVXIDX\\66\\96\\68")); // a folder where the file should be
     sx::RecordKeywords build;
     build.AddIndexKeyword(u"あいう");
     build.AddIndexKeyword(u"図書館");
@@ -186,7 +194,7 @@ TEST_F(KeywordIndexTest, UnwritableFileIsLoggedAndTheLockReleased)
 {
     sx::Locking().mode = 3;
     tree.Write(u"\\SHELVXIDX\\66\\96\\68", Cp932(u"1,あい,1\r\n"));
-    plat::InjectWriteFault(2);   // the first write takes the lock, the second appends
+    plat::InjectWriteFault(2); // the first write takes the lock, the second appends
     EXPECT_EQ(sx::AddKeywordToIndex(2, u"あい"), sx::kKeywordFileUnwritable);
     plat::ClearFaults();
     EXPECT_EQ(IndexFile(u"あい"), Cp932(u"1,あい,1\r\n"));
@@ -204,7 +212,8 @@ TEST_F(KeywordIndexTest, LockHeldByAnotherTerminalLeavesTheFileAlone)
     EXPECT_EQ(IndexFile(u"あい"), Cp932(u"1,あい,1\r\n"));
     EXPECT_EQ(tree.Read(sx::LockFilePath(u"index669668")), "2\r\n");
     EXPECT_EQ(tree.pauses, 3);
-    EXPECT_EQ(Log().find(Cp932(u"排他制御タイムオーバー")), std::string::npos) << "the cataloguing variant only reports";
+    EXPECT_EQ(Log().find(Cp932(u"排他制御タイムオーバー")), std::string::npos)
+        << "the cataloguing variant only reports";
     EXPECT_EQ(sx::Locking().logTimeOut, true);
 }
 
@@ -286,7 +295,7 @@ TEST_F(KeywordIndexTest, BibNumberLockHeldElsewhereWritesNoRecord)
     EXPECT_TRUE(tree.Read(u"\\SHELVXZSX\\56\\34\\2") == std::string(8000, '\0'));
     EXPECT_EQ(tree.Read(sx::LockFilePath(u"zsx5634")), "3\r\n");
 
-    sx::Locking().mode = 1;   // no lock taken below mode 2
+    sx::Locking().mode = 1; // no lock taken below mode 2
     EXPECT_EQ(sx::WriteBibNumberIndex(20123456, 4321), 0);
 }
 

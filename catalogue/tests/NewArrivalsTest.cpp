@@ -13,7 +13,10 @@
 
 namespace {
 
-std::string Cp932(UnicodeStringView text) { return plat::Utf16ToCp932(text); }
+std::string Cp932(UnicodeStringView text)
+{
+    return plat::Utf16ToCp932(text);
+}
 
 class NewArrivalsTest : public sx::testing::ProgramFixture {
 protected:

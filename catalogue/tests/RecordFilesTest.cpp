@@ -16,8 +16,14 @@ namespace {
 
 using namespace sx;
 
-std::string Le(UnicodeStringView text) { return plat::Utf16ToUtf16Le(text); }
-std::string U8(UnicodeStringView text) { return plat::ToUtf8(text); }
+std::string Le(UnicodeStringView text)
+{
+    return plat::Utf16ToUtf16Le(text);
+}
+std::string U8(UnicodeStringView text)
+{
+    return plat::ToUtf8(text);
+}
 
 // The expected bytes, spelled out unit by unit rather than through the encoder.
 std::string ExpectedBlank(int units, int n)
@@ -69,8 +75,8 @@ TEST_F(RecordFilesTest, WritingIntoAMissingFileCreatesItWholeWithBlankRecords)
     ASSERT_EQ(file.size(), 4096000u);
     for (int slot = 0; slot < 1000; ++slot) {
         const std::string record = file.substr(static_cast<std::size_t>(slot) * 4096, 4096);
-        const std::string expected = slot == 499 ? ExpectedWritten(2048, 2500, kText2500)
-                                                 : ExpectedBlank(2048, 2001 + slot);
+        const std::string expected =
+            slot == 499 ? ExpectedWritten(2048, 2500, kText2500) : ExpectedBlank(2048, 2001 + slot);
         ASSERT_EQ(record, expected) << "slot " << slot;
     }
     // The written slot at 2,043,904: head, text, CR LF, U+0000 filler, CR LF.
@@ -91,12 +97,16 @@ TEST_F(RecordFilesTest, ShortRecordBytesAtTheLastSlotOfAFile)
 
 TEST_F(RecordFilesTest, NumbersMapToFileAndOffset)
 {
-    struct Case { int n; const char16_t* file; std::size_t offset; };
-    for (const Case& c : {Case{1, u"\\SHELVXDAT\\ZBDATA41\\BSYOSIn0", 0},
-                          Case{1000, u"\\SHELVXDAT\\ZBDATA41\\BSYOSIn0", 4091904},
-                          Case{1001, u"\\SHELVXDAT\\ZBDATA41\\BSYOSIn1", 0},
-                          Case{12345, u"\\SHELVXDAT\\ZBDATA41\\BSYOSIn12", 344 * 4096},
-                          Case{999999, u"\\SHELVXDAT\\ZBDATA41\\BSYOSIn999", 998 * 4096}}) {
+    struct Case {
+        int n;
+        const char16_t* file;
+        std::size_t offset;
+    };
+    for (const Case& c :
+         {Case{1, u"\\SHELVXDAT\\ZBDATA41\\BSYOSIn0", 0}, Case{1000, u"\\SHELVXDAT\\ZBDATA41\\BSYOSIn0", 4091904},
+          Case{1001, u"\\SHELVXDAT\\ZBDATA41\\BSYOSIn1", 0},
+          Case{12345, u"\\SHELVXDAT\\ZBDATA41\\BSYOSIn12", 344 * 4096},
+          Case{999999, u"\\SHELVXDAT\\ZBDATA41\\BSYOSIn999", 998 * 4096}}) {
         const UnicodeString text = u",$v" + plat::IntToStr(c.n) + u",$$";
         ASSERT_EQ(WriteTextRecord(BookMasterRecord, c.n, text), 0) << c.n;
         EXPECT_EQ(tree.Read(c.file).substr(c.offset, 4096), ExpectedWritten(2048, c.n, text)) << c.n;
@@ -155,7 +165,7 @@ TEST_F(RecordFilesTest, ATextAtFullCapacityFillsTheRecordWithoutFiller)
 
 TEST_F(RecordFilesTest, ATextThatDoesNotFitIsRefusedBeforeAnythingIsWritten)
 {
-    const UnicodeString full = u",$v1,$D" + UnicodeString(2026, u'x') + u",$$";   // 2036 units
+    const UnicodeString full = u",$v1,$D" + UnicodeString(2026, u'x') + u",$$";     // 2036 units
     const UnicodeString shortText = u",$v1,$O" + UnicodeString(490, u'x') + u",$$"; // 500 units
     ASSERT_EQ(full.size(), 2036u);
     ASSERT_EQ(shortText.size(), 500u);
@@ -207,7 +217,7 @@ TEST_F(RecordFilesTest, InModeThreeTheLockIsTakenAndReleasedOnEveryPath)
 
     // A write that fails after the lock was taken releases it too.
     const std::string before = tree.Read(u"\\SHELVXDAT\\ZLDATA41\\LSYOSIn0");
-    plat::InjectWriteFault(2);    // the lock file's create is the first write
+    plat::InjectWriteFault(2); // the lock file's create is the first write
     EXPECT_EQ(WriteTextRecord(ShortBookRecord, 5, u",$v5,$T1新,$$"), -4);
     EXPECT_FALSE(tree.Exists(u"\\SHELVXGYO\\HAITA41\\lsyosi410_H.txt"));
     EXPECT_EQ(tree.Read(u"\\SHELVXDAT\\ZLDATA41\\LSYOSIn0"), before);

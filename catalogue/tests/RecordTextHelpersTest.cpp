@@ -11,11 +11,18 @@ namespace {
 
 using namespace sx;
 
-std::string U8(UnicodeStringView text) { return plat::ToUtf8(text); }
+std::string U8(UnicodeStringView text)
+{
+    return plat::ToUtf8(text);
+}
 
 TEST(RecordTextHelpersTest, NormalizeNameSeparatorsByMode)
 {
-    struct Case { UnicodeString in; int mode; UnicodeString out; };
+    struct Case {
+        UnicodeString in;
+        int mode;
+        UnicodeString out;
+    };
     const std::vector<Case> cases = {
         {u"A, B ; C D", 1, u"A；B；C\u3000D"},
         {u"A, B C", 0, u"ABC"},
@@ -56,9 +63,8 @@ TEST(RecordTextHelpersTest, JoinNamePartsReplacesOneSeparatorOfTheFirstKindPrese
 TEST(RecordTextHelpersTest, MapSizeCodeClassifiesHeights)
 {
     const std::vector<std::pair<UnicodeString, int>> cases = {
-        {u"26", 3}, {u"30cm", 3}, {u"25", 0}, {u"18", 0}, {u"17", 2}, {u"16", 2}, {u"15", 1},
-        {u"14", 1}, {u"13", 5}, {u"abc", 5}, {u"21*30", 4}, {u"21x30", 4}, {u"21×30", 4},
-        {u"21X30", 0}, {u"なし", 5}, {u"", 0},
+        {u"26", 3}, {u"30cm", 3}, {u"25", 0},    {u"18", 0},    {u"17", 2},    {u"16", 2},    {u"15", 1},   {u"14", 1},
+        {u"13", 5}, {u"abc", 5},  {u"21*30", 4}, {u"21x30", 4}, {u"21×30", 4}, {u"21X30", 0}, {u"なし", 5}, {u"", 0},
     };
     for (const auto& [text, code] : cases)
         EXPECT_EQ(MapSizeCode(text), code) << U8(text);
@@ -75,15 +81,19 @@ TEST(RecordTextHelpersTest, MapMaterialCodeByFirstCharacter)
 
 TEST(RecordTextHelpersTest, ParseAcceptanceDateGivesTheSchoolYear)
 {
-    struct Case { UnicodeString text; int schoolYear; int yyyymmdd; };
+    struct Case {
+        UnicodeString text;
+        int schoolYear;
+        int yyyymmdd;
+    };
     const std::vector<Case> cases = {
         {u"20190401", 2019, 20190401},
         {u"2019.3.31", 2018, 20190331},
         {u"2019/03/31", 2018, 20190331},
-        {u"1920/04/01", 0, 0},          // the split form starts at 1950
-        {u"19200401", 1920, 19200401},  // the eight-digit form at 1900
+        {u"1920/04/01", 0, 0},         // the split form starts at 1950
+        {u"19200401", 1920, 19200401}, // the eight-digit form at 1900
         {u"2019/13/01", 0, 0},
-        {u"2019/02/31", 2018, 20190231},// the day is not checked against the month
+        {u"2019/02/31", 2018, 20190231}, // the day is not checked against the month
         {u"2019/4", 0, 0},
         {u"2019/4/1/2", 0, 0},
         {u"2101/04/01", 0, 0},

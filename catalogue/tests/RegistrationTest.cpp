@@ -29,7 +29,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Cp932(UnicodeStringView text) { return plat::Utf16ToCp932(text); }
+std::string Cp932(UnicodeStringView text)
+{
+    return plat::Utf16ToCp932(text);
+}
 
 std::string Le32(std::int32_t value)
 {
@@ -42,7 +45,7 @@ std::string Le32(std::int32_t value)
 class RegistrationTest : public sx::testing::ProgramFixture {
 protected:
     sx::CatalogueFields window;
-    std::vector<UnicodeString> shown;   // every message box text
+    std::vector<UnicodeString> shown; // every message box text
     int answer = plat::IDYES;
 
     void SetUp() override
@@ -281,7 +284,7 @@ TEST_F(RegistrationTest, TextTooLongForItsRecordIsRefusedBeforeTheFirstWrite)
 
     FillItem(window, 5);
     window.Msyuuroku.clear();
-    window.Etuika = UnicodeString(600, u'追');   // the short record holds 499 units
+    window.Etuika = UnicodeString(600, u'追'); // the short record holds 499 units
     EXPECT_EQ(sx::RegisterCatalogueItem(5, 0, window), sx::kRegistrationTooLong);
     EXPECT_EQ(Snapshot(), before);
 }

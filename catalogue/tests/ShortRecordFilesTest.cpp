@@ -21,8 +21,14 @@ namespace {
 
 using namespace sx;
 
-std::string Le(UnicodeStringView text) { return plat::Utf16ToUtf16Le(text); }
-std::string U8(UnicodeStringView text) { return plat::ToUtf8(text); }
+std::string Le(UnicodeStringView text)
+{
+    return plat::Utf16ToUtf16Le(text);
+}
+std::string U8(UnicodeStringView text)
+{
+    return plat::ToUtf8(text);
+}
 
 std::string Blank(int units, int n)
 {
@@ -98,10 +104,10 @@ TEST_F(ShortRecordFilesTest, AShortTextRecordFileIsMendedWithBlankRecordsThenWri
 TEST_F(ShortRecordFilesTest, ZerosWhereTextRecordsShouldBeReadAsDamaged)
 {
     std::string file = NewTextRecordFile(ShortBookRecord, 0);
-    file.replace(4 * 1024, 2 * 1024, std::string(2 * 1024, '\0'));       // numbers 5 and 6
+    file.replace(4 * 1024, 2 * 1024, std::string(2 * 1024, '\0')); // numbers 5 and 6
     std::string other;
     ASSERT_TRUE(EncodeTextRecord(ShortBookRecord, 8, u",$v8,$$", other));
-    file.replace(6 * 1024, 1024, other);                                   // number 8 in the slot of 7
+    file.replace(6 * 1024, 1024, other); // number 8 in the slot of 7
     tree.Write(u"\\SHELVXDAT\\ZLDATA41\\LSYOSIn0", file);
 
     window.Mlsyosi = u"kept";
@@ -150,7 +156,7 @@ TEST_F(ShortRecordFilesTest, ZerosWhereStatusRecordsShouldBeAreNeverFree)
 TEST_F(ShortRecordFilesTest, AShortNumberIndexFileIsMendedWithZeroSlots)
 {
     BibNumberIndexPlace place;
-    ASSERT_TRUE(BibNumberIndexPlaceOf(20123456, place));      // slot 201 of \SHELVXZSX\56\34\2
+    ASSERT_TRUE(BibNumberIndexPlaceOf(20123456, place)); // slot 201 of \SHELVXZSX\56\34\2
     ASSERT_EQ(plat::ForceDirectories(place.folder), 0);
     std::string kept(8 * 10, '\0');
     kept.replace(8 * 3, 8, std::string("\x40\x0F\x33\x00\x07\x00\x00\x00", 8));
@@ -182,7 +188,7 @@ TEST_F(ShortRecordFilesTest, ATornNewArrivalsEntryIsCompletedSoTheNextOneStaysIn
 {
     ASSERT_EQ(AppendNewArrival(1, 9, 0, 0, 2018, 2019), 0);
     std::string list = tree.Read(kNewArrivalsPath);
-    tree.Write(kNewArrivalsPath, list + list.substr(0, 10));        // an append that stopped short
+    tree.Write(kNewArrivalsPath, list + list.substr(0, 10)); // an append that stopped short
     ASSERT_EQ(AppendNewArrival(2, 3, 0, 0, 2018, 2019), 0);
     list = tree.Read(kNewArrivalsPath);
     ASSERT_EQ(list.size(), 96u);

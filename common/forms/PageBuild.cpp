@@ -4,8 +4,8 @@
 
 namespace sx::forms {
 
-vcl::TLabel* MakeLabel(vcl::TWinControl* parent, UnicodeStringView name, UnicodeStringView caption, int left,
-                       int top, int width)
+vcl::TLabel* MakeLabel(vcl::TWinControl* parent, UnicodeStringView name, UnicodeStringView caption, int left, int top,
+                       int width)
 {
     auto* label = new vcl::TLabel(parent, name);
     label->SetCaption(caption);
@@ -28,8 +28,8 @@ vcl::TLabel* MakeLink(vcl::TWinControl* parent, UnicodeStringView name, UnicodeS
     return link;
 }
 
-vcl::TCheckBox* MakeBox(vcl::TWinControl* parent, UnicodeStringView name, UnicodeStringView caption, int left,
-                        int top, int width)
+vcl::TCheckBox* MakeBox(vcl::TWinControl* parent, UnicodeStringView name, UnicodeStringView caption, int left, int top,
+                        int width)
 {
     auto* box = new vcl::TCheckBox(parent, name);
     box->SetCaption(caption);

@@ -7,13 +7,13 @@
 namespace sx::forms {
 
 // A label; width 0 lets it size itself to its caption.
-vcl::TLabel* MakeLabel(vcl::TWinControl* parent, UnicodeStringView name, UnicodeStringView caption, int left,
-                       int top, int width = 0);
+vcl::TLabel* MakeLabel(vcl::TWinControl* parent, UnicodeStringView name, UnicodeStringView caption, int left, int top,
+                       int width = 0);
 // A label that reads as a link: blue, underlined, the hand cursor.
 vcl::TLabel* MakeLink(vcl::TWinControl* parent, UnicodeStringView name, UnicodeStringView caption, int left, int top,
                       int width = 0);
-vcl::TCheckBox* MakeBox(vcl::TWinControl* parent, UnicodeStringView name, UnicodeStringView caption, int left,
-                        int top, int width);
+vcl::TCheckBox* MakeBox(vcl::TWinControl* parent, UnicodeStringView name, UnicodeStringView caption, int left, int top,
+                        int width);
 vcl::TComboBox* MakeList(vcl::TWinControl* parent, UnicodeStringView name, const std::vector<UnicodeString>& items,
                          int left, int top, int width, vcl::TComboBoxStyle style = vcl::csDropDownList);
 

@@ -1,6 +1,8 @@
 #pragma once
 
-namespace vcl { class TLabel; }
+namespace vcl {
+class TLabel;
+}
 
 namespace sx {
 

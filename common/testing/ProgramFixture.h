@@ -40,8 +40,8 @@ protected:
     void Answer(std::vector<int> answers) { m_answers = std::move(answers); }
 
     plat::testing::TempTree tree;
-    std::vector<ShownBox> boxes;                  // every box shown, in order
-    std::vector<plat::LaunchRecord> launches;     // programs started and addresses opened
+    std::vector<ShownBox> boxes;              // every box shown, in order
+    std::vector<plat::LaunchRecord> launches; // programs started and addresses opened
 
 private:
     GlobalStateSnapshot m_globals;

@@ -35,14 +35,17 @@ const UnicodeString kDownload = u"https://www.shelvix.example/UpdateMenu/sx41kco
 
 TEST_F(BuildCheckTest, ReadBuildListComparesThisProgramsLine)
 {
-    struct Case { const char16_t* list; bool newer; } cases[] = {
+    struct Case {
+        const char16_t* list;
+        bool newer;
+    } cases[] = {
         {u"49,81\r\n", true},
         {u"49,80\r\n", false},
         {u"49,79\r\n", false},
         {u"049,081\r\n", true},
         {u"49,81,sx41kcounter,2019/07/01\r\n", true},
-        {u"49\r\n50,99\r\n", false},                 // a one-field line and another menu
-        {u"49,81\r\n49,70\r\n", true},               // a later line cannot switch it off
+        {u"49\r\n50,99\r\n", false},   // a one-field line and another menu
+        {u"49,81\r\n49,70\r\n", true}, // a later line cannot switch it off
         {u"49,70\r\n\r\n 49 , 81\r\n", true},
         {u"", false},
     };
@@ -111,7 +114,9 @@ TEST_F(BuildCheckTest, UpToDateAsksNothing)
 TEST_F(BuildCheckTest, WebOffOrCheckOffSkipsTheOfferButNotTheHelpCommand)
 {
     WriteBuildList(u"49,81\r\n");
-    struct Case { bool webOff, checkOff; } cases[] = {{true, false}, {false, true}, {true, true}};
+    struct Case {
+        bool webOff, checkOff;
+    } cases[] = {{true, false}, {false, true}, {true, true}};
     for (const auto& c : cases) {
         sx::SystemSettings settings;
         settings.webCommunicationOff = c.webOff;
@@ -146,7 +151,7 @@ TEST_F(BuildCheckTest, HelpCommandSkipsItsQuestionWhenANewerBuildIsListed)
     boxes.clear();
 
     EXPECT_TRUE(sx::DownloadNewestBuild({u"108", u"215"}));
-    ASSERT_EQ(boxes.size(), 1u);   // the notice only
+    ASSERT_EQ(boxes.size(), 1u); // the notice only
     EXPECT_EQ(boxes[0].flags & 0xF, plat::MB_OK);
     ASSERT_EQ(launches.size(), 1u);
     EXPECT_EQ(Log(), u",49,108,215,メニューアップデート実行,sx41kcounter.exe,,\r\n");

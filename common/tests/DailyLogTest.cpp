@@ -20,9 +20,12 @@ protected:
 
 TEST_F(DailyLogTest, HeadLineSwitchesLoggingForEveryMenu)
 {
-    struct Case { const char16_t* head; bool on; } cases[] = {
-        {u"0,9", false}, {u"0,9,1,0", false}, {u"0,0", true}, {u"0,0,1,1", true},
-        {u"0,9,1", true},   // three fields: not a head line
+    struct Case {
+        const char16_t* head;
+        bool on;
+    } cases[] = {
+        {u"0,9", false},    {u"0,9,1,0", false}, {u"0,0", true},
+        {u"0,0,1,1", true}, {u"0,9,1", true}, // three fields: not a head line
     };
     for (const auto& c : cases) {
         tree.WriteCp932(kLogEnv, UnicodeString(c.head) + u"\r\n49,簡単カウンター,11111111,3\r\n");
@@ -44,15 +47,19 @@ TEST_F(DailyLogTest, AllFlagsWriteEveryFieldInShiftJis)
     tree.WriteCp932(kLogEnv, u"49,簡単カウンター,11111111,3\r\n");
     sx::ReadLogEnv(49);
     sx::WriteLogLine(0, u"102", u"002", u"メニュー起動", u"49/kt");
-    EXPECT_EQ(LogBytes(), "09:05:03,49,102,002," + plat::Utf16ToCp932(u"メニュー起動") + ",49/kt," +
-                         Host() + "," + User() + "\r\n");
+    EXPECT_EQ(LogBytes(), "09:05:03,49,102,002," + plat::Utf16ToCp932(u"メニュー起動") + ",49/kt," + Host() + "," +
+                              User() + "\r\n");
 }
 
 TEST_F(DailyLogTest, RecordLevelFiltersEventLevels)
 {
-    struct Case { const char16_t* level; int event; bool written; } cases[] = {
-        {u"1", 6, true}, {u"1", 5, false}, {u"2", 1, true}, {u"2", 0, false},
-        {u"0", 9, false}, {u"3", 0, true}, {u"7", 0, true},
+    struct Case {
+        const char16_t* level;
+        int event;
+        bool written;
+    } cases[] = {
+        {u"1", 6, true},  {u"1", 5, false}, {u"2", 1, true}, {u"2", 0, false},
+        {u"0", 9, false}, {u"3", 0, true},  {u"7", 0, true},
     };
     for (const auto& c : cases) {
         tree.Write(kDayLog, "");
@@ -68,8 +75,8 @@ TEST_F(DailyLogTest, SixFlagsLeaveComputerAndUserEmpty)
     tree.WriteCp932(kLogEnv, u"49,簡単カウンター,111111,3\r\n");
     sx::ReadLogEnv(49);
     sx::WriteLogLine(8, u"002", u"803", u"排他制御タイムオーバー", u"kidoumenu/5");
-    EXPECT_EQ(LogBytes(), "09:05:03,49,002,803," + plat::Utf16ToCp932(u"排他制御タイムオーバー") +
-                         ",kidoumenu/5,,\r\n");
+    EXPECT_EQ(LogBytes(),
+              "09:05:03,49,002,803," + plat::Utf16ToCp932(u"排他制御タイムオーバー") + ",kidoumenu/5,,\r\n");
 }
 
 TEST_F(DailyLogTest, HeadLineAfterTheMenusLineHasNoEffect)

@@ -21,19 +21,19 @@ protected:
 
 TEST_F(DeskTerminalSettingsTest, TimerLine)
 {
-    struct Case { const char* bytes; int index, ticks; const char16_t* text; bool visible; } cases[] = {
-        {"2,1\r\n", 4, 100, u"20 秒", true},            // no line 1
-        {"1,0\r\n", 0, 0, u"タイマー停止", false},
-        {"1,9\r\n", 0, 0, u"タイマー停止", false},
-        {"1,-1\r\n", 0, 0, u"タイマー停止", false},
-        {"1,\r\n", 0, 0, u"タイマー停止", false},
-        {"1,x\r\n", 0, 0, u"タイマー停止", false},
-        {"1,1\r\n", 1, 25, u"5 秒", true},
-        {"01,5\r\n", 5, 150, u"30 秒", true},
-        {"1,6\r\n", 6, 300, u"60 秒", true},
-        {"1,7\r\n", 7, 900, u"180 秒", true},
-        {"1,8\r\n", 8, 1500, u"300 秒", true},
-        {"1,8\r\n1,2\r\n", 2, 50, u"10 秒", true},       // the later line wins
+    struct Case {
+        const char* bytes;
+        int index, ticks;
+        const char16_t* text;
+        bool visible;
+    } cases[] = {
+        {"2,1\r\n", 4, 100, u"20 秒", true}, // no line 1
+        {"1,0\r\n", 0, 0, u"タイマー停止", false},  {"1,9\r\n", 0, 0, u"タイマー停止", false},
+        {"1,-1\r\n", 0, 0, u"タイマー停止", false}, {"1,\r\n", 0, 0, u"タイマー停止", false},
+        {"1,x\r\n", 0, 0, u"タイマー停止", false},  {"1,1\r\n", 1, 25, u"5 秒", true},
+        {"01,5\r\n", 5, 150, u"30 秒", true},       {"1,6\r\n", 6, 300, u"60 秒", true},
+        {"1,7\r\n", 7, 900, u"180 秒", true},       {"1,8\r\n", 8, 1500, u"300 秒", true},
+        {"1,8\r\n1,2\r\n", 2, 50, u"10 秒", true}, // the later line wins
     };
     for (const auto& c : cases) {
         const sx::DeskTerminalSettings& s = Read(c.bytes);
@@ -59,16 +59,19 @@ TEST_F(DeskTerminalSettingsTest, MissingFileGivesTwentySecondsAndNoSwitches)
 TEST_F(DeskTerminalSettingsTest, SwitchLines)
 {
     using A = std::array<bool, 11>;
-    struct Case { const char* bytes; A on; } cases[] = {
-        {"2,1,0,1\r\n", A{1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0}},   // the fourth field is missing
+    struct Case {
+        const char* bytes;
+        A on;
+    } cases[] = {
+        {"2,1,0,1\r\n", A{1, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0}}, // the fourth field is missing
         {"2,1,1,1,1,1\r\n", A{1, 1, 1, 1, 0, 0, 0, 0, 0, 0, 0}},
-        {"2,01,2,1,\r\n", A{0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0}},  // exactly "1"
+        {"2,01,2,1,\r\n", A{0, 0, 1, 0, 0, 0, 0, 0, 0, 0, 0}}, // exactly "1"
         {"3,1\r\n", A{0, 0, 0, 0, 1, 0, 0, 0, 0, 0, 0}},
         {"3,01\r\n", A{}},
         {"4,1,1,1,1,1,1\r\n", A{0, 0, 0, 0, 0, 1, 1, 1, 1, 1, 1}},
-        {"4,1,1,1,1,1,1\r\n4,0,1\r\n", A{0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0}},  // the later line decides all six
+        {"4,1,1,1,1,1,1\r\n4,0,1\r\n", A{0, 0, 0, 0, 0, 0, 1, 0, 0, 0, 0}}, // the later line decides all six
         {"4,,,,,,1\r\n", A{0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1}},
-        {"5,1\r\n", A{}},                                        // the desk ignores line 5
+        {"5,1\r\n", A{}}, // the desk ignores line 5
         {"2\r\n,1\r\n", A{}},
     };
     for (const auto& c : cases)

@@ -26,7 +26,10 @@ std::string Record(int n, const char* tail)
     plat::PutI32(bytes, 0, n);
     return bytes + std::string(tail, 4);
 }
-std::string Blank(int n) { return Record(n, "BLNK"); }
+std::string Blank(int n)
+{
+    return Record(n, "BLNK");
+}
 
 sx::FixedRecordFormat SmallFormat(sx::ShortFileRule rule = sx::ShortFileRule::Repair)
 {
@@ -52,7 +55,10 @@ protected:
         plat::ForceDirectories(u"\\SHELVXDAT\\TREC");
     }
     std::string File(int k) const { return tree.Read(u"\\SHELVXDAT\\TREC\\R" + plat::IntToStr(k)); }
-    void PutFile(int k, const std::string& bytes) const { tree.Write(u"\\SHELVXDAT\\TREC\\R" + plat::IntToStr(k), bytes); }
+    void PutFile(int k, const std::string& bytes) const
+    {
+        tree.Write(u"\\SHELVXDAT\\TREC\\R" + plat::IntToStr(k), bytes);
+    }
     fs::path Folder() const { return tree.DataRoot() / "SHELVXDAT" / "TREC"; }
 
     sx::FixedRecordFile file{SmallFormat()};
@@ -115,7 +121,7 @@ TEST_F(FixedRecordFileTest, InLockModeThreeTheFileLockIsTakenAndReleased)
 
     plat::DeleteFile(sx::LockFilePath(u"trec0"));
     SetLocking(3, 0);
-    plat::InjectWriteFault(2);     // the lock is the first write, the record the second
+    plat::InjectWriteFault(2); // the lock is the first write, the record the second
     EXPECT_EQ(file.Write(3, Record(3, "lost")), RecordResult::NotWritten);
     EXPECT_FALSE(tree.Exists(sx::LockFilePath(u"trec0"))) << "released on the failure too";
     EXPECT_EQ(File(0).substr(16, 8), Record(3, "mine"));
@@ -180,24 +186,30 @@ TEST_F(FixedRecordFileTest, AnUpdateReadsChangesAndWritesUnderOneLock)
 {
     SetLocking(3, 0);
     bool lockedWhileChanging = false;
-    ASSERT_EQ(file.Update(6, [&](std::string& record) {
-        lockedWhileChanging = tree.Read(sx::LockFilePath(u"trec1")) == "1\r\n";
-        EXPECT_EQ(record, Blank(6));
-        record.replace(4, 4, "chg1");
-        return true;
-    }), RecordResult::Done);
+    ASSERT_EQ(file.Update(6,
+                          [&](std::string& record) {
+                              lockedWhileChanging = tree.Read(sx::LockFilePath(u"trec1")) == "1\r\n";
+                              EXPECT_EQ(record, Blank(6));
+                              record.replace(4, 4, "chg1");
+                              return true;
+                          }),
+              RecordResult::Done);
     EXPECT_TRUE(lockedWhileChanging);
     EXPECT_FALSE(tree.Exists(sx::LockFilePath(u"trec1")));
     EXPECT_EQ(File(1), Blank(5) + Record(6, "chg1") + Blank(7) + Blank(8));
 
-    EXPECT_EQ(file.Update(6, [](std::string& record) {
-        record = "x";
-        return false;
-    }), RecordResult::Kept);
-    EXPECT_EQ(file.Update(6, [](std::string& record) {
-        record = "too short";
-        return true;
-    }), RecordResult::NotWritten);
+    EXPECT_EQ(file.Update(6,
+                          [](std::string& record) {
+                              record = "x";
+                              return false;
+                          }),
+              RecordResult::Kept);
+    EXPECT_EQ(file.Update(6,
+                          [](std::string& record) {
+                              record = "too short";
+                              return true;
+                          }),
+              RecordResult::NotWritten);
     EXPECT_EQ(File(1), Blank(5) + Record(6, "chg1") + Blank(7) + Blank(8));
     EXPECT_FALSE(tree.Exists(sx::LockFilePath(u"trec1")));
 }
@@ -238,10 +250,10 @@ TEST_F(FixedRecordFileTest, AnAppendCompletesATornEntryFirst)
 
     ASSERT_EQ(list.Append(Record(1, "one.")), RecordResult::Done);
     EXPECT_EQ(tree.Read(f.pathPrefix), Record(1, "one."));
-    tree.Write(f.pathPrefix, Record(1, "one.") + std::string("\x02\x00\x00", 3));    // an append that stopped short
+    tree.Write(f.pathPrefix, Record(1, "one.") + std::string("\x02\x00\x00", 3)); // an append that stopped short
     ASSERT_EQ(list.Append(Record(3, "thr.")), RecordResult::Done);
-    EXPECT_EQ(tree.Read(f.pathPrefix), Record(1, "one.") + std::string("\x02\x00\x00", 3) + std::string(5, '\0') +
-                                           Record(3, "thr."));
+    EXPECT_EQ(tree.Read(f.pathPrefix),
+              Record(1, "one.") + std::string("\x02\x00\x00", 3) + std::string(5, '\0') + Record(3, "thr."));
     EXPECT_NE(Log().find(u",009,730,レコードファイル補修,\\SHELVXDAT\\TREC\\list.sxi/11,"), UnicodeString::npos);
     EXPECT_EQ(list.Append("short"), RecordResult::NotWritten);
 

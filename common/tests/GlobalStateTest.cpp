@@ -22,7 +22,7 @@ TEST(GlobalStateTest, RestorePutsBackWhatWasSeenAndFirstStatesOfLaterGlobals)
     const sx::GlobalStateSnapshot snapshot;
     sx::Locking().mode = 3;
     sx::Locking().wait = 30;
-    LateGlobal() = 99;          // registered after the snapshot, with its first value 7
+    LateGlobal() = 99; // registered after the snapshot, with its first value 7
     snapshot.Restore();
     EXPECT_EQ(sx::Locking().mode, 1);
     EXPECT_EQ(sx::Locking().wait, 0);

@@ -29,9 +29,10 @@ TEST_F(LendingRulesTest, MissingFileGivesTheDefaultsOnThePanel)
     const sx::LendingRules& r = ReadOn(20260410);
     const sx::LendingPanelTexts t = sx::DeskLendingPanel(r, sx::ClassListEnv());
     const std::array<UnicodeString, 18> expected{
-        u"5 冊", u"10 冊", u"制限しない", u"3 冊", u"14 日", u"14 日", u"14 日", u"4 日",
-        u"7/12 ～ 9/1", u"12/12 ～ 1/7", u"3/12 ～ 4/7", u"7 日", u"貸し出さない", u"貸し出す",
-        u"登録する（NDLを検索）", u"開館しない", u"手動起動する", u"使用しない"};
+        u"5 冊",        u"10 冊",        u"制限しない",   u"3 冊",        u"14 日",
+        u"14 日",       u"14 日",        u"4 日",         u"7/12 ～ 9/1", u"12/12 ～ 1/7",
+        u"3/12 ～ 4/7", u"7 日",         u"貸し出さない", u"貸し出す",    u"登録する（NDLを検索）",
+        u"開館しない",  u"手動起動する", u"使用しない"};
     EXPECT_EQ(t.values, expected);
     EXPECT_EQ(t.className, u"使用しない");
     EXPECT_FALSE(t.classListWarning);
@@ -49,14 +50,14 @@ TEST_F(LendingRulesTest, NumberLinesAndSwitches)
         int sx::LendingRules::*field;
         int value;
     } numbers[] = {
-        {"3,1\r\n", &sx::LendingRules::pupilHolidayLimit, 10},   // no line 2
-        {"2,\r\n", &sx::LendingRules::pupilHolidayLimit, 5},     // empty field: 5, not 10
+        {"3,1\r\n", &sx::LendingRules::pupilHolidayLimit, 10}, // no line 2
+        {"2,\r\n", &sx::LendingRules::pupilHolidayLimit, 5},   // empty field: 5, not 10
         {"02,12,\r\n", &sx::LendingRules::pupilHolidayLimit, 12},
         {"1,\r\n", &sx::LendingRules::pupilLimit, 5},
-        {"1,x\r\n", &sx::LendingRules::pupilLimit, 0},           // not a number: no limit
+        {"1,x\r\n", &sx::LendingRules::pupilLimit, 0}, // not a number: no limit
         {"3,\r\n", &sx::LendingRules::staffLimit, 0},
         {"4,\r\n", &sx::LendingRules::generalLimit, 3},
-        {"5,21\r\n5,28\r\n", &sx::LendingRules::pupilDays, 28},  // the later line wins
+        {"5,21\r\n5,28\r\n", &sx::LendingRules::pupilDays, 28}, // the later line wins
         {"8,\r\n", &sx::LendingRules::reservationDays, 4},
         {"12,0\r\n", &sx::LendingRules::magazineDays, 0},
         {"12,\r\n", &sx::LendingRules::magazineDays, 7},
@@ -64,17 +65,21 @@ TEST_F(LendingRulesTest, NumberLinesAndSwitches)
         {"15,-1\r\n", &sx::LendingRules::autoRegistration, 1},
         {"15,\r\n", &sx::LendingRules::autoRegistration, 0},
         {"15,0\r\n", &sx::LendingRules::autoRegistration, 0},
-        {"20,1\r\n0,1\r\n", &sx::LendingRules::pupilLimit, 5},   // keys outside 1..19
+        {"20,1\r\n0,1\r\n", &sx::LendingRules::pupilLimit, 5}, // keys outside 1..19
     };
     for (const auto& c : numbers)
         EXPECT_EQ(Read(c.bytes).*(c.field), c.value) << c.bytes;
 
-    struct Switch { const char* bytes; bool sx::LendingRules::*field; bool on; } switches[] = {
+    struct Switch {
+        const char* bytes;
+        bool sx::LendingRules::*field;
+        bool on;
+    } switches[] = {
         {"13,1\r\n", &sx::LendingRules::newestMagazineLent, true},
         {"13,01\r\n", &sx::LendingRules::newestMagazineLent, false},
         {"14,0\r\n", &sx::LendingRules::unregisteredLent, false},
         {"14,\r\n", &sx::LendingRules::unregisteredLent, false},
-        {"3,1\r\n", &sx::LendingRules::unregisteredLent, true},   // missing line: lent
+        {"3,1\r\n", &sx::LendingRules::unregisteredLent, true}, // missing line: lent
         {"16,1\r\n", &sx::LendingRules::saturdayOpen, true},
         {"18,1\r\n", &sx::LendingRules::nameVariants, true},
     };
@@ -93,16 +98,19 @@ TEST_F(LendingRulesTest, NumberLinesAndSwitches)
 
 TEST_F(LendingRulesTest, PeriodTexts)
 {
-    struct Case { const char* line; const char16_t* summer; } cases[] = {
-        {"9,7/20\r\n", u"7/20 ～ 9/1"},            // one field: the end stays
-        {"9,7-20,8/31\r\n", u"7/12 ～ 8/31"},      // no slash: the default start
+    struct Case {
+        const char* line;
+        const char16_t* summer;
+    } cases[] = {
+        {"9,7/20\r\n", u"7/20 ～ 9/1"},       // one field: the end stays
+        {"9,7-20,8/31\r\n", u"7/12 ～ 8/31"}, // no slash: the default start
         {"9,13/1,8/31\r\n", u"7/12 ～ 8/31"},
         {"9,7/32,9/0\r\n", u"7/12 ～ 9/1"},
         {"9,0/5,12/31\r\n", u"7/12 ～ 12/31"},
-        {"9,7/20/1,8/x\r\n", u"7/20 ～ 9/1"},      // the day reads as a leading integer
+        {"9,7/20/1,8/x\r\n", u"7/20 ～ 9/1"}, // the day reads as a leading integer
         {"9,07/05,08/31\r\n", u"7/5 ～ 8/31"},
         {"9,/,/\r\n", u"7/12 ～ 9/1"},
-        {"9,7/20,8/20\r\n9,7/25\r\n", u"7/25 ～ 8/20"},  // a later line without an end keeps the earlier end
+        {"9,7/20,8/20\r\n9,7/25\r\n", u"7/25 ～ 8/20"}, // a later line without an end keeps the earlier end
     };
     for (const auto& c : cases)
         EXPECT_EQ(sx::SpecialPeriodText(Read(c.line).periods[0]), c.summer) << c.line;
@@ -116,28 +124,24 @@ TEST_F(LendingRulesTest, PeriodTexts)
     EXPECT_EQ(r.periods[1].end, (sx::MonthDay{2, 29}));
     sx::ReadSpecialPeriodText(r, 3, u"2-29");
     EXPECT_EQ(r.periods[1].end, (sx::MonthDay{1, 7}));
-    sx::ReadSpecialPeriodText(r, 6, u"5/5");       // no such slot: nothing happens
+    sx::ReadSpecialPeriodText(r, 6, u"5/5"); // no such slot: nothing happens
     sx::ReadSpecialPeriodText(r, -1, u"5/5");
     EXPECT_EQ(r.periods[2].end, (sx::MonthDay{4, 7}));
 }
 
 TEST_F(LendingRulesTest, SpecialPeriodOfTodayAcrossTheYearAndTheSchoolYear)
 {
-    struct Case { int today; int period; int end; } cases[] = {
-        {20190711, 0, 0},
-        {20190712, 1, 20190901},
-        {20190901, 1, 20190901},
-        {20190902, 0, 0},
-        {20191211, 0, 0},
-        {20191212, 2, 20200107},
-        {20191231, 2, 20200107},
-        {20200101, 2, 20200107},
-        {20200105, 2, 20200107},       // school year 2019
-        {20200107, 2, 20200107},
-        {20200108, 0, 0},
-        {20200312, 3, 20200407},
-        {20200331, 3, 20200407},       // still school year 2019
-        {20200401, 0, 0},              // school year 2020: spring lies in 2021
+    struct Case {
+        int today;
+        int period;
+        int end;
+    } cases[] = {
+        {20190711, 0, 0},        {20190712, 1, 20190901}, {20190901, 1, 20190901},
+        {20190902, 0, 0},        {20191211, 0, 0},        {20191212, 2, 20200107},
+        {20191231, 2, 20200107}, {20200101, 2, 20200107}, {20200105, 2, 20200107}, // school year 2019
+        {20200107, 2, 20200107}, {20200108, 0, 0},        {20200312, 3, 20200407},
+        {20200331, 3, 20200407}, // still school year 2019
+        {20200401, 0, 0},        // school year 2020: spring lies in 2021
         {20200403, 0, 0},
     };
     for (const auto& c : cases) {
@@ -155,10 +159,8 @@ TEST_F(LendingRulesTest, SpecialPeriodOfTodayAcrossTheYearAndTheSchoolYear)
     EXPECT_EQ(r.periods[2].startDate, 20200312);
     EXPECT_EQ(r.periods[2].endDate, 20200407);
     EXPECT_EQ(sx::DeskLendingPanel(r, sx::ClassListEnv()).specialPeriod, u"冬休み特別貸出期間中");
-    EXPECT_EQ(sx::DeskLendingPanel(ReadOn(20190801), sx::ClassListEnv()).specialPeriod,
-              u"夏休み特別貸出期間中");
-    EXPECT_EQ(sx::DeskLendingPanel(ReadOn(20200331), sx::ClassListEnv()).specialPeriod,
-              u"春休み特別貸出期間中");
+    EXPECT_EQ(sx::DeskLendingPanel(ReadOn(20190801), sx::ClassListEnv()).specialPeriod, u"夏休み特別貸出期間中");
+    EXPECT_EQ(sx::DeskLendingPanel(ReadOn(20200331), sx::ClassListEnv()).specialPeriod, u"春休み特別貸出期間中");
 
     // Overlapping periods: the later one in summer, winter, spring order wins.
     tree.Write(sx::kLendingRulesPath, "10,8/1,8/31\r\n");
@@ -175,8 +177,14 @@ TEST_F(LendingRulesTest, ClassNameLineActsOnTheClassList)
     EXPECT_EQ(t.className, u"使用する");
     EXPECT_TRUE(t.classListWarning);
 
-    struct Case { const char* bytes; bool present; } cases[] = {
-        {"19,1\r\n", true}, {"19,0\r\n", false}, {"19,2\r\n", false}, {"19,01\r\n", false},
+    struct Case {
+        const char* bytes;
+        bool present;
+    } cases[] = {
+        {"19,1\r\n", true},
+        {"19,0\r\n", false},
+        {"19,2\r\n", false},
+        {"19,01\r\n", false},
     };
     for (const auto& c : cases) {
         sx::LendingRulesEnv() = sx::LendingRules{};
@@ -201,7 +209,7 @@ TEST_F(LendingRulesTest, LinesSeventeenToNineteenSurviveARereadWithoutThem)
     EXPECT_TRUE(r.mutualLendingAutoStart);
     EXPECT_TRUE(r.nameVariants);
     EXPECT_TRUE(r.classNames);
-    EXPECT_EQ(r.pupilLimit, 5);                   // lines 1 to 16 go back to their defaults
+    EXPECT_EQ(r.pupilLimit, 5); // lines 1 to 16 go back to their defaults
     EXPECT_EQ(r.pupilHolidayLimit, 10);
 }
 

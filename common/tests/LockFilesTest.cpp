@@ -54,14 +54,18 @@ public:
     ~OtherTerminal()
     {
         if (m_toChild >= 0)
-            close(m_toChild);       // end of input: a holding child releases and ends
+            close(m_toChild); // end of input: a holding child releases and ends
         if (m_pid > 0)
             waitpid(m_pid, nullptr, 0);
         if (m_fromChild >= 0)
             close(m_fromChild);
     }
     bool Started() const { return m_pid > 0; }
-    void Send() { const char c = 'g'; (void)!write(m_toChild, &c, 1); }
+    void Send()
+    {
+        const char c = 'g';
+        (void)!write(m_toChild, &c, 1);
+    }
     int Receive()
     {
         int value = -12345;
@@ -69,7 +73,11 @@ public:
     }
 
     static void Put(int fd, int value) { (void)!write(fd, &value, sizeof value); }
-    static void Await(int fd) { char c; (void)!read(fd, &c, 1); }
+    static void Await(int fd)
+    {
+        char c;
+        (void)!read(fd, &c, 1);
+    }
 
 private:
     pid_t m_pid = -1;
@@ -109,7 +117,7 @@ protected:
         auto& log = sx::CurrentLogState();
         log.loggingOn = true;
         log.recordLevel = 3;
-        log.fieldFlags = u"001111000";   // place, code, message, detail
+        log.fieldFlags = u"001111000"; // place, code, message, detail
         log.logDate = u"20260410";
         sx::Ui().lockWaitMark = [this](bool visible) { marks.push_back(visible); };
     }
@@ -163,7 +171,7 @@ TEST_P(LockTimeOutTest, ForeignLockOfAnotherProcessTimesOut)
 
     sx::Locking().wait = c.waitSetting;
     EXPECT_EQ(sx::LockSharedFile(u"kidoumenu", 1, 1), -1);
-    EXPECT_EQ(tree.pauses, c.pauses);            // one pause after each failed check
+    EXPECT_EQ(tree.pauses, c.pauses); // one pause after each failed check
     EXPECT_EQ(tree.pausedMs, c.pauses * 1000);
     EXPECT_EQ(Log(), u",,002,803,排他制御タイムオーバー," + UnicodeString(c.detail) + u",,\r\n");
     EXPECT_EQ(LockBytes(u"kidoumenu"), "2\r\n") << "the foreign lock stays untouched";
@@ -178,12 +186,9 @@ TEST_P(LockTimeOutTest, ForeignLockOfAnotherProcessTimesOut)
 }
 
 INSTANTIATE_TEST_SUITE_P(LockWaits, LockTimeOutTest,
-                         ::testing::Values(TimeOutCase{5, 6, u"kidoumenu/5"},
-                                           TimeOutCase{0, 1, u"kidoumenu/0"},
-                                           TimeOutCase{1, 2, u"kidoumenu/1"},
-                                           TimeOutCase{30, 31, u"kidoumenu/30"},
-                                           TimeOutCase{45, 31, u"kidoumenu/30"},
-                                           TimeOutCase{-3, 1, u"kidoumenu/0"}));
+                         ::testing::Values(TimeOutCase{5, 6, u"kidoumenu/5"}, TimeOutCase{0, 1, u"kidoumenu/0"},
+                                           TimeOutCase{1, 2, u"kidoumenu/1"}, TimeOutCase{30, 31, u"kidoumenu/30"},
+                                           TimeOutCase{45, 31, u"kidoumenu/30"}, TimeOutCase{-3, 1, u"kidoumenu/0"}));
 
 TEST_F(LockFilesTest, TimeOutWithoutLogWhenTheProgramOnlyReports)
 {
@@ -222,7 +227,7 @@ TEST_F(LockFilesTest, SameTerminalNumberOnAnotherPcSharesTheLock)
 }
 
 struct FreeCase {
-    const char* content;    // nullptr: no lock file
+    const char* content; // nullptr: no lock file
     const char* what;
 };
 
@@ -233,7 +238,7 @@ TEST_P(LockTakenAtOnceTest, FreeOrOwnLockIsTakenWithoutWaiting)
     const FreeCase& c = GetParam();
     if (c.content) {
         tree.Write(sx::LockFilePath(u"ebase"), c.content);
-        Age(sx::LockFilePath(u"ebase"), 1min);      // left behind by a crash
+        Age(sx::LockFilePath(u"ebase"), 1min); // left behind by a crash
     }
     EXPECT_EQ(sx::LockSharedFile(u"ebase", 1, 1), 1) << c.what;
     EXPECT_EQ(tree.pauses, 0) << c.what;
@@ -244,10 +249,8 @@ TEST_P(LockTakenAtOnceTest, FreeOrOwnLockIsTakenWithoutWaiting)
 }
 
 INSTANTIATE_TEST_SUITE_P(LockContents, LockTakenAtOnceTest,
-                         ::testing::Values(FreeCase{nullptr, "absent"},
-                                           FreeCase{"", "empty"},
-                                           FreeCase{"1\r\n", "own leftover"},
-                                           FreeCase{"1", "own, no line end"},
+                         ::testing::Values(FreeCase{nullptr, "absent"}, FreeCase{"", "empty"},
+                                           FreeCase{"1\r\n", "own leftover"}, FreeCase{"1", "own, no line end"},
                                            FreeCase{"01\r\n2\r\n", "own by its leading integer"}));
 
 TEST_F(LockFilesTest, ModesOtherThanReleaseTake)
@@ -269,10 +272,10 @@ struct ReleaseCase {
 
 TEST_F(LockFilesTest, AReleaseDeletesOnlyALockHoldingItsOwnNumber)
 {
-    for (const ReleaseCase& c : {ReleaseCase{"3\r\n", true, "own"}, ReleaseCase{"03", true, "own by its leading integer"},
-                                 ReleaseCase{"5\r\n", false, "another terminal's"},
-                                 ReleaseCase{"", false, "empty: free, or a lock being created"},
-                                 ReleaseCase{"x\r\n", false, "no number"}}) {
+    for (const ReleaseCase& c :
+         {ReleaseCase{"3\r\n", true, "own"}, ReleaseCase{"03", true, "own by its leading integer"},
+          ReleaseCase{"5\r\n", false, "another terminal's"},
+          ReleaseCase{"", false, "empty: free, or a lock being created"}, ReleaseCase{"x\r\n", false, "no number"}}) {
         tree.Write(sx::LockFilePath(u"kidoumenu"), c.content);
         EXPECT_EQ(sx::LockSharedFile(u"kidoumenu", 3, 9), 0) << c.what;
         EXPECT_EQ(tree.Exists(sx::LockFilePath(u"kidoumenu")), !c.deleted) << c.what;
@@ -292,14 +295,12 @@ TEST_F(LockFilesTest, AWriteProtectedDriveAnswersOneAndTouchesNothing)
 {
     sx::Locking().readOnlyDrive = true;
     struct Case {
-        const char* content;   // nullptr: no lock file
+        const char* content; // nullptr: no lock file
         int mode;
         const char* what;
     } cases[] = {
-        {nullptr, 1, "take a free lock"},
-        {"5\r\n", 1, "take another terminal's lock"},
-        {"3\r\n", 9, "release the own lock"},
-        {"5\r\n", 9, "release another terminal's lock"},
+        {nullptr, 1, "take a free lock"},       {"5\r\n", 1, "take another terminal's lock"},
+        {"3\r\n", 9, "release the own lock"},   {"5\r\n", 9, "release another terminal's lock"},
         {nullptr, 9, "release a missing lock"},
     };
     for (const Case& c : cases) {
@@ -407,7 +408,7 @@ TEST_P(LockUnwritableTest, ShowsTheFileErrorAndFails)
     if (!ownBefore.empty())
         tree.Write(sx::LockFilePath(u"tana"), ownBefore);
     if (fault != Unwritable::FolderMissing)
-        plat::InjectWriteFault(fault == Unwritable::OwnRewriteFails ? 2 : 1);   // the guard is the first write
+        plat::InjectWriteFault(fault == Unwritable::OwnRewriteFails ? 2 : 1); // the guard is the first write
 
     EXPECT_EQ(sx::LockSharedFile(u"tana", 1, 1), -1);
     plat::ClearFaults();
@@ -424,8 +425,8 @@ TEST_P(LockUnwritableTest, ShowsTheFileErrorAndFails)
 }
 
 INSTANTIATE_TEST_SUITE_P(LockFaults, LockUnwritableTest,
-                         ::testing::Values(Unwritable::FolderMissing, Unwritable::CreateFails,
-                                           Unwritable::GuardFails, Unwritable::OwnRewriteFails));
+                         ::testing::Values(Unwritable::FolderMissing, Unwritable::CreateFails, Unwritable::GuardFails,
+                                           Unwritable::OwnRewriteFails));
 
 // Both PCs take and release the same lock as fast as they can; a counter
 // updated only under the lock must see every increment.
@@ -470,9 +471,9 @@ TEST_F(LockFilesTest, UnsafeLockNamesAreRefusedWithoutTouchingAnything)
 {
     tree.Write(u"\\SHELVXGYO\\victim_H.txt", "3\r\n");
     const UnicodeString names[] = {
-        u"",          u"..\\victim", u"../victim", u"..",        u"a\\b",     u"a/b",
-        u"12345 6789", u"1234\u30005678", u"12\t34",   u"12\r\n",    u"a:b",      u"a*b",
-        u"a?b",       u"a|b",        u"a\"b",       u"a<b",      u"a>b",      u"x\x7f",
+        u"",       u"..\\victim", u"../victim", u"..",  u"a\\b", u"a/b", u"12345 6789", u"1234\u30005678",
+        u"12\t34", u"12\r\n",     u"a:b",       u"a*b", u"a?b",  u"a|b", u"a\"b",       u"a<b",
+        u"a>b",    u"x\x7f",
     };
     for (const UnicodeString& name : names) {
         EXPECT_FALSE(sx::IsSafeLockName(name)) << plat::ToUtf8(name);
@@ -495,10 +496,18 @@ TEST_F(LockFilesTest, UserNumberLockNameTakesOnlyTenDigits)
         bool valid;
     };
     const Case cases[] = {
-        {u"1234567890", true},   {u"0000000001", true},  {u"123456789", false},
-        {u"12345678901", false}, {u"", false},           {u"12345 7890", false},
-        {u"1234567890 ", false}, {u"123456789\r", false}, {u"１２３４５６７８９０", false},
-        {u"..\\4567890", false}, {u"1234/67890", false}, {u"-123456789", false},
+        {u"1234567890", true},
+        {u"0000000001", true},
+        {u"123456789", false},
+        {u"12345678901", false},
+        {u"", false},
+        {u"12345 7890", false},
+        {u"1234567890 ", false},
+        {u"123456789\r", false},
+        {u"１２３４５６７８９０", false},
+        {u"..\\4567890", false},
+        {u"1234/67890", false},
+        {u"-123456789", false},
     };
     for (const Case& c : cases) {
         UnicodeString name = u"left over";
@@ -560,13 +569,19 @@ namespace {
 // folder can really show, and the number for any other.
 TEST_F(LockFilesTest, FileErrorNamesTheReason)
 {
-    struct Case { int err; bool writing; const char16_t* text; } cases[] = {
+    struct Case {
+        int err;
+        bool writing;
+        const char16_t* text;
+    } cases[] = {
         {ENOENT, false, u"ファイル \"\\SHELVXGYO\\SXI\\x.txt\" を開けません。\n指定されたパスが見つかりません。"},
         {EACCES, true, u"ファイル \"\\SHELVXGYO\\SXI\\x.txt\" を作成できません。\nアクセスが拒否されました。"},
         {EISDIR, false, u"ファイル \"\\SHELVXGYO\\SXI\\x.txt\" を開けません。\n同じ名前のフォルダーがあります。"},
-        {plat::kErrNotRegular, false, u"ファイル \"\\SHELVXGYO\\SXI\\x.txt\" を開けません。\n通常のファイルではありません。"},
+        {plat::kErrNotRegular, false,
+         u"ファイル \"\\SHELVXGYO\\SXI\\x.txt\" を開けません。\n通常のファイルではありません。"},
         {plat::kErrDanglingLink, false,
-         u"ファイル \"\\SHELVXGYO\\SXI\\x.txt\" を開けません。\nリンク先が見つかりません。ネットワークドライブの接続を確認して下さい。"},
+         u"ファイル \"\\SHELVXGYO\\SXI\\x.txt\" "
+         u"を開けません。\nリンク先が見つかりません。ネットワークドライブの接続を確認して下さい。"},
         {plat::kErrTooLarge, false, u"ファイル \"\\SHELVXGYO\\SXI\\x.txt\" を開けません。\nファイルが大きすぎます。"},
         {EXDEV, true, u"ファイル \"\\SHELVXGYO\\SXI\\x.txt\" を作成できません。\nエラー 18"},
     };

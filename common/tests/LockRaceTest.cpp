@@ -26,8 +26,8 @@ namespace fs = std::filesystem;
 
 constexpr int kRacers = 6;
 constexpr int kRounds = 60;
-constexpr int kTakes = 10;             // each racer's holds a round
-constexpr int kMaxAttempts = 100000;   // bounds a round should the protocol ever stall
+constexpr int kTakes = 10;           // each racer's holds a round
+constexpr int kMaxAttempts = 100000; // bounds a round should the protocol ever stall
 const char16_t* const kLock = u"BKkasi7";
 const char16_t* const kNotes = u"\\SHELVXGYO\\notes.txt";
 

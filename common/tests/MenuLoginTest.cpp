@@ -70,13 +70,13 @@ protected:
 
 TEST(MenuLoginScrambleTest, ShiftsWithinPrintableAsciiWithoutCommaQuoteOrBlank)
 {
-    struct Case { const char16_t* clear; const char16_t* stored; } cases[] = {
-        {u"abc", u"dpj"},
-        {u"abc~", u"dpj-"},   // '~' wraps past the end of the ring
-        {u"~", u"$"},
-        {u"+", u"/"},         // the ring skips ','
-        {u"!", u"%"},
-        {u"", u""},
+    struct Case {
+        const char16_t* clear;
+        const char16_t* stored;
+    } cases[] = {
+        {u"abc", u"dpj"}, {u"abc~", u"dpj-"}, // '~' wraps past the end of the ring
+        {u"~", u"$"},     {u"+", u"/"},       // the ring skips ','
+        {u"!", u"%"},     {u"", u""},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(sx::ScramblePassword(c.clear), c.stored) << plat::ToUtf8(c.clear);
@@ -108,17 +108,15 @@ TEST(MenuLoginScrambleTest, ShiftsWithinPrintableAsciiWithoutCommaQuoteOrBlank)
 TEST_F(MenuLoginTest, StandInWritesTheFilesTheReadersTake)
 {
     WriteAccounts();
-    EXPECT_EQ(tree.Read(sx::kAuthUsersPath), "5,librarian,dpj-\r\n1,helper," +
-                                                 plat::ToUtf8(sx::ScramblePassword(u"h3lp!Pw")) + "\r\n");
-    EXPECT_EQ(tree.Read(sx::kMenuAuthLevelsPath),
-              "58,sx41kasienv,3\r\n23,sx41skensaku,0\r\n51,sx41kuser,6\r\n");
+    EXPECT_EQ(tree.Read(sx::kAuthUsersPath),
+              "5,librarian,dpj-\r\n1,helper," + plat::ToUtf8(sx::ScramblePassword(u"h3lp!Pw")) + "\r\n");
+    EXPECT_EQ(tree.Read(sx::kMenuAuthLevelsPath), "58,sx41kasienv,3\r\n23,sx41skensaku,0\r\n51,sx41kuser,6\r\n");
 
     // A menu's level is replaced, an account is removed with every line of it.
     ASSERT_EQ(RunStandIn(u"59 level 58 4"), 0);
     ASSERT_EQ(RunStandIn(u"59 remove helper"), 0);
     EXPECT_EQ(tree.Read(sx::kAuthUsersPath), "5,librarian,dpj-\r\n");
-    EXPECT_EQ(tree.Read(sx::kMenuAuthLevelsPath),
-              "23,sx41skensaku,0\r\n51,sx41kuser,6\r\n58,sx41kasienv,4\r\n");
+    EXPECT_EQ(tree.Read(sx::kMenuAuthLevelsPath), "23,sx41skensaku,0\r\n51,sx41kuser,6\r\n58,sx41kasienv,4\r\n");
 
     EXPECT_EQ(login.ReadAuthUsers(), 0);
     EXPECT_EQ(login.Users()[0].level, u"5");
@@ -133,7 +131,10 @@ TEST_F(MenuLoginTest, StandInWritesTheFilesTheReadersTake)
 
 TEST_F(MenuLoginTest, StandInRefusesWhatTheFilesCannotHold)
 {
-    struct Case { const char16_t* argument; int exitCode; } cases[] = {
+    struct Case {
+        const char16_t* argument;
+        int exitCode;
+    } cases[] = {
         {u"59 add 5 bad,user pw", 1},
         {u"59 add 5 user pa\"ss", 1},
         {u"59 add x user pw", 1},
@@ -143,7 +144,7 @@ TEST_F(MenuLoginTest, StandInRefusesWhatTheFilesCannotHold)
         {u"59 frobnicate a b", 1},
         {u"58 add 5 user pw", 2},
         {u"", 2},
-        {u"59 0", 0},        // started from a menu: nothing to write
+        {u"59 0", 0}, // started from a menu: nothing to write
         {u"59", 0},
     };
     for (const auto& c : cases)
@@ -235,17 +236,21 @@ TEST_F(MenuLoginTest, LevelsDecideWhoPasses)
     ASSERT_EQ(RunStandIn(u"59 level 23 0"), 0);
     ReadAndRecord();
 
-    EXPECT_FALSE(login.RequestLogin(23, u"23 kc"));   // its line says 0
-    EXPECT_FALSE(login.RequestLogin(52, u"52 co"));   // no line at all
+    EXPECT_FALSE(login.RequestLogin(23, u"23 kc")); // its line says 0
+    EXPECT_FALSE(login.RequestLogin(52, u"52 co")); // no line at all
     EXPECT_FALSE(login.Panel().visible);
 
-    struct Case { int tag; const char16_t* user; const char16_t* password; int result; } cases[] = {
-        {58, u"twin", u"same", sx::LoginPassed},    // the second line of the name has the level
-        {58, u"low", u"pass", sx::LoginRefused},    // level 2 against 3
-        {58, u"Twin", u"same", sx::LoginRefused},   // case counts
-        {58, u"twin", u"Same", sx::LoginRefused},
-        {47, u"twin", u"same", sx::LoginRefused},   // level 5 against 9
-        {99, u"low", u"pass", sx::LoginRefused},    // an unknown tag takes the level of 58
+    struct Case {
+        int tag;
+        const char16_t* user;
+        const char16_t* password;
+        int result;
+    } cases[] = {
+        {58, u"twin", u"same", sx::LoginPassed},  // the second line of the name has the level
+        {58, u"low", u"pass", sx::LoginRefused},  // level 2 against 3
+        {58, u"Twin", u"same", sx::LoginRefused}, // case counts
+        {58, u"twin", u"Same", sx::LoginRefused}, {47, u"twin", u"same", sx::LoginRefused}, // level 5 against 9
+        {99, u"low", u"pass", sx::LoginRefused}, // an unknown tag takes the level of 58
         {99, u"twin", u"same", sx::LoginPassed},
     };
     for (const auto& c : cases) {
@@ -265,7 +270,11 @@ TEST_F(MenuLoginTest, OnlyTheFirstHundredAccountsTakePart)
     tree.WriteCp932(sx::kMenuAuthLevelsPath, u"58,sx41kasienv,1\r\n");
     ReadAndRecord();
 
-    struct Case { const char16_t* user; const char16_t* password; int result; } cases[] = {
+    struct Case {
+        const char16_t* user;
+        const char16_t* password;
+        int result;
+    } cases[] = {
         {u"user1", u"pw1", sx::LoginPassed},
         {u"user100", u"pw100", sx::LoginPassed},
         {u"user101", u"pw101", sx::LoginRefused},
@@ -282,11 +291,13 @@ TEST_F(MenuLoginTest, OnlyTheFirstHundredAccountsTakePart)
 TEST_F(MenuLoginTest, MissingOrEmptyFilesAskNoLoginAndClearTheSwitch)
 {
     enum class File { Missing, Empty, Written };
-    struct Case { File users, levels; int usersResult, levelsResult; bool asks; } cases[] = {
-        {File::Written, File::Missing, 0, -1, false},
-        {File::Written, File::Empty, 0, -2, false},
-        {File::Missing, File::Written, -1, 0, true},
-        {File::Empty, File::Written, -2, 0, true},
+    struct Case {
+        File users, levels;
+        int usersResult, levelsResult;
+        bool asks;
+    } cases[] = {
+        {File::Written, File::Missing, 0, -1, false}, {File::Written, File::Empty, 0, -2, false},
+        {File::Missing, File::Written, -1, 0, true},  {File::Empty, File::Written, -2, 0, true},
         {File::Written, File::Written, 0, 0, true},
     };
     for (const auto& c : cases) {
@@ -320,7 +331,11 @@ TEST_F(MenuLoginTest, MissingOrEmptyFilesAskNoLoginAndClearTheSwitch)
 
 TEST_F(MenuLoginTest, InterLibraryArgumentTakesOnlyTenDigits)
 {
-    struct Case { const char16_t* scanned; bool ok; const char16_t* argument; } cases[] = {
+    struct Case {
+        const char16_t* scanned;
+        bool ok;
+        const char16_t* argument;
+    } cases[] = {
         {u"", true, u"35 k"},
         {u"1234567890", true, u"35 1234567890"},
         {u"0000000001", true, u"35 0000000001"},
@@ -331,7 +346,7 @@ TEST_F(MenuLoginTest, InterLibraryArgumentTakesOnlyTenDigits)
         {u"12345,7890", false, u""},
         {u"../4567890", false, u""},
         {u"123456789\n", false, u""},
-        {u"１２３４５６７８９０", false, u""},   // full-width digits
+        {u"１２３４５６７８９０", false, u""}, // full-width digits
         {u"-123456789", false, u""},
     };
     for (const auto& c : cases) {
@@ -378,11 +393,14 @@ TEST_F(MenuLoginTest, InterLibraryLoginStartsWithTheCommandsArgument)
 TEST_F(MenuLoginTest, EachGuardedMenuStartsItsProgram)
 {
     ReadAndRecord();
-    struct Case { int menu; const char16_t* program; const char16_t* argument; const char16_t* place; } cases[] = {
-        {23, u"sx41skensaku.exe", u"23 0 ", u"016"},
-        {47, u"sx41barcode.exe", u"47 0 ", u"020"},
-        {51, u"sx41kuser.exe", u"51 0 ", u"018"},
-        {52, u"sx41ktien.exe", u"52 0 ", u"017"},
+    struct Case {
+        int menu;
+        const char16_t* program;
+        const char16_t* argument;
+        const char16_t* place;
+    } cases[] = {
+        {23, u"sx41skensaku.exe", u"23 0 ", u"016"}, {47, u"sx41barcode.exe", u"47 0 ", u"020"},
+        {51, u"sx41kuser.exe", u"51 0 ", u"018"},    {52, u"sx41ktien.exe", u"52 0 ", u"017"},
         {58, u"sx41kasienv.exe", u"58 0 ", u"021"},
     };
     UnicodeString expectedLog;

@@ -17,7 +17,10 @@ namespace {
 const UnicodeString kStoredDigest = u"$A2$a0a1a2a3a4a5a6a7a8a9aaabacadaeaf"
                                     u"54189d39debcaeb6e40e8358c63511af65431db2ac37229f5b319563648622ae";
 
-std::string Show(UnicodeStringView text) { return plat::ToUtf8(text); }
+std::string Show(UnicodeStringView text)
+{
+    return plat::ToUtf8(text);
+}
 
 TEST(PasswordDigest, AStoredDigestVerifiesOnlyItsPassword)
 {
@@ -34,7 +37,7 @@ TEST(PasswordDigest, MadeDigestsVerifyAndEachHasItsOwnSalt)
     const UnicodeString second = MakePasswordDigest(u"tosyo2025");
     ASSERT_FALSE(first.empty());
     ASSERT_FALSE(second.empty());
-    EXPECT_NE(first.substr(0, 36), second.substr(0, 36));   // marker and salt
+    EXPECT_NE(first.substr(0, 36), second.substr(0, 36)); // marker and salt
     EXPECT_NE(first, second);
     EXPECT_TRUE(CheckStoredPassword(u"tosyo2025", first));
     EXPECT_TRUE(CheckStoredPassword(u"tosyo2025", second));
@@ -72,7 +75,10 @@ TEST(PasswordDigest, DamagedDigestMatchesNothing)
     fullWidth[10] = u'０';
     UnicodeString withNul = kStoredDigest;
     withNul[50] = u'\0';
-    struct Case { const char* what; UnicodeString stored; };
+    struct Case {
+        const char* what;
+        UnicodeString stored;
+    };
     const Case cases[] = {
         {"marker alone", u"$A2$"},
         {"cut short", kStoredDigest.substr(0, 99)},
@@ -100,7 +106,7 @@ TEST(PasswordDigest, FieldWithoutTheMarkerIsAClearPasswordOfOlderData)
     EXPECT_FALSE(CheckStoredPassword(u"Taro", u"taro"));
     EXPECT_FALSE(CheckStoredPassword(u"taro2", u"taro"));
     EXPECT_FALSE(CheckStoredPassword(u"tar", u"taro"));
-    EXPECT_FALSE(VerifyPasswordDigest(u"taro", u"taro"));   // only the digest form verifies here
+    EXPECT_FALSE(VerifyPasswordDigest(u"taro", u"taro")); // only the digest form verifies here
     // A marker of another case is no marker.
     const UnicodeString lower = u"$a2$" + kStoredDigest.substr(4);
     EXPECT_FALSE(IsPasswordDigest(lower));

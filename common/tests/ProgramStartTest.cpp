@@ -16,10 +16,13 @@ namespace {
 
 TEST(ProgramStartTest, StartParamsFollowTheLeadingIntegerAndBlanks)
 {
-    struct Case { const char16_t* line; int number; const char16_t* mode; } cases[] = {
-        {u"49", 49, u""}, {u"049", 49, u""}, {u"49kt", 49, u""}, {u"49 kt", 49, u"kt"},
-        {u"23 0 ", 23, u"0"}, {u"  53   co", 53, u"co"}, {u"kt", 0, u""}, {u"", 0, u""},
-        {u"-1", -1, u""},
+    struct Case {
+        const char16_t* line;
+        int number;
+        const char16_t* mode;
+    } cases[] = {
+        {u"49", 49, u""},          {u"049", 49, u""}, {u"49kt", 49, u""}, {u"49 kt", 49, u"kt"}, {u"23 0 ", 23, u"0"},
+        {u"  53   co", 53, u"co"}, {u"kt", 0, u""},   {u"", 0, u""},      {u"-1", -1, u""},
     };
     for (const auto& c : cases) {
         const auto p = sx::ParseStartParams(c.line);
@@ -77,7 +80,7 @@ protected:
     ProgramStartUpTest()
     {
         UseIdentity(sx::MakeIdentity(u"sx41kkset", 1, u"2026/12/01", u"簡単設定"));
-        tree.WriteCp932(sx::kTerminalSettingsPath, u"1,2\r\n");     // terminal 2
+        tree.WriteCp932(sx::kTerminalSettingsPath, u"1,2\r\n"); // terminal 2
     }
     UnicodeString RegisterLock() const { return tree.ReadCp932(sx::LockFilePath(u"kidoumenu")); }
 };
@@ -130,7 +133,7 @@ TEST_F(ProgramStartUpTest, WithoutALockLineTheStartKeepsModeZeroAndTouchesNoFore
 TEST_F(ProgramStartUpTest, TheEntryReturnsTheBodysExitCode)
 {
     sx::MenuIdentity identity = sx::MakeIdentity(u"sx41kkset", 1, u"2026/12/01", u"簡単設定");
-    identity.mutexName.clear();      // no single-instance guard in a test
+    identity.mutexName.clear(); // no single-instance guard in a test
     char name[] = "sx41kkset";
     char* argv[] = {name, nullptr};
     EXPECT_EQ(sx::RunProgramEntry(identity, 1, argv, [] { return 7; }), 7);

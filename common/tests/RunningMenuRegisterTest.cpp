@@ -17,7 +17,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Cp932(UnicodeStringView text) { return plat::Utf16ToCp932(text); }
+std::string Cp932(UnicodeStringView text)
+{
+    return plat::Utf16ToCp932(text);
+}
 
 class RunningMenuRegisterTest : public sx::testing::ProgramFixture {
 protected:
@@ -81,7 +84,7 @@ TEST_F(RunningMenuRegisterTest, ForeignRegisterLockLeavesEverythingAsItWas)
 TEST_F(RunningMenuRegisterTest, LockModeZeroCreatesNoLockAndClearsOnlyItsOwnLeftover)
 {
     sx::Locking().mode = 0;
-    tree.WriteCp932(sx::LockFilePath(u"kidoumenu"), u"2\r\n");   // this terminal's, left by an earlier mode
+    tree.WriteCp932(sx::LockFilePath(u"kidoumenu"), u"2\r\n"); // this terminal's, left by an earlier mode
     EXPECT_EQ(sx::RegisterRunningMenu(2, 49, sx::RegisterAdd), 0);
     EXPECT_EQ(tree.pauses, 0) << "mode 0 does not wait for the lock";
     EXPECT_EQ(Register(2), Cp932(u"49,簡単カウンター\r\n"));

@@ -15,19 +15,19 @@ TEST_F(SchoolSettingsTest, SchoolNumberNameAndGrades)
         int grades;
     } cases[] = {
         {"1,9\r\n", u"009", u"", 3},
-        {"2,x\r\n", u"000", u"x", 3},                          // no line 1
+        {"2,x\r\n", u"000", u"x", 3}, // no line 1
         {"01,5\r\n", u"005", u"", 3},
         {"1,1234\r\n", u"234", u"", 3},
         {"1,abc\r\n", u"000", u"", 3},
-        {"1,7\r\n1,42\r\n", u"042", u"", 3},                    // the later line wins
-        {"1,9,\r\n3,12,\r\n", u"009", u"", 12},                 // trailing commas
+        {"1,7\r\n1,42\r\n", u"042", u"", 3},    // the later line wins
+        {"1,9,\r\n3,12,\r\n", u"009", u"", 12}, // trailing commas
         {"3,0\r\n", u"000", u"", 3},
         {"3,13\r\n", u"000", u"", 3},
         {"3,word\r\n", u"000", u"", 3},
         {"3,1\r\n4,5\r\n5,40\r\n", u"000", u"", 1},
-        {"2,\x93\x8c \x8f\xac\r\n", u"000", u"東", 3},          // a half-width blank ends the name
+        {"2,\x93\x8c \x8f\xac\r\n", u"000", u"東", 3}, // a half-width blank ends the name
         {"2,\x93\x8c\x8f\xac\x81\x40\x82\x50\x94\x4e\r\n", u"000", u"東小　１年", 3},
-        {"1\r\n2\r\n", u"000", u"", 3},                         // single fields are skipped
+        {"1\r\n2\r\n", u"000", u"", 3}, // single fields are skipped
     };
     for (const auto& c : cases) {
         tree.Write(sx::kSchoolSettingsPath, c.bytes);
@@ -36,7 +36,7 @@ TEST_F(SchoolSettingsTest, SchoolNumberNameAndGrades)
         EXPECT_EQ(sx::SchoolEnv().schoolNumber3, c.number3) << c.bytes;
         EXPECT_EQ(sx::SchoolEnv().schoolName, c.name) << c.bytes;
         EXPECT_EQ(sx::SchoolEnv().grades, c.grades) << c.bytes;
-        EXPECT_EQ(sx::SchoolEnv().classesPerGrade, 0) << c.bytes;   // not the desk's
+        EXPECT_EQ(sx::SchoolEnv().classesPerGrade, 0) << c.bytes; // not the desk's
     }
     tree.Write(sx::kSchoolSettingsPath, "1,12\r\n");
     sx::ReadSchoolEnv();
@@ -46,7 +46,10 @@ TEST_F(SchoolSettingsTest, SchoolNumberNameAndGrades)
 
 TEST_F(SchoolSettingsTest, ThreeDigitsKeepCharactersTwoToFour)
 {
-    struct Case { long long number; const char16_t* text; } cases[] = {
+    struct Case {
+        long long number;
+        const char16_t* text;
+    } cases[] = {
         {0, u"000"}, {9, u"009"}, {999, u"999"}, {1000, u"000"}, {1234, u"234"}, {-5, u"95"},
     };
     for (const auto& c : cases)
@@ -64,8 +67,7 @@ TEST_F(SchoolSettingsTest, MissingFileChangesNothing)
 TEST_F(SchoolSettingsTest, UserRegisterVariantCapsGradesAndReadsClassSizes)
 {
     sx::SchoolSettings s;
-    sx::ReadSchoolEnv(sx::SettingsLinesFromBytes("3,15\r\n4,4\r\n5,35\r\n"), s,
-                      sx::SchoolEnvOptions::UserRegister());
+    sx::ReadSchoolEnv(sx::SettingsLinesFromBytes("3,15\r\n4,4\r\n5,35\r\n"), s, sx::SchoolEnvOptions::UserRegister());
     EXPECT_EQ(s.grades, 12);
     EXPECT_EQ(s.classesPerGrade, 4);
     EXPECT_EQ(s.pupilsPerClass, 35);
@@ -85,9 +87,9 @@ TEST_F(SchoolSettingsTest, ClassListTakesEveryLineOfTwoFields)
         std::vector<UnicodeString> numbers, names;
     } cases[] = {
         {"1,\x82\x60\x91\x67\r\n2,B\r\n", {u"1", u"2"}, {u"Ａ組", u"B"}},
-        {"1,A\r\n3\r\n2,B\r\n", {u"1", u"2"}, {u"A", u"B"}},    // no comma: skipped
-        {",C\r\n", {u""}, {u"C"}},                               // empty class number
-        {"01,A,extra\r\n", {u"01"}, {u"A"}},                    // field 0 kept as written
+        {"1,A\r\n3\r\n2,B\r\n", {u"1", u"2"}, {u"A", u"B"}}, // no comma: skipped
+        {",C\r\n", {u""}, {u"C"}},                           // empty class number
+        {"01,A,extra\r\n", {u"01"}, {u"A"}},                 // field 0 kept as written
         {"", {}, {}},
     };
     for (const auto& c : cases) {

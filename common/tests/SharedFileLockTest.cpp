@@ -50,8 +50,7 @@ TEST_F(SharedFileLockTest, ReleasedWhenAnExceptionLeavesTheScope)
         ASSERT_TRUE(lock.Taken());
         ASSERT_EQ(LockBytes(u"tiiki"), "1\r\n");
         throw std::runtime_error("write failed");
-    } catch (const std::runtime_error&) {
-    }
+    } catch (const std::runtime_error&) {}
     EXPECT_FALSE(Held(u"tiiki"));
 }
 

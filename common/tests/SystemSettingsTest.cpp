@@ -42,18 +42,21 @@ protected:
 
 TEST_F(SystemSettingsTest, LockLineBoundsTheWaitAndSetsLocking)
 {
-    struct Case { const char* line; int mode, wait; } cases[] = {
-        {"3,2,\r\n", 2, 5},                 // no wait field
+    struct Case {
+        const char* line;
+        int mode, wait;
+    } cases[] = {
+        {"3,2,\r\n", 2, 5}, // no wait field
         {"3,2\r\n", 2, 5},
         {"3,-1,45,\r\n", 0, 30},
         {"3,1,0,\r\n", 1, 5},
         {"3,3,30,\r\n", 3, 30},
-        {"3,7,1,\r\n", 7, 1},               // no upper bound on the mode
+        {"3,7,1,\r\n", 7, 1}, // no upper bound on the mode
         {"03,2,3,\r\n", 2, 3},
-        {"3,2,3,\r\n3,1\r\n", 1, 3},        // the later line overwrites only what it carries
-        {"3,2,3,\r\n3,1,\r\n", 1, 5},       // a trailing comma carries an empty wait
+        {"3,2,3,\r\n3,1\r\n", 1, 3},  // the later line overwrites only what it carries
+        {"3,2,3,\r\n3,1,\r\n", 1, 5}, // a trailing comma carries an empty wait
         {"3,x,y,\r\n", 0, 5},
-        {"", 0, 0},                         // no line 3: single terminal, wait 0
+        {"", 0, 0}, // no line 3: single terminal, wait 0
     };
     for (const auto& c : cases) {
         ASSERT_EQ(Read(c.line + kBookLine), 0) << c.line;
@@ -68,8 +71,8 @@ TEST_F(SystemSettingsTest, BarcodeLinesWalkUntilTheFirstEmptyField)
 {
     ASSERT_EQ(Read(kBookLine), 0);
     const sx::BookBarcodeLayout& b = sx::SystemEnv().book;
-    EXPECT_EQ((std::vector<int>{b.mode, b.totalDigits, b.kindStart, b.kindLength, b.schoolStart,
-                                b.schoolLength, b.itemStart, b.itemLength}),
+    EXPECT_EQ((std::vector<int>{b.mode, b.totalDigits, b.kindStart, b.kindLength, b.schoolStart, b.schoolLength,
+                                b.itemStart, b.itemLength}),
               (std::vector<int>{0, 10, 1, 1, 2, 3, 5, 6}));
     EXPECT_TRUE(Messages().empty());
 
@@ -79,15 +82,14 @@ TEST_F(SystemSettingsTest, BarcodeLinesWalkUntilTheFirstEmptyField)
     EXPECT_EQ(sx::SystemEnv().book.itemLength, 5);
     EXPECT_EQ(sx::SystemEnv().book.identification, u"A");
 
-    ASSERT_EQ(Read("4,4,9,1,1,2,3,5,5,,A\r\n"), 0);      // empty field 9 ends the walk
+    ASSERT_EQ(Read("4,4,9,1,1,2,3,5,5,,A\r\n"), 0); // empty field 9 ends the walk
     EXPECT_EQ(sx::SystemEnv().book.itemLength, 5);
     EXPECT_EQ(sx::SystemEnv().book.identification, u"");
 
     ASSERT_EQ(Read("5,3,8,1,1,2,1,3,3,6,1,7,2,0,ID,P,S,G,X\r\n"), 0);
     const sx::UserBarcodeLayout& u = sx::SystemEnv().user;
-    EXPECT_EQ((std::vector<int>{u.mode, u.totalDigits, u.kindStart, u.kindLength, u.idStart, u.idLength,
-                                u.schoolStart, u.schoolLength, u.yearStart, u.yearLength,
-                                u.numberStart, u.numberLength}),
+    EXPECT_EQ((std::vector<int>{u.mode, u.totalDigits, u.kindStart, u.kindLength, u.idStart, u.idLength, u.schoolStart,
+                                u.schoolLength, u.yearStart, u.yearLength, u.numberStart, u.numberLength}),
               (std::vector<int>{3, 8, 1, 1, 2, 1, 3, 3, 6, 1, 7, 2}));
     EXPECT_EQ(u.identification, u"ID");
     EXPECT_EQ(u.pupilCode, u"P");
@@ -97,10 +99,13 @@ TEST_F(SystemSettingsTest, BarcodeLinesWalkUntilTheFirstEmptyField)
 
 TEST_F(SystemSettingsTest, WithoutTotalDigitsShowsTheMessageAndReturnsMinusTwo)
 {
-    struct Case { const char* bytes; int result; } cases[] = {
-        {"4,2,,5,1\r\n", -2},               // field 2 empty: only the mode is taken
-        {"1,1,\r\n3,2,4,\r\n", -2},         // only lines 1 and 3
-        {"4,2,,5,1\r\n5,0,7,\r\n", 0},      // the user line gives it
+    struct Case {
+        const char* bytes;
+        int result;
+    } cases[] = {
+        {"4,2,,5,1\r\n", -2},          // field 2 empty: only the mode is taken
+        {"1,1,\r\n3,2,4,\r\n", -2},    // only lines 1 and 3
+        {"4,2,,5,1\r\n5,0,7,\r\n", 0}, // the user line gives it
         {"", -2},
     };
     for (const auto& c : cases) {
@@ -115,7 +120,7 @@ TEST_F(SystemSettingsTest, WithoutTotalDigitsShowsTheMessageAndReturnsMinusTwo)
     Read("4,2,,5,1\r\n3,2,4,\r\n");
     EXPECT_EQ(sx::SystemEnv().book.mode, 2);
     EXPECT_EQ(sx::SystemEnv().book.kindStart, 0);
-    EXPECT_EQ(sx::Locking().mode, 2);                    // taken all the same
+    EXPECT_EQ(sx::Locking().mode, 2); // taken all the same
     EXPECT_EQ(sx::Locking().wait, 4);
 }
 
@@ -148,14 +153,20 @@ TEST_F(SystemSettingsTest, AFileThatCannotBeReadShowsItsErrorAndChangesNothing)
 
 TEST_F(SystemSettingsTest, SingleValueLines)
 {
-    struct Case { const char* line; int level; bool webOff; int rule; bool updateOff, local; } cases[] = {
+    struct Case {
+        const char* line;
+        int level;
+        bool webOff;
+        int rule;
+        bool updateOff, local;
+    } cases[] = {
         {"6,\r\n", 3, false, 0, false, false},
         {"6,2x,\r\n", 2, false, 0, false, false},
-        {"6,-1,\r\n", 3, false, 0, false, false},        // '-' lies before '0'
+        {"6,-1,\r\n", 3, false, 0, false, false}, // '-' lies before '0'
         {"6,9,\r\n", 3, false, 0, false, false},
         {"6,0,\r\n", 0, false, 0, false, false},
-        {"7,01,\r\n", 0, false, 0, false, false},        // exactly "1" only
-        {"7,1,\r\n7,0,\r\n", 0, true, 0, false, false},  // another value leaves it on
+        {"7,01,\r\n", 0, false, 0, false, false},       // exactly "1" only
+        {"7,1,\r\n7,0,\r\n", 0, true, 0, false, false}, // another value leaves it on
         {"8,6\r\n", 0, false, 6, false, false},
         {"8,9,\r\n8,7\r\n", 0, false, 0, false, false},
         {"8,8\r\n", 0, false, 8, false, false},
@@ -175,7 +186,10 @@ TEST_F(SystemSettingsTest, SingleValueLines)
 
 TEST_F(SystemSettingsTest, MenuLoginZeroOrMissingClearsTheTerminalSwitch)
 {
-    struct Case { const char* line; bool loginKept; } cases[] = {
+    struct Case {
+        const char* line;
+        bool loginKept;
+    } cases[] = {
         {"1,1,\r\n", true}, {"1,2,\r\n", true}, {"1,0,\r\n", false}, {"1,x,\r\n", false}, {"", false},
     };
     for (const auto& c : cases) {
@@ -187,13 +201,23 @@ TEST_F(SystemSettingsTest, MenuLoginZeroOrMissingClearsTheTerminalSwitch)
 
 TEST_F(SystemSettingsTest, DeskPanelTexts)
 {
-    struct Case { const char* bytes; const char16_t *bookMode, *bookLayout, *userMode, *userLayout; bool bookCustom, userCustom; } cases[] = {
-        {"4,0,10,\r\n5,0,10,\r\n", u"標準10桁モード", u"資料バーコード=標準10桁", u"標準10桁モード", u"利用者バーコード=標準10桁", false, false},
-        {"4,1,7,\r\n5,1,7,\r\n", u"標準7桁モード", u"資料バーコード=標準7桁", u"標準7桁モード", u"利用者バーコード=標準7桁", false, false},
-        {"4,2,10,\r\n5,2,6,\r\n", u"V3互換10桁モード", u"資料バーコード=V3互換10桁", u"V3互換6桁モード", u"利用者バーコード=V3互換6桁", false, false},
-        {"4,3,6,\r\n5,3,6,\r\n", u"V3互換6桁モード", u"資料バーコード=V3互換6桁", u"カスタム設定", u"利用者バーコード=カスタム設定", false, true},
-        {"4,4,9,\r\n5,4,9,\r\n", u"カスタム設定", u"資料バーコード=カスタム設定", u"標準10桁モード", u"利用者バーコード=標準10桁", true, false},
-        {"4,7,9,\r\n5,-1,9,\r\n", u"標準10桁モード", u"資料バーコード=標準10桁", u"標準10桁モード", u"利用者バーコード=標準10桁", false, false},
+    struct Case {
+        const char* bytes;
+        const char16_t *bookMode, *bookLayout, *userMode, *userLayout;
+        bool bookCustom, userCustom;
+    } cases[] = {
+        {"4,0,10,\r\n5,0,10,\r\n", u"標準10桁モード", u"資料バーコード=標準10桁", u"標準10桁モード",
+         u"利用者バーコード=標準10桁", false, false},
+        {"4,1,7,\r\n5,1,7,\r\n", u"標準7桁モード", u"資料バーコード=標準7桁", u"標準7桁モード",
+         u"利用者バーコード=標準7桁", false, false},
+        {"4,2,10,\r\n5,2,6,\r\n", u"V3互換10桁モード", u"資料バーコード=V3互換10桁", u"V3互換6桁モード",
+         u"利用者バーコード=V3互換6桁", false, false},
+        {"4,3,6,\r\n5,3,6,\r\n", u"V3互換6桁モード", u"資料バーコード=V3互換6桁", u"カスタム設定",
+         u"利用者バーコード=カスタム設定", false, true},
+        {"4,4,9,\r\n5,4,9,\r\n", u"カスタム設定", u"資料バーコード=カスタム設定", u"標準10桁モード",
+         u"利用者バーコード=標準10桁", true, false},
+        {"4,7,9,\r\n5,-1,9,\r\n", u"標準10桁モード", u"資料バーコード=標準10桁", u"標準10桁モード",
+         u"利用者バーコード=標準10桁", false, false},
     };
     for (const auto& c : cases) {
         ASSERT_EQ(Read(c.bytes), 0) << c.bytes;
@@ -205,21 +229,24 @@ TEST_F(SystemSettingsTest, DeskPanelTexts)
         EXPECT_EQ(t.bookCustomVisible, c.bookCustom) << c.bytes;
         EXPECT_EQ(t.userCustomVisible, c.userCustom) << c.bytes;
     }
-    EXPECT_EQ(sx::SystemEnv().book.mode, 7);            // kept as read
+    EXPECT_EQ(sx::SystemEnv().book.mode, 7); // kept as read
 
     ASSERT_EQ(Read("4,4,9,1,1,2,3,5,5,0,A\r\n5,0,10,1,1,1,1,2,3,5,2,7,4\r\n8,9\r\n10,1\r\n"), 0);
     const sx::BarcodePanelTexts t = sx::DeskBarcodePanel(sx::SystemEnv());
     EXPECT_EQ(t.bookNumbers, (std::array<UnicodeString, 7>{u"9", u"1", u"1", u"2", u"3", u"5", u"5"}));
-    EXPECT_EQ(t.userNumbers, (std::array<UnicodeString, 11>{u"10", u"1", u"1", u"1", u"1", u"2", u"3",
-                                                             u"5", u"2", u"7", u"4"}));
+    EXPECT_EQ(t.userNumbers,
+              (std::array<UnicodeString, 11>{u"10", u"1", u"1", u"1", u"1", u"2", u"3", u"5", u"2", u"7", u"4"}));
     EXPECT_TRUE(t.trailingDigits.lastSix);
     EXPECT_FALSE(t.trailingDigits.lastFive);
     EXPECT_TRUE(t.trailingDigits.always);
     EXPECT_TRUE(t.manualMarked);
 
-    struct Boxes { int rule; bool six, five, always; } boxes[] = {
+    struct Boxes {
+        int rule;
+        bool six, five, always;
+    } boxes[] = {
         {0, false, false, false}, {5, false, true, false}, {6, true, false, false},
-        {8, false, true, true}, {9, true, false, true}, {7, false, false, false},
+        {8, false, true, true},   {9, true, false, true},  {7, false, false, false},
     };
     for (const auto& b : boxes) {
         const sx::TrailingDigitsBoxes got = sx::TrailingDigitsChecks(b.rule);
@@ -250,9 +277,12 @@ TEST_F(SystemSettingsTest, VariantsOfOtherPrograms)
     EXPECT_EQ(Messages(), std::vector<UnicodeString>{sx::kNoDigitsMessage});
     EXPECT_EQ(Read("4,4,9,,1,2,3,5,5\r\n", catalogue), -3);
     EXPECT_EQ(Messages(), std::vector<UnicodeString>{sx::kNoCustomNumberMessage});
-    EXPECT_EQ(sx::SystemEnv().book.itemLength, 5);       // read past the empty field
+    EXPECT_EQ(sx::SystemEnv().book.itemLength, 5); // read past the empty field
     EXPECT_EQ(Read("4,4,9,1,1,2,3,5,5,,X\r\n", catalogue), 0);
-    struct Level { const char* line; int level; } levels[] = {
+    struct Level {
+        const char* line;
+        int level;
+    } levels[] = {
         {"6,4\r\n", 0}, {"6,3\r\n", 3}, {"6,1\r\n", 1}, {"6,x\r\n", 2}, {"6,\r\n", 2},
     };
     for (const auto& l : levels) {

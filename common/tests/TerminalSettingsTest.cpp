@@ -21,29 +21,28 @@ TEST_F(TerminalSettingsTest, DeskTakesKeysOneFourFiveNine)
         int terminal, touch, login, spreadsheet;
     } cases[] = {
         {"1,3\r\n", 3, 0, 0, 0},
-        {"1, 5\r\n", 5, 0, 0, 0},                        // the blank is a separator, not a value
+        {"1, 5\r\n", 5, 0, 0, 0}, // the blank is a separator, not a value
         {"01,2\r\n", 2, 0, 0, 0},
-        {"1,2\r\n1,7\r\n", 7, 0, 0, 0},                  // the later line wins
+        {"1,2\r\n1,7\r\n", 7, 0, 0, 0}, // the later line wins
         {"4,1\r\n1,7\r\n5,1\r\n9,1\r\n", 7, 1, 1, 1},
-        {"1,4,\r\n", 4, 0, 0, 0},                        // trailing comma: an empty third field
+        {"1,4,\r\n", 4, 0, 0, 0}, // trailing comma: an empty third field
         {"1,abc\r\n4,x\r\n", 0, 0, 0, 0},
-        {"1\r\n\r\n,5\r\nx,6\r\n", 0, 0, 0, 0},          // one field, empty line, empty key, key 0
+        {"1\r\n\r\n,5\r\nx,6\r\n", 0, 0, 0, 0}, // one field, empty line, empty key, key 0
         {"2,1\r\n3,4\r\n6,1\r\n7,1\r\n8,3\r\n", 0, 0, 0, 0},
-        {"1,12\n4,2\n", 12, 2, 0, 0},                    // LF only; values are not bounded
+        {"1,12\n4,2\n", 12, 2, 0, 0}, // LF only; values are not bounded
         {"", 0, 0, 0, 0},
     };
     for (const auto& c : cases) {
         tree.Write(sx::kTerminalSettingsPath, c.bytes);
         sx::TerminalEnv() = sx::TerminalSettings{};
-        sx::TerminalEnv().terminalNumber = 99;           // an existing file resets what it does not carry
+        sx::TerminalEnv().terminalNumber = 99; // an existing file resets what it does not carry
         ASSERT_EQ(sx::ReadTerminalEnv(), 0) << c.bytes;
         const sx::TerminalSettings& t = sx::TerminalEnv();
         EXPECT_EQ(t.terminalNumber, c.terminal) << c.bytes;
         EXPECT_EQ(t.touchMode, c.touch) << c.bytes;
         EXPECT_EQ(t.loginMode, c.login) << c.bytes;
         EXPECT_EQ(t.spreadsheetKind, c.spreadsheet) << c.bytes;
-        EXPECT_EQ(t.startMenu + t.categoryPage + t.clockMode + t.imageBackupMode + t.backupSet, 0)
-            << c.bytes;
+        EXPECT_EQ(t.startMenu + t.categoryPage + t.clockMode + t.imageBackupMode + t.backupSet, 0) << c.bytes;
     }
 }
 
@@ -51,7 +50,7 @@ TEST_F(TerminalSettingsTest, SwitchesAreOnOnlyForOne)
 {
     tree.Write(sx::kTerminalSettingsPath, "4,01\r\n5,2\r\n9,1\r\n");
     ASSERT_EQ(sx::ReadTerminalEnv(), 0);
-    EXPECT_TRUE(sx::TerminalEnv().TouchOn());            // "01" reads as the value 1
+    EXPECT_TRUE(sx::TerminalEnv().TouchOn()); // "01" reads as the value 1
     EXPECT_FALSE(sx::TerminalEnv().LoginOn());
     EXPECT_EQ(sx::TemplateExtension(sx::TerminalEnv()), u".ods");
     sx::TerminalEnv().spreadsheetKind = 2;
@@ -78,10 +77,12 @@ TEST_F(TerminalSettingsTest, AFileThatCannotBeReadIsShownAndNotTakenForMissing)
         const char* kind;
         bool (*make)(const fs::path&);
     } cases[] = {
-        {"dangling link", [](const fs::path& p) { return ::symlink("/nonexistent/share/wtanmatu.txt", p.c_str()) == 0; }},
+        {"dangling link",
+         [](const fs::path& p) { return ::symlink("/nonexistent/share/wtanmatu.txt", p.c_str()) == 0; }},
         {"FIFO", [](const fs::path& p) { return ::mkfifo(p.c_str(), 0644) == 0; }},
         {"folder", [](const fs::path& p) { return fs::create_directory(p); }},
-        {"no read rights", [](const fs::path& p) {
+        {"no read rights",
+         [](const fs::path& p) {
              std::ofstream(p) << "1,3\r\n";
              return ::geteuid() != 0 && ::chmod(p.c_str(), 0) == 0;
          }},
@@ -91,7 +92,7 @@ TEST_F(TerminalSettingsTest, AFileThatCannotBeReadIsShownAndNotTakenForMissing)
         std::error_code ec;
         fs::remove_all(path, ec);
         if (!c.make(path))
-            continue;   // rights do not stop root
+            continue; // rights do not stop root
         boxes.clear();
         sx::TerminalEnv().terminalNumber = 6;
 
@@ -135,7 +136,7 @@ TEST_F(TerminalSettingsTest, VariantsTakeTheirOwnKeys)
     sx::TerminalSettings partial;
     sx::ReadTerminalEnv(sx::SettingsLinesFromBytes("1,3\r\n"), partial, sx::TerminalEnvOptions::UserRegister());
     EXPECT_EQ(partial.terminalNumber, 3);
-    EXPECT_EQ(partial.touchMode, -1);                    // never given
+    EXPECT_EQ(partial.touchMode, -1); // never given
     EXPECT_EQ(partial.spreadsheetKind, -1);
 }
 

@@ -21,7 +21,6 @@ protected:
         return sx::SetTodayDates(schoolYearsKept);
     }
     bool Folder(const char* relative) const { return fs::is_directory(tree.DataRoot() / "SHELVXGYO" / relative); }
-
 };
 
 struct DateCase {
@@ -55,16 +54,15 @@ TEST_P(TodayDatesTableTest, ValuesOfTheStartDate)
     EXPECT_EQ(t.weekdayLabel, c.weekdayLabel);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    TodayDates, TodayDatesTableTest,
-    ::testing::Values(DateCase{2019, 6, 27, 2019, 88, 3, u"木", u"2019/6/27"},
-                      DateCase{2020, 3, 31, 2019, 371, 1, u"火", u"2020/3/31"},
-                      DateCase{2020, 4, 1, 2020, 0, 2, u"水", u"2020/4/1"},
-                      DateCase{2020, 2, 10, 2019, 319, 0, u"月", u"2020/2/10"},
-                      DateCase{2020, 1, 1, 2019, 279, 2, u"水", u"2020/1/1"},
-                      DateCase{2019, 12, 31, 2019, 278, 1, u"火", u"2019/12/31"},
-                      DateCase{2026, 4, 12, 2026, 11, 6, u"日", u"2026/4/12"},
-                      DateCase{2026, 4, 11, 2026, 10, 5, u"土", u"2026/4/11"}));
+INSTANTIATE_TEST_SUITE_P(TodayDates, TodayDatesTableTest,
+                         ::testing::Values(DateCase{2019, 6, 27, 2019, 88, 3, u"木", u"2019/6/27"},
+                                           DateCase{2020, 3, 31, 2019, 371, 1, u"火", u"2020/3/31"},
+                                           DateCase{2020, 4, 1, 2020, 0, 2, u"水", u"2020/4/1"},
+                                           DateCase{2020, 2, 10, 2019, 319, 0, u"月", u"2020/2/10"},
+                                           DateCase{2020, 1, 1, 2019, 279, 2, u"水", u"2020/1/1"},
+                                           DateCase{2019, 12, 31, 2019, 278, 1, u"火", u"2019/12/31"},
+                                           DateCase{2026, 4, 12, 2026, 11, 6, u"日", u"2026/4/12"},
+                                           DateCase{2026, 4, 11, 2026, 10, 5, u"土", u"2026/4/11"}));
 
 TEST_F(TodayDatesTest, WeekdayLabelComesFromTheIdentity)
 {
@@ -81,12 +79,9 @@ TEST_F(TodayDatesTest, RecentSchoolYears)
         std::vector<int> years;
     };
     const Case cases[] = {
-        {3, {2019, 2018, 2017}},
-        {1, {2019}},
-        {0, {2019, 2018, 2017}},
-        {13, {2019, 2018, 2017}},
-        {-1, {2019, 2018, 2017}},
-        {12, {2019, 2018, 2017, 2016, 2015, 2014, 2013, 2012, 2011, 2010, 2009, 2008}},
+        {3, {2019, 2018, 2017}},  {1, {2019}},
+        {0, {2019, 2018, 2017}},  {13, {2019, 2018, 2017}},
+        {-1, {2019, 2018, 2017}}, {12, {2019, 2018, 2017, 2016, 2015, 2014, 2013, 2012, 2011, 2010, 2009, 2008}},
     };
     for (const Case& c : cases)
         EXPECT_EQ(StartOn(2020, 3, 31, c.key3).recentSchoolYears, c.years) << "key 3 = " << c.key3;
@@ -123,10 +118,9 @@ TEST_F(TodayDatesTest, LendingFoldersAndNamesOnTheFirstOfJanuary)
     EXPECT_EQ(n.statisticsBase, u"\\SHELVXGYO\\KASITOUKEI41");
     EXPECT_EQ(n.bookCountPrefix, u"\\SHELVXGYO\\KASITOUKEI41\\2019\\Tbook_");
 
-    for (const char* f : {"SXLGS41", "KASIKIROKU_A/2019", "KASIKIROKU_B/2019", "KASIKIROKU41",
-                          "KASITOUKEI41/S", "KASITOUKEI41/T", "KASITOUKEI41/E", "KASITOUKEI41/2019/T",
-                          "KASITOUKEI41/2019/E", "KASIKOZIN41/E", "KASIKOZIN41/T", "KASIKOZIN41/2019/E",
-                          "KASIKOZIN41/2019/T"})
+    for (const char* f : {"SXLGS41", "KASIKIROKU_A/2019", "KASIKIROKU_B/2019", "KASIKIROKU41", "KASITOUKEI41/S",
+                          "KASITOUKEI41/T", "KASITOUKEI41/E", "KASITOUKEI41/2019/T", "KASITOUKEI41/2019/E",
+                          "KASIKOZIN41/E", "KASIKOZIN41/T", "KASIKOZIN41/2019/E", "KASIKOZIN41/2019/T"})
         EXPECT_TRUE(Folder(f)) << f;
     EXPECT_TRUE(fs::is_directory(tree.DriveC() / "SX41LENV"));
     EXPECT_TRUE(fs::is_directory(tree.DriveC() / "SX41tmp"));
@@ -160,8 +154,8 @@ TEST_F(TodayDatesTest, SharedFoldersNeedTheirParent)
     StartOn(2019, 6, 27);
     fs::remove_all(tree.DataRoot() / "SHELVXGYO");
     const sx::LendingFileNames n = sx::PrepareLendingFolders();
-    for (const UnicodeString* name : {&n.historyA, &n.historyB, &n.bookLoanPrefix, &n.countersFile,
-                                      &n.statisticsFolder, &n.statisticsBase, &n.bookCountPrefix})
+    for (const UnicodeString* name : {&n.historyA, &n.historyB, &n.bookLoanPrefix, &n.countersFile, &n.statisticsFolder,
+                                      &n.statisticsBase, &n.bookCountPrefix})
         EXPECT_EQ(*name, u"");
     EXPECT_FALSE(fs::exists(tree.DataRoot() / "SHELVXGYO"));
     EXPECT_TRUE(fs::is_directory(tree.DriveC() / "SX41LENV")) << "drive C's folders are still made";

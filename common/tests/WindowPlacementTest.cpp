@@ -24,20 +24,23 @@ TEST_F(WindowPlacementTest, LoadTakesValuesInRangeAndReplacesTheOthers)
 {
     // The window stands at (30, 40) when the file is read.
     const WindowRect current{30, 40, 800, 600};
-    struct Case { const char* file; WindowRect stored; } cases[] = {
+    struct Case {
+        const char* file;
+        WindowRect stored;
+    } cases[] = {
         {"900\r\n700\r\n10\r\n20\r\n", {10, 20, 900, 700}},
         {"500\r\n100\r\n0\r\n0\r\n", {0, 0, 500, 100}},               // lowest accepted
-        {"1280\r\n1024\r\n1230\r\n974\r\n", {1230, 974, 1280, 1024}},  // highest accepted
+        {"1280\r\n1024\r\n1230\r\n974\r\n", {1230, 974, 1280, 1024}}, // highest accepted
         {"400\r\n700\r\n10\r\n20\r\n", {10, 20, 800, 700}},           // too narrow: design width
         {"1281\r\n700\r\n10\r\n20\r\n", {10, 20, 800, 700}},          // a larger screen's width
         {"900\r\n99\r\n10\r\n20\r\n", {10, 20, 900, 600}},
         {"900\r\n1025\r\n10\r\n20\r\n", {10, 20, 900, 600}},
-        {"900\r\n700\r\n-20\r\n20\r\n", {30, 20, 900, 700}},          // left: where it stands
+        {"900\r\n700\r\n-20\r\n20\r\n", {30, 20, 900, 700}}, // left: where it stands
         {"900\r\n700\r\n1231\r\n20\r\n", {30, 20, 900, 700}},
         {"900\r\n700\r\n10\r\n-1\r\n", {10, 40, 900, 700}},
         {"900\r\n700\r\n10\r\n975\r\n", {10, 40, 900, 700}},
         {"300\r\n600\r\n10\r\n10\r\n", {10, 10, 800, 600}},
-        {"0900\n700x\nabc\n 20\n", {0, 20, 900, 700}},                 // leading integers, LF lines
+        {"0900\n700x\nabc\n 20\n", {0, 20, 900, 700}}, // leading integers, LF lines
     };
     for (const auto& c : cases) {
         WriteFile(c.file);
@@ -51,7 +54,10 @@ TEST_F(WindowPlacementTest, LoadTakesValuesInRangeAndReplacesTheOthers)
 
 TEST_F(WindowPlacementTest, MissingOrShortFileLeavesTheWindowAlone)
 {
-    struct Case { PlacementVariant variant; bool originalChecked; } variants[] = {
+    struct Case {
+        PlacementVariant variant;
+        bool originalChecked;
+    } variants[] = {
         {PlacementVariant::MainWindow(), false},
         {PlacementVariant::EasySettings(), true},
     };
@@ -120,7 +126,7 @@ TEST_F(WindowPlacementTest, MainWindowIsPlacedAtItsFirstActivationOnly)
     EXPECT_EQ(window, (WindowRect{10, 20, 900, 700}));
     EXPECT_EQ(placement.Initial(), kDesign);
 
-    window.left = 300;   // moved by the user, then a dialog closed
+    window.left = 300; // moved by the user, then a dialog closed
     EXPECT_FALSE(placement.Activated(window));
     EXPECT_EQ(window.left, 300);
 }
@@ -128,7 +134,10 @@ TEST_F(WindowPlacementTest, MainWindowIsPlacedAtItsFirstActivationOnly)
 TEST_F(WindowPlacementTest, DialogsArePlacedAtEveryActivationTheEasySettingsWindowAtTheFirst)
 {
     WriteFile("900\r\n700\r\n10\r\n20\r\n");
-    const struct { PlacementVariant variant; bool placedAgain; } cases[] = {
+    const struct {
+        PlacementVariant variant;
+        bool placedAgain;
+    } cases[] = {
         {PlacementVariant::Dialog(), true},
         {PlacementVariant::EasySettings(), false},
     };
@@ -146,7 +155,7 @@ TEST_F(WindowPlacementTest, DialogsArePlacedAtEveryActivationTheEasySettingsWind
 TEST_F(WindowPlacementTest, NegativeStoredPositionKeepsTheWindowsOwn)
 {
     WindowPlacement placement(u"sxz_counter_1", kDesign, kScreen);
-    placement.Load(kDesign);   // no file: the design size, no position of its own
+    placement.Load(kDesign); // no file: the design size, no position of its own
     WindowRect window{55, 66, 1000, 900};
     placement.Apply(window);
     EXPECT_EQ(window, (WindowRect{55, 66, 800, 600}));
@@ -155,8 +164,7 @@ TEST_F(WindowPlacementTest, NegativeStoredPositionKeepsTheWindowsOwn)
 
 TEST_F(WindowPlacementTest, KeepThenBackToOriginal)
 {
-    const UnicodeString dialogs[] = {u"C:\\SX41LENV\\SXZ\\sxz_counter_2.txt",
-                                     u"C:\\SX41LENV\\SXZ\\sxz_counter_3.txt"};
+    const UnicodeString dialogs[] = {u"C:\\SX41LENV\\SXZ\\sxz_counter_2.txt", u"C:\\SX41LENV\\SXZ\\sxz_counter_3.txt"};
     WriteFile("900\r\n700\r\n10\r\n20\r\n");
     for (const auto& path : dialogs)
         tree.Write(path, "600\r\n400\r\n5\r\n5\r\n");
@@ -174,7 +182,7 @@ TEST_F(WindowPlacementTest, KeepThenBackToOriginal)
     EXPECT_TRUE(placement.KeepChecked());
 
     placement.BackToOriginal(window);
-    EXPECT_EQ(window, kDesign);   // where it stood when first placed in this run
+    EXPECT_EQ(window, kDesign); // where it stood when first placed in this run
     EXPECT_FALSE(placement.RestoreFlag());
     EXPECT_FALSE(placement.KeepChecked());
     EXPECT_FALSE(tree.Exists(kFile));
@@ -208,7 +216,7 @@ TEST(WindowPanelDragTest, MovesThePanelByTheCursorsTravel)
     WindowRect panel{100, 200, 300, 150};
 
     drag.MouseDown(sx::MouseButton::Right, 10, 10);
-    EXPECT_FALSE(drag.MouseMove(&panel, 50, 50));   // only the left button drags
+    EXPECT_FALSE(drag.MouseMove(&panel, 50, 50)); // only the left button drags
     EXPECT_EQ(panel, (WindowRect{100, 200, 300, 150}));
 
     drag.MouseDown(sx::MouseButton::Left, 10, 10);

@@ -50,45 +50,45 @@ const Case kCases[] = {
     {U, 0, 0, 0, u"1123200001", 1, u"1123200001", false},
     {U, 0, 0, 0, u"2123000005", 2, u"2123000005", false},
     {U, 0, 0, 0, u"3123000007", 3, u"3123000007", false},
-    {U, 0, 3, 0, u"1123200001", 1, u"1123200001", false},      // ten characters in every user mode
-    {U, 0, 0, 0, u"1999200001", -1, u"", false},               // another school's ten characters: no notice
+    {U, 0, 3, 0, u"1123200001", 1, u"1123200001", false}, // ten characters in every user mode
+    {U, 0, 0, 0, u"1999200001", -1, u"", false},          // another school's ten characters: no notice
     {U, 0, 0, 0, u"0999004567", -1, u"", false},
     {U, 0, 0, 0, u"0123004567", 0, u"004567", false},
-    {U, 2, 0, 0, u"0123004567", 0, u"004567", false},          // the ten-digit form in another book mode
-    {U, 0, 0, 0, u"4123004567", 0, u"004567", false},          // not "0": its last six digits
-    {U, 0, 1, 0, u"1200001", 1, u"1123200001", false},         // standard 7 user card
+    {U, 2, 0, 0, u"0123004567", 0, u"004567", false},  // the ten-digit form in another book mode
+    {U, 0, 0, 0, u"4123004567", 0, u"004567", false},  // not "0": its last six digits
+    {U, 0, 1, 0, u"1200001", 1, u"1123200001", false}, // standard 7 user card
     {U, 0, 1, 0, u"4200001", 0, u"200001", false},
-    {U, 1, 0, 0, u"0123456", 0, u"123456", false},             // standard 7 book
-    {U, 0, 2, 0, u"988123", 2, u"2123000123", false},          // earlier 6: staff
-    {U, 0, 2, 0, u"989123", 3, u"3123000123", false},          // general user
-    {U, 0, 2, 0, u"915123", 1, u"1123150123", false},          // pupil of 15
-    {U, 3, 0, 0, u"012345", 0, u"012345", false},              // earlier 6 book
-    {U, 3, 2, 0, u"912345", 1, u"1123120345", false},          // a user card before the book rules
+    {U, 1, 0, 0, u"0123456", 0, u"123456", false},    // standard 7 book
+    {U, 0, 2, 0, u"988123", 2, u"2123000123", false}, // earlier 6: staff
+    {U, 0, 2, 0, u"989123", 3, u"3123000123", false}, // general user
+    {U, 0, 2, 0, u"915123", 1, u"1123150123", false}, // pupil of 15
+    {U, 3, 0, 0, u"012345", 0, u"012345", false},     // earlier 6 book
+    {U, 3, 2, 0, u"912345", 1, u"1123120345", false}, // a user card before the book rules
     {U, 0, 0, 0, u"42", 0, u"000042", false},
-    {U, 0, 0, 0, u"9784101234567", 0, u"234567", false},       // a publisher's code: the last six
+    {U, 0, 0, 0, u"9784101234567", 0, u"234567", false}, // a publisher's code: the last six
     {U, 0, 0, 6, u"9784101234567", 0, u"234567", false},
-    {U, 0, 0, 5, u"9784101234567", 0, u"034567", false},       // the last five
-    {U, 0, 0, 8, u"9784101234567", 0, u"234567", false},       // 8 and 9 cut six in the user field
+    {U, 0, 0, 5, u"9784101234567", 0, u"034567", false}, // the last five
+    {U, 0, 0, 8, u"9784101234567", 0, u"234567", false}, // 8 and 9 cut six in the user field
     {U, 0, 0, 9, u"9784101234567", 0, u"234567", false},
-    {U, 4, 0, 0, u"X123ABC004567", 0, u"004567", false},       // rebuilt to 0123004567
-    {U, 4, 0, 0, u"X456ABC004567", -1, u"", true},             // rebuilt to another school's code
+    {U, 4, 0, 0, u"X123ABC004567", 0, u"004567", false}, // rebuilt to 0123004567
+    {U, 4, 0, 0, u"X456ABC004567", -1, u"", true},       // rebuilt to another school's code
     // The book fields.
     {B, 0, 0, 0, u"", -1, u"", false},
     {B, 0, 0, 0, u"42", 0, u"000042", false},
     {B, 0, 0, 0, u"0123004567", 0, u"004567", false},
     {B, 0, 0, 0, u"0999004567", -1, u"", true},
-    {B, 0, 0, 6, u"0999004567", 0, u"004567", false},          // the forced tail makes no school check
+    {B, 0, 0, 6, u"0999004567", 0, u"004567", false}, // the forced tail makes no school check
     {B, 0, 0, 5, u"0999014567", 0, u"014567", false},
-    {B, 0, 0, 8, u"0999004567", -1, u"", true},                // 8 and 9 act as no tail in a book field
+    {B, 0, 0, 8, u"0999004567", -1, u"", true}, // 8 and 9 act as no tail in a book field
     {B, 0, 0, 9, u"0999004567", -1, u"", true},
-    {B, 0, 0, 0, u"4101010013", -1, u"", false},               // ten characters, not "0", no user card
-    {B, 0, 0, 0, u"9784101010014", -1, u"", false},            // no rule without a tail
+    {B, 0, 0, 0, u"4101010013", -1, u"", false},    // ten characters, not "0", no user card
+    {B, 0, 0, 0, u"9784101010014", -1, u"", false}, // no rule without a tail
     {B, 0, 0, 6, u"9784101010014", 0, u"010014", false},
-    {B, 0, 0, 0, u"1123200001", 1, u"1123200001", false},      // a user card in a book field
-    {B, 0, 0, 0, u"1999200001", 1, u"1999200001", false},      // ... without the school check
-    {B, 0, 0, 6, u"1123200001", 1, u"1123200001", false},      // the tail leaves user cards alone
-    {B, 2, 0, 0, u"1123012345", 0, u"012345", false},          // earlier 10: fifth character "0"
-    {B, 2, 0, 0, u"1999012345", 1, u"1999012345", true},       // another school's: declined, then the user
+    {B, 0, 0, 0, u"1123200001", 1, u"1123200001", false}, // a user card in a book field
+    {B, 0, 0, 0, u"1999200001", 1, u"1999200001", false}, // ... without the school check
+    {B, 0, 0, 6, u"1123200001", 1, u"1123200001", false}, // the tail leaves user cards alone
+    {B, 2, 0, 0, u"1123012345", 0, u"012345", false},     // earlier 10: fifth character "0"
+    {B, 2, 0, 0, u"1999012345", 1, u"1999012345", true},  // another school's: declined, then the user
     {B, 2, 0, 0, u"1123212345", 1, u"1123212345", false},
     {B, 1, 1, 0, u"0123456", 0, u"123456", false},
     {B, 1, 1, 0, u"1200001", 1, u"1123200001", false},

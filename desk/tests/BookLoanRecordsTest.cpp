@@ -68,8 +68,8 @@ TEST_F(BookLoanRecordsTest, StatesOfTheFlags)
     struct Case {
         int lent, mark, state;
     };
-    const Case cases[] = {{1, 0, kLent}, {1, 3, kLentAndReserved}, {0, 1, kReservedNotLent}, {0, 0, kAvailable},
-                          {-1, 0, kAvailable}, {0, -1, kAvailable}, {-2, 4, kAvailable}};
+    const Case cases[] = {{1, 0, kLent},       {1, 3, kLentAndReserved}, {0, 1, kReservedNotLent}, {0, 0, kAvailable},
+                          {-1, 0, kAvailable}, {0, -1, kAvailable},      {-2, 4, kAvailable}};
     for (const Case& c : cases) {
         BookLoanRecord r;
         r.lentFlag = static_cast<std::int8_t>(c.lent);
@@ -88,8 +88,8 @@ TEST_F(BookLoanRecordsTest, MissingAndShortFilesRead)
     EXPECT_EQ(ReadBookLendingRecord(0, v), -1);
 
     tree.Write(kFile0, std::string(100, '\0'));
-    EXPECT_EQ(ReadBookLendingRecord(3, v), kAvailable);   // bytes 64..95 are there
-    EXPECT_EQ(ReadBookLendingRecord(4, v), -3);           // cut short at byte 100
+    EXPECT_EQ(ReadBookLendingRecord(3, v), kAvailable); // bytes 64..95 are there
+    EXPECT_EQ(ReadBookLendingRecord(4, v), -3);         // cut short at byte 100
     std::filesystem::create_directory(tree.DataRoot() / "SHELVXGYO" / "KASIKIROKU41" / "Kbook_2");
     EXPECT_EQ(ReadBookLendingRecord(2001, v), -2);
 }
@@ -112,7 +112,7 @@ TEST_F(BookLoanRecordsTest, AReturnOfARecordNotLentIsWrittenAndTold)
 TEST_F(BookLoanRecordsTest, AFileAnotherPcMadeIsWrittenIntoNotReplaced)
 {
     std::string file(32000, '\0');
-    file[4 * 32 + 23] = 1;      // number 5 lent by the other PC
+    file[4 * 32 + 23] = 1; // number 5 lent by the other PC
     tree.Write(kFile0, file);
     ASSERT_EQ(WriteBookLendingRecord(1, 1, 1, kPupil, 0, 0), kLoanRecordWritten);
     EXPECT_EQ(tree.Read(kFile0)[4 * 32 + 23], 1);
@@ -124,7 +124,7 @@ TEST_F(BookLoanRecordsTest, AShortFileIsMendedBeforeTheWrite)
     ASSERT_EQ(WriteBookLendingRecord(1, 1000, 3, 3123000001, 0, 0), kLoanRecordWritten);
     const std::string file = tree.Read(kFile0);
     ASSERT_EQ(file.size(), 32000u);
-    EXPECT_EQ(file[23], 1);             // what was there stays
+    EXPECT_EQ(file[23], 1); // what was there stays
     EXPECT_EQ(file[32], 1);
     EXPECT_EQ(file[999 * 32 + 26], 3);
     EXPECT_NE(Log().find(u"レコードファイル補修"), UnicodeString::npos);

@@ -43,7 +43,7 @@ TEST_F(ClassDisplayModeTest, ASavedChoiceHoldsAtTheNextStart)
 
 TEST_F(ClassDisplayModeTest, OnlyAnExactDigitChooses)
 {
-    const std::pair<const char*, int> cases[] = {{"2\r\n", 2}, {"1", 1}, {" 1\r\n", 0}, {"1 \r\n", 0},
+    const std::pair<const char*, int> cases[] = {{"2\r\n", 2}, {"1", 1}, {" 1\r\n", 0},   {"1 \r\n", 0},
                                                  {"3\r\n", 0}, {"", 0},  {"\r\n1\r\n", 0}};
     for (const auto& [bytes, mode] : cases) {
         ClassDisplayModeEnv() = kClassWhole;

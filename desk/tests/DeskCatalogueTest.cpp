@@ -34,7 +34,7 @@ protected:
 
 TEST_F(DeskCatalogueTest, HoldingsStatusSaysWhetherANumberIsRegistered)
 {
-    EXPECT_EQ(ReadHoldingsRecord(5), 0);            // no file: not registered, no error
+    EXPECT_EQ(ReadHoldingsRecord(5), 0); // no file: not registered, no error
     EXPECT_TRUE(std::filesystem::is_directory(tree.DataRoot() / "SHELVXDAT" / "WZFLAG41"));
     const std::pair<int, int> cases[] = {{0, 0}, {1, 1}, {2, 1}, {3, 1}, {4, 0}};
     for (const auto& [status, result] : cases) {
@@ -42,7 +42,7 @@ TEST_F(DeskCatalogueTest, HoldingsStatusSaysWhetherANumberIsRegistered)
         EXPECT_EQ(ReadHoldingsRecord(5), result) << status;
     }
     std::string file = sx::NewHoldingsFile(0);
-    plat::PutI32(file, 6 * 40, 0);                  // a record not made by the numbering rule
+    plat::PutI32(file, 6 * 40, 0); // a record not made by the numbering rule
     tree.Write(sx::HoldingsFilePath(0), file);
     EXPECT_EQ(ReadHoldingsRecord(7), -3);
     tree.Write(sx::HoldingsFilePath(0), file.substr(0, 100));
@@ -81,16 +81,16 @@ TEST_F(DeskCatalogueTest, ARegistrationWritesItsHoldingsRecord)
     ASSERT_EQ(WriteHoldingsRecord(1002, v), 0);
     const std::string file = tree.Read(sx::HoldingsFilePath(1));
     ASSERT_EQ(file.size(), 40000u);
-    EXPECT_EQ(plat::GetI32(file, 40 * 999), 2000);  // the new file's other records are numbered
+    EXPECT_EQ(plat::GetI32(file, 40 * 999), 2000); // the new file's other records are numbered
     const std::string r = file.substr(40, 40);
     EXPECT_EQ(plat::GetI32(r, 0), 1002);
     EXPECT_EQ(plat::GetI32(r, 4), 20260410);
     EXPECT_EQ(plat::GetI16(r, 12), 2019);
     EXPECT_EQ(r[27], 3);
     EXPECT_EQ(r[28], 1);
-    EXPECT_EQ(r[29], 111);                           // no school year, no expense code, no class
+    EXPECT_EQ(r[29], 111); // no school year, no expense code, no class
     EXPECT_EQ(r[30], 10);
-    EXPECT_EQ(r[31], 1);                             // "E"
+    EXPECT_EQ(r[31], 1); // "E"
     EXPECT_EQ(r.substr(33), std::string(7, '\0'));
     EXPECT_EQ(ReadHoldingsRecord(1002), 1);
 }

@@ -39,7 +39,7 @@ TEST_F(LendingCountersTest, ALoanWritesTheseCounterFiles)
     // Loans of the year, items on loan now, and today's day index 9 (10 April).
     EXPECT_EQ(tree.Read(kInfo), WithCounts(808, {{0, 1}, {4, 1}, {8 + 9 * 2, 1}}));
     EXPECT_EQ(tree.Read(kZan), WithCounts(8, {{0, 1}}));
-    EXPECT_EQ(tree.Read(kNendo), WithCounts(32, {{3 * 2, 1}}));               // April: entry 3
+    EXPECT_EQ(tree.Read(kNendo), WithCounts(32, {{3 * 2, 1}})); // April: entry 3
     // Grade 3 in school year 2026 entered in 2024; cell [9][2].
     EXPECT_EQ(tree.Read(kDay), WithCounts(464, {{0, 1}, {2 + (9 * 21 + 2) * 2, 1}}));
     std::string tbook(28000, '\0');
@@ -98,7 +98,7 @@ TEST_F(LendingCountersTest, RefusedLocksChangeNothingAndTellTheCaller)
     EXPECT_EQ(UpdateUserRemainingCount(1, kPupil, 1), kCountLockRefused);
     EXPECT_EQ(UpdateUserYearCount(1, kPupil, 1), kCountLockRefused);
     EXPECT_EQ(tree.Read(kZan), WithCounts(8, {{0, 2}}));
-    EXPECT_EQ(tree.Read(kInfo), std::string(808, '\0'));    // created before the lock, never counted
+    EXPECT_EQ(tree.Read(kInfo), std::string(808, '\0')); // created before the lock, never counted
     EXPECT_EQ(tree.Read(kNendo), std::string(32, '\0'));
 }
 
@@ -123,7 +123,7 @@ TEST_F(LendingCountersTest, GradesOutsideOneToTwelveWriteNothing)
     for (const Case& c : cases)
         EXPECT_EQ(UpdateLendingStatistics(1, 9, 9, c.grade, 2), c.result) << c.grade;
     EXPECT_EQ(UpdateLendingStatistics(4, 9, 9, 3, 2), -1);
-    EXPECT_EQ(UpdateLendingStatistics(1, 9, 9, 12, 2), 0);     // entered in 2015
+    EXPECT_EQ(UpdateLendingStatistics(1, 9, 9, 12, 2), 0); // entered in 2015
     std::vector<UnicodeString> names;
     plat::ListDirectory(u"\\SHELVXGYO\\KASITOUKEI41\\2026", names, plat::EntryKind::Folders);
     EXPECT_EQ(names, (std::vector<UnicodeString>{u"E", u"S15", u"T"}));

@@ -22,9 +22,8 @@ TEST_F(LendingHistoriesTest, OneEventIsOneLineAndOneRecord)
     // UTF-16LE without a byte-order mark, ASCII digits as UTF-16 units, CR LF.
     EXPECT_EQ(tree.Read(kA), plat::Utf16ToUtf16Le(u"1,001234,20260410,9,1123190042,3,2,9\r\n"
                                                   u"0,234567,20260410,9,3123999999,0,0,10\r\n"));
-    EXPECT_EQ(tree.Read(kB),
-              Hex("d2040000 3a263501 1a85f24200000000 0100 0900 0300 0200 0900 000000000000"
-                  "47940300 3a263501 ff7434ba00000000 0000 0900 0000 0000 0a00 000000000000"));
+    EXPECT_EQ(tree.Read(kB), Hex("d2040000 3a263501 1a85f24200000000 0100 0900 0300 0200 0900 000000000000"
+                                 "47940300 3a263501 ff7434ba00000000 0000 0900 0000 0000 0a00 000000000000"));
 }
 
 TEST_F(LendingHistoriesTest, AnEmptyAccessionTextWritesNothing)

@@ -66,11 +66,11 @@ TEST_F(LendingRecountTest, CountsRecordsHistoryAndReservations)
 TEST_F(LendingRecountTest, RewritesOnlyTheCurrentMonthInTheCounters)
 {
     std::string info(808, '\0');
-    plat::PutI16(info, 0, 250);                 // loans of the year: kept
-    plat::PutI16(info, 4, 99);                  // items on loan: recounted
-    plat::PutI16(info, 6, 7);                   // reservations: recounted
-    plat::PutI16(info, 8 + 40 * 2, 12);         // a May day: kept
-    plat::PutI16(info, 8 + 65 * 2, 5);          // 4 June, no loans in the history: 0
+    plat::PutI16(info, 0, 250);         // loans of the year: kept
+    plat::PutI16(info, 4, 99);          // items on loan: recounted
+    plat::PutI16(info, 6, 7);           // reservations: recounted
+    plat::PutI16(info, 8 + 40 * 2, 12); // a May day: kept
+    plat::PutI16(info, 8 + 65 * 2, 5);  // 4 June, no loans in the history: 0
     tree.Write(kInfo, info);
     tree.Write(u"\\SHELVXGYO\\KASIKIROKU41\\Kbook_0", LoanFile({{3, 1}}));
     tree.Write(kJuneB, Event(1, 70) + Event(1, 73));

@@ -58,7 +58,7 @@ bool ParseCase(const std::string& bytes, const std::string& base, RecordedAnswer
     for (;;) {
         const std::size_t end = bytes.find('\n', pos);
         if (end == std::string::npos)
-            return false;   // no blank line after the head
+            return false; // no blank line after the head
         std::string_view line = Trim(std::string_view(bytes).substr(pos, end - pos));
         pos = end + 1;
         if (first) {
@@ -118,8 +118,7 @@ ReplayServer::ReplayServer(std::filesystem::path caseFolder) : m_folder(std::mov
     address.sin_port = 0;
     socklen_t length = sizeof address;
     if (m_listen < 0 || ::bind(m_listen, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-        ::listen(m_listen, 16) != 0 ||
-        ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
+        ::listen(m_listen, 16) != 0 || ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &length) != 0 ||
         ::pipe2(m_wake, O_CLOEXEC) != 0) {
         if (m_listen >= 0)
             ::close(m_listen);
@@ -247,7 +246,7 @@ void ReplayServer::Answer(int client)
         bool parsed = false;
         try {
             parsed = in && ParseCase(bytes.str(), Base(), answer);
-        } catch (const std::exception&) {   // a steering header without a number
+        } catch (const std::exception&) { // a steering header without a number
         }
         if (!parsed) {
             std::lock_guard<std::mutex> lock(m_mutex);
@@ -261,8 +260,8 @@ void ReplayServer::Answer(int client)
         // A client that gives up first ends the wait (its closing reads as end of input).
         const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(answer.delayMs);
         for (;;) {
-            const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
-                until - std::chrono::steady_clock::now()).count();
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(until - std::chrono::steady_clock::now()).count();
             if (left <= 0)
                 break;
             if (WaitReadable(client, static_cast<int>(left)) || m_stop)
@@ -294,8 +293,7 @@ void ReplayServer::Answer(int client)
     }
     ::shutdown(client, SHUT_WR);
     // Let the client read to the end before the socket goes.
-    while (WaitReadable(client, 1000) && ::recv(client, buffer, sizeof buffer, 0) > 0) {
-    }
+    while (WaitReadable(client, 1000) && ::recv(client, buffer, sizeof buffer, 0) > 0) {}
 }
 
 } // namespace sx::testing

@@ -27,9 +27,9 @@ namespace sx::testing {
 
 struct SeenRequest {
     std::string method;
-    std::string target;                    // path and query as sent
+    std::string target; // path and query as sent
     std::string userAgent;
-    std::vector<std::string> headerNames;  // in the order sent
+    std::vector<std::string> headerNames; // in the order sent
 };
 
 class ReplayServer {
@@ -55,7 +55,7 @@ public:
 private:
     void Serve();
     void Answer(int client);
-    bool WaitReadable(int fd, int timeoutMs) const;   // false on time-out or stop
+    bool WaitReadable(int fd, int timeoutMs) const; // false on time-out or stop
 
     std::filesystem::path m_folder;
     int m_listen = -1;

@@ -23,7 +23,7 @@ int main(int argc, char** argv)
     sigemptyset(&signals);
     sigaddset(&signals, SIGINT);
     sigaddset(&signals, SIGTERM);
-    pthread_sigmask(SIG_BLOCK, &signals, nullptr);   // before the server's thread starts
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr); // before the server's thread starts
 
     sx::testing::ReplayServer server(folder);
     server.LoadRoutes(routes);

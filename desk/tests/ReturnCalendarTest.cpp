@@ -12,7 +12,10 @@ namespace {
 
 using namespace sx::desk;
 
-UnicodeString Path(int year) { return ReturnCalendarPath(year); }
+UnicodeString Path(int year)
+{
+    return ReturnCalendarPath(year);
+}
 
 std::map<int, int> CodeCounts(const std::string& bytes)
 {
@@ -22,7 +25,10 @@ std::map<int, int> CodeCounts(const std::string& bytes)
     return counts;
 }
 
-int Code(const std::string& bytes, int month, int day) { return plat::GetI8(bytes, 8 + month * 32 + day); }
+int Code(const std::string& bytes, int month, int day)
+{
+    return plat::GetI8(bytes, 8 + month * 32 + day);
+}
 
 void SetCode(std::string& bytes, int month, int day, int code)
 {
@@ -48,10 +54,10 @@ TEST_F(ReturnCalendarTest, AMissingYearIsCreatedWithItsDefaultDays)
     const std::string bytes = tree.Read(u"\\SHELVXGYO\\KASIDASI\\ENTYOU2019");
     ASSERT_EQ(bytes.size(), 512u);
     EXPECT_EQ(bytes, year.bytes);
-    EXPECT_EQ(bytes.substr(0, 8), fixture::Hex("e307 0000 0100 0000"));   // 2019, no leap, Tuesday, Saturdays closed
+    EXPECT_EQ(bytes.substr(0, 8), fixture::Hex("e307 0000 0100 0000")); // 2019, no leap, Tuesday, Saturdays closed
     EXPECT_EQ(Code(bytes, 1, 1), 1);
-    EXPECT_EQ(Code(bytes, 1, 5), 15);       // Saturday
-    EXPECT_EQ(Code(bytes, 1, 6), 16);       // Sunday
+    EXPECT_EQ(Code(bytes, 1, 5), 15); // Saturday
+    EXPECT_EQ(Code(bytes, 1, 6), 16); // Sunday
     EXPECT_EQ(Code(bytes, 2, 29), 100);
     EXPECT_EQ(Code(bytes, 12, 31), 1);
     // 365 days with 52 Saturdays and 52 Sundays; the other 51 slots (month 0, day 0, days past a month's end) 100.
@@ -69,9 +75,9 @@ TEST_F(ReturnCalendarTest, LeapYearsAndOpenSaturdays)
     ASSERT_EQ(LoadReturnCalendar(2020, year), 1);
     EXPECT_EQ(year.Year(), 2020);
     EXPECT_EQ(year.LeapFlag(), 1);
-    EXPECT_EQ(year.FirstWeekday(), 2);      // Wednesday
+    EXPECT_EQ(year.FirstWeekday(), 2); // Wednesday
     EXPECT_EQ(year.SaturdayOpening(), 1);
-    EXPECT_EQ(year.DayCode(2, 29), 5);      // an open Saturday
+    EXPECT_EQ(year.DayCode(2, 29), 5); // an open Saturday
     // The calendar's leap rule is every fourth year, 2100 included.
     EXPECT_EQ(DefaultReturnCalendar(2100, false)[2], 1);
     EXPECT_NE(Code(DefaultReturnCalendar(2100, false), 2, 29), 100);
@@ -87,7 +93,7 @@ TEST_F(ReturnCalendarTest, AnExistingYearIsReadAndNeverRewritten)
     tree.Write(Path(2027), std::string(100, '\x07'));
     year.bytes = DefaultReturnCalendar(2026, false);
     EXPECT_EQ(LoadReturnCalendar(2027, year), -2);
-    EXPECT_EQ(year.Year(), 2026);           // the copy keeps what it held
+    EXPECT_EQ(year.Year(), 2026); // the copy keeps what it held
     EXPECT_EQ(tree.Read(Path(2027)), std::string(100, '\x07'));
 }
 
@@ -99,7 +105,7 @@ TEST_F(ReturnCalendarTest, AClosedDayMovesTheDueDate)
     const DueDate pupils = DeskLending().dueDates[1];
     EXPECT_EQ(pupils.date, 20260427);
     EXPECT_EQ(pupils.weekday, 0);
-    EXPECT_EQ(DeskLending().dueDates[4].date, 20260417);       // magazines: 7 days
+    EXPECT_EQ(DeskLending().dueDates[4].date, 20260417); // magazines: 7 days
     EXPECT_EQ(DeskLending().calendarCaption, u"2026年4月");
 
     const DueDateLabels shown = ShowDueDate(1);
@@ -134,7 +140,7 @@ TEST_F(ReturnCalendarTest, OpenDaysAreMondayToSaturdayOnly)
 TEST_F(ReturnCalendarTest, ASpecialPeriodGivesItsEndDay)
 {
     sx::LendingRulesEnv().specialPeriodToday = sx::SummerPeriod;
-    sx::LendingRulesEnv().specialPeriodEnd = 20260829;      // a Saturday: the next open day is Monday
+    sx::LendingRulesEnv().specialPeriodEnd = 20260829; // a Saturday: the next open day is Monday
     ComputeDueDates();
     for (int kind = 1; kind <= 3; ++kind)
         EXPECT_EQ(DeskLending().dueDates[static_cast<std::size_t>(kind)].date, 20260831) << kind;
@@ -172,9 +178,9 @@ TEST_F(ReturnCalendarTest, TheMonthGridMarksClosedDays)
     EXPECT_EQ(grid.cells[0][0], u"月");
     EXPECT_EQ(grid.cells[0][6], u"日");
     EXPECT_EQ(grid.cells[1][5], u"");
-    EXPECT_EQ(grid.cells[1][6], u"1 ");     // Sunday, closed
+    EXPECT_EQ(grid.cells[1][6], u"1 "); // Sunday, closed
     EXPECT_EQ(grid.cells[2][0], u"2");
-    EXPECT_EQ(grid.cells[2][5], u"7 ");     // Saturday, closed
+    EXPECT_EQ(grid.cells[2][5], u"7 "); // Saturday, closed
     EXPECT_EQ(grid.cells[5][5], u"28 ");
     EXPECT_EQ(grid.cells[5][6], u"");
     EXPECT_EQ(DisplayCalendar().Year(), 2026);

@@ -34,7 +34,10 @@ struct TerminalUser {
 const TerminalUser kUsers[3] = {{}, {1123190001, 1, 20260424}, {2123000002, 2, 20260501}};
 
 // Items in two record files.
-int Item(int i) { return 1 + (i % kItems) * 50; }
+int Item(int i)
+{
+    return 1 + (i % kItems) * 50;
+}
 
 // Retries what another terminal's hold refused; any other failure ends the run.
 template <class Write>

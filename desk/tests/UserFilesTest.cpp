@@ -34,7 +34,8 @@ TEST_F(UserFilesTest, TheWriterReplacesItsKeysAndKeepsEveryOtherLineAsItStands)
 TEST_F(UserFilesTest, AFileWithAByteOrderMarkKeepsItsEncoding)
 {
     const std::string utf8 = "\xEF\xBB\xBF" + plat::ToUtf8(u"0,1\r\n7,山田　花子\r\n99,x\r\n");
-    EXPECT_EQ(MergeUserFileBytes(utf8, {u"7,山田　太郎"}), "\xEF\xBB\xBF" + plat::ToUtf8(u"0,1\r\n7,山田　太郎\r\n99,x\r\n"));
+    EXPECT_EQ(MergeUserFileBytes(utf8, {u"7,山田　太郎"}),
+              "\xEF\xBB\xBF" + plat::ToUtf8(u"0,1\r\n7,山田　太郎\r\n99,x\r\n"));
     const std::string utf16 = "\xFF\xFE" + plat::Utf16ToUtf16Le(u"0,1\r\n5,2\r\n");
     EXPECT_EQ(MergeUserFileBytes(utf16, {u"5,3"}), "\xFF\xFE" + plat::Utf16ToUtf16Le(u"0,1\r\n5,3\r\n"));
 }
@@ -81,7 +82,7 @@ TEST_F(UserFilesTest, ReadUserFileTakesTheRegistersKeys)
         WriteUser(u"T00", u"2123000005", u"3,2\r\n" + UnicodeString(c.key4) + u"\r\n7,佐藤 一郎\r\n");
         EXPECT_EQ(ReadUserFile(u"\\SHELVXGYO\\KASIDASI\\T00\\2123000005", 2, s), 2);
         EXPECT_EQ(s.affiliation, UnicodeString(c.affiliation)) << plat::ToUtf8(c.key4);
-        EXPECT_EQ(s.name, u"佐藤");         // a half-width blank ends the field
+        EXPECT_EQ(s.name, u"佐藤"); // a half-width blank ends the field
     }
     WriteUser(u"T00", u"2123000006", u"4,3\r\n7,佐藤\r\n");
     EXPECT_EQ(ReadUserFile(u"\\SHELVXGYO\\KASIDASI\\T00\\2123000006", 2, s), kUserFileNoKind);
@@ -94,17 +95,17 @@ TEST_F(UserFilesTest, AFolderIsListedFromItsDirectory)
     WriteUser(u"S19", u"1123190001", u"0,1\r\n3,1\r\n4,3\r\n5,1\r\n6,1\r\n7,一番\r\n");
     WriteUser(u"S19", u"1123193000", u"0,1\r\n3,1\r\n4,2\r\n5,1\r\n6,2\r\n7,三千番\r\n");
     WriteUser(u"S19", u"1123199999", u"0,2\r\n3,1\r\n4,3\r\n5,1\r\n6,3\r\n7,最後\r\n");
-    WriteUser(u"S19", u"1123190000", u"3,1\r\n7,零番\r\n");                 // serial 0000 is no user
-    WriteUser(u"S19", u"1999190002", u"3,1\r\n7,他校\r\n");                 // another school's prefix
+    WriteUser(u"S19", u"1123190000", u"3,1\r\n7,零番\r\n"); // serial 0000 is no user
+    WriteUser(u"S19", u"1999190002", u"3,1\r\n7,他校\r\n"); // another school's prefix
     WriteUser(u"S19", u"1123190003.bak", u"3,1\r\n7,控え\r\n");
-    WriteUser(u"S19", u"1123190004", u"3,3\r\n7,一般\r\n");                 // kind 3 is not listed
+    WriteUser(u"S19", u"1123190004", u"3,3\r\n7,一般\r\n"); // kind 3 is not listed
     std::filesystem::create_directory(tree.DataRoot() / "SHELVXGYO" / "KASIDASI" / "S19" / "1123190005");
 
     FolderListing listing;
     ASSERT_EQ(ListFolderUsers(u"S19", u"123", 3, listing), 0);
-    EXPECT_EQ(listing.rows, (std::vector<UnicodeString>{u"1,1123190001,3,1,1,一番,通常,1",
-                                                        u"1,1123193000,2,1,2,三千番,*未更新,1",
-                                                        u"1,1123199999,3,1,3,最後,通常,2"}));
+    EXPECT_EQ(listing.rows,
+              (std::vector<UnicodeString>{u"1,1123190001,3,1,1,一番,通常,1", u"1,1123193000,2,1,2,三千番,*未更新,1",
+                                          u"1,1123199999,3,1,3,最後,通常,2"}));
     EXPECT_EQ(listing.countLabel, u"3");
 
     WriteUser(u"T00", u"2123000005", u"0,1\r\n3,2\r\n4,3,国語\r\n7,佐藤\r\n");
@@ -123,8 +124,7 @@ TEST_F(UserFilesTest, SortsTheListedRows)
 {
     const std::vector<UnicodeString> pupils = {u"1,1123190001,3,2,5,いとう,通常,1", u"1,1123190002,1,3,1,あべ,通常,1",
                                                u"1,1123190003,3,1,9,うえだ,通常,1"};
-    EXPECT_EQ(SortFolderUsers(pupils, 1, 1),
-              (std::vector<UnicodeString>{pupils[1], pupils[2], pupils[0]}));
+    EXPECT_EQ(SortFolderUsers(pupils, 1, 1), (std::vector<UnicodeString>{pupils[1], pupils[2], pupils[0]}));
     EXPECT_EQ(SortFolderUsers(pupils, 1, 2), (std::vector<UnicodeString>{pupils[1], pupils[0], pupils[2]}));
     EXPECT_EQ(SortFolderUsers({pupils[2], pupils[0], u"1,short"}, 1, 0),
               (std::vector<UnicodeString>{pupils[0], pupils[2]}));

@@ -81,8 +81,11 @@ TEST_F(UserLookupTest, StatesAndShortFiles)
         const char16_t* stateLine;
         int result;
     };
-    const Case cases[] = {{u"0,0,無効", kUserInvalid}, {u"0,2,*未更新", kUserNotUpdated}, {u"0,1,通常", kUserValid},
-                          {u"0", kUserValid}, {u"0,", kUserValid}};
+    const Case cases[] = {{u"0,0,無効", kUserInvalid},
+                          {u"0,2,*未更新", kUserNotUpdated},
+                          {u"0,1,通常", kUserValid},
+                          {u"0", kUserValid},
+                          {u"0,", kUserValid}};
     for (const Case& c : cases) {
         tree.WriteCp932(kPupilFile, UnicodeString(c.stateLine) + u"\r\n" + UnicodeString(kPupilText).substr(8));
         UserLendingValues v;
@@ -106,14 +109,14 @@ TEST_F(UserLookupTest, ClassNamesAreLookedUpInTheClassList)
         const char16_t* classLine;
         int result, number;
     };
-    const Case cases[] = {{u"5,3", kUserValid, 3},       // a number is taken as it stands
+    const Case cases[] = {{u"5,3", kUserValid, 3}, // a number is taken as it stands
                           {u"5,B組", kUserValid, 2},
-                          {u"5,Z組", kUserValid, 0},     // listed, but outside 1..20
+                          {u"5,Z組", kUserValid, 0}, // listed, but outside 1..20
                           {u"5,C組", kUserClassNotListed, 0}};
     for (const Case& c : cases) {
         boxes.clear();
-        tree.WriteCp932(kPupilFile,
-                        u"0,1\r\n1,1123190042\r\n2,0\r\n3,1\r\n4,3\r\n" + UnicodeString(c.classLine) + u"\r\n6,15\r\n7,山田\r\n");
+        tree.WriteCp932(kPupilFile, u"0,1\r\n1,1123190042\r\n2,0\r\n3,1\r\n4,3\r\n" + UnicodeString(c.classLine) +
+                                        u"\r\n6,15\r\n7,山田\r\n");
         UserLendingValues v;
         EXPECT_EQ(ReadUserLendingFile(1, u"1123190042", v), c.result) << plat::ToUtf8(c.classLine);
         if (c.result == kUserValid) {
@@ -123,8 +126,8 @@ TEST_F(UserLookupTest, ClassNamesAreLookedUpInTheClassList)
     }
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[0].text, u"警告：利用者のクラス名が、クラス名データに一致しません！");
-    EXPECT_EQ(boxes[1].text,
-              u"警告：利用者のクラス名が、正しい形式でない可能性があります。この利用者データを確認して下さい。｛利用者管理｝");
+    EXPECT_EQ(boxes[1].text, u"警告：利用者のクラス名が、正しい形式でない可能性があります。この利用者データを確認して下"
+                             u"さい。｛利用者管理｝");
 
     UseClassNames({}, {});
     UserLendingValues v;
@@ -134,9 +137,12 @@ TEST_F(UserLookupTest, ClassNamesAreLookedUpInTheClassList)
 
 TEST_F(UserLookupTest, TheNameBeforeItsReading)
 {
-    const std::pair<const char16_t*, const char16_t*> cases[] = {
-        {u"山田　花子／ヤマダ　ハナコ", u"山田　花子"}, {u"／ヤマダ", u""}, {u"a/b／c", u"a/b"},
-        {u"a/b", u"a"}, {u"山田", u"山田"}, {u"", u""}};
+    const std::pair<const char16_t*, const char16_t*> cases[] = {{u"山田　花子／ヤマダ　ハナコ", u"山田　花子"},
+                                                                 {u"／ヤマダ", u""},
+                                                                 {u"a/b／c", u"a/b"},
+                                                                 {u"a/b", u"a"},
+                                                                 {u"山田", u"山田"},
+                                                                 {u"", u""}};
     for (const auto& [text, name] : cases)
         EXPECT_EQ(TextBeforeSeparator(text), UnicodeString(name)) << plat::ToUtf8(text);
 }
@@ -145,9 +151,9 @@ TEST_F(UserLookupTest, EveryWriterKeepsTheLinesItDoesNotSet)
 {
     tree.WriteCp932(kPupilFile, UnicodeString(kPupilText) + u"81,yamada01\r\n12,2,7\r\n99,未知の行\r\n");
     // The desk's new-user panel, a pupil updated to grade 4.
-    const std::vector<UnicodeString> prepared = {u"0,1", u"1,1123190042", u"2,0", u"3,1", u"4,4", u"5,1", u"6,3",
-                                                 u"7,山田　花子", u"11,0", u"12,0", u"13,0,0,0,0,0",
-                                                 u"14,0,0,0,0,0,0,0,0,0,0,0"};
+    const std::vector<UnicodeString> prepared = {
+        u"0,1", u"1,1123190042", u"2,0",  u"3,1",  u"4,4",          u"5,1",
+        u"6,3", u"7,山田　花子", u"11,0", u"12,0", u"13,0,0,0,0,0", u"14,0,0,0,0,0,0,0,0,0,0,0"};
     ASSERT_EQ(CreateUserLendingFile(1, u"1123190042", prepared), kUserFileCreated);
     const UnicodeString expected = u"0,1\r\n1,1123190042\r\n2,0\r\n3,1\r\n4,4\r\n5,1\r\n6,3\r\n7,山田　花子\r\n"
                                    u"81,yamada01\r\n12,0\r\n99,未知の行\r\n11,0\r\n13,0,0,0,0,0\r\n"
@@ -188,8 +194,9 @@ TEST_F(UserLookupTest, BadUserNumbersReadAndCreateNothing)
     std::filesystem::create_directories(tree.DataRoot() / "SHELVXGYO" / "KASIDASI" / "S" / "1123");
     tree.WriteCp932(u"\\SHELVXGYO\\KASIDASI\\S\\xx", kPupilText);
     const auto before = Snapshot();
-    const UnicodeString bad[] = {u"1123\\..\\xx", u"112319004", u"11231900421", u"１１２３１９００４２",
-                                 u"1123 90042", u" 123190042", u"112319004a", u"", UnicodeString(u"112319004\0", 10)};
+    const UnicodeString bad[] = {u"1123\\..\\xx",         u"112319004",  u"11231900421",
+                                 u"１１２３１９００４２", u"1123 90042", u" 123190042",
+                                 u"112319004a",           u"",           UnicodeString(u"112319004\0", 10)};
     for (const UnicodeString& number : bad) {
         SCOPED_TRACE(plat::ToUtf8(number));
         UserLendingValues v;

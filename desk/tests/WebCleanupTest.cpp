@@ -11,7 +11,10 @@ namespace {
 
 using namespace sx::web;
 
-std::string U8(UnicodeStringView text) { return plat::ToUtf8(text); }
+std::string U8(UnicodeStringView text)
+{
+    return plat::ToUtf8(text);
+}
 
 TEST(WebScan, PositionsCountFromOneAndNeverReadPastTheEnd)
 {
@@ -24,14 +27,14 @@ TEST(WebScan, PositionsCountFromOneAndNeverReadPastTheEnd)
     EXPECT_EQ(Find(u"", u"<"), 0);
 
     EXPECT_EQ(U8(Window(text, 3, 2)), "<c");
-    EXPECT_EQ(U8(Window(text, 5, 100)), "d<");   // shorter at the end
-    EXPECT_EQ(U8(Window(text, 7, 5)), "");       // just past the end
+    EXPECT_EQ(U8(Window(text, 5, 100)), "d<"); // shorter at the end
+    EXPECT_EQ(U8(Window(text, 7, 5)), "");     // just past the end
     EXPECT_EQ(U8(Window(text, 1000, 5)), "");
-    EXPECT_EQ(U8(Window(text, 0, 2)), "ab");     // below 1 counts as 1
+    EXPECT_EQ(U8(Window(text, 0, 2)), "ab"); // below 1 counts as 1
     EXPECT_EQ(U8(Window(text, 2, 0)), "");
 
     EXPECT_EQ(U8(UpTo(text, u"<")), "ab");
-    EXPECT_EQ(U8(UpTo(text, u"x")), "ab<cd<");   // the whole text without one
+    EXPECT_EQ(U8(UpTo(text, u"x")), "ab<cd<"); // the whole text without one
     EXPECT_TRUE(Holds(text, u"cd"));
     EXPECT_FALSE(Holds(text, u""));
 }
@@ -46,7 +49,7 @@ TEST(WebScan, AMarkedMatchLetsTheNextFindReachTheFollowingOne)
     EXPECT_EQ(Find(page, u">著者<"), 6);
     MarkUsed(page, 6);
     EXPECT_EQ(Find(page, u">著者<"), 0);
-    MarkUsed(page, 0);      // out of range: nothing
+    MarkUsed(page, 0); // out of range: nothing
     MarkUsed(page, 100);
     EXPECT_EQ(U8(page), "_著者<一_著者<二");
 }
@@ -74,8 +77,7 @@ TEST(WebCleanup, StepsTurnTextsAsTheMarkersExpect)
         {"ampersand entity kept, encoded tag", strip, u"&amp;&lt;b&gt;", u"&amp;\uFF1Cb\uFF1E"},
         {"capital anchor only with its blank", strip, u"x </A>y</A>z<A>", u"xy</A>z<A>"},
         {"plain tags go, tags with attributes stay", strip,
-         u"<tr><th class=\"l\">L</th><td>V</td></tr><br /><h2>H</h2>",
-         u"<th class=\"l\">LVH"},
+         u"<tr><th class=\"l\">L</th><td>V</td></tr><br /><h2>H</h2>", u"<th class=\"l\">LVH"},
         {"entities", strip, u"a&nbsp;b&rsquo;c&#38;d", u"abcd"},
         {"a strong formed by a removal goes too", strip, u"<str<strong>ong>x</strong>", u"x"},
         {"a closing tag formed by an opening one's removal", strip, u"</<span>span>x", u"x"},
@@ -122,13 +124,9 @@ TEST(WebCleanup, OnePassRemovalGivesWhatRepeatedFirstRemovalGives)
         UnicodeString part;
     };
     const Case cases[] = {
-        {u"ababa", u"aba"},           // overlapping occurrences: the first wins
-        {u"aabab", u"ab"},
-        {u"aaabbb", u"ab"},           // each removal forms the next
-        {u"<t<td>d><td>", u"<td>"},
-        {u"xyz", u"q"},
-        {u"", u"a"},
-        {u"abcabc", u"abc"},
+        {u"ababa", u"aba"},                             // overlapping occurrences: the first wins
+        {u"aabab", u"ab"},          {u"aaabbb", u"ab"}, // each removal forms the next
+        {u"<t<td>d><td>", u"<td>"}, {u"xyz", u"q"},     {u"", u"a"}, {u"abcabc", u"abc"},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(U8(DeleteEvery(c.text, c.part)), U8(RemoveFirstRepeatedly(c.text, c.part))) << U8(c.text);
@@ -139,14 +137,17 @@ TEST(WebCleanup, OnePassRemovalGivesWhatRepeatedFirstRemovalGives)
     EXPECT_EQ(U8(ReplaceEvery(u"aXb", u"X", u"XX")), "aXb"); // would never end: refused
 
     const UnicodeString pairs[] = {
-        u"<str<strong>ong>a</str</strong>ong>", u"</<strong>strong><<strong>/strong>", u"<span></span>x<span>",
-        u"<</p>p>y</<p>p>", u"plain",
+        u"<str<strong>ong>a</str</strong>ong>",
+        u"</<strong>strong><<strong>/strong>",
+        u"<span></span>x<span>",
+        u"<</p>p>y</<p>p>",
+        u"plain",
     };
     for (const UnicodeString& text : pairs) {
         EXPECT_EQ(U8(StripHtmlTags(text)),
-                  U8(AlternateRemoval(AlternateRemoval(AlternateRemoval(text, u"<strong>", u"</strong>"),
-                                                       u"<span>", u"</span>"),
-                                      u"</p>", u"<p>")))
+                  U8(AlternateRemoval(
+                      AlternateRemoval(AlternateRemoval(text, u"<strong>", u"</strong>"), u"<span>", u"</span>"),
+                      u"</p>", u"<p>")))
             << U8(text);
     }
 }

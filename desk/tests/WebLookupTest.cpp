@@ -25,10 +25,13 @@
 namespace {
 
 using namespace sx::web;
-using sx::testing::ReplayServer;
 using plat::testing::EnvGuard;
+using sx::testing::ReplayServer;
 
-std::string U8(UnicodeStringView text) { return plat::ToUtf8(text); }
+std::string U8(UnicodeStringView text)
+{
+    return plat::ToUtf8(text);
+}
 
 constexpr const char16_t* kMaintenance = u"現在NDL-OPACはメンテナンス中の為利用できません！";
 constexpr const char16_t* kNoLink = u"書誌へのリンクが見つかりません！";
@@ -39,21 +42,27 @@ struct NamedField {
     const char* name;
     Field field;
 };
-#define WEB_FIELD(f) NamedField{#f, &WebBookData::f}
+#define WEB_FIELD(f)                                                                                                   \
+    NamedField                                                                                                         \
+    {                                                                                                                  \
+#f, &WebBookData::f                                                                                            \
+    }
 const NamedField kFields[] = {
-    WEB_FIELD(Title), WEB_FIELD(TitleRest), WEB_FIELD(TitleReading), WEB_FIELD(TitleReadingRest),
-    WEB_FIELD(Series), WEB_FIELD(Author1), WEB_FIELD(Author2), WEB_FIELD(Author3), WEB_FIELD(Author4),
-    WEB_FIELD(AuthorReading1), WEB_FIELD(AuthorReading2), WEB_FIELD(AuthorReading3), WEB_FIELD(AuthorReading4),
-    WEB_FIELD(CreatorPage1), WEB_FIELD(CreatorPage2), WEB_FIELD(CreatorPage3), WEB_FIELD(CreatorPage4),
-    WEB_FIELD(CreatorId1), WEB_FIELD(CreatorId2), WEB_FIELD(CreatorId3), WEB_FIELD(CreatorId4),
-    WEB_FIELD(NiiIsbn), WEB_FIELD(NdlTitle), WEB_FIELD(NdlSubtitle), WEB_FIELD(NdlSeries), WEB_FIELD(NdlAuthor1),
-    WEB_FIELD(NdlAuthor2), WEB_FIELD(NdlAuthor3), WEB_FIELD(NdlIsbn), WEB_FIELD(Publisher), WEB_FIELD(PublishDate),
-    WEB_FIELD(Pages), WEB_FIELD(BookSize), WEB_FIELD(OriginalTitle), WEB_FIELD(Price), WEB_FIELD(ClassNumber),
-    WEB_FIELD(NdcHeading), WEB_FIELD(Volume), WEB_FIELD(Edition), WEB_FIELD(Subject1), WEB_FIELD(Subject2),
-    WEB_FIELD(Subject3), WEB_FIELD(Subject4), WEB_FIELD(TableOfContents), WEB_FIELD(BookDescription),
-    WEB_FIELD(Summary), WEB_FIELD(Note), WEB_FIELD(JpNumber), WEB_FIELD(NdlItemNumber), WEB_FIELD(PublishPlace),
-    WEB_FIELD(NsMarcNumber), WEB_FIELD(Ndlc), WEB_FIELD(Audience), WEB_FIELD(MaterialKind), WEB_FIELD(Language),
-    WEB_FIELD(OriginalLanguage), WEB_FIELD(NdcText), WEB_FIELD(AltTitle),
+    WEB_FIELD(Title),           WEB_FIELD(TitleRest),      WEB_FIELD(TitleReading),   WEB_FIELD(TitleReadingRest),
+    WEB_FIELD(Series),          WEB_FIELD(Author1),        WEB_FIELD(Author2),        WEB_FIELD(Author3),
+    WEB_FIELD(Author4),         WEB_FIELD(AuthorReading1), WEB_FIELD(AuthorReading2), WEB_FIELD(AuthorReading3),
+    WEB_FIELD(AuthorReading4),  WEB_FIELD(CreatorPage1),   WEB_FIELD(CreatorPage2),   WEB_FIELD(CreatorPage3),
+    WEB_FIELD(CreatorPage4),    WEB_FIELD(CreatorId1),     WEB_FIELD(CreatorId2),     WEB_FIELD(CreatorId3),
+    WEB_FIELD(CreatorId4),      WEB_FIELD(NiiIsbn),        WEB_FIELD(NdlTitle),       WEB_FIELD(NdlSubtitle),
+    WEB_FIELD(NdlSeries),       WEB_FIELD(NdlAuthor1),     WEB_FIELD(NdlAuthor2),     WEB_FIELD(NdlAuthor3),
+    WEB_FIELD(NdlIsbn),         WEB_FIELD(Publisher),      WEB_FIELD(PublishDate),    WEB_FIELD(Pages),
+    WEB_FIELD(BookSize),        WEB_FIELD(OriginalTitle),  WEB_FIELD(Price),          WEB_FIELD(ClassNumber),
+    WEB_FIELD(NdcHeading),      WEB_FIELD(Volume),         WEB_FIELD(Edition),        WEB_FIELD(Subject1),
+    WEB_FIELD(Subject2),        WEB_FIELD(Subject3),       WEB_FIELD(Subject4),       WEB_FIELD(TableOfContents),
+    WEB_FIELD(BookDescription), WEB_FIELD(Summary),        WEB_FIELD(Note),           WEB_FIELD(JpNumber),
+    WEB_FIELD(NdlItemNumber),   WEB_FIELD(PublishPlace),   WEB_FIELD(NsMarcNumber),   WEB_FIELD(Ndlc),
+    WEB_FIELD(Audience),        WEB_FIELD(MaterialKind),   WEB_FIELD(Language),       WEB_FIELD(OriginalLanguage),
+    WEB_FIELD(NdcText),         WEB_FIELD(AltTitle),
 };
 #undef WEB_FIELD
 
@@ -73,7 +82,10 @@ WebBookData Filled(const std::function<void(WebBookData&)>& fill)
 }
 
 // A text as it comes out when Shift-JIS bytes are decoded as UTF-8.
-UnicodeString AsMisread(UnicodeStringView text) { return plat::FromUtf8(plat::Utf16ToCp932(text)); }
+UnicodeString AsMisread(UnicodeStringView text)
+{
+    return plat::FromUtf8(plat::Utf16ToCp932(text));
+}
 
 // A loopback port with nothing listening on it.
 int ClosedPort()
@@ -94,9 +106,8 @@ int ClosedPort()
 class WebLookupTest : public sx::testing::ProgramFixture {
 protected:
     WebLookupTest()
-        : m_hosts("SHELVIX_HTTP_HOSTS", "https://ndl.shelvix.example=" + ndl.Base() +
-                                            ",https://nii.shelvix.example=" + nii.Base() +
-                                            ",https://calil.shelvix.example=" + calil.Base() +
+        : m_hosts("SHELVIX_HTTP_HOSTS", "https://ndl.shelvix.example=" + ndl.Base() + ",https://nii.shelvix.example=" +
+                                            nii.Base() + ",https://calil.shelvix.example=" + calil.Base() +
                                             ",http://plain.shelvix.example=" + plain.Base())
     {
         WebFetchOptions().connectTimeoutSeconds = 1;
@@ -209,7 +220,7 @@ TEST_F(WebLookupTest, NdlLookupCases)
         const char* name;
         const char* isbn;
         const char* listCase;
-        const char* detailTarget;   // routed when not empty
+        const char* detailTarget; // routed when not empty
         const char* detailCase;
         int result;
         std::vector<std::string> messages;
@@ -217,10 +228,22 @@ TEST_F(WebLookupTest, NdlLookupCases)
         std::vector<std::string> targets;
     };
     const Case cases[] = {
-        {"normal book", "9784101010014", "ndl-list-normal.http", kRecord12345, "ndl-book-normal.http", 1, {},
-         NdlNormal(), {"/api/openurl?isbn=9784101010014", kRecord12345}},
-        {"series and several authors", "978-4-00-310101-8", "ndl-list-series.http",
-         "/books/R100000002-I000020000-00", "ndl-book-series.http", 1, {},
+        {"normal book",
+         "9784101010014",
+         "ndl-list-normal.http",
+         kRecord12345,
+         "ndl-book-normal.http",
+         1,
+         {},
+         NdlNormal(),
+         {"/api/openurl?isbn=9784101010014", kRecord12345}},
+        {"series and several authors",
+         "978-4-00-310101-8",
+         "ndl-list-series.http",
+         "/books/R100000002-I000020000-00",
+         "ndl-book-series.http",
+         1,
+         {},
          Filled([](WebBookData& d) {
              d.NdlTitle = u"こころ";
              d.NdlSeries = u"岩波文庫;緑11-1";
@@ -232,24 +255,63 @@ TEST_F(WebLookupTest, NdlLookupCases)
              d.BookSize = u"15cm";
              d.OriginalTitle = u"Kokoro";
              d.Note = u"原タイトル:Kokoro";
-             d.Subject2 = u"夏目漱石";   // the first subject is too long to be one
+             d.Subject2 = u"夏目漱石"; // the first subject is too long to be one
              d.Language = u"日本語";
              d.NdlItemNumber = u"000020000";
          }),
          {"/api/openurl?isbn=9784003101018", "/books/R100000002-I000020000-00"}},
-        {"no hit", "9784101010014", "ndl-list-nohit.http", "", "", -3, {U8(kNoLink)}, {},
+        {"no hit",
+         "9784101010014",
+         "ndl-list-nohit.http",
+         "",
+         "",
+         -3,
+         {U8(kNoLink)},
+         {},
          {"/api/openurl?isbn=9784101010014"}},
-        {"maintenance", "9784101010014", "ndl-maintenance.http", "", "", -2, {U8(kMaintenance)}, {},
+        {"maintenance",
+         "9784101010014",
+         "ndl-maintenance.http",
+         "",
+         "",
+         -2,
+         {U8(kMaintenance)},
+         {},
          {"/api/openurl?isbn=9784101010014"}},
-        {"error status with a body", "9784101010014", "ndl-error-body.http", "", "", -3, {U8(kNoLink)}, {},
+        {"error status with a body",
+         "9784101010014",
+         "ndl-error-body.http",
+         "",
+         "",
+         -3,
+         {U8(kNoLink)},
+         {},
          {"/api/openurl?isbn=9784101010014"}},
-        {"error status with an empty body", "9784101010014", "ndl-error-empty.http", "", "", -1, {}, {},
+        {"error status with an empty body",
+         "9784101010014",
+         "ndl-error-empty.http",
+         "",
+         "",
+         -1,
+         {},
+         {},
          {"/api/openurl?isbn=9784101010014"}},
-        {"record page not there", "9784101010014", "ndl-list-normal.http", "", "", -6, {},
+        {"record page not there",
+         "9784101010014",
+         "ndl-list-normal.http",
+         "",
+         "",
+         -6,
+         {},
          Filled([](WebBookData& d) { d.NdlItemNumber = u"000012345"; }),
          {"/api/openurl?isbn=9784101010014", kRecord12345}},
-        {"record page cut off mid-row", "9784101010014", "ndl-list-normal.http", kRecord12345,
-         "ndl-book-cut.http", 1, {},
+        {"record page cut off mid-row",
+         "9784101010014",
+         "ndl-list-normal.http",
+         kRecord12345,
+         "ndl-book-cut.http",
+         1,
+         {},
          Filled([](WebBookData& d) {
              d.NdlTitle = u"吾輩は猫である";
              d.NdlAuthor1 = u"夏目，漱石；1867-1916";
@@ -258,15 +320,25 @@ TEST_F(WebLookupTest, NdlLookupCases)
              d.NdlItemNumber = u"000012345";
          }),
          {"/api/openurl?isbn=9784101010014", kRecord12345}},
-        {"marker at the very end", "9784101010014", "ndl-list-normal.http", kRecord12345, "ndl-book-end.http", 1,
+        {"marker at the very end",
+         "9784101010014",
+         "ndl-list-normal.http",
+         kRecord12345,
+         "ndl-book-end.http",
+         1,
          {},
          Filled([](WebBookData& d) {
              d.NdlTitle = u"坊っちゃん";
              d.NdlItemNumber = u"000012345";
          }),
          {"/api/openurl?isbn=9784101010014", kRecord12345}},
-        {"record page in Shift-JIS", "9784101010014", "ndl-list-normal.http", kRecord12345,
-         "ndl-book-sjis.http", 0, {},
+        {"record page in Shift-JIS",
+         "9784101010014",
+         "ndl-list-normal.http",
+         kRecord12345,
+         "ndl-book-sjis.http",
+         0,
+         {},
          Filled([](WebBookData& d) {
              d.NdlIsbn = u"978-4-10-101001-4";
              d.Ndlc = u"KH313";
@@ -318,8 +390,8 @@ WebBookData NiiNormal()
         d.OriginalLanguage = u"英語";
         d.JpNumber = u"JP20451234";
         d.NdlItemNumber = u"000012345";
-        d.BookDescription = UnicodeString(u"中学教師苦沙弥先生の書斎に集まる明治の俗物紳士達の語る珍談・奇譚。") +
-                            kFromBookDatabase;
+        d.BookDescription =
+            UnicodeString(u"中学教師苦沙弥先生の書斎に集まる明治の俗物紳士達の語る珍談・奇譚。") + kFromBookDatabase;
         d.TableOfContents = UnicodeString(u"一／二／三") + kFromBookDatabase;
     });
 }
@@ -337,9 +409,18 @@ TEST_F(WebLookupTest, NiiLookupCases)
         std::vector<std::string> targets;
     };
     const Case cases[] = {
-        {"normal book by number", "20451234", true, "nii-book-normal.http", 1, NiiNormal(),
+        {"normal book by number",
+         "20451234",
+         true,
+         "nii-book-normal.http",
+         1,
+         NiiNormal(),
          {kNiiByNumber, "/creator/DA00000001.html"}},
-        {"series and several authors by ISBN", "978-4-00-310101-8", false, "nii-book-series.http", 1,
+        {"series and several authors by ISBN",
+         "978-4-00-310101-8",
+         false,
+         "nii-book-series.http",
+         1,
          Filled([](WebBookData& d) {
              d.Title = u"こころ";
              d.TitleReading = u"ココロ";
@@ -350,7 +431,7 @@ TEST_F(WebLookupTest, NiiLookupCases)
              d.Author4 = u"佐藤\u3000一郎";
              d.AuthorReading1 = u"ナツメ\u3000ソウセキ";
              d.AuthorReading2 = u"ヤマダ\u3000タロウ";
-             d.AuthorReading3 = u"スズキ\u3000ハナコ";   // the fourth person page is not there
+             d.AuthorReading3 = u"スズキ\u3000ハナコ"; // the fourth person page is not there
              d.CreatorPage1 = u"https://nii.shelvix.example/creator/DA00000001.html";
              d.CreatorPage2 = u"https://nii.shelvix.example/creator/DA00000003.html";
              d.CreatorPage3 = u"https://nii.shelvix.example/creator/DA00000004.html";
@@ -375,23 +456,40 @@ TEST_F(WebLookupTest, NiiLookupCases)
         {"maintenance", "9784101010014", false, "nii-maintenance.http", 0, {}, {kNiiNormalIsbn}},
         {"error status with a body", "20451234", true, "nii-error-body.http", 0, {}, {kNiiByNumber}},
         {"error status with an empty body", "20451234", true, "nii-error-empty.http", -1, {}, {kNiiByNumber}},
-        {"page cut off mid-row", "20451234", true, "nii-book-cut.http", 1,
+        {"page cut off mid-row",
+         "20451234",
+         true,
+         "nii-book-cut.http",
+         1,
          Filled([](WebBookData& d) {
              d.Title = u"吾輩は";
              d.BookDescription = NiiNormal().BookDescription;
              d.TableOfContents = NiiNormal().TableOfContents;
          }),
          {kNiiByNumber}},
-        {"marker at the very end", "20451234", true, "nii-book-end.http", 1,
-         Filled([](WebBookData& d) { d.Title = u"坊っちゃん"; }), {kNiiByNumber}},
-        {"page in Shift-JIS", "20451234", true, "nii-book-sjis.http", 0,
+        {"marker at the very end",
+         "20451234",
+         true,
+         "nii-book-end.http",
+         1,
+         Filled([](WebBookData& d) { d.Title = u"坊っちゃん"; }),
+         {kNiiByNumber}},
+        {"page in Shift-JIS",
+         "20451234",
+         true,
+         "nii-book-sjis.http",
+         0,
          Filled([](WebBookData& d) {
              d.NiiIsbn = u"9784101010014";
-             d.BookDescription = AsMisread(u"中学教師苦沙弥先生の書斎に集まる明治の俗物紳士達の語る珍談・奇譚。") +
-                                 kFromBookDatabase;
+             d.BookDescription =
+                 AsMisread(u"中学教師苦沙弥先生の書斎に集まる明治の俗物紳士達の語る珍談・奇譚。") + kFromBookDatabase;
          }),
          {kNiiByNumber}},
-        {"person pages off the site are not fetched", "20451234", true, "nii-book-bad-paths.http", 1,
+        {"person pages off the site are not fetched",
+         "20451234",
+         true,
+         "nii-book-bad-paths.http",
+         1,
          Filled([](WebBookData& d) {
              d.Title = u"坊っちゃん";
              d.Author1 = u"一";
@@ -477,13 +575,12 @@ TEST_F(WebLookupTest, TheCatalogueFillsOnlyWhatTheNationalLibraryLeftEmpty)
     const WebBookData nii = NiiNormal();
     for (Field f : {&WebBookData::Title, &WebBookData::TitleRest, &WebBookData::TitleReading,
                     &WebBookData::TitleReadingRest, &WebBookData::Author1, &WebBookData::AuthorReading1,
-                    &WebBookData::CreatorPage1, &WebBookData::CreatorId1, &WebBookData::NiiIsbn,
-                    &WebBookData::Edition, &WebBookData::OriginalLanguage, &WebBookData::BookDescription,
-                    &WebBookData::TableOfContents})
+                    &WebBookData::CreatorPage1, &WebBookData::CreatorId1, &WebBookData::NiiIsbn, &WebBookData::Edition,
+                    &WebBookData::OriginalLanguage, &WebBookData::BookDescription, &WebBookData::TableOfContents})
         expected.*f = nii.*f;
     // Publisher, date, pages, size, language and the number stay the national library's.
     ExpectData(expected);
-    EXPECT_FALSE(WebData().ClassNumber.empty());   // so the registration asks no further
+    EXPECT_FALSE(WebData().ClassNumber.empty()); // so the registration asks no further
     ExpectRequests(ndl, {"/api/openurl?isbn=9784101010014", kRecord12345});
     ExpectRequests(this->nii, {kNiiByNumber, "/creator/DA00000001.html"});
     ExpectRequests(calil, {});
@@ -503,7 +600,7 @@ TEST_F(WebLookupTest, WithoutANumberTheCatalogueIsAskedByIsbnAndTheHoldingsServi
     EXPECT_EQ(LookupCalilBook(u"9784003101018"), 1);
 
     EXPECT_EQ(U8(WebData().Title), "こころ");
-    EXPECT_EQ(U8(WebData().Publisher), "岩波書店");   // the national library's
+    EXPECT_EQ(U8(WebData().Publisher), "岩波書店"); // the national library's
     EXPECT_EQ(U8(WebData().PublishDate), "1927");
     EXPECT_EQ(U8(WebData().Series), "岩波文庫");
     EXPECT_EQ(U8(WebData().NdlItemNumber), "000020000");
@@ -517,7 +614,7 @@ TEST_F(WebLookupTest, AFailedLookupByNumberIsRepeatedByIsbn)
 {
     ndl.Route("/api/openurl?isbn=9784101010014", "ndl-list-normal.http");
     ndl.Route(kRecord12345, "ndl-book-normal.http");
-    nii.Route(kNiiNormalIsbn, "nii-book-normal.http");   // nothing under the number
+    nii.Route(kNiiNormalIsbn, "nii-book-normal.http"); // nothing under the number
 
     const WebLookupResults results = LookupNdlThenNii(u"9784101010014");
     EXPECT_EQ(results.ndl, 1);
@@ -535,14 +632,13 @@ TEST_F(WebLookupTest, SlowBrokenOrHostileAnswersFailSoftWithinTheBound)
         ReplayServer* server;
         std::string target;
         std::function<int()> lookup;
-        const char* movedCase;     // what the redirect within the scheme reaches
+        const char* movedCase; // what the redirect within the scheme reaches
     };
     const Service services[] = {
         {"ndl", &ndl, "/api/openurl?isbn=9784101010014", [] { return LookupNdlBook(u"9784101010014"); },
          "ndl-list-normal.http"},
         {"nii", &nii, kNiiByNumber, [] { return LookupNiiBook(u"20451234", true); }, "nii-book-normal.http"},
-        {"calil", &calil, "/book/9784003101018", [] { return LookupCalilBook(u"9784003101018"); },
-         "calil-normal.http"},
+        {"calil", &calil, "/book/9784003101018", [] { return LookupCalilBook(u"9784003101018"); }, "calil-normal.http"},
     };
     ndl.Route(kRecord12345, "ndl-book-normal.http");
     nii.Route("/creator/DA00000001.html", "nii-person-DA00000001.http");
@@ -552,8 +648,8 @@ TEST_F(WebLookupTest, SlowBrokenOrHostileAnswersFailSoftWithinTheBound)
 
     struct Fault {
         const char* name;
-        const char* caseFile;   // empty: the service's port is closed
-        int cause;              // what the fetch underneath reports: curl's code, or -1 for a refusal
+        const char* caseFile; // empty: the service's port is closed
+        int cause;            // what the fetch underneath reports: curl's code, or -1 for a refusal
     };
     const Fault faults[] = {
         {"slow answer", "fault-slow.http", 28},
@@ -634,10 +730,8 @@ TEST_F(WebLookupTest, KeysNeverChangeThePathAskedFor)
         const char* key;
     };
     const Case cases[] = {
-        {"978/../4?a=1&b#c", "97841"},
-        {"9784101010014/../../admin", "9784101010014"},
-        {"97841?isbn=1&x=2", "978411X2"},
-        {"..%2F..%2F9784#x", "229784X"},
+        {"978/../4?a=1&b#c", "97841"},          {"9784101010014/../../admin", "9784101010014"},
+        {"97841?isbn=1&x=2", "978411X2"},       {"..%2F..%2F9784#x", "229784X"},
         {"978-4-00-310101-x", "978400310101X"},
     };
     for (const Case& c : cases) {

@@ -14,7 +14,10 @@ namespace {
 
 using namespace sx::web;
 
-std::string U8(UnicodeStringView text) { return plat::ToUtf8(text); }
+std::string U8(UnicodeStringView text)
+{
+    return plat::ToUtf8(text);
+}
 
 class WebParseTest : public sx::testing::ProgramFixture {
 protected:
@@ -62,7 +65,7 @@ TEST_F(WebParseTest, SummaryRepeatsContentsByLengthOrAnEarlyHead)
     const Case cases[] = {
         {u"", u"x", 0},
         {u"x", u"", 0},
-        {UnicodeString(200, u'目'), UnicodeString(200, u'要'), 1},   // equal lengths
+        {UnicodeString(200, u'目'), UnicodeString(200, u'要'), 1},    // equal lengths
         {contents, u"abcd" + contents.substr(0, 10) + u"zz", 1},      // from its fifth character
         {contents, u"abcdefghi" + contents.substr(0, 10) + u"zz", 0}, // from its tenth
         {contents, contents.substr(0, 10) + u"!", 1},                 // from its first
@@ -145,8 +148,7 @@ TEST_F(WebParseTest, NdlRecordRowsAsTheyStand)
              EXPECT_EQ(U8(d.NdlAuthor2), "");
              EXPECT_EQ(U8(d.NdlAuthor3), "");
          }},
-        {"headings over https are not headings",
-         u"<th>著者標目<ahref=https://a/1>夏目<th>", 0,
+        {"headings over https are not headings", u"<th>著者標目<ahref=https://a/1>夏目<th>", 0,
          [](const WebBookData& d) { EXPECT_EQ(U8(d.NdlAuthor1), ""); }},
         {"plain author rows cut before their role",
          u"<th>著者<ahref=https://s/1>山田太郎著<th>著者<ahref=https://s/2>鈴木花子編<th>", 0,
@@ -177,8 +179,7 @@ TEST_F(WebParseTest, NdlRecordRowsAsTheyStand)
          [](const WebBookData& d) { EXPECT_EQ(U8(d.PublishDate), "1927"); }},
         {"price without a yen sign or a closing tag", u"<th>価格1200", 0,
          [](const WebBookData& d) { EXPECT_EQ(U8(d.Price), "1200"); }},
-        {"an ISBN row at the very end", u"<th>ISBN", 0,
-         [](const WebBookData& d) { EXPECT_EQ(U8(d.NdlIsbn), ""); }},
+        {"an ISBN row at the very end", u"<th>ISBN", 0, [](const WebBookData& d) { EXPECT_EQ(U8(d.NdlIsbn), ""); }},
     };
     for (const PageCase& c : cases) {
         ResetWebFields();
@@ -219,7 +220,7 @@ TEST_F(WebParseTest, CalilValueAfterTheFirstNdc)
     const Case cases[] = {
         {u"<th>NDC</th><td> 913.6 </td>", 1, u"913.6"},
         {u"<th>NDC</th><td>913.6\tx</td>", 1, u"913.6"},
-        {u"<th>NDC</th><td> 913.612345678</td>", 1, u"913.612345"},    // cut to ten units
+        {u"<th>NDC</th><td> 913.612345678</td>", 1, u"913.612345"},       // cut to ten units
         {u"<script>NDC=1;var a=\"<b> xyz\"</script>", 1, u"xyz\"</scri"}, // whatever follows the first one
         {u"<th>NDC</th><td", -2, u"keep"},
         {u"NDC", -2, u"keep"},

@@ -29,7 +29,7 @@ constexpr int kGrades = 3;
 constexpr int kClasses = 10;
 
 const char16_t* const kWords[] = {u"図書館", u"物語", u"歴史", u"科学", u"宇宙", u"動物", u"植物", u"音楽",
-                                  u"数学", u"日本", u"世界", u"地図", u"料理", u"昆虫", u"恐竜", u"鉄道"};
+                                  u"数学",   u"日本", u"世界", u"地図", u"料理", u"昆虫", u"恐竜", u"鉄道"};
 const char16_t* const kClassTexts[] = {u"913.6", u"E", u"K913", u"486", u"210.1", u"007", u"440", u"C726", u""};
 const char16_t* const kFamily[] = {u"山田", u"佐藤", u"鈴木", u"高橋", u"田中", u"伊藤", u"渡辺", u"中村"};
 const char16_t* const kGiven[] = {u"太郎", u"花子", u"一郎", u"美咲", u"健太", u"陽子"};
@@ -56,8 +56,7 @@ UnicodeString ShortRecordText(int n)
     const int group = (n - 1) / 10;
     if ((n - 1) % 10 < 2)
         text += u",$R" + plat::IntToStrZ(group % 100000, 5) + u",$r" + plat::IntToStrZ((n - 1) % 10 + 1, 5);
-    text += u",$T" + UnicodeString(kWords[n % 16]) + u"の" + kWords[(n / 16) % 16] + u" " + plat::IntToStr(n) +
-            u",$$";
+    text += u",$T" + UnicodeString(kWords[n % 16]) + u"の" + kWords[(n / 16) % 16] + u" " + plat::IntToStr(n) + u",$$";
     return text;
 }
 
@@ -103,25 +102,26 @@ int WriteUsers(const LendingTreeSize& size)
         const int classNumber = (i / kGrades) % kClasses + 1;
         const int seat = i / (kGrades * kClasses) + 1;
         const UnicodeString number = TreePupilNumber(i);
-        const int err = WriteUser(1, number,
-                                  {u"0,1", u"1," + number, u"2,0", u"3,1", u"4," + plat::IntToStr(grade),
-                                   u"5," + plat::IntToStr(classNumber), u"6," + plat::IntToStr(seat),
-                                   u"7," + Name(i) + u"／ヤマダ",
-                                   plat::IntToStr(10 + grade) + u"," + plat::IntToStr(classNumber) + u"," +
-                                       plat::IntToStr(seat)});
+        const int err =
+            WriteUser(1, number,
+                      {u"0,1", u"1," + number, u"2,0", u"3,1", u"4," + plat::IntToStr(grade),
+                       u"5," + plat::IntToStr(classNumber), u"6," + plat::IntToStr(seat), u"7," + Name(i) + u"／ヤマダ",
+                       plat::IntToStr(10 + grade) + u"," + plat::IntToStr(classNumber) + u"," + plat::IntToStr(seat)});
         if (err != 0)
             return err;
     }
     for (int j = 0; j < counts.staff; ++j) {
         const UnicodeString number = TreeStaffNumber(j);
-        if (const int err = WriteUser(2, number, {u"0,1", u"1," + number, u"2,0", u"3,2",
-                                                  u"4," + plat::IntToStr(j % 9), u"7," + Name(j + 3)}))
+        if (const int err =
+                WriteUser(2, number,
+                          {u"0,1", u"1," + number, u"2,0", u"3,2", u"4," + plat::IntToStr(j % 9), u"7," + Name(j + 3)}))
             return err;
     }
     for (int k = 0; k < counts.general; ++k) {
         const UnicodeString number = TreeGeneralNumber(k);
-        if (const int err = WriteUser(3, number, {u"0,1", u"1," + number, u"2,0", u"3,3", u"7," + Name(k + 5),
-                                                  u"8,東京都", u"9,03-0000-" + plat::IntToStrZ(k, 4)}))
+        if (const int err = WriteUser(3, number,
+                                      {u"0,1", u"1," + number, u"2,0", u"3,3", u"7," + Name(k + 5), u"8,東京都",
+                                       u"9,03-0000-" + plat::IntToStrZ(k, 4)}))
             return err;
     }
     return 0;
@@ -137,8 +137,14 @@ UnicodeString TreePupilNumber(int i)
     return u"1123" + plat::IntToStrZ(entry, 2) + plat::IntToStrZ(i / kGrades + 1, 4);
 }
 
-UnicodeString TreeStaffNumber(int j) { return u"2123" + plat::IntToStrZ(0, 2) + plat::IntToStrZ(j + 1, 4); }
-UnicodeString TreeGeneralNumber(int k) { return u"3123" + plat::IntToStrZ(0, 2) + plat::IntToStrZ(k + 1, 4); }
+UnicodeString TreeStaffNumber(int j)
+{
+    return u"2123" + plat::IntToStrZ(0, 2) + plat::IntToStrZ(j + 1, 4);
+}
+UnicodeString TreeGeneralNumber(int k)
+{
+    return u"3123" + plat::IntToStrZ(0, 2) + plat::IntToStrZ(k + 1, 4);
+}
 
 LendingTreeCounts TreeUserCounts(const LendingTreeSize& size)
 {

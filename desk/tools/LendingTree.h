@@ -9,9 +9,9 @@
 namespace sx::desk {
 
 struct LendingTreeSize {
-    int titles = 100000;        // accession numbers 1 to titles
-    int users = 1000;           // nine in ten pupils, then staff, then general users
-    int lockMode = 0;           // line 3 of the system settings
+    int titles = 100000; // accession numbers 1 to titles
+    int users = 1000;    // nine in ten pupils, then staff, then general users
+    int lockMode = 0;    // line 3 of the system settings
 };
 
 // Pupil i (0-based) of the tree, staff j, general user k: their user numbers.

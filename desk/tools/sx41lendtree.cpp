@@ -11,11 +11,10 @@
 
 namespace {
 
-constexpr const char* kUsage =
-    "usage: sx41lendtree [--titles N] [--users N] [--lock-mode M] [--] DATA-DRIVE-FOLDER\n"
-    "Lays out a lending tree in DATA-DRIVE-FOLDER (created when missing): the default\n"
-    "settings of school 123, N titles (100000) and N users (1000). Drive C is\n"
-    "$SHELVIX_DRIVE_C when set, else $XDG_DATA_HOME/shelvix/C.\n";
+constexpr const char* kUsage = "usage: sx41lendtree [--titles N] [--users N] [--lock-mode M] [--] DATA-DRIVE-FOLDER\n"
+                               "Lays out a lending tree in DATA-DRIVE-FOLDER (created when missing): the default\n"
+                               "settings of school 123, N titles (100000) and N users (1000). Drive C is\n"
+                               "$SHELVIX_DRIVE_C when set, else $XDG_DATA_HOME/shelvix/C.\n";
 
 bool Number(const char* text, int low, int high, int& value)
 {

@@ -127,7 +127,8 @@ void TMainForm::BuildSearchPage()
     Ekey0 = Make<vcl::TEdit>(Pkeybtn, u"Ekey0", 8, 52, 200, 24);
     Ekey0->SetReadOnly(true);
     Ekey0->OnChange = [this](vcl::TObject* s) { Ekey0Change(s); };
-    Lkeyinput = MakeLabel(Pkeybtn, u"Lkeyinput", u"キーボードから入力する時はここをクリックして下さい。", 8, 84, 356, 24);
+    Lkeyinput =
+        MakeLabel(Pkeybtn, u"Lkeyinput", u"キーボードから入力する時はここをクリックして下さい。", 8, 84, 356, 24);
     Lkeyinput->Font().SetColor(vcl::clBlue);
     Lkeyinput->OnClick = [this](vcl::TObject* s) { LkeyinputClick(s); };
 
@@ -138,7 +139,8 @@ void TMainForm::BuildSearchPage()
     Bimemode->SetCaption(u"キーボードモード");
     Bimemode->SetVisible(false);
     Bimemode->OnClick = [this](vcl::TObject* s) { BimemodeClick(s); };
-    Lkensakuexp2 = MakeLabel(Ptop, u"Lkensakuexp2", u"左のボタンをクリックすると入力モードが切り替わります。", 552, 138, 180, 44);
+    Lkensakuexp2 =
+        MakeLabel(Ptop, u"Lkensakuexp2", u"左のボタンをクリックすると入力モードが切り替わります。", 552, 138, 180, 44);
     Lkensakuexp2->SetWordWrap(true);
     Lkensakuexp2->SetVisible(false);
 
@@ -242,7 +244,7 @@ void TMainForm::BuildNewBooksPage()
     const char16_t* names[] = {u"BB00", u"BB01", u"BB02", u"BB03", u"BB04",
                                u"BB05", u"BB06", u"BB07", u"BB08", u"BB09"};
     const char16_t* captions[] = {u"総記", u"哲学", u"歴史", u"社会科学", u"自然科学",
-                                  u"技術", u"産業", u"芸術", u"言語", u"文学"};
+                                  u"技術", u"産業", u"芸術", u"言語",     u"文学"};
     for (int i = 0; i < 10; ++i)
         classButtons.push_back(MakeButton(Pnew, names[i], captions[i], 24 + (i % 5) * 140, 24 + (i / 5) * 60, 130, 50));
     BBkensaku1 = MakeButton(Pnew, u"BBkensaku1", u"図書検索", 744, 24, 126, 48);
@@ -373,8 +375,8 @@ bool TMainForm::StartUp()
 
     if (!m_settings.webOff && !m_settings.buildCheckOff && sx::kiosk::CheckNewerMenuBuild(m_settings) == 0 &&
         m_settings.newerBuild &&
-        vcl::Application->MessageBox(sx::kNotNewestQuestion, sx::kUpdateCaption, vcl::MB_YESNO | vcl::MB_ICONQUESTION) ==
-            vcl::IDYES) {
+        vcl::Application->MessageBox(sx::kNotNewestQuestion, sx::kUpdateCaption,
+                                     vcl::MB_YESNO | vcl::MB_ICONQUESTION) == vcl::IDYES) {
         sx::WriteLogLine(2, u"105", u"215", u"メニューアップデート実行", u"sx41info.exe");
         vcl::ShowMessage(sx::kCannotUpdateRunning);
         plat::OpenUrl(sx::DownloadAddress());

@@ -21,7 +21,7 @@ class TPanel;
 class TStatusBar;
 class TStringGrid;
 class TTimer;
-}
+} // namespace vcl
 
 inline constexpr const char16_t* kKioskCaption = u"ShelvixV4.1  インフォメーション";
 inline constexpr const char16_t* kMypageWriteProtected =
@@ -44,7 +44,7 @@ public:
     vcl::TLabel* Lver = nullptr;
     vcl::TLabel* Lupdate = nullptr;
     vcl::TBitBtn* BBclose = nullptr;
-    vcl::TPanel* Pacount = nullptr;      // the staff login the administrator switch asks for
+    vcl::TPanel* Pacount = nullptr; // the staff login the administrator switch asks for
     vcl::TEdit* Euser = nullptr;
     vcl::TEdit* Epass = nullptr;
 
@@ -68,7 +68,7 @@ public:
     vcl::TLabel* Lhitnum = nullptr;
     vcl::TLabel* Lsatu = nullptr;
     vcl::TPanel* Pgrid = nullptr;
-    vcl::TButton* Bkey = nullptr;        // the hidden template of the keys
+    vcl::TButton* Bkey = nullptr; // the hidden template of the keys
     vcl::TButton* Bdelall = nullptr;
     vcl::TButton* Bdelback = nullptr;
     vcl::TButton* Bspace = nullptr;
@@ -81,7 +81,7 @@ public:
 
     // The new-books page.
     vcl::TPanel* Pnew = nullptr;
-    std::vector<vcl::TBitBtn*> classButtons;   // BB00 .. BB09
+    std::vector<vcl::TBitBtn*> classButtons; // BB00 .. BB09
     vcl::TBitBtn* BBkensaku1 = nullptr;
     vcl::TBitBtn* BBkasi1 = nullptr;
     vcl::TBitBtn* BBmypage1 = nullptr;
@@ -90,7 +90,7 @@ public:
     // The lending page.
     vcl::TPanel* Pkasi = nullptr;
     vcl::TEdit* Ebarcode = nullptr;
-    std::vector<vcl::TLabel*> lendingLabels;   // Lkasi01 .. Lkasi14 but 06
+    std::vector<vcl::TLabel*> lendingLabels; // Lkasi01 .. Lkasi14 but 06
     vcl::TLabel* Ltoday = nullptr;
     vcl::TLabel* Lhenday = nullptr;
     vcl::TLabel* Lhendatemsg = nullptr;

@@ -6,7 +6,7 @@ namespace vcl {
 class TLabel;
 class TListBox;
 class TMemo;
-}
+} // namespace vcl
 
 class TMypageDialog : public vcl::TForm {
 public:

@@ -8,8 +8,8 @@ namespace {
 
 struct VariantCase {
     const char16_t* key;
-    const char16_t* half;   // MakeKanaKeyVariant
-    const char16_t* full;   // MakeKanaKeyVariant2
+    const char16_t* half; // MakeKanaKeyVariant
+    const char16_t* full; // MakeKanaKeyVariant2
 };
 
 TEST(KanaVariantsTest, BothVariantsOfEachKey)
@@ -39,9 +39,11 @@ TEST(KanaVariantsTest, BothVariantsOfEachKey)
         {u"ガギグゲゴザジズゼゾダヂヅデドバビブベボヴパピプペポ",
          u"ｶﾞｷﾞｸﾞｹﾞｺﾞｻﾞｼﾞｽﾞｾﾞｿﾞﾀﾞﾁﾞﾂﾞﾃﾞﾄﾞﾊﾞﾋﾞﾌﾞﾍﾞﾎﾞｳﾞﾊﾟﾋﾟﾌﾟﾍﾟﾎﾟ",
          u"ガギグゲゴザジズゼゾダヂヅデドバビブベボヴパピプペポ"},
-        {u"アイウエオカキクケコサシスセソタチツテトナニヌネノハヒフヘホマミムメモヤユヨラリルレロワヲンァィゥェォャュョッ",
+        {u"アイウエオカキクケコサシスセソタチツテトナニヌネノハヒフヘホマミムメモヤユヨラリルレロワヲンァィゥェォャュョ"
+         u"ッ",
          u"ｱｲｳｴｵｶｷｸｹｺｻｼｽｾｿﾀﾁﾂﾃﾄﾅﾆﾇﾈﾉﾊﾋﾌﾍﾎﾏﾐﾑﾒﾓﾔﾕﾖﾗﾘﾙﾚﾛﾜｦﾝｧｨｩｪｫｬｭｮｯ",
-         u"アイウエオカキクケコサシスセソタチツテトナニヌネノハヒフヘホマミムメモヤユヨラリルレロワヲンァィゥェォャュョッ"},
+         u"アイウエオカキクケコサシスセソタチツテトナニヌネノハヒフヘホマミムメモヤユヨラリルレロワヲンァィゥェォャュョ"
+         u"ッ"},
     };
     for (const VariantCase& c : cases) {
         EXPECT_EQ(MakeKanaKeyVariant(c.key), c.half) << plat::ToUtf8(c.key);

@@ -16,14 +16,13 @@ using Lines = std::vector<UnicodeString>;
 TEST_F(KeywordSearchTest, OneKeyTextScoresThousandAndListsTitlesInNumberOrder)
 {
     PutIndex(u"ねこ", {
-                          u"300,ねこのほん,1",
-                          u"123,ねこのほん,1",
-                          u"123,こねこ,1",            // a second keyword of the same book counts once
-                          u"124,ねこ のほん,1",        // four fields: a blank splits the keyword
-                          u"125,ねこ",                 // two fields
-                          u"126,\"ねこ,いぬ\",1",      // quoted: one field holding a comma
+                          u"300,ねこのほん,1", u"123,ねこのほん,1",
+                          u"123,こねこ,1",        // a second keyword of the same book counts once
+                          u"124,ねこ のほん,1",   // four fields: a blank splits the keyword
+                          u"125,ねこ",            // two fields
+                          u"126,\"ねこ,いぬ\",1", // quoted: one field holding a comma
                           u"127,いぬ,1",
-                          u"0,ねこじた,1",             // 1000000 mod 1000000
+                          u"0,ねこじた,1", // 1000000 mod 1000000
                       });
     PutBook(123, u"ねこの ほん 上");
     PutBook(126, u"1年生のねこ");
@@ -35,7 +34,7 @@ TEST_F(KeywordSearchTest, OneKeyTextScoresThousandAndListsTitlesInNumberOrder)
     const Lines expected{
         UnicodeString(u"000000/1000/") + kMissingTitle,
         u"000123/1000/ねこの/ほん/上",
-        u"000126/1000/1年生のねこ",   // the short record's title is kept whole
+        u"000126/1000/1年生のねこ", // the short record's title is kept whole
         UnicodeString(u"000300/1000/") + kMissingTitle,
     };
     EXPECT_EQ(hits.data, expected);
@@ -91,8 +90,8 @@ TEST_F(KeywordSearchTest, WithdrawnBooksKeepTheirTitlesAndUnreadableRecordsDoNot
     PutBook(1, u"ほしのこ");
     PutBook(2, u"ほしぞら");
     PutStatus(2, kStatusWithdrawn);
-    PutStatus(3, kStatusRegistered);   // no short record file for it: slot blank
-    PutRecord(ShortBookRecord, 4, u",$v1,$Sシリーズ,$$");   // no title field
+    PutStatus(3, kStatusRegistered);                      // no short record file for it: slot blank
+    PutRecord(ShortBookRecord, 4, u",$v1,$Sシリーズ,$$"); // no title field
     PutStatus(4, kStatusMissing);
     // Number 1001 lies in file 1, which is shorter than its slot.
     PutStatus(1001, kStatusRegistered);

@@ -57,6 +57,9 @@ protected:
     }
 };
 
-inline std::string U8(UnicodeStringView text) { return plat::ToUtf8(text); }
+inline std::string U8(UnicodeStringView text)
+{
+    return plat::ToUtf8(text);
+}
 
 } // namespace sx::kiosk::testing

@@ -54,8 +54,8 @@ TEST_F(KioskReadersTest, BuildListNamesANewerBuildByTheMenuText)
         const char16_t* line;
         bool newer;
     } cases[] = {
-        {u"043,a,35,b", true}, {u"043,a,34,b", false}, {u"043,a,35", false}, {u"43,a,35,b", false},
-        {u"048,a,99,b", false},
+        {u"043,a,35,b", true}, {u"043,a,34,b", false}, {u"043,a,35", false},
+        {u"43,a,35,b", false}, {u"048,a,99,b", false},
     };
     for (const auto& c : cases) {
         tree.WriteCp932(kMenuBuildListPath, UnicodeString(c.line) + u"\r\n");

@@ -81,7 +81,7 @@ TEST(KioskRecordParseTest, ShortRecordFieldsAndTitleMode)
 }
 
 struct LimitCase {
-    std::size_t length;    // units of the whole text
+    std::size_t length; // units of the whole text
     bool full;
     int expected;
 };
@@ -89,7 +89,10 @@ struct LimitCase {
 TEST(KioskRecordParseTest, TextsBeyondTheLimitsHoldNoField)
 {
     const LimitCase cases[] = {
-        {2046, true, 0}, {2047, true, -1}, {511, false, 0}, {512, false, -1},
+        {2046, true, 0},
+        {2047, true, -1},
+        {511, false, 0},
+        {512, false, -1},
     };
     for (const LimitCase& c : cases) {
         UnicodeString text = u"00,000001,$Tたいとる,$";

@@ -12,10 +12,12 @@ TEST(OnScreenKeysTest, WhatEachKeyEnters)
         KeyConversion mode;
         const char16_t* out;
     } cases[] = {
-        {u'あ', KeyConversion::Plain, u"ア"}, {u'ー', KeyConversion::Plain, u"ー"}, {u'っ', KeyConversion::Plain, u"ッ"},
-        {u'Ａ', KeyConversion::Plain, u"a"},  {u'Ｚ', KeyConversion::Plain, u"z"},  {u'５', KeyConversion::Plain, u"5"},
-        {u'．', KeyConversion::Plain, u"."},  {u'－', KeyConversion::Plain, u"-"},  {u'　', KeyConversion::Plain, u""},
-        {u'カ', KeyConversion::Voiced, u"ガ"}, {u'ウ', KeyConversion::Voiced, u"ヴ"}, {u'ア', KeyConversion::Voiced, u""},
+        {u'あ', KeyConversion::Plain, u"ア"},      {u'ー', KeyConversion::Plain, u"ー"},
+        {u'っ', KeyConversion::Plain, u"ッ"},      {u'Ａ', KeyConversion::Plain, u"a"},
+        {u'Ｚ', KeyConversion::Plain, u"z"},       {u'５', KeyConversion::Plain, u"5"},
+        {u'．', KeyConversion::Plain, u"."},       {u'－', KeyConversion::Plain, u"-"},
+        {u'　', KeyConversion::Plain, u""},        {u'カ', KeyConversion::Voiced, u"ガ"},
+        {u'ウ', KeyConversion::Voiced, u"ヴ"},     {u'ア', KeyConversion::Voiced, u""},
         {u'ハ', KeyConversion::SemiVoiced, u"パ"}, {u'カ', KeyConversion::SemiVoiced, u""},
     };
     for (const auto& c : cases)

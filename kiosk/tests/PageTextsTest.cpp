@@ -27,7 +27,8 @@ TEST_F(PageTextsTest, FirstStartWritesAllSixFilesWithTheirDefaultLines)
         "1,0\r\n2,0\r\n3,0\r\n4,0\r\n5,0\r\n11,きょうは\r\n12,です。\r\n13,までにかえしてね！\r\n14,かしだし中\r\n"
         "15,今日のかしだし\r\n16,今日のへんきゃく\r\n17,本をかりるときは はじめにあなたのカードをよんでください。\r\n"
         "18,本をかえすときは 本のバーコードをよんでください。\r\n19,バーコードを よんでね。\r\n"
-        "20,まで かりることができます。\r\n21,この本は へんきゃくばこに\r\n22,いれてね！\r\n23,ちょうしがわるいので、\r\n"
+        "20,まで かりることができます。\r\n21,この本は "
+        "へんきゃくばこに\r\n22,いれてね！\r\n23,ちょうしがわるいので、\r\n"
         "24,せんせいを よんでね！\r\n25,本をさがす\r\n26,あたらしい本\r\n27,どくしょきろく\r\n28,0\r\n",
         "1,0\r\n11,さがした本のいちらん\r\n12,さがす ことば：\r\n13,さつ\r\n14,みつかりました。\r\n15,\r\n"
         "16,ばんごう：\r\n17,本のなまえ：\r\n18,シリーズ：\r\n19,さくしゃ：\r\n20,ぶんるい：\r\n21,はつばい：\r\n"
@@ -37,7 +38,8 @@ TEST_F(PageTextsTest, FirstStartWritesAllSixFilesWithTheirDefaultLines)
         "20,シリーズ・ヨミ：\r\n21,さくしゃ：\r\n22,さくしゃ・ヨミ：\r\n23,はつばい：\r\n24,はつばい年：\r\n"
         "25,ぶんるい：\r\n26,ていか：\r\n27,\r\n28,本のばしょ：\r\n29,ほんだな：\r\n30,かしだし：\r\n"
         "31,本のなまえ２：\r\n32,本のなかえ２・ヨミ：\r\n33,さくしゃ２：\r\n34,さいくしゃ２・ヨミ：\r\n"
-        "35,げんさくしゃ：\r\n36,\r\n37,\r\n38,本のないよう：\r\n39,さくひん：\r\n40,さくしゃについて：\r\n41,もどる\r\n",
+        "35,げんさくしゃ：\r\n36,\r\n37,\r\n38,本のないよう：\r\n39,さくひん：\r\n40,さくしゃについて：\r\n41,"
+        "もどる\r\n",
     };
     for (int kind = 0; kind < kPageKinds; ++kind)
         EXPECT_EQ(tree.Read(PageKindOf(kind).path), Cp932(plat::FromUtf8(expected[kind]))) << kind;
@@ -56,12 +58,12 @@ TEST_F(PageTextsTest, MissingKeysKeepTheirInitialValuesAndForeignKeysStayOut)
     tree.WriteCp932(PageKindOf(0).path, u"1,1\r\n");
     tree.WriteCp932(PageKindOf(1).path,
                     u"1,1\r\n"
-                    u"nokey\r\n"            // no comma
-                    u",empty\r\n"           // empty key field
-                    u"x,notanumber\r\n"     // key 0: the page base, never saved
+                    u"nokey\r\n"        // no comma
+                    u",empty\r\n"       // empty key field
+                    u"x,notanumber\r\n" // key 0: the page base, never saved
                     u"5,five\r\n"
                     u"15,two,fields,more\r\n"
-                    u"-3,negative\r\n"      // below the block
+                    u"-3,negative\r\n" // below the block
                     u"15,later wins\r\n"
                     u"40,another screen\r\n" // row 50 belongs to the new-books page
                     u" 12, blank kept \r\n");
@@ -85,8 +87,7 @@ TEST_F(PageTextsTest, MissingKeysKeepTheirInitialValuesAndForeignKeysStayOut)
     EXPECT_TRUE(texts.rows[7][0].empty());
 
     ASSERT_EQ(SavePageTexts(1, texts), 0);
-    EXPECT_EQ(tree.ReadCp932(PageKindOf(1).path),
-              u"1,1\r\n5,five\r\n12, blank kept \r\n15,later wins\r\n");
+    EXPECT_EQ(tree.ReadCp932(PageKindOf(1).path), u"1,1\r\n5,five\r\n12, blank kept \r\n15,later wins\r\n");
     EXPECT_EQ(SavePageTexts(2, PageTexts{}), -1);
     EXPECT_TRUE(tree.Exists(PageKindOf(2).path));
 }

@@ -22,7 +22,10 @@ namespace {
 
 enum : int { Done = 0, BadArguments = 1, NotMenu59 = 2, FileError = 3 };
 
-void Complain(const char* text) { std::fprintf(stderr, "sx41ninsyou: %s\n", text); }
+void Complain(const char* text)
+{
+    std::fprintf(stderr, "sx41ninsyou: %s\n", text);
+}
 
 int Usage()
 {
@@ -30,7 +33,10 @@ int Usage()
     return BadArguments;
 }
 
-bool IsNumber(const UnicodeString& text) { return text.size() <= 9 && plat::IsAsciiDigits(text); }
+bool IsNumber(const UnicodeString& text)
+{
+    return text.size() <= 9 && plat::IsAsciiDigits(text);
+}
 
 // The current lines of a file; a missing file starts empty.
 bool LoadLines(const char16_t* path, plat::TStringList& lines)
@@ -127,7 +133,7 @@ int main(int argc, char** argv)
     const UnicodeString command = words.size() > 1 ? words[1] : UnicodeString();
     const bool known = command == u"add" || command == u"remove" || command == u"level";
     if (!known && words.size() <= 2)
-        return Done;   // a caller's mode word alone: nothing to write
+        return Done; // a caller's mode word alone: nothing to write
 
     int result = BadArguments;
     if (command == u"add" && words.size() == 5)

@@ -9,6 +9,6 @@
 
 int main(int argc, char** argv)
 {
-    return outside::RunSettingsStandIn(argc, argv, 14, "sx41school",
-                                       sx::kSchoolSettingsPath, sx::SchoolEnvDefaultLines());
+    return outside::RunSettingsStandIn(argc, argv, 14, "sx41school", sx::kSchoolSettingsPath,
+                                       sx::SchoolEnvDefaultLines());
 }

@@ -9,6 +9,6 @@
 
 int main(int argc, char** argv)
 {
-    return outside::RunSettingsStandIn(argc, argv, 15, "sx41system",
-                                       sx::kSystemSettingsPath, sx::SystemEnvDefaultLines());
+    return outside::RunSettingsStandIn(argc, argv, 15, "sx41system", sx::kSystemSettingsPath,
+                                       sx::SystemEnvDefaultLines());
 }

@@ -9,6 +9,6 @@
 
 int main(int argc, char** argv)
 {
-    return outside::RunSettingsStandIn(argc, argv, 16, "sx41tanmatu",
-                                       sx::kTerminalSettingsPath, sx::TerminalEnvDefaultLines());
+    return outside::RunSettingsStandIn(argc, argv, 16, "sx41tanmatu", sx::kTerminalSettingsPath,
+                                       sx::TerminalEnvDefaultLines());
 }

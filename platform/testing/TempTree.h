@@ -25,12 +25,12 @@ public:
     // Whole-file helpers on system paths ("\SHELVXGYO\SXI\x.txt", "C:\SX41LENV\y.txt").
     void Write(UnicodeStringView systemPath, std::string_view bytes) const;
     void WriteCp932(UnicodeStringView systemPath, UnicodeStringView text) const;
-    std::string Read(UnicodeStringView systemPath) const;        // "" when missing
+    std::string Read(UnicodeStringView systemPath) const; // "" when missing
     UnicodeString ReadCp932(UnicodeStringView systemPath) const;
     bool Exists(UnicodeStringView systemPath) const;
 
-    int pauses = 0;            // Pause calls seen
-    int pausedMs = 0;          // their total
+    int pauses = 0;   // Pause calls seen
+    int pausedMs = 0; // their total
 
 private:
     std::filesystem::path m_base, m_data, m_driveC, m_oldCwd;

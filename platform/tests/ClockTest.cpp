@@ -33,16 +33,14 @@ void ExpectSameTime(const DateTime& actual, const DateTime& expected, const char
 
 TEST(Calendar, KnowsWeekdaysAndDayNumbers)
 {
-    struct Case { int y, m, d; int dayOfWeek; long dayNumber; };
+    struct Case {
+        int y, m, d;
+        int dayOfWeek;
+        long dayNumber;
+    };
     const Case cases[] = {
-        {1, 1, 1, 1, 0},
-        {1900, 3, 1, 4, 693654},
-        {1970, 1, 1, 4, 719162},
-        {2000, 2, 29, 2, 730178},
-        {2024, 12, 31, 2, 739250},
-        {2026, 4, 10, 5, 739715},
-        {2026, 4, 12, 7, 739717},
-        {9999, 12, 31, 5, 3652058},
+        {1, 1, 1, 1, 0},           {1900, 3, 1, 4, 693654},  {1970, 1, 1, 4, 719162},  {2000, 2, 29, 2, 730178},
+        {2024, 12, 31, 2, 739250}, {2026, 4, 10, 5, 739715}, {2026, 4, 12, 7, 739717}, {9999, 12, 31, 5, 3652058},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(plat::DayOfWeek(c.y, c.m, c.d), c.dayOfWeek) << c.y << "-" << c.m << "-" << c.d;
@@ -75,17 +73,21 @@ TEST(Calendar, LeapYearsMonthLengthsAndValidDates)
     EXPECT_FALSE(plat::IsLeapYear(1900));
     EXPECT_FALSE(plat::IsLeapYear(2026));
 
-    struct Case { int y, m, days; };
-    const Case months[] = {{2026, 1, 31}, {2026, 2, 28}, {2024, 2, 29}, {1900, 2, 28}, {2000, 2, 29},
-                           {2026, 4, 30}, {2026, 12, 31}, {2026, 0, 0}, {2026, 13, 0}};
+    struct Case {
+        int y, m, days;
+    };
+    const Case months[] = {{2026, 1, 31}, {2026, 2, 28},  {2024, 2, 29}, {1900, 2, 28}, {2000, 2, 29},
+                           {2026, 4, 30}, {2026, 12, 31}, {2026, 0, 0},  {2026, 13, 0}};
     for (const Case& c : months)
         EXPECT_EQ(plat::DaysInMonth(c.y, c.m), c.days) << c.y << "-" << c.m;
 
-    struct DateCase { int y, m, d; bool valid; };
-    const DateCase dates[] = {{2024, 2, 29, true}, {2026, 2, 29, false}, {2026, 4, 31, false},
-                              {2026, 4, 30, true}, {2026, 0, 1, false}, {2026, 13, 1, false},
-                              {2026, 1, 0, false}, {0, 1, 1, false}, {1, 1, 1, true},
-                              {9999, 12, 31, true}, {10000, 1, 1, false}};
+    struct DateCase {
+        int y, m, d;
+        bool valid;
+    };
+    const DateCase dates[] = {{2024, 2, 29, true}, {2026, 2, 29, false}, {2026, 4, 31, false}, {2026, 4, 30, true},
+                              {2026, 0, 1, false}, {2026, 13, 1, false}, {2026, 1, 0, false},  {0, 1, 1, false},
+                              {1, 1, 1, true},     {9999, 12, 31, true}, {10000, 1, 1, false}};
     for (const DateCase& c : dates)
         EXPECT_EQ(plat::IsValidDate(c.y, c.m, c.d), c.valid) << c.y << "-" << c.m << "-" << c.d;
 }

@@ -38,7 +38,11 @@ long long FirstDifference(const Str& a, const Str& b)
 // Characters that must map both ways exactly as the suite's files hold them.
 TEST(EncodingCp932, RoundTripTable)
 {
-    struct Case { const char* what; UnicodeString text; std::string bytes; };
+    struct Case {
+        const char* what;
+        UnicodeString text;
+        std::string bytes;
+    };
     const Case cases[] = {
         {"ascii", u"AZaz09 ,\"", "AZaz09 ,\""},
         {"backslash", u"\\SHELVXGYO\\SXI", "\\SHELVXGYO\\SXI"},
@@ -63,7 +67,11 @@ TEST(EncodingCp932, RoundTripTable)
 
 TEST(EncodingCp932, UnconvertibleWritesQuestionMark)
 {
-    struct Case { const char* what; UnicodeString text; std::string bytes; };
+    struct Case {
+        const char* what;
+        UnicodeString text;
+        std::string bytes;
+    };
     const Case cases[] = {
         {"emoji is one character", u"a\U0001F4DAb", "a?b"},
         {"two emoji", u"\U0001F600\U0001F600", "??"},
@@ -79,11 +87,21 @@ TEST(EncodingCp932, UnconvertibleWritesQuestionMark)
 
 TEST(EncodingCp932, InvalidBytesReadAsReplacement)
 {
-    struct Case { const char* what; std::string bytes; UnicodeString text; };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        UnicodeString text;
+    };
     const Case cases[] = {
-        {"undefined single byte", "a\x80" "b", u"a\uFFFDb"},
+        {"undefined single byte",
+         "a\x80"
+         "b",
+         u"a\uFFFDb"},
         {"0xFF", "\xFF", u"\uFFFD"},
-        {"bad trail byte, the trail byte is read again", "\x81\x20" "c", u"\uFFFD c"},
+        {"bad trail byte, the trail byte is read again",
+         "\x81\x20"
+         "c",
+         u"\uFFFD c"},
         {"lead byte cut off at the end", "x\x82", u"x\uFFFD"},
         {"two bad bytes", "\x80\x80", u"\uFFFD\uFFFD"},
         {"good text after", "\xFD\x8E\x52", u"\uFFFD山"},
@@ -100,7 +118,8 @@ TEST(EncodingCp932, LargeTextWithFaultsInTheMiddle)
     std::string bytes;
     for (int i = 0; i < 20000; ++i) {
         text += u"山田,ｱ～①A\r\n";
-        bytes += "\x8E\x52\x93\x63,\xB1\x81\x60\x87\x40" "A\r\n";
+        bytes += "\x8E\x52\x93\x63,\xB1\x81\x60\x87\x40"
+                 "A\r\n";
     }
     EXPECT_EQ(FirstDifference(Utf16ToCp932(text), bytes), -1);
     EXPECT_EQ(FirstDifference(Cp932ToUtf16(bytes), text), -1);
@@ -113,7 +132,7 @@ TEST(EncodingCp932, LargeTextWithFaultsInTheMiddle)
               -1);
 
     std::string broken = bytes;
-    broken[lineBytes * middle] = '\x80';   // lead byte of 山: the trail byte 0x52 reads as "R"
+    broken[lineBytes * middle] = '\x80'; // lead byte of 山: the trail byte 0x52 reads as "R"
     UnicodeString expected = text;
     expected.replace(lineUnits * middle, 1, u"\uFFFDR");
     EXPECT_EQ(FirstDifference(Cp932ToUtf16(broken), expected), -1);
@@ -165,7 +184,12 @@ TEST(EncodingUtf16Be, Bytes)
 
 TEST(ByteOrderMark, DetectedOnlyWhole)
 {
-    struct Case { const char* what; std::string bytes; TextEncoding encoding; std::size_t length; };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        TextEncoding encoding;
+        std::size_t length;
+    };
     const Case cases[] = {
         {"UTF-8", "\xEF\xBB\xBFx", TextEncoding::Utf8, 3},
         {"UTF-8 mark alone", "\xEF\xBB\xBF", TextEncoding::Utf8, 3},
@@ -187,15 +211,19 @@ TEST(ByteOrderMark, DetectedOnlyWhole)
 
 TEST(ByteOrderMark, DecodeSkipsTheMarkOfItsEncodingOnly)
 {
-    struct Case { const char* what; std::string bytes; TextEncoding encoding; UnicodeString text; };
+    struct Case {
+        const char* what;
+        std::string bytes;
+        TextEncoding encoding;
+        UnicodeString text;
+    };
     const Case cases[] = {
         {"UTF-8 with mark", "\xEF\xBB\xBF\xE5\xB1\xB1", TextEncoding::Utf8, u"山"},
         {"UTF-8 without", "\xE5\xB1\xB1", TextEncoding::Utf8, u"山"},
         {"UTF-16LE with mark", std::string("\xFF\xFE\x71\x5C", 4), TextEncoding::Utf16Le, u"山"},
         {"UTF-16BE with mark", std::string("\xFE\xFF\x5C\x71", 4), TextEncoding::Utf16Be, u"山"},
         // A mark of another encoding is text of this one.
-        {"UTF-16BE mark read as UTF-16LE", std::string("\xFE\xFF\x71\x5C", 4), TextEncoding::Utf16Le,
-         u"\uFFFE山"},
+        {"UTF-16BE mark read as UTF-16LE", std::string("\xFE\xFF\x71\x5C", 4), TextEncoding::Utf16Le, u"\uFFFE山"},
         // CP932 has no mark: the UTF-8 one reads as an unmapped pair, then the kana of BB and BF.
         {"CP932 keeps the bytes as text", "\xEF\xBB\xBF", TextEncoding::Cp932, u"\uFFFDｻｿ"},
     };

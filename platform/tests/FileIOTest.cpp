@@ -184,14 +184,15 @@ TEST_F(FileIOTest, RecordsAreReadAndWrittenInPlace)
     ASSERT_EQ(plat::WriteAt(path, 12, "Z"), 0);
     EXPECT_EQ(m_tree.Read(path), std::string("0123xy6789\0\0Z", 13));
 
-    struct Case { std::int64_t offset; std::size_t size; std::string expected; };
+    struct Case {
+        std::int64_t offset;
+        std::size_t size;
+        std::string expected;
+    };
     const Case cases[] = {
-        {0, 4, "0123"},
-        {3, 4, "3xy6"},
-        {10, 5, std::string("\0\0Z", 3)},   // fewer at the end
-        {13, 4, ""},                         // none beyond it
-        {100, 4, ""},
-        {0, 0, ""},
+        {0, 4, "0123"}, {3, 4, "3xy6"}, {10, 5, std::string("\0\0Z", 3)}, // fewer at the end
+        {13, 4, ""},                                                      // none beyond it
+        {100, 4, ""},   {0, 0, ""},
     };
     for (const Case& c : cases) {
         std::string bytes = "stale";
@@ -220,14 +221,18 @@ TEST_F(FileIOTest, EachCountedOperationFailsWhenItsTurnComes)
     m_tree.Write(u"\\SHELVXGYO\\SXI\\g.txt", "g");
     const Names before{"f.txt", "g.txt"};
 
-    struct Case { const char* name; std::function<int()> run; };
+    struct Case {
+        const char* name;
+        std::function<int()> run;
+    };
     const Case cases[] = {
         {"WriteWholeFile", [] { return plat::WriteWholeFile(u"\\SHELVXGYO\\SXI\\f.txt", "new"); }},
         {"AppendToFile", [] { return plat::AppendToFile(u"\\SHELVXGYO\\SXI\\f.txt", "more"); }},
         {"WriteAt", [] { return plat::WriteAt(u"\\SHELVXGYO\\SXI\\f.txt", 0, "xx"); }},
         {"CreateExclusive", [] { return plat::CreateExclusive(u"\\SHELVXGYO\\SXI\\h.txt", "h"); }},
         {"RenameFile", [] { return plat::RenameFile(u"\\SHELVXGYO\\SXI\\g.txt", u"\\SHELVXGYO\\SXI\\f.txt"); }},
-        {"RenameNoReplace", [] { return plat::RenameNoReplace(u"\\SHELVXGYO\\SXI\\g.txt", u"\\SHELVXGYO\\SXI\\h.txt"); }},
+        {"RenameNoReplace",
+         [] { return plat::RenameNoReplace(u"\\SHELVXGYO\\SXI\\g.txt", u"\\SHELVXGYO\\SXI\\h.txt"); }},
     };
     for (const Case& c : cases) {
         plat::InjectWriteFault(1, EROFS);
@@ -337,28 +342,31 @@ TEST_F(FileIOTest, ReadsTellMissingFromCannotBeReadWithoutBlocking)
     fs::create_directory(sxi / "folder.txt");
     fs::create_directory_symlink(m_tree.DataRoot() / "unmounted", sxi / "share");
 
-    struct Case { const char16_t* path; int expected; };
+    struct Case {
+        const char16_t* path;
+        int expected;
+    };
     const Case cases[] = {
         {u"\\SHELVXGYO\\SXI\\real.txt", 0},
-        {u"\\SHELVXGYO\\SXI\\LINKED.TXT", 0},                      // a link to a file reads as the file
+        {u"\\SHELVXGYO\\SXI\\LINKED.TXT", 0}, // a link to a file reads as the file
         {u"\\SHELVXGYO\\SXI\\missing.txt", ENOENT},
-        {u"\\SHELVXGYO\\NOFOLDER\\missing.txt", ENOENT},            // a missing folder on the way
-        {u"\\SHELVXGYO\\SXI\\real.txt\\inner.txt", ENOENT},         // a file as a folder on the way
+        {u"\\SHELVXGYO\\NOFOLDER\\missing.txt", ENOENT},    // a missing folder on the way
+        {u"\\SHELVXGYO\\SXI\\real.txt\\inner.txt", ENOENT}, // a file as a folder on the way
         {u"\\SHELVXGYO\\SXI\\fifo.txt", plat::kErrNotRegular},
-        {u"\\SHELVXGYO\\SXI\\zero.txt", plat::kErrNotRegular},      // never read without end
+        {u"\\SHELVXGYO\\SXI\\zero.txt", plat::kErrNotRegular}, // never read without end
         {u"\\SHELVXGYO\\SXI\\random.txt", plat::kErrNotRegular},
         {u"\\SHELVXGYO\\SXI\\dangling.txt", plat::kErrDanglingLink},
-        {u"\\SHELVXGYO\\SXI\\share\\wsysenv41.txt", plat::kErrDanglingLink},   // a share not mounted yet
+        {u"\\SHELVXGYO\\SXI\\share\\wsysenv41.txt", plat::kErrDanglingLink}, // a share not mounted yet
         {u"\\SHELVXGYO\\SXI\\folder.txt", EISDIR},
     };
     for (const Case& c : cases) {
         const std::string name = plat::ToUtf8(c.path);
         std::string bytes = "stale";
-        EXPECT_EQ(WithinBoundedTime([&] { return plat::ReadWholeFile(c.path, bytes); }, sxi / "fifo.txt"),
-                  c.expected) << name;
+        EXPECT_EQ(WithinBoundedTime([&] { return plat::ReadWholeFile(c.path, bytes); }, sxi / "fifo.txt"), c.expected)
+            << name;
         EXPECT_EQ(bytes, c.expected == 0 ? "real\r\n" : "") << name;
-        EXPECT_EQ(WithinBoundedTime([&] { return plat::ReadAt(c.path, 0, 4, bytes); }, sxi / "fifo.txt"),
-                  c.expected) << name;
+        EXPECT_EQ(WithinBoundedTime([&] { return plat::ReadAt(c.path, 0, 4, bytes); }, sxi / "fifo.txt"), c.expected)
+            << name;
         EXPECT_EQ(bytes, c.expected == 0 ? "real" : "") << name;
     }
 }
@@ -369,8 +377,7 @@ TEST_F(FileIOTest, WholeFileReadsStopAtTheirBound)
     m_tree.Write(u"\\SHELVXGYO\\HAITA41\\kasidasi_H.txt", std::string(plat::kLockFileBound, '7'));
 
     std::string bytes;
-    EXPECT_EQ(plat::ReadWholeFile(u"\\SHELVXGYO\\HAITA41\\big_H.txt", bytes, plat::kLockFileBound),
-              plat::kErrTooLarge);
+    EXPECT_EQ(plat::ReadWholeFile(u"\\SHELVXGYO\\HAITA41\\big_H.txt", bytes, plat::kLockFileBound), plat::kErrTooLarge);
     EXPECT_TRUE(bytes.empty());
     EXPECT_EQ(plat::ReadWholeFile(u"\\SHELVXGYO\\HAITA41\\kasidasi_H.txt", bytes, plat::kLockFileBound), 0);
     EXPECT_EQ(bytes.size(), plat::kLockFileBound);
@@ -409,12 +416,18 @@ TEST_F(FileIOTest, WritesNeverBlockOnOrReplaceASpecialName)
     fs::create_symlink(outside, sxi / "dangling.txt");
     m_tree.Write(u"\\SHELVXGYO\\SXI\\real.txt", "real");
 
-    struct Case { const char* name; std::function<int()> run; int expected; };
+    struct Case {
+        const char* name;
+        std::function<int()> run;
+        int expected;
+    };
     const Case cases[] = {
-        {"append to a FIFO", [] { return plat::AppendToFile(u"\\SHELVXGYO\\SXI\\fifo.txt", "x"); }, plat::kErrNotRegular},
+        {"append to a FIFO", [] { return plat::AppendToFile(u"\\SHELVXGYO\\SXI\\fifo.txt", "x"); },
+         plat::kErrNotRegular},
         {"write into a FIFO", [] { return plat::WriteAt(u"\\SHELVXGYO\\SXI\\fifo.txt", 0, "x", true); },
          plat::kErrNotRegular},
-        {"rewrite a FIFO", [] { return plat::WriteWholeFile(u"\\SHELVXGYO\\SXI\\fifo.txt", "x"); }, plat::kErrNotRegular},
+        {"rewrite a FIFO", [] { return plat::WriteWholeFile(u"\\SHELVXGYO\\SXI\\fifo.txt", "x"); },
+         plat::kErrNotRegular},
         {"copy from a FIFO",
          [] { return plat::CopyFile(u"\\SHELVXGYO\\SXI\\fifo.txt", u"\\SHELVXGYO\\SXI\\copy.txt", true); },
          plat::kErrNotRegular},
@@ -424,8 +437,8 @@ TEST_F(FileIOTest, WritesNeverBlockOnOrReplaceASpecialName)
         // A link planted in the shared folder never makes a file where it points.
         {"append through a dangling link", [] { return plat::AppendToFile(u"\\SHELVXGYO\\SXI\\dangling.txt", "x"); },
          plat::kErrDanglingLink},
-        {"write through a dangling link",
-         [] { return plat::WriteAt(u"\\SHELVXGYO\\SXI\\dangling.txt", 0, "x", true); }, plat::kErrDanglingLink},
+        {"write through a dangling link", [] { return plat::WriteAt(u"\\SHELVXGYO\\SXI\\dangling.txt", 0, "x", true); },
+         plat::kErrDanglingLink},
         {"rewrite a dangling link", [] { return plat::WriteWholeFile(u"\\SHELVXGYO\\SXI\\dangling.txt", "x"); },
          plat::kErrDanglingLink},
     };
@@ -445,7 +458,11 @@ TEST_F(FileIOTest, WritesNeverBlockOnOrReplaceASpecialName)
 
 TEST_F(FileIOTest, OldLeftoversOfInterruptedWritesAreRemovedAndFreshOnesKept)
 {
-    struct Case { const char* name; std::function<int()> write; fs::path folder; };
+    struct Case {
+        const char* name;
+        std::function<int()> write;
+        fs::path folder;
+    };
     const Case cases[] = {
         {"WriteWholeFile", [] { return plat::WriteWholeFile(u"\\SHELVXGYO\\SXI\\wsysenv41.txt", "x"); }, Sxi()},
         {"CreateExclusive", [] { return plat::CreateExclusive(u"\\SHELVXGYO\\HAITA41\\kasidasi_H.txt", "001\r\n"); },
@@ -547,19 +564,17 @@ TEST_F(CopyTreeTest, AFileThatCannotBeCopiedIsReportedAndTheRestCopied)
     plat::CopyTreeOptions options;
     options.carryOnPastErrors = true;
     plat::CopyTreeReport report;
-    EXPECT_EQ(WithinBoundedTime([&] {
-                  return plat::CopyTree(u"\\SHELVXDAT", u"C:\\BACKUP\\SHELVXDAT", options, &report);
-              }, fifo),
-              plat::kErrNotRegular);   // the first failure, in name order
+    EXPECT_EQ(WithinBoundedTime(
+                  [&] { return plat::CopyTree(u"\\SHELVXDAT", u"C:\\BACKUP\\SHELVXDAT", options, &report); }, fifo),
+              plat::kErrNotRegular); // the first failure, in name order
     EXPECT_EQ(report.copied, 4);
     EXPECT_EQ(Files(Target()), (std::vector<std::string>{"ZBDATA41/", "ZBDATA41/b.txt", "ZBDATA41/c.txt",
                                                          "ZBDATA41/linked.txt", "a.txt"}));
     EXPECT_EQ(m_tree.Read(u"C:\\BACKUP\\SHELVXDAT\\ZBDATA41\\linked.txt"), "a");
     // Links to folders are never followed, so none can pull a whole disk in.
-    EXPECT_EQ(FailedPaths(report), (std::vector<UnicodeString>{u"\\SHELVXDAT\\ZBDATA41\\b.pipe",
-                                                                u"\\SHELVXDAT\\ZBDATA41\\loop",
-                                                                u"\\SHELVXDAT\\ZBDATA41\\root",
-                                                                u"\\SHELVXDAT\\gone.txt"}));
+    EXPECT_EQ(FailedPaths(report),
+              (std::vector<UnicodeString>{u"\\SHELVXDAT\\ZBDATA41\\b.pipe", u"\\SHELVXDAT\\ZBDATA41\\loop",
+                                          u"\\SHELVXDAT\\ZBDATA41\\root", u"\\SHELVXDAT\\gone.txt"}));
     ASSERT_EQ(report.failed.size(), 4u);
     EXPECT_EQ(report.failed[0].error, plat::kErrNotRegular);
     EXPECT_EQ(report.failed[1].error, plat::kErrNotRegular);
@@ -568,10 +583,11 @@ TEST_F(CopyTreeTest, AFileThatCannotBeCopiedIsReportedAndTheRestCopied)
 
     // Without carrying on the copy stops at the first failure.
     fs::remove_all(Target());
-    EXPECT_EQ(WithinBoundedTime([&] {
-                  return plat::CopyTree(u"\\SHELVXDAT", u"C:\\BACKUP\\SHELVXDAT", plat::CopyTreeOptions(), &report);
-              }, fifo),
-              plat::kErrNotRegular);
+    EXPECT_EQ(
+        WithinBoundedTime(
+            [&] { return plat::CopyTree(u"\\SHELVXDAT", u"C:\\BACKUP\\SHELVXDAT", plat::CopyTreeOptions(), &report); },
+            fifo),
+        plat::kErrNotRegular);
     EXPECT_EQ(FailedPaths(report), std::vector<UnicodeString>{u"\\SHELVXDAT\\ZBDATA41\\b.pipe"});
     EXPECT_FALSE(fs::exists(Target() / "ZBDATA41" / "c.txt"));
 }
@@ -612,9 +628,9 @@ TEST_F(CopyTreeTest, FoldersWithoutFilesAndHiddenEntriesAreLeftOut)
     // Without the options every folder and entry is copied.
     fs::remove_all(Target());
     ASSERT_EQ(plat::CopyTree(u"\\SHELVXDAT", u"C:\\BACKUP\\SHELVXDAT"), 0);
-    EXPECT_EQ(Files(Target()), (std::vector<std::string>{".hidden/", ".hidden/h.txt", "EMPTY/", "EMPTY/EMPTIER/",
-                                                         "ZBDATA41/", "ZBDATA41/.sxtmp-1-2-3.tmp", "ZBDATA41/deep/",
-                                                         "ZBDATA41/deep/b.txt"}));
+    EXPECT_EQ(Files(Target()),
+              (std::vector<std::string>{".hidden/", ".hidden/h.txt", "EMPTY/", "EMPTY/EMPTIER/", "ZBDATA41/",
+                                        "ZBDATA41/.sxtmp-1-2-3.tmp", "ZBDATA41/deep/", "ZBDATA41/deep/b.txt"}));
 }
 
 TEST_F(CopyTreeTest, ATargetInsideItsSourceIsRefused)
@@ -627,26 +643,30 @@ TEST_F(CopyTreeTest, ATargetInsideItsSourceIsRefused)
 
 TEST(MatchesWildcard, FollowsWindowsPatterns)
 {
-    struct Case { const char16_t* name; const char16_t* pattern; bool matches; };
+    struct Case {
+        const char16_t* name;
+        const char16_t* pattern;
+        bool matches;
+    };
     const Case cases[] = {
         {u"a.txt", u"*.txt", true},
-        {u"B.TXT", u"*.txt", true},            // either case
+        {u"B.TXT", u"*.txt", true}, // either case
         {u"c.txt.bak", u"*.txt", false},
         {u".txt", u"*.txt", true},
         {u"ENTYOU2019", u"entyou*", true},
         {u"ENTYOU", u"ENTYOU*", true},
         {u"ENTYOU2019", u"ENTYOU????", true},
         {u"ENTYOU201", u"ENTYOU????", false},
-        {u"noext", u"*.*", true},              // as on Windows
+        {u"noext", u"*.*", true}, // as on Windows
         {u"", u"*", true},
         {u"", u"?", false},
-        {u"abcabd", u"*abd", true},            // back-tracking past a false start
+        {u"abcabd", u"*abd", true}, // back-tracking past a false start
         {u"abcab", u"*abd", false},
         {u"ab", u"a*b*", true},
         {u"Y1.txt", u"Y*.txt", true},
         {u"H1.txt", u"Y*.txt", false},
         {u"蔵書A.txt", u"蔵書a.*", true},
-        {u"蔵書Ａ.txt", u"蔵書a.*", false},     // a full-width letter is another character
+        {u"蔵書Ａ.txt", u"蔵書a.*", false}, // a full-width letter is another character
         {u"予約.txt", u"??.txt", true},
     };
     for (const Case& c : cases)
@@ -656,13 +676,17 @@ TEST(MatchesWildcard, FollowsWindowsPatterns)
 
 TEST_F(FileIOTest, ListDirectoryKeepsTheNamesMatchingAPattern)
 {
-    for (const char16_t* name : {u"ENTYOU2019", u"entyou2020", u"Y1.txt", u"y2.TXT", u"H1.txt", u"予約.txt",
-                                 u"notes.doc"})
+    for (const char16_t* name :
+         {u"ENTYOU2019", u"entyou2020", u"Y1.txt", u"y2.TXT", u"H1.txt", u"予約.txt", u"notes.doc"})
         m_tree.Write(UnicodeString(u"\\SHELVXGYO\\KASIDASI\\") + name, "x");
     fs::create_directories(m_tree.DataRoot() / "SHELVXGYO" / "KASIDASI" / "ENTYOU_OLD");
     using List = std::vector<UnicodeString>;
 
-    struct Case { const char16_t* pattern; plat::EntryKind kind; List expected; };
+    struct Case {
+        const char16_t* pattern;
+        plat::EntryKind kind;
+        List expected;
+    };
     const Case cases[] = {
         {u"ENTYOU*", plat::EntryKind::Any, {u"ENTYOU2019", u"ENTYOU_OLD", u"entyou2020"}},
         {u"ENTYOU*", plat::EntryKind::Files, {u"ENTYOU2019", u"entyou2020"}},
@@ -673,7 +697,8 @@ TEST_F(FileIOTest, ListDirectoryKeepsTheNamesMatchingAPattern)
     };
     for (const Case& c : cases) {
         List names{u"stale"};
-        ASSERT_EQ(plat::ListDirectory(u"\\shelvxgyo\\kasidasi", c.pattern, names, c.kind), 0) << plat::ToUtf8(c.pattern);
+        ASSERT_EQ(plat::ListDirectory(u"\\shelvxgyo\\kasidasi", c.pattern, names, c.kind), 0)
+            << plat::ToUtf8(c.pattern);
         EXPECT_EQ(names, c.expected) << plat::ToUtf8(c.pattern);
     }
     List names{u"stale"};

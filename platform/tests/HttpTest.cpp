@@ -37,8 +37,7 @@ public:
         address.sin_port = 0;
         socklen_t length = sizeof address;
         if (m_listen < 0 || ::bind(m_listen, reinterpret_cast<sockaddr*>(&address), sizeof address) != 0 ||
-            ::listen(m_listen, 8) != 0 ||
-            ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &length) != 0)
+            ::listen(m_listen, 8) != 0 || ::getsockname(m_listen, reinterpret_cast<sockaddr*>(&address), &length) != 0)
             throw std::runtime_error("cannot listen on loopback");
         m_port = ntohs(address.sin_port);
         m_thread = std::thread([this] { Serve(); });
@@ -269,7 +268,8 @@ TEST(HttpGet, GivesUpOnASilentServer)
 TEST(HttpGet, RefusesOtherSchemesWithoutTouchingTheNetwork)
 {
     const char* refused[] = {"ftp://127.0.0.1/file", "file:///etc/passwd", "FILE:///etc/hostname",
-                             "gopher://127.0.0.1/", "127.0.0.1/ok", "", "httpx://127.0.0.1/"};
+                             "gopher://127.0.0.1/",  "127.0.0.1/ok",       "",
+                             "httpx://127.0.0.1/"};
     for (const char* url : refused) {
         plat::HttpResult result = plat::HttpGet(url);
         EXPECT_EQ(result.error, -1) << url;
@@ -303,7 +303,8 @@ TEST(HttpGet, RewrittenHostReachesTheLocalServer)
 {
     LocalServer server(Canned);
     EnvGuard hosts("SHELVIX_HTTP_HOSTS", "https://other.example.test=http://127.0.0.1:1, "
-                                         "https://books.example.test=" + server.Base());
+                                         "https://books.example.test=" +
+                                             server.Base());
     plat::HttpResult result = plat::HttpGet("https://books.example.test/search?key=SECRET42&q=x");
     EXPECT_TRUE(result.Ok()) << result.errorText;
     EXPECT_EQ(result.body, "hello");
@@ -313,11 +314,13 @@ TEST(HttpGet, RewrittenHostReachesTheLocalServer)
 
 TEST(RewriteHost, ReplacesOnlyAMatchingOrigin)
 {
-    EnvGuard hosts("SHELVIX_HTTP_HOSTS",
-                   "https://api.example.test=http://127.0.0.1:8081, "
-                   "http://Web.Example.Test:8080=http://127.0.0.1:8082/fixtures/,broken-entry,"
-                   "https://empty.example.test=");
-    struct Case { const char* url; const char* expected; };
+    EnvGuard hosts("SHELVIX_HTTP_HOSTS", "https://api.example.test=http://127.0.0.1:8081, "
+                                         "http://Web.Example.Test:8080=http://127.0.0.1:8082/fixtures/,broken-entry,"
+                                         "https://empty.example.test=");
+    struct Case {
+        const char* url;
+        const char* expected;
+    };
     const Case cases[] = {
         {"https://api.example.test/v1/items?id=1", "http://127.0.0.1:8081/v1/items?id=1"},
         {"HTTPS://API.EXAMPLE.TEST", "http://127.0.0.1:8081"},
@@ -397,7 +400,7 @@ TEST(HttpGet, RedirectsKeepingTheSchemeAreFollowedOthersRefused)
     plat::HttpOptions loose;
     const std::string closedHttps = "https://127.0.0.1:" + std::to_string(ClosedPort());
     plat::HttpResult toHttps = plat::HttpGet(server.Base() + "/go?" + closedHttps + "/ok", loose);
-    EXPECT_EQ(toHttps.error, 7) << toHttps.errorText;   // curl: could not connect
+    EXPECT_EQ(toHttps.error, 7) << toHttps.errorText; // curl: could not connect
     plat::HttpResult toFile = plat::HttpGet(server.Base() + "/go?file:///etc/passwd", loose);
     EXPECT_EQ(toFile.error, -1);
     EXPECT_TRUE(toFile.body.empty());

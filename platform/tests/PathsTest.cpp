@@ -43,7 +43,10 @@ TEST(ResolvePath, MatchesExistingComponentsWithoutRegardToCase)
     Touch(data / "SHELVXGYO" / "SXI" / "x.txt");
     Touch(data / "SHELVXGYO" / "SXI" / "Mixed.Dat");
 
-    struct Case { const char16_t* system; fs::path expected; };
+    struct Case {
+        const char16_t* system;
+        fs::path expected;
+    };
     const Case cases[] = {
         {u"\\shelvxgyo\\sxi\\X.TXT", data / "SHELVXGYO" / "SXI" / "x.txt"},
         {u"\\SHELVXGYO\\SXI\\x.txt", data / "SHELVXGYO" / "SXI" / "x.txt"},
@@ -280,7 +283,12 @@ TEST(CurrentDir, ChangesThroughSystemPaths)
 
 TEST(PathText, SplitsAndChangesExtensions)
 {
-    struct Case { const char16_t* path; const char16_t* name; const char16_t* folder; const char16_t* asBak; };
+    struct Case {
+        const char16_t* path;
+        const char16_t* name;
+        const char16_t* folder;
+        const char16_t* asBak;
+    };
     const Case cases[] = {
         {u"\\SHELVXGYO\\SXI\\a.txt", u"a.txt", u"\\SHELVXGYO\\SXI\\", u"\\SHELVXGYO\\SXI\\a.bak"},
         {u"C:\\SX41LENV\\w.tar.gz", u"w.tar.gz", u"C:\\SX41LENV\\", u"C:\\SX41LENV\\w.tar.bak"},

@@ -84,14 +84,13 @@ protected:
 
 TEST(SplitArguments, SplitsAtBlanksAndDropsEmptyPieces)
 {
-    struct Case { const char16_t* argument; std::vector<UnicodeString> pieces; };
+    struct Case {
+        const char16_t* argument;
+        std::vector<UnicodeString> pieces;
+    };
     const Case cases[] = {
-        {u"23 0 ", {u"23", u"0"}},
-        {u"  a   b\tc ", {u"a", u"b", u"c"}},
-        {u"", {}},
-        {u"   ", {}},
-        {u"one", {u"one"}},
-        {u"蔵書　検索 x", {u"蔵書　検索", u"x"}},   // a full-width blank is no separator
+        {u"23 0 ", {u"23", u"0"}}, {u"  a   b\tc ", {u"a", u"b", u"c"}},     {u"", {}}, {u"   ", {}},
+        {u"one", {u"one"}},        {u"蔵書　検索 x", {u"蔵書　検索", u"x"}}, // a full-width blank is no separator
     };
     for (const Case& c : cases)
         EXPECT_EQ(plat::SplitArguments(c.argument), c.pieces) << plat::ToUtf8(c.argument);
@@ -215,9 +214,16 @@ TEST_F(ProcessTest, OpenUrlTakesOnlyWebAddresses)
 {
     std::vector<plat::LaunchRecord> launches;
     plat::SetLaunchRecorder(&launches);
-    const char16_t* refused[] = {u"ftp://example.test/file", u"file:///etc/passwd", u"javascript:alert(1)",
-                                 u"", u"http://", u"https:", u"httpx://example.test", u"-http://x",
-                                 u"mailto:a@example.test", u"http://example.test/\nx"};
+    const char16_t* refused[] = {u"ftp://example.test/file",
+                                 u"file:///etc/passwd",
+                                 u"javascript:alert(1)",
+                                 u"",
+                                 u"http://",
+                                 u"https:",
+                                 u"httpx://example.test",
+                                 u"-http://x",
+                                 u"mailto:a@example.test",
+                                 u"http://example.test/\nx"};
     for (const char16_t* url : refused)
         EXPECT_FALSE(plat::OpenUrl(url)) << plat::ToUtf8(url);
     EXPECT_TRUE(launches.empty());
@@ -235,7 +241,9 @@ void WriteFakeOpener(const fs::path& folder, const std::string& name)
     fs::create_directories(folder);
     const fs::path script = folder / name;
     std::ofstream(script) << "#!/bin/sh\n"
-                             "{ echo " << name << "; echo \"$#\"; for a in \"$@\"; do echo \"$a\"; done; }"
+                             "{ echo "
+                          << name
+                          << "; echo \"$#\"; for a in \"$@\"; do echo \"$a\"; done; }"
                              " > \"$SHELVIX_CHILD_OUT.part\"\n"
                              "exec /bin/mv \"$SHELVIX_CHILD_OUT.part\" \"$SHELVIX_CHILD_OUT\"\n";
     fs::permissions(script, fs::perms::owner_all);
@@ -315,9 +323,14 @@ TEST_F(ProcessTest, SpreadsheetOpenRefusesWhatIsNoWorkbookFile)
     ASSERT_EQ(::mkfifo((m_tree.DataRoot() / "SHELVXGYO" / "fifo.xls").c_str(), 0600), 0);
     std::vector<plat::LaunchRecord> launches;
     plat::SetLaunchRecorder(&launches);
-    const char16_t* refused[] = {u"\\SHELVXGYO\\SXI\\missing.xls", u"\\SHELVXGYO\\SXI\\manual.pdf",
-                                 u"\\SHELVXGYO\\SXI\\run.sh", u"\\SHELVXGYO\\SXI\\ods",
-                                 u"\\SHELVXGYO\\folder.ods", u"\\SHELVXGYO\\fifo.xls", u"", u".xlsx"};
+    const char16_t* refused[] = {u"\\SHELVXGYO\\SXI\\missing.xls",
+                                 u"\\SHELVXGYO\\SXI\\manual.pdf",
+                                 u"\\SHELVXGYO\\SXI\\run.sh",
+                                 u"\\SHELVXGYO\\SXI\\ods",
+                                 u"\\SHELVXGYO\\folder.ods",
+                                 u"\\SHELVXGYO\\fifo.xls",
+                                 u"",
+                                 u".xlsx"};
     for (const char16_t* name : refused)
         EXPECT_FALSE(plat::OpenSpreadsheet(name)) << plat::ToUtf8(name);
     EXPECT_TRUE(launches.empty());

@@ -15,41 +15,49 @@ namespace {
 
 using Fields = std::vector<UnicodeString>;
 
-std::string Show(UnicodeStringView text) { return ToUtf8(text); }
+std::string Show(UnicodeStringView text)
+{
+    return ToUtf8(text);
+}
 
 TEST(StringListCommaText, SplitTable)
 {
-    struct Case { UnicodeString line; Fields fields; };
+    struct Case {
+        UnicodeString line;
+        Fields fields;
+    };
     const Case cases[] = {
         {u"1,5", {u"1", u"5"}},
         {u"1, 5", {u"1", u"5"}},
-        {u"1 , 5", {u"1", u"5"}},                // blanks around a comma belong to it
+        {u"1 , 5", {u"1", u"5"}}, // blanks around a comma belong to it
         {u"1 ,, 5", {u"1", u"", u"5"}},
         {u",a", {u"", u"a"}},
         {u"a,", {u"a", u""}},
         {u"a,,b", {u"a", u"", u"b"}},
         {u",,", {u"", u"", u""}},
         {u",", {u"", u""}},
-        {u"a, ", {u"a"}},                        // the comma is not the last character
+        {u"a, ", {u"a"}}, // the comma is not the last character
         {u"   ", {}},
         {u"", {}},
         {u" \t ", {}},
         {u"  x", {u"x"}},
         {u"a b", {u"a", u"b"}},
         {u"a\tb", {u"a", u"b"}},
-        {u"a\x01" u"b", {u"a", u"b"}},          // any control character separates
+        {u"a\x01"
+         u"b",
+         {u"a", u"b"}}, // any control character separates
         {u"山田,\"東京 都\", 本", {u"山田", u"東京 都", u"本"}},
         {u"\"x\"\"y\"", {u"x\"y"}},
         {u"\"a,b\",c", {u"a,b", u"c"}},
         {u"\"\",x", {u"", u"x"}},
-        {u"\"open to end", {u"open to end"}},  // an unclosed quote runs to the end
-        {u"\"ab\"cd", {u"ab", u"cd"}},          // text right after a closing quote is a new field
-        {u"ab\"cd\"", {u"ab\"cd\""}},           // a quote inside a field is ordinary
-        {u"山田\u3000太郎,1", {u"山田\u3000太郎", u"1"}},   // U+3000 is never a separator
+        {u"\"open to end", {u"open to end"}},             // an unclosed quote runs to the end
+        {u"\"ab\"cd", {u"ab", u"cd"}},                    // text right after a closing quote is a new field
+        {u"ab\"cd\"", {u"ab\"cd\""}},                     // a quote inside a field is ordinary
+        {u"山田\u3000太郎,1", {u"山田\u3000太郎", u"1"}}, // U+3000 is never a separator
         {u"a\u3000,\u3000b", {u"a\u3000", u"\u3000b"}},
         {u"2019,1年生", {u"2019", u"1年生"}},
         {u"key,v1,v2\r\n", {u"key", u"v1", u"v2"}},
-        {UnicodeString(u"a,b\0,c", 6), {u"a", u"b"}},     // a text ends at U+0000
+        {UnicodeString(u"a,b\0,c", 6), {u"a", u"b"}}, // a text ends at U+0000
         {UnicodeString(u"a,\0\0", 4), {u"a", u""}},
     };
     for (const auto& c : cases)
@@ -67,7 +75,10 @@ TEST(StringListCommaText, OtherDelimiterAndStrict)
 
 TEST(StringListCommaText, Getter)
 {
-    struct Case { Fields fields; UnicodeString text; };
+    struct Case {
+        Fields fields;
+        UnicodeString text;
+    };
     const Case cases[] = {
         {{}, u""},
         {{u""}, u"\"\""},
@@ -122,7 +133,10 @@ TEST(StringListText, GetterAndSetter)
     list.Add(u"山");
     EXPECT_EQ(list.Text(), u"a\r\n\r\n山\r\n");
 
-    struct Case { UnicodeString text; Fields lines; };
+    struct Case {
+        UnicodeString text;
+        Fields lines;
+    };
     const Case cases[] = {
         {u"a\r\nb\r\n", {u"a", u"b"}},
         {u"a\r\nb", {u"a", u"b"}},
@@ -130,10 +144,10 @@ TEST(StringListText, GetterAndSetter)
         {u"a\rb\r", {u"a", u"b"}},
         {u"a\r\n\r\nb", {u"a", u"", u"b"}},
         {u"a\n\r\nb", {u"a", u"", u"b"}},
-        {u"a\n\rb", {u"a", u"", u"b"}},        // LF then a lone CR: two breaks
+        {u"a\n\rb", {u"a", u"", u"b"}}, // LF then a lone CR: two breaks
         {u"\r\n", {u""}},
         {u"", {}},
-        {u" x \r\n", {u" x "}},                 // lines are kept as they stand
+        {u" x \r\n", {u" x "}}, // lines are kept as they stand
         {UnicodeString(u"a\r\nb\0\0\0", 7), {u"a", u"b"}},
     };
     for (const auto& c : cases) {
@@ -176,8 +190,8 @@ TEST(StringListSort, SortedListKeepsCompareTextOrder)
     // Case-insensitive ASCII; equal keys stay in the order added; '_' after letters.
     EXPECT_EQ(list.Lines(), (Fields{u"10", u"9", u"A", u"a", u"b", u"B", u"c", u"_x", u"あ"}));
     EXPECT_EQ(list.Add(u"ab"), 4);
-    EXPECT_EQ(list.Add(u"a"), 4);                 // duplicates accepted, after the equal ones
-    EXPECT_EQ(list.IndexOf(u"B"), 6);             // first of the equal entries
+    EXPECT_EQ(list.Add(u"a"), 4);     // duplicates accepted, after the equal ones
+    EXPECT_EQ(list.IndexOf(u"B"), 6); // first of the equal entries
     EXPECT_EQ(list.IndexOf(u"AB"), 5);
     EXPECT_EQ(list.IndexOf(u"d"), -1);
     EXPECT_THROW(list.Insert(0, u"z"), std::logic_error);
@@ -234,14 +248,14 @@ TEST(StringListCopy, AssignAndAddStrings)
     target = source;
     EXPECT_EQ(target.Lines(), (Fields{u"a", u"b"}));
     EXPECT_TRUE(target.Sorted());
-    EXPECT_TRUE(static_cast<bool>(target.OnChange));   // the handler stays with the target
+    EXPECT_TRUE(static_cast<bool>(target.OnChange)); // the handler stays with the target
     EXPECT_EQ(targetChanges, 2);
 
     TStringList more;
     more.SetCommaText(u"c,A");
     target.AddStrings(more);
     EXPECT_EQ(target.Lines(), (Fields{u"a", u"A", u"b", u"c"}));
-    EXPECT_EQ(targetChanges, 3);                      // one notice for the whole batch
+    EXPECT_EQ(targetChanges, 3); // one notice for the whole batch
     target.SetSorted(false);
     target.AddStrings(target);
     EXPECT_EQ(target.Count(), 8);
@@ -259,7 +273,7 @@ TEST(StringListChange, OnChangeAfterEachChangeNotDuringUpdate)
     list.Add(u"a");
     list.SetText(u"x\r\ny\r\n");
     list.SetCommaText(u"1,2,3");
-    EXPECT_EQ(seenCounts, (std::vector<int>{1, 2, 3}));   // fired after the change
+    EXPECT_EQ(seenCounts, (std::vector<int>{1, 2, 3})); // fired after the change
 
     changes = 0;
     list.BeginUpdate();
@@ -280,8 +294,7 @@ TEST(StringListFile, Cp932SaveAndLoad)
     list.Add(u"1,山田～");
     list.Add(u"2,\\x\U0001F4DA");
     ASSERT_EQ(list.SaveToFile(u"\\SHELVXGYO\\SXI\\list.txt"), 0);
-    EXPECT_EQ(tree.Read(u"\\SHELVXGYO\\SXI\\list.txt"),
-              "1,\x8E\x52\x93\x63\x81\x60\r\n2,\\x?\r\n");
+    EXPECT_EQ(tree.Read(u"\\SHELVXGYO\\SXI\\list.txt"), "1,\x8E\x52\x93\x63\x81\x60\r\n2,\\x?\r\n");
 
     tree.Write(u"\\SHELVXGYO\\SXI\\lf.txt", "a,\x87\x40\nb\r\n\nc");
     TStringList loaded;
@@ -328,18 +341,35 @@ TEST(StringListFile, UserFileKeepsTheEncodingItWasReadIn)
 {
     struct Case {
         const char* what;
-        std::string bytes;            // as written by SaveToFileAsRead: CR LF after every line
+        std::string bytes; // as written by SaveToFileAsRead: CR LF after every line
         Fields lines;
         TextEncoding encoding;
         bool bom;
     };
     const Case cases[] = {
-        {"UTF-8 with mark", "\xEF\xBB\xBF" "81,\xE5\xB1\xB1\r\n7,\xF0\x9F\x93\x9A\r\n", {u"81,山", u"7,\U0001F4DA"},
-         TextEncoding::Utf8, true},
-        {"UTF-16LE with mark", std::string("\xFF\xFE" "8\x00" "1\x00,\x00\x71\x5C\r\x00\n\x00", 14), {u"81,山"},
-         TextEncoding::Utf16Le, true},
-        {"UTF-16BE with mark", std::string("\xFE\xFF" "\x00" "8\x00" "1\x00,\x5C\x71\x00\r\x00\n", 14), {u"81,山"},
-         TextEncoding::Utf16Be, true},
+        {"UTF-8 with mark",
+         "\xEF\xBB\xBF"
+         "81,\xE5\xB1\xB1\r\n7,\xF0\x9F\x93\x9A\r\n",
+         {u"81,山", u"7,\U0001F4DA"},
+         TextEncoding::Utf8,
+         true},
+        {"UTF-16LE with mark",
+         std::string("\xFF\xFE"
+                     "8\x00"
+                     "1\x00,\x00\x71\x5C\r\x00\n\x00",
+                     14),
+         {u"81,山"},
+         TextEncoding::Utf16Le,
+         true},
+        {"UTF-16BE with mark",
+         std::string("\xFE\xFF"
+                     "\x00"
+                     "8\x00"
+                     "1\x00,\x5C\x71\x00\r\x00\n",
+                     14),
+         {u"81,山"},
+         TextEncoding::Utf16Be,
+         true},
         {"CP932", "81,\x8E\x52\r\n", {u"81,山"}, TextEncoding::Cp932, false},
         {"a mark and nothing else", "\xEF\xBB\xBF", {}, TextEncoding::Utf8, true},
     };
@@ -360,13 +390,15 @@ TEST(StringListFile, MarkedFileEditedAndWrittenBack)
 {
     testing::TempTree tree;
     // LF and CR line ends are read too; the write ends every line with CR LF.
-    tree.Write(u"\\SHELVXGYO\\SXI\\u.txt", "\xEF\xBB\xBF" "0,1\n81,acc\r4,\xE2\x91\xA0");
+    tree.Write(u"\\SHELVXGYO\\SXI\\u.txt", "\xEF\xBB\xBF"
+                                           "0,1\n81,acc\r4,\xE2\x91\xA0");
     TStringList list;
     ASSERT_EQ(list.LoadFromFile(u"\\SHELVXGYO\\SXI\\u.txt"), 0);
     ASSERT_EQ(list.Lines(), (Fields{u"0,1", u"81,acc", u"4,①"}));
     list.Delete(1);
     ASSERT_EQ(list.SaveToFileAsRead(u"\\SHELVXGYO\\SXI\\u.txt"), 0);
-    EXPECT_EQ(tree.Read(u"\\SHELVXGYO\\SXI\\u.txt"), "\xEF\xBB\xBF" "0,1\r\n4,\xE2\x91\xA0\r\n");
+    EXPECT_EQ(tree.Read(u"\\SHELVXGYO\\SXI\\u.txt"), "\xEF\xBB\xBF"
+                                                     "0,1\r\n4,\xE2\x91\xA0\r\n");
 
     // The plain save stays the CP932 of settings files, whatever was read.
     ASSERT_EQ(list.SaveToFile(u"\\SHELVXGYO\\SXI\\plain.txt"), 0);
@@ -394,7 +426,9 @@ TEST(StringListFile, GivenEncodingNotesWhetherTheMarkWasThere)
     ASSERT_EQ(list.SaveToFileAsRead(u"\\SHELVXGYO\\SXI\\rec.txt"), 0);
     EXPECT_EQ(tree.Read(u"\\SHELVXGYO\\SXI\\rec.txt"), std::string("A\x00\r\x00\n\x00", 6));
 
-    tree.Write(u"\\SHELVXGYO\\SXI\\be.txt", std::string("\xFE\xFF\x00" "B", 4));
+    tree.Write(u"\\SHELVXGYO\\SXI\\be.txt", std::string("\xFE\xFF\x00"
+                                                        "B",
+                                                        4));
     ASSERT_EQ(list.LoadFromFile(u"\\SHELVXGYO\\SXI\\be.txt", TextEncoding::Utf16Be), 0);
     EXPECT_EQ(list.Lines(), (Fields{u"B"}));
     EXPECT_TRUE(list.WriteBom());

@@ -8,11 +8,14 @@
 namespace plat {
 namespace {
 
-std::string Show(UnicodeStringView text) { return ToUtf8(text); }
+std::string Show(UnicodeStringView text)
+{
+    return ToUtf8(text);
+}
 
 TEST(UnicodeStringUtf8, RoundTripsJapaneseAndAstral)
 {
-    const std::string utf8 = "山田 太郎 ①ｱ\xF0\x9F\x93\x9A";   // U+1F4DA at the end
+    const std::string utf8 = "山田 太郎 ①ｱ\xF0\x9F\x93\x9A"; // U+1F4DA at the end
     UnicodeString text = FromUtf8(utf8);
     ASSERT_EQ(text.size(), 10u);
     EXPECT_EQ(text[0], u'山');
@@ -25,16 +28,23 @@ TEST(UnicodeStringUtf8, RoundTripsJapaneseAndAstral)
 
 TEST(UnicodeStringUtf8, InvalidSequencesBecomeReplacement)
 {
-    struct Case { std::string in; UnicodeString out; };
+    struct Case {
+        std::string in;
+        UnicodeString out;
+    };
     const Case cases[] = {
-        {"a\xFF" "b", u"a\uFFFDb"},                 // byte that never starts a sequence
-        {"\xC3", u"\uFFFD"},                         // truncated at the end
-        {"\xE3\x81" "x", u"\uFFFDx"},                // truncated subpart is one replacement
-        {"\xC0\xAF", u"\uFFFD\uFFFD"},               // overlong '/'
-        {"\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD"},     // overlong three-byte form
-        {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},     // encoded surrogate
-        {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"},   // beyond U+10FFFF
-        {"\x80z", u"\uFFFDz"},                       // lone continuation byte
+        {"a\xFF"
+         "b",
+         u"a\uFFFDb"},       // byte that never starts a sequence
+        {"\xC3", u"\uFFFD"}, // truncated at the end
+        {"\xE3\x81"
+         "x",
+         u"\uFFFDx"},                                      // truncated subpart is one replacement
+        {"\xC0\xAF", u"\uFFFD\uFFFD"},                     // overlong '/'
+        {"\xE0\x80\xAF", u"\uFFFD\uFFFD\uFFFD"},           // overlong three-byte form
+        {"\xED\xA0\x80", u"\uFFFD\uFFFD\uFFFD"},           // encoded surrogate
+        {"\xF4\x90\x80\x80", u"\uFFFD\uFFFD\uFFFD\uFFFD"}, // beyond U+10FFFF
+        {"\x80z", u"\uFFFDz"},                             // lone continuation byte
         {"\xE3\x81\x82", u"あ"},
     };
     for (const auto& c : cases)
@@ -46,23 +56,42 @@ TEST(UnicodeStringUtf8, LoneSurrogatesWriteReplacement)
     const UnicodeString high{u'a', char16_t(0xD800), u'b'};
     const UnicodeString low{char16_t(0xDC00)};
     const UnicodeString highAtEnd{u'x', char16_t(0xDBFF)};
-    EXPECT_EQ(ToUtf8(high), "a\xEF\xBF\xBD" "b");
+    EXPECT_EQ(ToUtf8(high), "a\xEF\xBF\xBD"
+                            "b");
     EXPECT_EQ(ToUtf8(low), "\xEF\xBF\xBD");
     EXPECT_EQ(ToUtf8(highAtEnd), "x\xEF\xBF\xBD");
 }
 
 TEST(UnicodeStringLeadingInt, Table)
 {
-    struct Case { UnicodeString in; int out; };
+    struct Case {
+        UnicodeString in;
+        int out;
+    };
     const Case cases[] = {
-        {u"01", 1},      {u"2x", 2},       {u"-1", -1},     {u" 7", 7},
-        {u"+3", 3},      {u"abc", 0},      {u"", 0},        {u"-", 0},
-        {u"+", 0},       {u"- 1", 0},      {u"--1", 0},     {u"\t12", 12},
-        {u"  -42abc", -42}, {u"3 4", 3},   {u"1.9", 1},     {u"１２", 0},   // full-width digits are no digits
-        {u"\u30007", 0},                    // U+3000 is no blank
-        {u"2147483647", INT_MAX},           {u"2147483648", INT_MAX},
-        {u"99999999999999999999", INT_MAX}, {u"-2147483648", INT_MIN},
-        {u"-2147483649", INT_MIN},          {u"-99999999999999999999", INT_MIN},
+        {u"01", 1},
+        {u"2x", 2},
+        {u"-1", -1},
+        {u" 7", 7},
+        {u"+3", 3},
+        {u"abc", 0},
+        {u"", 0},
+        {u"-", 0},
+        {u"+", 0},
+        {u"- 1", 0},
+        {u"--1", 0},
+        {u"\t12", 12},
+        {u"  -42abc", -42},
+        {u"3 4", 3},
+        {u"1.9", 1},
+        {u"１２", 0},    // full-width digits are no digits
+        {u"\u30007", 0}, // U+3000 is no blank
+        {u"2147483647", INT_MAX},
+        {u"2147483648", INT_MAX},
+        {u"99999999999999999999", INT_MAX},
+        {u"-2147483648", INT_MIN},
+        {u"-2147483649", INT_MIN},
+        {u"-99999999999999999999", INT_MIN},
         {u"000000000000000000000000000005", 5},
     };
     for (const auto& c : cases)
@@ -88,12 +117,26 @@ TEST(UnicodeStringLeadingInt, SwitchOnlyForExactlyOne)
 
 TEST(UnicodeStringConvert, StrToIntDefIsStrict)
 {
-    struct Case { UnicodeString in; int out; };
+    struct Case {
+        UnicodeString in;
+        int out;
+    };
     const Case cases[] = {
-        {u"12", 12}, {u"-12", -12}, {u"+7", 7}, {u"007", 7},
-        {u"", -99}, {u"-", -99}, {u" 1", -99}, {u"1 ", -99}, {u"1x", -99}, {u"0x10", -99},
-        {u"2147483647", INT_MAX}, {u"-2147483648", INT_MIN},
-        {u"2147483648", -99}, {u"-2147483649", -99}, {u"99999999999999999999999", -99},
+        {u"12", 12},
+        {u"-12", -12},
+        {u"+7", 7},
+        {u"007", 7},
+        {u"", -99},
+        {u"-", -99},
+        {u" 1", -99},
+        {u"1 ", -99},
+        {u"1x", -99},
+        {u"0x10", -99},
+        {u"2147483647", INT_MAX},
+        {u"-2147483648", INT_MIN},
+        {u"2147483648", -99},
+        {u"-2147483649", -99},
+        {u"99999999999999999999999", -99},
     };
     for (const auto& c : cases)
         EXPECT_EQ(StrToIntDef(c.in, -99), c.out) << Show(c.in);

@@ -2,7 +2,9 @@
 // "バックアップについて": why and how to back up, explained.
 #include "vcl/Forms.h"
 
-namespace vcl { class TBitBtn; }
+namespace vcl {
+class TBitBtn;
+}
 
 class TBKDialog : public vcl::TForm {
 public:

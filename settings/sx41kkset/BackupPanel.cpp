@@ -10,8 +10,8 @@ namespace sx {
 namespace {
 
 constexpr std::array<const char16_t*, 11> kPresets{
-    u"リセット", u"毎日", u"月水金曜日（隔日）", u"火木土曜日（隔日）", u"毎月曜日", u"毎火曜日",
-    u"毎水曜日", u"毎木曜日", u"毎金曜日", u"毎土曜日", u"毎日曜日"};
+    u"リセット", u"毎日",     u"月水金曜日（隔日）", u"火木土曜日（隔日）", u"毎月曜日", u"毎火曜日",
+    u"毎水曜日", u"毎木曜日", u"毎金曜日",           u"毎土曜日",           u"毎日曜日"};
 
 constexpr const char16_t* kChooseDrive = u"バックアップ先ドライブを指定してください。";
 
@@ -36,7 +36,10 @@ std::vector<int> PresetDays(int preset)
 
 } // namespace
 
-const std::array<const char16_t*, 11>& BackupPresetItems() { return kPresets; }
+const std::array<const char16_t*, 11>& BackupPresetItems()
+{
+    return kPresets;
+}
 
 void ClearBackupSchedule(BackupPanel& panel)
 {
@@ -73,7 +76,10 @@ std::vector<UnicodeString> BackupDriveItems(const std::vector<plat::DriveInfo>& 
     return items;
 }
 
-void FillBackupDriveList(BackupPanel& panel) { panel.driveItems = BackupDriveItems(plat::DriveList()); }
+void FillBackupDriveList(BackupPanel& panel)
+{
+    panel.driveItems = BackupDriveItems(plat::DriveList());
+}
 
 plat::TStringList BuildBackupSetLines(const BackupPanel& panel)
 {
@@ -157,17 +163,15 @@ UnicodeString BackupResetClick(BackupPanel& panel)
     return {};
 }
 
-UnicodeString BackupWriteClick(const TerminalPage& page, BackupPanel& panel, EasySettingsState& state,
-                               int* result)
+UnicodeString BackupWriteClick(const TerminalPage& page, BackupPanel& panel, EasySettingsState& state, int* result)
 {
     const int setIndex = page.bkset;
     if (result)
         *result = 0;
     if (setIndex < 1 || setIndex > kBackupSetCount)
         return {};
-    const int err = panel.unreadableSet == setIndex
-                        ? RefuseUnreadFile(BackupSetPath(setIndex), panel.unreadableError)
-                        : WriteBackupSetFile(setIndex, ScheduleOf(panel));
+    const int err = panel.unreadableSet == setIndex ? RefuseUnreadFile(BackupSetPath(setIndex), panel.unreadableError)
+                                                    : WriteBackupSetFile(setIndex, ScheduleOf(panel));
     if (result)
         *result = err;
     if (err != 0)

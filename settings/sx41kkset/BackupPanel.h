@@ -14,18 +14,18 @@
 
 namespace sx {
 
-const std::array<const char16_t*, 11>& BackupPresetItems();               // CBbksuke
+const std::array<const char16_t*, 11>& BackupPresetItems(); // CBbksuke
 
 // Page model of the panel Pbkset (besides what TerminalPage holds; CBbkset's
 // items are TerminalPageItems::Bkset()).
 struct BackupPanel {
-    std::vector<UnicodeString> driveItems;     // CBbkdrive: kNoBackupItem, then drive letters
-    UnicodeString driveText;                   // CBbkdrive's text
-    UnicodeString presetText;                  // CBbksuke's text
-    std::array<UnicodeString, 8> schedule;     // SGbkSKJL row 1; column 7 has no day and is never saved
-    bool writeEnabled = false;                 // BsetSKJL
-    int unreadableSet = 0;                     // the set last loaded could not be read: not written over
-    int unreadableError = 0;                   // its errno
+    std::vector<UnicodeString> driveItems; // CBbkdrive: kNoBackupItem, then drive letters
+    UnicodeString driveText;               // CBbkdrive's text
+    UnicodeString presetText;              // CBbksuke's text
+    std::array<UnicodeString, 8> schedule; // SGbkSKJL row 1; column 7 has no day and is never saved
+    bool writeEnabled = false;             // BsetSKJL
+    int unreadableSet = 0;                 // the set last loaded could not be read: not written over
+    int unreadableError = 0;               // its errno
 };
 
 // The handlers below return the message the window shows ("" for none) and
@@ -39,7 +39,7 @@ void ClearBackupSchedule(BackupPanel& panel);
 
 // kNoBackupItem, then the letter of each drive that can take a backup, in letter order.
 std::vector<UnicodeString> BackupDriveItems(const std::vector<plat::DriveInfo>& drives);
-void FillBackupDriveList(BackupPanel& panel);   // from plat::DriveList()
+void FillBackupDriveList(BackupPanel& panel); // from plat::DriveList()
 
 // The seven lines of a set file from the drive row.
 plat::TStringList BuildBackupSetLines(const BackupPanel& panel);

@@ -49,15 +49,14 @@ int ModeFromField(const UnicodeString& field, int highest)
 
 const std::vector<UnicodeString>& BookBarcodeItems()
 {
-    static const std::vector<UnicodeString> items{u"0,標準10桁", u"1,標準7桁", u"2,V3互換10桁",
-                                                  u"3,V3互換6桁", u"4,カスタム設定"};
+    static const std::vector<UnicodeString> items{u"0,標準10桁", u"1,標準7桁", u"2,V3互換10桁", u"3,V3互換6桁",
+                                                  u"4,カスタム設定"};
     return items;
 }
 
 const std::vector<UnicodeString>& UserBarcodeItems()
 {
-    static const std::vector<UnicodeString> items{u"0,標準10桁", u"1,標準7桁", u"2,V3互換6桁",
-                                                  u"3,カスタム設定"};
+    static const std::vector<UnicodeString> items{u"0,標準10桁", u"1,標準7桁", u"2,V3互換6桁", u"3,カスタム設定"};
     return items;
 }
 
@@ -114,27 +113,19 @@ int DetectBookBarcodeMode(UnicodeStringView s, int schoolNumber)
         if (s[4] == u'0' && PartValue(s, 1, 4) == schoolNumber && PartValue(s, 6, 5) > 0)
             return 2;
         return -1;
-    case 7:
-        return s[0] == u'0' && PartValue(s, 2, 6) > 0 ? 1 : -1;
-    case 6:
-        return s[0] == u'0' && PartValue(s, 2, 5) > 0 ? 3 : -1;
-    default:
-        return -1;
+    case 7: return s[0] == u'0' && PartValue(s, 2, 6) > 0 ? 1 : -1;
+    case 6: return s[0] == u'0' && PartValue(s, 2, 5) > 0 ? 3 : -1;
+    default: return -1;
     }
 }
 
 int DetectUserBarcodeMode(UnicodeStringView s, int schoolNumber)
 {
     switch (s.size()) {
-    case 10:
-        return IsUserKindDigit(s[0]) && PartValue(s, 2, 3) == schoolNumber && PartValue(s, 7, 4) > 0
-                   ? 0 : -1;
-    case 7:
-        return IsUserKindDigit(s[0]) && PartValue(s, 4, 4) > 0 ? 1 : -1;
-    case 6:
-        return s[0] == u'9' && PartValue(s, 4, 3) > 0 ? 2 : -1;
-    default:
-        return -1;
+    case 10: return IsUserKindDigit(s[0]) && PartValue(s, 2, 3) == schoolNumber && PartValue(s, 7, 4) > 0 ? 0 : -1;
+    case 7: return IsUserKindDigit(s[0]) && PartValue(s, 4, 4) > 0 ? 1 : -1;
+    case 6: return s[0] == u'9' && PartValue(s, 4, 3) > 0 ? 2 : -1;
+    default: return -1;
     }
 }
 
@@ -182,20 +173,18 @@ void ReadBarcodeLines(const EnvGrid& grid, BarcodeFormatPage& page)
     }
 }
 
-void WriteBarcodeLines(EnvGrid& grid, const BarcodeFormatPage& page,
-                       UnicodeStringView previousBookMode, UnicodeStringView previousUserMode)
+void WriteBarcodeLines(EnvGrid& grid, const BarcodeFormatPage& page, UnicodeStringView previousBookMode,
+                       UnicodeStringView previousUserMode)
 {
     grid.SetCell(0, kBookRow, u"4");
-    grid.SetCell(1, kBookRow, page.zousyobar >= 0 ? plat::IntToStr(page.zousyobar)
-                                                  : UnicodeString(previousBookMode));
+    grid.SetCell(1, kBookRow, page.zousyobar >= 0 ? plat::IntToStr(page.zousyobar) : UnicodeString(previousBookMode));
     for (std::size_t i = 0; i < page.bookLayout.size(); ++i)
         grid.SetCell(kFirstLayoutColumn + static_cast<int>(i), kBookRow, page.bookLayout[i]);
     for (std::size_t i = 0; i < page.bookFurther.size(); ++i)
         grid.SetCell(kBookFurtherColumn + static_cast<int>(i), kBookRow, page.bookFurther[i]);
 
     grid.SetCell(0, kUserRow, u"5");
-    grid.SetCell(1, kUserRow, page.userbar >= 0 ? plat::IntToStr(page.userbar)
-                                                : UnicodeString(previousUserMode));
+    grid.SetCell(1, kUserRow, page.userbar >= 0 ? plat::IntToStr(page.userbar) : UnicodeString(previousUserMode));
     for (std::size_t i = 0; i < page.userLayout.size(); ++i)
         grid.SetCell(kFirstLayoutColumn + static_cast<int>(i), kUserRow, page.userLayout[i]);
 }

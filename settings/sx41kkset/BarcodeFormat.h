@@ -14,8 +14,7 @@ namespace sx {
 inline constexpr int kBookCustomMode = 4;
 inline constexpr int kUserCustomMode = 3;
 
-inline constexpr const char16_t* kCustomFormatMessage =
-    u"カスタム設定は｛システム管理｝メニューで行って下さい。";
+inline constexpr const char16_t* kCustomFormatMessage = u"カスタム設定は｛システム管理｝メニューで行って下さい。";
 inline constexpr const char16_t* kUnrecognisedCodeMessage =
     u"Shelvix既定の形式とは認識できませんでした。カスタム設定が必要かも知れません。";
 inline constexpr const char16_t* kBookTestCaption =
@@ -29,13 +28,13 @@ const std::vector<UnicodeString>& UserBarcodeItems();
 
 // What the barcode part of the system page holds.
 struct BarcodeFormatPage {
-    int zousyobar = 0;          // CBzousyobar item index (design: entry 0)
-    int zousyobarTag = 0;       // the mode last applied
+    int zousyobar = 0;    // CBzousyobar item index (design: entry 0)
+    int zousyobarTag = 0; // the mode last applied
     // Fields 2..9: Lbkzenketa, Lbksyust, Lbksyulen, Lbkkanst, Lbkkanlen, Lbkbanst, Lbkbanlen, Lbkcustumnum.
     std::array<UnicodeString, 8> bookLayout;
-    std::vector<UnicodeString> bookFurther;     // fields 10 on, as read
+    std::vector<UnicodeString> bookFurther; // fields 10 on, as read
 
-    int userbar = -1;           // CBuserbar item index (design: none chosen)
+    int userbar = -1; // CBuserbar item index (design: none chosen)
     int userbarTag = -1;
     // Fields 2..17: Luszenketa, Lussyust, Lussyulen, Lussikist, Lussikilen,
     // Luskanst, Luskanlen, Lusnenst, Lusnenlen, Lusbanst, Lusbanlen,
@@ -70,7 +69,7 @@ void ReadBarcodeLines(const EnvGrid& grid, BarcodeFormatPage& page);
 // Lines 4 and 5 into their emptied grid rows. A list with nothing chosen puts
 // back the mode the row held before (`previousBookMode`, `previousUserMode`;
 // empty: the line is left out).
-void WriteBarcodeLines(EnvGrid& grid, const BarcodeFormatPage& page,
-                       UnicodeStringView previousBookMode, UnicodeStringView previousUserMode);
+void WriteBarcodeLines(EnvGrid& grid, const BarcodeFormatPage& page, UnicodeStringView previousBookMode,
+                       UnicodeStringView previousUserMode);
 
 } // namespace sx

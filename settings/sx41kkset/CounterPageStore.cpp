@@ -8,30 +8,35 @@
 namespace sx {
 namespace {
 
-UnicodeString Number(const UnicodeString& text) { return plat::IntToStr(plat::LeadingInt(text)); }
-UnicodeString Flag(bool on) { return on ? u"1" : u"0"; }
+UnicodeString Number(const UnicodeString& text)
+{
+    return plat::IntToStr(plat::LeadingInt(text));
+}
+UnicodeString Flag(bool on)
+{
+    return on ? u"1" : u"0";
+}
 
 UnicodeString LimitText(const UnicodeString& field)
 {
     return field == u"0" ? UnicodeString(u"0 制限しない") : field + u" 冊";
 }
 
-UnicodeString DaysText(const UnicodeString& field) { return field + u" 日"; }
+UnicodeString DaysText(const UnicodeString& field)
+{
+    return field + u" 日";
+}
 
 // Loads a file, first creating it from its defaults when missing: 0, -1 still
 // missing, or kPageFileUnreadable with `readError` set (its file error shown).
-int LoadOrCreate(UnicodeStringView path, const std::vector<UnicodeString>& defaults,
-                 plat::TStringList& lines, int& readError)
+int LoadOrCreate(UnicodeStringView path, const std::vector<UnicodeString>& defaults, plat::TStringList& lines,
+                 int& readError)
 {
     KeyedLineFile file(path);
     switch (file.ReadOrCreate(defaults)) {
-    case SettingsFileState::Unreadable:
-        readError = file.Error();
-        return kPageFileUnreadable;
-    case SettingsFileState::Missing:
-        return -1;
-    case SettingsFileState::Read:
-        break;
+    case SettingsFileState::Unreadable: readError = file.Error(); return kPageFileUnreadable;
+    case SettingsFileState::Missing: return -1;
+    case SettingsFileState::Read: break;
     }
     lines = file.Lines();
     return 0;
@@ -60,7 +65,7 @@ UnicodeString BoxesLine(int key, const std::array<bool, N>& boxes)
 const std::vector<UnicodeString>& CounterPageItems::LoanLimits()
 {
     static const std::vector<UnicodeString> items{u"0 制限しない", u"1 冊", u"2 冊", u"3 冊", u"4 冊", u"5 冊",
-                                                  u"6 冊", u"7 冊", u"8 冊", u"9 冊", u"10 冊"};
+                                                  u"6 冊",         u"7 冊", u"8 冊", u"9 冊", u"10 冊"};
     return items;
 }
 
@@ -85,7 +90,7 @@ const std::vector<UnicodeString>& CounterPageItems::Opacmode()
 const std::vector<UnicodeString>& CounterPageItems::Timer()
 {
     static const std::vector<UnicodeString> items{u"使用しない", u"５秒", u"１０秒", u"１５秒", u"２０秒",
-                                                  u"３０秒", u"１分", u"３分", u"５分"};
+                                                  u"３０秒",     u"１分", u"３分",   u"５分"};
     return items;
 }
 
@@ -156,16 +161,14 @@ void ApplyDeskTerminalLines(const plat::TStringList& lines, CounterPage& page)
 int ReadCounterSettings(CounterPage& page)
 {
     plat::TStringList lines;
-    if (const int result = LoadOrCreate(kKksetLendingRulesPath, LendingRulesDefaultLines(), lines,
-                                        page.rulesReadError);
+    if (const int result = LoadOrCreate(kKksetLendingRulesPath, LendingRulesDefaultLines(), lines, page.rulesReadError);
         result != 0)
         return result;
     ApplyLendingRulesLines(lines, page);
 
     // The folder is normally made by the terminal settings reader before.
     plat::ForceDirectories(u"C:\\SX41LENV");
-    if (const int result = LoadOrCreate(kKksetDeskTerminalPath, DeskTerminalDefaultLines(), lines,
-                                        page.deskReadError);
+    if (const int result = LoadOrCreate(kKksetDeskTerminalPath, DeskTerminalDefaultLines(), lines, page.deskReadError);
         result != 0)
         return result;
     ApplyDeskTerminalLines(lines, page);
@@ -219,8 +222,8 @@ int WriteLendingRules(EasySettingsState& state, const CounterPage& page)
         return RefuseUnreadFile(kKksetDeskTerminalPath, page.deskReadError);
     KeyedLineFile rules(kKksetLendingRulesPath);
     rules.Replace(BuildLendingRulesLines(page));
-    const int err = rules.Write(SettingsLock{kLendingRulesLockName, state.terminalNumber,
-                                             LendingRulesLockNeeded(state.lockMode)});
+    const int err =
+        rules.Write(SettingsLock{kLendingRulesLockName, state.terminalNumber, LendingRulesLockNeeded(state.lockMode)});
     if (err == kSettingsLockRefused) {
         ShowMessage(kLendingRulesLockMessage);
         return -999;

@@ -7,8 +7,8 @@ namespace sx {
 void SetSystemStandard(SystemPage& page, EasySettingsState& state)
 {
     page.menuninsyou = true;
-    page.zyuuhuku = 0;                      // "すべて許可"
-    page.haita = 0;                         // "単端末運用"
+    page.zyuuhuku = 0; // "すべて許可"
+    page.haita = 0;    // "単端末運用"
     page.matizikan = u"5";
     BarcodeFormatPage& barcode = page.barcode;
     barcode.zousyobar = 0;
@@ -23,10 +23,10 @@ void SetSystemStandard(SystemPage& page, EasySettingsState& state)
     const char16_t* user[] = {u"10", u"1", u"1", u"1", u"1", u"2", u"3", u"5", u"2", u"7", u"4", u"0"};
     for (std::size_t i = 0; i < std::size(user); ++i)
         barcode.userLayout[i] = user[i];
-    page.syozou = 3;                        // "３,可能な全てのデータ"
-    page.webcomm = 1;                       // "通信しない"
-    page.bar56 = 2;                         // "6,末尾6桁を資料番号とする"
-    page.automenu = 1;                      // "確認しない"
+    page.syozou = 3;   // "３,可能な全てのデータ"
+    page.webcomm = 1;  // "通信しない"
+    page.bar56 = 2;    // "6,末尾6桁を資料番号とする"
+    page.automenu = 1; // "確認しない"
     state.changedMark = 1;
 }
 
@@ -79,13 +79,13 @@ void SetCounterStandard(CounterPage& page, EasySettingsState& state)
     page.haruSt = u"3/12";
     page.haruEd = u"4/7";
     page.zassikikan = u"3 日";
-    page.zassinewOK = false;                // "貸し出さない"
-    page.mitourokuOK = false;               // "貸し出さない"
-    page.opacmode = 1;                      // "登録する（NDLを検索）"
+    page.zassinewOK = false;  // "貸し出さない"
+    page.mitourokuOK = false; // "貸し出さない"
+    page.opacmode = 1;        // "登録する（NDLを検索）"
     page.satday = false;
-    page.sougoOK = false;                   // "起動しない"
-    page.izitaiOK = false;                  // "利用しない"
-    page.timer = 0;                         // "使用しない"
+    page.sougoOK = false;  // "起動しない"
+    page.izitaiOK = false; // "利用しない"
+    page.timer = 0;        // "使用しない"
     page.privacy.fill(false);
     page.kozinkasi = false;
     page.checks.fill(false);
@@ -94,9 +94,9 @@ void SetCounterStandard(CounterPage& page, EasySettingsState& state)
 
 void SetOtherTerminalStandard(TerminalPage& page, BackupPanel& panel, EasySettingsState& state)
 {
-    page.tanmatunum = 0;                    // "0,メイン端末"
-    page.startmenu = 0;                     // "カテゴリーメニュー"
-    page.category = 0;                      // "蔵書管理"
+    page.tanmatunum = 0; // "0,メイン端末"
+    page.startmenu = 0;  // "カテゴリーメニュー"
+    page.category = 0;   // "蔵書管理"
     page.toutch = false;
     page.tanninsyou = false;
     page.tokei = false;
@@ -113,26 +113,19 @@ SearchSwitches PresetSwitches(SearchPreset preset, bool& zenKobetu)
     SearchSwitches s;
     zenKobetu = false;
     switch (preset) {
-    case SearchPreset::Normal:
-        s.autoSplit = s.kanaTango = s.hukugou = true;
-        break;
-    case SearchPreset::Simple:
-        s.autoSplit = s.tango = true;
-        break;
+    case SearchPreset::Normal: s.autoSplit = s.kanaTango = s.hukugou = true; break;
+    case SearchPreset::Simple: s.autoSplit = s.tango = true; break;
     case SearchPreset::Max:
         s.ruigo = s.autoSplit = s.tango = s.mono = true;
         s.kanaTango = s.hukugou = s.tankanji = true;
         zenKobetu = true;
         break;
-    case SearchPreset::Separator:
-        s.mono = s.tankanji = true;
-        break;
+    case SearchPreset::Separator: s.mono = s.tankanji = true; break;
     }
     return s;
 }
 
-void ApplySearchPreset(SearchTerminalPage& page, EasySettingsState& state, SearchColumn column,
-                       SearchPreset preset)
+void ApplySearchPreset(SearchTerminalPage& page, EasySettingsState& state, SearchColumn column, SearchPreset preset)
 {
     bool zenKobetu = false;
     const SearchSwitches switches = PresetSwitches(preset, zenKobetu);
@@ -147,7 +140,11 @@ void ApplySearchPreset(SearchTerminalPage& page, EasySettingsState& state, Searc
 
 bool SearchPresetOfLink(UnicodeStringView linkName, SearchColumn& column, SearchPreset& preset)
 {
-    struct Link { const char16_t* name; SearchColumn column; SearchPreset preset; };
+    struct Link {
+        const char16_t* name;
+        SearchColumn column;
+        SearchPreset preset;
+    };
     static constexpr Link kLinks[] = {
         {u"LsetInNormal", SearchColumn::Index, SearchPreset::Normal},
         {u"LsetInTan", SearchColumn::Index, SearchPreset::Simple},

@@ -26,18 +26,17 @@ void SetCounterStandard(CounterPage& page, EasySettingsState& state);
 void SetOtherTerminalStandard(TerminalPage& page, BackupPanel& panel, EasySettingsState& state);
 
 enum class SearchPreset {
-    Normal,     // "自動区切りで検索（標準）"  LsetInNormal / LsetZenNormal
-    Simple,     // "最も単純に検索する"        LsetInTan / LsetZenTan
-    Max,        // "検索幅を広げ最大限の検索を行う" LsetInMax / LsetZenMax
-    Separator,  // "区切り記号のみで分割"      LsetInKugiri / LsetZenKugiri
+    Normal,    // "自動区切りで検索（標準）"  LsetInNormal / LsetZenNormal
+    Simple,    // "最も単純に検索する"        LsetInTan / LsetZenTan
+    Max,       // "検索幅を広げ最大限の検索を行う" LsetInMax / LsetZenMax
+    Separator, // "区切り記号のみで分割"      LsetInKugiri / LsetZenKugiri
 };
 enum class SearchColumn { Index, FullText };
 
 // The switches a preset gives one column; `zenKobetu` what it gives CBzenKobetu
 // (the full-text presets only set it).
 SearchSwitches PresetSwitches(SearchPreset preset, bool& zenKobetu);
-void ApplySearchPreset(SearchTerminalPage& page, EasySettingsState& state, SearchColumn column,
-                       SearchPreset preset);
+void ApplySearchPreset(SearchTerminalPage& page, EasySettingsState& state, SearchColumn column, SearchPreset preset);
 // The preset of a link name ("LsetInMax", "LsetZenKugiri"); false for another name.
 bool SearchPresetOfLink(UnicodeStringView linkName, SearchColumn& column, SearchPreset& preset);
 

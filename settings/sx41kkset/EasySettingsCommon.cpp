@@ -81,8 +81,7 @@ PlacementVariant KksetPlacementVariant()
     return PlacementVariant::EasySettings();
 }
 
-WindowPlacement LoadWindowPlacement(const WindowRect& design, const WindowRect& current,
-                                    const ScreenLimits& screen)
+WindowPlacement LoadWindowPlacement(const WindowRect& design, const WindowRect& current, const ScreenLimits& screen)
 {
     WindowPlacement placement(kKksetPlacementFile, design, screen, KksetPlacementVariant());
     placement.Load(current);

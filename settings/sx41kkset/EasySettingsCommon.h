@@ -33,14 +33,14 @@ int RefuseUnreadFile(UnicodeStringView systemPath, int readError);
 // it once at start; the lock decisions use the values read then, not what a
 // page shows later.
 struct EasySettingsState {
-    int terminalNumber = -1;    // owner of every lock this program takes
-    int schoolNumber = 0;       // the barcode test scans compare with it
-    int lockMode = 0;           // system line 3 field 1 as read
-    int lockWait = 0;           // system line 3 field 2 as read
-    bool webOff = false;        // system line 7 is "1"
-    bool autoCheckOff = false;  // system line 9 is "1"
-    bool localManual = false;   // system line 10 is "1"
-    int changedMark = 0;        // the window's unsaved-changes mark
+    int terminalNumber = -1;   // owner of every lock this program takes
+    int schoolNumber = 0;      // the barcode test scans compare with it
+    int lockMode = 0;          // system line 3 field 1 as read
+    int lockWait = 0;          // system line 3 field 2 as read
+    bool webOff = false;       // system line 7 is "1"
+    bool autoCheckOff = false; // system line 9 is "1"
+    bool localManual = false;  // system line 10 is "1"
+    int changedMark = 0;       // the window's unsaved-changes mark
 };
 
 // BBLD1024,2019/08/08$, "053", build 24, "簡単環境設定", no weekday names.
@@ -73,7 +73,6 @@ int ReadReleaseVersion(UnicodeString& releaseLabel);
 PlacementVariant KksetPlacementVariant();
 // LoadWindowPlacement: `design` is the window as designed, `current` where it
 // stands now, `screen` the desktop's right and bottom edges.
-WindowPlacement LoadWindowPlacement(const WindowRect& design, const WindowRect& current,
-                                    const ScreenLimits& screen);
+WindowPlacement LoadWindowPlacement(const WindowRect& design, const WindowRect& current, const ScreenLimits& screen);
 
 } // namespace sx

@@ -8,15 +8,15 @@
 namespace sx {
 
 struct HintLabel {
-    const char16_t* label;          // "LexpSystem"
-    const char16_t* startText;      // what it shows before the mouse enters anything
-    std::vector<const char16_t*> panels;   // backgrounds that empty it
+    const char16_t* label;               // "LexpSystem"
+    const char16_t* startText;           // what it shows before the mouse enters anything
+    std::vector<const char16_t*> panels; // backgrounds that empty it
 };
 const std::vector<HintLabel>& HintLabels();
 
 struct FieldHint {
-    const char16_t* control;        // "CBmenuninsyou"
-    const char16_t* label;          // the page's explanation label
+    const char16_t* control; // "CBmenuninsyou"
+    const char16_t* label;   // the page's explanation label
     const char16_t* text;
 };
 const std::vector<FieldHint>& FieldHints();

@@ -26,7 +26,7 @@ class TTabSheet;
 class TStatusBar;
 class TMainMenu;
 class TMenuItem;
-}
+} // namespace vcl
 
 inline constexpr const char16_t* kKksetCaption = u"ShelvixV4.1　簡単環境設定";
 inline constexpr const char16_t* kSavePromptText = u"設定が変更されています。\n変更を保存します、よろしいか？";
@@ -58,21 +58,21 @@ public:
     vcl::TButton* BsaveEnv = nullptr;
     vcl::TBitBtn* BBclose = nullptr;
     vcl::TStatusBar* SBhelp = nullptr;
-    vcl::TLabel* Lsyspath = nullptr;     // hidden: the data root at start
-    vcl::TMemo* Mdata = nullptr;         // hidden: what the web test fetched
+    vcl::TLabel* Lsyspath = nullptr; // hidden: the data root at start
+    vcl::TMemo* Mdata = nullptr;     // hidden: what the web test fetched
 
     vcl::TMainMenu* MainMenu1 = nullptr;
-    vcl::TMenuItem* N1 = nullptr;        // メニュー
-    vcl::TMenuItem* N2 = nullptr;        // このメニューを終了する
-    vcl::TMenuItem* N4 = nullptr;        // 登録番号について
-    vcl::TMenuItem* N3 = nullptr;        // バックアップについて
-    vcl::TMenuItem* N5 = nullptr;        // ヘルプ
+    vcl::TMenuItem* N1 = nullptr; // メニュー
+    vcl::TMenuItem* N2 = nullptr; // このメニューを終了する
+    vcl::TMenuItem* N4 = nullptr; // 登録番号について
+    vcl::TMenuItem* N3 = nullptr; // バックアップについて
+    vcl::TMenuItem* N5 = nullptr; // ヘルプ
     vcl::TMenuItem* WEB1 = nullptr;
     vcl::TMenuItem* N6 = nullptr;
-    vcl::TMenuItem* N7 = nullptr;        // 起動時のウィンドウ表示
-    vcl::TMenuItem* N8 = nullptr;        // オリジナルに戻す
-    vcl::TMenuItem* N9 = nullptr;        // 終了時の状態を保存
-    vcl::TMenuItem* N11 = nullptr;       // バージョン情報
+    vcl::TMenuItem* N7 = nullptr;  // 起動時のウィンドウ表示
+    vcl::TMenuItem* N8 = nullptr;  // オリジナルに戻す
+    vcl::TMenuItem* N9 = nullptr;  // 終了時の状態を保存
+    vcl::TMenuItem* N11 = nullptr; // バージョン情報
 
     // SGenv: the settings files' lines keyed by row.
     sx::EnvGrid grid;

@@ -51,8 +51,8 @@ int WriteMasterLists(MasterListsPage& page, const EasySettingsState& state)
             continue;
         std::vector<UnicodeString> written;
         int lastCode = 0;
-        int result = AppendMasterListEntries(i, list.addedNames, state.terminalNumber, state.lockMode, &written,
-                                             &lastCode);
+        int result =
+            AppendMasterListEntries(i, list.addedNames, state.terminalNumber, state.lockMode, &written, &lastCode);
         if (result == kSettingsLockRefused) {
             ShowMessage(kForeignLockMessage);
             result = -1;

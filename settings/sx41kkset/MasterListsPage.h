@@ -13,11 +13,11 @@ namespace sx {
 inline constexpr const char16_t* kMasterListMissingText = u"未設定";
 
 struct MasterList {
-    std::vector<UnicodeString> items;     // the pick list: the file's lines as read, then the added entries
-    bool missing = true;                  // no file on reading: the pick list shows kMasterListMissingText
-    int nextCode = 1;                     // 1 + the highest code; grows with each entry
-    bool changed = false;                 // an entry was added since the last save
-    std::vector<UnicodeString> addedNames;  // the names typed since the last save, in order
+    std::vector<UnicodeString> items;      // the pick list: the file's lines as read, then the added entries
+    bool missing = true;                   // no file on reading: the pick list shows kMasterListMissingText
+    int nextCode = 1;                      // 1 + the highest code; grows with each entry
+    bool changed = false;                  // an entry was added since the last save
+    std::vector<UnicodeString> addedNames; // the names typed since the last save, in order
 };
 
 // Page model of "個別館情報".
@@ -32,7 +32,7 @@ int ReadMasterLists(MasterListsPage& page);
 
 enum : int {
     MasterEntryAdded = 0,
-    MasterEntryEmptyName = -1,    // nothing left after trimming: refused
+    MasterEntryEmptyName = -1, // nothing left after trimming: refused
     MasterEntryBadList = -2,
 };
 // Enter in an entry field: appends "code,name" (+ the list's tail) to the

@@ -47,13 +47,19 @@ vcl::TCheckBox* MakeBox(vcl::TWinControl* parent, const char16_t* name, const ch
     return sx::forms::MakeBox(parent, name, caption, left, top, width);
 }
 
-int RuleTop(int row) { return kRuleTop + row * kRuleStep; }
+int RuleTop(int row)
+{
+    return kRuleTop + row * kRuleStep;
+}
 
 } // namespace
 
 TCounterPage::TCounterPage(KksetPageHost* host) : m_host(host) {}
 
-bool TCounterPage::Filling() const { return m_filling || m_host->Loading(); }
+bool TCounterPage::Filling() const
+{
+    return m_filling || m_host->Loading();
+}
 
 void TCounterPage::Hinted(vcl::TControl* control)
 {
@@ -76,8 +82,8 @@ vcl::TComboBox* TCounterPage::MakeList(vcl::TWinControl* parent, const char16_t*
     return list;
 }
 
-void TCounterPage::MakePair(vcl::TWinControl* parent, const char16_t* group, const char16_t* caption, int left,
-                            int top, vcl::TRadioButton*& ok, const char16_t* okName, const char16_t* okCaption,
+void TCounterPage::MakePair(vcl::TWinControl* parent, const char16_t* group, const char16_t* caption, int left, int top,
+                            vcl::TRadioButton*& ok, const char16_t* okName, const char16_t* okCaption,
                             vcl::TRadioButton*& no, const char16_t* noName, const char16_t* noCaption)
 {
     // Each pair has a box of its own: checking a button clears the others of its parent.
@@ -143,11 +149,11 @@ void TCounterPage::Build(vcl::TTabSheet* sheet)
 
     MakePair(Panel3, u"GBzassinew", u"雑誌の最新号(13)", kChoiceLeft, 30, RBzassinewOK, u"RBzassinewOK", u"貸し出す",
              RBzassinewNO, u"RBzassinewNO", u"貸し出さない");
-    MakePair(Panel3, u"GBmitouroku", u"未登録資料(14)", kChoiceLeft, 76, RBmitourokuOK, u"RBmitourokuOK",
-             u"貸し出す", RBmitourokuNO, u"RBmitourokuNO", u"貸し出さない");
+    MakePair(Panel3, u"GBmitouroku", u"未登録資料(14)", kChoiceLeft, 76, RBmitourokuOK, u"RBmitourokuOK", u"貸し出す",
+             RBmitourokuNO, u"RBmitourokuNO", u"貸し出さない");
     MakeLabel(Panel3, u"LCBopacmode", u"書誌自動登録(15)", kChoiceLeft, 124, 200);
-    CBopacmode = MakeList(Panel3, u"CBopacmode", nullptr, kChoiceLeft + 12, 142,
-                          sx::CounterPageItems::Opacmode(), false);
+    CBopacmode =
+        MakeList(Panel3, u"CBopacmode", nullptr, kChoiceLeft + 12, 142, sx::CounterPageItems::Opacmode(), false);
     MakeLabel(Panel3, u"LCBsatday", u"土曜日の開館(16)", kChoiceLeft, 174, 120);
     CBsatday = MakeBox(Panel3, u"CBsatday", u"開館する", kChoiceLeft + 130, 172, 100);
     CBsatday->OnClick = [this](vcl::TObject* s) { CBsatdayClick(s); };
@@ -188,8 +194,8 @@ void TCounterPage::Build(vcl::TTabSheet* sheet)
     CBmitouroku = MakeBox(Panel7, u"CBmitouroku", u"未登録図書（返却）", 6, 102);
     Hinted(Panel7);
 
-    for (vcl::TCheckBox* box : {CBbookH, CBbookP, CBuserH, CBuserP, CBkozinkasi, CBkintai, CBkyouka, CBheika,
-                                CBzyoseki, CBkari, CBmitouroku}) {
+    for (vcl::TCheckBox* box : {CBbookH, CBbookP, CBuserH, CBuserP, CBkozinkasi, CBkintai, CBkyouka, CBheika, CBzyoseki,
+                                CBkari, CBmitouroku}) {
         box->OnClick = [this](vcl::TObject* s) { CBsatdayClick(s); };
         Hinted(box);
     }
@@ -287,8 +293,8 @@ void TCounterPage::CollectModel()
     model.timer = CBtimer->ItemIndex();
     model.privacy = {CBbookH->Checked(), CBbookP->Checked(), CBuserH->Checked(), CBuserP->Checked()};
     model.kozinkasi = CBkozinkasi->Checked();
-    model.checks = {CBkintai->Checked(), CBkyouka->Checked(), CBheika->Checked(),
-                    CBzyoseki->Checked(), CBkari->Checked(),  CBmitouroku->Checked()};
+    model.checks = {CBkintai->Checked(),  CBkyouka->Checked(), CBheika->Checked(),
+                    CBzyoseki->Checked(), CBkari->Checked(),   CBmitouroku->Checked()};
 }
 
 int TCounterPage::Read()
@@ -340,7 +346,10 @@ void TCounterPage::RBclassnameOKClick(vcl::TObject*)
         vcl::ShowMessage(kClassNameReminder);
 }
 
-void TCounterPage::LsetdefaultCounterClick(vcl::TObject*) { SetStandard(); }
+void TCounterPage::LsetdefaultCounterClick(vcl::TObject*)
+{
+    SetStandard();
+}
 
 void TCounterPage::BmkSCClick(vcl::TObject*)
 {
@@ -368,4 +377,7 @@ void TCounterPage::CBseitokasimax1MouseEnter(vcl::TObject* sender)
     m_host->ShowHint(name);
 }
 
-void TCounterPage::Panel3MouseEnter(vcl::TObject* sender) { CBseitokasimax1MouseEnter(sender); }
+void TCounterPage::Panel3MouseEnter(vcl::TObject* sender)
+{
+    CBseitokasimax1MouseEnter(sender);
+}

@@ -17,7 +17,7 @@ class TControl;
 class TPanel;
 class TGroupBox;
 class TWinControl;
-}
+} // namespace vcl
 class KksetPageHost;
 
 class TCounterPage {
@@ -76,13 +76,13 @@ public:
     vcl::TRadioButton* RBclassnameNO = nullptr;
 
     vcl::TComboBox* CBtimer = nullptr;
-    vcl::TPanel* Panel6 = nullptr;             // privacy
+    vcl::TPanel* Panel6 = nullptr; // privacy
     vcl::TCheckBox* CBbookH = nullptr;
     vcl::TCheckBox* CBbookP = nullptr;
     vcl::TCheckBox* CBuserH = nullptr;
     vcl::TCheckBox* CBuserP = nullptr;
     vcl::TCheckBox* CBkozinkasi = nullptr;
-    vcl::TPanel* Panel7 = nullptr;             // item-state checks
+    vcl::TPanel* Panel7 = nullptr; // item-state checks
     vcl::TCheckBox* CBkintai = nullptr;
     vcl::TCheckBox* CBkyouka = nullptr;
     vcl::TCheckBox* CBheika = nullptr;
@@ -97,8 +97,8 @@ public:
     sx::CounterPage model;
 
 private:
-    vcl::TComboBox* MakeList(vcl::TWinControl* parent, const char16_t* name, const char16_t* caption, int left,
-                             int top, const std::vector<UnicodeString>& items, bool editable = true);
+    vcl::TComboBox* MakeList(vcl::TWinControl* parent, const char16_t* name, const char16_t* caption, int left, int top,
+                             const std::vector<UnicodeString>& items, bool editable = true);
     void MakePair(vcl::TWinControl* parent, const char16_t* group, const char16_t* caption, int left, int top,
                   vcl::TRadioButton*& ok, const char16_t* okName, const char16_t* okCaption, vcl::TRadioButton*& no,
                   const char16_t* noName, const char16_t* noCaption);

@@ -46,7 +46,10 @@ vcl::TComboBox* MakeList(vcl::TWinControl* parent, const char16_t* name, const s
 
 TKensakuPage::TKensakuPage(KksetPageHost* host) : m_host(host) {}
 
-bool TKensakuPage::Filling() const { return m_filling || m_host->Loading(); }
+bool TKensakuPage::Filling() const
+{
+    return m_filling || m_host->Loading();
+}
 
 TKensakuPage::Column TKensakuPage::IndexColumn() const
 {
@@ -246,7 +249,10 @@ void TKensakuPage::CBruigo2Click(vcl::TObject*)
         m_host->MarkChanged();
 }
 
-void TKensakuPage::LsetdefalutKensakuClick(vcl::TObject*) { SetStandard(); }
+void TKensakuPage::LsetdefalutKensakuClick(vcl::TObject*)
+{
+    SetStandard();
+}
 
 void TKensakuPage::LsetPresetClick(vcl::TObject* sender)
 {
@@ -264,4 +270,7 @@ void TKensakuPage::CBmaxhitnumMouseEnter(vcl::TObject* sender)
     m_host->ShowHint(name);
 }
 
-void TKensakuPage::Panel8MouseEnter(vcl::TObject* sender) { CBmaxhitnumMouseEnter(sender); }
+void TKensakuPage::Panel8MouseEnter(vcl::TObject* sender)
+{
+    CBmaxhitnumMouseEnter(sender);
+}

@@ -13,7 +13,7 @@ class TCheckBox;
 class TComboBox;
 class TControl;
 class TPanel;
-}
+} // namespace vcl
 class KksetPageHost;
 
 class TKensakuPage {

@@ -96,8 +96,8 @@ void TKobetuPage::Build(vcl::TTabSheet* sheet)
 
     LcallKankyou = MakeLink(Pkobetufile, u"LcallKankyou", u"｛環境設定｝を開く", kListLeft, belowLists + 68);
     LcallKankyou->OnClick = [this](vcl::TObject* sender) { LcallKankyouClick(sender); };
-    LcallKobetukan = MakeLink(Pkobetufile, u"LcallKobetukan", u"｛個別館環境設定｝を開く", kListLeft + 180,
-                              belowLists + 68);
+    LcallKobetukan =
+        MakeLink(Pkobetufile, u"LcallKobetukan", u"｛個別館環境設定｝を開く", kListLeft + 180, belowLists + 68);
     LcallKobetukan->OnClick = [this](vcl::TObject* sender) { LcallKobetukanClick(sender); };
 
     LexpKobetu = new vcl::TLabel(Pkobetufile, u"LexpKobetu");

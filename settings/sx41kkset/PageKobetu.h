@@ -14,7 +14,7 @@ class TComboBox;
 class TButton;
 class TPanel;
 class TControl;
-}
+} // namespace vcl
 class KksetPageHost;
 
 class TKobetuPage {
@@ -23,7 +23,7 @@ public:
 
     void Build(vcl::TTabSheet* sheet);
     void ShowModel();
-    void CollectModel() {}   // the pick lists are shown from the model, never edited in place
+    void CollectModel() {} // the pick lists are shown from the model, never edited in place
     int Read();
     int Save();
 

@@ -48,7 +48,10 @@ int IndexOf(const vcl::TComboBox* list, const UnicodeString& text)
 
 TOtherPage::TOtherPage(KksetPageHost* host) : m_host(host) {}
 
-bool TOtherPage::Filling() const { return m_filling || m_host->Loading(); }
+bool TOtherPage::Filling() const
+{
+    return m_filling || m_host->Loading();
+}
 
 void TOtherPage::Hinted(vcl::TControl* control)
 {
@@ -165,14 +168,30 @@ void TOtherPage::Build(vcl::TTabSheet* sheet)
     Pcalcseigen->SetBounds(kLeft, 60, 730, 300);
     Pcalcseigen->SetColor(vcl::clCream);
     Pcalcseigen->SetVisible(false);
-    struct Line { const char16_t* name; const char16_t* text; int top; int height; bool red; };
+    struct Line {
+        const char16_t* name;
+        const char16_t* text;
+        int top;
+        int height;
+        bool red;
+    };
     const Line lines[] = {
         {u"Lseigen1", u"LibreOfficeを使用する上での制限事項", 12, 18, false},
-        {u"Lseigen2", u"LibreOfficeの印刷では、「印刷プレビュー」が機能しません。そのため、印刷プレビューを指定しても、プレビューなしで印刷されます。", 40, 36, false},
-        {u"Lseigen3", u"印刷後、LibreOfficeは、自動的には終了しません。メニューバーから終了して下さい。終了時に、「変更の保存確認」がありますが、", 84, 36, false},
+        {u"Lseigen2",
+         u"LibreOfficeの印刷では、「印刷プレビュー」が機能しません。そのため、印刷プレビューを指定しても、プレビューな"
+         u"しで印刷されます。",
+         40, 36, false},
+        {u"Lseigen3",
+         u"印刷後、LibreOfficeは、自動的には終了しません。メニューバーから終了して下さい。終了時に、「変更の保存確認」"
+         u"がありますが、",
+         84, 36, false},
         {u"Lseigen4", u"変更を保存してはいけません！", 124, 18, true},
-        {u"Lseigen5", u"変更すると、印刷したデータが残り、次回の印刷時に、正しく印刷できない場合があります。", 148, 36, false},
-        {u"Lseigen6", u"LibreOfficeのマクロは情報が不十分な為、正しいコードを書くことが困難です。印刷動作でエラーが出ることがあるかも知れませんがご了承下さい。エラーが出ましたら、サポート窓口にご連絡下さい。", 192, 54, false},
+        {u"Lseigen5", u"変更すると、印刷したデータが残り、次回の印刷時に、正しく印刷できない場合があります。", 148, 36,
+         false},
+        {u"Lseigen6",
+         u"LibreOfficeのマクロは情報が不十分な為、正しいコードを書くことが困難です。印刷動作でエラーが出ることがあるか"
+         u"も知れませんがご了承下さい。エラーが出ましたら、サポート窓口にご連絡下さい。",
+         192, 54, false},
     };
     for (const Line& line : lines) {
         auto* label = new vcl::TLabel(Pcalcseigen, line.name);
@@ -367,13 +386,25 @@ void TOtherPage::BsetSKJLClick(vcl::TObject*)
     Show(message);
 }
 
-void TOtherPage::BBchdrvClick(vcl::TObject*) { FillBackupDriveList(); }
+void TOtherPage::BBchdrvClick(vcl::TObject*)
+{
+    FillBackupDriveList();
+}
 
-void TOtherPage::LsetdefaultOtherClick(vcl::TObject*) { SetStandard(); }
+void TOtherPage::LsetdefaultOtherClick(vcl::TObject*)
+{
+    SetStandard();
+}
 
-void TOtherPage::LcalcseigenClick(vcl::TObject*) { Pcalcseigen->SetVisible(!Pcalcseigen->Visible()); }
+void TOtherPage::LcalcseigenClick(vcl::TObject*)
+{
+    Pcalcseigen->SetVisible(!Pcalcseigen->Visible());
+}
 
-void TOtherPage::LclosePCClick(vcl::TObject*) { Pcalcseigen->SetVisible(false); }
+void TOtherPage::LclosePCClick(vcl::TObject*)
+{
+    Pcalcseigen->SetVisible(false);
+}
 
 void TOtherPage::CBcalcMouseEnter(vcl::TObject* sender)
 {
@@ -383,4 +414,7 @@ void TOtherPage::CBcalcMouseEnter(vcl::TObject* sender)
     m_host->ShowHint(name);
 }
 
-void TOtherPage::Panel5MouseEnter(vcl::TObject* sender) { CBcalcMouseEnter(sender); }
+void TOtherPage::Panel5MouseEnter(vcl::TObject* sender)
+{
+    CBcalcMouseEnter(sender);
+}

@@ -16,7 +16,7 @@ class TBitBtn;
 class TControl;
 class TPanel;
 class TStringGrid;
-}
+} // namespace vcl
 class KksetPageHost;
 
 class TOtherPage {

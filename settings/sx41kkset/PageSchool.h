@@ -8,7 +8,7 @@ class TObject;
 class TTabSheet;
 class TLabel;
 class TEdit;
-}
+} // namespace vcl
 class KksetPageHost;
 
 class TSchoolPage {

@@ -16,15 +16,13 @@ constexpr int kFieldLeft = 230;
 constexpr const char16_t* kBookLayoutNames[] = {u"Lbkzenketa", u"Lbksyust", u"Lbksyulen", u"Lbkkanst",
                                                 u"Lbkkanlen",  u"Lbkbanst", u"Lbkbanlen", u"Lbkcustumnum"};
 constexpr const char16_t* kUserLayoutNames[] = {
-    u"Luszenketa", u"Lussyust", u"Lussyulen", u"Lussikist",    u"Lussikilen", u"Luskanst",
-    u"Luskanlen",  u"Lusnenst", u"Lusnenlen", u"Lusbanst",     u"Lusbanlen",  u"Luscustumnum",
-    u"Lussyubetu", u"Lusseito", u"Lussyoku",  u"Lusippan"};
+    u"Luszenketa", u"Lussyust", u"Lussyulen", u"Lussikist",    u"Lussikilen", u"Luskanst", u"Luskanlen", u"Lusnenst",
+    u"Lusnenlen",  u"Lusbanst", u"Lusbanlen", u"Luscustumnum", u"Lussyubetu", u"Lusseito", u"Lussyoku",  u"Lusippan"};
 
 const char16_t* const kSyozouItems[] = {u"０,基本データのみ", u"１,内容データまで", u"２,その他のデータまで",
                                         u"３,可能な全てのデータ"};
 
-vcl::TLabel* MakeLabel(vcl::TWinControl* parent, const char16_t* name, UnicodeStringView caption, int left,
-                       int top)
+vcl::TLabel* MakeLabel(vcl::TWinControl* parent, const char16_t* name, UnicodeStringView caption, int left, int top)
 {
     return sx::forms::MakeLabel(parent, name, caption, left, top);
 }
@@ -128,9 +126,9 @@ void TSystemPage::Build(vcl::TTabSheet* sheet)
 
     top += 96;
     MakeLabel(Panel1, u"Lsys6", u"6.Web検索の取得範囲：", kTitleLeft, top + 4);
-    CBsyozou = MakeList(Panel1, u"CBsyozou",
-                        std::vector<UnicodeString>(std::begin(kSyozouItems), std::end(kSyozouItems)), kFieldLeft,
-                        top, 220);
+    CBsyozou =
+        MakeList(Panel1, u"CBsyozou", std::vector<UnicodeString>(std::begin(kSyozouItems), std::end(kSyozouItems)),
+                 kFieldLeft, top, 220);
     CBsyozou->SetEnabled(false);
     CBsyozou->OnChange = mark;
     MakeLabel(Panel1, u"Lsyozoufix", u"※現在は固定で運用", 456, top + 4)->Font().SetColor(vcl::clRed);
@@ -176,10 +174,9 @@ void TSystemPage::Build(vcl::TTabSheet* sheet)
     LcallSystem = MakeLink(Panel1, u"LcallSystem", u"｛システム設定｝を開く", 596, 384);
     LcallSystem->OnClick = [this](vcl::TObject* sender) { LcallSystemClick(sender); };
 
-    for (vcl::TControl* control :
-         std::initializer_list<vcl::TControl*>{CBmenuninsyou, CBzyuuhuku, CBhaita, CBmatizikan, CBzousyobar,
-                                               EtestBKbar, CBuserbar, EtestIDbar, CBsyozou, CBwebcomm, Btest,
-                                               CBbar56, CBautomenu, CBrefman})
+    for (vcl::TControl* control : std::initializer_list<vcl::TControl*>{
+             CBmenuninsyou, CBzyuuhuku, CBhaita, CBmatizikan, CBzousyobar, EtestBKbar, CBuserbar, EtestIDbar, CBsyozou,
+             CBwebcomm, Btest, CBbar56, CBautomenu, CBrefman})
         Hinted(control);
 }
 

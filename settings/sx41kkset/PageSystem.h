@@ -15,7 +15,7 @@ class TEdit;
 class TButton;
 class TPanel;
 class TControl;
-}
+} // namespace vcl
 class KksetPageHost;
 
 class TSystemPage {

@@ -12,7 +12,10 @@ constexpr int kBoxLeft = 250;
 constexpr int kFirstRow = 44;
 constexpr int kRowStep = 32;
 
-int RowTop(int row) { return kFirstRow + row * kRowStep; }
+int RowTop(int row)
+{
+    return kFirstRow + row * kRowStep;
+}
 
 vcl::TLabel* MakeLabel(vcl::TWinControl* parent, const char16_t* name, const char16_t* caption, int left, int top)
 {
@@ -43,13 +46,19 @@ vcl::TComboBox* MakeList(vcl::TWinControl* parent, const char16_t* name, const s
     return list;
 }
 
-int InRange(int index, const vcl::TComboBox* list) { return index >= 0 && index < list->Items().Count() ? index : -1; }
+int InRange(int index, const vcl::TComboBox* list)
+{
+    return index >= 0 && index < list->Items().Count() ? index : -1;
+}
 
 } // namespace
 
 TZousyoPage::TZousyoPage(KksetPageHost* host) : m_host(host) {}
 
-bool TZousyoPage::Filling() const { return m_filling || m_host->Loading(); }
+bool TZousyoPage::Filling() const
+{
+    return m_filling || m_host->Loading();
+}
 
 void TZousyoPage::BindHint(vcl::TControl* control)
 {
@@ -68,10 +77,10 @@ void TZousyoPage::Build(vcl::TTabSheet* sheet)
     LsetdefaultZousyo->Font().SetColor(vcl::clBlue);
     LsetdefaultZousyo->Font().SetStyle({vcl::fsUnderline});
 
-    const char16_t* titles[] = {
-        u"1.個別館データのロード", u"2.NDL-OPACの検索",     u"3.学校番号の検査",       u"4.新着データの追加",
-        u"5.個別館未入力の警告",   u"6.個別館未入力自動補完", u"7.フリガナの自動入力",   u"8.分類番号の置換",
-        u"9.WEB取得のデータ範囲",  u"10.図書記号の自動取得",  u"11.上書き修正モードの確認"};
+    const char16_t* titles[] = {u"1.個別館データのロード", u"2.NDL-OPACの検索",         u"3.学校番号の検査",
+                                u"4.新着データの追加",     u"5.個別館未入力の警告",     u"6.個別館未入力自動補完",
+                                u"7.フリガナの自動入力",   u"8.分類番号の置換",         u"9.WEB取得のデータ範囲",
+                                u"10.図書記号の自動取得",  u"11.上書き修正モードの確認"};
     for (int i = 0; i < 11; ++i) {
         const UnicodeString name = u"Lzousyo" + plat::IntToStr(i + 1);
         MakeLabel(sheet, name.c_str(), titles[i], kTitleLeft, RowTop(i) + 2);
@@ -171,4 +180,7 @@ void TZousyoPage::CBautokobetuloadClick(vcl::TObject*)
         m_host->MarkChanged();
 }
 
-void TZousyoPage::LsetdefaultZousyoClick(vcl::TObject*) { SetStandard(); }
+void TZousyoPage::LsetdefaultZousyoClick(vcl::TObject*)
+{
+    SetStandard();
+}

@@ -11,7 +11,7 @@ class TLabel;
 class TCheckBox;
 class TComboBox;
 class TControl;
-}
+} // namespace vcl
 class KksetPageHost;
 
 class TZousyoPage {
@@ -38,7 +38,7 @@ public:
     vcl::TCheckBox* CBhurigana = nullptr;
     vcl::TCheckBox* CBbunE = nullptr;
     vcl::TCheckBox* CBbunC = nullptr;
-    vcl::TCheckBox* CBbunK = nullptr;          // "Ｋ→K+分類": hidden, stored nowhere
+    vcl::TCheckBox* CBbunK = nullptr; // "Ｋ→K+分類": hidden, stored nowhere
     vcl::TComboBox* CBwebdatahani = nullptr;
     vcl::TComboBox* CBtosyoauto = nullptr;
     vcl::TCheckBox* CBchuwagaki = nullptr;

@@ -8,7 +8,10 @@
 namespace sx {
 namespace {
 
-int Row(int key) { return EnvGrid::kSchoolBase + key; }
+int Row(int key)
+{
+    return EnvGrid::kSchoolBase + key;
+}
 
 // A count outside 1..limit shows the limit.
 UnicodeString Bounded(const UnicodeString& field, int limit)
@@ -19,8 +22,7 @@ UnicodeString Bounded(const UnicodeString& field, int limit)
 
 } // namespace
 
-void ReadSchoolEnv(const plat::TStringList& lines, EnvGrid& grid, EasySettingsState& state,
-                   SchoolPage& page)
+void ReadSchoolEnv(const plat::TStringList& lines, EnvGrid& grid, EasySettingsState& state, SchoolPage& page)
 {
     std::vector<UnicodeString> fields;
     for (const UnicodeString& line : lines.Lines()) {
@@ -44,13 +46,9 @@ int ReadSchoolEnv(EnvGrid& grid, EasySettingsState& state, SchoolPage& page)
 {
     KeyedLineFile file(kSchoolSettingsPath);
     switch (file.ReadOrCreate(SchoolEnvDefaultLines())) {
-    case SettingsFileState::Unreadable:
-        page.readError = file.Error();
-        return kPageFileUnreadable;
-    case SettingsFileState::Missing:
-        return -1;
-    case SettingsFileState::Read:
-        break;
+    case SettingsFileState::Unreadable: page.readError = file.Error(); return kPageFileUnreadable;
+    case SettingsFileState::Missing: return -1;
+    case SettingsFileState::Read: break;
     }
     ReadSchoolEnv(file.Lines(), grid, state, page);
     return 0;
@@ -59,8 +57,7 @@ int ReadSchoolEnv(EnvGrid& grid, EasySettingsState& state, SchoolPage& page)
 plat::TStringList BuildSchoolEnvLines(EnvGrid& grid, const SchoolPage& page)
 {
     grid.ClearRows(Row(1), Row(99));
-    const UnicodeString* values[] = {&page.schoolnum, &page.schoolname, &page.gakunen, &page.kumi,
-                                     &page.ninzuu};
+    const UnicodeString* values[] = {&page.schoolnum, &page.schoolname, &page.gakunen, &page.kumi, &page.ninzuu};
     for (int key = 1; key <= 5; ++key) {
         grid.SetCell(0, Row(key), plat::IntToStr(key));
         grid.SetCell(1, Row(key), *values[key - 1]);

@@ -13,12 +13,12 @@ namespace sx {
 
 // What the school page's edits hold, as typed.
 struct SchoolPage {
-    UnicodeString schoolnum;    // Eschoolnum "1.学校番号："
-    UnicodeString schoolname;   // Eschoolname "2.学校名（図書館名）："
-    UnicodeString gakunen;      // Egakunen "3.学年数："
-    UnicodeString kumi;         // Ekumi "4.１学年の組数："
-    UnicodeString ninzuu;       // Eninzuu "5.１クラスの人数："
-    int readError = 0;          // the file could not be read at start: its errno; no save
+    UnicodeString schoolnum;  // Eschoolnum "1.学校番号："
+    UnicodeString schoolname; // Eschoolname "2.学校名（図書館名）："
+    UnicodeString gakunen;    // Egakunen "3.学年数："
+    UnicodeString kumi;       // Ekumi "4.１学年の組数："
+    UnicodeString ninzuu;     // Eninzuu "5.１クラスの人数："
+    int readError = 0;        // the file could not be read at start: its errno; no save
 };
 
 inline constexpr const char16_t* kInvalidValueMessage = u"不正な値です！";
@@ -28,8 +28,7 @@ inline constexpr const char16_t* kInvalidValueMessage = u"不正な値です！"
 // page's readError set). Fills the page, grid rows 100+key and the state's
 // school number.
 int ReadSchoolEnv(EnvGrid& grid, EasySettingsState& state, SchoolPage& page);
-void ReadSchoolEnv(const plat::TStringList& lines, EnvGrid& grid, EasySettingsState& state,
-                   SchoolPage& page);
+void ReadSchoolEnv(const plat::TStringList& lines, EnvGrid& grid, EasySettingsState& state, SchoolPage& page);
 
 // Lines 1..5 as "key,value", no final comma; an empty edit drops its line.
 plat::TStringList BuildSchoolEnvLines(EnvGrid& grid, const SchoolPage& page);

@@ -25,7 +25,10 @@ constexpr std::array<SettingsLinkInfo, 5> kLinks{{
 
 } // namespace
 
-const std::array<SettingsLinkInfo, 5>& SettingsLinkTable() { return kLinks; }
+const std::array<SettingsLinkInfo, 5>& SettingsLinkTable()
+{
+    return kLinks;
+}
 
 const SettingsLinkInfo& SettingsLinkOf(SettingsLink link)
 {
@@ -104,7 +107,10 @@ ShortcutOutcome MakeDeskShortcut(const DeskShortcutRequest& request)
 
 // ---- web test -----------------------------------------------------------------
 
-UnicodeString WebTestAddress() { return UnicodeString(kMakerSite) + u"Webdata/webtest.txt"; }
+UnicodeString WebTestAddress()
+{
+    return UnicodeString(kMakerSite) + u"Webdata/webtest.txt";
+}
 
 UnicodeString HttpGetText(UnicodeStringView address)
 {

@@ -14,11 +14,11 @@ enum class SettingsLink { Kankyou, Kobetukan, School, System, Counterenv };
 
 struct SettingsLinkInfo {
     SettingsLink link;
-    const char16_t* control;    // "LcallKankyou"
-    const char16_t* caption;    // "｛環境設定｝を開く"
-    const char16_t* program;    // "sx41kset"
-    const char16_t* argument;   // "17"
-    const char16_t* place;      // log place "109"
+    const char16_t* control;  // "LcallKankyou"
+    const char16_t* caption;  // "｛環境設定｝を開く"
+    const char16_t* program;  // "sx41kset"
+    const char16_t* argument; // "17"
+    const char16_t* place;    // log place "109"
 };
 const std::array<SettingsLinkInfo, 5>& SettingsLinkTable();
 const SettingsLinkInfo& SettingsLinkOf(SettingsLink link);
@@ -39,14 +39,14 @@ inline constexpr const char16_t* kDeskProgram = u"sx41kcounter";
 inline constexpr const char16_t* kDeskArgument = u"49";
 
 struct DeskShortcutRequest {
-    UnicodeString dataRoot;           // the current folder at start: the desk's working folder
-    std::string program;              // empty: the desk program is looked up (below)
-    std::filesystem::path folder;     // empty: the user's desktop folder
+    UnicodeString dataRoot;       // the current folder at start: the desk's working folder
+    std::string program;          // empty: the desk program is looked up (below)
+    std::filesystem::path folder; // empty: the user's desktop folder
 };
 struct ShortcutOutcome {
-    int result = 0;                   // 0 written, else the failure (errno; -1 no program, -2 no desktop)
-    UnicodeString message;            // for the window to show
-    std::filesystem::path path;       // the shortcut file
+    int result = 0;             // 0 written, else the failure (errno; -1 no program, -2 no desktop)
+    UnicodeString message;      // for the window to show
+    std::filesystem::path path; // the shortcut file
 };
 // Where the desk program lies: "\SX41\Bin\sx41kcounter" on the data drive,
 // else beside this program or on PATH. Empty when nowhere.
@@ -64,9 +64,9 @@ UnicodeString HttpGetText(UnicodeStringView address);
 
 struct WebTestOutcome {
     bool ok = false;
-    UnicodeString fetched;            // for the hidden memo Mdata
-    UnicodeString label;              // Lwebtest: "通信OK" or "通信失敗"
-    UnicodeString message;            // "受信できませんでした!" on failure
+    UnicodeString fetched; // for the hidden memo Mdata
+    UnicodeString label;   // Lwebtest: "通信OK" or "通信失敗"
+    UnicodeString message; // "受信できませんでした!" on failure
 };
 // BtestClick.
 WebTestOutcome RunWebTest(UnicodeStringView address = {});

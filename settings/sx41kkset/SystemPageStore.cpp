@@ -12,7 +12,10 @@ constexpr int kFirstRow = EnvGrid::kSystemBase + 1;
 constexpr int kLastRow = EnvGrid::kSystemBase + 99;
 constexpr int kMaxValues = 17;
 
-int Row(int key) { return EnvGrid::kSystemBase + key; }
+int Row(int key)
+{
+    return EnvGrid::kSystemBase + key;
+}
 
 const UnicodeString& Field(const std::vector<UnicodeString>& fields, std::size_t j)
 {
@@ -25,7 +28,10 @@ int IndexIn(const std::vector<UnicodeString>& items, int value)
     return value >= 0 && value < static_cast<int>(items.size()) ? value : -1;
 }
 
-UnicodeString Flag(bool on) { return on ? u"1" : u"0"; }
+UnicodeString Flag(bool on)
+{
+    return on ? u"1" : u"0";
+}
 
 // A list with nothing chosen puts back what the row held; an empty cell drops the line.
 UnicodeString IndexOrPrevious(int index, const UnicodeString& previous)
@@ -33,17 +39,12 @@ UnicodeString IndexOrPrevious(int index, const UnicodeString& previous)
     return index >= 0 ? plat::IntToStr(index) : previous;
 }
 
-void ApplyLine(int key, const std::vector<UnicodeString>& fields, EasySettingsState& state,
-               SystemPage& page)
+void ApplyLine(int key, const std::vector<UnicodeString>& fields, EasySettingsState& state, SystemPage& page)
 {
     const UnicodeString& f1 = Field(fields, 1);
     switch (key) {
-    case 1:
-        page.menuninsyou = f1 == u"1";
-        break;
-    case 2:
-        page.zyuuhuku = IndexIn(SystemPageItems::Zyuuhuku(), plat::LeadingInt(f1));
-        break;
+    case 1: page.menuninsyou = f1 == u"1"; break;
+    case 2: page.zyuuhuku = IndexIn(SystemPageItems::Zyuuhuku(), plat::LeadingInt(f1)); break;
     case 3:
         state.lockMode = plat::LeadingInt(f1);
         page.haita = IndexIn(SystemPageItems::Haita(), state.lockMode);
@@ -59,9 +60,7 @@ void ApplyLine(int key, const std::vector<UnicodeString>& fields, EasySettingsSt
             state.webOff = true;
         }
         break;
-    case 8:
-        page.bar56 = f1 == u"0" ? 0 : f1 == u"5" ? 1 : 2;
-        break;
+    case 8: page.bar56 = f1 == u"0" ? 0 : f1 == u"5" ? 1 : 2; break;
     case 9:
         page.automenu = 0;
         state.autoCheckOff = false;
@@ -84,8 +83,7 @@ void ApplyLine(int key, const std::vector<UnicodeString>& fields, EasySettingsSt
                 page.web1Caption.insert(0, 1, u'*');
         }
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -107,7 +105,7 @@ const std::vector<UnicodeString>& SystemPageItems::Haita()
 
 const std::vector<UnicodeString>& SystemPageItems::Matizikan()
 {
-    static const std::vector<UnicodeString> items{u"1", u"2", u"3", u"4", u"5", u"6",
+    static const std::vector<UnicodeString> items{u"1", u"2", u"3", u"4",  u"5",  u"6",
                                                   u"7", u"8", u"9", u"10", u"20", u"30"};
     return items;
 }
@@ -137,8 +135,7 @@ const std::vector<UnicodeString>& SystemPageItems::Refman()
     return items;
 }
 
-void ReadSystemEnv(const plat::TStringList& lines, EnvGrid& grid, EasySettingsState& state,
-                   SystemPage& page)
+void ReadSystemEnv(const plat::TStringList& lines, EnvGrid& grid, EasySettingsState& state, SystemPage& page)
 {
     std::vector<UnicodeString> fields;
     for (const UnicodeString& line : lines.Lines()) {
@@ -146,7 +143,7 @@ void ReadSystemEnv(const plat::TStringList& lines, EnvGrid& grid, EasySettingsSt
         if (line.empty() || !SplitKeyedLine(line, key, fields))
             continue;
         if (key < 1 || key > 99)
-            continue;   // not a row of this file
+            continue; // not a row of this file
         grid.FillRow(EnvGrid::kSystemBase, key, fields);
         // Lines are applied in file order: a line 9 read before line 7 still shows the mark.
         ApplyLine(key, fields, state, page);
@@ -197,8 +194,7 @@ plat::TStringList BuildSystemEnvLines(EnvGrid& grid, const SystemPage& page)
     grid.SetCell(1, Row(6), u"3");
     grid.SetCell(1, Row(7), page.webcomm < 0 ? previous7 : Flag(page.webcomm == 1));
     static const char16_t* const kBar56Values[] = {u"0", u"5", u"6"};
-    grid.SetCell(1, Row(8), page.bar56 >= 0 && page.bar56 <= 2 ? UnicodeString(kBar56Values[page.bar56])
-                                                                : previous8);
+    grid.SetCell(1, Row(8), page.bar56 >= 0 && page.bar56 <= 2 ? UnicodeString(kBar56Values[page.bar56]) : previous8);
     grid.SetCell(1, Row(9), page.automenu < 0 ? previous9 : Flag(page.automenu == 1));
     grid.SetCell(1, Row(10), page.refman < 0 ? previous10 : Flag(page.refman == 1));
 

@@ -19,33 +19,33 @@ inline constexpr const char16_t* kWebMarkOn = u"◆";
 
 // Item captions of the system page's lists.
 struct SystemPageItems {
-    static const std::vector<UnicodeString>& Zyuuhuku();    // CBzyuuhuku
-    static const std::vector<UnicodeString>& Haita();       // CBhaita
-    static const std::vector<UnicodeString>& Matizikan();   // CBmatizikan: "1".."10", "20", "30"
-    static const std::vector<UnicodeString>& Webcomm();     // CBwebcomm
-    static const std::vector<UnicodeString>& Bar56();       // CBbar56: values 0, 5, 6
-    static const std::vector<UnicodeString>& Automenu();    // CBautomenu
-    static const std::vector<UnicodeString>& Refman();      // CBrefman
+    static const std::vector<UnicodeString>& Zyuuhuku();  // CBzyuuhuku
+    static const std::vector<UnicodeString>& Haita();     // CBhaita
+    static const std::vector<UnicodeString>& Matizikan(); // CBmatizikan: "1".."10", "20", "30"
+    static const std::vector<UnicodeString>& Webcomm();   // CBwebcomm
+    static const std::vector<UnicodeString>& Bar56();     // CBbar56: values 0, 5, 6
+    static const std::vector<UnicodeString>& Automenu();  // CBautomenu
+    static const std::vector<UnicodeString>& Refman();    // CBrefman
 };
 
 // What the system page's controls hold; list indexes are -1 for nothing chosen.
 // The defaults are the window's design state.
 struct SystemPage {
-    bool menuninsyou = false;       // CBmenuninsyou "起動時に認証を要求する"
-    int zyuuhuku = -1;              // CBzyuuhuku
-    int haita = -1;                 // CBhaita
-    UnicodeString matizikan;        // CBmatizikan's text
-    BarcodeFormatPage barcode;      // CBzousyobar, CBuserbar and the hidden layout fields
-    int syozou = 3;                 // CBsyozou "３,可能な全てのデータ": shown disabled, not stored
-    int webcomm = -1;               // CBwebcomm
-    bool btestEnabled = true;       // Btest
-    int bar56 = -1;                 // CBbar56
-    int automenu = -1;              // CBautomenu
+    bool menuninsyou = false;  // CBmenuninsyou "起動時に認証を要求する"
+    int zyuuhuku = -1;         // CBzyuuhuku
+    int haita = -1;            // CBhaita
+    UnicodeString matizikan;   // CBmatizikan's text
+    BarcodeFormatPage barcode; // CBzousyobar, CBuserbar and the hidden layout fields
+    int syozou = 3;            // CBsyozou "３,可能な全てのデータ": shown disabled, not stored
+    int webcomm = -1;          // CBwebcomm
+    bool btestEnabled = true;  // Btest
+    int bar56 = -1;            // CBbar56
+    int automenu = -1;         // CBautomenu
     bool automenuEnabled = false;
-    UnicodeString lidhttp = kWebMarkOff;        // Lidhttp
-    int refman = -1;                // CBrefman
-    UnicodeString web1Caption = kManualMenuCaption;     // WEB1
-    int readError = 0;              // the file could not be read at start: its errno; no save
+    UnicodeString lidhttp = kWebMarkOff;            // Lidhttp
+    int refman = -1;                                // CBrefman
+    UnicodeString web1Caption = kManualMenuCaption; // WEB1
+    int readError = 0;                              // the file could not be read at start: its errno; no save
 };
 
 // 0 read, -1 the file is missing even after the attempt to create it,
@@ -55,8 +55,7 @@ struct SystemPage {
 // (069) and announced.
 int ReadSystemEnv(EnvGrid& grid, EasySettingsState& state, SystemPage& page);
 // The same on lines already loaded (no file access, no message).
-void ReadSystemEnv(const plat::TStringList& lines, EnvGrid& grid, EasySettingsState& state,
-                   SystemPage& page);
+void ReadSystemEnv(const plat::TStringList& lines, EnvGrid& grid, EasySettingsState& state, SystemPage& page);
 
 // Lines 1..10 in key order, every line ending with a comma; lines the page
 // does not know are dropped. A list with nothing chosen writes the value the

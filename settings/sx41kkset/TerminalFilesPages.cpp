@@ -12,40 +12,43 @@ namespace sx {
 
 namespace {
 
-constexpr std::array<const char16_t*, 4> kWebDataRange{
-    u"0,基本データのみ取得", u"1,内容データを取得", u"2,その他のデータを取得", u"3,可能な全データを取得"};
-constexpr std::array<const char16_t*, 5> kBookMark{
-    u"0,自動取得しない", u"1,著者ヨミを１桁", u"2,著者ヨミを２桁", u"3,著者ヨミ１桁+書名ヨミ１桁",
-    u"4,著者ヨミ２桁+書名ヨミ２桁"};
+constexpr std::array<const char16_t*, 4> kWebDataRange{u"0,基本データのみ取得", u"1,内容データを取得",
+                                                       u"2,その他のデータを取得", u"3,可能な全データを取得"};
+constexpr std::array<const char16_t*, 5> kBookMark{u"0,自動取得しない", u"1,著者ヨミを１桁", u"2,著者ヨミを２桁",
+                                                   u"3,著者ヨミ１桁+書名ヨミ１桁", u"4,著者ヨミ２桁+書名ヨミ２桁"};
 constexpr std::array<const char16_t*, 5> kMaxHit{u"５０冊", u"１００冊", u"５００冊", u"１０００冊", u"制限なし"};
-constexpr std::array<const char16_t*, 7> kMatch{
-    u"１００％（完全一致）", u"７０％以上", u"６０％以上", u"５０％以上", u"３０％以上", u"２５％以上", u"すべて"};
+constexpr std::array<const char16_t*, 7> kMatch{u"１００％（完全一致）", u"７０％以上", u"６０％以上", u"５０％以上",
+                                                u"３０％以上",           u"２５％以上", u"すべて"};
 constexpr std::array<const char16_t*, 2> kStartMode{u"インデックス検索", u"全文検索"};
 
 constexpr int kWebDataRangeWritten = 3;
 
-UnicodeString Line(int key, int value) { return plat::IntToStr(key) + u"," + plat::IntToStr(value); }
+UnicodeString Line(int key, int value)
+{
+    return plat::IntToStr(key) + u"," + plat::IntToStr(value);
+}
 
-int Bit(bool on) { return on ? 1 : 0; }
+int Bit(bool on)
+{
+    return on ? 1 : 0;
+}
 
 // A list index read from the file: chosen when the list has it, else nothing.
-int ItemOrNone(int value, int count) { return value >= 0 && value < count ? value : -1; }
+int ItemOrNone(int value, int count)
+{
+    return value >= 0 && value < count ? value : -1;
+}
 
 // The file's lines, creating it with `defaults` when missing: 0, -1 still
 // missing, or kPageFileUnreadable with `readError` set (its file error shown).
-int LoadOrCreate(UnicodeStringView path, const plat::TStringList& defaults, plat::TStringList& lines,
-                 int& readError)
+int LoadOrCreate(UnicodeStringView path, const plat::TStringList& defaults, plat::TStringList& lines, int& readError)
 {
     plat::ForceDirectories(plat::ExtractFilePath(path));
     KeyedLineFile file(path);
     switch (file.ReadOrCreate(defaults.Lines())) {
-    case SettingsFileState::Unreadable:
-        readError = file.Error();
-        return kPageFileUnreadable;
-    case SettingsFileState::Missing:
-        return -1;
-    case SettingsFileState::Read:
-        break;
+    case SettingsFileState::Unreadable: readError = file.Error(); return kPageFileUnreadable;
+    case SettingsFileState::Missing: return -1;
+    case SettingsFileState::Read: break;
     }
     lines = file.Lines();
     return 0;
@@ -91,8 +94,14 @@ bool* SwitchOf(SearchSwitches& column, int key)
 
 // ---- cataloguing terminal ---------------------------------------------------
 
-const std::array<const char16_t*, 4>& WebDataRangeItems() { return kWebDataRange; }
-const std::array<const char16_t*, 5>& BookMarkItems() { return kBookMark; }
+const std::array<const char16_t*, 4>& WebDataRangeItems()
+{
+    return kWebDataRange;
+}
+const std::array<const char16_t*, 5>& BookMarkItems()
+{
+    return kBookMark;
+}
 
 void FillCatalogTerminalPage(const plat::TStringList& lines, CatalogTerminalPage& page)
 {
@@ -122,8 +131,8 @@ void FillCatalogTerminalPage(const plat::TStringList& lines, CatalogTerminalPage
 plat::TStringList BuildCatalogTerminalLines(const CatalogTerminalPage& page)
 {
     plat::TStringList lines;
-    const bool boxes[] = {page.autoKobetuLoad, page.ndlKensaku, page.school, page.sintyaku,
-                          page.kobetuKanch, page.kobetuHokan, page.hurigana};
+    const bool boxes[] = {page.autoKobetuLoad, page.ndlKensaku,  page.school,  page.sintyaku,
+                          page.kobetuKanch,    page.kobetuHokan, page.hurigana};
     for (int key = 1; key <= 7; ++key)
         lines.Add(Line(key, Bit(boxes[key - 1])));
     lines.Add(Line(8, TwoDigitFlag(page.bunE, page.bunC)));
@@ -154,9 +163,18 @@ int WriteCatalogTerminalEnv(const CatalogTerminalPage& page)
 
 // ---- search terminal --------------------------------------------------------
 
-const std::array<const char16_t*, 5>& MaxHitItems() { return kMaxHit; }
-const std::array<const char16_t*, 7>& MatchItems() { return kMatch; }
-const std::array<const char16_t*, 2>& StartModeItems() { return kStartMode; }
+const std::array<const char16_t*, 5>& MaxHitItems()
+{
+    return kMaxHit;
+}
+const std::array<const char16_t*, 7>& MatchItems()
+{
+    return kMatch;
+}
+const std::array<const char16_t*, 2>& StartModeItems()
+{
+    return kStartMode;
+}
 
 int LeadingCount(UnicodeStringView text)
 {
@@ -179,7 +197,10 @@ int LeadingCount(UnicodeStringView text)
     return static_cast<int>(value);
 }
 
-UnicodeString MaxHitText(int count) { return count == 0 ? u"制限なし" : plat::IntToStr(count) + u"冊"; }
+UnicodeString MaxHitText(int count)
+{
+    return count == 0 ? u"制限なし" : plat::IntToStr(count) + u"冊";
+}
 
 UnicodeString MatchText(int percent)
 {

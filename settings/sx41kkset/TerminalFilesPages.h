@@ -12,27 +12,27 @@ namespace sx {
 // ---- cataloguing terminal ---------------------------------------------------
 
 // Item captions of the page's lists, in item order.
-const std::array<const char16_t*, 4>& WebDataRangeItems();   // CBwebdatahani
-const std::array<const char16_t*, 5>& BookMarkItems();       // CBtosyoauto
+const std::array<const char16_t*, 4>& WebDataRangeItems(); // CBwebdatahani
+const std::array<const char16_t*, 5>& BookMarkItems();     // CBtosyoauto
 
 struct CatalogTerminalPage {
-    bool autoKobetuLoad = false;   // 1 CBautokobetuload
-    bool ndlKensaku = false;       // 2 CBndlkensaku
-    bool school = false;           // 3 CBschool
-    bool sintyaku = false;         // 4 CBsintyaku
-    bool kobetuKanch = false;      // 5 CBkobetukanch
-    bool kobetuHokan = false;      // 6 CBkobetuhokan
-    bool hurigana = false;         // 7 CBhurigana
-    bool bunE = false;             // 8 CBbunE "Ｅ→726.6" (first of the flag)
-    bool bunC = false;             // 8 CBbunC "Ｃ→726.1" (second)
-    int webDataRange = 3;          // 9 CBwebdatahani item (the list is disabled; always 3)
-    int bookMark = -1;             // 10 CBtosyoauto item, -1 nothing chosen
-    bool chuwagaki = false;        // 11 CBchuwagaki
+    bool autoKobetuLoad = false; // 1 CBautokobetuload
+    bool ndlKensaku = false;     // 2 CBndlkensaku
+    bool school = false;         // 3 CBschool
+    bool sintyaku = false;       // 4 CBsintyaku
+    bool kobetuKanch = false;    // 5 CBkobetukanch
+    bool kobetuHokan = false;    // 6 CBkobetuhokan
+    bool hurigana = false;       // 7 CBhurigana
+    bool bunE = false;           // 8 CBbunE "Ｅ→726.6" (first of the flag)
+    bool bunC = false;           // 8 CBbunC "Ｃ→726.1" (second)
+    int webDataRange = 3;        // 9 CBwebdatahani item (the list is disabled; always 3)
+    int bookMark = -1;           // 10 CBtosyoauto item, -1 nothing chosen
+    bool chuwagaki = false;      // 11 CBchuwagaki
     bool webDataRangeEnabled = false;
 
     // Key 10 as read, written back when no item is chosen (nullopt: no line was read).
     std::optional<int> bookMarkRead;
-    int readError = 0;             // the file could not be read at start: its errno; no save
+    int readError = 0; // the file could not be read at start: its errno; no save
 };
 
 plat::TStringList BuildCatalogTerminalLines(const CatalogTerminalPage& page);
@@ -48,34 +48,34 @@ int WriteCatalogTerminalEnv(const CatalogTerminalPage& page);
 
 // ---- search terminal --------------------------------------------------------
 
-const std::array<const char16_t*, 5>& MaxHitItems();     // CBmaxhitnum
-const std::array<const char16_t*, 7>& MatchItems();      // CBittido
-const std::array<const char16_t*, 2>& StartModeItems();  // CBkidoumode
+const std::array<const char16_t*, 5>& MaxHitItems();    // CBmaxhitnum
+const std::array<const char16_t*, 7>& MatchItems();     // CBittido
+const std::array<const char16_t*, 2>& StartModeItems(); // CBkidoumode
 
 // One column of switches: index search (the controls without an ending) or
 // full-text search (the same names with the ending 2).
 struct SearchSwitches {
-    bool ruigo = false;        // 4  CBruigo       類語検索
-    bool autoSplit = false;    // 6  CBauto        自動区切り
-    bool tango = false;        // 7  CBtango       単語区切り
-    bool mono = false;         // 8  CBmono        １語の検索キー
-    bool kanaTango = false;    // 9  CBkanatango_zisyo
-    bool hukugou = false;      // 10 CBhukugou_zisyo
-    bool tankanji = false;     // 11 CBtankanji_zisyo
-    bool kana = false;         // 12 CBkana        カナ拡張検索
+    bool ruigo = false;     // 4  CBruigo       類語検索
+    bool autoSplit = false; // 6  CBauto        自動区切り
+    bool tango = false;     // 7  CBtango       単語区切り
+    bool mono = false;      // 8  CBmono        １語の検索キー
+    bool kanaTango = false; // 9  CBkanatango_zisyo
+    bool hukugou = false;   // 10 CBhukugou_zisyo
+    bool tankanji = false;  // 11 CBtankanji_zisyo
+    bool kana = false;      // 12 CBkana        カナ拡張検索
     bool operator==(const SearchSwitches&) const = default;
 };
 
 struct SearchTerminalPage {
-    UnicodeString maxHitText;      // 1 CBmaxhitnum's text ("1000冊", "制限なし", "５００冊")
-    UnicodeString matchText;       // 2 CBittido's text ("30％以上", "すべて")
-    int startMode = -1;            // 3 CBkidoumode item, -1 nothing chosen
-    SearchSwitches index;          // first of each pair
-    SearchSwitches fullText;       // second of each pair
-    bool zenKobetu = false;        // 5 CBzenKobetu (full-text only)
+    UnicodeString maxHitText; // 1 CBmaxhitnum's text ("1000冊", "制限なし", "５００冊")
+    UnicodeString matchText;  // 2 CBittido's text ("30％以上", "すべて")
+    int startMode = -1;       // 3 CBkidoumode item, -1 nothing chosen
+    SearchSwitches index;     // first of each pair
+    SearchSwitches fullText;  // second of each pair
+    bool zenKobetu = false;   // 5 CBzenKobetu (full-text only)
 
-    std::optional<int> startModeRead;   // key 3 as read
-    int readError = 0;             // the file could not be read at start: its errno; no save
+    std::optional<int> startModeRead; // key 3 as read
+    int readError = 0;                // the file could not be read at start: its errno; no save
 };
 
 plat::TStringList BuildSearchTerminalLines(const SearchTerminalPage& page);

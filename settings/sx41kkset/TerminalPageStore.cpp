@@ -6,22 +6,36 @@
 namespace sx {
 namespace {
 
-int Row(int key) { return EnvGrid::kTerminalBase + key; }
+int Row(int key)
+{
+    return EnvGrid::kTerminalBase + key;
+}
 
 int InRangeOr(int value, int low, int high, int fallback)
 {
     return value < low || value > high ? fallback : value;
 }
 
-UnicodeString Flag(bool on) { return on ? u"1" : u"0"; }
+UnicodeString Flag(bool on)
+{
+    return on ? u"1" : u"0";
+}
 
 } // namespace
 
 const std::vector<UnicodeString>& TerminalPageItems::Tanmatunum()
 {
-    static const std::vector<UnicodeString> items{
-        u"0,メイン端末", u"1,サブ端末1", u"2,サブ端末2", u"3,サブ端末3", u"4,サブ端末4", u"5,サブ端末5",
-        u"6,サブ端末6", u"7,サブ端末7", u"8,サブ端末8", u"9,サブ端末9", u""};
+    static const std::vector<UnicodeString> items{u"0,メイン端末",
+                                                  u"1,サブ端末1",
+                                                  u"2,サブ端末2",
+                                                  u"3,サブ端末3",
+                                                  u"4,サブ端末4",
+                                                  u"5,サブ端末5",
+                                                  u"6,サブ端末6",
+                                                  u"7,サブ端末7",
+                                                  u"8,サブ端末8",
+                                                  u"9,サブ端末9",
+                                                  u""};
     return items;
 }
 
@@ -33,7 +47,7 @@ const std::vector<UnicodeString>& TerminalPageItems::Startmenu()
 
 const std::vector<UnicodeString>& TerminalPageItems::Category()
 {
-    static const std::vector<UnicodeString> items{u"蔵書管理", u"業務管理", u"事務管理",
+    static const std::vector<UnicodeString> items{u"蔵書管理",     u"業務管理", u"事務管理",
                                                   u"システム管理", u"補助機能", u"簡単運用"};
     return items;
 }
@@ -41,7 +55,7 @@ const std::vector<UnicodeString>& TerminalPageItems::Category()
 const std::vector<UnicodeString>& TerminalPageItems::Bkset()
 {
     static const std::vector<UnicodeString> items{u"バックアップしない", u"セット１", u"セット２",
-                                                  u"セット３", u"セット４", u"セット５"};
+                                                  u"セット３",           u"セット４", u"セット５"};
     return items;
 }
 
@@ -51,8 +65,8 @@ const std::vector<UnicodeString>& TerminalPageItems::Calc()
     return items;
 }
 
-void ReadTerminalEnv(const plat::TStringList& lines, EnvGrid& grid, EasySettingsState& state,
-                     TerminalPage& page, const std::function<void(int set)>& loadBackupSet)
+void ReadTerminalEnv(const plat::TStringList& lines, EnvGrid& grid, EasySettingsState& state, TerminalPage& page,
+                     const std::function<void(int set)>& loadBackupSet)
 {
     std::vector<UnicodeString> fields;
     for (const UnicodeString& line : lines.Lines()) {
@@ -131,13 +145,10 @@ plat::TStringList BuildTerminalEnvLines(EnvGrid& grid, const TerminalPage& page)
         previous[key] = grid.Cell(1, Row(key));
 
     grid.ClearRows(Row(0), Row(19), 0, 4);
-    auto index = [&](int key, int chosen) {
-        return chosen >= 0 ? plat::IntToStr(chosen) : previous[key];
-    };
-    const UnicodeString values[] = {
-        index(1, page.tanmatunum), index(2, page.startmenu), index(3, page.category),
-        Flag(page.toutch), Flag(page.tanninsyou), Flag(page.tokei), Flag(page.tanbkup),
-        index(8, page.bkset), index(9, page.calc)};
+    auto index = [&](int key, int chosen) { return chosen >= 0 ? plat::IntToStr(chosen) : previous[key]; };
+    const UnicodeString values[] = {index(1, page.tanmatunum), index(2, page.startmenu), index(3, page.category),
+                                    Flag(page.toutch),         Flag(page.tanninsyou),    Flag(page.tokei),
+                                    Flag(page.tanbkup),        index(8, page.bkset),     index(9, page.calc)};
     for (int key = 1; key <= 9; ++key) {
         grid.SetCell(0, Row(key), plat::IntToStr(key));
         grid.SetCell(1, Row(key), values[key - 1]);

@@ -12,27 +12,27 @@
 namespace sx {
 
 struct TerminalPageItems {
-    static const std::vector<UnicodeString>& Tanmatunum();  // CBtanmatunum: 10 terminals and an empty entry
-    static const std::vector<UnicodeString>& Startmenu();   // CBstartmenu
-    static const std::vector<UnicodeString>& Category();    // CBcategory
-    static const std::vector<UnicodeString>& Bkset();       // CBbkset
-    static const std::vector<UnicodeString>& Calc();        // CBcalc
+    static const std::vector<UnicodeString>& Tanmatunum(); // CBtanmatunum: 10 terminals and an empty entry
+    static const std::vector<UnicodeString>& Startmenu();  // CBstartmenu
+    static const std::vector<UnicodeString>& Category();   // CBcategory
+    static const std::vector<UnicodeString>& Bkset();      // CBbkset
+    static const std::vector<UnicodeString>& Calc();       // CBcalc
 };
 
 // What the page's controls hold; list indexes -1 for nothing chosen.
 struct TerminalPage {
-    int tanmatunum = -1;        // CBtanmatunum "◆端末番号(t1)"
-    int startmenu = -1;         // CBstartmenu "◆起動時のメインメニュー(t2)"
-    int category = -1;          // CBcategory "◆カテゴリーメニューの初期ページ(t3)"
-    bool toutch = false;        // CBtoutch "タッチ機能を使用する"
-    bool tanninsyou = false;    // CBtanninsyou "認証を有効にする"
-    bool tokei = false;         // CBtokei "メニュー起動時に表示する"
-    bool tanbkup = false;       // CBtanbkup "この端末でバックアップを実行する"
-    bool pbksetEnabled = false;         // panel Pbkset
-    bool backupListsEnabled = false;    // CBbkset, CBbkdrive, CBbksuke, as the box's click sets them
-    int bkset = -1;             // CBbkset "有効なバックアップセット番号(t8)"
-    int calc = -1;              // CBcalc "◆印刷で利用するのマクロ実行のソフト(t9)"
-    int readError = 0;          // the file could not be read at start: its errno; no save
+    int tanmatunum = -1;             // CBtanmatunum "◆端末番号(t1)"
+    int startmenu = -1;              // CBstartmenu "◆起動時のメインメニュー(t2)"
+    int category = -1;               // CBcategory "◆カテゴリーメニューの初期ページ(t3)"
+    bool toutch = false;             // CBtoutch "タッチ機能を使用する"
+    bool tanninsyou = false;         // CBtanninsyou "認証を有効にする"
+    bool tokei = false;              // CBtokei "メニュー起動時に表示する"
+    bool tanbkup = false;            // CBtanbkup "この端末でバックアップを実行する"
+    bool pbksetEnabled = false;      // panel Pbkset
+    bool backupListsEnabled = false; // CBbkset, CBbkdrive, CBbksuke, as the box's click sets them
+    int bkset = -1;                  // CBbkset "有効なバックアップセット番号(t8)"
+    int calc = -1;                   // CBcalc "◆印刷で利用するのマクロ実行のソフト(t9)"
+    int readError = 0;               // the file could not be read at start: its errno; no save
 };
 
 // Creates the folder and a missing file silently, then fills the page, grid
@@ -43,8 +43,8 @@ struct TerminalPage {
 // cannot be read (its file error shown, the page's readError set).
 int ReadTerminalEnv(EnvGrid& grid, EasySettingsState& state, TerminalPage& page,
                     const std::function<void(int set)>& loadBackupSet = {});
-void ReadTerminalEnv(const plat::TStringList& lines, EnvGrid& grid, EasySettingsState& state,
-                     TerminalPage& page, const std::function<void(int set)>& loadBackupSet = {});
+void ReadTerminalEnv(const plat::TStringList& lines, EnvGrid& grid, EasySettingsState& state, TerminalPage& page,
+                     const std::function<void(int set)>& loadBackupSet = {});
 
 // Lines 1..9 as "key,value". A list with nothing chosen writes the value the
 // grid held, and its line is left out when the file had none.

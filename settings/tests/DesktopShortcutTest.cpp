@@ -54,7 +54,7 @@ TEST_F(DesktopShortcutTest, TheDesktopFolderComesFromTheUserDirs)
 {
     ScopedEnv h("HOME", home.c_str());
     ScopedEnv c("XDG_CONFIG_HOME", nullptr);
-    EXPECT_EQ(sx::DesktopFolder(), home / "Desktop");   // no user-dirs file yet
+    EXPECT_EQ(sx::DesktopFolder(), home / "Desktop"); // no user-dirs file yet
 
     UserDirs("XDG_DOWNLOAD_DIR=\"$HOME/dl\"\nXDG_DESKTOP_DIR=\"$HOME/机\"\n");
     EXPECT_EQ(sx::DesktopFolder(), home / "机");
@@ -62,7 +62,7 @@ TEST_F(DesktopShortcutTest, TheDesktopFolderComesFromTheUserDirs)
     UserDirs("XDG_DESKTOP_DIR=\"/srv/desk\"\r\n");
     EXPECT_EQ(sx::DesktopFolder(), fs::path("/srv/desk"));
 
-    UserDirs("XDG_DESKTOP_DIR=\"relative/desk\"\n");   // not a valid entry
+    UserDirs("XDG_DESKTOP_DIR=\"relative/desk\"\n"); // not a valid entry
     EXPECT_EQ(sx::DesktopFolder(), home / "Desktop");
 
     const fs::path other = home / "cfg";
@@ -92,9 +92,8 @@ TEST_F(DesktopShortcutTest, ExecWordsAreQuotedAndEscaped)
     shortcut.name = u"a\nb";
     shortcut.comment = u"%u";
     shortcut.workingFolder.clear();
-    EXPECT_EQ(sx::DesktopEntryText(shortcut),
-              "[Desktop Entry]\nType=Application\nVersion=1.0\nName=a\\nb\nComment=%u\n"
-              "Exec=/usr/bin/sx41kcounter 49\nTerminal=false\n");
+    EXPECT_EQ(sx::DesktopEntryText(shortcut), "[Desktop Entry]\nType=Application\nVersion=1.0\nName=a\\nb\nComment=%u\n"
+                                              "Exec=/usr/bin/sx41kcounter 49\nTerminal=false\n");
     shortcut.program = "/usr/bin/100%";
     EXPECT_NE(sx::DesktopEntryText(shortcut).find("Exec=/usr/bin/100%% 49\n"), std::string::npos);
 }

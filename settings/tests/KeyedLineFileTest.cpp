@@ -19,7 +19,10 @@ using settings_test::Unreadable;
 constexpr const char16_t* kPath = u"\\SHELVXGYO\\SXI\\keyed.txt";
 constexpr const char16_t* kLock = u"keyed";
 
-std::string Cp932(UnicodeStringView text) { return plat::Utf16ToCp932(text); }
+std::string Cp932(UnicodeStringView text)
+{
+    return plat::Utf16ToCp932(text);
+}
 
 // A file as other programs and hands leave it: a comment, an unknown key, a
 // quoted field, LF and CR endings among the CR LF ones, a byte that is no
@@ -30,7 +33,10 @@ const std::string kMixed = Cp932(u"; 端末ごとに変えないこと\r\n1,1,\r
 class KeyedLineFileTest : public sx::testing::ProgramFixture {
 protected:
     std::string File() const { return tree.Read(kPath); }
-    UnicodeString OnlyBox() const { return boxes.size() == 1 ? boxes[0].text : u"<" + plat::IntToStr(int(boxes.size())) + u" boxes>"; }
+    UnicodeString OnlyBox() const
+    {
+        return boxes.size() == 1 ? boxes[0].text : u"<" + plat::IntToStr(int(boxes.size())) + u" boxes>";
+    }
 };
 
 TEST_F(KeyedLineFileTest, ALineChangedAloneLeavesEveryOtherLineByteForByte)
@@ -59,9 +65,9 @@ TEST_F(KeyedLineFileTest, ChangedAndAddedLinesEndWithCrLf)
     tree.Write(kPath, kMixed);
     sx::KeyedLineFile file(kPath);
     ASSERT_EQ(file.Read(), sx::SettingsFileState::Read);
-    file.SetField(3, 1, u"2");                     // an LF line
-    file.SetField(2, 2, u"1");                     // a CR line; its quoted field keeps its blank
-    file.SetField(12, 3, u"a,b");                  // no such key: appended, the comma quoted
+    file.SetField(3, 1, u"2");    // an LF line
+    file.SetField(2, 2, u"1");    // a CR line; its quoted field keeps its blank
+    file.SetField(12, 3, u"a,b"); // no such key: appended, the comma quoted
     EXPECT_EQ(file.Bytes(), Cp932(u"; 端末ごとに変えないこと\r\n1,1,\r\n3,2,5,\r\n") + "77,\x81\xff,x\r\n" +
                                 Cp932(u"2,\"学校 図書館\",1\r\n8,6,\r\n9,1,\r\n12,,,\"a,b\"\r\n"));
 
@@ -84,8 +90,8 @@ TEST_F(KeyedLineFileTest, ALaterLineWinsOnReadingAndEveryLineOfTheKeyIsSet)
 
     file.SetField(4, 1, u"7");
     EXPECT_EQ(file.Bytes(), "4,7\r\n5,0\r\n4,7\r\n");
-    file.SetLine(4, u"4,9");                       // the first line of the key only
-    file.SetLine(6, u"6,1");                       // none yet: appended
+    file.SetLine(4, u"4,9"); // the first line of the key only
+    file.SetLine(6, u"6,1"); // none yet: appended
     EXPECT_EQ(file.Bytes(), "4,9\r\n5,0\r\n4,7\r\n6,1\r\n");
     file.RemoveKey(4);
     EXPECT_EQ(file.Bytes(), "5,0\r\n6,1\r\n");
@@ -179,22 +185,20 @@ TEST_F(KeyedLineFileTest, AnUpdateReadsUnderTheLockSoAnotherPCsLineStays)
     tree.Write(kPath, "1,1,\r\n8,6,\r\n");
     sx::KeyedLineFile page(kPath);
     ASSERT_EQ(page.Read(), sx::SettingsFileState::Read);
-    tree.Write(kPath, "1,0,\r\n8,6,\r\n");     // another PC, after this one read
+    tree.Write(kPath, "1,0,\r\n8,6,\r\n"); // another PC, after this one read
 
-    EXPECT_EQ(sx::KeyedLineFile::Update(kPath, {kLock, 2, true},
-                                        [](sx::KeyedLineFile& f) { f.SetLine(8, u"8,9"); }),
+    EXPECT_EQ(sx::KeyedLineFile::Update(kPath, {kLock, 2, true}, [](sx::KeyedLineFile& f) { f.SetLine(8, u"8,9"); }),
               0);
     EXPECT_EQ(File(), "1,0,\r\n8,9\r\n");
     EXPECT_FALSE(tree.Exists(sx::LockFilePath(kLock)));
 
     // A file the update needs is not made up.
     plat::DeleteFile(kPath);
-    EXPECT_EQ(sx::KeyedLineFile::Update(kPath, {kLock, 2, true}, [](sx::KeyedLineFile&) {}),
-              sx::kSettingsFileMissing);
+    EXPECT_EQ(sx::KeyedLineFile::Update(kPath, {kLock, 2, true}, [](sx::KeyedLineFile&) {}), sx::kSettingsFileMissing);
     EXPECT_FALSE(tree.Exists(kPath));
     const std::vector<UnicodeString> defaults{u"1,1,"};
-    EXPECT_EQ(sx::KeyedLineFile::Update(kPath, {kLock, 2, true},
-                                        [](sx::KeyedLineFile& f) { f.SetField(8, 1, u"5"); }, &defaults),
+    EXPECT_EQ(sx::KeyedLineFile::Update(
+                  kPath, {kLock, 2, true}, [](sx::KeyedLineFile& f) { f.SetField(8, 1, u"5"); }, &defaults),
               0);
     EXPECT_EQ(File(), "1,1,\r\n8,5\r\n");
 }
@@ -206,7 +210,7 @@ TEST_F(KeyedLineFileTest, AFailedWriteKeepsTheOldFileAndReleasesTheLock)
     sx::KeyedLineFile file(kPath);
     ASSERT_EQ(file.Read(), sx::SettingsFileState::Read);
     file.SetField(1, 1, u"2");
-    plat::InjectWriteFault(2, ENOSPC);     // the lock is the first write, the file the second
+    plat::InjectWriteFault(2, ENOSPC); // the lock is the first write, the file the second
     EXPECT_EQ(file.Write({kLock, 0, true}), ENOSPC);
     EXPECT_EQ(File(), "1,1\r\n");
     EXPECT_FALSE(tree.Exists(sx::LockFilePath(kLock)));

@@ -26,7 +26,7 @@ TEST_F(ReadOnlyMarkerTest, WritableDriveGetsTheProbeAndMarkerZero)
 
 TEST_F(ReadOnlyMarkerTest, FailedProbeMarksTheDriveWriteProtected)
 {
-    plat::InjectWriteFault(1, 30);   // EROFS on the probe, the marker goes through
+    plat::InjectWriteFault(1, 30); // EROFS on the probe, the marker goes through
     EXPECT_EQ(sx::WriteReadOnlyMarker(), 1);
     EXPECT_FALSE(tree.Exists(sx::kReadOnlyProbePath));
     EXPECT_EQ(tree.Read(sx::kReadOnlyMarkerPath), "1\r\n");
@@ -44,7 +44,7 @@ TEST_F(ReadOnlyMarkerTest, ReadingTakesTheLeadingNumberOrKeepsTheFlag)
         int flag;
     };
     const Case cases[] = {
-        {"1\r\n", 0, 1},   {"0\r\n", 1, 0},     {"x\r\n", 1, 0}, {"\r\n", 1, 0},
+        {"1\r\n", 0, 1},     {"0\r\n", 1, 0},      {"x\r\n", 1, 0}, {"\r\n", 1, 0},
         {"12ab\r\n", 0, 12}, {"1\r\n0\r\n", 0, 1}, {"", 1, 1},      {"1", 0, 1},
     };
     for (const Case& c : cases) {

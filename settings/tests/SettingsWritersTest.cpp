@@ -18,14 +18,18 @@
 
 namespace {
 
-std::string Cp932(UnicodeStringView text) { return plat::Utf16ToCp932(text); }
+std::string Cp932(UnicodeStringView text)
+{
+    return plat::Utf16ToCp932(text);
+}
 
 class SettingsWritersTest : public sx::testing::ProgramFixture {};
 
 TEST_F(SettingsWritersTest, TheDeskRewritesSystemLineEightAlone)
 {
     // As the settings store left it, and a line another program added.
-    const std::string before = Cp932(u"1,1,\r\n2,0,\r\n3,3,5,\r\n4,0,10,1,1,2,3,5,6,0,0,0,0,0\r\n8,6,\r\n99,手書き\n10,0,\r\n");
+    const std::string before =
+        Cp932(u"1,1,\r\n2,0,\r\n3,3,5,\r\n4,0,10,1,1,2,3,5,6,0,0,0,0,0\r\n8,6,\r\n99,手書き\n10,0,\r\n");
     tree.Write(sx::kSystemSettingsPath, before);
     SetLocking(3, 2);
     EXPECT_EQ(sx::RewriteSystemLine(8, u"8,9", 1, 3), 0);

@@ -56,10 +56,8 @@ inline bool MakeUnreadable(UnicodeStringView systemPath, Unreadable kind, const 
     }
     case Unreadable::DanglingLink:
         return ::symlink((path.parent_path() / "not-mounted" / "share.txt").c_str(), path.c_str()) == 0;
-    case Unreadable::Fifo:
-        return ::mkfifo(path.c_str(), 0644) == 0;
-    case Unreadable::Folder:
-        return fs::create_directory(path, ec);
+    case Unreadable::Fifo: return ::mkfifo(path.c_str(), 0644) == 0;
+    case Unreadable::Folder: return fs::create_directory(path, ec);
     }
     return false;
 }

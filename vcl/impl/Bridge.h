@@ -15,10 +15,12 @@ class QWidget;
 
 namespace vcl::impl {
 
-inline QString ToQ(UnicodeStringView s) {
+inline QString ToQ(UnicodeStringView s)
+{
     return QString(reinterpret_cast<const QChar*>(s.data()), static_cast<qsizetype>(s.size()));
 }
-inline UnicodeString FromQ(const QString& s) {
+inline UnicodeString FromQ(const QString& s)
+{
     return UnicodeString(reinterpret_cast<const char16_t*>(s.utf16()), static_cast<size_t>(s.size()));
 }
 
@@ -54,7 +56,8 @@ void ReportException(TObject* sender) noexcept;
 // Runs a handler call where the window system called in: what it throws is
 // reported and goes no further.
 template <class F>
-void Dispatch(TObject* sender, F&& fn) {
+void Dispatch(TObject* sender, F&& fn)
+{
     try {
         fn();
     } catch (...) {
@@ -69,11 +72,14 @@ void DispatchAfterPaint(const std::function<void()>& fn);
 // A slot for QObject::connect that runs `fn` under Dispatch. `fn` takes the
 // signal's arguments, or none (as a slot may ignore clicked's bool).
 template <class F>
-auto Guarded(TObject* sender, F fn) {
+auto Guarded(TObject* sender, F fn)
+{
     return [sender, fn = std::move(fn)](auto&&... args) {
         Dispatch(sender, [&] {
-            if constexpr (std::is_invocable_v<const F&, decltype(args)...>) fn(std::forward<decltype(args)>(args)...);
-            else fn();
+            if constexpr (std::is_invocable_v<const F&, decltype(args)...>)
+                fn(std::forward<decltype(args)>(args)...);
+            else
+                fn();
         });
     };
 }
@@ -159,8 +165,10 @@ struct Access {
     static bool WantsReturn(const TWinControl* c) { return c->WantsReturn(); }
     static void FilterChar(TWinControl* c, char16_t& ch) { c->FilterChar(ch); }
     static bool SyncPending(const TControl* c) { return c->m_syncPending; }
-    static void SyncNow(TControl* c) {
-        if (!c->m_syncPending) return;
+    static void SyncNow(TControl* c)
+    {
+        if (!c->m_syncPending)
+            return;
         c->m_syncPending = false;
         c->SyncView();
     }
@@ -172,8 +180,16 @@ struct Access {
     static void FormHidden(TForm* f) { Screen->FormHidden(f); }
     static void SetWindowStateRaw(TForm* f, TWindowState s) { f->m_windowState = s; }
     static TButton* FindButton(const TForm* f, bool defaultButton) { return f->FindButton(defaultButton); }
-    static void MoveRaw(TControl* c, int l, int t) { c->m_left = l; c->m_top = t; }
-    static void SetScreenOverride(int w, int h) { Screen->m_overrideWidth = w; Screen->m_overrideHeight = h; }
+    static void MoveRaw(TControl* c, int l, int t)
+    {
+        c->m_left = l;
+        c->m_top = t;
+    }
+    static void SetScreenOverride(int w, int h)
+    {
+        Screen->m_overrideWidth = w;
+        Screen->m_overrideHeight = h;
+    }
     static void ResetApplication() { Application->ResetForTest(); }
 
     // The routes the Qt side and the test driver take into controls.
@@ -186,8 +202,10 @@ struct Access {
     static void GridEndEdit(TStringGrid* g, bool commit) { g->EndEdit(commit); }
     static void SetComposition(TEdit* e, UnicodeStringView text) { e->m_composition = UnicodeString(text); }
     static ControlBridge* BridgeOf(const TControl* c) { return c->m_bridge; }
-    static void SetScriptedCursor(TPoint p) {
-        if (Mouse) Mouse->m_scriptedPos = p;
+    static void SetScriptedCursor(TPoint p)
+    {
+        if (Mouse)
+            Mouse->m_scriptedPos = p;
     }
     static void EndResize(TResizeKit* kit) { kit->EndResize(); }
     static bool ResizePending(const TResizeKit* kit) { return kit->m_exitPending; }

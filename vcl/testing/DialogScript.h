@@ -65,9 +65,11 @@ public:
     // An empty name takes whichever modal form comes next.
     void OnModal(UnicodeStringView formName, ModalHandler handler);
     template <class F>
-    void OnModal(UnicodeStringView formName, std::function<void(F&)> handler) {
+    void OnModal(UnicodeStringView formName, std::function<void(F&)> handler)
+    {
         OnModal(formName, [h = std::move(handler)](TForm& form) {
-            if (auto* typed = dynamic_cast<F*>(&form)) h(*typed);
+            if (auto* typed = dynamic_cast<F*>(&form))
+                h(*typed);
         });
     }
     // Names of the forms shown modally, in order.

@@ -25,7 +25,10 @@ bool Focus(TWinControl& control);
 bool Type(TWinControl& control, UnicodeStringView text);
 // Focuses the control and presses one key (VK_RETURN, VK_F5, VK_ESCAPE, ...).
 bool PressKey(TWinControl& control, unsigned short key, TShiftState shift = {});
-inline bool PressEnter(TWinControl& control) { return PressKey(control, VK_RETURN); }
+inline bool PressEnter(TWinControl& control)
+{
+    return PressKey(control, VK_RETURN);
+}
 // A key for the form where the focus is now (function keys, menu short cuts).
 bool PressKey(TForm& form, unsigned short key, TShiftState shift = {});
 // Tab or Shift+Tab on the focused control of the form.

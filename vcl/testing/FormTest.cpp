@@ -5,7 +5,8 @@
 
 namespace vcl::testing {
 
-TApplication& EnsureApplication() {
+TApplication& EnsureApplication()
+{
     static TApplication* app = [] {
         // Form tests run without a display unless told otherwise.
         setenv("QT_QPA_PLATFORM", "offscreen", 0);
@@ -17,7 +18,8 @@ TApplication& EnsureApplication() {
     return *app;
 }
 
-void FormTest::SetUp() {
+void FormTest::SetUp()
+{
     EnsureApplication();
     impl::Access::ResetApplication();
     script.Reset();
@@ -26,10 +28,12 @@ void FormTest::SetUp() {
     impl::Access::SetScreenOverride(1280, 1024);
 }
 
-void FormTest::TearDown() {
+void FormTest::TearDown()
+{
     script.ExpectAllUsed();
     for (size_t i = m_formPointers.size(); i-- > 0;) {
-        if (m_forms[i].expired()) continue;
+        if (m_forms[i].expired())
+            continue;
         TForm* form = m_formPointers[i];
         form->DoDestroy();
         delete form;

@@ -24,7 +24,8 @@ protected:
     // OnCreate, as Application->CreateForm does; the first form made in a
     // test is the main form. The fixture destroys it after the test.
     template <class F, class... Args>
-    F& Make(Args&&... args) {
+    F& Make(Args&&... args)
+    {
         auto* form = new F(vcl::Application, std::forward<Args>(args)...);
         m_forms.push_back(form->AliveToken());
         m_formPointers.push_back(form);

@@ -20,19 +20,23 @@ struct Painted {
     QRect text;
 };
 
-Painted Look(TControl& button) {
+Painted Look(TControl& button)
+{
     QImage shot = impl::Access::Widget(&button)->grab().toImage();
     Painted out;
     for (int y = 0; y < shot.height(); ++y)
         for (int x = 0; x < shot.width(); ++x) {
             QColor c = shot.pixelColor(x, y);
-            if (c.red() > 200 && c.green() < 60 && c.blue() < 60) out.glyph |= QRect(x, y, 1, 1);
-            else if (c.red() < 90 && c.green() < 90 && c.blue() < 90) out.text |= QRect(x, y, 1, 1);
+            if (c.red() > 200 && c.green() < 60 && c.blue() < 60)
+                out.glyph |= QRect(x, y, 1, 1);
+            else if (c.red() < 90 && c.green() < 90 && c.blue() < 90)
+                out.text |= QRect(x, y, 1, 1);
         }
     return out;
 }
 
-TEST_F(ButtonLayoutTest, TheGlyphGoesWhereTheLayoutSays) {
+TEST_F(ButtonLayoutTest, TheGlyphGoesWhereTheLayoutSays)
+{
     QTemporaryDir dir;
     const QString file = dir.filePath(QStringLiteral("menu.png"));
     QImage glyph(24, 24, QImage::Format_RGB32);

@@ -10,13 +10,16 @@ namespace {
 class Probe : public TComponent {
 public:
     Probe(TComponent* owner, UnicodeStringView name, std::vector<UnicodeString>* log)
-        : TComponent(owner, name), m_log(log) {}
+        : TComponent(owner, name), m_log(log)
+    {}
     ~Probe() override { m_log->push_back(u"~" + Name()); }
     TComponent* lastRemoved = nullptr;
 
 protected:
-    void Notification(TComponent* c, TOperation op) override {
-        if (op == opRemove) lastRemoved = c;
+    void Notification(TComponent* c, TOperation op) override
+    {
+        if (op == opRemove)
+            lastRemoved = c;
     }
 
 private:
@@ -26,7 +29,8 @@ private:
 using ComponentTest = vcl::testing::FormTest;
 
 // Each destructor logs as it starts; the owned ones follow, last created first.
-TEST_F(ComponentTest, OwnerDestroysWhatItOwnsLastCreatedFirst) {
+TEST_F(ComponentTest, OwnerDestroysWhatItOwnsLastCreatedFirst)
+{
     std::vector<UnicodeString> log;
     auto* root = new Probe(nullptr, u"root", &log);
     new Probe(root, u"a", &log);
@@ -40,7 +44,8 @@ TEST_F(ComponentTest, OwnerDestroysWhatItOwnsLastCreatedFirst) {
     EXPECT_EQ(log, (std::vector<UnicodeString>{u"~root", u"~b", u"~b1", u"~a"}));
 }
 
-TEST_F(ComponentTest, FreeNotificationTellsTheSurvivor) {
+TEST_F(ComponentTest, FreeNotificationTellsTheSurvivor)
+{
     std::vector<UnicodeString> log;
     Probe watcher(nullptr, u"watcher", &log);
     auto* watched = new Probe(nullptr, u"watched", &log);
@@ -51,7 +56,8 @@ TEST_F(ComponentTest, FreeNotificationTellsTheSurvivor) {
     EXPECT_EQ(watcher.lastRemoved, watched);
 }
 
-TEST_F(ComponentTest, ControlsCarryTheirNameToQtAndAccessibility) {
+TEST_F(ComponentTest, ControlsCarryTheirNameToQtAndAccessibility)
+{
     auto& form = Make<TForm>(u"SettingsForm");
     form.SetCaption(u"簡単環境設定");
     auto* sheet = new TPanel(&form, u"Pschool");

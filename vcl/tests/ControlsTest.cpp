@@ -25,7 +25,8 @@ namespace {
 
 using ControlsTest = vt::FormTest;
 
-TEST_F(ControlsTest, LabelSizesToItsCaptionAndHidesAccelerators) {
+TEST_F(ControlsTest, LabelSizesToItsCaptionAndHidesAccelerators)
+{
     auto& form = Make<TForm>(u"F");
     auto* label = new TLabel(&form, u"Lsyspath");
     label->SetCaption(u"&Save && quit");
@@ -42,7 +43,8 @@ TEST_F(ControlsTest, LabelSizesToItsCaptionAndHidesAccelerators) {
     EXPECT_EQ(label->Left() + label->Width(), right);
 }
 
-TEST_F(ControlsTest, DesignFontsMapToNotoSansCjk) {
+TEST_F(ControlsTest, DesignFontsMapToNotoSansCjk)
+{
     auto& form = Make<TForm>(u"F");
     auto* label = new TLabel(&form, u"L");
     label->Font().SetName(u"ＭＳ Ｐゴシック");
@@ -58,7 +60,8 @@ TEST_F(ControlsTest, DesignFontsMapToNotoSansCjk) {
     EXPECT_EQ(label->Font().Height(), -16);
 }
 
-TEST_F(ControlsTest, ChildrenFollowTheParentFontUntilTheyHaveTheirOwn) {
+TEST_F(ControlsTest, ChildrenFollowTheParentFontUntilTheyHaveTheirOwn)
+{
     auto& form = Make<TForm>(u"F");
     auto* panel = new TPanel(&form, u"P");
     auto* inherits = new TEdit(panel, u"E1");
@@ -75,7 +78,8 @@ TEST_F(ControlsTest, ChildrenFollowTheParentFontUntilTheyHaveTheirOwn) {
     EXPECT_EQ(own->Font().Size(), 14);
 }
 
-TEST_F(ControlsTest, ColoursConvertAsVclDefinesThem) {
+TEST_F(ControlsTest, ColoursConvertAsVclDefinesThem)
+{
     EXPECT_EQ(RGB(0x12, 0x34, 0x56), 0x563412);
     EXPECT_EQ(ColorToRGB(clRed), 0x0000FF);
     EXPECT_EQ(ColorToRGB(clBtnFace), RGB(0xF0, 0xF0, 0xF0));
@@ -86,7 +90,8 @@ TEST_F(ControlsTest, ColoursConvertAsVclDefinesThem) {
     EXPECT_EQ(impl::FromQColor(q), clNavy);
 }
 
-TEST_F(ControlsTest, MemoLinesAndViewFollowEachOther) {
+TEST_F(ControlsTest, MemoLinesAndViewFollowEachOther)
+{
     auto& form = Make<TForm>(u"F");
     auto* memo = new TMemo(&form, u"Mdata");
     int changes = 0;
@@ -107,14 +112,15 @@ TEST_F(ControlsTest, MemoLinesAndViewFollowEachOther) {
     EXPECT_EQ(memo->Lines().Count(), 2);
 }
 
-TEST_F(ControlsTest, ComboStyles) {
+TEST_F(ControlsTest, ComboStyles)
+{
     auto& form = Make<TForm>(u"F");
     auto* list = new TComboBox(&form, u"CBhaita");
     list->SetStyle(csDropDownList);
     list->Items().SetCommaText(u"a,b,c");
     list->SetText(u"b");
     EXPECT_EQ(list->ItemIndex(), 1);
-    list->SetText(u"zzz");   // not an item: nothing changes
+    list->SetText(u"zzz"); // not an item: nothing changes
     EXPECT_EQ(list->ItemIndex(), 1);
     EXPECT_EQ(list->Text(), u"b");
     list->Items().Delete(2);
@@ -130,7 +136,7 @@ TEST_F(ControlsTest, ComboStyles) {
     EXPECT_EQ(edit->Text(), u"250");
     edit->SetItemIndex(1);
     EXPECT_EQ(edit->Text(), u"500");
-    edit->Items().Clear();   // an emptied list empties the edit too
+    edit->Items().Clear(); // an emptied list empties the edit too
     EXPECT_EQ(edit->Text(), u"");
     edit->Items().Add(u"9");
     vt::Show(form);
@@ -140,7 +146,8 @@ TEST_F(ControlsTest, ComboStyles) {
     EXPECT_EQ(q->itemText(0), QStringLiteral("9"));
 }
 
-TEST_F(ControlsTest, AThousandItemsRefreshTheViewOnce) {
+TEST_F(ControlsTest, AThousandItemsRefreshTheViewOnce)
+{
     auto& form = Make<TForm>(u"F");
     auto* list = new TListBox(&form, u"LBkari");
     vt::Show(form);
@@ -148,7 +155,8 @@ TEST_F(ControlsTest, AThousandItemsRefreshTheViewOnce) {
     auto* view = static_cast<QListView*>(list->Handle());
     int resets = 0;
     QObject::connect(view->model(), &QAbstractItemModel::modelReset, view, [&] { ++resets; });
-    for (int i = 0; i < 1000; ++i) list->Items().Add(plat::IntToStr(i));
+    for (int i = 0; i < 1000; ++i)
+        list->Items().Add(plat::IntToStr(i));
     EXPECT_EQ(view->model()->rowCount(), 0) << "the view catches up after the event";
     vt::ProcessEvents();
     EXPECT_EQ(resets, 1);
@@ -156,7 +164,8 @@ TEST_F(ControlsTest, AThousandItemsRefreshTheViewOnce) {
     EXPECT_EQ(view->model()->index(999, 0).data().toString(), QStringLiteral("999"));
 }
 
-TEST_F(ControlsTest, ListBoxSelection) {
+TEST_F(ControlsTest, ListBoxSelection)
+{
     auto& form = Make<TForm>(u"F");
     auto* list = new TListBox(&form, u"LBclassnum");
     list->Items().SetCommaText(u"1,2,3,4");
@@ -164,7 +173,7 @@ TEST_F(ControlsTest, ListBoxSelection) {
     list->SetMultiSelect(true);
     list->SetSelected(0, true);
     list->SetSelected(2, true);
-    list->SetSelected(9, true);   // out of range: ignored
+    list->SetSelected(9, true); // out of range: ignored
     EXPECT_EQ(list->SelCount(), 2);
     EXPECT_TRUE(list->Selected(2));
     EXPECT_FALSE(list->Selected(9));
@@ -173,13 +182,14 @@ TEST_F(ControlsTest, ListBoxSelection) {
     EXPECT_EQ(list->ItemIndex(), -1);
 }
 
-TEST_F(ControlsTest, CheckListBoxTicksAsTheUserAndFromCode) {
+TEST_F(ControlsTest, CheckListBoxTicksAsTheUserAndFromCode)
+{
     auto& form = Make<TForm>(u"F");
     auto* list = new TCheckListBox(&form, u"CLBweek");
     list->Items().SetCommaText(u"月,火,水");
     std::vector<int> clicked;
     list->OnClickCheck = [&](TObject*) { clicked.push_back(list->ItemIndex()); };
-    list->SetChecked(0, true);   // from code: no handler
+    list->SetChecked(0, true); // from code: no handler
     list->SetItemEnabled(2, false);
     vt::Show(form);
     ASSERT_TRUE(vt::SetCheck(*list, 1, true));
@@ -193,7 +203,8 @@ TEST_F(ControlsTest, CheckListBoxTicksAsTheUserAndFromCode) {
     EXPECT_FALSE(list->Checked(-1));
 }
 
-TEST_F(ControlsTest, RadioGroupClicksOnEveryChangeOfItemIndex) {
+TEST_F(ControlsTest, RadioGroupClicksOnEveryChangeOfItemIndex)
+{
     auto& form = Make<TForm>(u"F");
     auto* group = new TRadioGroup(&form, u"RGsaturday");
     group->Items().SetCommaText(u"開館する,開館しない");
@@ -201,13 +212,14 @@ TEST_F(ControlsTest, RadioGroupClicksOnEveryChangeOfItemIndex) {
     group->OnClick = [&](TObject*) { seen.push_back(group->ItemIndex()); };
     group->SetItemIndex(0);
     group->SetItemIndex(0);
-    group->SetItemIndex(7);   // clamped to the last item
+    group->SetItemIndex(7); // clamped to the last item
     vt::Show(form);
     ASSERT_TRUE(vt::Choose(*group, 0));
     EXPECT_EQ(seen, (std::vector<int>{0, 1, 0}));
 }
 
-TEST_F(ControlsTest, SpeedButtonsOfAGroupGoDownInTurn) {
+TEST_F(ControlsTest, SpeedButtonsOfAGroupGoDownInTurn)
+{
     auto& form = Make<TForm>(u"F");
     auto* a = new TSpeedButton(&form, u"SBa");
     auto* b = new TSpeedButton(&form, u"SBb");
@@ -221,12 +233,13 @@ TEST_F(ControlsTest, SpeedButtonsOfAGroupGoDownInTurn) {
     vt::Click(*b);
     EXPECT_FALSE(a->Down());
     EXPECT_TRUE(b->Down());
-    vt::Click(*b);   // without AllowAllUp the last one stays down
+    vt::Click(*b); // without AllowAllUp the last one stays down
     EXPECT_TRUE(b->Down());
     EXPECT_EQ(clicks, 2);
 }
 
-TEST_F(ControlsTest, BitBtnKinds) {
+TEST_F(ControlsTest, BitBtnKinds)
+{
     auto& form = Make<TForm>(u"F");
     auto& dialog = Make<TForm>(u"TBKDialog");
     auto* close = new TBitBtn(&dialog, u"BBclose");
@@ -240,12 +253,13 @@ TEST_F(ControlsTest, BitBtnKinds) {
     close->OnClick = [&](TObject*) { ++clicks; };
     vt::Show(form);
     vt::Show(dialog);
-    vt::Click(*close);   // closes the form; OnClick is not run
+    vt::Click(*close); // closes the form; OnClick is not run
     EXPECT_FALSE(dialog.Visible());
     EXPECT_EQ(clicks, 0);
 }
 
-TEST_F(ControlsTest, StatusBarShowsTheLongHintOfTheControlUnderTheMouse) {
+TEST_F(ControlsTest, StatusBarShowsTheLongHintOfTheControlUnderTheMouse)
+{
     auto& form = Make<TForm>(u"F");
     auto* panel = new TPanel(&form, u"Pbarcodeformat");
     panel->SetHint(u"書式|現在の資料バーコードの形式設定値です。");
@@ -256,7 +270,7 @@ TEST_F(ControlsTest, StatusBarShowsTheLongHintOfTheControlUnderTheMouse) {
     bar->SetAutoHint(true);
     bar->SetSimplePanel(true);
     vt::Show(form);
-    vt::Hover(*inner);   // no hint of its own: its parent's
+    vt::Hover(*inner); // no hint of its own: its parent's
     EXPECT_EQ(vt::StatusText(*bar), u"現在の資料バーコードの形式設定値です。");
     EXPECT_EQ(Application->Hint(), u"現在の資料バーコードの形式設定値です。");
     vt::Hover(*own);
@@ -272,7 +286,8 @@ TEST_F(ControlsTest, StatusBarShowsTheLongHintOfTheControlUnderTheMouse) {
     EXPECT_EQ(bar->Top() + bar->Height(), form.ClientHeight()) << "aligned to the bottom";
 }
 
-TEST_F(ControlsTest, MouseEnterAndLeaveInVclOrder) {
+TEST_F(ControlsTest, MouseEnterAndLeaveInVclOrder)
+{
     auto& form = Make<TForm>(u"F");
     auto* a = new TEdit(&form, u"Eschoolnum");
     auto* b = new TEdit(&form, u"Eschoolname");
@@ -287,7 +302,8 @@ TEST_F(ControlsTest, MouseEnterAndLeaveInVclOrder) {
     EXPECT_EQ(log, (std::vector<std::string>{"enter a", "leave a", "enter b"}));
 }
 
-TEST_F(ControlsTest, UpDownStepsItsEditAndMayBeRefused) {
+TEST_F(ControlsTest, UpDownStepsItsEditAndMayBeRefused)
+{
     auto& form = Make<TForm>(u"F");
     auto* edit = new TEdit(&form, u"Einterval");
     edit->SetBounds(10, 10, 60, 21);
@@ -307,19 +323,20 @@ TEST_F(ControlsTest, UpDownStepsItsEditAndMayBeRefused) {
     EXPECT_EQ(edit->Text(), u"1,500");
     updown->SetWrap(true);
     updown->Step(btNext);
-    updown->Step(btNext);   // past the top wraps round
+    updown->Step(btNext); // past the top wraps round
     EXPECT_EQ(updown->Position(), 0);
     bool allow = false;
     updown->OnChanging = [&](TObject*, bool& a) { a = allow; };
     updown->Step(btPrev);
     EXPECT_EQ(updown->Position(), 0);
     EXPECT_EQ(clicks, (std::vector<int>{500, 1000, 1500, 2000, 0}));
-    delete edit;   // the up-down forgets its partner
+    delete edit; // the up-down forgets its partner
     EXPECT_EQ(updown->Associate(), nullptr);
     updown->SetPosition(100);
 }
 
-TEST_F(ControlsTest, ProgressBarStaysInRange) {
+TEST_F(ControlsTest, ProgressBarStaysInRange)
+{
     auto& form = Make<TForm>(u"F");
     auto* bar = new TProgressBar(&form, u"PBcopy");
     bar->SetMax(50);
@@ -332,7 +349,8 @@ TEST_F(ControlsTest, ProgressBarStaysInRange) {
     EXPECT_EQ(bar->Position(), 0);
 }
 
-TEST_F(ControlsTest, DateTimePickerStartsAtTheClocksTodayAndRefusesBadDates) {
+TEST_F(ControlsTest, DateTimePickerStartsAtTheClocksTodayAndRefusesBadDates)
+{
     plat::DateTime fixed;
     fixed.year = 2024;
     fixed.month = 2;
@@ -358,7 +376,8 @@ TEST_F(ControlsTest, DateTimePickerStartsAtTheClocksTodayAndRefusesBadDates) {
     EXPECT_EQ(picker->DateTime().dayOfWeek, 6);
 }
 
-TEST_F(ControlsTest, CalendarLaysOutTheMonth) {
+TEST_F(ControlsTest, CalendarLaysOutTheMonth)
+{
     auto& form = Make<TForm>(u"F");
     auto* cal = new TCCalendar(&form, u"CALdate");
     cal->SetBounds(0, 0, 7 * 30, 7 * 20);
@@ -374,9 +393,9 @@ TEST_F(ControlsTest, CalendarLaysOutTheMonth) {
     EXPECT_EQ(cal->Row(), 2);
     int changes = 0;
     cal->OnChange = [&](TObject*) { ++changes; };
-    EXPECT_TRUE(cal->SetMonth(4));   // 30 days: the 10th stays
+    EXPECT_TRUE(cal->SetMonth(4)); // 30 days: the 10th stays
     EXPECT_FALSE(cal->SetDay(31));
-    cal->SetStartOfWeek(1);   // Monday first
+    cal->SetStartOfWeek(1); // Monday first
     EXPECT_EQ(cal->CellText(0, 0), u"月");
     EXPECT_EQ(cal->CellText(0, 1), u"1") << "1 April 2024 was a Monday";
     vt::Show(form);
@@ -386,7 +405,8 @@ TEST_F(ControlsTest, CalendarLaysOutTheMonth) {
     EXPECT_FALSE(cal->SetDate(2023, 2, 29));
 }
 
-TEST_F(ControlsTest, AlignedControlsShareTheClientArea) {
+TEST_F(ControlsTest, AlignedControlsShareTheClientArea)
+{
     auto& form = Make<TForm>(u"F");
     form.SetClientSize(400, 300);
     auto* top = new TPanel(&form, u"Ptop");
@@ -410,7 +430,8 @@ TEST_F(ControlsTest, AlignedControlsShareTheClientArea) {
     EXPECT_EQ(client->Height(), 360);
 }
 
-TEST_F(ControlsTest, AnchorsKeepTheDistanceToTheEdges) {
+TEST_F(ControlsTest, AnchorsKeepTheDistanceToTheEdges)
+{
     auto& form = Make<TForm>(u"F");
     form.SetClientSize(400, 300);
     auto* ok = new TButton(&form, u"Bok");
@@ -424,7 +445,8 @@ TEST_F(ControlsTest, AnchorsKeepTheDistanceToTheEdges) {
     EXPECT_EQ(memo->BoundsRect(), Bounds(10, 10, 480, 290));
 }
 
-TEST_F(ControlsTest, ImagesLoadFromFilesAndRefuseOthers) {
+TEST_F(ControlsTest, ImagesLoadFromFilesAndRefuseOthers)
+{
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("写真.png"));
     QImage image(40, 30, QImage::Format_RGB32);
@@ -442,7 +464,8 @@ TEST_F(ControlsTest, ImagesLoadFromFilesAndRefuseOthers) {
     EXPECT_THROW(img->Picture().LoadFromFile(impl::FromQ(dir.path())), EFOpenError) << "a folder is no file";
 }
 
-TEST_F(ControlsTest, StrokesReadAsGestures) {
+TEST_F(ControlsTest, StrokesReadAsGestures)
+{
     struct Case {
         std::vector<TPoint> points;
         TGestureID id;
@@ -456,7 +479,8 @@ TEST_F(ControlsTest, StrokesReadAsGestures) {
         {{{10, 10}, {15, 12}}, sgiNoGesture},
         {{{10, 10}, {60, 60}}, sgiNoGesture},
     };
-    for (const Case& c : cases) EXPECT_EQ(impl::ClassifyStroke(c.points), c.id);
+    for (const Case& c : cases)
+        EXPECT_EQ(impl::ClassifyStroke(c.points), c.id);
 
     auto& form = Make<TForm>(u"TKobetuDialog");
     auto* img = new TImage(&form, u"IMGresize");
@@ -471,12 +495,13 @@ TEST_F(ControlsTest, StrokesReadAsGestures) {
     img->OnClick = [&](TObject*) { ++clicks; };
     vt::Show(form);
     vt::Stroke(*img, {{10, 40}, {30, 60}, {40, 70}, {60, 40}, {90, 5}});
-    vt::Click(*img);   // a tap is no gesture, just a click
+    vt::Click(*img); // a tap is no gesture, just a click
     EXPECT_EQ(seen, (std::vector<TGestureID>{sgiCheck}));
     EXPECT_EQ(clicks, 1);
 }
 
-TEST_F(ControlsTest, SmoothPanelPaintsItsGradient) {
+TEST_F(ControlsTest, SmoothPanelPaintsItsGradient)
+{
     auto& form = Make<TForm>(u"F");
     auto* panel = new TAdvSmoothPanel(&form, u"ASPmenu");
     panel->SetBounds(0, 0, 200, 100);
@@ -497,7 +522,8 @@ TEST_F(ControlsTest, SmoothPanelPaintsItsGradient) {
     EXPECT_EQ(panel->Handle()->accessibleName(), QStringLiteral("貸出"));
 }
 
-TEST_F(ControlsTest, TimersTickOnlyWhenRunning) {
+TEST_F(ControlsTest, TimersTickOnlyWhenRunning)
+{
     auto& form = Make<TForm>(u"F");
     auto* timer = new TTimer(&form, u"Timer1");
     int ticks = 0;
@@ -512,11 +538,13 @@ TEST_F(ControlsTest, TimersTickOnlyWhenRunning) {
     EXPECT_EQ(ticks, 1);
     // Under the script no Qt timer runs, however long the loop turns.
     timer->SetInterval(1);
-    for (int i = 0; i < 5; ++i) vt::ProcessEvents();
+    for (int i = 0; i < 5; ++i)
+        vt::ProcessEvents();
     EXPECT_EQ(ticks, 1);
 }
 
-TEST_F(ControlsTest, CursorAndScreen) {
+TEST_F(ControlsTest, CursorAndScreen)
+{
     Screen->SetCursor(crHourGlass);
     ASSERT_NE(QApplication::overrideCursor(), nullptr);
     EXPECT_EQ(QApplication::overrideCursor()->shape(), Qt::WaitCursor);

@@ -16,13 +16,16 @@ namespace {
 
 using DialogsTest = vt::FormTest;
 
-TEST_F(DialogsTest, OkBoxesNeedNoAnswerAndQuestionsTakeTheQueue) {
+TEST_F(DialogsTest, OkBoxesNeedNoAnswerAndQuestionsTakeTheQueue)
+{
     script.Answer(IDYES);
     script.Answer(IDNO, u"設定が変更されています。\n変更を保存します、よろしいか？");
     EXPECT_EQ(Application->MessageBox(u"更新しました。", u"", MB_OK), IDOK);
-    EXPECT_EQ(Application->MessageBox(u"Webからダウンロードしますか?", u"更新の確認", MB_YESNO | MB_ICONQUESTION), IDYES);
-    EXPECT_EQ(Application->MessageBox(u"設定が変更されています。\n変更を保存します、よろしいか？", u"保存の確認", MB_YESNO),
-              IDNO);
+    EXPECT_EQ(Application->MessageBox(u"Webからダウンロードしますか?", u"更新の確認", MB_YESNO | MB_ICONQUESTION),
+              IDYES);
+    EXPECT_EQ(
+        Application->MessageBox(u"設定が変更されています。\n変更を保存します、よろしいか？", u"保存の確認", MB_YESNO),
+        IDNO);
     ASSERT_EQ(script.Messages().size(), 3u);
     const vt::ShownMessage& q = script.Messages()[1];
     EXPECT_EQ(q.Caption, u"更新の確認");
@@ -34,7 +37,8 @@ TEST_F(DialogsTest, OkBoxesNeedNoAnswerAndQuestionsTakeTheQueue) {
     EXPECT_EQ(script.LastMessage()->Text, u"不正な値です！");
 }
 
-TEST_F(DialogsTest, AnUnscriptedQuestionFailsAndTakesTheDefaultButton) {
+TEST_F(DialogsTest, AnUnscriptedQuestionFailsAndTakesTheDefaultButton)
+{
     int answer = 0;
     EXPECT_NONFATAL_FAILURE(answer = Application->MessageBox(u"削除しますか?", u"確認", MB_YESNO | MB_DEFBUTTON2),
                             "unscripted question");
@@ -45,7 +49,8 @@ TEST_F(DialogsTest, AnUnscriptedQuestionFailsAndTakesTheDefaultButton) {
     EXPECT_NONFATAL_FAILURE(Application->MessageBox(u"再試行?", u"", MB_RETRYCANCEL), "unscripted question");
 }
 
-TEST_F(DialogsTest, AWrongAnswerOrTextFailsTheTest) {
+TEST_F(DialogsTest, AWrongAnswerOrTextFailsTheTest)
+{
     script.Answer(IDYES);
     int answer = 0;
     EXPECT_NONFATAL_FAILURE(answer = Application->MessageBox(u"続けますか?", u"", MB_OKCANCEL), "not a button");
@@ -54,17 +59,19 @@ TEST_F(DialogsTest, AWrongAnswerOrTextFailsTheTest) {
     EXPECT_NONFATAL_FAILURE(Application->MessageBox(u"別の文", u"", MB_OKCANCEL), "was expected");
 }
 
-TEST_F(DialogsTest, WhatWasQueuedButNeverAskedForFails) {
+TEST_F(DialogsTest, WhatWasQueuedButNeverAskedForFails)
+{
     script.Answer(IDYES, u"保存しますか?");
     EXPECT_NONFATAL_FAILURE(script.ExpectAllUsed(), "no question came");
     script.QueueFile(u"/tmp/a.csv");
     EXPECT_NONFATAL_FAILURE(script.ExpectAllUsed(), "file dialog");
     script.OnModal(u"TBKDialog", [](TForm&) {});
     EXPECT_NONFATAL_FAILURE(script.ExpectAllUsed(), "no modal form came");
-    script.ExpectAllUsed();   // each report starts the queues afresh
+    script.ExpectAllUsed(); // each report starts the queues afresh
 }
 
-TEST_F(DialogsTest, MessageDlgUsesTheTypesCaptionAndModalResults) {
+TEST_F(DialogsTest, MessageDlgUsesTheTypesCaptionAndModalResults)
+{
     script.Answer(IDYES);
     EXPECT_EQ(MessageDlg(u"保存しますか?", mtConfirmation, mbYesNo), mrYes);
     EXPECT_EQ(script.LastMessage()->Caption, u"確認");
@@ -73,7 +80,8 @@ TEST_F(DialogsTest, MessageDlgUsesTheTypesCaptionAndModalResults) {
     EXPECT_EQ(script.LastMessage()->Caption, u"エラー");
 }
 
-TEST_F(DialogsTest, FileFontAndColourDialogsReturnWhatIsQueued) {
+TEST_F(DialogsTest, FileFontAndColourDialogsReturnWhatIsQueued)
+{
     auto& form = Make<TForm>(u"F");
     auto* open = new TOpenDialog(&form, u"OpenDialog1");
     open->SetFilter(u"CSV (*.csv)|*.csv|すべて (*.*)|*.*");
@@ -112,29 +120,35 @@ TEST_F(DialogsTest, FileFontAndColourDialogsReturnWhatIsQueued) {
 // The program's dialogs, driven the way a user would answer them.
 class QtDialogsTest : public vt::FormTest {
 protected:
-    void SetUp() override {
+    void SetUp() override
+    {
         vt::FormTest::SetUp();
         Application->SetDialogService(nullptr);
     }
-    void TearDown() override {
+    void TearDown() override
+    {
         script.Install();
         vt::FormTest::TearDown();
     }
     // Presses the button with this text on the message box once it shows;
     // `seen` gets the box's button texts in sorted order (the style lays them out).
-    static void PressLater(const QString& buttonText, QStringList* seen) {
+    static void PressLater(const QString& buttonText, QStringList* seen)
+    {
         QTimer::singleShot(0, [=] {
             auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
             ASSERT_NE(box, nullptr);
-            for (QAbstractButton* b : box->buttons()) seen->append(b->text());
+            for (QAbstractButton* b : box->buttons())
+                seen->append(b->text());
             seen->sort();
             for (QAbstractButton* b : box->buttons())
-                if (b->text() == buttonText) b->click();
+                if (b->text() == buttonText)
+                    b->click();
         });
     }
 };
 
-TEST_F(QtDialogsTest, MessageBoxesSpeakJapaneseAndAnswerAsWindowsDoes) {
+TEST_F(QtDialogsTest, MessageBoxesSpeakJapaneseAndAnswerAsWindowsDoes)
+{
     QStringList seen;
     PressLater(QStringLiteral("いいえ"), &seen);
     EXPECT_EQ(Application->MessageBox(u"保存しますか?", u"保存の確認", MB_YESNO), IDNO);
@@ -148,7 +162,8 @@ TEST_F(QtDialogsTest, MessageBoxesSpeakJapaneseAndAnswerAsWindowsDoes) {
     EXPECT_EQ(Application->MessageBox(u"更新しました。", u"", MB_OKCANCEL), IDOK);
 }
 
-TEST_F(QtDialogsTest, ShowModalRunsANestedLoopUntilModalResultIsSet) {
+TEST_F(QtDialogsTest, ShowModalRunsANestedLoopUntilModalResultIsSet)
+{
     auto& main = Make<TForm>(u"MainForm");
     auto& dialog = Make<TForm>(u"TBKDialog");
     vt::Show(main);

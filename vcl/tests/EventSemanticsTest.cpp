@@ -17,7 +17,8 @@ namespace {
 using EventSemanticsTest = vt::FormTest;
 using Log = std::vector<std::string>;
 
-TEST_F(EventSemanticsTest, CheckedFromCodeRunsOnClickWhenItChanges) {
+TEST_F(EventSemanticsTest, CheckedFromCodeRunsOnClickWhenItChanges)
+{
     auto& form = Make<TForm>(u"F");
     auto* box = new TCheckBox(&form, u"CBzyuuhuku");
     std::vector<bool> seen;
@@ -26,7 +27,7 @@ TEST_F(EventSemanticsTest, CheckedFromCodeRunsOnClickWhenItChanges) {
         seen.push_back(box->Checked());
     };
     box->SetChecked(true);
-    box->SetChecked(true);   // no change, no click
+    box->SetChecked(true); // no change, no click
     box->SetChecked(false);
     EXPECT_EQ(seen, (std::vector<bool>{true, false}));
 
@@ -36,7 +37,8 @@ TEST_F(EventSemanticsTest, CheckedFromCodeRunsOnClickWhenItChanges) {
     EXPECT_EQ(seen, (std::vector<bool>{true, false, true}));
 }
 
-TEST_F(EventSemanticsTest, CheckingARadioButtonClearsItsSiblingsAndClicksOnlyItself) {
+TEST_F(EventSemanticsTest, CheckingARadioButtonClearsItsSiblingsAndClicksOnlyItself)
+{
     auto& form = Make<TForm>(u"F");
     auto* group = new TGroupBox(&form, u"GBclass");
     auto* yes = new TRadioButton(group, u"RBclassnameOK");
@@ -51,17 +53,18 @@ TEST_F(EventSemanticsTest, CheckingARadioButtonClearsItsSiblingsAndClicksOnlyIts
     EXPECT_FALSE(yes->Checked());
     EXPECT_TRUE(no->Checked());
     EXPECT_TRUE(elsewhere->Checked()) << "another parent is another group";
-    no->SetChecked(false);   // unchecking clicks nothing
+    no->SetChecked(false); // unchecking clicks nothing
     EXPECT_EQ(log, (Log{"yes", "no"}));
 
     vt::Show(form);
     vt::Click(*yes);
-    vt::Click(*yes);   // a click on a checked radio button leaves it checked
+    vt::Click(*yes); // a click on a checked radio button leaves it checked
     EXPECT_TRUE(yes->Checked());
     EXPECT_EQ(log, (Log{"yes", "no", "yes"}));
 }
 
-TEST_F(EventSemanticsTest, ItemIndexFromCodeRunsNoHandler) {
+TEST_F(EventSemanticsTest, ItemIndexFromCodeRunsNoHandler)
+{
     auto& form = Make<TForm>(u"F");
     auto* combo = new TComboBox(&form, u"CBhaita");
     auto* list = new TListBox(&form, u"LBkari");
@@ -81,7 +84,8 @@ TEST_F(EventSemanticsTest, ItemIndexFromCodeRunsNoHandler) {
     EXPECT_EQ(list->ItemIndex(), 1);
 }
 
-TEST_F(EventSemanticsTest, ChoosingAsTheUserRunsClickThenSelectOrChange) {
+TEST_F(EventSemanticsTest, ChoosingAsTheUserRunsClickThenSelectOrChange)
+{
     auto& form = Make<TForm>(u"F");
     auto* combo = new TComboBox(&form, u"CBmatizikan");
     combo->SetStyle(csDropDownList);
@@ -101,13 +105,14 @@ TEST_F(EventSemanticsTest, ChoosingAsTheUserRunsClickThenSelectOrChange) {
     EXPECT_EQ(log, (Log{"click 4", "change 3", "list 1", "click 1", "select"}));
 }
 
-TEST_F(EventSemanticsTest, EditTextFromCodeRunsOnChange) {
+TEST_F(EventSemanticsTest, EditTextFromCodeRunsOnChange)
+{
     auto& form = Make<TForm>(u"F");
     auto* edit = new TEdit(&form, u"Eschoolnum");
     std::vector<UnicodeString> seen;
     edit->OnChange = [&](TObject*) { seen.push_back(edit->Text()); };
     edit->SetText(u"123");
-    edit->SetText(u"123");   // unchanged: nothing
+    edit->SetText(u"123"); // unchanged: nothing
     edit->Clear();
     EXPECT_EQ(seen, (std::vector<UnicodeString>{u"123", u""}));
 
@@ -121,7 +126,8 @@ struct Pages {
     TTabSheet* sheets[3];
 };
 
-Pages MakePages(TForm& form) {
+Pages MakePages(TForm& form)
+{
     Pages p{new TPageControl(&form, u"PCkkankyou"), {}};
     p.pc->SetBounds(8, 8, 400, 300);
     const char16_t* names[] = {u"TSsystem", u"TSschool", u"TSkobetu"};
@@ -133,7 +139,8 @@ Pages MakePages(TForm& form) {
     return p;
 }
 
-TEST_F(EventSemanticsTest, OnlyTheActiveSheetIsShownAfterBuilding) {
+TEST_F(EventSemanticsTest, OnlyTheActiveSheetIsShownAfterBuilding)
+{
     auto& form = Make<TForm>(u"F");
     Pages p = MakePages(form);
     vt::Show(form);
@@ -142,7 +149,8 @@ TEST_F(EventSemanticsTest, OnlyTheActiveSheetIsShownAfterBuilding) {
     EXPECT_FALSE(p.sheets[2]->Handle()->isVisible());
 }
 
-TEST_F(EventSemanticsTest, PageControlChangesFromCodeRunNothing) {
+TEST_F(EventSemanticsTest, PageControlChangesFromCodeRunNothing)
+{
     auto& form = Make<TForm>(u"F");
     Pages p = MakePages(form);
     Log log;
@@ -158,12 +166,15 @@ TEST_F(EventSemanticsTest, PageControlChangesFromCodeRunNothing) {
     EXPECT_TRUE(log.empty());
 }
 
-TEST_F(EventSemanticsTest, PageControlOnChangeRunsAfterTheUsersPageIsShown) {
+TEST_F(EventSemanticsTest, PageControlOnChangeRunsAfterTheUsersPageIsShown)
+{
     auto& form = Make<TForm>(u"F");
     Pages p = MakePages(form);
     auto* qtTabs = static_cast<QTabWidget*>(p.pc->Handle());
     Log log;
-    p.pc->OnChanging = [&](TObject*, bool&) { log.push_back("changing from " + std::to_string(p.pc->ActivePageIndex())); };
+    p.pc->OnChanging = [&](TObject*, bool&) {
+        log.push_back("changing from " + std::to_string(p.pc->ActivePageIndex()));
+    };
     p.pc->OnChange = [&](TObject*) {
         log.push_back("change to " + std::to_string(p.pc->ActivePageIndex()));
         EXPECT_TRUE(p.sheets[2]->Showing());
@@ -174,7 +185,8 @@ TEST_F(EventSemanticsTest, PageControlOnChangeRunsAfterTheUsersPageIsShown) {
     EXPECT_EQ(log, (Log{"changing from 0", "change to 2"}));
 }
 
-TEST_F(EventSemanticsTest, OnChangingCanKeepThePage) {
+TEST_F(EventSemanticsTest, OnChangingCanKeepThePage)
+{
     auto& form = Make<TForm>(u"F");
     Pages p = MakePages(form);
     int changes = 0;
@@ -187,7 +199,8 @@ TEST_F(EventSemanticsTest, OnChangingCanKeepThePage) {
     EXPECT_EQ(changes, 0);
 }
 
-TEST_F(EventSemanticsTest, ExitOfTheControlLeftRunsBeforeEnterOfTheNewOne) {
+TEST_F(EventSemanticsTest, ExitOfTheControlLeftRunsBeforeEnterOfTheNewOne)
+{
     auto& form = Make<TForm>(u"F");
     auto* first = new TEdit(&form, u"Eschoolnum");
     auto* second = new TEdit(&form, u"Eschoolname");
@@ -199,15 +212,16 @@ TEST_F(EventSemanticsTest, ExitOfTheControlLeftRunsBeforeEnterOfTheNewOne) {
         c->OnExit = [&log, name](TObject*) { log.push_back("exit " + name); };
     }
     save->OnClick = [&](TObject*) { log.push_back("click"); };
-    vt::Show(form);   // the first control in tab order takes the focus
+    vt::Show(form); // the first control in tab order takes the focus
     vt::Focus(*second);
-    vt::Click(*save);   // the button takes the focus before it clicks
+    vt::Click(*save); // the button takes the focus before it clicks
     EXPECT_EQ(log, (Log{"enter Eschoolnum", "exit Eschoolnum", "enter Eschoolname", "exit Eschoolname",
                         "enter BsaveEnv", "click"}));
     EXPECT_EQ(form.ActiveControl(), save);
 }
 
-TEST_F(EventSemanticsTest, FocusMovedBackInsideOnExitStaysThere) {
+TEST_F(EventSemanticsTest, FocusMovedBackInsideOnExitStaysThere)
+{
     auto& form = Make<TForm>(u"F");
     auto* kumi = new TEdit(&form, u"Ekumi");
     auto* ninzuu = new TEdit(&form, u"Eninzuu");
@@ -222,13 +236,15 @@ TEST_F(EventSemanticsTest, FocusMovedBackInsideOnExitStaysThere) {
 
 class TDialog : public TForm {
 public:
-    explicit TDialog(TComponent* owner) : TForm(owner, u"TourokuDialog") {
+    explicit TDialog(TComponent* owner) : TForm(owner, u"TourokuDialog")
+    {
         auto* close = new TButton(this, u"BBclose");
         close->SetModalResult(mrOk);
     }
 };
 
-TEST_F(EventSemanticsTest, OnActivateAtFirstShowingAndWhenAModalFormCloses) {
+TEST_F(EventSemanticsTest, OnActivateAtFirstShowingAndWhenAModalFormCloses)
+{
     auto& main = Make<TForm>(u"MainForm");
     auto& dialog = Make<TDialog>();
     Log log;
@@ -244,7 +260,8 @@ TEST_F(EventSemanticsTest, OnActivateAtFirstShowingAndWhenAModalFormCloses) {
     EXPECT_TRUE(main.Active());
 }
 
-TEST_F(EventSemanticsTest, OnActivateNotAfterAMessageBox) {
+TEST_F(EventSemanticsTest, OnActivateNotAfterAMessageBox)
+{
     auto& main = Make<TForm>(u"MainForm");
     int activations = 0;
     // A handler that shows a message box would loop if the box's close activated the form.
@@ -259,7 +276,8 @@ TEST_F(EventSemanticsTest, OnActivateNotAfterAMessageBox) {
     EXPECT_EQ(script.Messages().size(), 2u);
 }
 
-TEST_F(EventSemanticsTest, OnActivateWhenShownAgainAfterBeingHiddenOrMinimised) {
+TEST_F(EventSemanticsTest, OnActivateWhenShownAgainAfterBeingHiddenOrMinimised)
+{
     auto& main = Make<TForm>(u"MainForm");
     auto& other = Make<TForm>(u"Other");
     Log log;
@@ -269,10 +287,10 @@ TEST_F(EventSemanticsTest, OnActivateWhenShownAgainAfterBeingHiddenOrMinimised) 
     vt::Show(main);
     main.Hide();
     main.Show();
-    Application->Minimize();   // as around a waiting call of another program
+    Application->Minimize(); // as around a waiting call of another program
     Application->Restore();
     vt::Show(other);
-    other.Hide();   // the window system hands the activation back to the main form
+    other.Hide(); // the window system hands the activation back to the main form
     EXPECT_EQ(log, (Log{"main", "main off", "main", "main off", "main", "main off", "other", "main"}));
 }
 
@@ -282,7 +300,8 @@ public:
     bool Scripted() const override { return false; }
 };
 
-TEST_F(EventSemanticsTest, OnActivateNotWhenTheUserComesBackFromAnotherApplication) {
+TEST_F(EventSemanticsTest, OnActivateNotWhenTheUserComesBackFromAnotherApplication)
+{
     WindowSystemScript windows;
     windows.Install();
     auto& main = Make<TForm>(u"MainForm");
@@ -292,7 +311,7 @@ TEST_F(EventSemanticsTest, OnActivateNotWhenTheUserComesBackFromAnotherApplicati
     other.OnActivate = [&](TObject*) { log.push_back("other"); };
     vt::Show(main);
     vt::Show(other);
-    vt::ProcessEvents();   // the window system's own activations, late
+    vt::ProcessEvents(); // the window system's own activations, late
     EXPECT_EQ(log, (Log{"main", "other"}));
 
     QEvent deactivate(QEvent::WindowDeactivate);

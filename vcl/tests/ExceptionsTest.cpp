@@ -13,7 +13,8 @@ namespace {
 
 using ExceptionsTest = vt::FormTest;
 
-TEST_F(ExceptionsTest, AThrowingHandlerShowsItsMessageAndTheWindowLives) {
+TEST_F(ExceptionsTest, AThrowingHandlerShowsItsMessageAndTheWindowLives)
+{
     auto& form = Make<TForm>(u"TMainForm");
     auto* save = new TButton(&form, u"Bsave");
     save->OnClick = [](TObject*) { throw Exception(u"登録できません。"); };
@@ -24,7 +25,8 @@ TEST_F(ExceptionsTest, AThrowingHandlerShowsItsMessageAndTheWindowLives) {
     auto* code = new TEdit(&form, u"Ecode");
     code->SetTop(80);
     code->OnKeyPress = [](TObject*, char16_t& key) {
-        if (key == u'x') throw std::runtime_error("使えない文字です。");
+        if (key == u'x')
+            throw std::runtime_error("使えない文字です。");
     };
     auto* kind = new TComboBox(&form, u"CBkind");
     kind->SetTop(120);
@@ -55,7 +57,8 @@ TEST_F(ExceptionsTest, AThrowingHandlerShowsItsMessageAndTheWindowLives) {
     EXPECT_TRUE(form.Visible());
 }
 
-TEST_F(ExceptionsTest, AbortEndsAHandlerWithoutAMessage) {
+TEST_F(ExceptionsTest, AbortEndsAHandlerWithoutAMessage)
+{
     auto& form = Make<TForm>(u"F");
     auto* go = new TButton(&form, u"Bgo");
     bool after = false;
@@ -69,7 +72,8 @@ TEST_F(ExceptionsTest, AbortEndsAHandlerWithoutAMessage) {
     EXPECT_TRUE(script.Messages().empty());
 }
 
-TEST_F(ExceptionsTest, OnExceptionTakesTheExceptionInsteadOfTheBox) {
+TEST_F(ExceptionsTest, OnExceptionTakesTheExceptionInsteadOfTheBox)
+{
     auto& form = Make<TForm>(u"F");
     auto* go = new TButton(&form, u"Bgo");
     go->OnClick = [](TObject*) { throw Exception(u"失敗"); };
@@ -90,13 +94,15 @@ TEST_F(ExceptionsTest, OnExceptionTakesTheExceptionInsteadOfTheBox) {
     EXPECT_EQ(script.Texts(), (std::vector<UnicodeString>{u"記録できません。"}));
 }
 
-TEST_F(ExceptionsTest, AnOnExitThatThrowsKeepsTheUserInTheField) {
+TEST_F(ExceptionsTest, AnOnExitThatThrowsKeepsTheUserInTheField)
+{
     auto& form = Make<TForm>(u"F");
     auto* year = new TEdit(&form, u"Enendo");
     auto* month = new TEdit(&form, u"Etuki");
     month->SetTop(40);
     year->OnExit = [&](TObject*) {
-        if (year->Text().empty()) throw Exception(u"年度を入力して下さい。");
+        if (year->Text().empty())
+            throw Exception(u"年度を入力して下さい。");
     };
     int entered = 0;
     month->OnEnter = [&](TObject*) { ++entered; };
@@ -114,14 +120,16 @@ TEST_F(ExceptionsTest, AnOnExitThatThrowsKeepsTheUserInTheField) {
 
 class TItiranDialog : public TForm {
 public:
-    explicit TItiranDialog(TComponent* owner) : TForm(owner, u"ItiranDialog") {
+    explicit TItiranDialog(TComponent* owner) : TForm(owner, u"ItiranDialog")
+    {
         OnCreate = [](TObject*) { throw Exception(u"一覧を読めません。"); };
         OnShow = [this](TObject*) { shown = true; };
     }
     bool shown = false;
 };
 
-TEST_F(ExceptionsTest, AFailingOnCreateShowsItsMessageAndTheFormStays) {
+TEST_F(ExceptionsTest, AFailingOnCreateShowsItsMessageAndTheFormStays)
+{
     auto& form = Make<TItiranDialog>();
     vt::Show(form);
     EXPECT_EQ(script.Texts(), (std::vector<UnicodeString>{u"一覧を読めません。"}));

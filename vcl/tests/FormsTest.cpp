@@ -21,7 +21,8 @@ using Log = std::vector<std::string>;
 // A form built the way the programs build theirs.
 class TMainForm : public TForm {
 public:
-    explicit TMainForm(TComponent* owner) : TForm(owner, u"MainForm") {
+    explicit TMainForm(TComponent* owner) : TForm(owner, u"MainForm")
+    {
         SetCaption(u"ShelvixV4.1　簡単環境設定");
         SetClientSize(600, 400);
         Eschoolnum = new TEdit(this, u"Eschoolnum");
@@ -46,7 +47,8 @@ public:
     bool allowClose = true;
 };
 
-TEST_F(FormsTest, CreateShowActivateThenTheFirstControlIsEntered) {
+TEST_F(FormsTest, CreateShowActivateThenTheFirstControlIsEntered)
+{
     auto& form = Make<TMainForm>();
     EXPECT_EQ(form.log, (Log{"create"}));
     EXPECT_EQ(Application->MainForm(), &form);
@@ -58,7 +60,8 @@ TEST_F(FormsTest, CreateShowActivateThenTheFirstControlIsEntered) {
     EXPECT_EQ(form.Handle()->size(), QSize(600, 400));
 }
 
-TEST_F(FormsTest, ClosingTheMainFormAsksThenEndsTheProgram) {
+TEST_F(FormsTest, ClosingTheMainFormAsksThenEndsTheProgram)
+{
     auto& form = Make<TMainForm>();
     vt::Show(form);
     form.allowClose = false;
@@ -71,7 +74,8 @@ TEST_F(FormsTest, ClosingTheMainFormAsksThenEndsTheProgram) {
     EXPECT_EQ(form.log, (Log{"create", "show", "activate", "enter", "closequery", "closequery", "close"}));
 }
 
-TEST_F(FormsTest, ASecondFormHidesOrFreesItselfOnClose) {
+TEST_F(FormsTest, ASecondFormHidesOrFreesItselfOnClose)
+{
     Make<TMainForm>();
     auto& other = Make<TForm>(u"TKobetuDialog");
     vt::Show(other);
@@ -89,7 +93,8 @@ TEST_F(FormsTest, ASecondFormHidesOrFreesItselfOnClose) {
 
 class TTourokuDialog : public TForm {
 public:
-    explicit TTourokuDialog(TComponent* owner) : TForm(owner, u"TourokuDialog") {
+    explicit TTourokuDialog(TComponent* owner) : TForm(owner, u"TourokuDialog")
+    {
         SetCaption(u"システム設定・このメニューの説明");
         Ename = new TEdit(this, u"Ename");
         Bok = new TButton(this, u"Bok");
@@ -99,7 +104,8 @@ public:
     TButton* Bok;
 };
 
-TEST_F(FormsTest, ShowModalHandsTheFormToTheScriptAndReturnsItsResult) {
+TEST_F(FormsTest, ShowModalHandsTheFormToTheScriptAndReturnsItsResult)
+{
     auto& main = Make<TMainForm>();
     auto& dialog = Make<TTourokuDialog>();
     vt::Show(main);
@@ -118,7 +124,8 @@ TEST_F(FormsTest, ShowModalHandsTheFormToTheScriptAndReturnsItsResult) {
     EXPECT_EQ(dialog.ShowModal(), mrCancel);
 }
 
-TEST_F(FormsTest, AModalFormThatRefusesToCloseStaysUntilAllowed) {
+TEST_F(FormsTest, AModalFormThatRefusesToCloseStaysUntilAllowed)
+{
     Make<TMainForm>();
     auto& dialog = Make<TTourokuDialog>();
     int queries = 0;
@@ -133,17 +140,20 @@ TEST_F(FormsTest, AModalFormThatRefusesToCloseStaysUntilAllowed) {
     EXPECT_FALSE(dialog.Visible());
 }
 
-TEST_F(FormsTest, AnUnscriptedModalFormFailsTheTestAndCloses) {
+TEST_F(FormsTest, AnUnscriptedModalFormFailsTheTestAndCloses)
+{
     Make<TMainForm>();
     auto& dialog = Make<TTourokuDialog>();
     EXPECT_NONFATAL_FAILURE(EXPECT_EQ(dialog.ShowModal(), mrCancel), "unscripted modal form TourokuDialog");
     EXPECT_FALSE(dialog.Visible());
 }
 
-TEST_F(FormsTest, TerminatingInOnCreateRunsNothing) {
+TEST_F(FormsTest, TerminatingInOnCreateRunsNothing)
+{
     class TRefused : public TForm {
     public:
-        explicit TRefused(TComponent* owner) : TForm(owner, u"MainForm") {
+        explicit TRefused(TComponent* owner) : TForm(owner, u"MainForm")
+        {
             OnCreate = [](TObject*) {
                 ShowMessage(u"このメニューを単独で起動することはできません！");
                 Application->Terminate();
@@ -158,7 +168,8 @@ TEST_F(FormsTest, TerminatingInOnCreateRunsNothing) {
     EXPECT_TRUE(script.Shown(u"このメニューを単独で起動することはできません！"));
 }
 
-TEST_F(FormsTest, MenusRunTheirItemsAndOpenParentsFirst) {
+TEST_F(FormsTest, MenusRunTheirItemsAndOpenParentsFirst)
+{
     auto& form = Make<TMainForm>();
     auto* menu = new TMainMenu(&form, u"MainMenu1");
     EXPECT_EQ(form.Menu(), menu);
@@ -190,7 +201,8 @@ TEST_F(FormsTest, MenusRunTheirItemsAndOpenParentsFirst) {
     EXPECT_EQ(menu->MenuBar()->actions().size(), 1);
 }
 
-TEST_F(FormsTest, RadioMenuItemsOfAGroupExcludeEachOther) {
+TEST_F(FormsTest, RadioMenuItemsOfAGroupExcludeEachOther)
+{
     auto& form = Make<TForm>(u"F");
     auto* popup = new TPopupMenu(&form, u"PopupMenu1");
     auto* a = new TMenuItem(popup, u"Pa");
@@ -206,13 +218,14 @@ TEST_F(FormsTest, RadioMenuItemsOfAGroupExcludeEachOther) {
     edit->SetPopupMenu(popup);
     int popups = 0;
     popup->OnPopup = [&](TObject*) { ++popups; };
-    popup->Popup(10, 10);   // under the script only OnPopup runs
+    popup->Popup(10, 10); // under the script only OnPopup runs
     EXPECT_EQ(popups, 1);
     delete popup;
     EXPECT_EQ(edit->PopupMenu(), nullptr);
 }
 
-TEST_F(FormsTest, ScreenCentredFormsArePlacedAtTheirFirstShowing) {
+TEST_F(FormsTest, ScreenCentredFormsArePlacedAtTheirFirstShowing)
+{
     auto& form = Make<TForm>(u"F");
     form.SetBounds(0, 0, 400, 300);
     form.SetPosition(poScreenCenter);
@@ -225,7 +238,8 @@ TEST_F(FormsTest, ScreenCentredFormsArePlacedAtTheirFirstShowing) {
     EXPECT_EQ(form.Left(), 5) << "placed once";
 }
 
-TEST_F(FormsTest, ResizeKitKeepsTheDesignInProportion) {
+TEST_F(FormsTest, ResizeKitKeepsTheDesignInProportion)
+{
     auto& form = Make<TForm>(u"F");
     form.SetClientSize(400, 300);
     auto* kit = new TResizeKit(&form, u"ResizeKit1");
@@ -236,7 +250,7 @@ TEST_F(FormsTest, ResizeKitKeepsTheDesignInProportion) {
     edit->Font().SetSize(10);
     auto* status = new TStatusBar(&form, u"SBhelp");
     vt::Show(form);
-    form.SetClientSize(800, 450);   // twice as wide, half as high again
+    form.SetClientSize(800, 450); // twice as wide, half as high again
     EXPECT_DOUBLE_EQ(kit->ScaleX(), 2.0);
     EXPECT_DOUBLE_EQ(kit->ScaleY(), 1.5);
     EXPECT_EQ(panel->BoundsRect(), Bounds(200, 75, 400, 150));
@@ -252,7 +266,8 @@ TEST_F(FormsTest, ResizeKitKeepsTheDesignInProportion) {
     EXPECT_EQ(edit->Font().Size(), 10);
 }
 
-TEST_F(FormsTest, TabSheetsShowOnlyOnTheirPage) {
+TEST_F(FormsTest, TabSheetsShowOnlyOnTheirPage)
+{
     auto& form = Make<TForm>(u"F");
     auto* pc = new TPageControl(&form, u"PCkkankyou");
     auto* s0 = new TTabSheet(pc, u"TSsystem");
@@ -276,7 +291,8 @@ TEST_F(FormsTest, TabSheetsShowOnlyOnTheirPage) {
     EXPECT_EQ(pc->ActivePage(), s1);
 }
 
-TEST_F(FormsTest, DisabledControlsRefuseTheUser) {
+TEST_F(FormsTest, DisabledControlsRefuseTheUser)
+{
     auto& form = Make<TForm>(u"F");
     auto* panel = new TPanel(&form, u"Pbooktouroku");
     auto* button = new TButton(panel, u"Bbkforceok");
@@ -286,7 +302,7 @@ TEST_F(FormsTest, DisabledControlsRefuseTheUser) {
     vt::Show(form);
     EXPECT_NONFATAL_FAILURE(vt::Click(*button), "Bbkforceok is disabled");
     EXPECT_EQ(clicks, 0);
-    button->Click();   // from code it clicks all the same, as in VCL
+    button->Click(); // from code it clicks all the same, as in VCL
     EXPECT_EQ(clicks, 1);
 }
 

@@ -16,7 +16,8 @@ using Stroke = std::vector<TPoint>;
 
 // Points along a circle around (cx, cy), screen coordinates (y grows down),
 // from one angle to another in degrees, counter-clockwise as on paper.
-Stroke Arc(int cx, int cy, int r, double from, double to, int steps = 12) {
+Stroke Arc(int cx, int cy, int r, double from, double to, int steps = 12)
+{
     Stroke out;
     for (int i = 0; i <= steps; ++i) {
         double a = (from + (to - from) * i / steps) * M_PI / 180.0;
@@ -27,7 +28,8 @@ Stroke Arc(int cx, int cy, int r, double from, double to, int steps = 12) {
 }
 
 // Straight segments through the corners, a point every few pixels.
-Stroke Path(const std::vector<TPoint>& corners) {
+Stroke Path(const std::vector<TPoint>& corners)
+{
     Stroke out{corners.front()};
     for (size_t i = 1; i < corners.size(); ++i)
         for (int s = 1; s <= 8; ++s)
@@ -36,7 +38,8 @@ Stroke Path(const std::vector<TPoint>& corners) {
     return out;
 }
 
-TEST(GestureNumbers, AreVclsNumbers) {
+TEST(GestureNumbers, AreVclsNumbers)
+{
     EXPECT_EQ(sgiLeft, 1);
     EXPECT_EQ(sgiDown, 4);
     EXPECT_EQ(sgiCheck, 24);
@@ -48,7 +51,8 @@ TEST(GestureNumbers, AreVclsNumbers) {
     EXPECT_EQ(igiPan, 260);
 }
 
-TEST(StrokeRecogniser, ReadsTheShapesTheFormsUse) {
+TEST(StrokeRecogniser, ReadsTheShapesTheFormsUse)
+{
     struct Case {
         const char* what;
         Stroke stroke;
@@ -75,10 +79,12 @@ TEST(StrokeRecogniser, ReadsTheShapesTheFormsUse) {
         {"full circle", Arc(100, 100, 60, 0, 350, 24), sgiNoGesture},
         {"zigzag", Path({{10, 10}, {60, 80}, {110, 10}, {160, 80}}), sgiNoGesture},
     };
-    for (const Case& c : cases) EXPECT_EQ(impl::ClassifyStroke(c.stroke), c.id) << c.what;
+    for (const Case& c : cases)
+        EXPECT_EQ(impl::ClassifyStroke(c.stroke), c.id) << c.what;
 }
 
-TEST_F(GestureTest, AStrokeOnAPassiveChildGoesToTheFormThatReadsGestures) {
+TEST_F(GestureTest, AStrokeOnAPassiveChildGoesToTheFormThatReadsGestures)
+{
     auto& form = Make<TForm>(u"TItiranDialog");
     form.SetClientSize(400, 300);
     form.SetGestures(true);
@@ -100,7 +106,7 @@ TEST_F(GestureTest, AStrokeOnAPassiveChildGoesToTheFormThatReadsGestures) {
     EXPECT_EQ(seen, (std::vector<TGestureID>{sgiChevronDown}));
     EXPECT_EQ(sender, &form);
     EXPECT_EQ(at, Point(120, 120)) << "where the stroke began, in the form's coordinates";
-    vt::Stroke(*key, Path({{10, 5}, {290, 8}}));   // selecting text is no gesture
+    vt::Stroke(*key, Path({{10, 5}, {290, 8}})); // selecting text is no gesture
     EXPECT_EQ(seen.size(), 1u);
 }
 

@@ -10,7 +10,8 @@ namespace {
 
 using GridTest = vt::FormTest;
 
-TEST_F(GridTest, CellsLiveInTheGridsOwnRows) {
+TEST_F(GridTest, CellsLiveInTheGridsOwnRows)
+{
     auto& form = Make<TForm>(u"F");
     auto* grid = new TStringGrid(&form, u"SGenv");
     grid->SetColCount(20);
@@ -31,14 +32,16 @@ TEST_F(GridTest, CellsLiveInTheGridsOwnRows) {
     EXPECT_EQ(grid->Cols(3)[999], u"値");
 }
 
-TEST_F(GridTest, CellsBeyondTheShownOnesAreKept) {
+TEST_F(GridTest, CellsBeyondTheShownOnesAreKept)
+{
     // An import preview: 100 columns and 5000 rows shown, every record kept.
     auto& form = Make<TForm>(u"F");
     auto* grid = new TStringGrid(&form, u"SGtopdata");
     grid->SetColCount(100);
     grid->SetRowCount(5000);
     grid->SetBounds(0, 0, 400, 200);
-    for (int r = 1; r <= 6000; ++r) grid->Rows(r).SetCommaText(plat::IntToStr(r) + u",a,b");
+    for (int r = 1; r <= 6000; ++r)
+        grid->Rows(r).SetCommaText(plat::IntToStr(r) + u",a,b");
     grid->SetCells(120, 7000, u"far");
     vt::Show(form);
     EXPECT_EQ(grid->RowCount(), 5000) << "writing beyond does not grow what is shown";
@@ -57,7 +60,8 @@ TEST_F(GridTest, CellsBeyondTheShownOnesAreKept) {
     EXPECT_EQ(grid->Cols(0).Count(), 5000) << "a column copies the shown rows";
 }
 
-TEST_F(GridTest, NegativeCellsReadEmptyAndWriteNothing) {
+TEST_F(GridTest, NegativeCellsReadEmptyAndWriteNothing)
+{
     auto& form = Make<TForm>(u"F");
     auto* grid = new TStringGrid(&form, u"SGuser");
     grid->SetColCount(3);
@@ -71,12 +75,13 @@ TEST_F(GridTest, NegativeCellsReadEmptyAndWriteNothing) {
     plat::TStringList& scratch = grid->Rows(-5);
     scratch.Add(u"lost");
     EXPECT_EQ(grid->Rows(-3).Count(), 0) << "each out-of-range row starts empty";
-    grid->SetRowCount(0);   // a grid keeps one row
+    grid->SetRowCount(0); // a grid keeps one row
     EXPECT_EQ(grid->RowCount(), 1);
     EXPECT_EQ(grid->FixedRows(), 0);
 }
 
-TEST_F(GridTest, ALargeRowCountCostsNothingUntilWritten) {
+TEST_F(GridTest, ALargeRowCountCostsNothingUntilWritten)
+{
     auto& form = Make<TForm>(u"F");
     auto* grid = new TStringGrid(&form, u"SGlogs");
     grid->SetColCount(10);
@@ -90,10 +95,11 @@ TEST_F(GridTest, ALargeRowCountCostsNothingUntilWritten) {
     EXPECT_EQ(grid->Row(), TStringGrid::kMaxRows - 1);
 }
 
-TEST_F(GridTest, CellRectsFollowWidthsHeightsAndScrolling) {
+TEST_F(GridTest, CellRectsFollowWidthsHeightsAndScrolling)
+{
     auto& form = Make<TForm>(u"F");
     auto* grid = new TStringGrid(&form, u"SGbkSKJL");
-    grid->SetBounds(0, 0, 304, 104);   // 300 x 100 inside the frame
+    grid->SetBounds(0, 0, 304, 104); // 300 x 100 inside the frame
     grid->SetColCount(10);
     grid->SetRowCount(50);
     grid->SetDefaultColWidth(50);
@@ -112,13 +118,14 @@ TEST_F(GridTest, CellRectsFollowWidthsHeightsAndScrolling) {
     TGridCoord c = grid->MouseCoord(40, 30);
     EXPECT_EQ(c.X, 1);
     EXPECT_EQ(c.Y, 47);
-    grid->SetRowHeights(48, 0);   // a hidden row: one more row fits at the end
+    grid->SetRowHeights(48, 0); // a hidden row: one more row fits at the end
     EXPECT_EQ(grid->TopRow(), 46);
     EXPECT_EQ(grid->CellRect(1, 48).Width(), 0);
     EXPECT_EQ(grid->CellRect(1, 49).Top, 63);
 }
 
-TEST_F(GridTest, MovingTheCurrentCellAsksOnSelectCellAndClicks) {
+TEST_F(GridTest, MovingTheCurrentCellAsksOnSelectCellAndClicks)
+{
     auto& form = Make<TForm>(u"F");
     auto* grid = new TStringGrid(&form, u"SGlist");
     grid->SetColCount(4);
@@ -131,9 +138,9 @@ TEST_F(GridTest, MovingTheCurrentCellAsksOnSelectCellAndClicks) {
     };
     grid->OnClick = [&](TObject*) { ++clicks; };
     grid->SetRow(2);
-    grid->SetRow(3);   // refused, yet clicked, as VCL's FocusCell does
+    grid->SetRow(3); // refused, yet clicked, as VCL's FocusCell does
     EXPECT_EQ(grid->Row(), 2);
-    grid->SetRow(2);   // no move, nothing asked
+    grid->SetRow(2); // no move, nothing asked
     vt::Show(form);
     ASSERT_TRUE(vt::ClickCell(*grid, 2, 4));
     EXPECT_EQ(grid->Col(), 2);
@@ -145,7 +152,8 @@ TEST_F(GridTest, MovingTheCurrentCellAsksOnSelectCellAndClicks) {
     EXPECT_EQ(grid->Selection(), (TGridRect{2, 5, 2, 5}));
 }
 
-TEST_F(GridTest, OnDrawCellColoursTheCellsItWants) {
+TEST_F(GridTest, OnDrawCellColoursTheCellsItWants)
+{
     auto& form = Make<TForm>(u"F");
     auto* grid = new TStringGrid(&form, u"SGkasi");
     grid->SetBounds(0, 0, 330, 130);
@@ -153,14 +161,15 @@ TEST_F(GridTest, OnDrawCellColoursTheCellsItWants) {
     grid->SetRowCount(4);
     grid->SetCells(1, 2, u"延滞");
     grid->OnDrawCell = [&](TObject*, int col, int row, const TRect& rect, TGridDrawState state) {
-        if (state.Contains(gdFixed) || grid->Cells(col, row) != u"延滞") return;
+        if (state.Contains(gdFixed) || grid->Cells(col, row) != u"延滞")
+            return;
         grid->Canvas().Brush().SetColor(clYellow);
         grid->Canvas().Font().SetColor(clRed);
         grid->Canvas().FillRect(rect);
         grid->Canvas().TextRect(rect, rect.Left + 2, rect.Top + 2, grid->Cells(col, row));
     };
     vt::Show(form);
-    vt::Focus(*grid);   // the focused current cell is not highlighted
+    vt::Focus(*grid); // the focused current cell is not highlighted
     EXPECT_EQ(vt::CellColor(*grid, 1, 2), clYellow);
     EXPECT_EQ(vt::CellColor(*grid, 2, 2), clWhite);
     EXPECT_EQ(vt::CellColor(*grid, 0, 2), ColorToRGB(clBtnFace)) << "fixed column";
@@ -169,7 +178,8 @@ TEST_F(GridTest, OnDrawCellColoursTheCellsItWants) {
     EXPECT_GT(grid->Canvas().TextWidth(u"延滞"), 0) << "the canvas measures outside a paint";
 }
 
-TEST_F(GridTest, EditingCellsAsTheUser) {
+TEST_F(GridTest, EditingCellsAsTheUser)
+{
     auto& form = Make<TForm>(u"F");
     auto* grid = new TStringGrid(&form, u"SGbkSKJL");
     grid->SetColCount(7);

@@ -17,11 +17,13 @@ namespace {
 
 using InputMethodTest = vt::FormTest;
 
-bool InputMethodOn(QWidget* w) {
+bool InputMethodOn(QWidget* w)
+{
     return w->testAttribute(Qt::WA_InputMethodEnabled) && w->inputMethodQuery(Qt::ImEnabled).toBool();
 }
 
-TEST_F(InputMethodTest, OffTakesTheInputMethodAwayFromTheField) {
+TEST_F(InputMethodTest, OffTakesTheInputMethodAwayFromTheField)
+{
     auto& form = Make<TForm>(u"F");
     auto* barcode = new TEdit(&form, u"Ebarcode");
     barcode->SetImeMode(imDisable);
@@ -65,7 +67,8 @@ TEST_F(InputMethodTest, OffTakesTheInputMethodAwayFromTheField) {
     EXPECT_FALSE(barcodeWidget->inputMethodHints() & Qt::ImhLatinOnly);
 }
 
-TEST_F(InputMethodTest, ACommitCarriesTheKanaTypedBeforeConversion) {
+TEST_F(InputMethodTest, ACommitCarriesTheKanaTypedBeforeConversion)
+{
     auto& form = Make<TForm>(u"F");
     auto* writer = new TEdit(&form, u"EwriterN");
     std::vector<std::string> log;
@@ -82,15 +85,12 @@ TEST_F(InputMethodTest, ACommitCarriesTheKanaTypedBeforeConversion) {
     struct Case {
         const char16_t* typed;
         const char16_t* committed;
-        const char16_t* reading;   // as Windows reports a reading: half-width katakana
+        const char16_t* reading; // as Windows reports a reading: half-width katakana
     };
     const Case cases[] = {
-        {u"がっこう", u"学校", u"ｶﾞｯｺｳ"},
-        {u"ぱーてぃー", u"パーティー", u"ﾊﾟｰﾃｨｰ"},
-        {u"ヴぃーなす", u"ヴィーナス", u"ｳﾞｨｰﾅｽ"},
-        {u"とうきょう、おおさか。", u"東京、大阪。", u"ﾄｳｷｮｳ､ｵｵｻｶ｡"},
-        {u"ゐゑをん", u"ゐゑをん", u"ｲｴｦﾝ"},
-        {u"ﾊﾟﾝ", u"パン", u"ﾊﾟﾝ"},
+        {u"がっこう", u"学校", u"ｶﾞｯｺｳ"},          {u"ぱーてぃー", u"パーティー", u"ﾊﾟｰﾃｨｰ"},
+        {u"ヴぃーなす", u"ヴィーナス", u"ｳﾞｨｰﾅｽ"}, {u"とうきょう、おおさか。", u"東京、大阪。", u"ﾄｳｷｮｳ､ｵｵｻｶ｡"},
+        {u"ゐゑをん", u"ゐゑをん", u"ｲｴｦﾝ"},       {u"ﾊﾟﾝ", u"パン", u"ﾊﾟﾝ"},
     };
     for (const Case& c : cases) {
         UnicodeString reading;
@@ -109,7 +109,8 @@ TEST_F(InputMethodTest, ACommitCarriesTheKanaTypedBeforeConversion) {
     EXPECT_EQ(reading, u"");
 }
 
-TEST_F(InputMethodTest, MemosAndComboBoxesHearCommitsToo) {
+TEST_F(InputMethodTest, MemosAndComboBoxesHearCommitsToo)
+{
     auto& form = Make<TForm>(u"F");
     auto* memo = new TMemo(&form, u"Mnaiyou");
     auto* combo = new TComboBox(&form, u"CBpub");

@@ -17,7 +17,8 @@ namespace {
 using KeysTest = vt::FormTest;
 using Log = std::vector<std::string>;
 
-TEST_F(KeysTest, FormPreviewSeesEachKeyBeforeTheControl) {
+TEST_F(KeysTest, FormPreviewSeesEachKeyBeforeTheControl)
+{
     auto& form = Make<TForm>(u"F");
     auto* edit = new TEdit(&form, u"Ekasiuserbar");
     form.SetKeyPreview(true);
@@ -39,17 +40,21 @@ TEST_F(KeysTest, FormPreviewSeesEachKeyBeforeTheControl) {
                         "edit down 13", "form press 13", "edit press 13 text=a"}));
 }
 
-TEST_F(KeysTest, KeyZeroSwallowsTheKey) {
+TEST_F(KeysTest, KeyZeroSwallowsTheKey)
+{
     auto& form = Make<TForm>(u"F");
     auto* digits = new TEdit(&form, u"Egakunen");
     auto* noF = new TEdit(&form, u"Ekumi");
     digits->OnKeyPress = [](TObject*, char16_t& k) {
-        if (k >= u'0' && k <= u'9') return;
-        if (k != 8) k = 0;
+        if (k >= u'0' && k <= u'9')
+            return;
+        if (k != 8)
+            k = 0;
     };
     int presses = 0;
     noF->OnKeyDown = [](TObject*, unsigned short& k, TShiftState) {
-        if (k == u'F') k = 0;
+        if (k == u'F')
+            k = 0;
     };
     noF->OnKeyPress = [&](TObject*, char16_t&) { ++presses; };
     vt::Show(form);
@@ -60,23 +65,27 @@ TEST_F(KeysTest, KeyZeroSwallowsTheKey) {
     EXPECT_EQ(presses, 1) << "a key swallowed in OnKeyDown brings no OnKeyPress";
 }
 
-TEST_F(KeysTest, AKeyChangedByTheHandlerIsTheOneTyped) {
+TEST_F(KeysTest, AKeyChangedByTheHandlerIsTheOneTyped)
+{
     auto& form = Make<TForm>(u"F");
     auto* edit = new TEdit(&form, u"Eisbn");
     edit->OnKeyPress = [](TObject*, char16_t& k) {
-        if (k >= u'a' && k <= u'z') k = static_cast<char16_t>(k - 32);
+        if (k >= u'a' && k <= u'z')
+            k = static_cast<char16_t>(k - 32);
     };
     vt::Show(form);
     vt::Type(*edit, u"ab9x");
     EXPECT_EQ(edit->Text(), u"AB9X");
 }
 
-TEST_F(KeysTest, EnterMovesTheFocusAndTheScanGoesOn) {
+TEST_F(KeysTest, EnterMovesTheFocusAndTheScanGoesOn)
+{
     auto& form = Make<TForm>(u"F");
     auto* number = new TEdit(&form, u"Eschoolnum");
     auto* name = new TEdit(&form, u"Eschoolname");
     number->OnKeyPress = [&](TObject*, char16_t& k) {
-        if (k == 13) name->SetFocus();
+        if (k == 13)
+            name->SetFocus();
     };
     vt::Show(form);
     vt::Type(*number, u"053\r図書館");
@@ -85,7 +94,8 @@ TEST_F(KeysTest, EnterMovesTheFocusAndTheScanGoesOn) {
     EXPECT_EQ(form.ActiveControl(), name);
 }
 
-TEST_F(KeysTest, EnterClicksTheDefaultButtonAndEscTheCancelButton) {
+TEST_F(KeysTest, EnterClicksTheDefaultButtonAndEscTheCancelButton)
+{
     auto& form = Make<TForm>(u"F");
     auto* edit = new TEdit(&form, u"Euser");
     auto* memo = new TMemo(&form, u"Mdata");
@@ -100,14 +110,15 @@ TEST_F(KeysTest, EnterClicksTheDefaultButtonAndEscTheCancelButton) {
     vt::Show(form);
     vt::Type(*edit, u"x\r");
     vt::PressKey(*edit, VK_ESCAPE);
-    vt::Type(*memo, u"a\rb");   // a memo keeps Enter for itself
-    vt::PressEnter(*cancel);    // a focused button takes Enter itself
+    vt::Type(*memo, u"a\rb"); // a memo keeps Enter for itself
+    vt::PressEnter(*cancel);  // a focused button takes Enter itself
     EXPECT_EQ(log, (Log{"edit 120", "ok", "cancel", "cancel"}));
     EXPECT_EQ(memo->Lines().Count(), 2);
     EXPECT_EQ(memo->Lines()[1], u"b");
 }
 
-TEST_F(KeysTest, MenuShortCutsComeFirstAndHiddenItemsKeepThem) {
+TEST_F(KeysTest, MenuShortCutsComeFirstAndHiddenItemsKeepThem)
+{
     auto& form = Make<TForm>(u"F");
     auto* edit = new TEdit(&form, u"Ekasiuserbar");
     auto* menu = new TMainMenu(&form, u"MainMenu1");
@@ -129,13 +140,14 @@ TEST_F(KeysTest, MenuShortCutsComeFirstAndHiddenItemsKeepThem) {
     edit->OnKeyDown = [&](TObject*, unsigned short& k, TShiftState) { log.push_back("down " + std::to_string(k)); };
     vt::Show(form);
     vt::PressKey(*edit, VK_F5);
-    vt::PressKey(*edit, VK_F6);   // disabled: the key goes on to the control
+    vt::PressKey(*edit, VK_F6); // disabled: the key goes on to the control
     vt::PressKey(form, u'S', {ssCtrl});
     EXPECT_EQ(log, (Log{"N2", "down 117", "N4"}));
     EXPECT_EQ(edit->Text(), u"") << "Ctrl+S never reached the edit";
 }
 
-TEST_F(KeysTest, TabFollowsTabOrderPastWhatCannotTakeTheFocus) {
+TEST_F(KeysTest, TabFollowsTabOrderPastWhatCannotTakeTheFocus)
+{
     auto& form = Make<TForm>(u"F");
     auto* a = new TEdit(&form, u"A");
     auto* panel = new TPanel(&form, u"P");
@@ -147,7 +159,7 @@ TEST_F(KeysTest, TabFollowsTabOrderPastWhatCannotTakeTheFocus) {
     hidden->Hide();
     noStop->SetTabStop(false);
     off->SetEnabled(false);
-    c->SetTabOrder(0);   // now first on the form
+    c->SetTabOrder(0); // now first on the form
     vt::Show(form);
     EXPECT_EQ(form.ActiveControl(), c);
     std::vector<TWinControl*> seen;
@@ -160,7 +172,8 @@ TEST_F(KeysTest, TabFollowsTabOrderPastWhatCannotTakeTheFocus) {
     EXPECT_EQ(form.ActiveControl(), c);
 }
 
-TEST_F(KeysTest, ALineFeedIsTheEnterKey) {
+TEST_F(KeysTest, ALineFeedIsTheEnterKey)
+{
     auto& form = Make<TForm>(u"F");
     auto* edit = new TEdit(&form, u"Ekasiuserbar");
     auto* memo = new TMemo(&form, u"Mdata");
@@ -182,21 +195,23 @@ TEST_F(KeysTest, ALineFeedIsTheEnterKey) {
     EXPECT_EQ(memo->Lines().Count(), 2) << "a memo gets its new line";
 }
 
-TEST_F(KeysTest, MaxLengthLimitsTypingOnly) {
+TEST_F(KeysTest, MaxLengthLimitsTypingOnly)
+{
     auto& form = Make<TForm>(u"F");
     auto* edit = new TEdit(&form, u"Eschoolnum");
     edit->SetMaxLength(3);
     vt::Show(form);
     vt::Type(*edit, u"12345");
     EXPECT_EQ(edit->Text(), u"123");
-    edit->SetText(u"987654");   // code is not limited
+    edit->SetText(u"987654"); // code is not limited
     EXPECT_EQ(edit->Text(), u"987654");
     edit->SelectAll();
-    vt::Type(*edit, u"5");   // typing over a selection stays within the limit
+    vt::Type(*edit, u"5"); // typing over a selection stays within the limit
     EXPECT_EQ(edit->Text(), u"5");
 }
 
-TEST_F(KeysTest, NumbersOnlyAndCharCase) {
+TEST_F(KeysTest, NumbersOnlyAndCharCase)
+{
     auto& form = Make<TForm>(u"F");
     auto* number = new TEdit(&form, u"Etanmatu");
     number->SetNumbersOnly(true);
@@ -209,13 +224,15 @@ TEST_F(KeysTest, NumbersOnlyAndCharCase) {
     EXPECT_EQ(code->Text(), u"AB1C");
 }
 
-TEST_F(KeysTest, InputMethodTextArrivesAsTypedCharacters) {
+TEST_F(KeysTest, InputMethodTextArrivesAsTypedCharacters)
+{
     auto& form = Make<TForm>(u"F");
     auto* edit = new TEdit(&form, u"Eschoolname");
     std::u16string pressed;
     edit->OnKeyPress = [&](TObject*, char16_t& k) {
         pressed.push_back(k);
-        if (k == u'x') k = 0;
+        if (k == u'x')
+            k = 0;
     };
     vt::Show(form);
     vt::Compose(*edit, u"としょ");
@@ -227,7 +244,8 @@ TEST_F(KeysTest, InputMethodTextArrivesAsTypedCharacters) {
     EXPECT_EQ(edit->CompositionText(), u"");
 }
 
-TEST_F(KeysTest, KeysSentToTheFocusedControl) {
+TEST_F(KeysTest, KeysSentToTheFocusedControl)
+{
     auto& form = Make<TForm>(u"F");
     new TEdit(&form, u"E1");
     auto* second = new TEdit(&form, u"E2");
@@ -239,7 +257,8 @@ TEST_F(KeysTest, KeysSentToTheFocusedControl) {
     EXPECT_EQ(second->Text(), u"8");
 }
 
-TEST_F(KeysTest, TypingIntoAnEditableComboSelectsTheItemSpelledOut) {
+TEST_F(KeysTest, TypingIntoAnEditableComboSelectsTheItemSpelledOut)
+{
     auto& form = Make<TForm>(u"F");
     auto* combo = new TComboBox(&form, u"CBmise");
     combo->Items().SetCommaText(u"1,12,123");
@@ -257,22 +276,25 @@ struct KeyCase {
     unsigned short vk;
 };
 
-TEST(KeyMapping, QtKeysGiveTheVirtualKeysHandlersCompare) {
+TEST(KeyMapping, QtKeysGiveTheVirtualKeysHandlersCompare)
+{
     const KeyCase cases[] = {
-        {Qt::Key_Return, Qt::NoModifier, VK_RETURN},   {Qt::Key_Enter, Qt::KeypadModifier, VK_RETURN},
-        {Qt::Key_Escape, Qt::NoModifier, VK_ESCAPE},   {Qt::Key_Backtab, Qt::ShiftModifier, VK_TAB},
-        {Qt::Key_F1, Qt::NoModifier, VK_F1},           {Qt::Key_F12, Qt::NoModifier, VK_F12},
-        {Qt::Key_A, Qt::ShiftModifier, u'A'},          {Qt::Key_5, Qt::NoModifier, u'5'},
-        {Qt::Key_5, Qt::KeypadModifier, VK_NUMPAD5},   {Qt::Key_Minus, Qt::NoModifier, VK_OEM_MINUS},
-        {Qt::Key_Delete, Qt::NoModifier, VK_DELETE},   {Qt::Key_PageDown, Qt::NoModifier, VK_NEXT},
-        {Qt::Key_Exclam, Qt::ShiftModifier, u'1'},     {Qt::Key_unknown, Qt::NoModifier, VK_PROCESSKEY},
+        {Qt::Key_Return, Qt::NoModifier, VK_RETURN}, {Qt::Key_Enter, Qt::KeypadModifier, VK_RETURN},
+        {Qt::Key_Escape, Qt::NoModifier, VK_ESCAPE}, {Qt::Key_Backtab, Qt::ShiftModifier, VK_TAB},
+        {Qt::Key_F1, Qt::NoModifier, VK_F1},         {Qt::Key_F12, Qt::NoModifier, VK_F12},
+        {Qt::Key_A, Qt::ShiftModifier, u'A'},        {Qt::Key_5, Qt::NoModifier, u'5'},
+        {Qt::Key_5, Qt::KeypadModifier, VK_NUMPAD5}, {Qt::Key_Minus, Qt::NoModifier, VK_OEM_MINUS},
+        {Qt::Key_Delete, Qt::NoModifier, VK_DELETE}, {Qt::Key_PageDown, Qt::NoModifier, VK_NEXT},
+        {Qt::Key_Exclam, Qt::ShiftModifier, u'1'},   {Qt::Key_unknown, Qt::NoModifier, VK_PROCESSKEY},
     };
-    for (const KeyCase& c : cases) EXPECT_EQ(impl::VkFromQt(c.qtKey, c.mods), c.vk) << "Qt key " << c.qtKey;
+    for (const KeyCase& c : cases)
+        EXPECT_EQ(impl::VkFromQt(c.qtKey, c.mods), c.vk) << "Qt key " << c.qtKey;
     for (unsigned short vk : {VK_RETURN, VK_F5, VK_ESCAPE, VK_DELETE, static_cast<unsigned short>(u'Q')})
         EXPECT_EQ(impl::VkFromQt(impl::QtKeyFromVk(vk), Qt::NoModifier), vk);
 }
 
-TEST(KeyMapping, ShortCutTexts) {
+TEST(KeyMapping, ShortCutTexts)
+{
     EXPECT_EQ(ShortCutToText(ShortCut(VK_F1, {})), u"F1");
     EXPECT_EQ(ShortCutToText(ShortCut(VK_F10, {ssShift})), u"Shift+F10");
     EXPECT_EQ(ShortCutToText(ShortCut(u'S', {ssCtrl, ssAlt})), u"Ctrl+Alt+S");

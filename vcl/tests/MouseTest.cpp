@@ -17,7 +17,8 @@ using MouseTest = vt::FormTest;
 // by the cursor's movement since the last one, the release ends the drag.
 class TMainForm : public TForm {
 public:
-    explicit TMainForm(TComponent* owner) : TForm(owner, u"MainForm") {
+    explicit TMainForm(TComponent* owner) : TForm(owner, u"MainForm")
+    {
         SetClientSize(600, 400);
         Pcal = new TPanel(this, u"Pcal");
         Pcal->SetBounds(100, 80, 200, 150);
@@ -26,13 +27,15 @@ public:
         Lcal->SetCaption(u"期間");
         Pcal->OnMouseDown = [this](TObject*, TMouseButton button, TShiftState, int x, int y) {
             log.push_back("down " + std::to_string(x) + "," + std::to_string(y));
-            if (button != mbLeft) return;
+            if (button != mbLeft)
+                return;
             last = Mouse->CursorPos();
             dragging = true;
         };
         Pcal->OnMouseMove = [this](TObject*, TShiftState shift, int x, int y) {
             log.push_back("move " + std::to_string(x) + "," + std::to_string(y));
-            if (!dragging || !shift.Contains(ssLeft)) return;
+            if (!dragging || !shift.Contains(ssLeft))
+                return;
             TPoint now = Mouse->CursorPos();
             Pcal->SetBounds(Pcal->Left() + now.X - last.X, Pcal->Top() + now.Y - last.Y, Pcal->Width(), Pcal->Height());
             last = now;
@@ -49,7 +52,8 @@ public:
     std::vector<std::string> log;
 };
 
-TEST_F(MouseTest, APanelFollowsThePressMoveAndRelease) {
+TEST_F(MouseTest, APanelFollowsThePressMoveAndRelease)
+{
     auto& form = Make<TMainForm>();
     vt::Show(form);
     ASSERT_TRUE(vt::Drag(*form.Pcal, {10, 10}, {{20, 15}, {40, 30}}));
@@ -60,7 +64,8 @@ TEST_F(MouseTest, APanelFollowsThePressMoveAndRelease) {
     EXPECT_EQ(form.Pcal->ClientToScreen({10, 10}), Mouse->CursorPos()) << "the pointer ends where the drag let go";
 }
 
-TEST_F(MouseTest, AMouseEventBelongsToTheControlUnderThePointerAlone) {
+TEST_F(MouseTest, AMouseEventBelongsToTheControlUnderThePointerAlone)
+{
     auto& form = Make<TMainForm>();
     int labelClicks = 0;
     form.Lcal->OnClick = [&](TObject*) { ++labelClicks; };
@@ -73,7 +78,8 @@ TEST_F(MouseTest, AMouseEventBelongsToTheControlUnderThePointerAlone) {
     EXPECT_TRUE(form.log.empty()) << "the panel's mouse handlers stay quiet";
 }
 
-TEST_F(MouseTest, AnEditHearsAMouseClick) {
+TEST_F(MouseTest, AnEditHearsAMouseClick)
+{
     auto& form = Make<TForm>(u"F");
     auto* edit = new TEdit(&form, u"Eznum");
     int clicks = 0;

@@ -17,13 +17,14 @@ protected:
 };
 
 // A 3 x 2 bitmap, 24 bits, bottom-up, each row padded to 12 bytes.
-std::string SmallBmp() {
+std::string SmallBmp()
+{
     const unsigned char bytes[] = {
-        'B', 'M', 0x4E, 0, 0, 0, 0, 0, 0, 0, 0x36, 0, 0, 0,   // file header: 78 bytes, pixels at 54
-        0x28, 0, 0, 0, 3, 0, 0, 0, 2, 0, 0, 0, 1, 0, 24, 0,  // info header: 3 x 2, 1 plane, 24 bits
-        0, 0, 0, 0, 0x18, 0, 0, 0, 0x13, 0x0B, 0, 0, 0x13, 0x0B, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-        0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0,        // bottom row: red
-        0xFF, 0, 0, 0xFF, 0, 0, 0xFF, 0, 0, 0, 0, 0,        // top row: blue
+        'B',  'M', 0x4E, 0,    0,    0, 0,    0, 0,    0,    0x36, 0,    0,    0, // file header: 78 bytes, pixels at 54
+        0x28, 0,   0,    0,    3,    0, 0,    0, 2,    0,    0,    0,    1,    0,    24,   0, // info header: 3 x 2, 1 plane, 24 bits
+        0,    0,   0,    0,    0x18, 0, 0,    0, 0x13, 0x0B, 0,    0,    0x13, 0x0B, 0,    0, 0, 0,
+        0,    0,   0,    0,    0,    0, 0,    0, 0xFF, 0,    0,    0xFF, 0,    0,    0xFF, 0, 0, 0, // bottom row: red
+        0xFF, 0,   0,    0xFF, 0,    0, 0xFF, 0, 0,    0,    0,    0,                               // top row: blue
     };
     return std::string(reinterpret_cast<const char*>(bytes), sizeof(bytes));
 }
@@ -31,7 +32,8 @@ std::string SmallBmp() {
 // The kiosk's picture dialog: a choice loads the page's reference picture.
 class TJpegDialog : public TForm {
 public:
-    explicit TJpegDialog(TComponent* owner) : TForm(owner, u"JpegDialog") {
+    explicit TJpegDialog(TComponent* owner) : TForm(owner, u"JpegDialog")
+    {
         ImageSet = new TImage(this, u"ImageSet");
         ImageSet->SetAutoSize(true);
         CBimage = new TComboBox(this, u"CBimage");
@@ -47,7 +49,8 @@ public:
     TComboBox* CBimage;
 };
 
-TEST_F(PictureTest, APictureLoadsFromASuitePath) {
+TEST_F(PictureTest, APictureLoadsFromASuitePath)
+{
     tree.Write(u"\\SHELVXGYO\\SXI\\infoken.bmp", SmallBmp());
     auto& dialog = Make<TJpegDialog>();
     vt::Show(dialog);
@@ -58,12 +61,13 @@ TEST_F(PictureTest, APictureLoadsFromASuitePath) {
     EXPECT_EQ(dialog.ImageSet->Width(), 3);
 }
 
-TEST_F(PictureTest, AFailedLoadIsReportedAndThePictureStays) {
+TEST_F(PictureTest, AFailedLoadIsReportedAndThePictureStays)
+{
     tree.Write(u"\\SHELVXGYO\\SXI\\infoken.bmp", SmallBmp());
     auto& dialog = Make<TJpegDialog>();
     vt::Show(dialog);
     vt::Choose(*dialog.CBimage, 0);
-    vt::Choose(*dialog.CBimage, 1);   // missing
+    vt::Choose(*dialog.CBimage, 1); // missing
     EXPECT_EQ(script.Texts(), (std::vector<UnicodeString>{u"ファイル \\SHELVXGYO\\SXI\\infosin.bmp を開けません。"}));
     EXPECT_EQ(dialog.ImageSet->Picture().Width(), 3) << "the picture shown before stays";
 
@@ -79,7 +83,8 @@ TEST_F(PictureTest, AFailedLoadIsReportedAndThePictureStays) {
     EXPECT_TRUE(dialog.ImageSet->Picture().TryLoadFromFile(u"\\shelvxgyo\\sxi\\INFOKEN.BMP")) << "any case";
 }
 
-TEST_F(PictureTest, FileDialogsOpenWhereTheSuitePathPoints) {
+TEST_F(PictureTest, FileDialogsOpenWhereTheSuitePathPoints)
+{
     auto& form = Make<TForm>(u"F");
     auto* open = new TOpenDialog(&form, u"OpenDialog1");
     open->SetInitialDir(u"\\SHELVXGYO\\SXI");
@@ -92,7 +97,7 @@ TEST_F(PictureTest, FileDialogsOpenWhereTheSuitePathPoints) {
     EXPECT_EQ(asked.FileName, plat::FromUtf8((tree.DriveC() / "SX41LENV" / "import.csv").string()));
     EXPECT_EQ(open->FileName(), u"/tmp/chosen.csv");
 
-    open->SetFileName(u"list.txt");   // a bare name is proposed in the folder as it stands
+    open->SetFileName(u"list.txt"); // a bare name is proposed in the folder as it stands
     script.QueueFileCancel();
     EXPECT_FALSE(open->Execute());
     EXPECT_EQ(script.FileRequests()[1].FileName, u"list.txt");

@@ -18,7 +18,8 @@ using Ratios = std::vector<std::pair<double, double>>;
 // A dialog that scales its grid's columns at the end of a resize, as the forms do.
 class TListDialog : public TForm {
 public:
-    explicit TListDialog(TComponent* owner) : TForm(owner, u"ListDialog") {
+    explicit TListDialog(TComponent* owner) : TForm(owner, u"ListDialog")
+    {
         SetClientSize(400, 300);
         SGitiran = new TStringGrid(this, u"SGitiran");
         SGitiran->SetBounds(10, 10, 380, 200);
@@ -36,7 +37,8 @@ public:
     Ratios seen;
 };
 
-TEST_F(ResizeKitTest, TheEndOfAResizeReportsBothRatiosOnce) {
+TEST_F(ResizeKitTest, TheEndOfAResizeReportsBothRatiosOnce)
+{
     auto& dialog = Make<TListDialog>();
     vt::Show(dialog);
     EXPECT_TRUE(dialog.seen.empty()) << "shown at its design size: nothing to report";
@@ -60,7 +62,8 @@ TEST_F(ResizeKitTest, TheEndOfAResizeReportsBothRatiosOnce) {
     EXPECT_EQ(dialog.seen.size(), 2u) << "the same size again is no resize";
 }
 
-TEST_F(ResizeKitTest, OnlyASizeableFrameIsResizedByTheUser) {
+TEST_F(ResizeKitTest, OnlyASizeableFrameIsResizedByTheUser)
+{
     auto& dialog = Make<TListDialog>();
     dialog.SetBorderStyle(bsDialog);
     vt::Show(dialog);

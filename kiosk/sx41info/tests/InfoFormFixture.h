@@ -36,8 +36,9 @@ protected:
     {
         ProgramFormTest::SetUp();
         StartAs(sx::kiosk::KioskIdentity(), {"43"});
-        tree.Write(u"\\SHELVXGYO\\SXI\\logenv41.txt",
-                   plat::Utf16ToCp932(u"0,0\r\n43,インフォメーション,11111111,3\r\n50,インフォメーション,11111111,3\r\n"));
+        tree.Write(
+            u"\\SHELVXGYO\\SXI\\logenv41.txt",
+            plat::Utf16ToCp932(u"0,0\r\n43,インフォメーション,11111111,3\r\n50,インフォメーション,11111111,3\r\n"));
     }
 
     void SetArguments(const std::vector<std::string>& arguments)
@@ -62,15 +63,16 @@ protected:
     void PutBook(int n, UnicodeStringView title) const
     {
         const UnicodeString statusPath = sx::HoldingsFilePath(sx::RecordFileNumber(n));
-        std::string status = tree.Exists(statusPath) ? tree.Read(statusPath) : sx::NewHoldingsFile(sx::RecordFileNumber(n));
+        std::string status =
+            tree.Exists(statusPath) ? tree.Read(statusPath) : sx::NewHoldingsFile(sx::RecordFileNumber(n));
         sx::HoldingsRecord record;
         record.accessionNumber = n;
         record.status = sx::kStatusRegistered;
         status.replace(static_cast<std::size_t>(sx::RecordSlot(n)) * 40, 40, sx::EncodeHoldingsRecord(record));
         tree.Write(statusPath, status);
         const UnicodeString path = sx::TextRecordFilePath(sx::ShortBookRecord, sx::RecordFileNumber(n));
-        std::string file = tree.Exists(path) ? tree.Read(path)
-                                             : sx::NewTextRecordFile(sx::ShortBookRecord, sx::RecordFileNumber(n));
+        std::string file =
+            tree.Exists(path) ? tree.Read(path) : sx::NewTextRecordFile(sx::ShortBookRecord, sx::RecordFileNumber(n));
         std::string bytes;
         sx::EncodeTextRecord(sx::ShortBookRecord, n, u",$v1,$T" + UnicodeString(title) + u",$$", bytes);
         file.replace(static_cast<std::size_t>(sx::RecordSlot(n)) * 1024, bytes.size(), bytes);

@@ -289,7 +289,7 @@ TEST_F(MainFormTest, IdleReturnToTheStartPageOnTheTickPastTheLimit)
     EXPECT_EQ(form.CurrentPage(), TMainForm::PageSearch);
     EXPECT_FALSE(form.Pnew->Visible());
     ASSERT_TRUE(form.Timerbase->Enabled());
-    ASSERT_TRUE(vt::Type(*form.Ekey1, u"ab"));   // typing does not reset the idle count
+    ASSERT_TRUE(vt::Type(*form.Ekey1, u"ab")); // typing does not reset the idle count
     for (int tick = 1; tick <= 60; ++tick)
         ASSERT_TRUE(vt::FireTimer(*form.Timerbase));
     EXPECT_EQ(form.CurrentPage(), TMainForm::PageSearch);

@@ -38,8 +38,8 @@ TEST_F(BackupSetsTest, PresetsAddDaysAndTheSetFileHoldsSevenLines)
     page.bkset = 2;
     EXPECT_EQ(sx::BackupSetClick(page, panel, state), u"セットを作成してください。");
     panel.driveText = u"E";
-    EXPECT_EQ(sx::BackupPresetClick(panel, 2), u"");   // 月水金曜日（隔日）
-    EXPECT_EQ(sx::BackupPresetClick(panel, 9), u"");   // 毎土曜日
+    EXPECT_EQ(sx::BackupPresetClick(panel, 2), u""); // 月水金曜日（隔日）
+    EXPECT_EQ(sx::BackupPresetClick(panel, 9), u""); // 毎土曜日
     EXPECT_TRUE(panel.writeEnabled);
     EXPECT_EQ(Days(), (std::array<UnicodeString, 7>{u"E", u"", u"E", u"", u"E", u"E", u""}));
 
@@ -55,12 +55,13 @@ TEST_F(BackupSetsTest, PresetsAddDaysAndTheSetFileHoldsSevenLines)
 
 TEST_F(BackupSetsTest, PresetsSetTheirColumns)
 {
-    struct Case { int preset; std::array<bool, 7> days; };
+    struct Case {
+        int preset;
+        std::array<bool, 7> days;
+    };
     const Case cases[] = {
-        {1, {true, true, true, true, true, true, true}},
-        {2, {true, false, true, false, true, false, false}},
-        {3, {false, true, false, true, false, true, false}},
-        {4, {true, false, false, false, false, false, false}},
+        {1, {true, true, true, true, true, true, true}},        {2, {true, false, true, false, true, false, false}},
+        {3, {false, true, false, true, false, true, false}},    {4, {true, false, false, false, false, false, false}},
         {10, {false, false, false, false, false, false, true}},
     };
     panel.driveText = u"C";
@@ -82,7 +83,7 @@ TEST_F(BackupSetsTest, NoBackupPlacedIntoADayEmptiesIt)
     sx::BackupPresetClick(panel, 1);
     panel.driveText = sx::kNoBackupItem;
     sx::BackupDayClick(panel, 2, 1);
-    sx::BackupPresetClick(panel, 8);   // 毎金曜日
+    sx::BackupPresetClick(panel, 8); // 毎金曜日
     EXPECT_EQ(Days(), (std::array<UnicodeString, 7>{u"E", u"E", u"", u"E", u"", u"E", u"E"}));
     page.bkset = 1;
     sx::BackupWriteClick(page, panel, state);
@@ -175,15 +176,17 @@ TEST_F(BackupSetsTest, TheSwitchEnablesThePanel)
 
 TEST_F(BackupSetsTest, TheDriveListOffersEachLetterOnceInOrder)
 {
-    const std::vector<plat::DriveInfo> drives{
-        {u'C', "/tmp/c", false}, {u'F', "/media/u/usb2", true}, {u'E', "/media/u/usb", true},
-        {u'G', {}, true}, {u'E', "/media/u/usb", true}};
+    const std::vector<plat::DriveInfo> drives{{u'C', "/tmp/c", false},
+                                              {u'F', "/media/u/usb2", true},
+                                              {u'E', "/media/u/usb", true},
+                                              {u'G', {}, true},
+                                              {u'E', "/media/u/usb", true}};
     EXPECT_EQ(sx::BackupDriveItems(drives), (std::vector<UnicodeString>{sx::kNoBackupItem, u"C", u"E", u"F"}));
 
     sx::FillBackupDriveList(panel);
     ASSERT_GE(panel.driveItems.size(), 2u);
     EXPECT_EQ(panel.driveItems[0], sx::kNoBackupItem);
-    EXPECT_EQ(panel.driveItems[1], u"C");   // drive C is this tree's
+    EXPECT_EQ(panel.driveItems[1], u"C"); // drive C is this tree's
 }
 
 } // namespace

@@ -30,19 +30,12 @@ TEST(BarcodeFormatTest, BookCodesAreClassified)
         int school;
         int mode;
     } cases[] = {
-        {u"0009123456", 9, 0},
-        {u"0123456", 9, 1},
-        {u"0123000", 9, 1},
-        {u"012345", 9, 3},
-        {u"01234567", 9, -1},
-        {u"0045012345", 45, 0},     // fits both ten-digit formats: the standard one wins
-        {u"1234012345", 1234, 2},
-        {u"0008123456", 9, -1},     // another school
-        {u"0009000000", 9, -1},     // no item number
-        {u"0009123456 ", 9, -1},    // a trailing blank makes eleven characters
-        {u"1123456", 9, -1},
-        {u"000000", 9, -1},
-        {u"", 9, -1},
+        {u"0009123456", 9, 0},    {u"0123456", 9, 1},     {u"0123000", 9, 1}, {u"012345", 9, 3},
+        {u"01234567", 9, -1},     {u"0045012345", 45, 0}, // fits both ten-digit formats: the standard one wins
+        {u"1234012345", 1234, 2}, {u"0008123456", 9, -1}, // another school
+        {u"0009000000", 9, -1},                           // no item number
+        {u"0009123456 ", 9, -1},                          // a trailing blank makes eleven characters
+        {u"1123456", 9, -1},      {u"000000", 9, -1},     {u"", 9, -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(sx::DetectBookBarcodeMode(c.code, c.school), c.mode) << plat::ToUtf8(c.code);
@@ -54,9 +47,9 @@ TEST(BarcodeFormatTest, UserCodesAreClassified)
         const char16_t* code;
         int mode;
     } cases[] = {
-        {u"1009001234", 0}, {u"3009991234", 0}, {u"4009001234", -1}, {u"1008001234", -1},
-        {u"1009990000", -1}, {u"1001234", 1}, {u"2991234", 1}, {u"9001234", -1},
-        {u"911123", 2}, {u"111123", -1}, {u"911000", -1}, {u"12345678", -1},
+        {u"1009001234", 0},  {u"3009991234", 0}, {u"4009001234", -1}, {u"1008001234", -1},
+        {u"1009990000", -1}, {u"1001234", 1},    {u"2991234", 1},     {u"9001234", -1},
+        {u"911123", 2},      {u"111123", -1},    {u"911000", -1},     {u"12345678", -1},
     };
     for (const Case& c : cases)
         EXPECT_EQ(sx::DetectUserBarcodeMode(c.code, 9), c.mode) << plat::ToUtf8(c.code);
@@ -75,15 +68,14 @@ TEST_F(BarcodeScanTest, RecognisedScanSelectsAndAppliesTheMode)
     EXPECT_EQ(sx::TestBookBarcode(page, state, u"0123456"), 1);
     EXPECT_EQ(page.zousyobar, 1);
     EXPECT_EQ(page.zousyobarTag, 1);
-    EXPECT_EQ(Layout(page, true),
-              (std::vector<UnicodeString>{u"7", u"1", u"1", u"0", u"0", u"2", u"6", u"0"}));
+    EXPECT_EQ(Layout(page, true), (std::vector<UnicodeString>{u"7", u"1", u"1", u"0", u"0", u"2", u"6", u"0"}));
     EXPECT_EQ(page.bookFurther, std::vector<UnicodeString>{u"X1"});
     EXPECT_EQ(state.changedMark, 1);
 
     EXPECT_EQ(sx::TestUserBarcode(page, state, u"911123"), 2);
     EXPECT_EQ(page.userbar, 2);
-    EXPECT_EQ(Layout(page, false), (std::vector<UnicodeString>{u"6", u"1", u"1", u"2", u"2", u"0", u"0", u"2",
-                                                                u"2", u"4", u"3", u"", u"", u"", u"", u""}));
+    EXPECT_EQ(Layout(page, false), (std::vector<UnicodeString>{u"6", u"1", u"1", u"2", u"2", u"0", u"0", u"2", u"2",
+                                                               u"4", u"3", u"", u"", u"", u"", u""}));
     EXPECT_TRUE(Texts().empty());
 }
 

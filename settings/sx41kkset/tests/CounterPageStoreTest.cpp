@@ -9,7 +9,7 @@ using kkset_test::FileBytes;
 using sx::CounterPage;
 
 const std::vector<UnicodeString> kRulesDefaults{
-    u"1,3", u"2,10", u"3,0", u"4,3", u"5,14", u"6,14", u"7,14", u"8,4", u"9,7/12,8/31",
+    u"1,3",          u"2,10",        u"3,0",  u"4,3",  u"5,14", u"6,14", u"7,14", u"8,4",  u"9,7/12,8/31",
     u"10,12/12,1/7", u"11,3/12,4/7", u"12,3", u"13,0", u"14,0", u"15,4", u"16,0", u"17,0", u"18,0"};
 const std::vector<UnicodeString> kDeskDefaults{u"1,4", u"2,0,0,0,0", u"3,0", u"4,0,0,0,0,0,0"};
 
@@ -137,12 +137,12 @@ TEST_F(LendingRulesStoreTest, LockDependsOnTheModeAndOnlyATakenLockIsReleased)
     ASSERT_EQ(sx::ReadCounterSettings(page), 0);
     struct Case {
         int mode;
-        int holder;     // -1: no lock file
+        int holder; // -1: no lock file
         bool lockLeft;
     } cases[] = {
-        {0, 6, true},   // no lock taken, so terminal 6's lock is not ours to remove
+        {0, 6, true}, // no lock taken, so terminal 6's lock is not ours to remove
         {1, 6, true},
-        {2, 0, false},  // our own lock: taken at once, released after the save
+        {2, 0, false}, // our own lock: taken at once, released after the save
         {3, -1, false},
     };
     for (const Case& c : cases) {
@@ -165,13 +165,13 @@ TEST_F(LendingRulesStoreTest, FailedWriteIsReportedAndReleasesTheLock)
     page.satday = true;
     page.kozinkasi = true;
 
-    plat::InjectWriteFault(2, 28);     // the rules file, after the lock
+    plat::InjectWriteFault(2, 28); // the rules file, after the lock
     EXPECT_EQ(sx::WriteLendingRules(state, page), 28);
     EXPECT_EQ(Rules(), rules);
     EXPECT_EQ(Desk(), desk) << "the desk file waits for a good save";
     EXPECT_FALSE(tree.Exists(sx::LockFilePath(sx::kLendingRulesLockName)));
 
-    plat::InjectWriteFault(3, 28);     // the desk file
+    plat::InjectWriteFault(3, 28); // the desk file
     EXPECT_EQ(sx::WriteLendingRules(state, page), 28);
     EXPECT_NE(Rules().find("\r\n16,1\r\n"), std::string::npos);
     EXPECT_EQ(Desk(), desk);

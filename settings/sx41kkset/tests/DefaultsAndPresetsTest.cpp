@@ -6,8 +6,8 @@
 
 namespace {
 
-sx::SearchSwitches Switches(bool ruigo, bool autoSplit, bool tango, bool mono, bool kana, bool kanaTango,
-                            bool hukugou, bool tankanji)
+sx::SearchSwitches Switches(bool ruigo, bool autoSplit, bool tango, bool mono, bool kana, bool kanaTango, bool hukugou,
+                            bool tankanji)
 {
     sx::SearchSwitches s;
     s.ruigo = ruigo;
@@ -27,7 +27,11 @@ protected:
 
 TEST_F(DefaultsAndPresetsTest, SearchPresetsSetOneColumn)
 {
-    struct Case { const char16_t* link; sx::SearchSwitches switches; bool zenKobetu; };
+    struct Case {
+        const char16_t* link;
+        sx::SearchSwitches switches;
+        bool zenKobetu;
+    };
     const Case cases[] = {
         {u"LsetZenNormal", Switches(false, true, false, false, false, true, true, false), false},
         {u"LsetZenTan", Switches(false, true, true, false, false, false, false, false), false},
@@ -113,8 +117,7 @@ TEST_F(DefaultsAndPresetsTest, SystemStandardResetsACustomFormatAndKeepsTheManua
     EXPECT_EQ(page.matizikan, u"5");
     EXPECT_EQ(page.barcode.zousyobar, 0);
     EXPECT_EQ(page.barcode.zousyobarTag, 0);
-    EXPECT_EQ(page.barcode.bookLayout,
-              (std::array<UnicodeString, 8>{u"10", u"1", u"1", u"2", u"3", u"5", u"6", u"0"}));
+    EXPECT_EQ(page.barcode.bookLayout, (std::array<UnicodeString, 8>{u"10", u"1", u"1", u"2", u"3", u"5", u"6", u"0"}));
     EXPECT_EQ(page.barcode.userbar, 0);
     EXPECT_EQ(page.barcode.userbarTag, 0);
     const std::array<UnicodeString, 12> user{u"10", u"1", u"1", u"1", u"1", u"2", u"3", u"5", u"2", u"7", u"4", u"0"};
@@ -143,7 +146,7 @@ TEST_F(DefaultsAndPresetsTest, CounterStandardGivesTheLendingRulesTheirStandardL
 
     const plat::TStringList rules = sx::BuildLendingRulesLines(page);
     const std::vector<UnicodeString> expected{
-        u"1,3", u"2,10", u"3,0", u"4,3", u"5,14", u"6,14", u"7,7", u"8,4", u"9,7/12,8/31", u"10,12/12,1/7",
+        u"1,3",         u"2,10", u"3,0",  u"4,3",  u"5,14", u"6,14", u"7,7",  u"8,4",  u"9,7/12,8/31", u"10,12/12,1/7",
         u"11,3/12,4/7", u"12,3", u"13,0", u"14,0", u"15,1", u"16,0", u"17,0", u"18,0", u"19,1"};
     EXPECT_EQ(rules.Lines(), expected);
     const plat::TStringList desk = sx::BuildDeskTerminalLines(page);

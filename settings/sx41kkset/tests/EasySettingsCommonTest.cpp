@@ -25,7 +25,7 @@ class EasySettingsCommonFixture : public kkset_test::KksetFixture {};
 TEST_F(EasySettingsCommonFixture, ReleaseVersionFromTheMenuList)
 {
     struct Case {
-        const char* bytes;      // nullptr: no menu list
+        const char* bytes; // nullptr: no menu list
         int result;
         const char16_t* label;
     } cases[] = {

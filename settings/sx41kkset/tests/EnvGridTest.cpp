@@ -8,13 +8,16 @@ namespace {
 
 using sx::EnvGrid;
 
-std::vector<UnicodeString> Split(UnicodeStringView line) { return plat::SplitCommaText(line); }
+std::vector<UnicodeString> Split(UnicodeStringView line)
+{
+    return plat::SplitCommaText(line);
+}
 
 TEST(EnvGridTest, FinalCommaStoresNothingButInnerEmptyFieldsAreZero)
 {
     struct Case {
         const char16_t* line;
-        const char16_t* rebuilt;    // BuildLine with a final comma
+        const char16_t* rebuilt; // BuildLine with a final comma
     } cases[] = {
         {u"3,0,5,", u"3,0,5,"},
         {u"3,0,", u"3,0,"},

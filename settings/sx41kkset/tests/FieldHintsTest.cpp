@@ -8,16 +8,22 @@ namespace {
 
 TEST(FieldHintsTest, AFieldPutsItsTextIntoItsPagesLabel)
 {
-    struct Case { const char16_t* control; const char16_t* label; const char16_t* text; };
+    struct Case {
+        const char16_t* control;
+        const char16_t* label;
+        const char16_t* text;
+    };
     const Case cases[] = {
         {u"CBseitokasimax1", u"LexpCounter", u"生徒への平常時の貸出制限数を指定します。"},
         {u"CBhuyu_ed", u"LexpCounter", u"冬休みの特別貸出を開始・終了する日付を指定します。"},
         {u"Eclass", u"LexpKobetu", u"追加するデータを入力してエンターキーを押して下さい。"},
         {u"BdelCLfile", u"LexpKobetu", u"クラス名ファイルを削除します。ファイルが無い場合でも問題ありません。"},
         {u"CBkana2", u"Lkensaku_exp",
-         u"「カナ拡張」は、「ひらがな」と「カタカナ」や、「へ」と「え」、「を」と「お」、「ゑ」「ヱ」「ゐ」などの置き換え検索を実行します。特別な場合以外は効果はありません。"},
+         u"「カナ拡張」は、「ひらがな」と「カタカナ」や、「へ」と「え」、「を」と「お」、「ゑ」「ヱ」「ゐ」などの置き換"
+         u"え検索を実行します。特別な場合以外は効果はありません。"},
         {u"EtestIDbar", u"LexpSystem",
-         u"このテキストボックスで、資料で使用するバーコードをスキャンすると、自動的にバーコードの形式を推定します。（あくまでも推定です。）"},
+         u"このテキストボックスで、資料で使用するバーコードをスキャンすると、自動的にバーコードの形式を推定します。（あ"
+         u"くまでも推定です。）"},
         {u"BresetSKJL", u"Lexptanmatu", u"グリッドのバックアップスケジュールを全てリセットします。"},
         // Backgrounds empty their label.
         {u"Panel3", u"LexpCounter", u""},

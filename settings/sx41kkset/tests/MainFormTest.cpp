@@ -27,8 +27,7 @@ TEST_F(MainFormTest, FirstStartOnAFreshTree)
 {
     TMainForm& form = Start();
     ASSERT_FALSE(vcl::Application->Terminated());
-    EXPECT_EQ(Texts(), std::vector<UnicodeString>{u"システム設定ファイルを初期化しました。"})
-        << "the one start-up box";
+    EXPECT_EQ(Texts(), std::vector<UnicodeString>{u"システム設定ファイルを初期化しました。"}) << "the one start-up box";
     EXPECT_EQ(form.Caption(), kKksetCaption);
     EXPECT_EQ(form.PCkkankyou->ActivePageIndex(), TMainForm::PageSystem);
     EXPECT_EQ(form.Lsyspath->Caption(), plat::GetCurrentDir());
@@ -111,8 +110,7 @@ TEST_F(MainFormTest, MissingSchoolFileEndsTheStart)
 // A settings file the start cannot read: the platform's file error, not the
 // missing file's message, and the program ends as when the file cannot be
 // had, with the file as it was.
-class UnreadableAtStartTest : public KksetFormTest,
-                              public ::testing::WithParamInterface<settings_test::Unreadable> {};
+class UnreadableAtStartTest : public KksetFormTest, public ::testing::WithParamInterface<settings_test::Unreadable> {};
 
 TEST_P(UnreadableAtStartTest, TheSchoolFileEndsTheStart)
 {

@@ -14,7 +14,10 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Cp932(UnicodeStringView text) { return plat::Utf16ToCp932(text); }
+std::string Cp932(UnicodeStringView text)
+{
+    return plat::Utf16ToCp932(text);
+}
 
 class MasterListsTest : public kkset_test::KksetFixture {
 protected:
@@ -71,7 +74,7 @@ TEST_F(MasterListsTest, AShopCarriesTheStandardDiscountFields)
 
 TEST_F(MasterListsTest, SavingWithoutAdditionsWritesNothingAndBlankLinesSurvive)
 {
-    tree.WriteCp932(u"\\SHELVXGYO\\SXI\\KYOUKA.csv", u"1,国語\n\n2,算数\n");   // LF lines
+    tree.WriteCp932(u"\\SHELVXGYO\\SXI\\KYOUKA.csv", u"1,国語\n\n2,算数\n"); // LF lines
     sx::ReadMasterLists(page);
     ASSERT_EQ(sx::WriteMasterLists(page, state), 0);
     EXPECT_EQ(tree.Read(u"\\SHELVXGYO\\SXI\\KYOUKA.csv"), Cp932(u"1,国語\n\n2,算数\n"));
@@ -164,7 +167,7 @@ TEST_F(MasterListsTest, TheClassNameFileIsDeletedWithoutAQuestion)
     EXPECT_TRUE(page.lists[sx::ListKumi].items.empty());
     EXPECT_EQ(state.changedMark, 0);
     EXPECT_TRUE(Texts().empty());
-    EXPECT_EQ(sx::DeleteClassNameFile(page), 0);   // already gone
+    EXPECT_EQ(sx::DeleteClassNameFile(page), 0); // already gone
 }
 
 TEST_F(MasterListsTest, ControlsNameTheirLists)

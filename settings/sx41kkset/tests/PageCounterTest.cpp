@@ -41,22 +41,33 @@ TEST_F(PageCounterTest, AFreshTreeShowsTheCounterDefaults)
     TCounterPage& page = form.counterPage;
 
     const std::pair<vcl::TComboBox*, const char16_t*> texts[] = {
-        {page.CBseitokasimax1, u"3 冊"}, {page.CBseitokasimax2, u"10 冊"}, {page.CBsyokukasimax, u"0 制限しない"},
-        {page.CBgaibukasimax, u"3 冊"},  {page.CBseitokikan, u"14 日"},    {page.CBsyokukikan, u"14 日"},
-        {page.CBgaibukikan, u"14 日"},   {page.CByoyakukikan, u"4 日"},    {page.CBnatu_st, u"7/12"},
-        {page.CBnatu_ed, u"8/31"},       {page.CBhuyu_st, u"12/12"},       {page.CBhuyu_ed, u"1/7"},
-        {page.CBharu_st, u"3/12"},       {page.CBharu_ed, u"4/7"},         {page.CBzassikikan, u"3 日"},
-        {page.CBopacmode, u"登録する（NDLを検索）"}, {page.CBtimer, u"２０秒"},
+        {page.CBseitokasimax1, u"3 冊"},
+        {page.CBseitokasimax2, u"10 冊"},
+        {page.CBsyokukasimax, u"0 制限しない"},
+        {page.CBgaibukasimax, u"3 冊"},
+        {page.CBseitokikan, u"14 日"},
+        {page.CBsyokukikan, u"14 日"},
+        {page.CBgaibukikan, u"14 日"},
+        {page.CByoyakukikan, u"4 日"},
+        {page.CBnatu_st, u"7/12"},
+        {page.CBnatu_ed, u"8/31"},
+        {page.CBhuyu_st, u"12/12"},
+        {page.CBhuyu_ed, u"1/7"},
+        {page.CBharu_st, u"3/12"},
+        {page.CBharu_ed, u"4/7"},
+        {page.CBzassikikan, u"3 日"},
+        {page.CBopacmode, u"登録する（NDLを検索）"},
+        {page.CBtimer, u"２０秒"},
     };
     for (const auto& [list, text] : texts)
         EXPECT_EQ(list->Text(), text) << plat::ToUtf8(list->Name());
 
-    for (vcl::TRadioButton* no : {page.RBzassinewNO, page.RBmitourokuNO, page.RBsougoNO, page.RBizitaiNO,
-                                  page.RBclassnameNO})
+    for (vcl::TRadioButton* no :
+         {page.RBzassinewNO, page.RBmitourokuNO, page.RBsougoNO, page.RBizitaiNO, page.RBclassnameNO})
         EXPECT_TRUE(no->Checked()) << plat::ToUtf8(no->Name());
-    for (vcl::TCheckBox* box : {page.CBsatday, page.CBbookH, page.CBbookP, page.CBuserH, page.CBuserP,
-                                page.CBkozinkasi, page.CBkintai, page.CBkyouka, page.CBheika, page.CBzyoseki,
-                                page.CBkari, page.CBmitouroku})
+    for (vcl::TCheckBox* box :
+         {page.CBsatday, page.CBbookH, page.CBbookP, page.CBuserH, page.CBuserP, page.CBkozinkasi, page.CBkintai,
+          page.CBkyouka, page.CBheika, page.CBzyoseki, page.CBkari, page.CBmitouroku})
         EXPECT_FALSE(box->Checked()) << plat::ToUtf8(box->Name());
     EXPECT_EQ(page.LexpCounter->Caption(), u"書誌検索にかかわる説明を表示");
 
@@ -75,11 +86,10 @@ TEST_F(PageCounterTest, EveryControlTheUserChangesMarksThePage)
     TMainForm& form = Open();
     TCounterPage& p = form.counterPage;
 
-    std::vector<vcl::TComboBox*> lists{p.CBseitokasimax1, p.CBseitokasimax2, p.CBsyokukasimax, p.CBgaibukasimax,
-                                       p.CBseitokikan,    p.CBsyokukikan,    p.CBgaibukikan,   p.CByoyakukikan,
-                                       p.CBnatu_st,       p.CBnatu_ed,       p.CBhuyu_st,      p.CBhuyu_ed,
-                                       p.CBharu_st,       p.CBharu_ed,       p.CBzassikikan,   p.CBopacmode,
-                                       p.CBtimer};
+    std::vector<vcl::TComboBox*> lists{
+        p.CBseitokasimax1, p.CBseitokasimax2, p.CBsyokukasimax, p.CBgaibukasimax, p.CBseitokikan, p.CBsyokukikan,
+        p.CBgaibukikan,    p.CByoyakukikan,   p.CBnatu_st,      p.CBnatu_ed,      p.CBhuyu_st,    p.CBhuyu_ed,
+        p.CBharu_st,       p.CBharu_ed,       p.CBzassikikan,   p.CBopacmode,     p.CBtimer};
     for (vcl::TComboBox* list : lists) {
         ASSERT_TRUE(Choose(*list, 0));
         EXPECT_EQ(SaveByUser(form), kSaved) << plat::ToUtf8(list->Name());
@@ -90,9 +100,11 @@ TEST_F(PageCounterTest, EveryControlTheUserChangesMarksThePage)
         EXPECT_EQ(SaveByUser(form), kSaved) << plat::ToUtf8(box->Name());
     }
     // Each member of each pair, the second after the first was chosen.
-    const std::pair<vcl::TRadioButton*, vcl::TRadioButton*> pairs[] = {
-        {p.RBzassinewOK, p.RBzassinewNO}, {p.RBmitourokuOK, p.RBmitourokuNO}, {p.RBsougoOK, p.RBsougoNO},
-        {p.RBizitaiOK, p.RBizitaiNO},     {p.RBclassnameOK, p.RBclassnameNO}};
+    const std::pair<vcl::TRadioButton*, vcl::TRadioButton*> pairs[] = {{p.RBzassinewOK, p.RBzassinewNO},
+                                                                       {p.RBmitourokuOK, p.RBmitourokuNO},
+                                                                       {p.RBsougoOK, p.RBsougoNO},
+                                                                       {p.RBizitaiOK, p.RBizitaiNO},
+                                                                       {p.RBclassnameOK, p.RBclassnameNO}};
     for (const auto& [ok, no] : pairs) {
         ASSERT_TRUE(Click(*ok));
         EXPECT_EQ(SaveByUser(form), kSaved) << plat::ToUtf8(ok->Name());
@@ -127,12 +139,11 @@ TEST_F(PageCounterTest, AUserChangeIsSavedToBothFiles)
     ASSERT_TRUE(Click(*p.CBmitouroku));
 
     EXPECT_EQ(SaveByUser(form), kSaved);
-    EXPECT_EQ(tree.Read(sx::kKksetLendingRulesPath),
-              Bytes({u"1,5", u"2,10", u"3,0", u"4,3", u"5,14", u"6,14", u"7,21", u"8,4", u"9,7/20,8/31",
-                         u"10,12/12,1/7", u"11,3/12,4/7", u"12,3", u"13,1", u"14,0", u"15,0", u"16,1", u"17,0",
-                         u"18,0", u"19,0"}));
-    EXPECT_EQ(tree.Read(sx::kKksetDeskTerminalPath),
-              Bytes({u"1,6", u"2,0,0,0,1", u"3,0", u"4,1,0,0,0,0,1"}));
+    EXPECT_EQ(
+        tree.Read(sx::kKksetLendingRulesPath),
+        Bytes({u"1,5", u"2,10", u"3,0", u"4,3", u"5,14", u"6,14", u"7,21", u"8,4", u"9,7/20,8/31", u"10,12/12,1/7",
+               u"11,3/12,4/7", u"12,3", u"13,1", u"14,0", u"15,0", u"16,1", u"17,0", u"18,0", u"19,0"}));
+    EXPECT_EQ(tree.Read(sx::kKksetDeskTerminalPath), Bytes({u"1,6", u"2,0,0,0,1", u"3,0", u"4,1,0,0,0,0,1"}));
 }
 
 TEST_F(PageCounterTest, StandardSettingsAreSavedAsTheWriterWritesThem)
@@ -144,9 +155,8 @@ TEST_F(PageCounterTest, StandardSettingsAreSavedAsTheWriterWritesThem)
     EXPECT_EQ(form.counterPage.CBgaibukikan->Text(), u"7 日");
     EXPECT_EQ(SaveByUser(form), kSaved);
     EXPECT_EQ(tree.Read(sx::kKksetLendingRulesPath),
-              Bytes({u"1,3", u"2,10", u"3,0", u"4,3", u"5,14", u"6,14", u"7,7", u"8,4", u"9,7/12,8/31",
-                         u"10,12/12,1/7", u"11,3/12,4/7", u"12,3", u"13,0", u"14,0", u"15,1", u"16,0", u"17,0",
-                         u"18,0", u"19,0"}));
+              Bytes({u"1,3", u"2,10", u"3,0", u"4,3", u"5,14", u"6,14", u"7,7", u"8,4", u"9,7/12,8/31", u"10,12/12,1/7",
+                     u"11,3/12,4/7", u"12,3", u"13,0", u"14,0", u"15,1", u"16,0", u"17,0", u"18,0", u"19,0"}));
     EXPECT_EQ(tree.Read(sx::kKksetDeskTerminalPath), Bytes({u"1,0", u"2,0,0,0,0", u"3,0", u"4,0,0,0,0,0,0"}));
 }
 
@@ -165,7 +175,7 @@ TEST_F(PageCounterTest, AForeignLockOnTheLendingRulesChangesNothing)
     ASSERT_TRUE(Choose(*form.counterPage.CBseitokasimax1, u"7 冊"));
     ASSERT_TRUE(Click(*form.counterPage.CBkozinkasi));
     EXPECT_EQ(SaveByUser(form), (std::vector<UnicodeString>{u"排他抑制により、ファイルを更新できませんでした！",
-                                                             u"更新できませんでした！ errno=-999"}));
+                                                            u"更新できませんでした！ errno=-999"}));
     EXPECT_EQ(tree.Read(sx::kKksetLendingRulesPath), rules);
     EXPECT_EQ(tree.Read(sx::kKksetDeskTerminalPath), desk);
     EXPECT_EQ(tree.ReadCp932(sx::LockFilePath(u"kasienv")), u"5\r\n");
@@ -228,8 +238,8 @@ TEST_F(PageCounterTest, TheShortcutButtonPutsTheDeskOnTheDesktop)
     std::ifstream in(home / "Desktop" / "SX41簡単カウンター.desktop", std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text, "[Desktop Entry]\nType=Application\nVersion=1.0\nName=SX41簡単カウンター\n"
-                    "Comment=SX41簡単カウンター\nExec=" + desk.string() + " 49\nPath=" + tree.DataRoot().string() +
-                        "\nTerminal=false\n");
+                    "Comment=SX41簡単カウンター\nExec=" +
+                        desk.string() + " 49\nPath=" + tree.DataRoot().string() + "\nTerminal=false\n");
     // A shortcut is no change of the page.
     EXPECT_TRUE(SaveByUser(form).empty());
 }

@@ -31,15 +31,17 @@ protected:
     }
     static Switches IndexColumn(const TKensakuPage& p)
     {
-        return {p.CBruigo->Checked(),           p.CBauto->Checked(),          p.CBtango->Checked(),
-                p.CBmono->Checked(),            p.CBkanatango_zisyo->Checked(), p.CBhukugou_zisyo->Checked(),
+        return {p.CBruigo->Checked(),           p.CBauto->Checked(),
+                p.CBtango->Checked(),           p.CBmono->Checked(),
+                p.CBkanatango_zisyo->Checked(), p.CBhukugou_zisyo->Checked(),
                 p.CBtankanji_zisyo->Checked(),  p.CBkana->Checked()};
     }
     static Switches FullTextColumn(const TKensakuPage& p)
     {
-        return {p.CBruigo2->Checked(),          p.CBauto2->Checked(),          p.CBtango2->Checked(),
-                p.CBmono2->Checked(),           p.CBkanatango_zisyo2->Checked(), p.CBhukugou_zisyo2->Checked(),
-                p.CBtankanji_zisyo2->Checked(), p.CBkana2->Checked()};
+        return {p.CBruigo2->Checked(),           p.CBauto2->Checked(),
+                p.CBtango2->Checked(),           p.CBmono2->Checked(),
+                p.CBkanatango_zisyo2->Checked(), p.CBhukugou_zisyo2->Checked(),
+                p.CBtankanji_zisyo2->Checked(),  p.CBkana2->Checked()};
     }
 };
 
@@ -49,7 +51,7 @@ TEST_F(PageKensakuTest, EachPresetSetsItsColumnOnly)
         vcl::TLabel* TKensakuPage::*link;
         bool fullText;
         Switches expected;
-        bool zenKobetu;   // what a full-text preset gives 個別館も検索
+        bool zenKobetu; // what a full-text preset gives 個別館も検索
     };
     const Case cases[] = {
         {&TKensakuPage::LsetInNormal, false, {0, 1, 0, 0, 1, 1, 0, 0}, false},
@@ -67,10 +69,10 @@ TEST_F(PageKensakuTest, EachPresetSetsItsColumnOnly)
         vcl::TLabel* link = p.*c.link;
         SCOPED_TRACE(plat::ToUtf8(link->Name()));
         // Every switch of both columns on, and the kana switches too, so each preset shows what it clears.
-        for (vcl::TCheckBox* box : {p.CBruigo, p.CBauto, p.CBtango, p.CBmono, p.CBkanatango_zisyo, p.CBhukugou_zisyo,
-                                    p.CBtankanji_zisyo, p.CBkana, p.CBruigo2, p.CBauto2, p.CBtango2, p.CBmono2,
-                                    p.CBkanatango_zisyo2, p.CBhukugou_zisyo2, p.CBtankanji_zisyo2, p.CBkana2,
-                                    p.CBzenKobetu})
+        for (vcl::TCheckBox* box :
+             {p.CBruigo, p.CBauto, p.CBtango, p.CBmono, p.CBkanatango_zisyo, p.CBhukugou_zisyo, p.CBtankanji_zisyo,
+              p.CBkana, p.CBruigo2, p.CBauto2, p.CBtango2, p.CBmono2, p.CBkanatango_zisyo2, p.CBhukugou_zisyo2,
+              p.CBtankanji_zisyo2, p.CBkana2, p.CBzenKobetu})
             box->SetChecked(true);
         ASSERT_TRUE(SaveByUser(form) == kSaved);
 
@@ -97,9 +99,8 @@ TEST_F(PageKensakuTest, PresetsAreSavedAsTwoDigitFlags)
     ASSERT_TRUE(Choose(*p.CBmaxhitnum, u"５００冊"));
     ASSERT_TRUE(Choose(*p.CBittido, u"５０％以上"));
     EXPECT_EQ(SaveByUser(form), kSaved);
-    EXPECT_EQ(tree.Read(sx::kSearchTerminalPath),
-              Bytes({u"1,500", u"2,50", u"3,0", u"4,10", u"5,0", u"6,10", u"7,10", u"8,11", u"9,10", u"10,10",
-                         u"11,11", u"12,0"}));
+    EXPECT_EQ(tree.Read(sx::kSearchTerminalPath), Bytes({u"1,500", u"2,50", u"3,0", u"4,10", u"5,0", u"6,10", u"7,10",
+                                                         u"8,11", u"9,10", u"10,10", u"11,11", u"12,0"}));
 }
 
 TEST_F(PageKensakuTest, StandardSettingsCheckAllButKanaInBothColumns)
@@ -121,9 +122,8 @@ TEST_F(PageKensakuTest, StandardSettingsCheckAllButKanaInBothColumns)
     EXPECT_EQ(p.CBkidoumode->Text(), u"インデックス検索");
 
     EXPECT_EQ(SaveByUser(form), kSaved);
-    EXPECT_EQ(tree.Read(sx::kSearchTerminalPath),
-              Bytes({u"1,500", u"2,50", u"3,0", u"4,11", u"5,1", u"6,11", u"7,11", u"8,11", u"9,11", u"10,11",
-                         u"11,11", u"12,0"}));
+    EXPECT_EQ(tree.Read(sx::kSearchTerminalPath), Bytes({u"1,500", u"2,50", u"3,0", u"4,11", u"5,1", u"6,11", u"7,11",
+                                                         u"8,11", u"9,11", u"10,11", u"11,11", u"12,0"}));
 }
 
 TEST_F(PageKensakuTest, MouseEnteringAFieldExplainsItAndTheBackgroundEmptiesIt)
@@ -132,8 +132,8 @@ TEST_F(PageKensakuTest, MouseEnteringAFieldExplainsItAndTheBackgroundEmptiesIt)
     TKensakuPage& p = form.kensakuPage;
     EXPECT_EQ(p.Lkensaku_exp->Caption(), u"書誌検索にかかわる説明を表示");
     ASSERT_TRUE(vcl::testing::Hover(*p.CBzenKobetu));
-    EXPECT_EQ(p.Lkensaku_exp->Caption(),
-              u"全文検索時に、「個別館書誌データ」も検索対象にします。購入書店や費目、原簿番号、受入年月日、追加データなども検索対象にすることができます。");
+    EXPECT_EQ(p.Lkensaku_exp->Caption(), u"全文検索時に、「個別館書誌データ」も検索対象にします。購入書店や費目、原簿番"
+                                         u"号、受入年月日、追加データなども検索対象にすることができます。");
     ASSERT_TRUE(vcl::testing::Hover(*p.Panel8));
     EXPECT_EQ(p.Lkensaku_exp->Caption(), u"");
 }

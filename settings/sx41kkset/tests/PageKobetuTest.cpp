@@ -24,8 +24,8 @@ protected:
 
 TEST_F(PageKobetuTest, EnterAddsAnEntryThatTheSaveWrites)
 {
-    tree.WriteCp932(u"\\SHELVXGYO\\SXI\\MISE.csv",
-                    u"3,東書店,0,0:税と一括計算,0:切り捨て\r\n7,西書店,5,1:切り捨て,1:四捨五入\r\n5,南書店,0,0:税と一括計算,0:切り捨て\r\n");
+    tree.WriteCp932(u"\\SHELVXGYO\\SXI\\MISE.csv", u"3,東書店,0,0:税と一括計算,0:切り捨て\r\n7,西書店,5,1:切り捨て,1:"
+                                                   u"四捨五入\r\n5,南書店,0,0:税と一括計算,0:切り捨て\r\n");
     TMainForm& form = StartOnKobetu();
     TKobetuPage& p = form.kobetuPage;
     ASSERT_EQ(p.CBmise->Items().Count(), 3);
@@ -43,7 +43,8 @@ TEST_F(PageKobetuTest, EnterAddsAnEntryThatTheSaveWrites)
     ASSERT_TRUE(vt::Click(*form.BsaveEnv));
     EXPECT_EQ(Texts(), std::vector<UnicodeString>{u"更新しました。"});
     EXPECT_EQ(tree.ReadCp932(u"\\SHELVXGYO\\SXI\\mise.csv"),
-              u"3,東書店,0,0:税と一括計算,0:切り捨て\r\n7,西書店,5,1:切り捨て,1:四捨五入\r\n5,南書店,0,0:税と一括計算,0:切り捨て\r\n"
+              u"3,東書店,0,0:税と一括計算,0:切り捨て\r\n7,西書店,5,1:切り捨て,1:四捨五入\r\n5,南書店,0,0:税と一括計算,"
+              u"0:切り捨て\r\n"
               u"8,北書店,0,0:税と一括計算,0:切り捨て\r\n9,中央書店,0,0:税と一括計算,0:切り捨て\r\n");
     EXPECT_EQ(tree.ReadCp932(u"\\SHELVXGYO\\SXI\\tana.csv"), u"1,第1書棚\r\n");
     EXPECT_FALSE(tree.Exists(u"\\SHELVXGYO\\SXI\\betu.csv")) << "an untouched list is not written";

@@ -114,7 +114,7 @@ TEST_F(PageSystemTest, OwnLockIsTakenAtOnce)
     std::vector<UnicodeString> lines = DefaultSystemLines();
     lines[2] = u"3,1,1,";
     WriteSystem(lines);
-    tree.WriteCp932(sx::LockFilePath(sx::kSystemEnvLockName), u"0\r\n");   // this PC is terminal 0
+    tree.WriteCp932(sx::LockFilePath(sx::kSystemEnvLockName), u"0\r\n"); // this PC is terminal 0
     TMainForm& form = StartQuietly();
     const int pausesBefore = tree.pauses;
     ASSERT_TRUE(vt::Choose(*form.systemPage.CBzyuuhuku, 1));
@@ -128,8 +128,8 @@ TEST_F(PageSystemTest, OwnLockIsTakenAtOnce)
 struct Scan {
     bool book;
     const char16_t* code;
-    int mode;                 // -1: not recognised
-    const char16_t* total;    // the total shown afterwards
+    int mode;              // -1: not recognised
+    const char16_t* total; // the total shown afterwards
     const char16_t* school = u"9";
 };
 
@@ -159,14 +159,14 @@ TEST_P(BarcodeScanTest, TypedScanPicksTheFormat)
     EXPECT_EQ((scan.book ? p.Lbktotal : p.Lustotal)->Caption(), scan.total);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Scans, BarcodeScanTest,
-    ::testing::Values(Scan{true, u"0009123456", 0, u"10"}, Scan{true, u"0123456", 1, u"7"},
-                      Scan{true, u"1045012345", 2, u"10", u"1045"}, Scan{true, u"012345", 3, u"6"},
-                      Scan{true, u"0008123456", -1, u"10"}, Scan{true, u"1123456", -1, u"10"},
-                      Scan{true, u"12345", -1, u"10"}, Scan{true, u"0045012345", 0, u"10", u"45"}, Scan{false, u"1009001234", 0, u"10"},
-                      Scan{false, u"3001234", 1, u"7"}, Scan{false, u"911123", 2, u"6"},
-                      Scan{false, u"4009001234", -1, u"10"}, Scan{false, u"811123", -1, u"10"}));
+INSTANTIATE_TEST_SUITE_P(Scans, BarcodeScanTest,
+                         ::testing::Values(Scan{true, u"0009123456", 0, u"10"}, Scan{true, u"0123456", 1, u"7"},
+                                           Scan{true, u"1045012345", 2, u"10", u"1045"}, Scan{true, u"012345", 3, u"6"},
+                                           Scan{true, u"0008123456", -1, u"10"}, Scan{true, u"1123456", -1, u"10"},
+                                           Scan{true, u"12345", -1, u"10"}, Scan{true, u"0045012345", 0, u"10", u"45"},
+                                           Scan{false, u"1009001234", 0, u"10"}, Scan{false, u"3001234", 1, u"7"},
+                                           Scan{false, u"911123", 2, u"6"}, Scan{false, u"4009001234", -1, u"10"},
+                                           Scan{false, u"811123", -1, u"10"}));
 
 TEST_F(PageSystemTest, ScannedFormatIsSavedWithItsLayout)
 {
@@ -174,8 +174,7 @@ TEST_F(PageSystemTest, ScannedFormatIsSavedWithItsLayout)
     TMainForm& form = StartQuietly();
     TSystemPage& p = form.systemPage;
     ASSERT_TRUE(vt::Type(*p.EtestBKbar, u"0123456\r"));
-    EXPECT_EQ(Layout(p.bookLayoutLabels),
-              (std::vector<UnicodeString>{u"7", u"1", u"1", u"0", u"0", u"2", u"6", u"0"}));
+    EXPECT_EQ(Layout(p.bookLayoutLabels), (std::vector<UnicodeString>{u"7", u"1", u"1", u"0", u"0", u"2", u"6", u"0"}));
     ASSERT_TRUE(vt::Type(*p.EtestIDbar, u"911123\r"));
     ASSERT_TRUE(vt::Click(*form.BsaveEnv));
     EXPECT_EQ(Texts(), kSaved);
@@ -204,8 +203,8 @@ TEST_F(PageSystemTest, CustomEntryIsRefusedAndTheListGoesBack)
 
 TEST_F(PageSystemTest, StandardLinkResetsTheScreenOnly)
 {
-    WriteSystem({u"1,0,", u"2,2,", u"3,0,9,", u"4,4,8,1,1,0,0,2,7,5,ZZ", u"5,1,7,1,1,1,1,0,0,2,2,4,4,0,",
-                 u"6,3,", u"7,0,", u"8,0,", u"9,0,", u"10,1,"});
+    WriteSystem({u"1,0,", u"2,2,", u"3,0,9,", u"4,4,8,1,1,0,0,2,7,5,ZZ", u"5,1,7,1,1,1,1,0,0,2,2,4,4,0,", u"6,3,",
+                 u"7,0,", u"8,0,", u"9,0,", u"10,1,"});
     const std::string before = System();
     TMainForm& form = StartQuietly();
     TSystemPage& p = form.systemPage;
@@ -311,7 +310,7 @@ TEST_F(WebTest, NoAnswerShowsFailure)
 {
     int port = 0;
     {
-        OneShotServer closed("");   // its port is free again once it is gone
+        OneShotServer closed(""); // its port is free again once it is gone
         port = closed.Port();
     }
     Redirect("http://127.0.0.1:" + std::to_string(port));

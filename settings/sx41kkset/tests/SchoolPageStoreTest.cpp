@@ -44,12 +44,8 @@ TEST_F(SchoolSettingsStoreTest, CountsOutsideTheirRangesShowTheLimit)
         const char16_t* shownGrades;
         const char16_t* shownClasses;
     } cases[] = {
-        {u"0", u"0", u"12", u"99"},
-        {u"13", u"100", u"12", u"99"},
-        {u"abc", u"-5", u"12", u"99"},
-        {u"12", u"99", u"12", u"99"},
-        {u"1", u"1", u"1", u"1"},
-        {u"06x", u"7", u"6", u"7"},
+        {u"0", u"0", u"12", u"99"},   {u"13", u"100", u"12", u"99"}, {u"abc", u"-5", u"12", u"99"},
+        {u"12", u"99", u"12", u"99"}, {u"1", u"1", u"1", u"1"},      {u"06x", u"7", u"6", u"7"},
     };
     for (const Case& c : cases) {
         WriteFile({u"1,001", UnicodeString(u"3,") + c.grades, UnicodeString(u"4,") + c.classes,
@@ -115,7 +111,7 @@ TEST(SchoolFieldCheckTest, ClassesPerGradeMustLieInOneToTwenty)
     struct Case {
         const char16_t* text;
         bool accepted;
-    } cases[] = {{u"1", true}, {u"20", true}, {u"0", false}, {u"21", false}, {u"", false},
+    } cases[] = {{u"1", true},    {u"20", true}, {u"0", false},  {u"21", false}, {u"", false},
                  {u"abc", false}, {u" 5", true}, {u"5組", true}, {u"-3", false}};
     for (const Case& c : cases)
         EXPECT_EQ(sx::ClassesPerGradeAccepted(c.text), c.accepted) << plat::ToUtf8(c.text);

@@ -162,13 +162,20 @@ protected:
 
 TEST_F(SettingsHandOverTest, EachLinkLeavesTheRegisterLogsAndOverlaysItsProgram)
 {
-    struct Case { sx::SettingsLink link; const char16_t* file; const char16_t* argument; const char16_t* logged; };
+    struct Case {
+        sx::SettingsLink link;
+        const char16_t* file;
+        const char16_t* argument;
+        const char16_t* logged;
+    };
     const Case cases[] = {
         {sx::SettingsLink::Kankyou, u"sx41kset.exe", u"17", u",109,004,Shelvixメニューコール,sx41kset.exe 17,"},
-        {sx::SettingsLink::Kobetukan, u"sx41kobetuenv.exe", u"18", u",110,004,Shelvixメニューコール,sx41kobetuenv.exe 18,"},
+        {sx::SettingsLink::Kobetukan, u"sx41kobetuenv.exe", u"18",
+         u",110,004,Shelvixメニューコール,sx41kobetuenv.exe 18,"},
         {sx::SettingsLink::School, u"sx41school.exe", u"14", u",111,004,Shelvixメニューコール,sx41school.exe 14,"},
         {sx::SettingsLink::System, u"sx41system.exe", u"15", u",112,004,Shelvixメニューコール,sx41system.exe 15,"},
-        {sx::SettingsLink::Counterenv, u"sx41kasienv.exe", u"58", u",113,004,Shelvixメニューコール,sx41kasienv.exe 58,"},
+        {sx::SettingsLink::Counterenv, u"sx41kasienv.exe", u"58",
+         u",113,004,Shelvixメニューコール,sx41kasienv.exe 58,"},
     };
     for (const Case& c : cases) {
         launches.clear();
@@ -233,8 +240,8 @@ TEST_F(DeskShortcutTest, TheShortcutStartsTheDeskAsMenu49FromTheDataRoot)
     std::ifstream in(file, std::ios::binary);
     const std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     EXPECT_EQ(text, "[Desktop Entry]\nType=Application\nVersion=1.0\nName=SX41簡単カウンター\n"
-                    "Comment=SX41簡単カウンター\nExec=" + desk.string() + " 49\nPath=" +
-                        tree.DataRoot().string() + "\nTerminal=false\n");
+                    "Comment=SX41簡単カウンター\nExec=" +
+                        desk.string() + " 49\nPath=" + tree.DataRoot().string() + "\nTerminal=false\n");
     EXPECT_NE(fs::status(file).permissions() & fs::perms::owner_exec, fs::perms::none);
     EXPECT_TRUE(Logged(u",114,231,起動ショートカット作成,開始,"));
     EXPECT_TRUE(Logged(u",115,232,起動ショートカット作成終了," + plat::FromUtf8(file.string()) + u","));

@@ -20,8 +20,8 @@ protected:
 };
 
 const std::vector<UnicodeString> kSavedDefaults{
-    u"1,1,", u"2,0,", u"3,0,5,", u"4,0,10,1,1,2,3,5,6,0,0,0,0,0,", u"5,0,10,1,1,1,1,2,3,5,2,7,4,0,",
-    u"6,3,", u"7,1,", u"8,6,", u"9,1,", u"10,0,"};
+    u"1,1,", u"2,0,", u"3,0,5,", u"4,0,10,1,1,2,3,5,6,0,0,0,0,0,", u"5,0,10,1,1,1,1,2,3,5,2,7,4,0,", u"6,3,", u"7,1,",
+    u"8,6,", u"9,1,", u"10,0,"};
 
 TEST_F(SystemSettingsStoreTest, FirstStartWritesTheDefaultsAndShowsThem)
 {
@@ -91,8 +91,7 @@ TEST_F(SystemSettingsStoreTest, RealChangeRewritesTheFileAndDropsUnknownKeys)
     ASSERT_EQ(sx::WriteSystemEnv(grid, state, page), 0);
     // No line 4 or 5 in the file: the book list (entry 0 by design) writes its index, the
     // user list (nothing chosen) is left out rather than written as -1.
-    EXPECT_EQ(File(), FileBytes({u"1,1,", u"2,1,", u"3,2,10,", u"4,0,", u"6,3,", u"7,1,", u"8,5,",
-                                 u"9,0,", u"10,1,"}));
+    EXPECT_EQ(File(), FileBytes({u"1,1,", u"2,1,", u"3,2,10,", u"4,0,", u"6,3,", u"7,1,", u"8,5,", u"9,0,", u"10,1,"}));
 }
 
 TEST_F(SystemSettingsStoreTest, ListValuesOutsideTheListsAreWrittenBackAsRead)
@@ -107,7 +106,7 @@ TEST_F(SystemSettingsStoreTest, ListValuesOutsideTheListsAreWrittenBackAsRead)
     EXPECT_EQ(page.bar56, 2);
     EXPECT_EQ(page.lidhttp, u"◇") << "no line 9: never marked";
 
-    SetLocking(0, 0);   // not to wait for the lock of mode 7 here
+    SetLocking(0, 0); // not to wait for the lock of mode 7 here
     ASSERT_EQ(sx::WriteSystemEnv(grid, state, page), 0);
     EXPECT_EQ(File(), FileBytes({u"1,0,", u"2,9,", u"3,7,", u"4,0,", u"6,3,", u"8,6,"}));
 }
@@ -118,11 +117,8 @@ TEST_F(SystemSettingsStoreTest, WebMarkFollowsTheLineOrder)
         std::vector<UnicodeString> lines;
         const char16_t* mark;
     } cases[] = {
-        {{u"7,1,", u"9,0,"}, u"◇"},
-        {{u"7,0,", u"9,0,"}, u"◆"},
-        {{u"9,0,"}, u"◆"},
-        {{u"9,0,", u"7,1,"}, u"◆"},
-        {{u"7,0,"}, u"◇"},
+        {{u"7,1,", u"9,0,"}, u"◇"}, {{u"7,0,", u"9,0,"}, u"◆"}, {{u"9,0,"}, u"◆"},
+        {{u"9,0,", u"7,1,"}, u"◆"}, {{u"7,0,"}, u"◇"},
     };
     for (const Case& c : cases) {
         WriteFile(c.lines);
@@ -171,7 +167,7 @@ TEST_F(SystemSettingsStoreTest, LockModeReadAtStartDecidesNotThePage)
 {
     ASSERT_EQ(Read(), 0);
     HoldLock(sx::kSystemEnvLockName, 4);
-    page.haita = 3;     // shown now; the program still runs in mode 0
+    page.haita = 3; // shown now; the program still runs in mode 0
     EXPECT_EQ(sx::WriteSystemEnv(grid, state, page), 0);
     EXPECT_EQ(tree.pauses, 0);
     EXPECT_NE(File().find("3,3,5,"), std::string::npos);
@@ -184,7 +180,7 @@ TEST_F(SystemSettingsStoreTest, FailedWriteIsReportedKeepsTheFileAndReleasesTheL
     SetLocking(1, 5);
     state.changedMark = 1;
     page.menuninsyou = false;
-    plat::InjectWriteFault(2, 28);  // the lock is the first write, the file the second
+    plat::InjectWriteFault(2, 28); // the lock is the first write, the file the second
     EXPECT_EQ(sx::WriteSystemEnv(grid, state, page), 28);
     EXPECT_EQ(File(), before);
     EXPECT_FALSE(tree.Exists(sx::LockFilePath(sx::kSystemEnvLockName)));

@@ -9,7 +9,8 @@
 
 namespace {
 
-constexpr const char* kCatalogDefaults = "1,1\r\n2,1\r\n3,0\r\n4,1\r\n5,0\r\n6,1\r\n7,0\r\n8,1\r\n9,3\r\n10,1\r\n11,0\r\n";
+constexpr const char* kCatalogDefaults =
+    "1,1\r\n2,1\r\n3,0\r\n4,1\r\n5,0\r\n6,1\r\n7,0\r\n8,1\r\n9,3\r\n10,1\r\n11,0\r\n";
 constexpr const char* kSearchDefaults =
     "1,1000\r\n2,30\r\n3,0\r\n4,0\r\n5,0\r\n6,11\r\n7,0\r\n8,0\r\n9,11\r\n10,11\r\n11,0\r\n12,0\r\n";
 
@@ -75,8 +76,8 @@ TEST_F(TerminalFilesStoreTest, NoLimitAndAllAreShownForZero)
 TEST_F(TerminalFilesStoreTest, ChosenListItemsAreWrittenAsTheirNumbers)
 {
     sx::ReadSearchTerminalEnv(search);
-    search.maxHitText = sx::MaxHitItems()[2];   // "５００冊"
-    search.matchText = sx::MatchItems()[3];     // "５０％以上"
+    search.maxHitText = sx::MaxHitItems()[2]; // "５００冊"
+    search.matchText = sx::MatchItems()[3];   // "５０％以上"
     ASSERT_EQ(sx::WriteSearchTerminalEnv(search), 0);
     EXPECT_EQ(tree.Read(sx::kSearchTerminalPath),
               "1,500\r\n2,50\r\n3,0\r\n4,0\r\n5,0\r\n6,11\r\n7,0\r\n8,0\r\n9,11\r\n10,11\r\n11,0\r\n12,0\r\n");
@@ -84,17 +85,23 @@ TEST_F(TerminalFilesStoreTest, ChosenListItemsAreWrittenAsTheirNumbers)
 
 TEST_F(TerminalFilesStoreTest, LeadingCountsTakeAsciiAndFullWidthDigits)
 {
-    struct Case { const char16_t* text; int count; };
-    const Case cases[] = {{u"５００冊", 500}, {u"１０００冊", 1000}, {u"1000冊", 1000}, {u"制限なし", 0},
-                          {u"すべて", 0}, {u"１００％（完全一致）", 100}, {u"", 0}, {u" 70％以上", 70}};
+    struct Case {
+        const char16_t* text;
+        int count;
+    };
+    const Case cases[] = {{u"５００冊", 500}, {u"１０００冊", 1000},          {u"1000冊", 1000}, {u"制限なし", 0},
+                          {u"すべて", 0},     {u"１００％（完全一致）", 100}, {u"", 0},          {u" 70％以上", 70}};
     for (const Case& c : cases)
         EXPECT_EQ(sx::LeadingCount(c.text), c.count) << plat::ToUtf8(c.text);
 }
 
 TEST_F(TerminalFilesStoreTest, TwoDigitFlagsPairTheBoxes)
 {
-    struct Case { int value; bool first, second; };
-    const Case cases[] = {{0, false, false}, {1, false, true}, {10, true, false}, {11, true, true},
+    struct Case {
+        int value;
+        bool first, second;
+    };
+    const Case cases[] = {{0, false, false}, {1, false, true},   {10, true, false},  {11, true, true},
                           {2, false, false}, {12, false, false}, {-1, false, false}, {110, false, false}};
     for (const Case& c : cases) {
         bool first = !c.first, second = !c.second;

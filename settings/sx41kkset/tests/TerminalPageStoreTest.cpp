@@ -10,7 +10,10 @@ using sx::TerminalPage;
 
 class TerminalSettingsStoreTest : public kkset_test::KksetFixture {
 protected:
-    int Read() { return sx::ReadTerminalEnv(grid, state, page, [this](int set) { loaded.push_back(set); }); }
+    int Read()
+    {
+        return sx::ReadTerminalEnv(grid, state, page, [this](int set) { loaded.push_back(set); });
+    }
     void WriteFile(const std::vector<UnicodeString>& lines) const
     {
         tree.Write(sx::kTerminalSettingsPath, FileBytes(lines));
@@ -50,7 +53,7 @@ TEST_F(TerminalSettingsStoreTest, TerminalNumbersOutsideTheListAreKeptAndWritten
     } cases[] = {
         {u"1,100", 10, 10, "1,10\r\n"},
         {u"1,-1", 10, 10, "1,10\r\n"},
-        {u"1,15", 15, -1, "1,15\r\n"},      // no entry: the value read goes back, never -1
+        {u"1,15", 15, -1, "1,15\r\n"}, // no entry: the value read goes back, never -1
         {u"1,3", 3, 3, "1,3\r\n"},
     };
     for (const Case& c : cases) {
