@@ -9,23 +9,46 @@ namespace {
 
 constexpr char16_t kFullWidthBlank = u'\u3000';
 
-// The first occurrence is replaced again and again, searching from the start,
-// until none is left. Nothing before the last replacement can hold a new
-// occurrence, so the search resumes just before it: the same result without
-// rescanning the whole text each time.
+// Replaces until no part is left, in one pass (a hostile page may hold
+// hundreds of thousands of tags): the output never holds a part, so the first
+// occurrence in what is left of the text is always the one that ends first,
+// and it is found the moment its last unit is added. A replacement is read
+// again as input, so an occurrence it forms with the text before it is found
+// in turn. For one part this is exactly "replace the first occurrence and
+// search again from the start".
+UnicodeString ReplaceInOnePass(UnicodeStringView text, std::initializer_list<TextReplacement> replacements)
+{
+    UnicodeString out;
+    out.reserve(text.size());
+    UnicodeString pending; // replacement units still to read, last first
+    std::size_t next = 0;
+    while (next < text.size() || !pending.empty()) {
+        char16_t unit;
+        if (!pending.empty()) {
+            unit = pending.back();
+            pending.pop_back();
+        } else {
+            unit = text[next++];
+        }
+        out.push_back(unit);
+        for (const TextReplacement& r : replacements) {
+            const std::size_t length = r.part.size();
+            if (r.part.back() != unit || out.size() < length ||
+                UnicodeStringView(out).substr(out.size() - length) != r.part)
+                continue;
+            out.resize(out.size() - length);
+            pending.append(r.replacement.rbegin(), r.replacement.rend());
+            break;
+        }
+    }
+    return out;
+}
+
 UnicodeString ReplaceRepeatedly(UnicodeStringView text, UnicodeStringView oldPart, UnicodeStringView newPart)
 {
-    UnicodeString result(text);
     if (oldPart.empty())
-        return result;
-    std::size_t from = 0;
-    for (;;) {
-        const std::size_t pos = result.find(oldPart, from);
-        if (pos == UnicodeString::npos)
-            return result;
-        result.replace(pos, oldPart.size(), newPart);
-        from = pos >= oldPart.size() - 1 ? pos - (oldPart.size() - 1) : 0;
-    }
+        return UnicodeString(text);
+    return ReplaceInOnePass(text, {{oldPart, newPart}});
 }
 
 } // namespace
@@ -133,6 +156,15 @@ UnicodeString ReplaceAllOccurrences(UnicodeStringView text, UnicodeStringView ol
     if (oldPart.empty() || newPart.find(oldPart) != UnicodeStringView::npos)
         return UnicodeString(text);
     return ReplaceRepeatedly(text, oldPart, newPart);
+}
+
+UnicodeString ReplaceAllOccurrences(UnicodeStringView text, std::initializer_list<TextReplacement> replacements)
+{
+    for (const TextReplacement& r : replacements) {
+        if (r.part.empty() || r.replacement.find(r.part) != UnicodeStringView::npos)
+            return UnicodeString(text);
+    }
+    return ReplaceInOnePass(text, replacements);
 }
 
 void ForEachTaggedField(UnicodeStringView text, const std::function<void(char16_t tag, UnicodeStringView value)>& field)

@@ -4,6 +4,7 @@
 // the code is 0-based. A blank is U+0020, a full-width blank U+3000.
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include "platform/UnicodeString.h"
 
 namespace sx {
@@ -42,6 +43,15 @@ UnicodeString RemoveAllOccurrences(UnicodeStringView text, UnicodeStringView par
 // left. A `newPart` that contains `oldPart` (or an empty `oldPart`) would never
 // end: it is refused and the text comes back unchanged.
 UnicodeString ReplaceAllOccurrences(UnicodeStringView text, UnicodeStringView oldPart, UnicodeStringView newPart);
+
+// Several such replacements at once, for parts that cannot overlap one another
+// (tags from "<" to ">"), so the order in which their occurrences go does not
+// change the result. Refused as a whole when one of them would never end.
+struct TextReplacement {
+    UnicodeStringView part;
+    UnicodeStringView replacement;
+};
+UnicodeString ReplaceAllOccurrences(UnicodeStringView text, std::initializer_list<TextReplacement> replacements);
 
 // The fields of a tagged record text: for each ",$" the tag character after
 // it and the value up to the next ",$". Text before the first ",$" and a last

@@ -202,10 +202,9 @@ RecordResult FixedRecordFile::Write(int n, std::string_view bytes) const
     return WriteAt(PlaceOf(n), bytes);
 }
 
-RecordResult FixedRecordFile::WriteAt(const RecordPlace& place, std::string_view bytes) const
+RecordResult FixedRecordFile::InPlace(const RecordPlace& place,
+                                      const std::function<RecordResult(std::int64_t offset)>& work) const
 {
-    if (bytes.size() != static_cast<std::size_t>(m_format.recordBytes))
-        return RecordResult::NotWritten;
     std::optional<std::int64_t> size;
     if (const RecordResult file = EnsureFile(place, size); file != RecordResult::Done)
         return file;
@@ -216,7 +215,14 @@ RecordResult FixedRecordFile::WriteAt(const RecordPlace& place, std::string_view
     const std::int64_t offset = static_cast<std::int64_t>(place.slot) * m_format.recordBytes;
     if (const RecordResult whole = EnsureWhole(place, offset, size, locked); whole != RecordResult::Done)
         return whole;
-    return WriteResult(plat::WriteAt(place.path, offset, bytes));
+    return work(offset);
+}
+
+RecordResult FixedRecordFile::WriteAt(const RecordPlace& place, std::string_view bytes) const
+{
+    if (bytes.size() != static_cast<std::size_t>(m_format.recordBytes))
+        return RecordResult::NotWritten;
+    return InPlace(place, [&](std::int64_t offset) { return WriteResult(plat::WriteAt(place.path, offset, bytes)); });
 }
 
 RecordResult FixedRecordFile::Update(int n, const std::function<bool(std::string& record)>& change) const
@@ -229,24 +235,16 @@ RecordResult FixedRecordFile::Update(int n, const std::function<bool(std::string
 RecordResult FixedRecordFile::UpdateAt(const RecordPlace& place,
                                        const std::function<bool(std::string& record)>& change) const
 {
-    std::optional<std::int64_t> size;
-    if (const RecordResult file = EnsureFile(place, size); file != RecordResult::Done)
-        return file;
-    const bool locked = LockNeeded(place);
-    const SharedFileLock lock(place.lockName, TerminalEnv().terminalNumber, locked);
-    if (!lock.Taken())
-        return RecordResult::LockRefused;
-    const std::int64_t offset = static_cast<std::int64_t>(place.slot) * m_format.recordBytes;
-    if (const RecordResult whole = EnsureWhole(place, offset, size, locked); whole != RecordResult::Done)
-        return whole;
-    std::string record;
-    if (const RecordResult read = ReadRecord(place, record); read != RecordResult::Done)
-        return read == RecordResult::NoFile ? RecordResult::UpdateFailed : read;
-    if (!change(record))
-        return RecordResult::Kept;
-    if (record.size() != static_cast<std::size_t>(m_format.recordBytes))
-        return RecordResult::NotWritten;
-    return WriteResult(plat::WriteAt(place.path, offset, record));
+    return InPlace(place, [&](std::int64_t offset) {
+        std::string record;
+        if (const RecordResult read = ReadRecord(place, record); read != RecordResult::Done)
+            return read == RecordResult::NoFile ? RecordResult::UpdateFailed : read;
+        if (!change(record))
+            return RecordResult::Kept;
+        if (record.size() != static_cast<std::size_t>(m_format.recordBytes))
+            return RecordResult::NotWritten;
+        return WriteResult(plat::WriteAt(place.path, offset, record));
+    });
 }
 
 RecordResult FixedRecordFile::ReadFile(int fileNumber, std::string& bytes) const

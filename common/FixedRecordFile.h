@@ -149,6 +149,9 @@ public:
     RecordResult UpdateAt(const RecordPlace& place, const std::function<bool(std::string& record)>& change) const;
 
 private:
+    // The steps every in-place change shares: the file made when missing, its
+    // lock taken, a short file mended or refused; then `work` at the record's offset.
+    RecordResult InPlace(const RecordPlace& place, const std::function<RecordResult(std::int64_t offset)>& work) const;
     bool LockNeeded(const RecordPlace& place) const;
     RecordResult EnsureFile(const RecordPlace& place, std::optional<std::int64_t>& size) const;
     RecordResult EnsureWhole(const RecordPlace& place, std::int64_t offset, std::optional<std::int64_t> size,

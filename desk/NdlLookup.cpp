@@ -2,6 +2,7 @@
 
 #include <exception>
 
+#include "catalogue/RecordTextHelpers.h"
 #include "common/UiHooks.h"
 #include "common/WebServices.h"
 #include "desk/WebBookData.h"
@@ -136,12 +137,12 @@ int PickNdlDetailLink()
 
 UnicodeString ParseNdlResultEntry(UnicodeStringView text)
 {
-    UnicodeString entry = ReplaceEvery(text, u"</a>", u"\u3000");
-    entry = DeleteEvery(entry, u"<spanstyle=font-weight:normal;>");
-    entry = ReplaceEvery(entry, u"</span></h3><p>", u"\uFF0F");
-    entry = ReplaceEvery(entry, u"<spanclass=publisher>", u"\uFF0F");
-    entry = ReplaceEvery(entry, u"</span>", u"\uFF0F");
-    return ReplaceEvery(entry, u"</h3>", u"\uFF0F");
+    UnicodeString entry = ReplaceAllOccurrences(text, u"</a>", u"\u3000");
+    entry = RemoveAllOccurrences(entry, u"<spanstyle=font-weight:normal;>");
+    entry = ReplaceAllOccurrences(entry, u"</span></h3><p>", u"\uFF0F");
+    entry = ReplaceAllOccurrences(entry, u"<spanclass=publisher>", u"\uFF0F");
+    entry = ReplaceAllOccurrences(entry, u"</span>", u"\uFF0F");
+    return ReplaceAllOccurrences(entry, u"</h3>", u"\uFF0F");
 }
 
 UnicodeString NormalizeAuthorHeading(UnicodeStringView text)
@@ -152,7 +153,7 @@ UnicodeString NormalizeAuthorHeading(UnicodeStringView text)
         if (comma != UnicodeString::npos)
             heading[comma] = separator;
     }
-    return DeleteEvery(heading, u" ");
+    return RemoveAllOccurrences(heading, u" ");
 }
 
 UnicodeString SplitNdlLabeledField(UnicodeStringView text)
@@ -333,7 +334,7 @@ int ParseNdlBookPage()
             data.ClassNumber = colon > 0 ? Window(value, 1, colon - 1) : Window(value, 1, 3);
             if (data.NdcHeading.empty() && colon > 0) {
                 data.NdcHeading = UpTo(Window(value, colon + 1, 100), u"<");
-                data.NdcHeading = ReplaceEvery(data.NdcHeading, u"\uFF0E", u"\uFF0D");
+                data.NdcHeading = ReplaceAllOccurrences(data.NdcHeading, u"\uFF0E", u"\uFF0D");
             }
         }
     }
@@ -398,7 +399,7 @@ int ParseNdlBookPage()
         const UnicodeString row = Window(page, p + 5, 400);
         const int q = Find(row, u":");
         if (q > 0)
-            data.NdcText = ReplaceEvery(UpTo(Window(row, q + 1, 350), u"<"), u"\uFF0E", u"\uFF0F");
+            data.NdcText = ReplaceAllOccurrences(UpTo(Window(row, q + 1, 350), u"<"), u"\uFF0E", u"\uFF0F");
     }
     return found;
 }

@@ -123,7 +123,8 @@ int ParseNiiBookPage()
     }
 
     // The rows: label and value joined once the cell tags are gone.
-    const UnicodeString rows = DeleteEvery(DeleteEvery(DeleteEvery(page, u"<td>"), u"</th>"), u"\n");
+    const UnicodeString rows =
+        RemoveAllOccurrences(RemoveAllOccurrences(RemoveAllOccurrences(page, u"<td>"), u"</th>"), u"\n");
 
     int k = 10;
     p = Find(rows, u">ISBN/ISSN");

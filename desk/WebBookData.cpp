@@ -1,5 +1,6 @@
 #include "desk/WebBookData.h"
 
+#include "catalogue/RecordTextHelpers.h"
 #include "common/GlobalState.h"
 #include "desk/WebCleanup.h"
 #include "desk/WebScan.h"
@@ -49,7 +50,7 @@ UnicodeString BuildSubjectList()
     }
     if (joined.empty())
         return {};
-    joined = ReplaceEvery(joined, u"--", u",");
+    joined = ReplaceAllOccurrences(joined, u"--", u",");
 
     std::vector<UnicodeString>& lines = WebPages().LBkenmei;
     lines.clear();

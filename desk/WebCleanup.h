@@ -23,13 +23,4 @@ UnicodeString RemoveApostropheEntity(UnicodeStringView text);
 // "<strong>", "</strong>" and "&#034" go.
 UnicodeString CleanListMarkup(UnicodeStringView text);
 
-// The rule of every step above: the first occurrence goes (or is replaced),
-// then the next first one, until none is left, so an occurrence that a removal
-// forms from the text around it goes too. Done in one pass over the text,
-// since a hostile page may hold hundreds of thousands of tags.
-UnicodeString DeleteEvery(UnicodeStringView text, UnicodeStringView part);
-// A replacement that holds the part itself would never end: refused, the text
-// comes back unchanged.
-UnicodeString ReplaceEvery(UnicodeStringView text, UnicodeStringView part, UnicodeStringView replacement);
-
 } // namespace sx::web

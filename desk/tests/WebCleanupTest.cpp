@@ -129,12 +129,12 @@ TEST(WebCleanup, OnePassRemovalGivesWhatRepeatedFirstRemovalGives)
         {u"<t<td>d><td>", u"<td>"}, {u"xyz", u"q"},     {u"", u"a"}, {u"abcabc", u"abc"},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(U8(DeleteEvery(c.text, c.part)), U8(RemoveFirstRepeatedly(c.text, c.part))) << U8(c.text);
-        EXPECT_EQ(U8(DeleteEvery(c.text, c.part)), U8(sx::RemoveAllOccurrences(c.text, c.part))) << U8(c.text);
+        EXPECT_EQ(U8(sx::RemoveAllOccurrences(c.text, c.part)), U8(RemoveFirstRepeatedly(c.text, c.part)))
+            << U8(c.text);
     }
-    EXPECT_EQ(U8(ReplaceEvery(u"a--b---c", u"--", u",")), U8(sx::ReplaceAllOccurrences(u"a--b---c", u"--", u",")));
-    EXPECT_EQ(U8(ReplaceEvery(u"aab", u"ab", u"b")), "b");   // a replacement that forms the part again
-    EXPECT_EQ(U8(ReplaceEvery(u"aXb", u"X", u"XX")), "aXb"); // would never end: refused
+    EXPECT_EQ(U8(sx::ReplaceAllOccurrences(u"a--b---c", u"--", u",")), "a,b,-c");
+    EXPECT_EQ(U8(sx::ReplaceAllOccurrences(u"aab", u"ab", u"b")), "b");   // a replacement that forms the part again
+    EXPECT_EQ(U8(sx::ReplaceAllOccurrences(u"aXb", u"X", u"XX")), "aXb"); // would never end: refused
 
     const UnicodeString pairs[] = {
         u"<str<strong>ong>a</str</strong>ong>",
@@ -159,7 +159,7 @@ TEST(WebCleanup, AHostilePageFullOfTagsIsCleanedWhole)
         page += u"<td>";
     page += u"end";
     EXPECT_EQ(U8(StripHtmlTags(page)), "end");
-    EXPECT_EQ(U8(DeleteEvery(page, u"<td>")), "end");
+    EXPECT_EQ(U8(sx::RemoveAllOccurrences(page, u"<td>")), "end");
 }
 
 } // namespace

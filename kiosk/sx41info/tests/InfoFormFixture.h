@@ -14,7 +14,6 @@
 #include "catalogue/KeywordIndex.h"
 #include "catalogue/RecordFiles.h"
 #include "common/DailyLog.h"
-#include "common/GlobalState.h"
 #include "common/MenuIdentity.h"
 #include "common/ProgramStart.h"
 #include "common/RunningMenuRegister.h"
@@ -22,7 +21,6 @@
 #include "kiosk/KioskReaders.h"
 #include "platform/Encoding.h"
 #include "platform/Process.h"
-#include "platform/testing/TempTree.h"
 #include "vcl/Vcl.h"
 #include "common/forms/testing/ProgramFormTest.h"
 
