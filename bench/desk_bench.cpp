@@ -30,11 +30,13 @@
 #include "desk/LendingHistories.h"
 #include "desk/LendingRecount.h"
 #include "desk/ReturnCalendar.h"
-#include "desk/UserFiles.h"
+#include "users/UserFiles.h"
 #include "desk/UserLookup.h"
 #include "desk/tools/LendingTree.h"
 #include "platform/Paths.h"
 #include "platform/testing/TempTree.h"
+
+using namespace sx::users;
 
 namespace {
 

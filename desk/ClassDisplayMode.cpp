@@ -3,10 +3,12 @@
 #include "common/GlobalState.h"
 #include "common/LockFiles.h"
 #include "common/UiHooks.h"
-#include "desk/UserFiles.h"
+#include "users/UserFiles.h"
 #include "platform/Encoding.h"
 #include "platform/FileIO.h"
 #include "platform/StringList.h"
+
+using namespace sx::users;
 
 namespace sx::desk {
 

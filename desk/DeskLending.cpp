@@ -16,19 +16,4 @@ void PrepareDeskLending()
     DeskLending().files = PrepareLendingFolders();
 }
 
-bool IsUserNumber(UnicodeStringView text)
-{
-    return text.size() == 10 && plat::IsAsciiDigits(text);
-}
-
-char16_t UserFolderLetter(int kind)
-{
-    switch (kind) {
-    case 1: return u'S';
-    case 2: return u'T';
-    case 3: return u'E';
-    default: return 0;
-    }
-}
-
 } // namespace sx::desk

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include "common/TodayDates.h"
 #include "platform/UnicodeString.h"
+#include "users/UserFiles.h"
 
 namespace sx::desk {
 
@@ -47,10 +48,8 @@ DeskLendingState& DeskLending();
 // year's lending files (Today() must be set).
 void PrepareDeskLending();
 
-// A user number as the lending files take it: exactly ten ASCII digits (kind,
-// school, year, serial). Nothing else ever becomes part of a path.
-bool IsUserNumber(UnicodeStringView text);
-// The folder letter of a user kind: S pupils (1), T staff (2), E general users (3); 0 otherwise.
-char16_t UserFolderLetter(int kind);
+// The user files are the register's; the desk reads and writes them through it.
+using sx::users::IsUserNumber;
+using sx::users::UserFolderLetter;
 
 } // namespace sx::desk

@@ -7,10 +7,12 @@
 #include "desk/DeskLending.h"
 #include "desk/LendingCounters.h"
 #include "desk/LendingHistories.h"
-#include "desk/UserFiles.h"
+#include "users/UserFiles.h"
 #include "platform/ByteOrder.h"
 #include "platform/Clock.h"
 #include "platform/FileIO.h"
+
+using namespace sx::users;
 
 namespace sx::desk {
 namespace {

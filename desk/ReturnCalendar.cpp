@@ -6,10 +6,12 @@
 #include "common/GlobalState.h"
 #include "common/LendingRules.h"
 #include "common/MenuIdentity.h"
-#include "desk/UserFiles.h"
+#include "users/UserFiles.h"
 #include "platform/ByteOrder.h"
 #include "platform/Clock.h"
 #include "platform/FileIO.h"
+
+using namespace sx::users;
 
 namespace sx::desk {
 namespace {

@@ -10,8 +10,10 @@
 #include "common/UiHooks.h"
 #include "desk/ClassDisplayMode.h"
 #include "desk/DeskLending.h"
-#include "desk/UserFiles.h"
+#include "users/UserFiles.h"
 #include "platform/FileIO.h"
+
+using namespace sx::users;
 
 namespace sx::desk {
 namespace {

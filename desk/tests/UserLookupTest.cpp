@@ -6,9 +6,11 @@
 #include "common/SchoolSettings.h"
 #include "desk/ClassDisplayMode.h"
 #include "desk/LendingCounters.h"
-#include "desk/UserFiles.h"
+#include "users/UserFiles.h"
 #include "desk/tests/LendingFixture.h"
 #include "platform/FileIO.h"
+
+using namespace sx::users;
 
 namespace {
 

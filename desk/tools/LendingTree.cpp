@@ -12,7 +12,7 @@
 #include "common/SystemSettings.h"
 #include "common/TerminalSettings.h"
 #include "common/TodayDates.h"
-#include "desk/UserFiles.h"
+#include "users/UserFiles.h"
 #include "platform/ByteOrder.h"
 #include "platform/Clock.h"
 #include "platform/FileIO.h"
@@ -21,6 +21,8 @@
 #include "settings/SchoolSettingsStore.h"
 #include "settings/SystemSettingsStore.h"
 #include "settings/TerminalSettingsStore.h"
+
+using namespace sx::users;
 
 namespace sx::desk {
 namespace {

@@ -1,16 +1,31 @@
-#include "desk/UserFiles.h"
+#include "users/UserFiles.h"
 
 #include <gtest/gtest.h>
 
-#include "desk/tests/LendingFixture.h"
+#include "common/MenuIdentity.h"
+#include "common/TerminalSettings.h"
+#include "common/TodayDates.h"
+#include "common/testing/ProgramFixture.h"
+#include "platform/Clock.h"
 #include "platform/Encoding.h"
 
 namespace {
 
-using namespace sx::desk;
+using namespace sx;
+using namespace sx::users;
 
-class UserFilesTest : public fixture::LendingFixture {
+class UserFilesTest : public sx::testing::ProgramFixture {
 protected:
+    UserFilesTest()
+    {
+        UseIdentity(MakeIdentity(u"sx41kuser", 51, u"2019/06/27", u"簡単利用者登録"));
+        plat::SetFixedNow(plat::testing::MakeDateTime(2026, 4, 10));
+        TerminalEnv().terminalNumber = 1;
+        SetTodayDates(3);
+    }
+
+    static std::string Cp932(UnicodeStringView text) { return plat::Utf16ToCp932(text); }
+
     void WriteUser(UnicodeStringView folder, UnicodeStringView number, UnicodeStringView text) const
     {
         tree.WriteCp932(UnicodeString(kUserRoot) + u"\\" + UnicodeString(folder) + u"\\" + UnicodeString(number), text);

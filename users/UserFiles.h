@@ -13,7 +13,13 @@
 #include "platform/StringList.h"
 #include "platform/UnicodeString.h"
 
-namespace sx::desk {
+namespace sx::users {
+
+// A user number as the user files take it: exactly ten ASCII digits (kind,
+// school, year, serial). Nothing else ever becomes part of a path.
+bool IsUserNumber(UnicodeStringView text);
+// The folder letter of a user kind: S pupils (1), T staff (2), E general users (3); 0 otherwise.
+char16_t UserFolderLetter(int kind);
 
 inline constexpr const char16_t* kUserRoot = u"\\SHELVXGYO\\KASIDASI";
 
@@ -115,4 +121,4 @@ int WriteUserFile(int kind, UnicodeStringView userNumber, const std::vector<Unic
 // The merge itself on a file's bytes ("" for a new file).
 std::string MergeUserFileBytes(std::string_view existing, const std::vector<UnicodeString>& lines);
 
-} // namespace sx::desk
+} // namespace sx::users

@@ -1,4 +1,4 @@
-#include "desk/UserFiles.h"
+#include "users/UserFiles.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -8,11 +8,25 @@
 #include "common/LockFiles.h"
 #include "common/SharedFileLock.h"
 #include "common/TerminalSettings.h"
-#include "desk/DeskLending.h"
 #include "platform/Encoding.h"
 #include "platform/FileIO.h"
 
-namespace sx::desk {
+namespace sx::users {
+
+bool IsUserNumber(UnicodeStringView text)
+{
+    return text.size() == 10 && plat::IsAsciiDigits(text);
+}
+
+char16_t UserFolderLetter(int kind)
+{
+    switch (kind) {
+    case 1: return u'S';
+    case 2: return u'T';
+    case 3: return u'E';
+    default: return 0;
+    }
+}
 namespace {
 
 UnicodeString JoinFields(const std::vector<UnicodeString>& fields)
@@ -377,4 +391,4 @@ int WriteUserFile(int kind, UnicodeStringView userNumber, const std::vector<Unic
                                                                                 : kUserFileNotWritten;
 }
 
-} // namespace sx::desk
+} // namespace sx::users
