@@ -137,12 +137,24 @@ int PositionOf(UnicodeStringView text, UnicodeStringView part)
 
 int FullRecordClassGroup(UnicodeStringView classText)
 {
+    return ClassGroupOf(classText, ClassGroupRule::FullRecord);
+}
+
+int ClassGroupOf(UnicodeStringView classText, ClassGroupRule rule)
+{
     if (classText.empty())
         return 10;
     switch (classText[0]) {
     case u'E':
     case u'C': return 7;
-    case u'K': return 10;
+    case u'K':
+        if (rule == ClassGroupRule::FullRecord)
+            return 10;
+        if (classText.size() >= 2) {
+            const UnicodeString asNumber = u"0" + UnicodeString(classText.substr(1));
+            return plat::LeadingInt(asNumber) / 100;
+        }
+        return 0;
     default: return StartsWithDigit(classText) ? plat::LeadingInt(classText) / 100 : 0;
     }
 }

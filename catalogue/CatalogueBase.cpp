@@ -123,4 +123,39 @@ int UpdateCatalogueBase(int n, CatalogueFields& window)
     return result == RecordResult::Done ? 0 : -2;
 }
 
+int RaiseCatalogueBase(int n, CatalogueBase& remembered)
+{
+    if (!IsAccessionNumber(n))
+        return -4;
+    const std::int32_t k = RecordFileNumber(n);
+    if (!plat::FileExists(kCatalogueBasePath)) {
+        CatalogueBase first = remembered;
+        first.registeredCount = 1;
+        first.highestAccessionNumber = n;
+        first.highestFileNumber = std::max(k, remembered.highestFileNumber);
+        const int err = plat::CreateExclusive(kCatalogueBasePath, EncodeCatalogueBase(first));
+        if (err == 0) {
+            remembered = first;
+            return 0;
+        }
+        if (!plat::FileExists(kCatalogueBasePath))
+            return -1;
+    }
+    CatalogueBase raised;
+    const RecordResult result = CatalogueBaseFile().Update(1, [&](std::string& bytes) {
+        raised = remembered;
+        DecodeCatalogueBase(bytes, raised);
+        raised.highestAccessionNumber = std::max(raised.highestAccessionNumber, n);
+        raised.highestFileNumber = std::max(raised.highestFileNumber, k);
+        bytes = EncodeCatalogueBase(raised);
+        return true;
+    });
+    if (result == RecordResult::LockRefused)
+        return -3;
+    if (result != RecordResult::Done)
+        return -2;
+    remembered = raised;
+    return 0;
+}
+
 } // namespace sx

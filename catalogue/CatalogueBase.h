@@ -41,4 +41,18 @@ int ReadCatalogueBase(CatalogueFields& window);
 // lock was not obtained (nothing written); -4 n is outside 1..999999 (nothing done).
 int UpdateCatalogueBase(int n, CatalogueFields& window);
 
+// The desk's variant for a book it registers on the spot: the count is left
+// as stored (1 when the record is created); the highest accession number and
+// file number are raised to n and its file number, never lowered. Under
+// "ebase" (lock modes 2 and 3) the stored record is read, raised and written
+// in place, so a higher number another terminal wrote stays; a record that
+// cannot be read is not written over. A missing record is created by
+// exclusive create with count 1, n and the larger of n's file number and
+// remembered.highestFileNumber; one another PC created meanwhile is raised
+// instead. `remembered` (what the program read at start) gets the record
+// written. 0 done; -1 a missing record was not created; -2 the record cannot
+// be read or written (nothing changed); -3 the lock was not obtained; -4 n
+// is outside 1..999999.
+int RaiseCatalogueBase(int n, CatalogueBase& remembered);
+
 } // namespace sx

@@ -89,6 +89,15 @@ int AppendNewArrival(std::int32_t n, std::int16_t mainClass, std::int16_t shelfC
     return -1;
 }
 
+int AppendNewArrival(const NewArrivalRecord& record, UnicodeStringView logPlace, UnicodeStringView logKind,
+                     UnicodeStringView logDetail)
+{
+    if (NewArrivalsFile().Append(EncodeNewArrivalRecord(record)) == RecordResult::Done)
+        return 0;
+    WriteLogLine(6, logPlace, logKind, u"新着記録失敗", logDetail);
+    return -1;
+}
+
 int RecheckMarks(int incomplete, UnicodeStringView specialNote)
 {
     auto has = [&](UnicodeStringView marker) { return specialNote.find(marker) != UnicodeStringView::npos; };

@@ -37,6 +37,10 @@ bool DecodeNewArrivalRecord(std::string_view bytes, NewArrivalRecord& record);
 // writes nothing and is logged. 0 appended, -1 not.
 int AppendNewArrival(std::int32_t n, std::int16_t mainClass, std::int16_t shelfCode, std::int16_t materialKindCode,
                      std::int16_t publicationYear, std::int16_t acceptanceYear);
+// The same for a record filled by the caller, whose failure is logged with
+// the caller's place, kind and detail (level 6, text "新着記録失敗").
+int AppendNewArrival(const NewArrivalRecord& record, UnicodeStringView logPlace, UnicodeStringView logKind,
+                     UnicodeStringView logDetail);
 
 // Digits of the re-check line's two number fields.
 enum RecheckMissing : int {

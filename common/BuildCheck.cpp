@@ -142,6 +142,11 @@ ManualNames ManualNames::EasySettings()
     return {u"sx41kkset.pdf", u"ShelvixV41・簡単環境設定.pdf"};
 }
 
+ManualNames ManualNames::UserRegister()
+{
+    return {u"sx41user.pdf", u"ShelvixV41・利用者管理（通常・簡単）.pdf"};
+}
+
 void OpenManual(const ManualNames& names, const SystemSettings& settings)
 {
     if (settings.localManual)

@@ -86,6 +86,7 @@ struct ManualNames {
     UnicodeString localFile; // "ShelvixV41・カウンター（通常・簡単）.pdf"
     static ManualNames Desk();
     static ManualNames EasySettings();
+    static ManualNames UserRegister();
 };
 // "このメニューのマニュアルを参照": the local PDF when the system settings say
 // the manuals are installed (key 10), else the web copy in the browser.

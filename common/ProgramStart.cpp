@@ -107,6 +107,10 @@ void CommonStartUp(const StartParams& params, const StartUpOptions& options)
     ReadLogEnv(menu);
 
     st.terminalResult = options.readTerminalSettings ? options.readTerminalSettings() : ReadTerminalEnv();
+    if (st.terminalResult < 0 && options.endWhenTerminalMissing) {
+        WriteLogLine(6, u"101", u"605", u"端末設定ファイル不在エラー", options.terminalMissingDetail);
+        return;
+    }
     if (st.terminalResult < 0)
         WriteLogLine(6, u"101", u"605", u"端末設定ファイル不在エラー", plat::IntToStr(st.terminalResult));
     if (options.afterTerminalSettings)

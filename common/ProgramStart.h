@@ -46,6 +46,11 @@ struct StartUpOptions {
     std::function<int()> readTerminalSettings;
     // A program's own step between the terminal settings and the register.
     std::function<void()> afterTerminalSettings;
+    // A missing terminal file ends the start-up (the user register): the 605
+    // line carries `terminalMissingDetail` and nothing is registered; the
+    // caller sees CurrentStart().terminalResult < 0 and ends.
+    bool endWhenTerminalMissing = false;
+    UnicodeString terminalMissingDetail;
 };
 // Steps 5 to 9: data root, log settings, terminal settings (log 605 when
 // missing), the lock mode, register, start line. The program reads its own

@@ -57,7 +57,7 @@ void WindowPlacement::Load(const WindowRect& current)
     m_stored.height = (height < 100 || height > m_screen.height) ? m_design.height : height;
     m_stored.left = (left < 0 || left > m_screen.WidthLess50()) ? current.left : left;
     m_stored.top = (top < 0 || top > m_screen.HeightLess50()) ? current.top : top;
-    m_restore = true;
+    Restore() = true;
     SetMarks(true);
 }
 
@@ -65,7 +65,7 @@ bool WindowPlacement::Activated(WindowRect& window)
 {
     const bool first = !m_activatedOnce;
     m_activatedOnce = true;
-    if (!m_restore)
+    if (!Restore())
         return false;
     if (m_variant.applyAt == PlacementVariant::ApplyAt::FirstActivation && !first)
         return false;
@@ -116,7 +116,7 @@ int WindowPlacement::Save(const WindowRect& window, int force)
 int WindowPlacement::KeepAtExit(const WindowRect& window)
 {
     const int err = Save(window, 1);
-    m_restore = true;
+    Restore() = true;
     SetMarks(true);
     return err;
 }
@@ -126,7 +126,7 @@ void WindowPlacement::BackToOriginal(WindowRect& window)
     for (const UnicodeString& name : m_programFiles)
         plat::DeleteFile(PlacementFilePath(name));
     m_stored = m_initial;
-    m_restore = false;
+    Restore() = false;
     SetMarks(false);
     Apply(window);
 }

@@ -40,10 +40,15 @@ struct PlacementVariant {
     enum class ApplyAt { FirstActivation, EveryActivation };
     ApplyAt applyAt = ApplyAt::FirstActivation;
     bool marksOriginal = false;
+    // One restore switch for all windows of a program (the user register):
+    // any window's accepted file or "終了時の状態を保存" turns it on for every
+    // window, "オリジナルに戻す" off. Null: each window keeps its own.
+    bool* sharedSwitch = nullptr;
 
     static PlacementVariant MainWindow() { return {}; }
     static PlacementVariant Dialog() { return {ApplyAt::EveryActivation, false}; }
     static PlacementVariant EasySettings() { return {ApplyAt::FirstActivation, true}; }
+    static PlacementVariant Shared(ApplyAt applyAt, bool* sharedSwitch) { return {applyAt, false, sharedSwitch}; }
 };
 
 class WindowPlacement {
@@ -74,7 +79,7 @@ public:
     // "オリジナルに戻す": delete the program's files, back to the first state, apply.
     void BackToOriginal(WindowRect& window);
 
-    bool RestoreFlag() const { return m_restore; }
+    bool RestoreFlag() const { return m_variant.sharedSwitch ? *m_variant.sharedSwitch : m_restore; }
     bool KeepChecked() const { return m_keepChecked; }         // "終了時の状態を保存"
     bool OriginalChecked() const { return m_originalChecked; } // "オリジナルに戻す" (easy settings)
     const WindowRect& Stored() const { return m_stored; }
@@ -83,6 +88,7 @@ public:
 
 private:
     void SetMarks(bool keep);
+    bool& Restore() { return m_variant.sharedSwitch ? *m_variant.sharedSwitch : m_restore; }
 
     UnicodeString m_fileName;
     WindowRect m_design;

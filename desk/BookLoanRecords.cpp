@@ -45,11 +45,13 @@ int LoanStateOf(const BookLoanRecord& r)
     return kAvailable;
 }
 
-FixedRecordFile BookLoanFile()
+namespace {
+
+FixedRecordFile BookLoanFileAt(UnicodeStringView pathPrefix)
 {
     FixedRecordFormat f;
     f.recordBytes = kBookLoanRecordBytes;
-    f.pathPrefix = DeskLending().files.bookLoanPrefix;
+    f.pathPrefix = UnicodeString(pathPrefix);
     f.lockPrefix = kBookLoanLockPrefix;
     f.locking = RecordLocking::ModeThree;
     // A zero record means "not lent": the records past a short file's end
@@ -58,15 +60,27 @@ FixedRecordFile BookLoanFile()
     return FixedRecordFile(std::move(f));
 }
 
+} // namespace
+
+FixedRecordFile BookLoanFile()
+{
+    return BookLoanFileAt(DeskLending().files.bookLoanPrefix);
+}
+
 int ReadBookLendingRecord(int n, LoanValues& values)
+{
+    return ReadBookLendingRecord(n, values, DeskLending().files.bookLoanPrefix);
+}
+
+int ReadBookLendingRecord(int n, LoanValues& values, UnicodeStringView pathPrefix)
 {
     values.borrowerText.clear();
     values.reservationMark = 0;
     values.userKind = 0;
-    if (DeskLending().files.bookLoanPrefix.empty())
+    if (pathPrefix.empty())
         return -1;
     std::string bytes;
-    switch (BookLoanFile().Read(n, bytes)) {
+    switch (BookLoanFileAt(pathPrefix).Read(n, bytes)) {
     case RecordResult::Done: break;
     case RecordResult::NoFile:
     case RecordResult::BadNumber: return -1;

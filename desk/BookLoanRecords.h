@@ -62,6 +62,11 @@ struct LoanValues {
 // The loan state 0 to 3; -1 no record file (or no number); -2 it cannot be
 // opened; -3 the record cannot be read whole.
 int ReadBookLendingRecord(int n, LoanValues& values);
+// The same from the record files under `pathPrefix`, for a reader that
+// prepared none of the desk's folders (the kiosk).
+int ReadBookLendingRecord(int n, LoanValues& values, UnicodeStringView pathPrefix);
+// "\SHELVXGYO\KASIKIROKU41\Kbook_": where the desk's start puts the record files.
+inline constexpr const char16_t* kBookLoanPathPrefix = u"\\SHELVXGYO\\KASIKIROKU41\\Kbook_";
 
 enum : int {
     kLoanRecordWritten = 0,

@@ -27,6 +27,11 @@ int ParseNdlBookPage();
 
 // The first "," becomes "，", the next "；", and the blanks go.
 UnicodeString NormalizeAuthorHeading(UnicodeStringView text);
+// The cataloguing program's name of the same rule.
+inline UnicodeString SplitNdlListField(UnicodeStringView text)
+{
+    return NormalizeAuthorHeading(text);
+}
 
 // A title of the form "A : B": Title becomes A and B comes back; without the
 // separator an empty text comes back and Title is left alone.

@@ -1,5 +1,6 @@
 #include "desk/ReturnCalendar.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "common/FixedRecordFile.h"
@@ -178,6 +179,19 @@ void ComputeDueDates()
         for (int kind = 1; kind <= 3; ++kind)
             state.dueDates[static_cast<std::size_t>(kind)] = NextOpenDay(end / 10000, end / 100 % 100, end % 100);
     }
+}
+
+DueDate DueDateAfter(int days, bool followSpecialPeriod)
+{
+    const LendingRules& rules = LendingRulesEnv();
+    if (followSpecialPeriod && rules.specialPeriodToday != NoSpecialPeriod) {
+        const int end = rules.specialPeriodEnd;
+        return NextOpenDay(end / 10000, end / 100 % 100, end % 100);
+    }
+    const TodayValues& today = Today();
+    const plat::DateTime start =
+        plat::FromDayNumber(plat::DayNumber(today.year, today.month, today.day) + std::max(0, days));
+    return NextOpenDay(start.year, start.month, start.day);
 }
 
 DueDateLabels ShowDueDate(int kind)

@@ -54,6 +54,11 @@ ReturnCalendarYear& DisplayCalendar();
 // or a year could not be loaded (the date reached is returned).
 DueDate NextOpenDay(int year, int month, int day);
 
+// The due date of a loan of `days` calendar days from Today() (a negative
+// period counts as 0), or from the end of the special period in force when
+// `followSpecialPeriod`, moved to the first open day: the kiosk's one kind.
+DueDate DueDateAfter(int days, bool followSpecialPeriod);
+
 // The due dates of the four kinds from Today() and the lending rules; a
 // special period in force moves those of pupils, staff and general users to
 // the first open day from its end. Also sets the calendar caption.

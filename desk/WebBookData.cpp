@@ -28,7 +28,11 @@ void ResetWebFields()
 
 int SummaryRepeatsContents()
 {
-    const WebBookData& data = WebData();
+    return SummaryRepeatsContents(WebData());
+}
+
+int SummaryRepeatsContents(const WebBookData& data)
+{
     if (data.TableOfContents.empty() || data.Summary.empty())
         return 0;
     if (data.TableOfContents.size() == data.Summary.size())

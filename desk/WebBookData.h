@@ -52,6 +52,15 @@ struct WebBookData {
     UnicodeString NdcText;
     UnicodeString AltTitle;
 
+    // Kept by the cataloguing program's look-up; the desk leaves them empty.
+    UnicodeString SeriesReading;
+    UnicodeString AuthorRole2, AuthorRole3, AuthorRole4; // joined to the authors behind ":"
+    UnicodeString Subject, SubjectReading;               // the subjects joined for the screen
+    UnicodeString PublisherReading;
+    UnicodeString Jan;
+    UnicodeString SpecialNote; // "近刊図書" for a record still in preparation
+    int Forthcoming = 0;       // 1 for such a record
+
     bool operator==(const WebBookData&) const = default;
 };
 
@@ -80,6 +89,12 @@ void ResetWebFields();
 // length, or the contents' first ten characters found in the summary within
 // its first nine positions; else 0 (also when either is empty).
 int SummaryRepeatsContents();
+int SummaryRepeatsContents(const WebBookData& data);
+// The cataloguing program's name of the same rule.
+inline int ContentsRepeatIncludedWorks()
+{
+    return SummaryRepeatsContents();
+}
 
 // The subjects joined for the catalogue record: split at "--" and ",", empty
 // parts dropped, adjacent repeats removed, each followed by "／". Refills

@@ -202,8 +202,9 @@ int FillHitRow(int source, UnicodeStringView text, HitRow& row)
     bool titleRead = false;
     for (const RecordField& f : fields) {
         const UnicodeString value = ReplaceCommasWithSlashes(f.value);
+        // An empty field (a series never entered) says nothing of the others.
         if (value.empty())
-            break;
+            continue;
         if (!full) {
             if (f.tag == u'u') {
                 row.acceptanceDate = value;

@@ -29,6 +29,20 @@ void SplitTwoDigitFlag(int value, bool& first, bool& second)
     second = value == 11 || value == 1;
 }
 
+void SplitTwoDigitFlag(int value, bool& first, bool& second, bool otherGivesBoth)
+{
+    SplitTwoDigitFlag(value, first, second);
+    if (otherGivesBoth && value != 0 && value != 1 && value != 10 && value != 11)
+        first = second = true;
+}
+
+plat::TStringList CatalogTerminalDefaultLines(CatalogTerminalVariant variant)
+{
+    if (variant == CatalogTerminalVariant::SettingsStore)
+        return CatalogTerminalDefaultLines();
+    return Lines({u"1,1", u"2,1", u"3,0", u"4,1", u"5,1", u"6,1", u"7,0", u"8,11", u"9,3", u"10,2", u"11,1"});
+}
+
 plat::TStringList CatalogTerminalDefaultLines()
 {
     return Lines({u"1,1", u"2,1", u"3,0", u"4,1", u"5,0", u"6,1", u"7,0", u"8,1", u"9,3", u"10,1", u"11,0"});

@@ -15,9 +15,16 @@ inline constexpr const char16_t* kSearchTerminalPath = u"C:\\SX41LENV\\wtanmatu_
 int TwoDigitFlag(bool first, bool second);
 // Any value other than 0, 1, 10 or 11 gives neither.
 void SplitTwoDigitFlag(int value, bool& first, bool& second);
+// The same; any other value gives both when `otherGivesBoth` (the cataloguing
+// program checks both boxes first and unchecks only for 0, 1 and 10).
+void SplitTwoDigitFlag(int value, bool& first, bool& second, bool otherGivesBoth);
 
 // The default lines a missing file gets, in key order.
 plat::TStringList CatalogTerminalDefaultLines();
+// Whose defaults a missing cataloguing file gets: the settings store's, or
+// the cataloguing program's own (it creates the file when it finds none).
+enum class CatalogTerminalVariant { SettingsStore, CataloguingProgram };
+plat::TStringList CatalogTerminalDefaultLines(CatalogTerminalVariant variant);
 plat::TStringList SearchTerminalDefaultLines();
 
 } // namespace sx

@@ -385,6 +385,8 @@ int WriteUserFile(int kind, UnicodeStringView userNumber, const std::vector<Unic
     const int readErr = plat::ReadWholeFile(path, existing, plat::kSettingsFileBound);
     if (readErr != 0 && readErr != ENOENT)
         return kUserFileKeptUnreadable;
+    if (how == UserFileWrite::NewOnly && readErr == 0)
+        return kUserFileExists;
     if (readErr == ENOENT || how == UserFileWrite::ReplaceWhole)
         existing.clear();
     return plat::WriteWholeFile(path, MergeUserFileBytes(existing, lines)) == 0 ? kUserFileWritten

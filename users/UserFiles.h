@@ -101,12 +101,14 @@ enum : int {
     kUserFileBadKind = -2,
     kUserFileKeptUnreadable = -3, // the file exists but cannot be read: nothing written over it
     kUserFileNotWritten = -4,     // the rewrite failed (the old file stays)
+    kUserFileExists = -5,         // NewOnly: a file of the number is already there, untouched
     kUserFileLockRefused = -999,
 };
 
 enum class UserFileWrite {
     Merge,        // the given lines replace the lines of their keys; every other line stays
     ReplaceWhole, // the file gets the given lines only (registration from a file, when allowed to overwrite)
+    NewOnly,      // a new user: refused with kUserFileExists when the file exists (checked under the lock)
 };
 
 // Writes a user's file under the lock named by the user number when

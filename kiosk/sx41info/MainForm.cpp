@@ -1,6 +1,7 @@
 #include "MainForm.h"
 
 #include "EnvDialog.h"
+#include "ItiranDialog.h"
 #include "MypageDialog.h"
 #include "SyousaiDialog.h"
 #include "common/BuildCheck.h"
@@ -11,7 +12,10 @@
 #include "common/SystemSettings.h"
 #include "common/TodayDates.h"
 #include "common/UiHooks.h"
+#include "kiosk/HitListRows.h"
+#include "kiosk/KioskLending.h"
 #include "kiosk/OnScreenKeys.h"
+#include "platform/FileIO.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
 #include "vcl/Vcl.h"
@@ -99,8 +103,10 @@ void TMainForm::BuildSearchPage()
     Lterm = MakeLabel(Ptop, u"Lterm", u"", 1000, 0, 24, 24);
     Lterm->OnDblClick = [this](vcl::TObject* s) { LtermDblClick(s); };
 
-    Lken01 = MakeLabel(Ptop, u"Lken01", u"マウスでカナをえらびましょう。", 24, 24, 600, 28);
-    Lken01->Font().SetHeight(-22);
+    // Two lines: the junior instruction is longer than the design text.
+    Lken01 = MakeLabel(Ptop, u"Lken01", u"マウスでカナをえらびましょう。", 24, 6, 700, 54);
+    Lken01->SetWordWrap(true);
+    Lken01->Font().SetHeight(-20);
     Lken02 = MakeLabel(Ptop, u"Lken02", u"ことば：", 24, 70, 120, 28);
     Lken03 = MakeLabel(Ptop, u"Lken03", u"追加キーワード１：", 24, 112, 150, 24);
     Lken04 = MakeLabel(Ptop, u"Lken04", u"追加キーワード２：", 24, 146, 150, 24);
@@ -154,6 +160,9 @@ void TMainForm::BuildSearchPage()
     BBitiran2 = MakeButton(Ptop, u"BBitiran2", u"一覧を表示", 744, 624, 264, 44);
 
     BBitiran = MakeButton(Ptop, u"BBitiran", u"一覧", 744, 24, 126, 48);
+    BBitiran->OnClick = [this](vcl::TObject* s) { BBitiran2Click(s); };
+    BBitiran2->OnClick = BBitiran->OnClick;
+    LBdata->OnClick = [this](vcl::TObject* s) { LBdataClick(s); };
     BBnew = MakeButton(Ptop, u"BBnew", u"新着図書", 882, 24, 126, 48);
     BBnew->OnClick = [this](vcl::TObject* s) { BBnewClick(s); };
     BBkasi = MakeButton(Ptop, u"BBkasi", u"貸出", 744, 80, 126, 48);
@@ -241,12 +250,68 @@ void TMainForm::BuildNewBooksPage()
     Pnew = Make<vcl::TPanel>(this, u"Pnew", 0, 0, 1024, 696);
     Pnew->SetCaption(u"");
     Pnew->SetVisible(false);
-    const char16_t* names[] = {u"BB00", u"BB01", u"BB02", u"BB03", u"BB04",
-                               u"BB05", u"BB06", u"BB07", u"BB08", u"BB09"};
-    const char16_t* captions[] = {u"総記", u"哲学", u"歴史", u"社会科学", u"自然科学",
-                                  u"技術", u"産業", u"芸術", u"言語",     u"文学"};
-    for (int i = 0; i < 10; ++i)
-        classButtons.push_back(MakeButton(Pnew, names[i], captions[i], 24 + (i % 5) * 140, 24 + (i / 5) * 60, 130, 50));
+    Lnewtitle = MakeLabel(Pnew, u"Lnewtitle", u"◇新着図書案内◇", 24, 24, 500, 40);
+    Lnewtitle->Font().SetHeight(-28);
+    Lnewtitle->Font().SetStyle(vcl::TFontStyles{vcl::fsBold});
+    static const char16_t* const names[] = {u"BB00", u"BB01", u"BB02", u"BB03", u"BB04",
+                                            u"BB05", u"BB06", u"BB07", u"BB08", u"BB09"};
+    static const char16_t* const captions[] = {u"総記(000)", u"哲学(100)", u"歴史(200)", u"社会(300)", u"自然(400)",
+                                               u"技術(500)", u"産業(600)", u"芸術(700)", u"言語(800)", u"文学(900)"};
+    static const char16_t* const hints[] = {
+        u"しんぶん（新聞）・ひゃっかじてん（百科事典）　　など",
+        u"てつがく（哲学）・しんりがく（心理学）・どうとく・しゅうきょう（宗教）　など",
+        u"れきし（歴史）・でんき（伝記）・ちり（地理）　など",
+        u"せいじ（政治）・ほうりつ（法律）・きょういく（教育）　など",
+        u"すうがく（数学）・しぜん（自然科学）・いがく（医学）　など",
+        u"こうがく（工学）・こうぎょう（工業）・かてい（家庭）　など",
+        u"のうぎょう（農業）・しょうぎょう（商業）　など",
+        u"えほん（絵本）・びじゅつ（美術）・おんがく（音楽）・スポーツ・げいのう（芸能）・ごらく（娯楽）　など",
+        u"いろいろな国のことが（各国の言語）",
+        u"しょうせつ（章節）・ものがたり（物語）・し（詩）・うた（歌）　など",
+    };
+    const auto count = [this](vcl::TWinControl* parent, int index, int left, int top, const char16_t* design) {
+        const UnicodeString n = plat::IntToStrZ(index, 2);
+        vcl::TLabel* label = MakeLabel(parent, (u"L" + n).c_str(), design, left, top, 90, 28);
+        label->SetAlignment(vcl::taRightJustify);
+        label->Font().SetHeight(-20);
+        countLabels.push_back(label);
+        vcl::TLabel* unit =
+            MakeLabel(parent, (u"Lsatu" + plat::IntToStr(index)).c_str(), u"冊", left + 94, top + 2, 40, 28);
+        unit->Font().SetHeight(-18);
+        unitLabels.push_back(unit);
+    };
+    const auto bind = [this](vcl::TBitBtn* b) { b->OnClick = [this](vcl::TObject* s) { BB00Click(s); }; };
+    for (int i = 0; i < 10; ++i) {
+        const int left = 24 + (i % 5) * 140, top = 80 + (i / 5) * 120;
+        vcl::TBitBtn* b = MakeButton(Pnew, names[i], captions[i], left, top, 130, 64);
+        b->SetHint(hints[i]);
+        b->SetShowHint(true);
+        bind(b);
+        classButtons.push_back(b);
+        count(Pnew, i, left, top + 70, u"999999");
+    }
+    static const char16_t* const panels[] = {u"Pbetu1", u"Pbetu2", u"Pbetu3", u"Pbetu4"};
+    static const char16_t* const shelves[] = {u"BBt00", u"BBt01", u"BBt02", u"BBt03"};
+    static const char16_t* const shelfDesign[] = {u"別置０", u"別置１", u"別置２", u"別置３"};
+    for (int i = 0; i < 4; ++i) {
+        vcl::TPanel* panel = Make<vcl::TPanel>(Pnew, panels[i], 24 + i * 140, 330, 134, 110);
+        panel->SetCaption(u"");
+        panel->SetBevelOuter(vcl::bvNone);
+        panel->SetVisible(false);
+        shelfPanels.push_back(panel);
+        vcl::TBitBtn* b = MakeButton(panel, shelves[i], shelfDesign[i], 0, 0, 130, 64);
+        b->SetHint(u"この本は、とくべつば本だなにあります。");
+        b->SetShowHint(true);
+        bind(b);
+        shelfButtons.push_back(b);
+        count(panel, 10 + i, 0, 70, u"0");
+    }
+    BBav = MakeButton(Pnew, u"BBav", u"映像資料", 584, 330, 130, 64);
+    BBav->SetHint(u"ビデオ・カセット￥レコード　など");
+    BBav->SetShowHint(true);
+    bind(BBav);
+    count(Pnew, 14, 584, 400, u"0");
+
     BBkensaku1 = MakeButton(Pnew, u"BBkensaku1", u"図書検索", 744, 24, 126, 48);
     BBkensaku1->OnClick = [this](vcl::TObject* s) { BBkensaku1Click(s); };
     BBkasi1 = MakeButton(Pnew, u"BBkasi1", u"貸出", 744, 80, 126, 48);
@@ -275,6 +340,8 @@ void TMainForm::BuildLendingPage()
     Ebarcode = Make<vcl::TEdit>(Pkasi, u"Ebarcode", 24, 150, 300, 32);
     LspinNum = MakeLabel(Pkasi, u"LspinNum", u"0", 340, 150, 60, 28);
     LspinNum->SetVisible(false);
+    Lckasinum = MakeLabel(Pkasi, u"Lckasinum", u"0", 650, 200, 60, 28);
+    Ltkasinum = MakeLabel(Pkasi, u"Ltkasinum", u"0", 650, 234, 60, 28);
     BBkensaku2 = MakeButton(Pkasi, u"BBkensaku2", u"図書検索", 744, 24, 126, 48);
     BBkensaku2->OnClick = [this](vcl::TObject* s) { BBkensaku2Click(s); };
     BBnew2 = MakeButton(Pkasi, u"BBnew2", u"新着図書", 882, 24, 126, 48);
@@ -306,6 +373,9 @@ void TMainForm::BuildHidden()
     Lusername = static_cast<vcl::TLabel*>(hidden(MakeLabel(this, u"Lusername", u"", 0, 0, 10, 10)));
     LtitleN = static_cast<vcl::TLabel*>(hidden(MakeLabel(this, u"LtitleN", u"", 0, 0, 10, 10)));
     Lkasidate = static_cast<vcl::TLabel*>(hidden(MakeLabel(this, u"Lkasidate", u"", 0, 0, 10, 10)));
+    Lnbooknum = static_cast<vcl::TLabel*>(hidden(MakeLabel(this, u"Lnbooknum", u"", 0, 0, 10, 10)));
+    LBsintyaku = static_cast<vcl::TListBox*>(hidden(Make<vcl::TListBox>(this, u"LBsintyaku", 0, 0, 10, 10)));
+    LBkari = static_cast<vcl::TListBox*>(hidden(Make<vcl::TListBox>(this, u"LBkari", 0, 0, 10, 10)));
     SGgamen = Make<vcl::TStringGrid>(this, u"SGgamen", 0, 0, 10, 10);
     SGgamen->SetColCount(2);
     SGgamen->SetRowCount(sx::kiosk::kPageTextRows);
@@ -392,16 +462,29 @@ bool TMainForm::StartUp()
         SGgamen->SetCells(1, row, m_pageTexts.rows[static_cast<std::size_t>(row)][1]);
     }
     m_mypage = m_pageTexts.settings.b5;
+    ReadSpecialShelves();
+    Lnbooknum->SetCaption(plat::IntToStr(ReadNewBooks()));
     m_page = m_pageTexts.settings.b1;
     if (m_mode == sx::kiosk::RunMode::Junior) {
         // Today on the lending page.
         const sx::TodayValues& today = sx::SetTodayDates(3);
         Ltoday->SetCaption(today.dateText + u"(" + today.weekdayLabel + u")");
         Lkasidate->SetCaption(plat::IntToStr(today.today));
-        // The due-date notice repeats the due date (empty until the lending
-        // rules give one).
+        sx::kiosk::ReadBarcodeLayoutEnv(m_barcodeModes);
+        sx::kiosk::ReadKioskLendingRules();
+        sx::kiosk::LoadKioskReturnCalendar(today.year, sx::kiosk::kCurrentYearRecord);
+        sx::kiosk::SelectMonthDayCodes(today.month);
+        sx::kiosk::ComputeDueDate();
+        Lhenday->SetCaption(sx::kiosk::KioskLending().dueText);
+        sx::kiosk::ShownLendingInfo shown{Lckasinum->Caption(), Ltkasinum->Caption()};
+        if (sx::kiosk::ReadLendingInfo(shown)) {
+            Lckasinum->SetCaption(shown.itemsOnLoan);
+            Ltkasinum->SetCaption(shown.loansToday);
+        }
+        // The due-date notice repeats the due date.
         Lhendatemsg->SetCaption(Lhenday->Caption());
     }
+    sx::kiosk::ReadWindowStateFiles(vcl::Screen->Width(), vcl::Screen->Height());
     return true;
 }
 
@@ -433,6 +516,22 @@ void TMainForm::FormActivate(vcl::TObject*)
         Pkasi->SetVisible(true);
         Ebarcode->SetFocus();
     }
+    const sx::kiosk::Placement current{Width(), Height(), Left(), Top()};
+    const sx::kiosk::Placement placed = sx::kiosk::ApplyPlacement(sx::kiosk::kMainWindow, current, !m_activated, m_own,
+                                                                  sx::kiosk::PositionRule::NotNegative);
+    m_activated = true;
+    if (!(placed == current))
+        SetBounds(placed.left, placed.top, placed.width, placed.height);
+}
+
+void TMainForm::SaveWindowPlacement(bool force)
+{
+    const sx::kiosk::WindowStates& states = sx::kiosk::KioskWindowStates();
+    if (states.remember != 1)
+        return;
+    if (!force && !plat::FileExists(sx::kiosk::WindowStatePath(sx::kiosk::kMainWindow)))
+        return;
+    sx::kiosk::WritePlacement(sx::kiosk::kMainWindow, {Width(), Height(), Left(), Top()});
 }
 
 void TMainForm::FormCloseQuery(vcl::TObject*, bool& canClose)
@@ -442,6 +541,8 @@ void TMainForm::FormCloseQuery(vcl::TObject*, bool& canClose)
         return;
     m_closed = true;
     FreeKeys();
+    if (sx::kiosk::KioskWindowStates().restore)
+        SaveWindowPlacement(true);
     sx::WriteLogLine(0, u"107", u"003", u"メニュー終了", u"ー");
     sx::RegisterRunningMenu(m_settings.terminalNumber, m_menu, sx::RegisterRemove);
 }
@@ -784,4 +885,118 @@ void TMainForm::BimemodeClick(vcl::TObject*)
 {
     Ekey1->SetImeMode(Ekey1->ImeMode() == vcl::imHira ? vcl::imKata : vcl::imHira);
     Ekey1->SetFocus();
+}
+
+// ---- the new-books page and the hit list ---------------------------------
+
+int TMainForm::ReadSpecialShelves()
+{
+    sx::kiosk::SpecialShelfNames names;
+    if (sx::kiosk::ReadSpecialShelves(names) != 0)
+        return -1;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (names[i].empty())
+            continue;
+        shelfButtons[i]->SetCaption(names[i]);
+        shelfPanels[i]->SetVisible(true);
+    }
+    return 0;
+}
+
+int TMainForm::ReadNewBooks()
+{
+    bool read = false;
+    const int entries = sx::kiosk::ReadNewBooksFile(m_newBooks, &read);
+    if (!read)
+        return 0;
+    plat::TStringList lines;
+    for (const UnicodeString& line : m_newBooks.lines)
+        lines.Add(line);
+    LBsintyaku->Items().Assign(lines);
+    for (std::size_t k = 0; k < countLabels.size(); ++k) {
+        countLabels[k]->SetCaption(plat::IntToStr(m_newBooks.counts[k]));
+        countLabels[k]->SetTag(m_newBooks.counts[k]);
+    }
+    return entries;
+}
+
+void TMainForm::BB00Click(vcl::TObject* sender)
+{
+    int counter = -1;
+    for (std::size_t i = 0; i < classButtons.size(); ++i)
+        if (sender == classButtons[i])
+            counter = static_cast<int>(i);
+    for (std::size_t i = 0; i < shelfButtons.size(); ++i)
+        if (sender == shelfButtons[i])
+            counter = 10 + static_cast<int>(i);
+    if (sender == BBav)
+        counter = 14;
+    if (counter < 0 || !ItiranDialog)
+        return;
+    vcl::Screen->SetCursor(vcl::crHourGlass);
+    m_idle = 0;
+    const UnicodeString caption = static_cast<vcl::TBitBtn*>(sender)->Caption();
+    LBkari->Items().Clear();
+    if (countLabels[static_cast<std::size_t>(counter)]->Tag() == 0) {
+        ItiranDialog->FillRows(u"", {});
+        ItiranDialog->Lhitnum->SetCaption(u"");
+        vcl::Screen->SetCursor(vcl::crDefault);
+        return;
+    }
+    const std::vector<UnicodeString> found =
+        sx::kiosk::NewBookLinesOf(m_newBooks, sx::kiosk::NewBookButtonCode(counter));
+    plat::TStringList lines;
+    for (const UnicodeString& line : found)
+        lines.Add(line);
+    LBkari->Items().Assign(lines);
+    const sx::kiosk::HitListFill fill = sx::kiosk::FillFromNewBookLines(found);
+    ItiranDialog->FillRows(caption, fill);
+    vcl::Screen->SetCursor(vcl::crDefault);
+    if (fill.rows.empty())
+        return;
+    StopIdle();
+    ItiranDialog->ShowModal();
+}
+
+void TMainForm::BBitiran2Click(vcl::TObject*)
+{
+    if (!ItiranDialog)
+        return;
+    vcl::Screen->SetCursor(vcl::crHourGlass);
+    const sx::kiosk::HitListFill fill = sx::kiosk::FillFromHitLines(LBdata->Items().Lines());
+    ItiranDialog->FillRows(Ekey1->Text(), fill);
+    vcl::Screen->SetCursor(vcl::crDefault);
+    if (fill.usable == 0)
+        return;
+    StopIdle();
+    ItiranDialog->ShowModal();
+}
+
+void TMainForm::LBdataClick(vcl::TObject*)
+{
+    const int index = LBdata->ItemIndex();
+    if (index < 0 || index >= LBdata->Count() || !SyousaiDialog)
+        return;
+    const UnicodeString line = LBdata->Items()[index];
+    const std::size_t slash = line.find(u'/');
+    if (slash == UnicodeString::npos)
+        return;
+    const int n = plat::LeadingInt(UnicodeStringView(line).substr(0, slash));
+    if (sx::kiosk::ReadHoldingsRecord(n) != 1)
+        return;
+    SyousaiDialog->ShowBookDetails(n, Ekey1->Text(), TSyousaiDialog::FromSearchPage);
+}
+
+void TMainForm::RestartIdleAfterDialog()
+{
+    m_idle = 0;
+    Timerbase->SetEnabled(m_page != StartPage());
+}
+
+void TMainForm::SetMypageOffered(bool offered)
+{
+    m_mypage = offered ? 1 : 0;
+    m_pageTexts.settings.b5 = m_mypage;
+    for (vcl::TBitBtn* b : {BBmypage, BBmypage1, BBmypage2})
+        b->SetVisible(offered);
 }

@@ -6,6 +6,8 @@
 #include "common/MenuLogin.h"
 #include "kiosk/KeywordSearch.h"
 #include "kiosk/KioskReaders.h"
+#include "kiosk/NewBooks.h"
+#include "kiosk/WindowStates.h"
 #include "kiosk/PageTexts.h"
 #include "platform/UnicodeString.h"
 #include "vcl/Forms.h"
@@ -81,7 +83,13 @@ public:
 
     // The new-books page.
     vcl::TPanel* Pnew = nullptr;
+    vcl::TLabel* Lnewtitle = nullptr;
     std::vector<vcl::TBitBtn*> classButtons; // BB00 .. BB09
+    std::vector<vcl::TPanel*> shelfPanels;   // Pbetu1 .. Pbetu4
+    std::vector<vcl::TBitBtn*> shelfButtons; // BBt00 .. BBt03
+    vcl::TBitBtn* BBav = nullptr;
+    std::vector<vcl::TLabel*> countLabels; // L00 .. L14, Tag the count
+    std::vector<vcl::TLabel*> unitLabels;  // Lsatu0 .. Lsatu14
     vcl::TBitBtn* BBkensaku1 = nullptr;
     vcl::TBitBtn* BBkasi1 = nullptr;
     vcl::TBitBtn* BBmypage1 = nullptr;
@@ -95,6 +103,8 @@ public:
     vcl::TLabel* Lhenday = nullptr;
     vcl::TLabel* Lhendatemsg = nullptr;
     vcl::TLabel* LspinNum = nullptr;
+    vcl::TLabel* Lckasinum = nullptr;
+    vcl::TLabel* Ltkasinum = nullptr;
     vcl::TBitBtn* BBkensaku2 = nullptr;
     vcl::TBitBtn* BBnew2 = nullptr;
     vcl::TBitBtn* BBmypage2 = nullptr;
@@ -112,6 +122,9 @@ public:
     vcl::TLabel* Lusername = nullptr;
     vcl::TLabel* LtitleN = nullptr;
     vcl::TLabel* Lkasidate = nullptr;
+    vcl::TLabel* Lnbooknum = nullptr;
+    vcl::TListBox* LBsintyaku = nullptr;
+    vcl::TListBox* LBkari = nullptr;
     vcl::TStringGrid* SGgamen = nullptr;
     vcl::TMemo* Mbsyosi = nullptr;
     vcl::TMemo* Mlsyosi = nullptr;
@@ -146,6 +159,26 @@ public:
     void BBkasiClick(vcl::TObject* sender);
     void BBmypageClick(vcl::TObject* sender);
     void EpassKeyPress(vcl::TObject* sender, char16_t& key);
+    void BB00Click(vcl::TObject* sender);
+    void BBitiran2Click(vcl::TObject* sender);
+    void LBdataClick(vcl::TObject* sender);
+
+    // The new-books file into the list and the count labels (start and after a rebuild).
+    int ReadNewBooks();
+    // 0, or -1 when there is no special-shelf list.
+    int ReadSpecialShelves();
+    const sx::kiosk::BarcodeModes& BarcodeModes() const { return m_barcodeModes; }
+    const sx::kiosk::NewBooks& NewBookList() const { return m_newBooks; }
+
+    // What the dialogs do to the idle return: stop it while they are up,
+    // restart it when they close (not on the start page).
+    void StopIdleTimer() { StopIdle(); }
+    void RestartIdleAfterDialog();
+    void ResetIdleCount() { m_idle = 0; }
+    // The settings dialog edits the page settings in place.
+    sx::kiosk::PageTexts& EditPageTexts() { return m_pageTexts; }
+    void SetMypageOffered(bool offered);
+    void SaveWindowPlacement(bool force);
 
     // The on-screen keys, made by the constructor, freed at close.
     const std::vector<vcl::TButton*>& ScreenKeys() const { return m_keys; }
@@ -191,6 +224,10 @@ private:
     sx::kiosk::KioskSettings m_settings;
     sx::kiosk::PageTexts m_pageTexts;
     sx::kiosk::HitList m_hits;
+    sx::kiosk::NewBooks m_newBooks;
+    sx::kiosk::BarcodeModes m_barcodeModes;
+    bool m_activated = false;
+    sx::kiosk::Placement m_own;
     sx::MenuLogin m_login;
     std::vector<vcl::TButton*> m_keys;
 };

@@ -128,9 +128,13 @@ TEST(KioskRecordParseTest, HitRowsClassAndCodes)
     EXPECT_EQ(row.classNumber, u"913");
     EXPECT_EQ(row.publicationYear, u"2001");
 
-    // An empty series before the title ends the reading: no title, the row is dropped.
-    HitRow dropped;
-    EXPECT_EQ(FillHitRow(0, u"00,000001,$v1,$S,$T1たいとる,$$", dropped), -2);
+    // An empty series before the title is passed over: the book keeps its row.
+    HitRow kept;
+    EXPECT_EQ(FillHitRow(0, u"00,000001,$v1,$S,$T1たいとる,$$", kept), 0);
+    EXPECT_EQ(kept.title, u"たいとる");
+    EXPECT_EQ(kept.series, u"");
+    HitRow untitled;
+    EXPECT_EQ(FillHitRow(0, u"00,000001,$v1,$S,$A1さく,$$", untitled), -2) << "no title: no row";
     EXPECT_EQ(FillHitRow(1, u"00,000001,$v1,$u20200401,$u1999,$$", row), 0);
     EXPECT_EQ(row.acceptanceDate, u"20200401");
 

@@ -105,7 +105,91 @@ def test_search_by_screen_keys():
         tree.remove()
 
 
-CASES = {"search_by_screen_keys": test_search_by_screen_keys}
+def put_loan(tree, n, due):
+    """A loan record of book n (1..1000) as the desk writes it: lent, due on `due` (yyyymmdd)."""
+    path = tree.path("SHELVXGYO/KASIKIROKU41/Kbook_0")
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    data = bytearray(32000)
+    if os.path.exists(path):
+        with open(path, "rb") as f:
+            data[:] = f.read().ljust(32000, b"\0")[:32000]
+    record = bytearray(32)
+    record[0:8] = (2026000101).to_bytes(8, "little")
+    record[8:12] = (20260410).to_bytes(4, "little")
+    record[12:16] = due.to_bytes(4, "little")
+    record[23] = 1
+    data[(n - 1) * 32:n * 32] = record
+    with open(path, "wb") as f:
+        f.write(bytes(data))
+
+
+def click_at(acc, dx, dy):
+    x, y, w, h = acc.queryComponent().getExtents(0)
+    subprocess.run(["xdotool", "mousemove", str(x + dx), str(y + dy), "click", "1"], check=True)
+
+
+def test_junior_list_and_detail():
+    tree = e2e.Tree()
+    program = None
+    try:
+        lay_out_demo(tree)
+        tree.write("SHELVXGYO/SXI/logenv41.txt", "0,0\r\n50,インフォメーション,11111111,3\r\n")
+        put_loan(tree, 6, 20260424)
+        program = e2e.Program(tree, "sx41info", "43", "j")
+        window = program.window(CAPTION)
+        if register(tree) != ["50,インフォメーション"]:
+            raise e2e.Failure("register holds %r" % register(tree))
+        hitnum = e2e.find(window, "Lhitnum")
+        for caption in ("うｳ", "ちﾁ", "ゅｭ"):
+            e2e.click(e2e.find_button(window, caption))
+            time.sleep(0.3)
+        e2e.wait_for("the hit", lambda: e2e.text_of(hitnum) == "1")
+        # The junior texts are on the search page from the start.
+        listing = e2e.find_button(window, "さがした本のまとめ")
+        if listing is None:
+            raise e2e.Failure("no junior caption on BBitiran2")
+        e2e.click(listing)
+
+        dialog = program.window("インフォメーション　見つかった本のまとめ")
+        count = e2e.find(dialog, "Lhitnum")
+        e2e.wait_for("the list's count", lambda: e2e.text_of(count) == "1")
+        keyword = e2e.text_of(e2e.find(dialog, "Lkeyword"))
+        shots = os.environ.get("SHELVIX_E2E_SHOTS")
+        if shots:
+            time.sleep(0.5)
+            e2e.screenshot(os.path.join(shots, "sx41info-list.png"))
+        click_at(e2e.find(dialog, "SGitiran"), 60, 10)
+
+        detail = program.window("インフォメーション　見つかった本のないよう")
+        loan = e2e.find(detail, "Lkasidasi")
+        e2e.wait_for("the loan state", lambda: e2e.text_of(loan) == "貸し出し中！ 返却予定日：2026/4/24")
+        number = e2e.text_of(e2e.find(detail, "Lznum"))
+        if number != "6":
+            raise e2e.Failure("the detail shows book %r" % number)
+        if shots:
+            time.sleep(0.5)
+            e2e.screenshot(os.path.join(shots, "sx41info-detail.png"))
+        if keyword != "":
+            # The on-screen keys fill Ekey0, not the typed keyword of Ekey1.
+            raise e2e.Failure("the list's key is %r" % keyword)
+        e2e.click(e2e.find_button(detail, "もどる"))
+        e2e.click(e2e.find_button(dialog, "もどる"))
+        time.sleep(0.5)
+
+        term = e2e.find(window, "Lterm")
+        x, y, w, h = term.queryComponent().getExtents(0)
+        subprocess.run(["xdotool", "mousemove", str(x + w // 2), str(y + h // 2), "click", "--repeat", "2", "1"],
+                       check=True)
+        program.wait()
+        if not any(",50,102,002,メニュー起動,43/j," in line for line in today_log(tree)):
+            raise e2e.Failure("no junior start line")
+    finally:
+        if program is not None:
+            program.kill()
+        tree.remove()
+
+
+CASES = {"search_by_screen_keys": test_search_by_screen_keys, "junior_list_and_detail": test_junior_list_and_detail}
 
 if __name__ == "__main__":
     e2e.main(CASES[sys.argv[1]])

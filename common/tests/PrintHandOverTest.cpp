@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include "common/MakerSite.h"
+#include "common/PrintHandOver.h"
+#include "common/ProgramStart.h"
+#include "common/TerminalSettings.h"
+#include "common/testing/ProgramFixture.h"
+#include "platform/FileIO.h"
+#include "platform/Paths.h"
+
+namespace {
+
+class PrintHandOverTest : public sx::testing::ProgramFixture {
+protected:
+    PrintHandOverTest() { sx::CurrentStart().dataRoot = plat::FromUtf8(tree.DataRoot().string()); }
+};
+
+TEST_F(PrintHandOverTest, DataFileReplacesTheOldOneInCp932WithCrLf)
+{
+    const UnicodeString path = sx::PrintDataPath(sx::kUserListPrint.dataName);
+    EXPECT_EQ(path, u"C:\\SX4FPTMP\\sx4fpkuserdata.$$$");
+    tree.Write(path, "an older and much longer print file\r\nwith two lines\r\n");
+
+    ASSERT_EQ(sx::WritePrintDataFile(path, {u"0,1,2,利用者一覧：職員,2026/4/10", u"番号,所属,氏名,ID"}), 0);
+    EXPECT_EQ(tree.Read(path), "0,1,2,\x97\x98\x97\x70\x8e\xd2\x88\xea\x97\x97\x81\x46\x90\x45\x88\xf5,2026/4/10\r\n"
+                               "\x94\xd4\x8d\x86,\x8f\x8a\x91\xae,\x8e\x81\x96\xbc,ID\r\n");
+
+    ASSERT_EQ(sx::WritePrintDataFile(path, {}), 0);
+    EXPECT_EQ(tree.Read(path), "");
+    EXPECT_TRUE(tree.Exists(path));
+}
+
+TEST_F(PrintHandOverTest, MakesTheHandOverFolderWhenItIsGone)
+{
+    plat::RemoveTree(sx::kPrintHandOverFolder);
+    const UnicodeString path = sx::PrintDataPath(sx::kOverdueListPrint.dataName);
+    ASSERT_EQ(sx::WritePrintDataFile(path, {u"x"}), 0);
+    EXPECT_EQ(tree.Read(u"C:\\SX4FPTMP\\sx4fptiendata.$$$"), "x\r\n");
+}
+
+TEST_F(PrintHandOverTest, UnwritableDataFileReportsMinusOne)
+{
+    // A folder in the data file's place can be neither deleted nor written over.
+    plat::ForceDirectories(u"C:\\SX4FPTMP\\sx4fpkuserdata.$$$");
+    EXPECT_EQ(sx::WritePrintDataFile(sx::PrintDataPath(u"sx4fpkuserdata"), {u"x"}), -1);
+}
+
+TEST_F(PrintHandOverTest, OfficeSettingChoosesTheWorkbook)
+{
+    tree.Write(u"\\SX4fpkuser.ods", "ods");
+    tree.Write(u"\\SX4fpkuser.xls", "xls");
+    struct Case {
+        const char* terminalFile; // nullptr: no settings file
+        const char16_t* workbook;
+    } cases[] = {
+        {"9,1\r\n", u"SX4fpkuser.ods"}, {"9,0\r\n", u"SX4fpkuser.xls"},
+        {"9,2\r\n", u"SX4fpkuser.xls"}, {"1,3\r\n", u"SX4fpkuser.xls"}, // no key 9
+        {nullptr, u"SX4fpkuser.xls"},
+    };
+    for (const Case& c : cases) {
+        sx::TerminalEnv() = sx::TerminalSettings{};
+        plat::DeleteFile(sx::kTerminalSettingsPath);
+        if (c.terminalFile)
+            tree.Write(sx::kTerminalSettingsPath, c.terminalFile);
+        sx::ReadTerminalEnv(sx::TerminalEnvOptions::UserRegister());
+        // Another folder is current, as after a file dialog.
+        plat::ForceDirectories(u"\\SHELVXGYO\\SXI");
+        plat::SetCurrentDir(plat::FromUtf8((tree.DataRoot() / "SHELVXGYO" / "SXI").string()));
+        launches.clear();
+        EXPECT_TRUE(sx::OpenPrintWorkbook(sx::kUserListPrint.workbookName));
+        ASSERT_EQ(launches.size(), 1u);
+        EXPECT_EQ(launches[0].what, c.workbook);
+        EXPECT_EQ(launches[0].argument, plat::FromUtf8((tree.DataRoot() / plat::ToUtf8(c.workbook)).string()));
+    }
+}
+
+TEST_F(PrintHandOverTest, MissingWorkbookOpensNothing)
+{
+    EXPECT_FALSE(sx::OpenPrintWorkbook(u"SX4fptoku"));
+    EXPECT_TRUE(launches.empty());
+}
+
+TEST_F(PrintHandOverTest, DownloadLinkFollowsTheOfficeSetting)
+{
+    sx::TerminalEnv().spreadsheetKind = 1;
+    EXPECT_TRUE(sx::OpenPrintMacroDownload(sx::kLendingStatisticsPrint.downloadName));
+    sx::TerminalEnv().spreadsheetKind = 0;
+    EXPECT_TRUE(sx::OpenPrintMacroDownload(sx::kUserListPrint.downloadName));
+    ASSERT_EQ(launches.size(), 2u);
+    EXPECT_EQ(launches[0].what, UnicodeString(sx::kMakerSite) + u"UpdateMenu/sx4fpktoukei.ods");
+    EXPECT_EQ(launches[1].what, UnicodeString(sx::kMakerSite) + u"UpdateMenu/sx4fpkuser.xls");
+    EXPECT_TRUE(plat::StartsWith(launches[1].what, u"https://"));
+}
+
+} // namespace

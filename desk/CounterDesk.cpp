@@ -1,0 +1,1008 @@
+#include "desk/CounterDesk.h"
+
+#include <cstdint>
+
+#include "catalogue/BibRecordText.h"
+#include "common/DailyLog.h"
+#include "common/LendingRules.h"
+#include "common/ProgramStart.h"
+#include "common/RunningMenuRegister.h"
+#include "common/TerminalSettings.h"
+#include "common/TodayDates.h"
+#include "common/UiHooks.h"
+#include "desk/BarcodeClassification.h"
+#include "desk/BookLoanRecords.h"
+#include "desk/DeskCatalogue.h"
+#include "desk/LendingCounters.h"
+#include "desk/LendingHistories.h"
+
+namespace sx::desk {
+
+namespace {
+
+constexpr const char16_t* kSpinner = u"／｜＼―";
+
+// The kind a user number names by its first digit; 0 for any other.
+int KindOfUserNumber(UnicodeStringView number)
+{
+    if (number.empty())
+        return 0;
+    const char16_t c = number[0];
+    return c >= u'1' && c <= u'3' ? c - u'0' : 0;
+}
+
+UnicodeString SixDigits(int n)
+{
+    return plat::IntToStrZ(n, 6);
+}
+
+// The user as the information lines show it.
+UnicodeString UserText(int kind, const UserLendingValues& v)
+{
+    switch (kind) {
+    case 2: return u"職員：" + v.name;
+    case 3: return u"一般：" + v.name;
+    default: return v.gradeText + u"年" + v.classText + u"組" + v.seat + u"席：" + v.name;
+    }
+}
+
+UnicodeString BadAccountText(int kind)
+{
+    switch (kind) {
+    case 2: return u"職員：アカウント不正/,";
+    case 3: return u"一般：アカウント不正/,";
+    default: return u"生徒：アカウント不正/,";
+    }
+}
+
+// The last two comma-separated fields of a processed line: user number, accession number.
+bool LineNumbers(const UnicodeString& line, UnicodeString& user, UnicodeString& accession)
+{
+    const std::size_t last = line.rfind(u',');
+    if (last == UnicodeString::npos || last == 0)
+        return false;
+    const std::size_t before = line.rfind(u',', last - 1);
+    if (before == UnicodeString::npos)
+        return false;
+    user = line.substr(before + 1, last - before - 1);
+    accession = line.substr(last + 1);
+    return true;
+}
+
+UnicodeString Joined(const std::vector<UnicodeString>& parts)
+{
+    UnicodeString text;
+    for (const UnicodeString& p : parts) {
+        if (!text.empty())
+            text += u"、";
+        text += p;
+    }
+    return text;
+}
+
+} // namespace
+
+int DeskClassGroup(UnicodeStringView classText)
+{
+    return ClassGroupOf(classText, ClassGroupRule::Desk);
+}
+
+void WorkSide::ClearUser()
+{
+    userId.clear();
+    userKind = 0;
+    gradeText.clear();
+    grade = 0;
+    classText.clear();
+    classNumber = 0;
+}
+
+void WorkSide::ClearBook()
+{
+    accession.clear();
+    classification.clear();
+    classGroup = 0;
+    copyGroupText.clear();
+    copyGroup = 0;
+    copyNumberText.clear();
+    copyNumber = 0;
+}
+
+void WorkSide::Clear()
+{
+    ClearUser();
+    ClearBook();
+    loanDateText.clear();
+    loanDate = 0;
+    dueDateText.clear();
+    dueDate = 0;
+}
+
+CounterDesk::CounterDesk() = default;
+
+int CounterDesk::LoanLimit(int kind) const
+{
+    const LendingRules& rules = LendingRulesEnv();
+    switch (kind) {
+    case 2: return rules.staffLimit;
+    case 3: return rules.generalLimit;
+    default: return rules.specialPeriodToday != NoSpecialPeriod ? rules.pupilHolidayLimit : rules.pupilLimit;
+    }
+}
+
+void CounterDesk::ShowPage(int page, CounterFocus focus)
+{
+    view.shownPage = page;
+    view.focus = focus;
+}
+
+void CounterDesk::ShowLoanLimit(int kind)
+{
+    const int limit = LoanLimit(kind);
+    if (limit > 0 && DeskLending().shown.userOnLoan >= limit)
+        view.loanLimitNotice = true;
+}
+
+void CounterDesk::ReportFailures(const std::vector<UnicodeString>& failed, UnicodeStringView what)
+{
+    if (failed.empty())
+        return;
+    const UnicodeString detail = Joined(failed);
+    WriteLogLine(9, u"136", u"906", UnicodeString(what) + u"記録エラー", detail);
+    ShowMessage(UnicodeString(what) + u"の記録に失敗したものがあります：" + detail);
+}
+
+// ---- loading -------------------------------------------------------------
+
+int CounterDesk::LoadLendingUser(int kind, UnicodeStringView userNumber, int mode)
+{
+    const bool returnSide = mode == 2 || mode == 8;
+    if (returnSide)
+        returning.ClearUser();
+
+    UserLendingValues values;
+    const int state = ReadUserLendingFile(kind, userNumber, values);
+    if (state < 0) {
+        ShowMessage(kUserDataBadLending);
+        // A user who could not be read is no longer selected, so no loan goes to the one before.
+        if (!returnSide)
+            lending.ClearUser();
+        return -1;
+    }
+
+    WorkSide& side = returnSide ? returning : lending;
+    side.userId = UnicodeString(userNumber);
+    side.userKind = kind;
+    side.gradeText = values.gradeText;
+    side.grade = values.gradeNumber;
+    side.classText = values.classText;
+    side.classNumber = values.classNumber;
+    if (returnSide && LendingRulesEnv().classNames && ClassListEnv().present) {
+        const int listed = ClassNumberFromName(values.classText);
+        side.classNumber = listed > 0 ? listed : 0;
+    }
+
+    if (!returnSide) {
+        m_lendingUser = values;
+        if (mode == 1) {
+            view.lendingUserInfo = UserText(kind, values);
+            UpdateUserRemainingCount(kind, userNumber, 2);
+            view.userOnLoanText = plat::IntToStr(DeskLending().shown.userOnLoan);
+            ShowLoanLimit(kind);
+        }
+    }
+    return state;
+}
+
+int CounterDesk::LoadBook(int n, int type)
+{
+    const int holdings = ReadHoldingsRecord(n);
+    if (holdings < 0) {
+        ShowMessage(kHoldingsBad + plat::IntToStr(n));
+        return -2;
+    }
+    if (holdings == 0)
+        return 0;
+
+    BookItemValues item;
+    const UnicodeString accession = SixDigits(n);
+    const bool read = ReadShortBookRecord(n, item) == 0;
+    const UnicodeString line = read ? accession + u"//" + item.title + u"/" + item.classText : UnicodeString(kNoTitle);
+    if (type == 1)
+        view.bookInfo = line;
+    else if (type == 0)
+        view.returnInfo = line;
+    if (type == 0 || type == 8)
+        m_returnTitle = read ? item.title : UnicodeString(kNoTitle);
+
+    WorkSide& side = type == 0 || type == 8 ? returning : lending;
+    side.accession = accession;
+    side.classification = item.classText;
+    side.classGroup = DeskClassGroup(item.classText);
+    side.copyGroup = item.copyGroup;
+    side.copyGroupText = plat::IntToStr(item.copyGroup);
+    side.copyNumber = item.copyNumber;
+    side.copyNumberText = plat::IntToStr(item.copyNumber);
+    return n;
+}
+
+void CounterDesk::FillReturnLine(WorkSide& side, UnicodeStringView title, const UserLendingValues& user, int kind)
+{
+    view.returnInfo = UnicodeString(title) + u"//" + UserText(kind, user) + u"/," + side.userId + u"," + side.accession;
+}
+
+int CounterDesk::LoadReturnUser(int kind, UnicodeStringView userNumber)
+{
+    returning.ClearUser();
+    UserLendingValues values;
+    const int state = ReadUserLendingFile(kind, userNumber, values);
+    if (state < 0) {
+        view.returnInfo =
+            m_returnTitle + u"//" + BadAccountText(kind) + UnicodeString(userNumber) + u"," + returning.accession;
+        // The borrower's number stays with the return so that it can still be recorded.
+        returning.userId = UnicodeString(userNumber);
+        returning.userKind = kind;
+        ShowMessage(kUserDataBadReturn);
+        return -1;
+    }
+    returning.userId = UnicodeString(userNumber);
+    returning.userKind = kind;
+    returning.gradeText = values.gradeText;
+    returning.grade = values.gradeNumber;
+    returning.classText = values.classText;
+    returning.classNumber = values.classNumber;
+    if (LendingRulesEnv().classNames && ClassListEnv().present) {
+        const int listed = ClassNumberFromName(values.classText);
+        returning.classNumber = listed > 0 ? listed : 0;
+    }
+    FillReturnLine(returning, m_returnTitle, values, kind);
+    return 0;
+}
+
+// ---- recording -----------------------------------------------------------
+
+int CounterDesk::CommitLoan(int flag)
+{
+    const int n = plat::LeadingInt(lending.accession);
+    const UnicodeString userId = lending.userId;
+    const int kind = lending.userKind;
+    const auto userNumber = static_cast<std::uint64_t>(plat::LeadingInt64(userId));
+
+    UnicodeString remembered;
+    if (flag == 0) {
+        remembered = view.bookInfo;
+        view.bookInfo.clear();
+    }
+
+    const int written =
+        WriteBookLendingRecord(1, n, kind, userNumber, lending.copyGroup, lending.copyNumber);
+    if (written != kLoanRecordWritten && written != kLoanRecordReserved) {
+        WriteLogLine(9, u"133", u"905", u"貸出記録エラー", lending.accession + u"/" + plat::IntToStr(written));
+        if (written == kLoanRecordBadKind)
+            ShowMessage(u"利用者が選択されていないため、貸出を記録できませんでした！\n" + lending.accession);
+        else if (written != kLoanRecordLockRefused) // the writer has said so itself
+            ShowMessage(u"貸出を" + UnicodeString(kRecordingFailed) + u"\n" + lending.accession + u" errnum=" +
+                        plat::IntToStr(written));
+        return written < 0 ? written : -1;
+    }
+
+    if (flag == 0)
+        view.loans.push_back({remembered + u"," + userId + u"," + lending.accession, false});
+
+    const TodayValues& today = Today();
+    std::vector<UnicodeString> failed;
+    if (AppendLendingLogs(1, lending.accession, userId, today.dayIndex, lending.classGroup, lending.grade,
+                          lending.classNumber) != 0)
+        failed.push_back(u"貸出履歴");
+    if (const int r = UpdateLendingInfo(1); r != 0)
+        failed.push_back(u"貸出数(" + plat::IntToStr(r) + u")");
+    if (const int r = UpdateUserRemainingCount(kind, userId, 1); r != 0)
+        failed.push_back(u"利用者貸出数(" + plat::IntToStr(r) + u")");
+    if (flag == 0) {
+        view.userOnLoanText = plat::IntToStr(DeskLending().shown.userOnLoan);
+        ShowLoanLimit(kind);
+    }
+
+    if (flag == 0) {
+        if (const int r = UpdateUserYearCount(kind, userId, 1); r < 0) {
+            WriteLogLine(9, u"123", u"907", u"利用者個人貸出統計記録エラー", plat::IntToStr(kind));
+            failed.push_back(u"利用者個人貸出統計(" + plat::IntToStr(r) + u")");
+        }
+        if (const int r = UpdateLendingStatistics(kind, today.dayIndex, lending.classGroup, lending.grade,
+                                                  lending.classNumber);
+            r != 0) {
+            WriteLogLine(9, u"124", u"905", u"貸出統計記録エラー：",
+                         plat::IntToStr(kind) + u"/" + plat::IntToStr(today.dayIndex) + u"/" +
+                             plat::IntToStr(lending.classGroup) + u"/" + plat::IntToStr(lending.grade) + u"/" +
+                             plat::IntToStr(lending.classNumber) + u"/" + plat::IntToStr(r));
+            failed.push_back(u"貸出統計(" + plat::IntToStr(r) + u")");
+        }
+        if (const int r = UpdateBookLendingCount(n, today.month); r != 0) {
+            WriteLogLine(9, u"125", u"912", u"資料貸出統計記録エラー：",
+                         plat::IntToStr(n) + u" errnum=" + plat::IntToStr(r));
+            failed.push_back(u"資料貸出統計(" + plat::IntToStr(r) + u")");
+        }
+    }
+    ReportFailures(failed, u"貸出");
+    if (written == kLoanRecordReserved) {
+        WriteLogLine(6, u"137", u"620", u"予約資料の貸出", lending.accession);
+        ShowMessage(kReservedAfterWrite);
+    }
+    return 0;
+}
+
+int CounterDesk::CommitReturn(int n, int flag)
+{
+    LoanValues loan;
+    const int state = ReadBookLendingRecord(n, loan);
+    if (state == kLent) {
+        const int kind = KindOfUserNumber(loan.borrowerText);
+        const int written = WriteBookLendingRecord(0, n, kind, loan.borrower, returning.copyGroup,
+                                                   returning.copyNumber);
+        if (written == kLoanRecordWasNotLent) {
+            // Another terminal returned it between the read and the write.
+            if (flag == 0) {
+                view.returnInfo = u"未貸出の資料です。//" + view.returnInfo;
+                ShowPage(kPageReturn, CounterFocus::ReturnBookField);
+            }
+            return 0;
+        }
+        if (written != kLoanRecordWritten && written != kLoanRecordReserved) {
+            WriteLogLine(9, u"134", u"905", u"返却記録エラー", SixDigits(n) + u"/" + plat::IntToStr(written));
+            if (written != kLoanRecordLockRefused)
+                ShowMessage(u"返却を" + UnicodeString(kRecordingFailed) + u"\n" + SixDigits(n) + u" errnum=" +
+                            plat::IntToStr(written));
+            return -1;
+        }
+        const UnicodeString accession = returning.accession.empty() ? SixDigits(n) : returning.accession;
+        const UnicodeString borrower = returning.userId.empty() ? loan.borrowerText : returning.userId;
+        std::vector<UnicodeString> failed;
+        if (AppendLendingLogs(0, accession, borrower, Today().dayIndex, returning.classGroup, returning.grade,
+                              returning.classNumber) != 0)
+            failed.push_back(u"返却履歴");
+        if (const int r = UpdateLendingInfo(0); r != 0)
+            failed.push_back(u"貸出数(" + plat::IntToStr(r) + u")");
+        if (const int r = UpdateUserRemainingCount(kind, loan.borrowerText, 0); r != 0)
+            failed.push_back(u"利用者貸出数(" + plat::IntToStr(r) + u")");
+        if (flag == 0) {
+            view.returns.push_back({view.returnInfo, false});
+            view.returnInfo.clear();
+            view.returnConfirmEnabled = false;
+            view.confirmItemVisible = false;
+            ShowPage(kPageReturn, CounterFocus::ReturnBookField);
+        }
+        ReportFailures(failed, u"返却");
+        if (written == kLoanRecordReserved) {
+            WriteLogLine(6, u"138", u"620", u"予約資料の返却", accession);
+            ShowMessage(kReservedAfterWrite);
+        }
+        return 0;
+    }
+    if (flag == 0) {
+        view.returnInfo =
+            (state == kLentAndReserved || state == kReservedNotLent ? u"予約がある資料です。//" : u"未貸出の資料です。//") +
+            view.returnInfo;
+        ShowPage(kPageReturn, CounterFocus::ReturnBookField);
+    }
+    return 0;
+}
+
+int CounterDesk::ReturnFromPreviousBorrower(int n, int kind)
+{
+    returning.accession = lending.accession;
+    returning.classification = lending.classification;
+    returning.classGroup = lending.classGroup;
+    returning.copyGroup = lending.copyGroup;
+    returning.copyGroupText = lending.copyGroupText;
+    returning.copyNumber = lending.copyNumber;
+    returning.copyNumberText = lending.copyNumberText;
+
+    const UnicodeString borrower = m_loan.borrowerText;
+    const int written = WriteBookLendingRecord(0, n, kind, m_loan.borrower, returning.copyGroup, returning.copyNumber);
+    if (written != kLoanRecordWritten && written != kLoanRecordReserved) {
+        WriteLogLine(9, u"135", u"905", u"返却記録エラー", returning.accession + u"/" + plat::IntToStr(written));
+        if (written != kLoanRecordLockRefused && written != kLoanRecordWasNotLent)
+            ShowMessage(u"前の利用者からの返却を" + UnicodeString(kRecordingFailed) + u"\n" + returning.accession +
+                        u" errnum=" + plat::IntToStr(written));
+        return written == kLoanRecordWasNotLent ? 0 : -1;
+    }
+    std::vector<UnicodeString> failed;
+    if (AppendLendingLogs(0, returning.accession, borrower, Today().dayIndex, returning.classGroup, returning.grade,
+                          returning.classNumber) != 0)
+        failed.push_back(u"返却履歴");
+    if (const int r = UpdateLendingInfo(0); r != 0)
+        failed.push_back(u"貸出数(" + plat::IntToStr(r) + u")");
+    if (const int r = UpdateUserRemainingCount(kind, borrower, 0); r != 0)
+        failed.push_back(u"利用者貸出数(" + plat::IntToStr(r) + u")");
+    ReportFailures(failed, u"返却");
+    if (written == kLoanRecordReserved) {
+        WriteLogLine(6, u"138", u"620", u"予約資料の返却", returning.accession);
+        ShowMessage(kReservedAfterWrite);
+    }
+    return 0;
+}
+
+// ---- the flow ------------------------------------------------------------
+
+void CounterDesk::StartPendingTimer()
+{
+    tickCount = 0;
+    spinnerIndex = 0;
+    view.timerText = u"／";
+    timerEnabled = tickLimit > 0;
+}
+
+void CounterDesk::StopPendingTimer()
+{
+    timerEnabled = false;
+    tickCount = 0;
+    spinnerIndex = 0;
+    view.timerText = u"／";
+}
+
+void CounterDesk::CommitPendingItem(int type)
+{
+    view.confirmItemVisible = false;
+    if (type == 0 || type == 1) {
+        view.loanLimitNotice = false;
+        view.userField.clear();
+        view.lendingBookField.clear();
+        view.lendingUserInfo.clear();
+        view.bookInfo.clear();
+        view.lendingConfirmVisible = false;
+        view.userOnLoanText.clear();
+        lending.Clear();
+        m_lendingUser = {};
+    }
+    if (type == 2 || type == 11) {
+        if (LoanPending())
+            CommitLoan(0);
+        view.loanLimitNotice = false;
+        view.bookInfo.clear();
+        view.lendingConfirmVisible = false;
+        lending.ClearBook();
+    }
+    if (type == 0 || type == 3 || type == 12) {
+        if (ReturnPending())
+            CommitReturn(plat::LeadingInt(returning.accession), 0);
+        view.returnInfo.clear();
+        view.returnConfirmEnabled = false;
+        returning.Clear();
+    }
+}
+
+void CounterDesk::OpenNewUserPanel(int kind, const UnicodeString& userNumber, int state)
+{
+    view.pageControlEnabled = false;
+    NewUserRequest request;
+    request.kind = kind;
+    request.userNumber = userNumber;
+    request.state = state;
+    request.modeText = state == kUserInvalid ? u"状態変更" : state == kUserNotUpdated ? u"学年更新" : u"新規登録";
+    if (state == kUserInvalid || state == kUserNotUpdated)
+        request.values = m_lendingUser;
+    if (hooks.newUser)
+        hooks.newUser(request);
+}
+
+void CounterDesk::OpenRegistration(const UnicodeString& accession, int page)
+{
+    StopPendingTimer();
+    if (hooks.unregisteredBook)
+        hooks.unregisteredBook(accession, page);
+}
+
+void CounterDesk::UserFieldEnter()
+{
+    const UnicodeString code = view.userField;
+    view.loans.clear();
+    processState = kStateUserSelected;
+    UnicodeString id;
+    const int result = ClassifyBarcode(code, 0, id);
+    if (result == kScanCommand9) {
+        FinishProcessing(9);
+        return;
+    }
+    if (result == kScanCommand8) {
+        FinishProcessing(1);
+        return;
+    }
+    if (result < kScanBook || result > kScanGeneral) {
+        ShowMessage(code + kUnprocessableCode);
+        view.userField.clear();
+        return;
+    }
+    if (result != kScanBook) {
+        view.userField = id;
+        const int state = LoadLendingUser(result, id, 1);
+        if (state < 0) {
+            view.userField.clear();
+        } else if (state < kUserInvalid) {
+            view.due = ShowDueDate(result);
+            view.focus = CounterFocus::LendingBookField;
+            StartPendingTimer();
+        } else {
+            OpenNewUserPanel(result, id, state);
+        }
+        return;
+    }
+    ReturnBegunInUserField(id);
+}
+
+void CounterDesk::ReturnBegunInUserField(const UnicodeString& accession)
+{
+    if (LoanPending())
+        CommitLoan(0);
+    view.loans.clear();
+    ShowPage(kPageReturn, CounterFocus::ReturnBookField);
+    processState = kStateReturning;
+    currentPage = kPageReturn;
+    view.userField.clear();
+    view.returnBookField = accession;
+
+    const int n = plat::LeadingInt(accession);
+    const int book = LoadBook(n, 0);
+    if (book < 0) {
+        view.userField.clear();
+        return;
+    }
+    if (book == 0) {
+        OpenRegistration(accession, kPageReturn);
+        return;
+    }
+    int state = ReadBookLendingRecord(n, m_loan);
+    if (state < 0) {
+        WriteLogLine(7, u"120", u"707", u"貸出データリードエラー", accession + u"/" + plat::IntToStr(state));
+        state = kAvailable;
+    }
+    if (state == kLent) {
+        returning.loanDate = m_loan.loanDate;
+        returning.loanDateText = plat::IntToStr(m_loan.loanDate);
+        returning.dueDate = m_loan.dueDate;
+        returning.dueDateText = plat::IntToStr(m_loan.dueDate);
+        LoadReturnUser(KindOfUserNumber(m_loan.borrowerText), m_loan.borrowerText);
+        view.returnBookField.clear();
+        view.focus = CounterFocus::ReturnBookField;
+        view.returnConfirmEnabled = true;
+        view.confirmItemVisible = true;
+        StartPendingTimer();
+        return;
+    }
+    if (state >= kLentAndReserved) {
+        if (ShowMessageBox(kHandOverQuestion, kHandOverCaption, plat::MB_YESNO | plat::MB_ICONQUESTION) ==
+            plat::IDYES) {
+            WriteLogLine(0, u"121", u"003", u"カウンター", u"コール");
+            UnregisterMenu();
+            if (hooks.handOver)
+                hooks.handOver();
+            // The full counter could not be started: the desk stays and stands in the register again.
+            RegisterRunningMenu(TerminalEnv().terminalNumber, Identity().menuNumber, RegisterAdd);
+        }
+        view.returnInfo = u"処理を中止しました！//" + view.returnInfo;
+        view.returnBookField.clear();
+        return;
+    }
+    view.returnInfo = u"未貸出の資料！//" + view.returnInfo;
+    view.returnBookField.clear();
+    view.userField.clear();
+}
+
+void CounterDesk::LendingBookEnter()
+{
+    const UnicodeString code = view.lendingBookField;
+    processState = kStateBookScanned;
+    CommitPendingItem(2);
+    UnicodeString id;
+    const int result = ClassifyBarcode(code, 1, id);
+    if (result == kScanCommand9) {
+        FinishProcessing(9);
+        return;
+    }
+    if (result == kScanCommand8) {
+        FinishProcessing(2);
+        return;
+    }
+    if (result < kScanBook || result > kScanGeneral) {
+        ShowMessage(code + kUnprocessableCode);
+        view.lendingBookField.clear();
+        return;
+    }
+    if (result != kScanBook) {
+        view.lendingBookField.clear();
+        view.userField = id;
+        const int state = LoadLendingUser(result, id, 1);
+        if (state < 0) {
+            view.userField.clear();
+            return;
+        }
+        view.due = ShowDueDate(result);
+        view.focus = CounterFocus::LendingBookField;
+        processState = kStateUserSelected;
+        if (state >= kUserInvalid)
+            OpenNewUserPanel(result, id, state);
+        return;
+    }
+
+    view.lendingBookField = id;
+    const int n = plat::LeadingInt(id);
+    const int book = LoadBook(n, 1);
+    view.lendingBookField.clear();
+    if (book < 0)
+        return;
+    if (book == 0) {
+        OpenRegistration(id, kPageLending);
+        return;
+    }
+    int state = ReadBookLendingRecord(n, m_loan);
+    if (state < 0) {
+        WriteLogLine(7, u"122", u"728", u"貸出データリードエラー", id + u"/" + plat::IntToStr(state));
+        state = kAvailable;
+    }
+    if (state >= kLentAndReserved) {
+        ShowMessage(kReservedCannotLend);
+        CommitPendingItem(1);
+        return;
+    }
+    if (state == kLent) {
+        const int kind = KindOfUserNumber(m_loan.borrowerText);
+        LoadLendingUser(kind, m_loan.borrowerText, 2);
+        returning.loanDate = m_loan.loanDate;
+        returning.loanDateText = plat::IntToStr(m_loan.loanDate);
+        returning.dueDate = m_loan.dueDate;
+        returning.dueDateText = plat::IntToStr(m_loan.dueDate);
+        ReturnFromPreviousBorrower(n, kind);
+    }
+    if (LoanPending())
+        CommitLoan(0);
+    StopPendingTimer();
+    // The limit this loan reached stays in view until the next scan.
+    const bool atLimit = view.loanLimitNotice;
+    CommitPendingItem(2);
+    view.loanLimitNotice = atLimit;
+}
+
+void CounterDesk::ReturnBookEnter()
+{
+    const UnicodeString code = view.returnBookField;
+    processState = kStateReturning;
+    CommitPendingItem(3);
+    UnicodeString id;
+    const int result = ClassifyBarcode(code, 1, id);
+    if (result == kScanCommand9) {
+        FinishProcessing(9);
+        return;
+    }
+    if (result == kScanCommand8) {
+        FinishProcessing(3);
+        return;
+    }
+    if (result < kScanBook || result > kScanGeneral) {
+        view.returnInfo = code + kUnprocessableCode;
+        view.returnBookField.clear();
+        return;
+    }
+    if (result != kScanBook) {
+        view.returnInfo.clear();
+        view.returns.clear();
+        view.returnBookField.clear();
+        ShowPage(kPageLending, CounterFocus::LendingBookField);
+        processState = kStateUserSelected;
+        currentPage = kPageLending;
+        view.lendingBookField.clear();
+        view.userField = id;
+        const int state = LoadLendingUser(result, id, 1);
+        if (state < 0) {
+            view.userField.clear();
+            return;
+        }
+        view.due = ShowDueDate(result);
+        view.lendingConfirmVisible = false;
+        view.confirmItemVisible = false;
+        if (state >= kUserInvalid)
+            OpenNewUserPanel(result, id, state);
+        return;
+    }
+
+    view.returnBookField = id;
+    const int n = plat::LeadingInt(id);
+    const int book = LoadBook(n, 0);
+    view.returnBookField.clear();
+    if (book < 0)
+        return;
+    if (book == 0) {
+        OpenRegistration(id, kPageReturn);
+        return;
+    }
+    const int state = ReadBookLendingRecord(n, m_loan);
+    if (state == kLent) {
+        returning.loanDate = m_loan.loanDate;
+        returning.loanDateText = plat::IntToStr(m_loan.loanDate);
+        returning.dueDate = m_loan.dueDate;
+        returning.dueDateText = plat::IntToStr(m_loan.dueDate);
+        LoadReturnUser(KindOfUserNumber(m_loan.borrowerText), m_loan.borrowerText);
+        if (CommitReturn(n, 0) < 0) {
+            view.returnConfirmEnabled = true;
+            view.confirmItemVisible = true;
+            StartPendingTimer();
+        }
+        return;
+    }
+    if (state >= kLentAndReserved) {
+        ShowMessage(kReservedCannotLend);
+        CommitPendingItem(1);
+        return;
+    }
+    view.returnInfo = u"未貸出の資料！//" + view.returnInfo;
+    view.returnBookField.clear();
+}
+
+void CounterDesk::ConfirmKey()
+{
+    view.loanLimitNotice = false;
+    switch (processState) {
+    case kStateUserSelected:
+        StopPendingTimer();
+        CommitPendingItem(1);
+        ShowPage(kPageLending, CounterFocus::UserField);
+        break;
+    case kStateBookScanned:
+        StopPendingTimer();
+        CommitPendingItem(2);
+        ShowPage(kPageLending, CounterFocus::LendingBookField);
+        break;
+    case kStateReturning:
+        StopPendingTimer();
+        CommitPendingItem(3);
+        ShowPage(kPageReturn, CounterFocus::ReturnBookField);
+        break;
+    default: break;
+    }
+}
+
+void CounterDesk::LendingConfirmClick()
+{
+    if (LoanPending())
+        CommitLoan(0);
+    StopPendingTimer();
+    CommitPendingItem(1);
+}
+
+void CounterDesk::ReturnConfirmClick()
+{
+    CommitPendingItem(3);
+}
+
+void CounterDesk::FinishProcessing(int type)
+{
+    StopPendingTimer();
+    view.loanLimitNotice = false;
+    if (type == 9 || processState == kStateIdle) {
+        if (hooks.closeDesk)
+            hooks.closeDesk();
+        return;
+    }
+    if (type == 0 || type == 1)
+        view.due = ShowDueDate(1);
+    if (processState == kStateUserSelected || type == 2) {
+        lending.Clear();
+        m_lendingUser = {};
+        view.userOnLoanText.clear();
+        view.bookInfo.clear();
+        view.lendingBookField.clear();
+        view.loans.clear();
+        view.lendingUserInfo.clear();
+        view.userField.clear();
+        view.lendingConfirmVisible = false;
+        view.confirmItemVisible = false;
+        ShowPage(kPageLending, CounterFocus::UserField);
+        processState = kStateIdle;
+        return;
+    }
+    if (processState == kStateBookScanned) {
+        lending.ClearBook();
+        view.bookInfo.clear();
+        view.lendingBookField.clear();
+        view.loans.clear();
+        view.lendingConfirmVisible = false;
+        view.confirmItemVisible = false;
+        ShowPage(kPageLending, CounterFocus::LendingBookField);
+        processState = kStateUserSelected;
+        return;
+    }
+    if (processState == kStateReturning) {
+        returning.Clear();
+        view.returnInfo.clear();
+        view.returnConfirmEnabled = false;
+        view.confirmItemVisible = false;
+        view.returnBookField.clear();
+        view.returns.clear();
+        ShowPage(kPageReturn, CounterFocus::ReturnBookField);
+        return;
+    }
+    if (hooks.closeDesk)
+        hooks.closeDesk();
+}
+
+void CounterDesk::TabChanged(int newPage)
+{
+    CommitPendingItem(currentPage + 10);
+    processState = kStateIdle;
+    currentPage = newPage;
+    CommitPendingItem(newPage + 10);
+    view.loans.clear();
+    view.returns.clear();
+    view.shownPage = newPage;
+}
+
+void CounterDesk::PageKey(int page)
+{
+    currentPage = page;
+    CounterFocus focus = CounterFocus::ReservationUserField;
+    if (page == kPageLending)
+        focus = lending.userId.empty() ? CounterFocus::UserField : CounterFocus::LendingBookField;
+    else if (page == kPageReturn)
+        focus = CounterFocus::ReturnBookField;
+    ShowPage(page, focus);
+}
+
+void CounterDesk::TimerTick()
+{
+    if (tickLimit == 0) {
+        timerEnabled = false;
+        return;
+    }
+    ++tickCount;
+    spinnerIndex = (spinnerIndex + 1) % 4;
+    view.timerText = UnicodeString(1, kSpinner[spinnerIndex]) + plat::IntToStr(tickLimit - tickCount);
+    if (tickCount < tickLimit)
+        return;
+
+    StopPendingTimer();
+    view.loanLimitNotice = false;
+    switch (processState) {
+    case kStateUserSelected:
+        WriteLogLine(6, u"126", u"619", u"タイムオーバー", u"1");
+        CommitPendingItem(1);
+        ShowPage(kPageLending, CounterFocus::UserField);
+        break;
+    case kStateBookScanned:
+        WriteLogLine(6, u"127", u"619", u"タイムオーバー", u"1");
+        if (LoanPending())
+            CommitLoan(0);
+        CommitPendingItem(1);
+        ShowPage(kPageLending, CounterFocus::UserField);
+        break;
+    case kStateReturning:
+        WriteLogLine(6, u"128", u"619", u"タイムオーバー", u"2");
+        if (ReturnPending())
+            CommitReturn(plat::LeadingInt(returning.accession), 0);
+        view.returnBookField.clear();
+        ShowPage(kPageReturn, CounterFocus::ReturnBookField);
+        break;
+    default: break;
+    }
+}
+
+void CounterDesk::CancelTickedLoans()
+{
+    const WorkSide savedLending = lending;
+    const WorkSide savedReturning = returning;
+    const UserLendingValues savedUser = m_lendingUser;
+    const UnicodeString savedTitle = m_returnTitle;
+    for (std::size_t i = view.loans.size(); i-- > 0;) {
+        if (!view.loans[i].ticked)
+            continue;
+        UnicodeString user, accession;
+        const bool parsed = LineNumbers(view.loans[i].text, user, accession);
+        view.loans.erase(view.loans.begin() + static_cast<std::ptrdiff_t>(i));
+        if (!parsed)
+            continue;
+        const int n = plat::LeadingInt(accession);
+        if (LoadBook(n, 8) < 0)
+            continue;
+        const int kind = KindOfUserNumber(user);
+        if (kind == 0)
+            continue;
+        LoadLendingUser(kind, user, 8);
+        CommitReturn(n, 8);
+        lending = savedLending;
+        returning = savedReturning;
+    }
+    lending = savedLending;
+    returning = savedReturning;
+    m_lendingUser = savedUser;
+    m_returnTitle = savedTitle;
+    view.loans.clear();
+    StopPendingTimer();
+    view.lendingBookField.clear();
+    view.focus = CounterFocus::LendingBookField;
+}
+
+void CounterDesk::CancelTickedReturns()
+{
+    const WorkSide savedLending = lending;
+    const WorkSide savedReturning = returning;
+    const UserLendingValues savedUser = m_lendingUser;
+    const UnicodeString savedTitle = m_returnTitle;
+    const UnicodeString savedOnLoan = view.userOnLoanText;
+    const bool savedNotice = view.loanLimitNotice;
+    for (std::size_t i = view.returns.size(); i-- > 0;) {
+        if (!view.returns[i].ticked)
+            continue;
+        UnicodeString user, accession;
+        const bool parsed = LineNumbers(view.returns[i].text, user, accession);
+        view.returns.erase(view.returns.begin() + static_cast<std::ptrdiff_t>(i));
+        if (!parsed)
+            continue;
+        const int n = plat::LeadingInt(accession);
+        if (LoadBook(n, 9) < 0)
+            continue;
+        const int kind = KindOfUserNumber(user);
+        if (kind == 0)
+            continue;
+        if (LoadLendingUser(kind, user, 9) >= 0)
+            CommitLoan(1);
+        lending = savedLending;
+        returning = savedReturning;
+    }
+    lending = savedLending;
+    returning = savedReturning;
+    m_lendingUser = savedUser;
+    m_returnTitle = savedTitle;
+    view.userOnLoanText = savedOnLoan;
+    view.loanLimitNotice = savedNotice;
+    view.returns.clear();
+    StopPendingTimer();
+    view.returnBookField.clear();
+    view.focus = CounterFocus::ReturnBookField;
+}
+
+void CounterDesk::TickAll(int page)
+{
+    auto& lines = page == kPageReturn ? view.returns : view.loans;
+    for (ProcessedLine& line : lines)
+        line.ticked = true;
+    view.focus = page == kPageReturn ? CounterFocus::ReturnCancelButton : CounterFocus::LendingCancelButton;
+}
+
+void CounterDesk::RecordPendingAtClose()
+{
+    if (LoanPending())
+        CommitLoan(0);
+    if (ReturnPending() && plat::LeadingInt(returning.accession) > 0)
+        CommitReturn(plat::LeadingInt(returning.accession), 0);
+}
+
+void CounterDesk::MakeRegisteredLoanPending(int n, UnicodeStringView title, UnicodeStringView classText,
+                                            int classCode)
+{
+    lending.ClearBook();
+    lending.accession = SixDigits(n);
+    lending.classification = UnicodeString(classText);
+    lending.classGroup = classCode;
+    lending.copyGroupText = u"0";
+    lending.copyNumberText = u"0";
+    view.bookInfo = lending.accession + u"//" + UnicodeString(title) + u"/" + UnicodeString(classText);
+    view.lendingConfirmVisible = true;
+    view.confirmItemVisible = false;
+    view.lendingBookField.clear();
+    view.focus = CounterFocus::LendingBookField;
+    StartPendingTimer();
+}
+
+void CounterDesk::ReturnRegisteredBook(int n, UnicodeStringView title, UnicodeStringView classText, int classCode)
+{
+    returning.ClearBook();
+    returning.accession = SixDigits(n);
+    returning.classification = UnicodeString(classText);
+    returning.classGroup = classCode;
+    returning.copyGroupText = u"0";
+    returning.copyNumberText = u"0";
+    view.returnInfo = UnicodeString(title) + u"//," + returning.userId + u"," + returning.accession;
+    CommitReturn(n, 0);
+    view.returnBookField.clear();
+    view.focus = CounterFocus::ReturnBookField;
+    StartPendingTimer();
+}
+
+} // namespace sx::desk

@@ -1,0 +1,216 @@
+#pragma once
+// The circulation window's flow, without a window: what the scan fields do,
+// the processing state, the three things that wait before they are recorded,
+// the pending timer, confirm and finish, page changes and the processed
+// lists with their cancelling; and the recording of a loan and a return in
+// its fixed order. The form copies its fields into `view` before a handler
+// and shows `view` afterwards; everything the window must do beyond showing
+// (open a panel, close, hand over) goes through `hooks`.
+#include <functional>
+#include <vector>
+#include "desk/BookLoanRecords.h"
+#include "desk/DeskLending.h"
+#include "desk/ReturnCalendar.h"
+#include "desk/UserLookup.h"
+#include "platform/UnicodeString.h"
+
+namespace sx::desk {
+
+enum CounterPage : int { kPageLending = 1, kPageReturn = 2, kPageReservation = 3 };
+
+enum ProcessStateValue : int {
+    kStateIdle = 0,
+    kStateUserSelected = 1,
+    kStateBookScanned = 2,
+    kStateReturning = 3,
+    kStateReservationUser = 4,
+    kStateReservationBook = 5,
+};
+
+// One side's working values: each has a text and, where it matters, an integer.
+struct WorkSide {
+    UnicodeString userId; // ten digits
+    int userKind = 0;     // 1 pupil, 2 staff, 3 general user; 0 none
+    UnicodeString gradeText;
+    int grade = 0;
+    UnicodeString classText;
+    int classNumber = 0;
+    UnicodeString accession; // six digits
+    UnicodeString classification;
+    int classGroup = 0;
+    UnicodeString copyGroupText;
+    int copyGroup = 0;
+    UnicodeString copyNumberText;
+    int copyNumber = 0;
+    UnicodeString loanDateText; // return side only
+    int loanDate = 0;
+    UnicodeString dueDateText;
+    int dueDate = 0;
+
+    void ClearUser();
+    void ClearBook();
+    void Clear();
+};
+
+enum class CounterFocus {
+    Keep,
+    UserField,        // Ekasiuserbar
+    LendingBookField, // Ekasisiryoubar
+    ReturnBookField,  // Ehensiryoubar
+    ReservationUserField,
+    ReservationBookField,
+    LendingCancelButton, // Bremovekasisiryou
+    ReturnCancelButton,  // Bremovehensiryou
+};
+
+// One line of a processed list and its tick.
+struct ProcessedLine {
+    UnicodeString text;
+    bool ticked = false;
+};
+
+// What the window shows of the flow.
+struct CounterView {
+    UnicodeString userField;        // Ekasiuserbar
+    UnicodeString lendingBookField; // Ekasisiryoubar
+    UnicodeString returnBookField;  // Ehensiryoubar
+    UnicodeString lendingUserInfo;  // Lkasiuserinfo
+    UnicodeString bookInfo;         // Lkasisiryouinfo: a loan is pending when not empty
+    UnicodeString returnInfo;       // Lhenuserinfo: a return is pending when not empty
+    UnicodeString userOnLoanText;   // Luszan
+    bool loanLimitNotice = false;   // Pkasiover
+    bool lendingConfirmVisible = false; // Bkasisyori
+    bool returnConfirmEnabled = false;  // Bhensyori
+    bool confirmItemVisible = false;    // N14
+    bool pageControlEnabled = true;
+    std::vector<ProcessedLine> loans;   // CLBkasisiryou
+    std::vector<ProcessedLine> returns; // CLBhensiryou
+    int shownPage = kPageLending;       // the active page of the page control
+    CounterFocus focus = CounterFocus::Keep;
+    DueDateLabels due;                  // Lhyear, Lhmonth, Lhday, Lhweek
+    UnicodeString timerText = u"／";     // Ltimer
+};
+
+// What the new-user panel needs for a user whose state needs it (7 invalid,
+// 8 not updated, 9 no file), prefilled from the user file for 7 and 8.
+struct NewUserRequest {
+    int kind = 0;
+    UnicodeString userNumber;
+    int state = 0;
+    UnicodeString modeText; // Lmkusermode: "状態変更", "学年更新", "新規登録"
+    UserLendingValues values;
+};
+
+struct CounterHooks {
+    // A book without a catalogue record: the registration panel opens for
+    // the accession text on that page (1 lending, 2 return).
+    std::function<void(const UnicodeString& accessionText, int page)> unregisteredBook;
+    // The new-user panel for a user of state 7 or above.
+    std::function<void(const NewUserRequest& request)> newUser;
+    // F8 on an idle desk, the command code 9: the window closes (its close
+    // steps record what is pending).
+    std::function<void()> closeDesk;
+    // Yes to the hand-over question: the full counter replaces the desk.
+    // Returns only when the start failed.
+    std::function<void()> handOver;
+};
+
+inline constexpr const char16_t* kUnprocessableCode = u" は、処理できないバーコードです！";
+inline constexpr const char16_t* kReservedCannotLend =
+    u"この資料は予約されている為、貸し出すことはできません。後で｛カウンター｝メニューを起動して処理して下さい。";
+inline constexpr const char16_t* kHandOverQuestion =
+    u"予約・予約保留の資料です。このメニューを終了して、｛カウンター｝を起動しますか？";
+inline constexpr const char16_t* kHandOverCaption = u"｛カウンター｝起動確認";
+inline constexpr const char16_t* kLoanLimitNotice = u"貸出限度です！";
+inline constexpr const char16_t* kUserDataBadLending = u"利用者データが不正です！\n手書きメモで貸し出して下さい。";
+inline constexpr const char16_t* kUserDataBadReturn = u"利用者データが不正です！\n<処理確定>で返却を記録します。";
+inline constexpr const char16_t* kHoldingsBad = u"蔵書管理データが不正です！znum=";
+inline constexpr const char16_t* kNoTitle = u"資料名を取得できません！";
+// A reservation mark set by another terminal between the read and the write:
+// the loan or return stands, and the item goes to the reservation handling.
+inline constexpr const char16_t* kReservedAfterWrite =
+    u"この資料には予約があります。後で｛カウンター｝メニューを起動して処理して下さい。";
+inline constexpr const char16_t* kRecordingFailed = u"記録できませんでした！";
+
+// The class group of a classification text as the desk counts it.
+int DeskClassGroup(UnicodeStringView classText);
+
+class CounterDesk {
+public:
+    CounterDesk();
+
+    CounterView view;
+    WorkSide lending;
+    WorkSide returning;
+    CounterHooks hooks;
+    int processState = kStateIdle;
+    int currentPage = kPageLending;
+
+    // The timer (200 ms ticks); TickLimit 0 is off.
+    int tickLimit = 0;
+    int tickCount = 0;
+    int spinnerIndex = 0;
+    bool timerEnabled = false;
+
+    // Scan fields: the code is the field's text in `view`.
+    void UserFieldEnter();
+    void LendingBookEnter();
+    void ReturnBookEnter();
+    void ReservationUserEnter() { processState = kStateReservationUser; }
+    void ReservationBookEnter() { processState = kStateReservationBook; }
+
+    void ConfirmKey();          // F5
+    void LendingConfirmClick(); // Bkasisyori
+    void ReturnConfirmClick();  // Bhensyori
+    void FinishKey() { FinishProcessing(0); } // F8
+    void TimerTick();
+    void TabChanged(int newPage);
+    void PageKey(int page);
+    // The ticks of the lines are those in `view`.
+    void CancelTickedLoans();
+    void CancelTickedReturns();
+    void TickAll(int page);
+
+    // The close: a pending loan, then a pending return, is recorded.
+    void RecordPendingAtClose();
+
+    // After a registration on the lending page: the book becomes the pending
+    // loan. On the return page: its return is recorded at once.
+    void MakeRegisteredLoanPending(int n, UnicodeStringView title, UnicodeStringView classText, int classCode);
+    void ReturnRegisteredBook(int n, UnicodeStringView title, UnicodeStringView classText, int classCode);
+
+    void StartPendingTimer();
+    void StopPendingTimer();
+    void CommitPendingItem(int type);
+    void FinishProcessing(int type);
+
+    // Recording (results: 0, or negative when the book's record was not written).
+    int LoadLendingUser(int kind, UnicodeStringView userNumber, int mode);
+    int LoadBook(int n, int type);
+    int LoadReturnUser(int kind, UnicodeStringView userNumber);
+    int CommitLoan(int flag);
+    int CommitReturn(int n, int flag);
+    int ReturnFromPreviousBorrower(int n, int kind);
+
+    bool LoanPending() const { return !view.bookInfo.empty(); }
+    bool ReturnPending() const { return !view.returnInfo.empty(); }
+    int LoanLimit(int kind) const;
+
+private:
+    void ShowPage(int page, CounterFocus focus);
+    void OpenNewUserPanel(int kind, const UnicodeString& userNumber, int state);
+    void OpenRegistration(const UnicodeString& accession, int page);
+    void ReturnBegunInUserField(const UnicodeString& accession);
+    void LendingUserScanned(int kind, const UnicodeString& userNumber, bool fromReturnPage);
+    void ShowLoanLimit(int kind);
+    void ReportFailures(const std::vector<UnicodeString>& failed, UnicodeStringView what);
+    void FillReturnLine(WorkSide& side, UnicodeStringView title, const UserLendingValues& user, int kind);
+
+    // The lending user's values as read; the cancelling's own set.
+    UserLendingValues m_lendingUser;
+    UnicodeString m_returnTitle;
+    LoanValues m_loan; // the scanned book's lending record as last read
+    int m_lendingMode = 1;
+};
+
+} // namespace sx::desk

@@ -1,0 +1,350 @@
+// The desk window driven headless through the test driver, on a tree the size
+// of a large school library: the time from the Enter of a book scan on the
+// lending page to the recorded loan, and from the Enter of a return scan to
+// the recorded return; median and 95th percentile, in lock modes 0 and 3.
+// Beside each figure the floor: the same file operations (opens, reads,
+// writes, appends and lock files, in the same order) done bare.
+//   desk_counter_bench [scans] [titles]
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "MainForm.h"
+#include "common/LockFiles.h"
+#include "common/MenuIdentity.h"
+#include "common/TerminalSettings.h"
+#include "common/TodayDates.h"
+#include "common/forms/UiBridge.h"
+#include "desk/CounterStartUp.h"
+#include "desk/DeskLending.h"
+#include "desk/LendingCounters.h"
+#include "desk/tools/LendingTree.h"
+#include "platform/FileIO.h"
+#include "platform/Paths.h"
+#include "platform/Process.h"
+#include "platform/testing/TempTree.h"
+#include "users/UserFiles.h"
+#include "vcl/Vcl.h"
+#include "vcl/testing/DialogScript.h"
+#include "vcl/testing/Driver.h"
+#include "vcl/testing/FormTest.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+namespace vt = vcl::testing;
+
+double Us(Clock::time_point from)
+{
+    return std::chrono::duration<double, std::micro>(Clock::now() - from).count();
+}
+
+struct Figures {
+    double median = 0, p95 = 0;
+};
+
+Figures Of(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    if (v.empty())
+        return {};
+    return {v[v.size() / 2], v[std::min(v.size() - 1, v.size() * 95 / 100)]};
+}
+
+std::string Resolved(UnicodeStringView systemPath)
+{
+    return plat::ResolvePath(systemPath).string();
+}
+
+// ---- the floor ---------------------------------------------------------------
+
+void BareRead(const std::string& path, off_t at, std::size_t size)
+{
+    char buffer[2048];
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    if (fd >= 0) {
+        struct stat st;
+        (void)::fstat(fd, &st);
+        (void)!::pread(fd, buffer, std::min(size, sizeof buffer), at);
+        ::close(fd);
+    }
+}
+
+void BareUpdate(const std::string& path, off_t at, std::size_t size)
+{
+    char buffer[1024];
+    const int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK);
+    if (fd >= 0) {
+        struct stat st;
+        (void)::fstat(fd, &st);
+        (void)!::pread(fd, buffer, std::min(size, sizeof buffer), at);
+        (void)!::pwrite(fd, buffer, std::min(size, sizeof buffer), at);
+        ::close(fd);
+    }
+}
+
+void BareAppend(const std::string& path, std::size_t size)
+{
+    const std::string bytes(size, '\0');
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK, 0644);
+    if (fd >= 0) {
+        (void)!::write(fd, bytes.data(), bytes.size());
+        ::close(fd);
+    }
+}
+
+// A lock as the lock layer takes it: the owner's number in a unique file,
+// linked to the lock's name, read back; released by unlinking.
+void BareLock(const std::string& lock)
+{
+    const std::string temp = lock + ".floor";
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (fd >= 0) {
+        (void)!::write(fd, "1\r\n", 3);
+        ::close(fd);
+    }
+    (void)::link(temp.c_str(), lock.c_str());
+    ::unlink(temp.c_str());
+    BareRead(lock, 0, 16);
+}
+
+void BareLocked(bool locked, const std::string& lock, const std::string& path, off_t at, std::size_t size)
+{
+    if (locked)
+        BareLock(lock);
+    BareUpdate(path, at, size);
+    if (locked)
+        ::unlink(lock.c_str());
+}
+
+struct FloorPaths {
+    std::string user, zan, nendo, holdings, shortRecord, bookLoan, historyA, historyB, counters, day, bookCount;
+    std::string lockBook, lockCounters, lockZan, lockNendo;
+};
+
+FloorPaths PathsOf(const UnicodeString& user, int n)
+{
+    const sx::LendingFileNames& f = sx::desk::DeskLending().files;
+    const int k = (n - 1) / 1000;
+    FloorPaths p;
+    p.user = Resolved(sx::users::UserFilePath(1, user));
+    p.zan = Resolved(sx::desk::UserRemainingCountPath(1, user));
+    p.nendo = Resolved(sx::desk::UserYearCountPath(1, user));
+    p.holdings = Resolved(u"\\SHELVXDAT\\WZFLAG41\\WZFLAGn" + plat::IntToStr(k));
+    p.shortRecord = Resolved(u"\\SHELVXDAT\\ZLDATA41\\LSYOSIn" + plat::IntToStr(k));
+    p.bookLoan = Resolved(f.bookLoanPrefix + plat::IntToStr(k));
+    p.historyA = Resolved(f.historyA) + ".floor";
+    p.historyB = Resolved(f.historyB) + ".floor";
+    p.counters = Resolved(f.countersFile);
+    p.day = Resolved(f.statisticsFolder + u"\\S" + user.substr(4, 2) + u"\\KASI_toukei." +
+                     plat::IntToStr(sx::Today().dayIndex));
+    p.bookCount = Resolved(f.bookCountPrefix + plat::IntToStr(k));
+    p.lockBook = Resolved(sx::LockFilePath(u"BKkasi" + plat::IntToStr(k)));
+    p.lockCounters = Resolved(sx::LockFilePath(sx::desk::LendingCountersLockName()));
+    p.lockZan = Resolved(sx::LockFilePath(u"userkasizanS" + user.substr(4, 2)));
+    p.lockNendo = Resolved(sx::LockFilePath(u"userkasinenS" + user.substr(4, 2)));
+    return p;
+}
+
+// What the window does from the Enter of a book scan: the holdings and short
+// records, the lending record, then the loan's writes in their order.
+void BareLoan(const FloorPaths& p, int n, bool locked)
+{
+    const off_t slot = (n - 1) % 1000;
+    BareRead(p.holdings, slot * 40, 40);
+    BareRead(p.shortRecord, slot * 1024, 1024);
+    BareRead(p.bookLoan, slot * 32, 32);
+    BareLocked(locked, p.lockBook, p.bookLoan, slot * 32, 32);
+    BareAppend(p.historyA, 80);
+    BareAppend(p.historyB, 32);
+    BareLocked(locked, p.lockCounters, p.counters, 0, 808);
+    BareLocked(locked, p.lockZan, p.zan, 0, 8);
+    BareLocked(locked, p.lockNendo, p.nendo, 0, 32);
+    BareUpdate(p.day, 0, 464);
+    BareUpdate(p.bookCount, slot * 28, 28);
+}
+
+// From the Enter of a return scan: the book, its lending record, the
+// borrower's file, the record again, then the return's writes.
+void BareReturn(const FloorPaths& p, int n, bool locked)
+{
+    const off_t slot = (n - 1) % 1000;
+    BareRead(p.holdings, slot * 40, 40);
+    BareRead(p.shortRecord, slot * 1024, 1024);
+    BareRead(p.bookLoan, slot * 32, 32);
+    BareRead(p.user, 0, 256);
+    BareRead(p.bookLoan, slot * 32, 32);
+    BareLocked(locked, p.lockBook, p.bookLoan, slot * 32, 32);
+    BareAppend(p.historyA, 80);
+    BareAppend(p.historyB, 32);
+    BareLocked(locked, p.lockCounters, p.counters, 0, 808);
+    BareLocked(locked, p.lockZan, p.zan, 0, 8);
+}
+
+// ---- the window ----------------------------------------------------------------
+
+struct Run {
+    Figures loan, ret, floorLoan, floorRet, firstLoan, firstRet, logicLoan, logicRet;
+    int failed = 0;
+};
+
+Run Measure(int scans, int titles, int lockMode)
+{
+    Run run;
+    plat::testing::TempTree tree;
+    std::vector<plat::LaunchRecord> launches;
+    plat::SetLaunchRecorder(&launches);
+    sx::desk::LendingTreeSize size;
+    size.titles = titles;
+    size.lockMode = lockMode;
+    const auto made = Clock::now();
+    if (sx::desk::MakeLendingTree(size) != 0) {
+        std::fputs("desk_counter_bench: the tree could not be made\n", stderr);
+        run.failed = 1;
+        return run;
+    }
+    tree.WriteCp932(sx::kTerminalSettingsPath, u"1,1\r\n");
+    std::printf("lock mode %d: tree of %d titles and %d users made in %.1f s\n", lockMode, titles, size.users,
+                Us(made) / 1e6);
+
+    vt::DialogScript script;
+    script.SetFallbackAnswer(vcl::IDNO);
+    script.Install();
+    sx::InitMenuIdentity(sx::desk::CounterIdentity());
+    sx::InstallUiBridge();
+    static char name[] = "sx41kcounter";
+    static char menu[] = "49";
+    static char* argv[] = {name, menu, nullptr};
+    plat::SetCommandLine(2, argv);
+
+    auto* form = new TMainForm(vcl::Application);
+    vcl::Application->AddForm(form);
+    vt::Show(*form);
+
+    const int pupils = sx::desk::TreeUserCounts(size).pupils;
+    std::vector<int> books;
+    std::vector<UnicodeString> users;
+    for (int i = 0; i < scans; ++i) {
+        books.push_back(1 + static_cast<int>((static_cast<long long>(i) * 7919) % titles));
+        users.push_back(sx::desk::TreePupilNumber(i % pupils));
+    }
+    const auto code = [](int n) { return u"0123" + plat::IntToStrZ(n, 6); };
+
+    // The first pass meets every user's counter files and the record files
+    // new and creates them (each created whole and synced); the second runs
+    // on files that are all there, as a desk does most of the year.
+    std::vector<double> loans, returns;
+    for (int pass = 0; pass < 2; ++pass) {
+        loans.clear();
+        returns.clear();
+        vt::PressKey(*form, vcl::VK_F1);
+        for (int i = 0; i < scans; ++i) {
+            // The card goes into the book field, as the desk takes the next user.
+            vt::Type(*form->Ekasisiryoubar, users[static_cast<std::size_t>(i)] + u"\r");
+            vt::Type(*form->Ekasisiryoubar, code(books[static_cast<std::size_t>(i)]));
+            const auto t = Clock::now();
+            vt::PressEnter(*form->Ekasisiryoubar);
+            loans.push_back(Us(t));
+            run.failed += form->CLBkasisiryou->Count() == 0 ? 1 : 0;
+        }
+        vt::PressKey(*form, vcl::VK_F2);
+        for (int i = 0; i < scans; ++i) {
+            vt::Type(*form->Ehensiryoubar, code(books[static_cast<std::size_t>(i)]));
+            const auto t = Clock::now();
+            vt::PressEnter(*form->Ehensiryoubar);
+            returns.push_back(Us(t));
+        }
+        run.failed += sx::desk::DeskLending().shown.itemsOnLoan != 0 ? 1 : 0;
+        if (pass == 0) {
+            run.firstLoan = Of(loans);
+            run.firstRet = Of(returns);
+        }
+    }
+
+    // The same scans through the flow alone, without the window's showing,
+    // to tell the window's share from the recording's.
+    std::vector<double> logicLoans, logicReturns;
+    sx::desk::CounterDesk& desk = form->Desk();
+    desk.currentPage = sx::desk::kPageLending;
+    for (int i = 0; i < scans; ++i) {
+        desk.view.lendingBookField = users[static_cast<std::size_t>(i)];
+        desk.LendingBookEnter();
+        desk.view.lendingBookField = code(books[static_cast<std::size_t>(i)]);
+        const auto t = Clock::now();
+        desk.LendingBookEnter();
+        logicLoans.push_back(Us(t));
+    }
+    desk.currentPage = sx::desk::kPageReturn;
+    for (int i = 0; i < scans; ++i) {
+        desk.view.returnBookField = code(books[static_cast<std::size_t>(i)]);
+        const auto t = Clock::now();
+        desk.ReturnBookEnter();
+        logicReturns.push_back(Us(t));
+    }
+    run.logicLoan = Of(logicLoans);
+    run.logicRet = Of(logicReturns);
+
+    std::vector<double> floorLoans, floorReturns;
+    const bool locked = lockMode == 3;
+    for (int i = 0; i < scans; ++i) {
+        const int n = books[static_cast<std::size_t>(i)];
+        const FloorPaths p = PathsOf(users[static_cast<std::size_t>(i)], n);
+        auto t = Clock::now();
+        BareLoan(p, n, locked);
+        floorLoans.push_back(Us(t));
+        t = Clock::now();
+        BareReturn(p, n, locked);
+        floorReturns.push_back(Us(t));
+    }
+
+    form->Release();
+    vt::ProcessEvents();
+    script.Uninstall();
+    plat::SetLaunchRecorder(nullptr);
+    run.loan = Of(loans);
+    run.ret = Of(returns);
+    run.floorLoan = Of(floorLoans);
+    run.floorRet = Of(floorReturns);
+    return run;
+}
+
+void Print(const char* what, const Figures& window, const Figures& floor)
+{
+    std::printf("  %-7s median %7.1f us  p95 %7.1f us   floor median %7.1f us  p95 %7.1f us   ratio %.1fx / %.1fx\n",
+                what, window.median, window.p95, floor.median, floor.p95,
+                floor.median > 0 ? window.median / floor.median : 0.0, floor.p95 > 0 ? window.p95 / floor.p95 : 0.0);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const int scans = argc > 1 ? std::atoi(argv[1]) : 1000;
+    const int titles = argc > 2 ? std::atoi(argv[2]) : 100000;
+    if (scans < 1 || titles < scans) {
+        std::fputs("usage: desk_counter_bench [scans] [titles >= scans]\n", stderr);
+        return 2;
+    }
+    vt::EnsureApplication();
+    int failed = 0;
+    for (int mode : {0, 3}) {
+        const Run run = Measure(scans, titles, mode);
+        Print("loan:", run.loan, run.floorLoan);
+        Print("return:", run.ret, run.floorRet);
+        std::printf("  the flow without the window: loan median %.1f us p95 %.1f us, return median %.1f us p95 %.1f us\n",
+                    run.logicLoan.median, run.logicLoan.p95, run.logicRet.median, run.logicRet.p95);
+        std::printf("  first pass (files created): loan median %.1f us p95 %.1f us, return median %.1f us p95 %.1f us\n",
+                    run.firstLoan.median, run.firstLoan.p95, run.firstRet.median, run.firstRet.p95);
+        failed += run.failed;
+    }
+    if (failed)
+        std::printf("%d scans were not recorded\n", failed);
+    return failed ? 1 : 0;
+}

@@ -1,0 +1,192 @@
+#include "kiosk/NewBooks.h"
+
+#include <algorithm>
+#include <map>
+
+#include "catalogue/NewArrivals.h"
+#include "kiosk/KioskReaders.h"
+#include "kiosk/KioskRecords.h"
+#include "platform/FileIO.h"
+#include "platform/StringList.h"
+
+namespace sx::kiosk {
+namespace {
+
+constexpr std::size_t kEntryBytes = kNewArrivalRecordBytes;
+constexpr std::size_t kFileBound = kEntryBytes * kNewBookEntryLimit;
+
+// The whole entries of the file, at most the entry limit. Reads past the
+// limit are cut, never refused: the first million entries still count.
+int ReadEntries(std::string& bytes)
+{
+    const std::optional<std::int64_t> size = plat::FileSize(kNewArrivalsPath);
+    if (!size)
+        return plat::FileExists(kNewArrivalsPath) ? EIO : ENOENT;
+    const std::size_t wanted = std::min<std::size_t>(static_cast<std::size_t>(*size), kFileBound);
+    const int err = plat::ReadAt(kNewArrivalsPath, 0, wanted, bytes);
+    if (err != 0)
+        return err;
+    bytes.resize(bytes.size() / kEntryBytes * kEntryBytes);
+    return 0;
+}
+
+} // namespace
+
+int ReadSpecialShelves(SpecialShelfNames& names)
+{
+    plat::TStringList lines;
+    if (lines.LoadFromFile(kSpecialShelvesPath) != 0)
+        return -1;
+    for (int i = 0; i < lines.Count(); ++i) {
+        if (lines[i].empty())
+            break;
+        const std::vector<UnicodeString> fields = plat::SplitCommaText(lines[i]);
+        if (fields.size() < 2)
+            continue;
+        const int code = plat::LeadingInt(fields[0]);
+        if (code >= 1 && code <= 4)
+            names[static_cast<std::size_t>(code - 1)] = fields[1];
+    }
+    return 0;
+}
+
+UnicodeString SixDigits(int v)
+{
+    return plat::IntToStr(static_cast<long long>(v) + 1000000).substr(1);
+}
+
+UnicodeString TwoDigits(int v)
+{
+    const UnicodeString text = plat::IntToStr(static_cast<long long>(v) + 100);
+    return text.size() >= 3 ? text.substr(1, 2) : text;
+}
+
+int NewBookClassIndex(UnicodeStringView classText)
+{
+    if (classText.empty())
+        return 10;
+    UnicodeString text(classText);
+    if (text[0] == u'K')
+        text[0] = u'0';
+    if (text[0] == u'E')
+        text = u"726";
+    else if (text[0] == u'C')
+        text = u"756";
+    const int value = plat::LeadingInt(text) / 100;
+    return value < 0 || value > 9 ? 10 : value;
+}
+
+int NewBookCodeValue(UnicodeStringView codeText)
+{
+    if (codeText.empty())
+        return 0;
+    const int value = plat::LeadingInt(codeText);
+    return value >= 0 && value <= 999 ? value : 0;
+}
+
+UnicodeString NewBookButtonCode(int counter)
+{
+    if (counter >= 0 && counter <= 9)
+        return u",C" + TwoDigits(counter) + u"/";
+    if (counter >= 10 && counter <= 13)
+        return u",B" + TwoDigits(counter - 9) + u"/";
+    return u",S02/";
+}
+
+int ReadNewBooksFile(NewBooks& books, bool* read)
+{
+    if (read)
+        *read = false;
+    std::string bytes;
+    if (ReadEntries(bytes) != 0)
+        return 0;
+    if (read)
+        *read = true;
+    books.lines.clear();
+    books.counts.fill(0);
+    const int entries = static_cast<int>(bytes.size() / kEntryBytes);
+    books.lines.reserve(static_cast<std::size_t>(entries));
+    for (int k = 0; k < entries; ++k) {
+        NewArrivalRecord r;
+        DecodeNewArrivalRecord(std::string_view(bytes).substr(static_cast<std::size_t>(k) * kEntryBytes, kEntryBytes),
+                               r);
+        books.lines.push_back(SixDigits(k + 1) + u"," + SixDigits(r.accessionNumber) + u",C" + TwoDigits(r.mainClass) +
+                              u"/,B" + TwoDigits(r.shelfCode) + u"/,S" + TwoDigits(r.materialKindCode) + u"/,");
+        if (r.mainClass >= 0 && r.mainClass <= 9)
+            ++books.counts[static_cast<std::size_t>(r.mainClass)];
+        if (r.shelfCode >= 1 && r.shelfCode <= 4)
+            ++books.counts[static_cast<std::size_t>(9 + r.shelfCode)];
+        if (r.materialKindCode == 2)
+            ++books.counts[14];
+    }
+    return entries;
+}
+
+std::vector<UnicodeString> NewBookLinesOf(const NewBooks& books, UnicodeStringView code)
+{
+    std::vector<UnicodeString> found;
+    for (const UnicodeString& line : books.lines)
+        if (line.find(code) != UnicodeString::npos)
+            found.push_back(line);
+    return found;
+}
+
+int RebuildNewBooksFile(RebuildReport* report, const std::function<void()>& whileRunning)
+{
+    RebuildReport local;
+    RebuildReport& r = report ? *report : local;
+    r = {};
+    std::string bytes;
+    if ((r.error = ReadEntries(bytes)) != 0)
+        return kRebuildUnread;
+    const std::size_t readBytes = bytes.size();
+
+    // One entry a book, the first met in the file; the map orders them by number.
+    std::map<int, NewArrivalRecord> books;
+    const std::size_t entries = bytes.size() / kEntryBytes;
+    for (std::size_t k = 0; k < entries; ++k) {
+        NewArrivalRecord entry;
+        DecodeNewArrivalRecord(std::string_view(bytes).substr(k * kEntryBytes, kEntryBytes), entry);
+        if (!books.emplace(entry.accessionNumber, entry).second)
+            ++r.dropped;
+    }
+
+    std::string rebuilt;
+    rebuilt.reserve(books.size() * kEntryBytes);
+    for (auto& [n, entry] : books) {
+        CurrentRecords records;
+        UnicodeString fullClass;
+        ShortRecordCodes codes;
+        const bool usable = ReadHoldingsRecord(n) == 1 && ReadBookMasterRecord(n, records) == 1 &&
+                            ReadRecordClass(records.fullText, fullClass) >= 0 && ReadShortBookRecord(n, records) == 1 &&
+                            ReadShortRecordCodes(records.shortText, codes) >= 0;
+        if (!usable) {
+            ++r.dropped;
+            continue;
+        }
+        const UnicodeString& classText = codes.classCode.empty() ? fullClass : codes.classCode;
+        // The list lines carry two digits of each code, so a code of 100 or
+        // more keeps its last two.
+        entry.mainClass = static_cast<std::int16_t>(plat::LeadingInt(TwoDigits(NewBookClassIndex(classText))));
+        entry.shelfCode = static_cast<std::int16_t>(plat::LeadingInt(TwoDigits(NewBookCodeValue(codes.specialShelf))));
+        entry.materialKindCode =
+            static_cast<std::int16_t>(plat::LeadingInt(TwoDigits(NewBookCodeValue(codes.materialKind))));
+        rebuilt += EncodeNewArrivalRecord(entry);
+        ++r.kept;
+    }
+
+    if (whileRunning)
+        whileRunning();
+    // Registrations appended by another PC since the file was read go along
+    // as they came; the next rebuild orders them.
+    std::string now;
+    if (ReadEntries(now) == 0 && now.size() > readBytes && now.compare(0, readBytes, bytes) == 0) {
+        rebuilt.append(now, readBytes, std::string::npos);
+        r.appended = static_cast<int>((now.size() - readBytes) / kEntryBytes);
+    }
+    if ((r.error = plat::WriteWholeFile(kNewArrivalsPath, rebuilt)) != 0)
+        return kRebuildNotWritten;
+    return kRebuildDone;
+}
+
+} // namespace sx::kiosk

@@ -1,0 +1,53 @@
+#include "FormKit.h"
+
+namespace kiosk_forms {
+
+bool SetCaptionOf(vcl::TForm& form, UnicodeStringView name, UnicodeStringView caption)
+{
+    if (name.empty()) {
+        form.SetCaption(caption);
+        return true;
+    }
+    vcl::TComponent* c = form.FindComponent(name);
+    if (auto* label = dynamic_cast<vcl::TLabel*>(c))
+        label->SetCaption(caption);
+    else if (auto* button = dynamic_cast<vcl::TButton*>(c))
+        button->SetCaption(caption);
+    else if (auto* sheet = dynamic_cast<vcl::TTabSheet*>(c))
+        sheet->SetCaption(caption);
+    else
+        return false;
+    return true;
+}
+
+UnicodeString CaptionOf(vcl::TForm& form, UnicodeStringView name)
+{
+    if (name.empty())
+        return form.Caption();
+    vcl::TComponent* c = form.FindComponent(name);
+    if (auto* label = dynamic_cast<vcl::TLabel*>(c))
+        return label->Caption();
+    if (auto* button = dynamic_cast<vcl::TButton*>(c))
+        return button->Caption();
+    if (auto* sheet = dynamic_cast<vcl::TTabSheet*>(c))
+        return sheet->Caption();
+    return {};
+}
+
+void ZoomForm(vcl::TForm& form, bool grow, int minWidth, int minHeight)
+{
+    const int w = form.Width();
+    const int h = form.Height();
+    int newW = static_cast<int>(w * (grow ? 1.2 : 0.8));
+    int newH = static_cast<int>(h * (grow ? 1.2 : 0.8));
+    if (!grow) {
+        newW = std::max(newW, minWidth);
+        newH = std::max(newH, minHeight);
+    }
+    form.SetLeft(form.Left() - (newW - w) / 2);
+    form.SetWidth(newW);
+    form.SetTop(form.Top() - (newH - h) / 2);
+    form.SetHeight(newH);
+}
+
+} // namespace kiosk_forms

@@ -1,0 +1,35 @@
+#pragma once
+// Small builders the kiosk's forms share: controls placed at their design
+// bounds, captions set by control name, and the zoom of the touch gestures.
+#include "platform/UnicodeString.h"
+#include "vcl/Vcl.h"
+
+namespace kiosk_forms {
+
+template <class T>
+T* Make(vcl::TWinControl* parent, const char16_t* name, int left, int top, int width, int height)
+{
+    auto* control = new T(parent, name);
+    control->SetBounds(left, top, width, height);
+    return control;
+}
+
+inline vcl::TLabel* MakeLabel(vcl::TWinControl* parent, const char16_t* name, UnicodeStringView caption, int left,
+                              int top, int width, int height)
+{
+    auto* label = Make<vcl::TLabel>(parent, name, left, top, width, height);
+    label->SetAutoSize(false);
+    label->SetCaption(caption);
+    return label;
+}
+
+// The caption of a label, button or tab sheet named `name` in `form`, or
+// the form's own caption for an empty name. False when no such control.
+bool SetCaptionOf(vcl::TForm& form, UnicodeStringView name, UnicodeStringView caption);
+UnicodeString CaptionOf(vcl::TForm& form, UnicodeStringView name);
+
+// The semicircle gestures: larger by 1.2 (the edges moving out by half the
+// growth), or smaller by 0.8 but not below the created size.
+void ZoomForm(vcl::TForm& form, bool grow, int minWidth, int minHeight);
+
+} // namespace kiosk_forms

@@ -1,0 +1,172 @@
+"""End-to-end test of sx41kuser: the librarian adds two pupils with continuous entry, opens one again and
+changes the seat, all typed key by key into the real window."""
+import os
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.environ.get("SHELVIX_E2E_DIR", ""))
+import shelvix_e2e as e2e  # noqa: E402
+
+CAPTION = "ShelvixV4.1  簡単利用者登録"
+
+
+def lay_out_demo(tree):
+    env = dict(os.environ, SHELVIX_DRIVE_C=tree.drive_c)
+    subprocess.run([os.path.join(e2e.bin_dir(), "sx41demotree"), "--", tree.data], check=True, env=env,
+                   stdout=subprocess.DEVNULL)
+    tree.write("SHELVXGYO/SXI/logenv41.txt", "0,0\r\n51,簡単利用者登録,11111111,3\r\n")
+    tree.write("SHELVXGYO/SXI/kyouka.csv", "1,国語\r\n2,数学\r\n")
+
+
+def user_file(tree, number):
+    p = tree.path("SHELVXGYO/KASIDASI/S26/" + number)
+    if not os.path.exists(p):
+        return None
+    with open(p, "rb") as f:
+        return f.read().decode("cp932")
+
+
+def list_lines(list_box):
+    lines = []
+    for i in range(list_box.childCount):
+        item = list_box.getChildAtIndex(i)
+        if item is not None and item.name:
+            lines.append(item.name)
+    return lines
+
+
+def click_at(acc):
+    x, y, w, h = acc.queryComponent().getExtents(0)
+    subprocess.run(["xdotool", "mousemove", str(x + min(w // 2, 40)), str(y + h // 2), "click", "1"], check=True)
+    time.sleep(0.3)
+
+
+def type_into(acc, text):
+    click_at(acc)
+    e2e.type_keys(text)
+    time.sleep(0.3)
+
+
+def today_log(tree):
+    folder = tree.path("SHELVXGYO/SXLGS41")
+    lines = []
+    for name in sorted(os.listdir(folder)):
+        with open(os.path.join(folder, name), "rb") as f:
+            lines += f.read().decode("cp932").splitlines()
+    return lines
+
+
+def register(tree):
+    p = tree.path("SHELVXGYO/KIDOU41/kidoumenu0.txt")
+    if not os.path.exists(p):
+        return None
+    with open(p, "rb") as f:
+        return f.read().decode("cp932").splitlines()
+
+
+def test_add_two_pupils():
+    tree = e2e.Tree()
+    program = None
+    shots = os.environ.get("SHELVIX_E2E_SHOTS")
+    try:
+        lay_out_demo(tree)
+        program = e2e.Program(tree, "sx41kuser", "51")
+        window = program.window(CAPTION)
+        if register(tree) != ["51,簡単利用者登録"]:
+            raise e2e.Failure("register holds %r" % register(tree))
+        if shots:
+            e2e.screenshot(os.path.join(shots, "sx41kuser-start.png"))
+        e2e.click(e2e.find(window, "Bcloseexp"))
+
+        # The entry year of grade 1 has no folder yet: typed and entered, it opens the way to a new number.
+        year = e2e.find(window, "CBnnendo")
+        type_into(year, "2026")
+        e2e.press("Return")
+        newuser = e2e.find(window, "Bnewuser")
+        e2e.wait_for("the new-number button", lambda: newuser.getState().contains(e2e.pyatspi.STATE_ENABLED))
+        e2e.click(newuser)
+        eid = e2e.find(window, "Eid")
+        e2e.wait_for("the first number", lambda: e2e.text_of(eid) == "1001260001")
+        renzoku = e2e.find(window, "CBrenzoku")
+        click_at(renzoku)
+        e2e.wait_for("continuous entry ticked", lambda: renzoku.getState().contains(e2e.pyatspi.STATE_CHECKED))
+
+        # Class, seat and name as the keyboard gives them; Enter moves on and readies the save.
+        type_into(e2e.find(window, "Ekumi"), "2\r")
+        e2e.type_keys("7\r")
+        e2e.type_keys("Yamada Taro\r")
+        add = e2e.find(window, "Badd")
+        e2e.click(add)
+        e2e.wait_for("the first pupil's file", lambda: user_file(tree, "1001260001"))
+        e2e.wait_for("the next number", lambda: e2e.text_of(eid) == "1001260002")
+        seat = e2e.find(window, "Eseki")
+        if e2e.text_of(seat) != "8":
+            raise e2e.Failure("next seat is %r" % e2e.text_of(seat))
+        # The name field has the focus: the second pupil's name and Enter.
+        e2e.type_keys("Suzuki Hanako\r")
+        e2e.wait_for("the save enabled", lambda: add.getState().contains(e2e.pyatspi.STATE_ENABLED))
+        e2e.click(add)
+        e2e.wait_for("the second pupil's file", lambda: user_file(tree, "1001260002"))
+        users = e2e.find(window, "LBtourokuuser")
+        e2e.wait_for("two listed pupils", lambda: len(list_lines(users)) == 2)
+
+        # Open the first pupil again and change the seat.
+        click_at(renzoku)
+        e2e.wait_for("continuous entry off", lambda: not renzoku.getState().contains(e2e.pyatspi.STATE_CHECKED))
+        first = users.getChildAtIndex(0)
+        click_at(first)
+        e2e.wait_for("the first pupil in the editor", lambda: e2e.text_of(eid) == "1001260001")
+        if e2e.text_of(add) != "更　新" and add.name != "更　新":
+            raise e2e.Failure("save button reads %r" % add.name)
+        click_at(seat)
+        e2e.press("ctrl+a")
+        e2e.type_keys("12")
+        e2e.click(add)
+        e2e.wait_for("the changed seat", lambda: "6,12\r\n" in (user_file(tree, "1001260001") or ""))
+        if shots:
+            e2e.screenshot(os.path.join(shots, "sx41kuser-saved.png"))
+
+        expected_first = ("0,1,通常\r\n1,1001260001\r\n2,0\r\n3,1\r\n4,1\r\n5,2\r\n6,12\r\n7,Yamada\u3000Taro\r\n"
+                          "11,2,12\r\n")
+        expected_second = ("0,1,通常\r\n1,1001260002\r\n2,0\r\n3,1\r\n4,1\r\n5,2\r\n6,8\r\n"
+                           "7,Suzuki\u3000Hanako\r\n11,2,8\r\n")
+        if user_file(tree, "1001260001") != expected_first:
+            raise e2e.Failure("first file holds %r" % user_file(tree, "1001260001"))
+        if user_file(tree, "1001260002") != expected_second:
+            raise e2e.Failure("second file holds %r" % user_file(tree, "1001260002"))
+        folder = sorted(os.listdir(tree.path("SHELVXGYO/KASIDASI/S26")))
+        if folder != ["1001260001", "1001260002"]:
+            raise e2e.Failure("S26 holds %r" % folder)
+        if os.listdir(tree.path("SHELVXGYO/HAITA41")):
+            raise e2e.Failure("a lock was left: %r" % os.listdir(tree.path("SHELVXGYO/HAITA41")))
+
+        # "メニュー" > "このメニューを終了する", as a person closes it.
+        def menu_item(name):
+            return e2e.pyatspi.findDescendant(window, lambda a: a is not None and a.name == name)
+        click_at(e2e.wait_for("the menu", lambda: menu_item("メニュー")))
+        end = e2e.wait_for("the end command", lambda: e2e.pyatspi.findDescendant(
+            program.app(), lambda a: a is not None and a.name == "このメニューを終了する"))
+        click_at(end)
+        program.wait()
+        if register(tree) != []:
+            raise e2e.Failure("register after close holds %r" % register(tree))
+        log = today_log(tree)
+        if not any(",51,102,002,メニュー起動,51," in line for line in log):
+            raise e2e.Failure("no start line")
+        if not any(",51,106,002,メニュー終了,－," in line for line in log):
+            raise e2e.Failure("no end line")
+    except e2e.Failure:
+        if shots:
+            e2e.screenshot(os.path.join(shots, "sx41kuser-failure.png"))
+        raise
+    finally:
+        if program is not None:
+            program.kill()
+        tree.remove()
+
+
+CASES = {"add_two_pupils": test_add_two_pupils}
+
+if __name__ == "__main__":
+    e2e.main(CASES[sys.argv[1]])
