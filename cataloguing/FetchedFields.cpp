@@ -82,28 +82,18 @@ UnicodeString NarrowFetchedText(UnicodeStringView text)
 
 UnicodeString JoinNdlSubjects(const FetchedBook& book)
 {
-    UnicodeString joined;
-    for (const UnicodeString* subject : {&book.Subject1, &book.Subject2, &book.Subject3, &book.Subject4}) {
-        if (subject->empty())
-            continue;
-        if (!joined.empty())
-            joined += u"--";
-        joined += *subject;
-    }
+    const UnicodeString joined = web::JoinedSubjects(book);
     if (joined.empty())
         return {};
+    // Unlike the desk's list, this one is split as comma text and sorted.
     std::vector<UnicodeString> items;
-    for (UnicodeString& item : plat::SplitCommaText(ReplaceAllOccurrences(joined, u"--", u","))) {
+    for (UnicodeString& item : plat::SplitCommaText(joined)) {
         if (!item.empty())
             items.push_back(std::move(item));
     }
     std::stable_sort(items.begin(), items.end(),
                      [](const UnicodeString& a, const UnicodeString& b) { return plat::CompareText(a, b) < 0; });
-    items.erase(std::unique(items.begin(), items.end()), items.end());
-    UnicodeString list;
-    for (const UnicodeString& item : items)
-        list += item + u"／";
-    return list;
+    return web::SubjectListText(items);
 }
 
 void CleanFetchedFields(FetchedBook& book)

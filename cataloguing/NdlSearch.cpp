@@ -454,14 +454,10 @@ bool Extract(const MarkerStep& step, const UnicodeString& window, UnicodeString&
     switch (step.take) {
     case Take::Window: return Cut(window, step.ends, step.miss, step.firstN, out);
     case Take::Link: {
-        const int q = Find(window, step.key);
-        if (q == 0)
+        UnicodeString text;
+        if (!web::NdlLinkText(window, step.key, step.length, text))
             return false;
-        const UnicodeString link = Window(window, q, 500);
-        const int r = Find(link, u">");
-        if (r == 0)
-            return false;
-        return Cut(Window(link, r + 1, step.length), step.ends, step.miss, step.firstN, out);
+        return Cut(text, step.ends, step.miss, step.firstN, out);
     }
     case Take::AfterChar: {
         const int q = Find(window, step.key);

@@ -65,12 +65,19 @@ function(shelvix_add_program name)
             PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;SHELVIX_BIN_DIR=${CMAKE_BINARY_DIR}/bin")
     endif()
     if(P_E2E)
-        get_filename_component(script ${P_E2E} ABSOLUTE)
-        foreach(case ${P_E2E_CASES})
-            add_test(NAME e2e.${name}.${case}
-                COMMAND ${PROJECT_SOURCE_DIR}/tools/e2e/run-under-x.sh /usr/bin/python3 ${script} ${case})
-            set_tests_properties(e2e.${name}.${case} PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE
-                ENVIRONMENT "SHELVIX_BIN_DIR=${CMAKE_BINARY_DIR}/bin;SHELVIX_E2E_DIR=${PROJECT_SOURCE_DIR}/tools/e2e;SHELVIX_E2E_SHOTS=${CMAKE_BINARY_DIR}")
-        endforeach()
+        shelvix_add_e2e(${name} ${P_E2E} CASES ${P_E2E_CASES})
     endif()
+endfunction()
+
+# shelvix_add_e2e(<program> <script> CASES <cases>): a further end-to-end script
+# of a program, each case run under a virtual X server.
+function(shelvix_add_e2e name script)
+    cmake_parse_arguments(E "" "" "CASES" ${ARGN})
+    get_filename_component(script ${script} ABSOLUTE)
+    foreach(case ${E_CASES})
+        add_test(NAME e2e.${name}.${case}
+            COMMAND ${PROJECT_SOURCE_DIR}/tools/e2e/run-under-x.sh /usr/bin/python3 ${script} ${case})
+        set_tests_properties(e2e.${name}.${case} PROPERTIES TIMEOUT 120 RUN_SERIAL TRUE
+            ENVIRONMENT "SHELVIX_BIN_DIR=${CMAKE_BINARY_DIR}/bin;SHELVIX_E2E_DIR=${PROJECT_SOURCE_DIR}/tools/e2e;SHELVIX_E2E_SHOTS=${CMAKE_BINARY_DIR}")
+    endforeach()
 endfunction()

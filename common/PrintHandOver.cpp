@@ -26,17 +26,22 @@ UnicodeString PrintDataPath(UnicodeStringView dataName)
     return UnicodeString(kPrintHandOverFolder) + u"\\" + UnicodeString(dataName) + u".$$$";
 }
 
-int WritePrintDataFile(UnicodeStringView path, const std::vector<UnicodeString>& lines)
+int WriteShiftJisLines(UnicodeStringView path, const std::vector<UnicodeString>& lines)
 {
-    // A stale file of an earlier print must never reach the macro, so it goes first.
+    // A stale file of an earlier run must never be read as this one's, so it goes first.
     plat::DeleteFile(path);
-    plat::ForceDirectories(plat::ExtractFilePath(path));
     plat::TStringList list;
     for (const UnicodeString& line : lines)
         list.Add(line);
     if (list.SaveToFile(path, plat::TextEncoding::Cp932) != 0)
         return -1;
     return plat::FileExists(path) ? 0 : -1;
+}
+
+int WritePrintDataFile(UnicodeStringView path, const std::vector<UnicodeString>& lines)
+{
+    plat::ForceDirectories(plat::ExtractFilePath(path));
+    return WriteShiftJisLines(path, lines);
 }
 
 UnicodeString PrintWorkbookFile(UnicodeStringView workbookName)

@@ -26,8 +26,11 @@ inline constexpr PrintHandOverMember kDunningNoticePrint{u"sx4fptokudata", u"SX4
 UnicodeString PrintDataPath(UnicodeStringView dataName);
 
 // Deletes the file at `path`, then writes `lines` as CP932 with CR LF after
-// every line (no mark). 0 when the file exists afterwards, else -1. The
-// hand-over folder is made when missing.
+// every line (no mark). 0 when the file exists afterwards, else -1. Lists
+// written for the user (a CSV beside the print) follow the same rule.
+int WriteShiftJisLines(UnicodeStringView path, const std::vector<UnicodeString>& lines);
+
+// WriteShiftJisLines into the hand-over folder, made when missing.
 int WritePrintDataFile(UnicodeStringView path, const std::vector<UnicodeString>& lines);
 
 // The workbook's file name for this PC's office program: name + ".ods" for

@@ -274,8 +274,7 @@ int CounterDesk::CommitLoan(int flag)
         view.bookInfo.clear();
     }
 
-    const int written =
-        WriteBookLendingRecord(1, n, kind, userNumber, lending.copyGroup, lending.copyNumber);
+    const int written = WriteBookLendingRecord(1, n, kind, userNumber, lending.copyGroup, lending.copyNumber);
     if (written != kLoanRecordWritten && written != kLoanRecordReserved) {
         WriteLogLine(9, u"133", u"905", u"貸出記録エラー", lending.accession + u"/" + plat::IntToStr(written));
         if (written == kLoanRecordBadKind)
@@ -308,8 +307,8 @@ int CounterDesk::CommitLoan(int flag)
             WriteLogLine(9, u"123", u"907", u"利用者個人貸出統計記録エラー", plat::IntToStr(kind));
             failed.push_back(u"利用者個人貸出統計(" + plat::IntToStr(r) + u")");
         }
-        if (const int r = UpdateLendingStatistics(kind, today.dayIndex, lending.classGroup, lending.grade,
-                                                  lending.classNumber);
+        if (const int r =
+                UpdateLendingStatistics(kind, today.dayIndex, lending.classGroup, lending.grade, lending.classNumber);
             r != 0) {
             WriteLogLine(9, u"124", u"905", u"貸出統計記録エラー：",
                          plat::IntToStr(kind) + u"/" + plat::IntToStr(today.dayIndex) + u"/" +
@@ -337,8 +336,8 @@ int CounterDesk::CommitReturn(int n, int flag)
     const int state = ReadBookLendingRecord(n, loan);
     if (state == kLent) {
         const int kind = KindOfUserNumber(loan.borrowerText);
-        const int written = WriteBookLendingRecord(0, n, kind, loan.borrower, returning.copyGroup,
-                                                   returning.copyNumber);
+        const int written =
+            WriteBookLendingRecord(0, n, kind, loan.borrower, returning.copyGroup, returning.copyNumber);
         if (written == kLoanRecordWasNotLent) {
             // Another terminal returned it between the read and the write.
             if (flag == 0) {
@@ -379,9 +378,9 @@ int CounterDesk::CommitReturn(int n, int flag)
         return 0;
     }
     if (flag == 0) {
-        view.returnInfo =
-            (state == kLentAndReserved || state == kReservedNotLent ? u"予約がある資料です。//" : u"未貸出の資料です。//") +
-            view.returnInfo;
+        view.returnInfo = (state == kLentAndReserved || state == kReservedNotLent ? u"予約がある資料です。//"
+                                                                                  : u"未貸出の資料です。//") +
+                          view.returnInfo;
         ShowPage(kPageReturn, CounterFocus::ReturnBookField);
     }
     return 0;
@@ -973,8 +972,7 @@ void CounterDesk::RecordPendingAtClose()
         CommitReturn(plat::LeadingInt(returning.accession), 0);
 }
 
-void CounterDesk::MakeRegisteredLoanPending(int n, UnicodeStringView title, UnicodeStringView classText,
-                                            int classCode)
+void CounterDesk::MakeRegisteredLoanPending(int n, UnicodeStringView title, UnicodeStringView classText, int classCode)
 {
     lending.ClearBook();
     lending.accession = SixDigits(n);

@@ -71,24 +71,24 @@ struct ProcessedLine {
 
 // What the window shows of the flow.
 struct CounterView {
-    UnicodeString userField;        // Ekasiuserbar
-    UnicodeString lendingBookField; // Ekasisiryoubar
-    UnicodeString returnBookField;  // Ehensiryoubar
-    UnicodeString lendingUserInfo;  // Lkasiuserinfo
-    UnicodeString bookInfo;         // Lkasisiryouinfo: a loan is pending when not empty
-    UnicodeString returnInfo;       // Lhenuserinfo: a return is pending when not empty
-    UnicodeString userOnLoanText;   // Luszan
-    bool loanLimitNotice = false;   // Pkasiover
+    UnicodeString userField;            // Ekasiuserbar
+    UnicodeString lendingBookField;     // Ekasisiryoubar
+    UnicodeString returnBookField;      // Ehensiryoubar
+    UnicodeString lendingUserInfo;      // Lkasiuserinfo
+    UnicodeString bookInfo;             // Lkasisiryouinfo: a loan is pending when not empty
+    UnicodeString returnInfo;           // Lhenuserinfo: a return is pending when not empty
+    UnicodeString userOnLoanText;       // Luszan
+    bool loanLimitNotice = false;       // Pkasiover
     bool lendingConfirmVisible = false; // Bkasisyori
     bool returnConfirmEnabled = false;  // Bhensyori
     bool confirmItemVisible = false;    // N14
-    bool pageControlEnabled = true;
+    bool pageControlEnabled = true;     // off while the new-user panel is open
     std::vector<ProcessedLine> loans;   // CLBkasisiryou
     std::vector<ProcessedLine> returns; // CLBhensiryou
     int shownPage = kPageLending;       // the active page of the page control
     CounterFocus focus = CounterFocus::Keep;
-    DueDateLabels due;                  // Lhyear, Lhmonth, Lhday, Lhweek
-    UnicodeString timerText = u"／";     // Ltimer
+    DueDateLabels due;               // Lhyear, Lhmonth, Lhday, Lhweek
+    UnicodeString timerText = u"／"; // Ltimer
 };
 
 // What the new-user panel needs for a user whose state needs it (7 invalid,
@@ -105,7 +105,8 @@ struct CounterHooks {
     // A book without a catalogue record: the registration panel opens for
     // the accession text on that page (1 lending, 2 return).
     std::function<void(const UnicodeString& accessionText, int page)> unregisteredBook;
-    // The new-user panel for a user of state 7 or above.
+    // The new-user panel for a user of state 7 or above (view.pageControlEnabled
+    // is off until the panel sets it on again).
     std::function<void(const NewUserRequest& request)> newUser;
     // F8 on an idle desk, the command code 9: the window closes (its close
     // steps record what is pending).
@@ -159,9 +160,9 @@ public:
     void ReservationUserEnter() { processState = kStateReservationUser; }
     void ReservationBookEnter() { processState = kStateReservationBook; }
 
-    void ConfirmKey();          // F5
-    void LendingConfirmClick(); // Bkasisyori
-    void ReturnConfirmClick();  // Bhensyori
+    void ConfirmKey();                        // F5
+    void LendingConfirmClick();               // Bkasisyori
+    void ReturnConfirmClick();                // Bhensyori
     void FinishKey() { FinishProcessing(0); } // F8
     void TimerTick();
     void TabChanged(int newPage);

@@ -22,7 +22,8 @@ inline constexpr const char16_t* kSystemFileMissing =
     u"システム設定ファイルが見つかりません！\n設定メニューを起動します。";
 inline constexpr const char16_t* kClassUpdateMarkerPath = u"\\SHELVXGYO\\KASIDASI\\update_seito_kumi.txt";
 inline constexpr const char16_t* kClassUpdateNotice =
-    u"生徒の組情報がアップデートされていません。アップデートを行わずにこのメニューを利用すると、正しい貸出統計が記録できません。"
+    u"生徒の組情報がアップデートされていません。アップデートを行わずにこのメニューを利用すると、正しい貸出統計が記録で"
+    u"きません。"
     u"（アップデートメニューは、｛利用者管理｝メニューから起動して下さい。）";
 
 // The steps whose lists belong to the side panels; each returns the loader's

@@ -38,9 +38,9 @@ void PlainRow(UnicodeStringView page, UnicodeStringView marker, int k, int size,
         field = UpTo(Window(page, p + k, size), u"<");
 }
 
-// The link text of the first link ("http…>text<") in a window of the page.
-// Empty when there is none or no "<" ends it within `length` units.
-bool LinkText(UnicodeStringView window, UnicodeStringView scheme, int length, UnicodeString& text)
+} // namespace
+
+bool NdlLinkText(UnicodeStringView window, UnicodeStringView scheme, int length, UnicodeString& text)
 {
     const int q = Find(window, scheme);
     if (q == 0)
@@ -52,8 +52,6 @@ bool LinkText(UnicodeStringView window, UnicodeStringView scheme, int length, Un
     text = Window(link, r + 1, length);
     return true;
 }
-
-} // namespace
 
 int LookupNdlBook(UnicodeStringView isbn)
 {
@@ -207,7 +205,7 @@ int ParseNdlBookPage()
         if (p > 0) {
             MarkUsed(page, p);
             UnicodeString text;
-            if (LinkText(Window(page, p + 6, 500), u"http:", 100, text) && Holds(text, u"<"))
+            if (NdlLinkText(Window(page, p + 6, 500), u"http:", 100, text) && Holds(text, u"<"))
                 *headings[n] = NormalizeAuthorHeading(UpTo(text, u"<"));
         }
         if (n == 1 && data.NdlAuthor2 == data.NdlAuthor1)
@@ -229,7 +227,7 @@ int ParseNdlBookPage()
             continue;
         MarkUsed(page, p);
         UnicodeString text;
-        if (!LinkText(Window(page, p + 5, 500), u"http", 100, text))
+        if (!NdlLinkText(Window(page, p + 5, 500), u"http", 100, text))
             continue;
         int e = Find(text, u"著");
         if (e == 0)
@@ -319,7 +317,7 @@ int ParseNdlBookPage()
         MarkUsed(page, p);
         MarkUsed(page, p + 2);
         UnicodeString text;
-        if (LinkText(Window(page, p + 1, 500), u"http", 30, text) && Holds(text, u"<"))
+        if (NdlLinkText(Window(page, p + 1, 500), u"http", 30, text) && Holds(text, u"<"))
             *subject = UpTo(text, u"<");
     }
 

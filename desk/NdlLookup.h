@@ -18,6 +18,11 @@ int LookupNdlBook(UnicodeStringView isbn);
 // number, 0 when none qualified, -2 when the list is empty.
 int PickNdlDetailLink();
 
+// The text of the first link ("<scheme>…>text") in a window of a page: the
+// `length` units after the first ">" within 500 units of the link. false when
+// there is no link or no ">".
+bool NdlLinkText(UnicodeStringView window, UnicodeStringView scheme, int length, UnicodeString& text);
+
 // A result entry with its inline tags turned into separators.
 UnicodeString ParseNdlResultEntry(UnicodeStringView text);
 

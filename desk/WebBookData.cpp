@@ -41,9 +41,8 @@ int SummaryRepeatsContents(const WebBookData& data)
     return p > 0 && p < 10 ? 1 : 0;
 }
 
-UnicodeString BuildSubjectList()
+UnicodeString JoinedSubjects(const WebBookData& data)
 {
-    const WebBookData& data = WebData();
     UnicodeString joined;
     for (const UnicodeString* subject : {&data.Subject1, &data.Subject2, &data.Subject3, &data.Subject4}) {
         if (subject->empty())
@@ -52,24 +51,33 @@ UnicodeString BuildSubjectList()
             joined += u"--";
         joined += *subject;
     }
+    return ReplaceAllOccurrences(joined, u"--", u",");
+}
+
+UnicodeString SubjectListText(std::vector<UnicodeString>& items)
+{
+    for (std::size_t k = items.size(); k-- > 1;) {
+        if (items[k - 1] == items[k])
+            items.erase(items.begin() + static_cast<std::ptrdiff_t>(k));
+    }
+    UnicodeString list;
+    for (const UnicodeString& item : items)
+        list += item + u"\uFF0F";
+    return list;
+}
+
+UnicodeString BuildSubjectList()
+{
+    const UnicodeString joined = JoinedSubjects(WebData());
     if (joined.empty())
         return {};
-    joined = ReplaceAllOccurrences(joined, u"--", u",");
-
     std::vector<UnicodeString>& lines = WebPages().LBkenmei;
     lines.clear();
     for (const UnicodeString& part : plat::Split(joined, u',')) {
         if (!part.empty())
             lines.push_back(part);
     }
-    for (std::size_t k = lines.size(); k-- > 1;) {
-        if (lines[k - 1] == lines[k])
-            lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(k));
-    }
-    UnicodeString list;
-    for (const UnicodeString& line : lines)
-        list += line + u"\uFF0F";
-    return list;
+    return SubjectListText(lines);
 }
 
 } // namespace sx::web

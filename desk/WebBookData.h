@@ -101,4 +101,11 @@ inline int ContentsRepeatIncludedWorks()
 // the subject list, which is left alone when there are no subjects.
 UnicodeString BuildSubjectList();
 
+// The subjects 1-4 that are set, joined with "--" and every "--" then made
+// ","; "" when none is set.
+UnicodeString JoinedSubjects(const WebBookData& data);
+// Drops each item equal to the one before it; the rest, each followed by
+// "／" ("" when none is left).
+UnicodeString SubjectListText(std::vector<UnicodeString>& items);
+
 } // namespace sx::web

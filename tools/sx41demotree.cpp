@@ -1,5 +1,6 @@
 // Lays out a demo data tree for trying the suite: the shared folders, the
-// settings a new library starts with, and a few catalogued books. An existing
+// settings a new library starts with, a few catalogued books, and a few
+// pupils and staff to lend to. An existing
 // file is left as it is, so the tool can be run again on the same tree.
 #include <cstdio>
 #include <filesystem>
@@ -21,6 +22,9 @@
 #include "settings/SchoolSettingsStore.h"
 #include "settings/SystemSettingsStore.h"
 #include "settings/TerminalSettingsStore.h"
+#include "users/UserEditor.h"
+#include "users/UserFiles.h"
+#include "platform/Clock.h"
 
 namespace {
 
@@ -54,6 +58,47 @@ const DemoBook kBooks[] = {
      u"9784000000003"},
     {u"宇宙のひみつ", u"ウチュウノヒミツ", u"高橋，美咲", u"学校図書", u"2019", u"440", u"9784000000004"},
 };
+
+// Three pupils of each grade and two staff, written as the register writes
+// them; a user that exists already is left as it is.
+void RegisterDemoUsers()
+{
+    const auto& school = sx::SchoolEnv();
+    const int grades = school.grades > 0 ? school.grades : 3;
+    const sx::users::EntryYears years = sx::users::SetEntryYears(plat::Now(), grades);
+    const char16_t* pupils[] = {u"山田 花子／ヤマダ ハナコ", u"鈴木 一郎／スズキ イチロウ", u"佐藤 さくら／サトウ サクラ"};
+    for (int grade = 1; grade <= grades && grade <= static_cast<int>(years.twoDigit.size()); ++grade) {
+        const int yy = ((years.twoDigit[grade - 1] % 100) + 100) % 100;
+        const UnicodeString yearDigits = plat::IntToStrZ(yy, 2);
+        const UnicodeString folder = u"S" + yearDigits;
+        for (int i = 0; i < 3; ++i) {
+            sx::users::EditorEntries e;
+            e.grade = plat::IntToStr(grade);
+            e.className = u"1";
+            e.seat = plat::IntToStr(i + 1);
+            e.name = pupils[i];
+            e.userNumber = u"1" + school.schoolNumber3 + yearDigits + plat::IntToStr(1001 + i);
+            e.state = u"1,通常";
+            sx::users::EditorTarget t;
+            t.folderKind = 1;
+            t.folderName = folder;
+            t.schoolNumber3 = school.schoolNumber3;
+            sx::users::SaveEditorUser(e, t, false);
+        }
+    }
+    const char16_t* staff[] = {u"田中 先生／タナカ センセイ", u"高橋 司書／タカハシ シショ"};
+    for (int i = 0; i < 2; ++i) {
+        sx::users::EditorEntries e;
+        e.name = staff[i];
+        e.userNumber = u"2" + school.schoolNumber3 + u"00" + plat::IntToStrZ(i + 1, 4);
+        e.state = u"1,通常";
+        sx::users::EditorTarget t;
+        t.folderKind = 2;
+        t.folderName = u"T00";
+        t.schoolNumber3 = school.schoolNumber3;
+        sx::users::SaveEditorUser(e, t, false);
+    }
+}
 
 void RegisterDemoBooks()
 {
@@ -149,6 +194,7 @@ int main(int argc, char** argv)
     sx::ReadSchoolEnv();
     sx::ReadSystemEnv();
     RegisterDemoBooks();
+    RegisterDemoUsers();
 
     std::printf("demo tree ready in %s\n", std::filesystem::current_path().c_str());
     return 0;

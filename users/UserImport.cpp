@@ -128,11 +128,12 @@ bool ValidFileNamePart(UnicodeStringView text)
     return true;
 }
 
-UnicodeString Part(UnicodeStringView id, const IdPart& part)
+// start counts from 1; a part not taken has start or length 0.
+UnicodeString Part(UnicodeStringView id, int start, int length)
 {
-    if (part.start <= 0 || part.length <= 0 || static_cast<std::size_t>(part.start - 1) >= id.size())
+    if (start <= 0 || length <= 0 || static_cast<std::size_t>(start - 1) >= id.size())
         return {};
-    return UnicodeString(id.substr(static_cast<std::size_t>(part.start - 1), static_cast<std::size_t>(part.length)));
+    return UnicodeString(id.substr(static_cast<std::size_t>(start - 1), static_cast<std::size_t>(length)));
 }
 
 int KindDigit(char16_t c)
@@ -423,7 +424,8 @@ int SplitStoredUserName(const plat::TStringList& lines, StoredName& name)
     return name.family.empty() && name.given.empty() ? -2 : 0;
 }
 
-int DecodeUserId(const UserIdLayout& layout, UnicodeStringView id, UnicodeString& yearPart)
+int DecodeUserId(const sx::UserBarcodeLayout& layout, const std::vector<UnicodeString>& customLines,
+                 UnicodeStringView id, UnicodeString& yearPart)
 {
     yearPart.clear();
     switch (layout.mode) {
@@ -448,12 +450,12 @@ int DecodeUserId(const UserIdLayout& layout, UnicodeStringView id, UnicodeString
     default: {
         if (static_cast<int>(id.size()) != layout.totalDigits)
             return -1;
-        yearPart = Part(id, layout.year);
-        const UnicodeString ident = Part(id, layout.ident);
+        yearPart = Part(id, layout.yearStart, layout.yearLength);
+        const UnicodeString ident = Part(id, layout.idStart, layout.idLength);
         auto firstValue = [&](std::size_t lineNumber) -> UnicodeString {
-            if (lineNumber >= layout.customLines.size())
+            if (lineNumber >= customLines.size())
                 return {};
-            const std::vector<UnicodeString> f = plat::SplitCommaText(layout.customLines[lineNumber]);
+            const std::vector<UnicodeString> f = plat::SplitCommaText(customLines[lineNumber]);
             return f.empty() ? UnicodeString() : f[0];
         };
         int kind = 0;
@@ -524,6 +526,23 @@ struct StoredUser {
 
 } // namespace
 
+namespace {
+
+// A used line is marked with its outcome; a failure is logged with its position.
+void CountOutcome(UpdateResult& result, UnicodeString& line, int pos, bool updated)
+{
+    if (updated) {
+        ++result.updated;
+        Mark(line, u"o ,");
+        return;
+    }
+    ++result.failed;
+    Mark(line, u"x ,");
+    WriteLogLine(9, u"301", u"819", u"更新失敗", plat::IntToStr(pos));
+}
+
+} // namespace
+
 UpdateResult UpdatePupilsFromFile(std::vector<UnicodeString>& lines, const UpdateRequest& request)
 {
     UpdateResult result;
@@ -570,18 +589,11 @@ UpdateResult UpdatePupilsFromFile(std::vector<UnicodeString>& lines, const Updat
                 id = plat::IntToStr(static_cast<std::int32_t>(sum));
             }
             UnicodeString yearPart;
-            const int kind = DecodeUserId(request.layout, id, yearPart);
+            const int kind = DecodeUserId(request.layout, request.customLines, id, yearPart);
             if ((kind != 1 && kind != 2) || !ValidFileNamePart(id) || !ValidFileNamePart(yearPart))
                 continue;
             const int r = UpdateUserById(id, kind, yearPart, row.grade, row.className, row.seat, request.lockNeeded);
-            if (r == 0) {
-                ++result.updated;
-                Mark(lines[static_cast<std::size_t>(pos)], u"o ,");
-            } else {
-                ++result.failed;
-                Mark(lines[static_cast<std::size_t>(pos)], u"x ,");
-                WriteLogLine(9, u"301", u"819", u"更新失敗", plat::IntToStr(pos));
-            }
+            CountOutcome(result, lines[static_cast<std::size_t>(pos)], pos, r == 0);
         }
         return result;
     }
@@ -609,14 +621,8 @@ UpdateResult UpdatePupilsFromFile(std::vector<UnicodeString>& lines, const Updat
         bool changed = false;
         if (!UpdateLines(user.lines, row.grade, row.className, row.seat, false, given, changed))
             return;
-        if (WriteUserFile(1, user.number, given, request.lockNeeded) == kUserFileWritten) {
-            ++result.updated;
-            Mark(lines[static_cast<std::size_t>(pos)], u"o ,");
-        } else {
-            ++result.failed;
-            Mark(lines[static_cast<std::size_t>(pos)], u"x ,");
-            WriteLogLine(9, u"301", u"819", u"更新失敗", plat::IntToStr(pos));
-        }
+        CountOutcome(result, lines[static_cast<std::size_t>(pos)], pos,
+                     WriteUserFile(1, user.number, given, request.lockNeeded) == kUserFileWritten);
     };
     // Exact names first over every user, so that 小山田太郎's row never goes to 山田太郎.
     for (StoredUser& user : users) {

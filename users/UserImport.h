@@ -4,6 +4,7 @@
 // new year's list. Both work on the cleaned lines of the chosen file.
 #include <array>
 #include <vector>
+#include "common/SystemSettings.h"
 #include "platform/StringList.h"
 #include "platform/UnicodeString.h"
 
@@ -128,19 +129,11 @@ struct StoredName {
 // family and given name are both empty.
 int SplitStoredUserName(const plat::TStringList& lines, StoredName& name);
 
-// The user-ID layout in force.
-struct IdPart {
-    int start = 0, length = 0; // start is 1-based; 0: the part is not taken
-};
-struct UserIdLayout {
-    int mode = 0; // 0 ten-digit standard, 1 seven-digit, 2 six-digit compatible, 3 custom
-    int totalDigits = 10;
-    IdPart kind, ident, school, year, serial;
-    std::vector<UnicodeString> customLines; // the custom ID format file's lines
-};
-// The kind of an ID (0..3) and its year part; -1 bad length, -2 bad kind,
-// -3 (six-digit mode) not beginning with 9.
-int DecodeUserId(const UserIdLayout& layout, UnicodeStringView id, UnicodeString& yearPart);
+// The kind of an ID (0..3) and its year part under the user barcode layout in
+// force; a custom layout tells kinds apart by the custom ID format's lines.
+// -1 bad length, -2 bad kind, -3 (six-digit mode) not beginning with 9.
+int DecodeUserId(const sx::UserBarcodeLayout& layout, const std::vector<UnicodeString>& customLines,
+                 UnicodeStringView id, UnicodeString& yearPart);
 
 // The update of one user by ID: 0 updated, -1 no such file or nothing
 // changed, -2 empty file, another negative value when it could not be written.
@@ -153,7 +146,8 @@ struct UpdateRequest {
     int start = 0, end = 0;
     UpdateMapping mapping;
     int addToId = 0;
-    UserIdLayout layout;
+    sx::UserBarcodeLayout layout;
+    std::vector<UnicodeString> customLines; // the custom ID format file's lines
     bool lockNeeded = false;
 };
 struct UpdateResult {

@@ -49,17 +49,6 @@ UnicodeString TextForOutput(int choice, UnicodeStringView text, char16_t separat
     return UnicodeString(text);
 }
 
-int WriteLines(UnicodeStringView path, const std::vector<UnicodeString>& lines)
-{
-    plat::DeleteFile(path);
-    plat::TStringList list;
-    for (const UnicodeString& line : lines)
-        list.Add(line);
-    if (list.SaveToFile(path, plat::TextEncoding::Cp932) != 0)
-        return -1;
-    return plat::FileExists(path) ? 0 : -1;
-}
-
 } // namespace
 
 std::vector<UnicodeString> BuildListDialogRows(const std::vector<UnicodeString>& shownRows, int kind)
@@ -197,7 +186,7 @@ std::vector<UnicodeString> UserListCsvLines(int kind, UnicodeStringView title, U
 int WriteUserListCsv(int kind, UnicodeStringView path, UnicodeStringView title, UnicodeStringView dateText,
                      const ListTable& table)
 {
-    return WriteLines(path, UserListCsvLines(kind, title, dateText, table));
+    return WriteShiftJisLines(path, UserListCsvLines(kind, title, dateText, table));
 }
 
 std::pair<UnicodeString, UnicodeString> SplitNameReading(UnicodeStringView name)

@@ -114,10 +114,6 @@ void IsbnLookup(TMainForm& form, int source)
     if (result.outcome == cat::LookupOutcome::NoCode || result.outcome == cat::LookupOutcome::NotFound)
         form.Ljan->SetCaption(fields.Ljan);
     ShowResult(form, result, context.autoLoadDefaults);
-    if (source == 0) {
-        form.Bopaccan->SetEnabled(false);
-        form.OpenRegistrationCommands(form.EbookN);
-    }
 }
 
 void TakeCandidate(TMainForm& form, int slot)
@@ -151,7 +147,10 @@ void CancelLookup(TMainForm& form)
     } else {
         form.SetTaxUpDown(cat::RegisteredTaxRate());
     }
+    form.Bjanenter->SetEnabled(false);
     form.Bopaccan->SetEnabled(false);
+    vcl::Screen->SetCursor(vcl::crDefault);
+    // Leaving the search box for the typed entry opens the commands.
     form.OpenRegistrationCommands(form.EbookN);
 }
 
@@ -211,7 +210,9 @@ void ClassExit(TMainForm& form, vcl::TEdit* field)
             return;
         }
         box->SetChecked(true); // its click puts the choice into the settings table
-        cat::WriteCataloguingTerminalSettings(form.Settings().table);
+        // The replacement holds for this run even when the file keeps the old choice.
+        if (cat::WriteCataloguingTerminalSettings(form.Settings().table) != 0)
+            vcl::ShowMessage(u"端末設定の更新ができませんでした！");
     }
     form.Ebunrui->SetText(replacement.basic);
     form.Ebunrui2->SetText(replacement.collection);

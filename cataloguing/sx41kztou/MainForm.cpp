@@ -18,6 +18,7 @@
 #include "common/SchoolSettings.h"
 #include "common/SystemSettings.h"
 #include "common/TerminalSettings.h"
+#include "common/forms/PageBuild.h"
 #include "common/forms/UiBridge.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
@@ -27,11 +28,14 @@
 TMainForm* MainForm = nullptr;
 
 namespace cat = sx::cataloguing;
+using sx::forms::MakeBox;
+using sx::forms::MakeButton;
+using sx::forms::MakeLabel;
+using sx::forms::MakeLink;
+using sx::forms::MakeList;
 
 namespace {
 
-constexpr const char16_t* kOtherTerminalNotice = u"この資料は、他の端末で登録・修正中の可能性があります。\n他の端末を確"
-                                                 u"認して作業の重複があれば、\n登録（修正）を中止して下さい。";
 constexpr const char16_t* kGestureHint =
     u"Windows Touch&Gesture のスペースです。Gesture= → ←　動作＝タブページの切り替え";
 
@@ -43,46 +47,16 @@ T* Make(vcl::TWinControl* parent, const char16_t* name, int left, int top, int w
     return control;
 }
 
-vcl::TLabel* MakeLabel(vcl::TWinControl* parent, const char16_t* name, UnicodeStringView caption, int left, int top,
-                       int width = 0, int height = 20)
+vcl::TTabSheet* MakeSheet(vcl::TPageControl* pages, const char16_t* name, UnicodeStringView caption)
 {
-    auto* label = new vcl::TLabel(parent, name);
-    label->SetAutoSize(width == 0);
-    label->SetCaption(caption);
-    label->SetBounds(left, top, width == 0 ? 80 : width, height);
-    return label;
-}
-
-vcl::TButton* MakeButton(vcl::TWinControl* parent, const char16_t* name, UnicodeStringView caption, int left, int top,
-                         int width, int height = 26)
-{
-    auto* button = Make<vcl::TButton>(parent, name, left, top, width, height);
-    button->SetCaption(caption);
-    return button;
-}
-
-vcl::TComboBox* MakeCombo(vcl::TWinControl* parent, const char16_t* name, int left, int top, int width,
-                          std::initializer_list<const char16_t*> items = {}, bool list = false)
-{
-    auto* combo = Make<vcl::TComboBox>(parent, name, left, top, width, 24);
-    combo->SetStyle(list ? vcl::csDropDownList : vcl::csDropDown);
-    for (const char16_t* item : items)
-        combo->Items().Add(item);
-    return combo;
-}
-
-vcl::TCheckBox* MakeCheck(vcl::TWinControl* parent, const char16_t* name, UnicodeStringView caption, int left, int top,
-                          int width = 120)
-{
-    auto* box = Make<vcl::TCheckBox>(parent, name, left, top, width, 22);
-    box->SetCaption(caption);
-    return box;
+    auto* sheet = new vcl::TTabSheet(pages, name);
+    sheet->SetCaption(caption);
+    return sheet;
 }
 
 vcl::TPanel* MakeFloating(vcl::TWinControl* parent, const char16_t* name, int left, int top, int width, int height)
 {
-    auto* panel = Make<vcl::TPanel>(parent, name, left, top, width, height);
-    panel->SetCaption(u"");
+    auto* panel = sx::forms::MakePanel(parent, name, left, top, width, height);
     panel->SetBevelOuter(vcl::bvRaised);
     panel->SetVisible(false);
     return panel;
@@ -93,7 +67,7 @@ vcl::TEdit* MakeEdit(vcl::TWinControl* parent, const char16_t* name, const char1
 {
     if (caption && *caption)
         MakeLabel(parent, (UnicodeString(u"L") + name).c_str(), caption, left, top + 3, labelWidth, 20);
-    auto* edit = Make<vcl::TEdit>(parent, name, left + labelWidth, top, width, 24);
+    auto* edit = sx::forms::MakeEdit(parent, name, left + labelWidth, top, width);
     edit->SetImeMode(ime);
     return edit;
 }
@@ -258,13 +232,13 @@ void TMainForm::BuildNumberPanel()
     Eznum->Font().SetHeight(-16);
     Eznum->OnKeyPress = [this](vcl::TObject* s, char16_t& k) { EznumKeyPress(s, k); };
     Eznum->OnEnter = [this](vcl::TObject* s) { EznumEnter(s); };
-    Bznumenter = MakeButton(Pznum, u"Bznumenter", u"エンター", 214, 16, 70);
+    Bznumenter = MakeButton(Pznum, u"Bznumenter", u"エンター", 214, 16, 70, 26);
     Bznumenter->OnClick = [this](vcl::TObject* s) { BznumenterClick(s); };
-    Bzup = MakeButton(Pznum, u"Bzup", u"▲", 292, 16, 36);
+    Bzup = MakeButton(Pznum, u"Bzup", u"▲", 292, 16, 36, 26);
     Bzup->SetHint(u"現在の番号より前方の空き番号をサーチします。");
     Bzup->SetShowHint(true);
     Bzup->OnClick = [this](vcl::TObject* s) { BzupClick(s); };
-    Bzdown = MakeButton(Pznum, u"Bzdown", u"▼", 332, 16, 36);
+    Bzdown = MakeButton(Pznum, u"Bzdown", u"▼", 332, 16, 36, 26);
     Bzdown->SetHint(u"現在の番号より後前方の空き番号をサーチします。");
     Bzdown->SetShowHint(true);
     Bzdown->OnClick = [this](vcl::TObject* s) { BzdownClick(s); };
@@ -281,24 +255,17 @@ void TMainForm::BuildLookupBlock()
     Ejan->SetShowHint(true);
     Ejan->SetEnabled(false);
     Ejan->OnKeyPress = [this](vcl::TObject* s, char16_t& k) { EjanKeyPress(s, k); };
-    Bjanenter = MakeButton(Popac, u"Bjanenter", u"エンター", 214, 4, 70);
+    Ejan->OnClick = [this](vcl::TObject* s) { EjanClick(s); };
+    Ejan->OnExit = [this](vcl::TObject* s) { EjanExit(s); };
+    Bjanenter = MakeButton(Popac, u"Bjanenter", u"エンター", 214, 4, 70, 26);
     Bjanenter->SetEnabled(false);
     Bjanenter->OnClick = [this](vcl::TObject* s) { BjanenterClick(s); };
-    Bopaccan = MakeButton(Popac, u"Bopaccan", u"中止", 288, 4, 56);
+    Bopaccan = MakeButton(Popac, u"Bopaccan", u"中止", 288, 4, 56, 26);
     Bopaccan->SetHint(u"OPAC検索を中止し、基本書誌をキーボードで入力します。");
     Bopaccan->SetShowHint(true);
     Bopaccan->SetEnabled(false);
     Bopaccan->OnClick = [this](vcl::TObject* s) { BopaccanClick(s); };
-    Bndlagain = MakeButton(Popac, u"Bndlagain", u"再検索", 348, 4, 64);
-    Bndlagain->SetHint(u"再検索は、常に可能な限り詳細なデータを取得します。");
-    Bndlagain->SetShowHint(true);
-    Bndlagain->OnClick = [this](vcl::TObject* s) {
-        Psaikensaku->SetVisible(false);
-        if (hooks.isbnLookup)
-            hooks.isbnLookup(1);
-        (void)s;
-    };
-    Lndltype = MakeLabel(Popac, u"Lndltype", u"", 420, 8, 190, 20);
+    Lndltype = MakeLabel(Popac, u"Lndltype", u"", 360, 8, 250, 20);
 }
 
 void TMainForm::BuildBasePages()
@@ -309,14 +276,10 @@ void TMainForm::BuildBasePages()
     Psyosi->SetEnabled(false);
 
     PCbase = Make<vcl::TPageControl>(Psyosi, u"PCbase", 0, 0, 560, 556);
-    TSbasekihon = new vcl::TTabSheet(PCbase, u"TSbasekihon");
-    TSbasekihon->SetCaption(u"基本書誌");
-    TSbasekihon2 = new vcl::TTabSheet(PCbase, u"TSbasekihon2");
-    TSbasekihon2->SetCaption(u"詳細基本書誌");
-    TSbasenaiyou = new vcl::TTabSheet(PCbase, u"TSbasenaiyou");
-    TSbasenaiyou->SetCaption(u"内容・収録・注記情報");
-    TSbasesyosi = new vcl::TTabSheet(PCbase, u"TSbasesyosi");
-    TSbasesyosi->SetCaption(u"登録書誌データ");
+    TSbasekihon = MakeSheet(PCbase, u"TSbasekihon", u"基本書誌");
+    TSbasekihon2 = MakeSheet(PCbase, u"TSbasekihon2", u"詳細基本書誌");
+    TSbasenaiyou = MakeSheet(PCbase, u"TSbasenaiyou", u"内容・収録・注記情報");
+    TSbasesyosi = MakeSheet(PCbase, u"TSbasesyosi", u"登録書誌データ");
 
     const auto hira = vcl::imHira;
     const auto kata = vcl::imKata;
@@ -330,6 +293,8 @@ void TMainForm::BuildBasePages()
     EsrY = MakeEdit(p, u"EsrY", u"シリーズヨミ：", 8, y += step, 420, kata);
     EwriterN = MakeEdit(p, u"EwriterN", u"著者：", 8, y += step, 420, hira);
     EwriterY = MakeEdit(p, u"EwriterY", u"著者ヨミ：", 8, y += step, 420, kata);
+    EwriterY->SetHint(u"ここに著者ヨミが入力されると、自動的に先頭の２文字が、図書記号として設定されます。");
+    EwriterY->SetShowHint(true);
     EpubN = MakeEdit(p, u"EpubN", u"出版者：", 8, y += step, 240, hira);
     EpubYomi = MakeEdit(p, u"EpubYomi", u"", 352, y, 172, kata, 0);
     EpubY = MakeEdit(p, u"EpubY", u"出版年：", 8, y += step, 120, off);
@@ -343,14 +308,21 @@ void TMainForm::BuildBasePages()
     Esize->SetHint(
         u"半角数値入力です。変形本の場合は、縦・横を、 25*30  のように「*（アスタリスク）」をはさんで入力して下さい。");
     Eteika = MakeEdit(p, u"Eteika", u"定価：", 8, y += step, 120, off);
-    Eisbn = MakeEdit(p, u"Eisbn", u"ＩＳＢＮ：", 270, y, 160, off);
+    Eisbn = MakeEdit(p, u"Eisbn", u"ＩＳＢＮ：", 270, y, 124, off);
+    Eisbn->OnChange = [this](vcl::TObject* s) { EisbnChange(s); };
+    // Beside the ISBN it searches by; hidden while there is none.
+    Bndlagain = MakeButton(p, u"Bndlagain", u"再検索", 492, y - 1, 60, 26);
+    Bndlagain->SetHint(u"再検索は、常に可能な限り詳細なデータを取得します。");
+    Bndlagain->SetShowHint(true);
+    Bndlagain->SetVisible(false);
+    Bndlagain->OnClick = [this](vcl::TObject* s) { BndlagainClick(s); };
     for (vcl::TEdit* e : {EpubY, Epage, Esize})
         e->SetShowHint(true);
     Ezenkoku = MakeEdit(p, u"Ezenkoku", u"", 8, y += step, 100, off, 0);
     Ezenkoku->SetVisible(false);
     EsyosiID = MakeEdit(p, u"EsyosiID", u"", 120, y, 100, off, 0);
     EsyosiID->SetVisible(false);
-    Bkihonclear = MakeButton(p, u"Bkihonclear", u"表示初期化", 420, 470, 110);
+    Bkihonclear = MakeButton(p, u"Bkihonclear", u"表示初期化", 420, 470, 110, 26);
     Bkihonclear->OnClick = [this](vcl::TObject*) {
         FieldsFromControls();
         sx::ClearEntryScreen(1, m_fields);
@@ -397,7 +369,7 @@ void TMainForm::BuildBasePages()
     Mbsyosi->SetReadOnly(true);
     Lkihonsize = MakeLabel(p, u"Lkihonsize", u"0", 8, 456, 80, 20);
     Lkihonsize2 = MakeLabel(p, u"Lkihonsize2", u"0", 100, 456, 80, 20);
-    Bkihonset = MakeButton(p, u"Bkihonset", u"再確認", 420, 470, 110);
+    Bkihonset = MakeButton(p, u"Bkihonset", u"再確認", 420, 470, 110, 26);
     Bkihonset->OnClick = [this](vcl::TObject*) {
         FieldsFromControls();
         sx::BuildFullRecordText(m_fields);
@@ -408,12 +380,9 @@ void TMainForm::BuildBasePages()
 void TMainForm::BuildCollectionPages()
 {
     PCkobetu = Make<vcl::TPageControl>(Psyosi, u"PCkobetu", 570, 0, 438, 496);
-    TSkobetukihon = new vcl::TTabSheet(PCkobetu, u"TSkobetukihon");
-    TSkobetukihon->SetCaption(u"個別館書誌");
-    TSkobetusyousai = new vcl::TTabSheet(PCkobetu, u"TSkobetusyousai");
-    TSkobetusyousai->SetCaption(u"詳細個別館書誌");
-    TSkobetusyosi = new vcl::TTabSheet(PCkobetu, u"TSkobetusyosi");
-    TSkobetusyosi->SetCaption(u"個別館登録書誌データ");
+    TSkobetukihon = MakeSheet(PCkobetu, u"TSkobetukihon", u"個別館書誌");
+    TSkobetusyousai = MakeSheet(PCkobetu, u"TSkobetusyousai", u"詳細個別館書誌");
+    TSkobetusyosi = MakeSheet(PCkobetu, u"TSkobetusyosi", u"個別館登録書誌データ");
 
     const auto off = vcl::imClose;
     vcl::TTabSheet* p = TSkobetukihon;
@@ -422,7 +391,7 @@ void TMainForm::BuildCollectionPages()
     auto pick = [&](vcl::TComboBox*& combo, vcl::TButton*& button, const char16_t* name, const char16_t* bname,
                     const char16_t* caption) {
         MakeLabel(p, (UnicodeString(u"L") + name).c_str(), caption, 8, y + 3, 90, 20);
-        combo = MakeCombo(p, name, 98, y, 240);
+        combo = MakeList(p, name, {}, 98, y, 240, vcl::csDropDown);
         combo->SetImeMode(off);
         if (bname) {
             button = MakeButton(p, bname, u"設定", 344, y, 50, 24);
@@ -432,58 +401,67 @@ void TMainForm::BuildCollectionPages()
     vcl::TButton* none = nullptr;
     pick(CBmise, Bmise, u"CBmise", u"Bmise", u"購入書店：");
     MakeLabel(p, u"Lkpricec", u"購入価格：", 8, y + 3, 90, 20);
-    Ekprice = Make<vcl::TEdit>(p, u"Ekprice", 98, y, 90, 24);
-    MakeLabel(p, u"Lzpricec", u"税込：", 200, y + 3, 50, 20);
-    Ezprice = Make<vcl::TEdit>(p, u"Ezprice", 250, y, 90, 24);
+    Ekprice = sx::forms::MakeEdit(p, u"Ekprice", 98, y, 90);
+    MakeLabel(p, u"Lzpricec", u"税込価格：", 196, y + 3, 66, 20);
+    Ezprice = sx::forms::MakeEdit(p, u"Ezprice", 262, y, 90);
     y += step;
     MakeLabel(p, u"Lwaric", u"割引率：", 8, y + 3, 90, 20);
-    Ewari = Make<vcl::TEdit>(p, u"Ewari", 98, y, 50, 24);
+    Ewari = sx::forms::MakeEdit(p, u"Ewari", 98, y, 50);
     UDwari = Make<vcl::TUpDown>(p, u"UDwari", 148, y, 17, 24);
     UDwari->SetMax(100);
     UDwari->SetAssociate(Ewari);
-    CBwsiki = MakeCombo(p, u"CBwsiki", 172, y, 120, {u"0:税と一括処理", u"1:切り捨て", u"2:四捨五入"});
+    MakeLabel(p, u"Lwsikic", u"割引計算式：", 172, y + 3, 78, 20);
+    CBwsiki = MakeList(p, u"CBwsiki", {u"0:税と一括処理", u"1:切り捨て", u"2:四捨五入"}, 250, y, 130, vcl::csDropDown);
     y += step;
-    MakeLabel(p, u"Lszeic", u"消費税率：", 8, y + 3, 90, 20);
-    Eszei = Make<vcl::TEdit>(p, u"Eszei", 98, y, 50, 24);
+    MakeLabel(p, u"Lszeic", u"消費税：", 8, y + 3, 90, 20);
+    Eszei = sx::forms::MakeEdit(p, u"Eszei", 98, y, 50);
     UDzei = Make<vcl::TUpDown>(p, u"UDzei", 148, y, 17, 24);
     UDzei->SetMax(100);
     UDzei->SetAssociate(Eszei);
-    CBzsiki = MakeCombo(p, u"CBzsiki", 172, y, 100, {u"0:切り捨て", u"1:四捨五入"});
-    Bszeisave = MakeButton(p, u"Bszeisave", u"登録", 280, y, 50, 24);
+    MakeLabel(p, u"Lzsikic", u"税計算式：", 172, y + 3, 66, 20);
+    CBzsiki = MakeList(p, u"CBzsiki", {u"0:切り捨て", u"1:四捨五入"}, 238, y, 96, vcl::csDropDown);
+    MakeLabel(p, u"Lnaizei", u"内税（消費税0）の場合は、割引計算式で端数処理して下さい。", 8, y + step + 2, 420, 20);
+    Bszeisave = MakeButton(p, u"Bszeisave", u"登録", 338, y, 40, 24);
     Bszeisave->SetHint(u"現在の消費税率をシステムに登録します。ロードした個別館情報の消費税率の方が優先されます。");
     Bszeisave->SetShowHint(true);
     Bszeisave->SetTag(-1);
-    Bpsaikeisan = MakeButton(p, u"Bpsaikeisan", u"再計算", 336, y, 60, 24);
+    Bpsaikeisan = MakeButton(p, u"Bpsaikeisan", u"再計算", 380, y, 50, 24);
     for (vcl::TEdit* e : {Ekprice, Ezprice, Ewari, Eszei})
         e->SetImeMode(off);
-    y += step;
+    y += 2 * step;
     pick(CBsyubetu, Bsyubetu, u"CBsyubetu", u"Bsyubetu", u"受入種別：");
-    pick(CBhimoku, Bhimoku, u"CBhimoku", u"Bhimoku", u"費目：");
+    pick(CBhimoku, Bhimoku, u"CBhimoku", u"Bhimoku", u"支出費目：");
     pick(CBsiryou, Bsiryou, u"CBsiryou", u"Bsiryou", u"資料種別：");
-    pick(CBbetu, Bbetu, u"CBbetu", u"Bbetu", u"別置：");
-    pick(CBtana, Btana, u"CBtana", u"Btana", u"棚：");
+    pick(CBbetu, Bbetu, u"CBbetu", u"Bbetu", u"別置名：");
+    pick(CBtana, Btana, u"CBtana", u"Btana", u"書棚名：");
     CBtana->SetImeMode(vcl::imHira);
-    pick(CBkyouka, Bkyouka, u"CBkyouka", u"Bkyouka", u"教科：");
+    pick(CBkyouka, Bkyouka, u"CBkyouka", u"Bkyouka", u"所属・教科：");
     CBkyouka->SetImeMode(vcl::imHira);
-    pick(CBkinka, none, u"CBkinka", nullptr, u"禁帯：");
+    pick(CBkinka, none, u"CBkinka", nullptr, u"禁帯/可貸：");
     CBkinka->Items().Add(u"0:可貸");
     CBkinka->Items().Add(u"1:禁帯");
     MakeLabel(p, u"Lukeyc", u"受入年月日：", 8, y + 3, 90, 20);
-    Eukey = Make<vcl::TEdit>(p, u"Eukey", 98, y, 110, 24);
+    Eukey = sx::forms::MakeEdit(p, u"Eukey", 98, y, 110);
     Eukey->SetHint(u"西暦年月日を、次の形式で入力します。 YYYY　/　MM　/　DD");
     Eukey->SetShowHint(true);
     Btoday = MakeButton(p, u"Btoday", u"今日", 214, y, 50, 24);
     Btoday->OnClick = [this](vcl::TObject*) { Eukey->SetText(m_settings.todayText); };
     y += step;
-    MakeLabel(p, u"Lbunrui2c", u"分類：", 8, y + 3, 90, 20);
-    Ebunrui2 = Make<vcl::TEdit>(p, u"Ebunrui2", 98, y, 110, 24);
-    MakeLabel(p, u"Ltosyoc", u"図書記号：", 216, y + 3, 80, 20);
-    Etosyo = Make<vcl::TEdit>(p, u"Etosyo", 296, y, 98, 24);
+    MakeLabel(p, u"Lbunrui2c", u"分類番号：（個別館）", 8, y + 3, 128, 20);
+    Ebunrui2 = sx::forms::MakeEdit(p, u"Ebunrui2", 136, y, 76);
+    Ebunrui2->SetHint(
+        u"２つ目の分類番号がある場合に入力します。　この書誌に対する分類番号が１つの場合は、基本書誌の分類番号"
+        u"だけ入力して下さい。");
+    Ebunrui2->SetShowHint(true);
+    MakeLabel(p, u"Ltosyoc", u"図書記号：", 220, y + 3, 70, 20);
+    Etosyo = sx::forms::MakeEdit(p, u"Etosyo", 290, y, 98);
     Etosyo->SetImeMode(vcl::imKata);
+    Etosyo->SetHint(u"著者ヨミから自動敵に２文字取得します。");
+    Etosyo->SetShowHint(true);
     for (vcl::TEdit* e : {Eukey, Ebunrui2})
         e->SetImeMode(off);
     y += step;
-    CBautokobetuload = MakeCheck(p, u"CBautokobetuload", u"自動ﾛｰﾄﾞ", 8, y, 90);
+    CBautokobetuload = MakeBox(p, u"CBautokobetuload", u"自動ﾛｰﾄﾞ", 8, y, 90);
     CBautokobetuload->SetHint(u"このメニューを起動するとき、記憶させてある個別館書誌データを自動敵にロードします。");
     CBautokobetuload->SetShowHint(true);
     CBautokobetuload->OnClick = [this](vcl::TObject* s) { CBautokobetuloadClick(s); };
@@ -509,9 +487,9 @@ void TMainForm::BuildCollectionPages()
     Egenbo = MakeEdit(p, u"Egenbo", u"原簿番号：", 8, y += step, 150, off);
     Ehukuref = MakeEdit(p, u"Ehukuref", u"複本参照：", 8, y += step, 150, off);
     Ehukuhon = MakeEdit(p, u"Ehukuhon", u"複本番号：", 8, y += step, 150, off);
-    CBsintyakuN = MakeCheck(p, u"CBsintyakuN", u"新着に追加", 8, y += step, 120);
+    CBsintyakuN = MakeBox(p, u"CBsintyakuN", u"新着に追加", 8, y += step, 120);
     CBsintyakuN->OnClick = [this](vcl::TObject* s) { CBsintyakuNClick(s); };
-    CBzyoseki = MakeCheck(p, u"CBzyoseki", u"除籍資料", 140, y, 120);
+    CBzyoseki = MakeBox(p, u"CBzyoseki", u"除籍資料", 140, y, 120);
     CBzyoseki->SetHint(u"クリックするたびに、除籍（チェックなし）・除籍（チェック）・不明（チェック）の順に代わります。"
                        u"除籍や不明にしても、状態が変わるだけで、データはそのまま残ります。");
     CBzyoseki->SetShowHint(true);
@@ -522,7 +500,7 @@ void TMainForm::BuildCollectionPages()
     Mlsyosi->SetReadOnly(true);
     Lkobetusize = MakeLabel(p, u"Lkobetusize", u"0", 8, 396, 80, 20);
     Lkobetusize2 = MakeLabel(p, u"Lkobetusize2", u"0", 100, 396, 80, 20);
-    Bkobetuset = MakeButton(p, u"Bkobetuset", u"再確認", 300, 420, 110);
+    Bkobetuset = MakeButton(p, u"Bkobetuset", u"再確認", 300, 420, 110, 26);
     Bkobetuset->OnClick = [this](vcl::TObject*) {
         FieldsFromControls();
         sx::BuildShortRecordText(m_fields);
@@ -580,7 +558,7 @@ void TMainForm::BuildFloatingPanels()
         u"一部のデータを取得できませんでした。ISBNで＜再検索＞すると、未取得のデータを補うことができる場合があります。",
         8, 8, 444, 40)
         ->SetWordWrap(true);
-    LcloseSaikensaku = MakeLabel(Psaikensaku, u"LcloseSaikensaku", u"閉じる", 400, 48, 50, 18);
+    LcloseSaikensaku = MakeLink(Psaikensaku, u"LcloseSaikensaku", u"閉じる", 400, 48, 50);
     LcloseSaikensaku->OnClick = [this](vcl::TObject*) { Psaikensaku->SetVisible(false); };
 
     Psansyou = MakeFloating(this, u"Psansyou", 200, 120, 520, 360);
@@ -588,16 +566,16 @@ void TMainForm::BuildFloatingPanels()
     Esansyounum = Make<vcl::TEdit>(Psansyou, u"Esansyounum", 190, 8, 120, 26);
     Esansyounum->SetImeMode(vcl::imClose);
     Esansyounum->OnKeyPress = [this](vcl::TObject* s, char16_t& k) { EsansyounumKeyPress(s, k); };
-    Bsanenter = MakeButton(Psansyou, u"Bsanenter", u"エンター", 316, 8, 70);
+    Bsanenter = MakeButton(Psansyou, u"Bsanenter", u"エンター", 316, 8, 70, 26);
     Bsanenter->OnClick = [this](vcl::TObject* s) { BsanenterClick(s); };
     Mbsansyou = MakeMemo(Psansyou, u"Mbsansyou", 8, 40, 504, 270);
     Mbsansyou->SetReadOnly(true);
-    Boksansyou = MakeButton(Psansyou, u"Boksansyou", u"参照する", 100, 320, 100);
+    Boksansyou = MakeButton(Psansyou, u"Boksansyou", u"参照する", 100, 320, 100, 26);
     Boksansyou->SetEnabled(false);
     Boksansyou->OnClick = [this](vcl::TObject* s) { BoksansyouClick(s); };
-    Bcansansyou = MakeButton(Psansyou, u"Bcansansyou", u"中止", 210, 320, 100);
+    Bcansansyou = MakeButton(Psansyou, u"Bcansansyou", u"中止", 210, 320, 100, 26);
     Bcansansyou->OnClick = [this](vcl::TObject* s) { BcansansyouClick(s); };
-    Bsanagain = MakeButton(Psansyou, u"Bsanagain", u"再入力", 320, 320, 100);
+    Bsanagain = MakeButton(Psansyou, u"Bsanagain", u"再入力", 320, 320, 100, 26);
     Bsanagain->OnClick = [this](vcl::TObject* s) { BsanagainClick(s); };
     drag(Psansyou);
 
@@ -611,7 +589,7 @@ void TMainForm::BuildFloatingPanels()
               u"（ISBNが重複していたり変更されている場合）",
               8, 50, 800, 36)
         ->SetWordWrap(true);
-    Lpndllistclose = MakeLabel(Pndllist, u"Lpndllistclose", u"このパネルを閉じる", 680, 8, 130, 20);
+    Lpndllistclose = MakeLink(Pndllist, u"Lpndllistclose", u"このパネルを閉じる", 680, 8, 130);
     for (int i = 0; i < 5; ++i) {
         const UnicodeString n = plat::IntToStr(i + 1);
         const int top = 92 + i * 88;
@@ -622,7 +600,7 @@ void TMainForm::BuildFloatingPanels()
         LndlSid[i] = MakeLabel(Pndl[i], (u"Lndl" + n + u"Sid").c_str(), u"", 660, 6, 136, 20);
         LndlUrl[i] = MakeLabel(Pndl[i], (u"Lndl" + n + u"Url").c_str(), u"", 8, 56, 600, 20);
         LndlUrl[i]->SetVisible(false);
-        BndlOK[i] = MakeButton(Pndl[i], (u"Bndl" + n + u"OK").c_str(), u"この書誌を使う", 660, 50, 136);
+        BndlOK[i] = MakeButton(Pndl[i], (u"Bndl" + n + u"OK").c_str(), u"この書誌を利用", 660, 50, 136, 26);
     }
     drag(Pndllist);
 }
@@ -631,37 +609,42 @@ void TMainForm::BuildTerminalPanel()
 {
     Ptanmatu = MakeFloating(this, u"Ptanmatu", 180, 70, 560, 520);
     MakeLabel(Ptanmatu, u"Ltanmatu", u"書誌登録の端末設定", 8, 8, 300, 20);
-    Ptanmatuclose = MakeLabel(Ptanmatu, u"Ptanmatuclose", u"閉じる", 500, 8, 50, 20);
+    Ptanmatuclose = MakeLink(Ptanmatu, u"Ptanmatuclose", u"閉じる", 500, 8, 50);
     Ptanmatuclose->OnClick = [this](vcl::TObject* s) { PtanmatucloseClick(s); };
     int y = 36;
     auto row = [&](vcl::TComboBox*& combo, const char16_t* name, const char16_t* caption,
-                   std::initializer_list<const char16_t*> items) {
+                   const std::vector<UnicodeString>& items) {
         MakeLabel(Ptanmatu, (UnicodeString(u"L") + name).c_str(), caption, 8, y + 3, 220, 20);
-        combo = MakeCombo(Ptanmatu, name, 230, y, 300, items, true);
+        combo = MakeList(Ptanmatu, name, items, 230, y, 300, vcl::csDropDownList);
         combo->OnClick = [this](vcl::TObject* s) { TerminalChoiceClick(s); };
         y += 32;
     };
-    row(CBautoload, u"CBautoload", u"個別館データのロード：", {u"0,ロードしない", u"1,ロードする"});
-    row(CBndlken, u"CBndlken", u"国立国会図書館の検索：", {u"0,検索しない", u"1,検索する"});
-    row(CBschool, u"CBschool", u"学校番号の検査：",
+    row(CBautoload, u"CBautoload", u"個別館データのロード：（z1）", {u"0,ロードしない", u"1,ロードする"});
+    row(CBndlken, u"CBndlken", u"国立国会図書館の検索：（z2）", {u"0,検索しない", u"1,検索する"});
+    row(CBschool, u"CBschool", u"学校番号の検査：（z3）",
         {u"0,検査しない（下6桁を利用）", u"1,検査しない（下5桁を利用）", u"2,検査する（他校を除外）"});
-    row(CBsintyaku, u"CBsintyaku", u"新着への追加：", {u"0,追加しない", u"1,追加する"});
-    row(CBkobetuminyuu, u"CBkobetuminyuu", u"個別館データの未入力：", {u"0,チェックしない", u"1,チェックする"});
-    row(CBkobetukanhokan, u"CBkobetukanhokan", u"個別館データの補完：", {u"0,補完しない", u"1,補完する"});
-    row(CBhurigana, u"CBhurigana", u"ヨミの自動入力：", {u"0,自動入力しない", u"1,自動入力する"});
-    row(CBwebdatahani, u"CBwebdatahani", u"Webデータの取得範囲：", {});
+    row(CBsintyaku, u"CBsintyaku", u"新着への追加：（z4）", {u"0,追加しない", u"1,追加する"});
+    row(CBkobetuminyuu, u"CBkobetuminyuu", u"個別館データの未入力：（z5）", {u"0,チェックしない", u"1,チェックする"});
+    row(CBkobetukanhokan, u"CBkobetukanhokan", u"個別館データの補完：（z6）", {u"0,補完しない", u"1,補完する"});
+    row(CBhurigana, u"CBhurigana", u"フリガナの自動入力：　（z7）", {u"0,自動入力しない", u"1,自動入力する"});
+    row(CBwebdatahani, u"CBwebdatahani", u"Webデータの取得範囲：（z9）", {});
     for (const UnicodeString& item : cat::WebDataRangeItems())
         CBwebdatahani->Items().Add(item);
     CBwebdatahani->SetEnabled(false);
-    row(CBtosyoauto, u"CBtosyoauto", u"図書記号の自動取得：",
+    CBhurigana->SetHint(
+        u"フリガナ（ヨミ）を自動生成します。ヨミはキーストロークにより生成するので、正しく入力されるとは限りま"
+        u"せん。");
+    CBhurigana->SetShowHint(true);
+    CBwebdatahani->OnClick = [this](vcl::TObject* s) { CBwebdatahaniClick(s); };
+    row(CBtosyoauto, u"CBtosyoauto", u"図書記号の自動取得：（z10）",
         {u"0,自動取得しない", u"1,著者ヨミを１桁", u"2,著者ヨミを２桁", u"3,著者ヨミ１桁+書名ヨミ１桁",
          u"4,著者ヨミ２桁+書名ヨミ２桁"});
-    MakeLabel(Ptanmatu, u"Lbun", u"分類番号の置換：", 8, y + 3, 220, 20);
-    CBbunE = MakeCheck(Ptanmatu, u"CBbunE", u"Ｅ→726.6", 230, y, 120);
-    CBbunC = MakeCheck(Ptanmatu, u"CBbunC", u"Ｃ→726.1", 360, y, 120);
+    MakeLabel(Ptanmatu, u"Lbun", u"分類番号の置換：　（z8）", 8, y + 3, 220, 20);
+    CBbunE = MakeBox(Ptanmatu, u"CBbunE", u"Ｅ→726.6", 230, y, 120);
+    CBbunC = MakeBox(Ptanmatu, u"CBbunC", u"Ｃ→726.1", 360, y, 120);
     y += 32;
-    MakeLabel(Ptanmatu, u"Lchuwagaki", u"既登録の上書き：", 8, y + 3, 220, 20);
-    CBchuwagaki = MakeCheck(Ptanmatu, u"CBchuwagaki", u"確認する", 230, y, 120);
+    MakeLabel(Ptanmatu, u"Lchuwagaki", u"既登録の上書き：（z11）", 8, y + 3, 220, 20);
+    CBchuwagaki = MakeBox(Ptanmatu, u"CBchuwagaki", u"確認する", 230, y, 120);
     for (vcl::TCheckBox* box : {CBbunE, CBbunC, CBchuwagaki}) {
         box->SetChecked(true);
         box->OnClick = [this](vcl::TObject* s) { TerminalChoiceClick(s); };
@@ -733,7 +716,7 @@ void TMainForm::BuildIndexPanel()
     Pselect->SetHint(u"インデックスを作成する書誌項目にチェックを付けて下さい。");
     Pselect->SetShowHint(true);
     MakeLabel(Pselect, u"Lselect", u"インデックス設定", 8, 8, 200, 20);
-    Lpindexclose = MakeLabel(Pselect, u"Lpindexclose", u"閉じる", 380, 8, 50, 20);
+    Lpindexclose = MakeLink(Pselect, u"Lpindexclose", u"閉じる", 380, 8, 50);
     Lpindexclose->OnClick = [this](vcl::TObject* s) { LpindexcloseClick(s); };
     const sx::IndexSettings standard = sx::IndexSettings::Standard();
     for (int i = 0; i < 20; ++i) {
@@ -741,7 +724,7 @@ void TMainForm::BuildIndexPanel()
         const UnicodeString caption =
             (standard[i] ? u"*" : u"") + UnicodeString(kCaptions[static_cast<std::size_t>(i)]);
         CBindex[static_cast<std::size_t>(i)] =
-            MakeCheck(Pselect, name.c_str(), caption, 16 + (i / 10) * 210, 40 + (i % 10) * 28, 200);
+            MakeBox(Pselect, name.c_str(), caption, 16 + (i / 10) * 210, 40 + (i % 10) * 28, 200);
         CBindex[static_cast<std::size_t>(i)]->SetChecked(standard[i]);
     }
     MakeLabel(Pselect, u"Lselectnote", u"*が付いた項目は標準設定です。", 16, 330, 300, 20);
@@ -843,8 +826,8 @@ void TMainForm::FieldsFromControls()
     ComboToText(CBkyouka, f.CBkyouka, f.CBkyoukaItems);
     ComboToText(CBwsiki, f.CBwsiki, f.CBwsikiItems);
     ComboToText(CBzsiki, f.CBzsiki, f.CBzsikiItems);
-    f.discountRoundingIndex = CBwsiki->ItemIndex() < 0 ? 0 : CBwsiki->ItemIndex();
-    f.taxRoundingIndex = CBzsiki->ItemIndex() < 0 ? 0 : CBzsiki->ItemIndex();
+    f.discountRoundingIndex = CBwsiki->ItemIndex(); // -1 (none chosen) keeps its own rule
+    f.taxRoundingIndex = CBzsiki->ItemIndex();
     f.CBzyoseki.tag = CBzyoseki->Tag();
     f.CBzyoseki.checked = CBzyoseki->Checked();
     f.CBzyoseki.caption = CBzyoseki->Caption();
@@ -998,6 +981,7 @@ bool TMainForm::StartUp()
     Lbksikibetu->SetCaption(format.Lbksikibetu);
     Lsikibetu->SetCaption(format.Lbksikibetu);
     CBwebdatahani->SetItemIndex(system.webDataLevel);
+    m_webDataRange = CBwebdatahani->ItemIndex();
     Lidhttp->SetCaption(system.webCommunicationOff ? u"◇" : u"◆");
     if (system.localManual && !plat::StartsWith(Web1->Caption(), u"*"))
         Web1->SetCaption(u"*" + Web1->Caption());
@@ -1195,7 +1179,10 @@ void TMainForm::ApplyTerminalValue(int key, int value, bool fromFile)
         m_settings.replaceC = c;
         break;
     }
-    case 9: choose(CBwebdatahani, value); break;
+    case 9:
+        choose(CBwebdatahani, value);
+        m_webDataRange = CBwebdatahani->ItemIndex();
+        break;
     case 10: choose(CBtosyoauto, value); break;
     case 11:
         m_silentCheck = true;
@@ -1247,16 +1234,34 @@ void TMainForm::TerminalChoiceClick(vcl::TObject* sender)
         key = 6;
     else if (combo == CBhurigana)
         key = 7;
-    else if (combo == CBwebdatahani)
-        key = 9;
     else if (combo == CBtosyoauto)
         key = 10;
     if (key == 0 || index < 0)
         return;
     ApplyTerminalValue(key, index, false);
-    if (key == 9 && index < CBwebdatahani->Items().Count())
-        Lndltype->SetCaption(cat::NdlTypeText(CBwebdatahani->Items()[index]));
     SetTerminalRow(key, index);
+}
+
+void TMainForm::CBwebdatahaniClick(vcl::TObject*)
+{
+    const int index = CBwebdatahani->ItemIndex();
+    if (index < 0 || index >= CBwebdatahani->Items().Count())
+        return;
+    // The look-up fetches the same data for every range: shown and stored only.
+    m_webDataRange = index;
+    Lndltype->SetCaption(cat::NdlTypeText(CBwebdatahani->Items()[index]));
+    SetTerminalRow(9, index);
+}
+
+void TMainForm::EisbnChange(vcl::TObject*)
+{
+    Bndlagain->SetVisible(!Eisbn->Text().empty());
+}
+
+void TMainForm::BndlagainClick(vcl::TObject*)
+{
+    Psaikensaku->SetVisible(false);
+    LookupIsbn(1);
 }
 
 void TMainForm::N31Click(vcl::TObject*)

@@ -268,6 +268,8 @@ public:
     void BzdownClick(vcl::TObject* sender);
     void EjanKeyPress(vcl::TObject* sender, char16_t& key);
     void BjanenterClick(vcl::TObject* sender);
+    void EjanClick(vcl::TObject* sender);
+    void EjanExit(vcl::TObject* sender);
     void BopaccanClick(vcl::TObject* sender);
     void EsansyounumKeyPress(vcl::TObject* sender, char16_t& key);
     void BsanenterClick(vcl::TObject* sender);
@@ -279,6 +281,9 @@ public:
     void BbarmodeClick(vcl::TObject* sender);
     void BbfcloseClick(vcl::TObject* sender);
     void TerminalChoiceClick(vcl::TObject* sender); // the panel's combos and boxes
+    void CBwebdatahaniClick(vcl::TObject* sender);
+    void EisbnChange(vcl::TObject* sender);
+    void BndlagainClick(vcl::TObject* sender);
     void CBsintyakuNClick(vcl::TObject* sender);
     void CBautokobetuloadClick(vcl::TObject* sender);
     void CBzyosekiClick(vcl::TObject* sender);
@@ -307,6 +312,8 @@ public:
     // Sets the tax up-down when the rate is 0 or more (Eszei follows).
     void SetTaxUpDown(int rate);
     void ResetRegistrationState();
+    // The ISBN look-up from Ejan (source 0) or Eisbn (source 1).
+    void LookupIsbn(int source);
     void EnterAccessionNumber();
 
     // Run-time state, read by tests and the other units.
@@ -323,6 +330,8 @@ public:
     bool AutoLoadOn() const { return m_autoLoad; }
     bool NewArrivalOn() const { return m_fields.CBsintyakuN; }
     bool AutoReadingOn() const { return m_autoReading; }
+    // The web data range chosen (0-3, -1 none): shown and stored only.
+    int WebDataRange() const { return m_webDataRange; }
     const sx::cataloguing::KztouSettings& Settings() const { return m_settings; }
     sx::cataloguing::KztouSettings& Settings() { return m_settings; }
     bool Closing() const { return m_closing; }
@@ -381,6 +390,7 @@ private:
     bool m_silentCheck = false;
     bool m_autoLoad = false;
     bool m_autoReading = false;
+    int m_webDataRange = -1;
     bool m_closing = false;
     bool m_startFailed = false; // refused before anything was registered
     std::array<bool, 3> m_recheckMarks{};

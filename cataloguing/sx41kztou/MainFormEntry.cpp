@@ -309,26 +309,50 @@ void TMainForm::BzdownClick(vcl::TObject*)
 
 // ---- the look-up block (its work is the look-up unit's) -------------------
 
+void TMainForm::LookupIsbn(int source)
+{
+    if (hooks.isbnLookup)
+        hooks.isbnLookup(source);
+    else
+        m_swallowNext = false; // an inert look-up still takes the swallowed request
+}
+
 void TMainForm::EjanKeyPress(vcl::TObject*, char16_t& key)
 {
     if (key != 13)
         return;
     key = 0;
-    if (m_swallowNext) {
-        m_swallowNext = false;
-        return;
-    }
-    BjanenterClick(Bjanenter);
+    LookupIsbn(0);
+    // Whatever the look-up's outcome, also after a swallowed request.
+    N2->SetEnabled(true);
+    Bjanenter->SetEnabled(false);
+    Bopaccan->SetEnabled(false);
+    vcl::Screen->SetCursor(vcl::crDefault);
+    OpenRegistrationCommands(EbookN);
 }
 
 void TMainForm::BjanenterClick(vcl::TObject*)
 {
-    if (hooks.isbnLookup) {
-        hooks.isbnLookup(0);
+    LookupIsbn(0);
+    Bjanenter->SetEnabled(false);
+    Bopaccan->SetEnabled(false);
+    MoveFocus(EbookN);
+}
+
+void TMainForm::EjanClick(vcl::TObject*)
+{
+    Bjanenter->SetEnabled(true);
+}
+
+void TMainForm::EjanExit(vcl::TObject*)
+{
+    if (m_swallowNext) {
+        m_swallowNext = false;
         return;
     }
-    Bopaccan->SetEnabled(false);
-    OpenRegistrationCommands(EbookN);
+    N2->SetEnabled(true);
+    OpenRegistrationCommands(nullptr);
+    vcl::Screen->SetCursor(vcl::crDefault);
 }
 
 void TMainForm::BopaccanClick(vcl::TObject*)

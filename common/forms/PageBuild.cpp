@@ -18,6 +18,40 @@ vcl::TLabel* MakeLabel(vcl::TWinControl* parent, UnicodeStringView name, Unicode
     return label;
 }
 
+vcl::TLabel* MakeLabel(vcl::TWinControl* parent, UnicodeStringView name, UnicodeStringView caption, int left, int top,
+                       int width, int height)
+{
+    auto* label = new vcl::TLabel(parent, name);
+    label->SetCaption(caption);
+    label->SetAutoSize(false);
+    label->SetBounds(left, top, width, height);
+    return label;
+}
+
+vcl::TButton* MakeButton(vcl::TWinControl* parent, UnicodeStringView name, UnicodeStringView caption, int left, int top,
+                         int width, int height)
+{
+    auto* button = new vcl::TButton(parent, name);
+    button->SetCaption(caption);
+    button->SetBounds(left, top, width, height);
+    return button;
+}
+
+vcl::TEdit* MakeEdit(vcl::TWinControl* parent, UnicodeStringView name, int left, int top, int width)
+{
+    auto* edit = new vcl::TEdit(parent, name);
+    edit->SetBounds(left, top, width, 24);
+    return edit;
+}
+
+vcl::TPanel* MakePanel(vcl::TWinControl* parent, UnicodeStringView name, int left, int top, int width, int height)
+{
+    auto* panel = new vcl::TPanel(parent, name);
+    panel->SetBounds(left, top, width, height);
+    panel->SetCaption(u"");
+    return panel;
+}
+
 vcl::TLabel* MakeLink(vcl::TWinControl* parent, UnicodeStringView name, UnicodeStringView caption, int left, int top,
                       int width)
 {

@@ -4,6 +4,10 @@
 #include "platform/UnicodeString.h"
 #include "vcl/StdCtrls.h"
 
+namespace vcl {
+class TPanel;
+}
+
 namespace sx::forms {
 
 // A label; width 0 lets it size itself to its caption.
@@ -14,6 +18,14 @@ vcl::TLabel* MakeLink(vcl::TWinControl* parent, UnicodeStringView name, UnicodeS
                       int width = 0);
 vcl::TCheckBox* MakeBox(vcl::TWinControl* parent, UnicodeStringView name, UnicodeStringView caption, int left, int top,
                         int width);
+// A label of a fixed box that does not follow its caption's size.
+vcl::TLabel* MakeLabel(vcl::TWinControl* parent, UnicodeStringView name, UnicodeStringView caption, int left, int top,
+                       int width, int height);
+vcl::TButton* MakeButton(vcl::TWinControl* parent, UnicodeStringView name, UnicodeStringView caption, int left, int top,
+                         int width, int height);
+vcl::TEdit* MakeEdit(vcl::TWinControl* parent, UnicodeStringView name, int left, int top, int width);
+// A panel without a caption of its own.
+vcl::TPanel* MakePanel(vcl::TWinControl* parent, UnicodeStringView name, int left, int top, int width, int height);
 vcl::TComboBox* MakeList(vcl::TWinControl* parent, UnicodeStringView name, const std::vector<UnicodeString>& items,
                          int left, int top, int width, vcl::TComboBoxStyle style = vcl::csDropDownList);
 

@@ -76,8 +76,7 @@ vcl::TEdit* MakeScanField(vcl::TWinControl* parent, const char16_t* name, int le
     return edit;
 }
 
-vcl::TPanel* MakeFloatingPanel(vcl::TWinControl* parent, const char16_t* name, int left, int top, int width,
-                               int height)
+vcl::TPanel* MakeFloatingPanel(vcl::TWinControl* parent, const char16_t* name, int left, int top, int width, int height)
 {
     auto* panel = Make<vcl::TPanel>(parent, name, left, top, width, height);
     panel->SetVisible(false);
@@ -94,8 +93,7 @@ vcl::TMenuItem* MakeItem(vcl::TMenuItem* parent, const char16_t* name, UnicodeSt
     return item;
 }
 
-vcl::TMenuItem* MakeTop(vcl::TMainMenu* menu, const char16_t* name, UnicodeStringView caption,
-                        unsigned short key = 0)
+vcl::TMenuItem* MakeTop(vcl::TMainMenu* menu, const char16_t* name, UnicodeStringView caption, unsigned short key = 0)
 {
     auto* item = new vcl::TMenuItem(menu, name);
     item->SetCaption(caption);
@@ -106,13 +104,14 @@ vcl::TMenuItem* MakeTop(vcl::TMainMenu* menu, const char16_t* name, UnicodeStrin
 
 void ShowLines(vcl::TCheckListBox* list, const std::vector<sx::desk::ProcessedLine>& lines)
 {
-    // The flow mostly appends one line: keep the lines that stand and add the rest.
-    int same = 0;
+    // The flow only appends lines to a list or empties it, so a list whose
+    // first and last shown lines still stand needs only the new ones.
     const int shown = list->Count();
-    while (same < shown && same < static_cast<int>(lines.size()) &&
-           list->Items()[same] == lines[static_cast<std::size_t>(same)].text)
-        ++same;
-    if (same < shown) {
+    const auto stands = [&](int i) {
+        return i < static_cast<int>(lines.size()) && list->Items()[i] == lines[static_cast<std::size_t>(i)].text;
+    };
+    int same = shown;
+    if (shown > 0 && !(stands(0) && stands(shown - 1))) {
         list->Items().Clear();
         same = 0;
     }
@@ -136,19 +135,19 @@ void SetText(vcl::TEdit* edit, const UnicodeString& text)
 }
 
 // The window is shown again after every scan: touch only what changed.
-void SetCaption(vcl::TLabel* label, const UnicodeString& text)
+void ShowCaption(vcl::TLabel* label, const UnicodeString& text)
 {
     if (label->Caption() != text)
         label->SetCaption(text);
 }
 
-void SetVisible(vcl::TControl* control, bool visible)
+void ShowVisible(vcl::TControl* control, bool visible)
 {
     if (control->Visible() != visible)
         control->SetVisible(visible);
 }
 
-void SetEnabled(vcl::TControl* control, bool enabled)
+void ShowEnabled(vcl::TControl* control, bool enabled)
 {
     if (control->Enabled() != enabled)
         control->SetEnabled(enabled);
@@ -160,7 +159,8 @@ bool RegisterCounterFormExtension(int order, CounterFormExtension extension)
 {
     auto& list = Extensions();
     list.push_back({order, std::move(extension)});
-    std::stable_sort(list.begin(), list.end(), [](const Extension& a, const Extension& b) { return a.order < b.order; });
+    std::stable_sort(list.begin(), list.end(),
+                     [](const Extension& a, const Extension& b) { return a.order < b.order; });
     return true;
 }
 
@@ -178,9 +178,9 @@ TMainForm::TMainForm(vcl::TComponent* owner) : vcl::TForm(owner, u"MainForm")
     BuildHidden();
     BuildPanels();
     BindHandlers();
-    m_placement = std::make_unique<sx::WindowPlacement>(u"sxz_counter_1", sx::WindowRect{Left(), Top(), Width(), Height()},
-                                                        m_screen, sx::PlacementVariant::MainWindow(),
-                                                        sx::DeskPlacementFiles());
+    m_placement =
+        std::make_unique<sx::WindowPlacement>(u"sxz_counter_1", sx::WindowRect{Left(), Top(), Width(), Height()},
+                                              m_screen, sx::PlacementVariant::MainWindow(), sx::DeskPlacementFiles());
     startUpSteps.loadAffiliations = [] { return sx::desk::LoadDeskAffiliations(); };
     startUpSteps.loadNameVariants = [] { return sx::desk::LoadNameVariants(); };
     for (const Extension& extension : Extensions())
@@ -273,7 +273,8 @@ void TMainForm::BuildHeader()
     Lhweek = MakeLabel(this, u"Lhweek", u"", 502, 8, 40, 24, -16);
 
     Ltimer = MakeLabel(this, u"Ltimer", u"―", 560, 8, 60, 24, -16);
-    Ltimer->SetHint(u"プライバシー保護タイマーのアニメーションが有効　（カウントダウンが０になると、自動的に処理が確定されます。）");
+    Ltimer->SetHint(u"プライバシー保護タイマーのアニメーションが有効　（カウントダウンが０になると、自動的に処理が確定"
+                    u"されます。）");
     Lhaita = MakeLabel(this, u"Lhaita", u"", 700, 530, 76, 20, -12);
     Lhaita->SetHint(u"排他処理の状態を表示します。");
     Lhaitawait = MakeLabel(this, u"Lhaitawait", u"＊", 780, 528, 20, 20, -16);
@@ -293,7 +294,8 @@ void TMainForm::BuildHeader()
     Lcyoyakunum = MakeLabel(this, u"Lcyoyakunum", u"0", 356, 64, 50, 20);
     MakeLabel(this, u"Lcyoyakunincap", u"予約者：", 410, 64, 64, 20);
     Lcyoyakunin = MakeLabel(this, u"Lcyoyakunin", u"0", 474, 64, 50, 20);
-    Lchkasinum = MakeLabel(this, u"Lchkasinum", u"数値に問題がある場合はここをクリックして下さい", 400, 552, 400, 18, -11);
+    Lchkasinum =
+        MakeLabel(this, u"Lchkasinum", u"数値に問題がある場合はここをクリックして下さい", 400, 552, 400, 18, -11);
     Lchkasinum->Font().SetColor(vcl::clBlue);
     Lchkasinum->SetHint(u"貸出データをチェックして、現在の貸出数、予約数を正しい値に調整します。");
 }
@@ -328,7 +330,8 @@ void TMainForm::BuildPages()
     CLBkasisiryou = Make<vcl::TCheckListBox>(TSkasi, u"CLBkasisiryou", 12, 132, 772, 190);
     Bremovekasisiryou = MakeButton(TSkasi, u"Bremovekasisiryou", u"チェック資料の貸出を取り消す", 12, 330, 240, 30);
     Bkasiallcheck = MakeButton(TSkasi, u"Bkasiallcheck", u"全て選択", 260, 330, 100, 30);
-    Lnoyoyaku = MakeLabel(TSkasi, u"Lnoyoyaku", u"｛簡単カウンター｝では、予約処理はできません。", 420, 336, 360, 20, -12);
+    Lnoyoyaku =
+        MakeLabel(TSkasi, u"Lnoyoyaku", u"｛簡単カウンター｝では、予約処理はできません。", 420, 336, 360, 20, -12);
 
     Lhensiryoucap = MakeLabel(TShen, u"Lhensiryoucap", u"資料：", 12, 16, 70, 24, -16);
     Ehensiryoubar = MakeScanField(TShen, u"Ehensiryoubar", 84, 12);
@@ -468,9 +471,9 @@ void TMainForm::FormCreate(vcl::TObject*)
         return;
     }
     m_catalogueBase = start.catalogueBase;
-    m_placement = std::make_unique<sx::WindowPlacement>(u"sxz_counter_1", sx::WindowRect{Left(), Top(), Width(), Height()},
-                                                        m_screen, sx::PlacementVariant::MainWindow(),
-                                                        sx::DeskPlacementFiles());
+    m_placement =
+        std::make_unique<sx::WindowPlacement>(u"sxz_counter_1", sx::WindowRect{Left(), Top(), Width(), Height()},
+                                              m_screen, sx::PlacementVariant::MainWindow(), sx::DeskPlacementFiles());
     m_placement->Load(sx::WindowRect{Left(), Top(), Width(), Height()});
     ShowStartSettings();
     for (const auto& handler : settingsReadHandlers)
@@ -578,26 +581,26 @@ void TMainForm::ShowFlow()
     SetText(Ekasiuserbar, v.userField);
     SetText(Ekasisiryoubar, v.lendingBookField);
     SetText(Ehensiryoubar, v.returnBookField);
-    SetCaption(Lkasiuserinfo, v.lendingUserInfo);
-    SetCaption(Lkasisiryouinfo, v.bookInfo);
-    SetCaption(Lhenuserinfo, v.returnInfo);
-    SetCaption(Luszan, v.userOnLoanText);
-    SetVisible(Pkasiover, v.loanLimitNotice);
-    SetVisible(Bkasisyori, v.lendingConfirmVisible);
-    SetEnabled(Bhensyori, v.returnConfirmEnabled);
+    ShowCaption(Lkasiuserinfo, v.lendingUserInfo);
+    ShowCaption(Lkasisiryouinfo, v.bookInfo);
+    ShowCaption(Lhenuserinfo, v.returnInfo);
+    ShowCaption(Luszan, v.userOnLoanText);
+    ShowVisible(Pkasiover, v.loanLimitNotice);
+    ShowVisible(Bkasisyori, v.lendingConfirmVisible);
+    ShowEnabled(Bhensyori, v.returnConfirmEnabled);
     if (N14->Visible() != v.confirmItemVisible)
         N14->SetVisible(v.confirmItemVisible);
-    SetEnabled(PCcounter, v.pageControlEnabled);
+    ShowEnabled(PCcounter, v.pageControlEnabled);
     ShowLines(CLBkasisiryou, v.loans);
     ShowLines(CLBhensiryou, v.returns);
     ShowPageOnly(v.shownPage);
     if (!v.due.Lhmonth.empty()) {
-        SetCaption(Lhyear, v.due.Lhyear);
-        SetCaption(Lhmonth, v.due.Lhmonth);
-        SetCaption(Lhday, v.due.Lhday);
-        SetCaption(Lhweek, v.due.Lhweek);
+        ShowCaption(Lhyear, v.due.Lhyear);
+        ShowCaption(Lhmonth, v.due.Lhmonth);
+        ShowCaption(Lhday, v.due.Lhday);
+        ShowCaption(Lhweek, v.due.Lhweek);
     }
-    SetCaption(Ltimer, v.timerText);
+    ShowCaption(Ltimer, v.timerText);
     if (Tchecker->Enabled() != m_desk.timerEnabled)
         Tchecker->SetEnabled(m_desk.timerEnabled);
     ShowCounters();
@@ -621,10 +624,10 @@ void TMainForm::ShowFlow()
 void TMainForm::ShowCounters()
 {
     const sx::desk::ShownCounters& shown = sx::desk::DeskLending().shown;
-    SetCaption(Lckasinum, plat::IntToStr(shown.itemsOnLoan));
-    SetCaption(Ltkasinum, plat::IntToStr(shown.loansToday));
-    SetCaption(Lcyoyakunum, plat::IntToStr(shown.reservations));
-    SetCaption(Lcyoyakunin, plat::IntToStr(shown.reservingPersons));
+    ShowCaption(Lckasinum, plat::IntToStr(shown.itemsOnLoan));
+    ShowCaption(Ltkasinum, plat::IntToStr(shown.loansToday));
+    ShowCaption(Lcyoyakunum, plat::IntToStr(shown.reservations));
+    ShowCaption(Lcyoyakunin, plat::IntToStr(shown.reservingPersons));
 }
 
 void TMainForm::ShowPageOnly(int page)

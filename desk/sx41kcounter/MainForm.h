@@ -35,8 +35,9 @@
 //     BookFieldOf(page) and Desk() (the working values) are there too.
 //
 // (c) Event lists the extensions add to:
-//         OnNewUser              the new-user panel for a user of state 7 to 9 (the page
-//                                control is already disabled); unset: Pusertouroku is shown
+//         OnNewUser              the new-user panel for a user of state 7 to 9; the pages are
+//                                disabled until it sets Desk().view.pageControlEnabled again;
+//                                unset: Pusertouroku is shown
 //         settingsReadHandlers   after FormCreate has read the settings (fill panel labels)
 //         firstActivationHandlers at the first activation, after the window's own steps
 //         LendingRulesReread()   call after the lending settings program re-read the rules
@@ -90,9 +91,9 @@ public:
     vcl::TLabel* Lhmonth = nullptr;
     vcl::TLabel* Lhday = nullptr;
     vcl::TLabel* Lhweek = nullptr;
-    vcl::TLabel* Ltokubetu = nullptr; // special period of today, hidden when none
-    vcl::TLabel* Ltimer = nullptr;    // spinner and ticks left
-    vcl::TLabel* Lhaita = nullptr;    // lock mode
+    vcl::TLabel* Ltokubetu = nullptr;  // special period of today, hidden when none
+    vcl::TLabel* Ltimer = nullptr;     // spinner and ticks left
+    vcl::TLabel* Lhaita = nullptr;     // lock mode
     vcl::TLabel* Lhaitawait = nullptr; // "＊" while a lock is awaited
     vcl::TLabel* LopacOK = nullptr;
     vcl::TLabel* LmitourokuOK = nullptr;
@@ -173,39 +174,39 @@ public:
     // ---- main menu. Bound here: N3, N10, N11, N12, f41, N14, N16, N5, N21, N7.
     // The others are left to the extensions.
     vcl::TMainMenu* MainMenu1 = nullptr;
-    vcl::TMenuItem* N1 = nullptr;  // "メニュー"
-    vcl::TMenuItem* N13 = nullptr; // "カウンターの環境設定"
-    vcl::TMenuItem* N15 = nullptr; // "個別館書誌"
-    vcl::TMenuItem* N8 = nullptr;  // "バーコードの桁数"
-    vcl::TMenuItem* N35 = nullptr; // "生徒の組表示"
-    vcl::TMenuItem* N36 = nullptr; //   "そのまま表示（組番号＋クラス名）"
-    vcl::TMenuItem* N37 = nullptr; //   "クラス名のみを表示"
-    vcl::TMenuItem* N38 = nullptr; //   "組番号のみを表示"
-    vcl::TMenuItem* N39 = nullptr; //   separator
-    vcl::TMenuItem* N40 = nullptr; //   "設定を保存"
-    vcl::TMenuItem* N23 = nullptr; // "貸出返却処理の履歴"
-    vcl::TMenuItem* N22 = nullptr; // "貸出予約状況の検査"
-    vcl::TMenuItem* N33 = nullptr; // "･書誌検索"
-    vcl::TMenuItem* N17 = nullptr; // "・簡単貸出状況"
-    vcl::TMenuItem* N18 = nullptr; // "・簡単利用者管理"
-    vcl::TMenuItem* N20 = nullptr; // "・バーコード印刷"
-    vcl::TMenuItem* N3 = nullptr;  // "このメニューを終了する"
-    vcl::TMenuItem* N10 = nullptr; // "貸出&･f1" F1
-    vcl::TMenuItem* N11 = nullptr; // "返却&･f2" F2
-    vcl::TMenuItem* N12 = nullptr; // "予約&･f3" F3, hidden
-    vcl::TMenuItem* f41 = nullptr; // "予約確認&・f4" F4, hidden
-    vcl::TMenuItem* N14 = nullptr; // "処理確定&･f5" F5, shown while something waits
-    vcl::TMenuItem* N31 = nullptr; // "利用者検索&･f6" F6
-    vcl::TMenuItem* N2 = nullptr;  // "ヘルプ"
-    vcl::TMenuItem* N5 = nullptr;  // "このメニューのマニュアルを参照"
-    vcl::TMenuItem* N21 = nullptr; // "このメニューの最新版をダウンロード"
-    vcl::TMenuItem* N24 = nullptr; // "このメニューの印刷マクロをダウンロード"
-    vcl::TMenuItem* N25 = nullptr; // "起動時のウィンドウ表示"
-    vcl::TMenuItem* N26 = nullptr; //   "オリジナルに戻す"
-    vcl::TMenuItem* N27 = nullptr; //   "終了時の状態を保存"
+    vcl::TMenuItem* N1 = nullptr;               // "メニュー"
+    vcl::TMenuItem* N13 = nullptr;              // "カウンターの環境設定"
+    vcl::TMenuItem* N15 = nullptr;              // "個別館書誌"
+    vcl::TMenuItem* N8 = nullptr;               // "バーコードの桁数"
+    vcl::TMenuItem* N35 = nullptr;              // "生徒の組表示"
+    vcl::TMenuItem* N36 = nullptr;              //   "そのまま表示（組番号＋クラス名）"
+    vcl::TMenuItem* N37 = nullptr;              //   "クラス名のみを表示"
+    vcl::TMenuItem* N38 = nullptr;              //   "組番号のみを表示"
+    vcl::TMenuItem* N39 = nullptr;              //   separator
+    vcl::TMenuItem* N40 = nullptr;              //   "設定を保存"
+    vcl::TMenuItem* N23 = nullptr;              // "貸出返却処理の履歴"
+    vcl::TMenuItem* N22 = nullptr;              // "貸出予約状況の検査"
+    vcl::TMenuItem* N33 = nullptr;              // "･書誌検索"
+    vcl::TMenuItem* N17 = nullptr;              // "・簡単貸出状況"
+    vcl::TMenuItem* N18 = nullptr;              // "・簡単利用者管理"
+    vcl::TMenuItem* N20 = nullptr;              // "・バーコード印刷"
+    vcl::TMenuItem* N3 = nullptr;               // "このメニューを終了する"
+    vcl::TMenuItem* N10 = nullptr;              // "貸出&･f1" F1
+    vcl::TMenuItem* N11 = nullptr;              // "返却&･f2" F2
+    vcl::TMenuItem* N12 = nullptr;              // "予約&･f3" F3, hidden
+    vcl::TMenuItem* f41 = nullptr;              // "予約確認&・f4" F4, hidden
+    vcl::TMenuItem* N14 = nullptr;              // "処理確定&･f5" F5, shown while something waits
+    vcl::TMenuItem* N31 = nullptr;              // "利用者検索&･f6" F6
+    vcl::TMenuItem* N2 = nullptr;               // "ヘルプ"
+    vcl::TMenuItem* N5 = nullptr;               // "このメニューのマニュアルを参照"
+    vcl::TMenuItem* N21 = nullptr;              // "このメニューの最新版をダウンロード"
+    vcl::TMenuItem* N24 = nullptr;              // "このメニューの印刷マクロをダウンロード"
+    vcl::TMenuItem* N25 = nullptr;              // "起動時のウィンドウ表示"
+    vcl::TMenuItem* N26 = nullptr;              //   "オリジナルに戻す"
+    vcl::TMenuItem* N27 = nullptr;              //   "終了時の状態を保存"
     vcl::TMenuItem* detanobakkuappu1 = nullptr; // "Shelvixデータのバックアップ"
-    vcl::TMenuItem* N7 = nullptr;  // "バージョン情報"
-    vcl::TMenuItem* N16 = nullptr; // "処理終了&･f8" F8
+    vcl::TMenuItem* N7 = nullptr;               // "バージョン情報"
+    vcl::TMenuItem* N16 = nullptr;              // "処理終了&･f8" F8
 
     // ---- handlers
     void FormCreate(vcl::TObject* sender);

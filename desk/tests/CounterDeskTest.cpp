@@ -23,9 +23,9 @@ TEST(CounterClassGroupTest, DeskReadsKAsAnUnprefixedNumberTheFullRecordAsTen)
         int desk;
         int fullRecord;
     };
-    for (const Case& c : {Case{u"K913.6", 9, 10}, Case{u"E", 7, 7}, Case{u"C1", 7, 7}, Case{u"", 10, 10},
-                          Case{u"4", 0, 0}, Case{u"913", 9, 9}, Case{u"K", 0, 10}, Case{u"K4", 0, 10},
-                          Case{u"あ", 0, 0}, Case{u"-500", 0, 0}}) {
+    for (const Case& c :
+         {Case{u"K913.6", 9, 10}, Case{u"E", 7, 7}, Case{u"C1", 7, 7}, Case{u"", 10, 10}, Case{u"4", 0, 0},
+          Case{u"913", 9, 9}, Case{u"K", 0, 10}, Case{u"K4", 0, 10}, Case{u"あ", 0, 0}, Case{u"-500", 0, 0}}) {
         SCOPED_TRACE(plat::ToUtf8(c.text));
         EXPECT_EQ(DeskClassGroup(c.text), c.desk);
         EXPECT_EQ(FullRecordClassGroup(c.text), c.fullRecord);

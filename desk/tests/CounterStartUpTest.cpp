@@ -142,8 +142,10 @@ TEST_F(CounterStartUpTest, MissingSystemFileHandsOverToTheSystemSettings)
     ASSERT_EQ(launches.size(), 1u);
     EXPECT_EQ(launches[0].what, u"sx41system.exe");
     EXPECT_EQ(launches[0].argument, u"15 4");
-    EXPECT_NE(Log().find(u",49,105,605,システム設定ファイル不在エラー,-2,,\r\n,49,106,004,Shelvixメニューコール,sx41system.exe,,"),
-              UnicodeString::npos);
+    EXPECT_NE(
+        Log().find(
+            u",49,105,605,システム設定ファイル不在エラー,-2,,\r\n,49,106,004,Shelvixメニューコール,sx41system.exe,,"),
+        UnicodeString::npos);
     EXPECT_TRUE(boxes.size() >= 1 && boxes.back().text == kSystemFileMissing);
     EXPECT_EQ(Register(), u"");
 }

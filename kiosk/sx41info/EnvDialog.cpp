@@ -534,18 +534,13 @@ void TEnvDialog::Bwin_kaijoClick(vcl::TObject*)
 
 void TEnvDialog::ApplyWindowPlacement()
 {
-    const sx::kiosk::Placement current{Width(), Height(), Left(), Top()};
-    const bool first = !m_placed;
-    m_placed = true;
-    const sx::kiosk::Placement placed =
-        sx::kiosk::ApplyPlacement(sx::kiosk::kEnvWindow, current, first, m_first, sx::kiosk::PositionRule::NotNegative);
     // Ticking the box from code is no choice of the user's.
     const bool ticked = m_rememberTickedNow;
     m_rememberTickedNow = false;
     CBwin_state->SetChecked(sx::kiosk::KioskWindowStates().restore);
     m_rememberTickedNow = ticked;
-    if (!(placed == current))
-        SetBounds(placed.left, placed.top, placed.width, placed.height);
+    PlaceKioskWindow(*this, sx::kiosk::kEnvWindow, !m_placed, m_first, sx::kiosk::PositionRule::NotNegative);
+    m_placed = true;
 }
 
 void TEnvDialog::SaveWindowPlacement(bool force)
@@ -554,7 +549,7 @@ void TEnvDialog::SaveWindowPlacement(bool force)
         return;
     if (!force && !plat::FileExists(sx::kiosk::WindowStatePath(sx::kiosk::kEnvWindow)))
         return;
-    sx::kiosk::WritePlacement(sx::kiosk::kEnvWindow, {Width(), Height(), Left(), Top()});
+    sx::kiosk::WritePlacement(sx::kiosk::kEnvWindow, PlacementOf(*this));
 }
 
 void TEnvDialog::BmkSCnormalClick(vcl::TObject* sender)

@@ -50,4 +50,18 @@ void ZoomForm(vcl::TForm& form, bool grow, int minWidth, int minHeight)
     form.SetHeight(newH);
 }
 
+sx::kiosk::Placement PlacementOf(const vcl::TForm& form)
+{
+    return {form.Width(), form.Height(), form.Left(), form.Top()};
+}
+
+void PlaceKioskWindow(vcl::TForm& form, int slot, bool firstActivation, sx::kiosk::Placement& own,
+                      sx::kiosk::PositionRule rule)
+{
+    const sx::kiosk::Placement current = PlacementOf(form);
+    const sx::kiosk::Placement placed = sx::kiosk::ApplyPlacement(slot, current, firstActivation, own, rule);
+    if (!(placed == current))
+        form.SetBounds(placed.left, placed.top, placed.width, placed.height);
+}
+
 } // namespace kiosk_forms

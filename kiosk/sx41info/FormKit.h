@@ -1,6 +1,7 @@
 #pragma once
 // Small builders the kiosk's forms share: controls placed at their design
 // bounds, captions set by control name, and the zoom of the touch gestures.
+#include "kiosk/WindowStates.h"
 #include "platform/UnicodeString.h"
 #include "vcl/Vcl.h"
 
@@ -31,5 +32,12 @@ UnicodeString CaptionOf(vcl::TForm& form, UnicodeStringView name);
 // The semicircle gestures: larger by 1.2 (the edges moving out by half the
 // growth), or smaller by 0.8 but not below the created size.
 void ZoomForm(vcl::TForm& form, bool grow, int minWidth, int minHeight);
+
+// The form's width, height, left and top.
+sx::kiosk::Placement PlacementOf(const vcl::TForm& form);
+// One activation of a kiosk window: the placement its stored state and the
+// window's rule give (sx::kiosk::ApplyPlacement) is set on the form.
+void PlaceKioskWindow(vcl::TForm& form, int slot, bool firstActivation, sx::kiosk::Placement& own,
+                      sx::kiosk::PositionRule rule);
 
 } // namespace kiosk_forms

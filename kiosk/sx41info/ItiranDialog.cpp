@@ -146,12 +146,8 @@ void TItiranDialog::FormActivate(vcl::TObject*)
         Image2->SetVisible(true);
     }
     SetFocus();
-    const sx::kiosk::Placement current{Width(), Height(), Left(), Top()};
-    const sx::kiosk::Placement placed = sx::kiosk::ApplyPlacement(sx::kiosk::kListWindow, current, !m_activated, m_own,
-                                                                  sx::kiosk::PositionRule::NotZero);
+    PlaceKioskWindow(*this, sx::kiosk::kListWindow, !m_activated, m_own, sx::kiosk::PositionRule::NotZero);
     m_activated = true;
-    if (!(placed == current))
-        SetBounds(placed.left, placed.top, placed.width, placed.height);
 }
 
 void TItiranDialog::FormCloseQuery(vcl::TObject*, bool& canClose)
@@ -159,7 +155,7 @@ void TItiranDialog::FormCloseQuery(vcl::TObject*, bool& canClose)
     canClose = true;
     const sx::kiosk::WindowStates& states = sx::kiosk::KioskWindowStates();
     if (states.restore && states.remember == 1)
-        sx::kiosk::WritePlacement(sx::kiosk::kListWindow, {Width(), Height(), Left(), Top()});
+        sx::kiosk::WritePlacement(sx::kiosk::kListWindow, PlacementOf(*this));
     if (MainForm)
         MainForm->RestartIdleAfterDialog();
 }

@@ -1,6 +1,7 @@
 #include "MainForm.h"
 
 #include "EnvDialog.h"
+#include "FormKit.h"
 #include "ItiranDialog.h"
 #include "MypageDialog.h"
 #include "SyousaiDialog.h"
@@ -516,12 +517,9 @@ void TMainForm::FormActivate(vcl::TObject*)
         Pkasi->SetVisible(true);
         Ebarcode->SetFocus();
     }
-    const sx::kiosk::Placement current{Width(), Height(), Left(), Top()};
-    const sx::kiosk::Placement placed = sx::kiosk::ApplyPlacement(sx::kiosk::kMainWindow, current, !m_activated, m_own,
-                                                                  sx::kiosk::PositionRule::NotNegative);
+    kiosk_forms::PlaceKioskWindow(*this, sx::kiosk::kMainWindow, !m_activated, m_own,
+                                  sx::kiosk::PositionRule::NotNegative);
     m_activated = true;
-    if (!(placed == current))
-        SetBounds(placed.left, placed.top, placed.width, placed.height);
 }
 
 void TMainForm::SaveWindowPlacement(bool force)
@@ -531,7 +529,7 @@ void TMainForm::SaveWindowPlacement(bool force)
         return;
     if (!force && !plat::FileExists(sx::kiosk::WindowStatePath(sx::kiosk::kMainWindow)))
         return;
-    sx::kiosk::WritePlacement(sx::kiosk::kMainWindow, {Width(), Height(), Left(), Top()});
+    sx::kiosk::WritePlacement(sx::kiosk::kMainWindow, kiosk_forms::PlacementOf(*this));
 }
 
 void TMainForm::FormCloseQuery(vcl::TObject*, bool& canClose)

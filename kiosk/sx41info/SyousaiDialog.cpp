@@ -331,12 +331,8 @@ void TSyousaiDialog::FormActivate(vcl::TObject*)
         Image1->SetVisible(true);
     TSkobetu->SetTabVisible(MainForm && MainForm->AdministratorControls());
     PCbase->SetActivePage(TSkihon);
-    const sx::kiosk::Placement current{Width(), Height(), Left(), Top()};
-    const sx::kiosk::Placement placed = sx::kiosk::ApplyPlacement(sx::kiosk::kDetailWindow, current, !m_activated,
-                                                                  m_own, sx::kiosk::PositionRule::NotNegative);
+    PlaceKioskWindow(*this, sx::kiosk::kDetailWindow, !m_activated, m_own, sx::kiosk::PositionRule::NotNegative);
     m_activated = true;
-    if (!(placed == current))
-        SetBounds(placed.left, placed.top, placed.width, placed.height);
 }
 
 void TSyousaiDialog::FormCloseQuery(vcl::TObject*, bool& canClose)
@@ -344,7 +340,7 @@ void TSyousaiDialog::FormCloseQuery(vcl::TObject*, bool& canClose)
     canClose = true;
     const sx::kiosk::WindowStates& states = sx::kiosk::KioskWindowStates();
     if (states.restore && states.remember == 1)
-        sx::kiosk::WritePlacement(sx::kiosk::kDetailWindow, {Width(), Height(), Left(), Top()});
+        sx::kiosk::WritePlacement(sx::kiosk::kDetailWindow, PlacementOf(*this));
     if (MainForm) {
         if (m_fromSearchPage)
             MainForm->RestartIdleAfterDialog();

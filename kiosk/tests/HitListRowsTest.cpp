@@ -2,6 +2,7 @@
 
 #include "catalogue/HoldingsStatus.h"
 #include "kiosk/HitListRows.h"
+#include "kiosk/NewBooks.h"
 #include "kiosk/tests/KioskFixture.h"
 
 namespace sx::kiosk {
@@ -49,6 +50,20 @@ TEST_F(HitListRowsTest, FillsUsableBooksFromTheHitLines)
     EXPECT_EQ(U8(HitLine(first)), U8(u"6,宇宙 の ひみつ,,山田 太郎,440,2001,20200401,,"));
     EXPECT_EQ(fill.rows[1][0], u"2");
     EXPECT_EQ(fill.rows[1][1], u"9");
+}
+
+TEST_F(HitListRowsTest, FillStopsAtTheRowLimit)
+{
+    const int books = kHitRowLimit + 2;
+    testing::PutBooks(tree, 1, books, u"$T1ほん", u"$u20200401");
+    std::vector<UnicodeString> data;
+    for (int n = 1; n <= books; ++n)
+        data.push_back(SixDigits(n) + u"/0100/ほん");
+    const HitListFill fill = FillFromHitLines(data);
+    ASSERT_EQ(fill.rows.size(), static_cast<std::size_t>(kHitRowLimit));
+    EXPECT_EQ(fill.usable, kHitRowLimit) << "no line is looked at past the limit";
+    EXPECT_EQ(fill.rows.back()[0], u"5001");
+    EXPECT_EQ(fill.rows.back()[1], u"5001");
 }
 
 TEST_F(HitListRowsTest, NewBookLinesNeedOnlyARecordWithATitle)

@@ -8,6 +8,7 @@
 #include "catalogue/RecordFiles.h"
 #include "common/testing/ProgramFixture.h"
 #include "kiosk/KioskReaders.h"
+#include "kiosk/tests/KioskTreeWrites.h"
 #include "platform/UnicodeString.h"
 
 namespace sx::kiosk::testing {
@@ -16,26 +17,11 @@ class KioskFixture : public sx::testing::ProgramFixture {
 protected:
     KioskFixture() { UseIdentity(KioskIdentity()); }
 
-    void PutStatus(int n, int status) const
-    {
-        const UnicodeString path = HoldingsFilePath(RecordFileNumber(n));
-        std::string file = tree.Exists(path) ? tree.Read(path) : NewHoldingsFile(RecordFileNumber(n));
-        HoldingsRecord record;
-        record.accessionNumber = n;
-        record.status = static_cast<std::int8_t>(status);
-        file.replace(static_cast<std::size_t>(RecordSlot(n)) * kHoldingsRecordBytes, kHoldingsRecordBytes,
-                     EncodeHoldingsRecord(record));
-        tree.Write(path, file);
-    }
+    void PutStatus(int n, int status) const { testing::PutStatus(tree, n, status); }
 
     void PutRecord(const TextRecordFormat& format, int n, UnicodeStringView text) const
     {
-        const UnicodeString path = TextRecordFilePath(format, RecordFileNumber(n));
-        std::string file = tree.Exists(path) ? tree.Read(path) : NewTextRecordFile(format, RecordFileNumber(n));
-        std::string record;
-        ASSERT_TRUE(EncodeTextRecord(format, n, text, record));
-        file.replace(static_cast<std::size_t>(RecordSlot(n) * format.Bytes()), record.size(), record);
-        tree.Write(path, file);
+        ASSERT_TRUE(testing::PutRecord(tree, format, n, text));
     }
 
     // A registered book with its short record title.
@@ -45,15 +31,9 @@ protected:
         PutRecord(ShortBookRecord, n, u",$v1,$T" + UnicodeString(title) + u",$$");
     }
 
-    // The index file of `key` holding `lines` (CR LF after each), CP932.
     void PutIndex(UnicodeStringView key, const std::vector<UnicodeString>& lines) const
     {
-        KeywordIndexPlace place;
-        ASSERT_TRUE(KeywordIndexPlaceOf(key, place));
-        UnicodeString text;
-        for (const UnicodeString& line : lines)
-            text += line + u"\r\n";
-        tree.WriteCp932(place.file, text);
+        ASSERT_TRUE(testing::PutIndex(tree, key, lines));
     }
 };
 

@@ -3,8 +3,8 @@
 #include <cmath>
 
 #include "HelpDialog.h"
+#include "common/forms/PageBuild.h"
 #include "common/LockFiles.h"
-#include "common/WindowPlacement.h"
 #include "platform/Paths.h"
 #include "users/RegisterStartUp.h"
 #include "vcl/Vcl.h"
@@ -13,34 +13,13 @@ TFileDialog* FileDialog = nullptr;
 
 namespace {
 
+using sx::forms::MakeLabel;
+using sx::forms::MakeButton;
+using sx::forms::MakeEdit;
+
 constexpr int kMapCols = 30;
 constexpr const char16_t* kItemTitles[] = {u"利用者ID", u"氏名", u"学年・所属", u"組",
                                            u"席",       u"住所", u"連絡先",     u"マイページアカウント"};
-
-vcl::TLabel* MakeLabel(vcl::TWinControl* parent, UnicodeStringView name, UnicodeStringView caption, int left, int top)
-{
-    auto* label = new vcl::TLabel(parent, name);
-    label->SetCaption(caption);
-    label->SetLeft(left);
-    label->SetTop(top);
-    return label;
-}
-
-vcl::TButton* MakeButton(vcl::TWinControl* parent, UnicodeStringView name, UnicodeStringView caption, int left, int top,
-                         int width, int height)
-{
-    auto* button = new vcl::TButton(parent, name);
-    button->SetCaption(caption);
-    button->SetBounds(left, top, width, height);
-    return button;
-}
-
-vcl::TEdit* MakeEdit(vcl::TWinControl* parent, UnicodeStringView name, int left, int top, int width)
-{
-    auto* edit = new vcl::TEdit(parent, name);
-    edit->SetBounds(left, top, width, 24);
-    return edit;
-}
 
 int NumberOf(UnicodeStringView text)
 {
@@ -182,12 +161,7 @@ void TFileDialog::FormCreate(vcl::TObject*)
         CBgakunen->Items().Add(plat::IntToStr(g) + u"年");
     for (int c = 0; c < kMapCols; ++c)
         m_designWidths.push_back(SGtaiou->ColWidths(c));
-    const sx::WindowRect design{Left(), Top(), Width(), Height()};
-    m_placement = std::make_unique<sx::WindowPlacement>(
-        u"sxz_kuser_2", design, env.screen,
-        sx::PlacementVariant::Shared(sx::PlacementVariant::ApplyAt::EveryActivation, &env.keepWindowStates),
-        sx::users::RegisterPlacementFiles());
-    m_placement->Load(design);
+    m_placement.Create(*this, u"sxz_kuser_2");
 }
 
 void TFileDialog::FormActivate(vcl::TObject*)
@@ -198,18 +172,13 @@ void TFileDialog::FormActivate(vcl::TObject*)
     Pseito->SetVisible(true);
     CBv3->SetVisible(true);
     Lv3setumei->SetVisible(true);
-    if (!m_placement)
-        return;
-    sx::WindowRect rect{Left(), Top(), Width(), Height()};
-    if (m_placement->Activated(rect))
-        SetBounds(rect.left, rect.top, rect.width, rect.height);
+    m_placement.Activated(*this);
 }
 
 void TFileDialog::FormCloseQuery(vcl::TObject*, bool& canClose)
 {
     canClose = true;
-    if (m_placement && m_placement->RestoreFlag())
-        m_placement->Save(sx::WindowRect{Left(), Top(), Width(), Height()}, 1);
+    m_placement.Closing(*this);
 }
 
 void TFileDialog::CBusersyubetuClick(vcl::TObject*)

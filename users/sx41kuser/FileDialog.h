@@ -2,8 +2,8 @@
 // Registering many users at once from a class-list file: the operator picks
 // the kind, loads the file, marks the first and last line, maps the file's
 // columns onto the user items and registers.
-#include <memory>
 #include <vector>
+#include "DialogPlacement.h"
 #include "platform/UnicodeString.h"
 #include "users/UserImport.h"
 #include "vcl/Forms.h"
@@ -21,10 +21,6 @@ class TPanel;
 class TResizeKit;
 class TStringGrid;
 } // namespace vcl
-
-namespace sx {
-class WindowPlacement;
-}
 
 class TFileDialog : public vcl::TForm {
 public:
@@ -83,7 +79,7 @@ private:
     std::vector<UnicodeString> m_lines;
     sx::users::MappingClickState m_mapping;
     std::vector<int> m_designWidths;
-    std::unique_ptr<sx::WindowPlacement> m_placement;
+    TDialogPlacement m_placement;
 };
 
 extern TFileDialog* FileDialog;

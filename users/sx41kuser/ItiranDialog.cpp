@@ -4,8 +4,8 @@
 #include <cmath>
 
 #include "MainForm.h"
+#include "common/forms/PageBuild.h"
 #include "common/PrintHandOver.h"
-#include "common/WindowPlacement.h"
 #include "platform/Paths.h"
 #include "users/RegisterStartUp.h"
 #include "users/UserList.h"
@@ -15,21 +15,14 @@ TItiranDialog* ItiranDialog = nullptr;
 
 namespace {
 
+using sx::forms::MakeLabel;
+
 constexpr int kGridSize = 461;
 constexpr int kRowHeight = 18;
 constexpr int kGridCols = 30;
 constexpr int kKeptCols = 15;
 constexpr int kPageStep = 23;
 constexpr const char16_t* kBadRowMessage = u"指定したデータに問題があります！";
-
-vcl::TLabel* MakeLabel(vcl::TWinControl* parent, UnicodeStringView name, UnicodeStringView caption, int left, int top)
-{
-    auto* label = new vcl::TLabel(parent, name);
-    label->SetCaption(caption);
-    label->SetLeft(left);
-    label->SetTop(top);
-    return label;
-}
 
 vcl::TStringGrid* MakeGrid(vcl::TWinControl* parent, UnicodeStringView name, int left, int top,
                            const std::vector<int>& widths)
@@ -227,10 +220,7 @@ void TItiranDialog::BuildOutputSide()
     CBpre->SetCaption(u"プレビューを表示");
     CBpre->SetBounds(x + 8, 380, 190, 20);
 
-    Lmacrodown = MakeLabel(this, u"Lmacrodown", u"印刷用マクロをダウンロード", x, 412);
-    Lmacrodown->SetCursor(vcl::crHandPoint);
-    Lmacrodown->Font().SetColor(vcl::clBlue);
-    Lmacrodown->Font().SetStyle({vcl::fsUnderline});
+    Lmacrodown = sx::forms::MakeLink(this, u"Lmacrodown", u"印刷用マクロをダウンロード", x, 412);
     Lmacrodown->OnClick = [this](vcl::TObject* s) { LmacrodownClick(s); };
 
     Image1 = new vcl::TImage(this, u"Image1");
@@ -251,13 +241,7 @@ void TItiranDialog::FormCreate(vcl::TObject*)
     }
     m_createdWidth = Width();
     m_createdHeight = Height();
-    sx::users::RegisterSettings& env = sx::users::RegisterEnv();
-    const sx::WindowRect design{Left(), Top(), Width(), Height()};
-    m_placement = std::make_unique<sx::WindowPlacement>(
-        u"sxz_kuser_4", design, env.screen,
-        sx::PlacementVariant::Shared(sx::PlacementVariant::ApplyAt::EveryActivation, &env.keepWindowStates),
-        sx::users::RegisterPlacementFiles());
-    m_placement->Load(design);
+    m_placement.Create(*this, u"sxz_kuser_4");
 }
 
 void TItiranDialog::FormActivate(vcl::TObject*)
@@ -267,21 +251,16 @@ void TItiranDialog::FormActivate(vcl::TObject*)
         grid->SetLeftCol(0);
     }
     Image1->SetVisible(sx::users::RegisterEnv().touchMode == 1);
-    if (!m_placement)
-        return;
-    sx::WindowRect rect{Left(), Top(), Width(), Height()};
-    if (m_placement->Activated(rect))
-        SetBounds(rect.left, rect.top, rect.width, rect.height);
+    m_placement.Activated(*this);
 }
 
 void TItiranDialog::FormCloseQuery(vcl::TObject*, bool& canClose)
 {
     canClose = true;
-    if (m_placement && m_placement->RestoreFlag())
-        m_placement->Save(sx::WindowRect{Left(), Top(), Width(), Height()}, 1);
+    m_placement.Closing(*this);
 }
 
-void TItiranDialog::OpenList(int folderKind)
+void TItiranDialog::OpenList(int folderKind, bool byMenu)
 {
     sx::users::RegisterSettings& env = sx::users::RegisterEnv();
     const int kind = folderKind == sx::users::kListStaff ? sx::users::kListStaff : sx::users::kListPupils;
@@ -290,9 +269,11 @@ void TItiranDialog::OpenList(int folderKind)
     env.listSortKey = 0;
     FillListDialogGrid(kind, 0, CBclassname->ItemIndex(), CBseimei->ItemIndex());
     const bool staff = kind == sx::users::kListStaff;
-    Ltitle->SetCaption(sx::users::ListTitle(kind, m_host.entryYearText ? m_host.entryYearText() : UnicodeString()));
+    const UnicodeString entryYear = m_host.entryYearText ? m_host.entryYearText() : UnicodeString();
+    Ltitle->SetCaption(staff && byMenu ? entryYear : sx::users::ListTitle(kind, entryYear));
     Psyokuin->SetVisible(staff);
-    Pclassname->SetVisible(!staff);
+    if (!byMenu)
+        Pclassname->SetVisible(!staff);
     SGsdata->SetTopRow(0);
     SGtdata->SetTopRow(0);
     ShowModal();
@@ -482,5 +463,5 @@ void ConnectUserList(TMainForm& main, TItiranDialog& dialog)
     dialog.SetHost(std::move(host));
     TItiranDialog* target = &dialog;
     dialog.m_main = &main;
-    main.OnShowUserList = [target] { target->OpenList(sx::users::RegisterEnv().folderKind); };
+    main.OnShowUserList = [target](bool byMenu) { target->OpenList(sx::users::RegisterEnv().folderKind, byMenu); };
 }

@@ -3,8 +3,8 @@
 // window as a numbered table, reordered by number, class or name, written to
 // a CSV or handed to the office program for printing.
 #include <functional>
-#include <memory>
 #include <vector>
+#include "DialogPlacement.h"
 #include "platform/UnicodeString.h"
 #include "vcl/Forms.h"
 
@@ -21,10 +21,6 @@ class TSaveDialog;
 class TStringGrid;
 struct TGestureEventInfo;
 } // namespace vcl
-
-namespace sx {
-class WindowPlacement;
-}
 
 class TMainForm;
 
@@ -83,8 +79,10 @@ public:
     vcl::TSaveDialog* SDfile = nullptr;
     vcl::TResizeKit* ResizeKit1 = nullptr;
 
-    // Opens the dialog on the shown list of a folder of this kind (1 pupils, 2 staff).
-    void OpenList(int folderKind);
+    // Opens the dialog on the shown list of a folder of this kind (1 pupils,
+    // 2 staff). The menu command titles staff by the entry-year box too and
+    // leaves the class-output panel as it was.
+    void OpenList(int folderKind, bool byMenu = false);
     // Rebuilds the rows from the shown list; their number.
     int BuildListDialogRows(int kind);
     void FillListDialogGrid(int kind, int key, int classChoice, int nameChoice);
@@ -115,7 +113,7 @@ private:
     Host m_host;
     TMainForm* m_main = nullptr;       // the main window whose list commands open this dialog
     std::vector<UnicodeString> m_rows; // the dialog's rows of the last opening
-    std::unique_ptr<sx::WindowPlacement> m_placement;
+    TDialogPlacement m_placement;
     std::vector<int> m_pupilWidths, m_staffWidths; // the first 15 at creation
     int m_createdWidth = 0, m_createdHeight = 0;
 };

@@ -4,6 +4,7 @@
 
 #include "HelpDialog.h"
 #include "MainForm.h"
+#include "common/forms/PageBuild.h"
 #include "common/LockFiles.h"
 #include "platform/Paths.h"
 #include "users/RegisterStartUp.h"
@@ -13,43 +14,15 @@ TKousinDialog* KousinDialog = nullptr;
 
 namespace {
 
+using sx::forms::MakeLabel;
+using sx::forms::MakeButton;
+using sx::forms::MakeEdit;
+using sx::forms::MakeLink;
+
 constexpr int kMapCols = 30;
 constexpr const char16_t* kItemTitles[] = {u"利用者ID", u"氏名", u"学年", u"組", u"席"};
 constexpr const char16_t* kClickStart = u"開始データをクリックして下さい。";
 constexpr const char16_t* kClickEnd = u"終了データをクリックして下さい。";
-
-vcl::TLabel* MakeLabel(vcl::TWinControl* parent, UnicodeStringView name, UnicodeStringView caption, int left, int top)
-{
-    auto* label = new vcl::TLabel(parent, name);
-    label->SetCaption(caption);
-    label->SetLeft(left);
-    label->SetTop(top);
-    return label;
-}
-
-vcl::TLabel* MakeLink(vcl::TWinControl* parent, UnicodeStringView name, UnicodeStringView caption, int left, int top)
-{
-    vcl::TLabel* label = MakeLabel(parent, name, caption, left, top);
-    label->SetCursor(vcl::crHandPoint);
-    label->Font().SetColor(vcl::clBlue);
-    return label;
-}
-
-vcl::TButton* MakeButton(vcl::TWinControl* parent, UnicodeStringView name, UnicodeStringView caption, int left, int top,
-                         int width, int height)
-{
-    auto* button = new vcl::TButton(parent, name);
-    button->SetCaption(caption);
-    button->SetBounds(left, top, width, height);
-    return button;
-}
-
-vcl::TEdit* MakeEdit(vcl::TWinControl* parent, UnicodeStringView name, int left, int top, int width)
-{
-    auto* edit = new vcl::TEdit(parent, name);
-    edit->SetBounds(left, top, width, 24);
-    return edit;
-}
 
 int NumberOf(UnicodeStringView text)
 {
@@ -221,16 +194,16 @@ void TKousinDialog::ShowLayout()
     Luscustumnum->SetCaption(m_layout.mode == 3 ? sx::users::RegisterEnv().userBarcode.customNumber
                                                 : UnicodeString(u"----"));
     Luszenketa->SetCaption(text(m_layout.totalDigits));
-    Lussyust->SetCaption(text(m_layout.kind.start));
-    Lussyulen->SetCaption(text(m_layout.kind.length));
-    Lussikist->SetCaption(text(m_layout.ident.start));
-    Lussikilen->SetCaption(text(m_layout.ident.length));
-    Luskanst->SetCaption(text(m_layout.school.start));
-    Luskanlen->SetCaption(text(m_layout.school.length));
-    Lusnenst->SetCaption(text(m_layout.year.start));
-    Lusnenlen->SetCaption(text(m_layout.year.length));
-    Lusbanst->SetCaption(text(m_layout.serial.start));
-    Lusbanlen->SetCaption(text(m_layout.serial.length));
+    Lussyust->SetCaption(text(m_layout.kindStart));
+    Lussyulen->SetCaption(text(m_layout.kindLength));
+    Lussikist->SetCaption(text(m_layout.idStart));
+    Lussikilen->SetCaption(text(m_layout.idLength));
+    Luskanst->SetCaption(text(m_layout.schoolStart));
+    Luskanlen->SetCaption(text(m_layout.schoolLength));
+    Lusnenst->SetCaption(text(m_layout.yearStart));
+    Lusnenlen->SetCaption(text(m_layout.yearLength));
+    Lusbanst->SetCaption(text(m_layout.numberStart));
+    Lusbanlen->SetCaption(text(m_layout.numberLength));
 }
 
 void TKousinDialog::FormCreate(vcl::TObject*)
@@ -251,39 +224,21 @@ void TKousinDialog::FormCreate(vcl::TObject*)
         CBinnendo->Items().Add(plat::IntToStr(years[g]) + u"," + plat::IntToStr(static_cast<long long>(g) + 1) + u"年");
     CBinnendo->SetItemIndex(0);
 
-    const sx::UserBarcodeLayout& u = env.userBarcode;
-    m_layout.mode = u.mode;
-    m_layout.totalDigits = u.totalDigits;
-    m_layout.kind = {u.kindStart, u.kindLength};
-    m_layout.ident = {u.idStart, u.idLength};
-    m_layout.school = {u.schoolStart, u.schoolLength};
-    m_layout.year = {u.yearStart, u.yearLength};
-    m_layout.serial = {u.numberStart, u.numberLength};
-    m_layout.customLines = env.customIdFormat;
+    m_layout = env.userBarcode;
     ShowLayout();
 
-    const sx::WindowRect design{Left(), Top(), Width(), Height()};
-    m_placement = std::make_unique<sx::WindowPlacement>(
-        u"sxz_kuser_3", design, env.screen,
-        sx::PlacementVariant::Shared(sx::PlacementVariant::ApplyAt::EveryActivation, &env.keepWindowStates),
-        sx::users::RegisterPlacementFiles());
-    m_placement->Load(design);
+    m_placement.Create(*this, u"sxz_kuser_3");
 }
 
 void TKousinDialog::FormActivate(vcl::TObject*)
 {
-    if (!m_placement)
-        return;
-    sx::WindowRect rect{Left(), Top(), Width(), Height()};
-    if (m_placement->Activated(rect))
-        SetBounds(rect.left, rect.top, rect.width, rect.height);
+    m_placement.Activated(*this);
 }
 
 void TKousinDialog::FormCloseQuery(vcl::TObject*, bool& canClose)
 {
     canClose = true;
-    if (m_placement && m_placement->RestoreFlag())
-        m_placement->Save(sx::WindowRect{Left(), Top(), Width(), Height()}, 1);
+    m_placement.Closing(*this);
 }
 
 void TKousinDialog::CBinnendoClick(vcl::TObject*)
@@ -509,6 +464,7 @@ void TKousinDialog::BtourokuClick(vcl::TObject*)
                        NumberOf(SGtaiou->Cells(4, 1)), NumberOf(SGtaiou->Cells(5, 1))};
     request.addToId = m_addToId;
     request.layout = m_layout;
+    request.customLines = env.customIdFormat;
     request.lockNeeded = env.lockMode == 2 || env.lockMode == 3;
 
     vcl::Screen->SetCursor(vcl::crHourGlass);

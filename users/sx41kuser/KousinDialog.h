@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 #include "common/WindowPlacement.h"
+#include "DialogPlacement.h"
 #include "platform/UnicodeString.h"
 #include "users/UserImport.h"
 #include "vcl/Forms.h"
@@ -103,7 +104,7 @@ public:
     void ResizeKit1ExitResize(vcl::TObject* sender, double x, double y);
 
     const std::vector<UnicodeString>& Lines() const { return m_lines; }
-    const sx::users::UserIdLayout& Layout() const { return m_layout; }
+    const sx::UserBarcodeLayout& Layout() const { return m_layout; }
 
 private:
     void BuildIdPanel();
@@ -112,11 +113,11 @@ private:
 
     std::vector<UnicodeString> m_lines;
     sx::users::MappingClickState m_mapping;
-    sx::users::UserIdLayout m_layout;
+    sx::UserBarcodeLayout m_layout;
     int m_addToId = 0;
     sx::PanelDrag m_drag;
     std::vector<int> m_designWidths;
-    std::unique_ptr<sx::WindowPlacement> m_placement;
+    TDialogPlacement m_placement;
 };
 
 extern TKousinDialog* KousinDialog;

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "HelpDialog.h"
+#include "common/forms/PageBuild.h"
 #include "common/BuildCheck.h"
 #include "common/DailyLog.h"
 #include "common/ProgramStart.h"
@@ -22,6 +23,10 @@ TMainForm* MainForm = nullptr;
 
 namespace {
 
+using sx::forms::MakeLabel;
+using sx::forms::MakeButton;
+using sx::forms::MakePanel;
+
 using sx::users::RegisterEnv;
 
 constexpr const char16_t* kFolderRoot = u"\\SHELVXGYO\\KASIDASI\\";
@@ -38,36 +43,6 @@ T* Make(vcl::TWinControl* parent, const char16_t* name, int left, int top, int w
     auto* control = new T(parent, name);
     control->SetBounds(left, top, width, height);
     return control;
-}
-
-vcl::TLabel* MakeLabel(vcl::TWinControl* parent, const char16_t* name, UnicodeStringView caption, int left, int top,
-                       int width = 0, int height = 18)
-{
-    auto* label = new vcl::TLabel(parent, name);
-    label->SetCaption(caption);
-    if (width > 0) {
-        label->SetAutoSize(false);
-        label->SetBounds(left, top, width, height);
-    } else {
-        label->SetLeft(left);
-        label->SetTop(top);
-    }
-    return label;
-}
-
-vcl::TButton* MakeButton(vcl::TWinControl* parent, const char16_t* name, UnicodeStringView caption, int left, int top,
-                         int width, int height)
-{
-    auto* button = Make<vcl::TButton>(parent, name, left, top, width, height);
-    button->SetCaption(caption);
-    return button;
-}
-
-vcl::TPanel* MakePanel(vcl::TWinControl* parent, const char16_t* name, int left, int top, int width, int height)
-{
-    auto* panel = Make<vcl::TPanel>(parent, name, left, top, width, height);
-    panel->SetCaption(u"");
-    return panel;
 }
 
 vcl::TMenuItem* MakeItem(vcl::TMenuItem* parent, const char16_t* name, UnicodeStringView caption)
@@ -289,6 +264,7 @@ void TMainForm::BuildEditor()
     CBclname->SetStyle(vcl::csDropDownList);
     CBclname->OnClick = [this](vcl::TObject* s) { CBclnameClick(s); };
     Bsetclass = MakeButton(Pclass, u"Bsetclass", u"設定", 200, 5, 60, 26);
+    Bsetclass->SetHint(u"クラス名の設定メニューを呼び出します。");
     Bsetclass->OnClick = [this](vcl::TObject* s) { BsetclassClick(s); };
 
     // Over the pupils' grade, class and seat for a staff folder.
@@ -739,13 +715,13 @@ int TMainForm::OpenUserRow(int position)
 void TMainForm::BitiranClick(vcl::TObject*)
 {
     if (OnShowUserList)
-        OnShowUserList();
+        OnShowUserList(false);
 }
 
 void TMainForm::N13Click(vcl::TObject*)
 {
     if (OnShowUserList)
-        OnShowUserList();
+        OnShowUserList(true);
 }
 
 // ---- the editor

@@ -14,8 +14,9 @@
 //   click on it does; ResetUserEditor() empties the editor; EditedRow() /
 //   SetEditedRow() are the edited row (the tag of Badd).
 // - OnShowUserList is the seam of "一覧を表示" (Bitiran) and "利用者一覧を
-//   表示" (N13): the list dialog's unit sets it (from its own file, when the
-//   dialog is created) to open itself; unset, the commands do nothing.
+//   表示" (N13), told which of the two asked (byMenu): the list dialog's unit
+//   sets it (from its own file, when the dialog is created) to open itself;
+//   unset, the commands do nothing.
 // - OnListedAgain runs after the folder is listed again (a save, a bulk
 //   update calls RelistFolder()).
 #include <functional>
@@ -135,7 +136,7 @@ public:
     vcl::TMenuItem* N8 = nullptr;  // バージョン情報
 
     // The seam of the registered-user list (Bitiran, N13); see above.
-    std::function<void()> OnShowUserList;
+    std::function<void(bool byMenu)> OnShowUserList;
     // Runs after every new listing of the folder.
     std::function<void()> OnListedAgain;
 

@@ -321,17 +321,19 @@ TEST_F(UserUpdateTest, RefusalsInOrder)
 
 TEST_F(UserUpdateTest, DecodesIdsByMode)
 {
-    UserIdLayout custom;
+    sx::UserBarcodeLayout custom;
     custom.mode = 3;
     custom.totalDigits = 8;
-    custom.ident = {1, 1};
-    custom.year = {2, 2};
-    custom.customLines = {u"a", u"b", u"9,x", u"5,y", u"6,z"};
-    UserIdLayout ten, seven, six;
+    custom.idStart = 1;
+    custom.idLength = 1;
+    custom.yearStart = 2;
+    custom.yearLength = 2;
+    const std::vector<UnicodeString> customLines{u"a", u"b", u"9,x", u"5,y", u"6,z"};
+    sx::UserBarcodeLayout ten, seven, six;
     seven.mode = 1;
     six.mode = 2;
     struct Case {
-        const UserIdLayout* layout;
+        const sx::UserBarcodeLayout* layout;
         const char16_t* id;
         int kind;
         const char16_t* year;
@@ -344,7 +346,7 @@ TEST_F(UserUpdateTest, DecodesIdsByMode)
     };
     for (const Case& c : cases) {
         UnicodeString year;
-        EXPECT_EQ(DecodeUserId(*c.layout, c.id, year), c.kind) << plat::ToUtf8(c.id);
+        EXPECT_EQ(DecodeUserId(*c.layout, c.layout == &custom ? customLines : std::vector<UnicodeString>{}, c.id, year), c.kind) << plat::ToUtf8(c.id);
         EXPECT_EQ(year, c.year) << plat::ToUtf8(c.id);
     }
 }

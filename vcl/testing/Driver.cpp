@@ -9,6 +9,7 @@
 #include <QDateTimeEdit>
 #include <QInputMethodEvent>
 #include <QListView>
+#include <QPixmap>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPointer>
@@ -63,6 +64,15 @@ void SendMouse(QWidget* target, QEvent::Type type, QPoint local, Qt::MouseButton
 void Show(TForm& form)
 {
     form.Show();
+}
+
+bool SaveImage(const TControl& control, const std::string& path)
+{
+    QWidget* widget = control.Handle();
+    if (widget == nullptr)
+        return false;
+    ProcessEvents();
+    return widget->grab().save(QString::fromStdString(path), "PNG");
 }
 
 void CloseByUser(TForm& form)

@@ -4,6 +4,7 @@
 // action checks first that the user could do it (the control shows and is
 // enabled); if not, the test fails with the control's name and the action
 // returns false without doing anything.
+#include <string>
 #include <vector>
 #include "vcl/Vcl.h"
 
@@ -16,6 +17,9 @@ void Show(TForm& form);
 void CloseByUser(TForm& form);
 // Runs what is queued (deferred view refreshes, released forms).
 void ProcessEvents();
+// Renders the control as it would show into a PNG file, so a form built
+// offscreen can be looked at (clipped texts, overlaps). False when it cannot.
+bool SaveImage(const TControl& control, const std::string& path);
 
 // The user moves the focus to the control (OnExit of the old one, then OnEnter).
 bool Focus(TWinControl& control);

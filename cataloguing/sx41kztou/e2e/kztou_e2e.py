@@ -3,7 +3,6 @@ import os
 import struct
 import subprocess
 import sys
-import time
 
 sys.path.insert(0, os.environ.get("SHELVIX_E2E_DIR", ""))
 import shelvix_e2e as e2e  # noqa: E402
@@ -13,7 +12,11 @@ NUMBER = 901
 TITLE = "Hand Catalogued Book"
 
 
-def lay_out_demo(tree):
+# This PC catalogues by hand: no look-up panel, no missing-data question.
+HAND_TERMINAL = b"1,0\r\n2,0\r\n3,0\r\n4,1\r\n5,0\r\n6,1\r\n7,0\r\n8,11\r\n9,3\r\n10,2\r\n11,1\r\n"
+
+
+def lay_out_demo(tree, terminal=HAND_TERMINAL):
     env = dict(os.environ, SHELVIX_DRIVE_C=tree.drive_c)
     subprocess.run([os.path.join(e2e.bin_dir(), "sx41demotree"), "--", tree.data], check=True, env=env,
                    stdout=subprocess.DEVNULL)
@@ -25,10 +28,9 @@ def lay_out_demo(tree):
     lines = ["3,3,5," if line.startswith("3,") else line for line in lines]
     with open(system, "wb") as f:
         f.write("\r\n".join(lines).encode("cp932"))
-    # This PC catalogues by hand: no look-up panel, no missing-data question.
     os.makedirs(os.path.join(tree.drive_c, "SX41LENV"), exist_ok=True)
     with open(os.path.join(tree.drive_c, "SX41LENV", "wtanmatu_zousyo.txt"), "wb") as f:
-        f.write(b"1,0\r\n2,0\r\n3,0\r\n4,1\r\n5,0\r\n6,1\r\n7,0\r\n8,11\r\n9,3\r\n10,2\r\n11,1\r\n")
+        f.write(terminal)
 
 
 def register(tree):

@@ -3,13 +3,17 @@ from its scanned ISBN against a local fixture server and registered."""
 import os
 import subprocess
 import sys
-import time
 
-sys.path.insert(0, os.environ.get("SHELVIX_E2E_DIR", ""))
-import shelvix_e2e as e2e  # noqa: E402
-
-CAPTION = "ShelvixV4.1  簡単書誌登録"
 HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.environ.get("SHELVIX_E2E_DIR", ""))
+sys.path.insert(0, HERE)
+import shelvix_e2e as e2e  # noqa: E402
+import kztou_e2e as kz  # noqa: E402
+
+CAPTION = kz.CAPTION
+NUMBER = 900
+# This PC: the look-up panel on (key 2), nothing else asked of the operator.
+LOOKUP_TERMINAL = b"1,0\r\n2,1\r\n3,0\r\n4,1\r\n5,0\r\n6,0\r\n7,0\r\n8,11\r\n9,3\r\n10,2\r\n11,1\r\n"
 CASES_DIR = os.path.join(HERE, "..", "..", "tests", "web")
 TITLE = "吾輩は猫である"
 ROUTES = """/api/openurl?isbn=9784101010013 kz-ndl-one.http
@@ -17,15 +21,6 @@ ROUTES = """/api/openurl?isbn=9784101010013 kz-ndl-one.http
 /webcatplus/details/book/nbn/20123456.html kz-nii-book.http
 /creator/DA00000001.html kz-nii-person.http
 """
-
-
-def lay_out_demo(tree):
-    env = dict(os.environ, SHELVIX_DRIVE_C=tree.drive_c)
-    subprocess.run([os.path.join(e2e.bin_dir(), "sx41demotree"), "--", tree.data], check=True, env=env,
-                   stdout=subprocess.DEVNULL)
-    # This PC: the look-up panel on (key 2), nothing else asked of the operator.
-    with open(os.path.join(tree.drive_c, "SX41LENV", "wtanmatu_zousyo.txt"), "wb") as f:
-        f.write("1,0\r\n2,1\r\n3,0\r\n4,1\r\n5,0\r\n6,0\r\n7,0\r\n8,11\r\n9,3\r\n10,2\r\n11,1\r\n".encode("cp932"))
 
 
 def start_fixture_server(tree):
@@ -41,30 +36,18 @@ def start_fixture_server(tree):
     return server, hosts.split("=", 1)[1]
 
 
-def record_holds(tree, text):
-    folder = tree.path("SHELVXDAT/ZBDATA41")
-    if not os.path.isdir(folder):
-        return False
-    for name in os.listdir(folder):
-        with open(os.path.join(folder, name), "rb") as f:
-            data = f.read()
-        if text.encode("utf-16-le") in data or text.encode("cp932") in data:
-            return True
-    return False
-
-
 def test_scan_isbn_and_register():
     tree = e2e.Tree()
     program = None
     server = None
     try:
-        lay_out_demo(tree)
+        kz.lay_out_demo(tree, LOOKUP_TERMINAL)
         server, hosts = start_fixture_server(tree)
         program = e2e.Program(tree, "sx41kztou", "48", extra_env={"SHELVIX_HTTP_HOSTS": hosts})
         window = program.window(CAPTION)
         number = e2e.find(window, "Eznum")
         e2e.focus(number)
-        e2e.type_keys("900")
+        e2e.type_keys(str(NUMBER))
         e2e.press("Return")
         jan = e2e.find(window, "Ejan")
         e2e.wait_for("the search box", lambda: jan.getState().contains(e2e.pyatspi.STATE_ENABLED))
@@ -79,7 +62,10 @@ def test_scan_isbn_and_register():
         if shots:
             e2e.screenshot(os.path.join(shots, "sx41kztou-lookup.png"))
         e2e.click(e2e.find(window, "Btouroku"))
-        e2e.wait_for("the registered record", lambda: record_holds(tree, TITLE), timeout=10.0)
+        e2e.wait_for("the registered status", lambda: kz.status_of(tree, NUMBER) == (NUMBER, 1), timeout=10.0)
+        text = kz.full_record(tree, NUMBER)
+        if ",$T1" + TITLE not in text or ",$b913.6" not in text:
+            raise e2e.Failure("full record holds %r" % text[:120])
     finally:
         if program is not None:
             program.kill()

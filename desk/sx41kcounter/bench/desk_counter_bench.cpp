@@ -338,10 +338,12 @@ int main(int argc, char** argv)
         const Run run = Measure(scans, titles, mode);
         Print("loan:", run.loan, run.floorLoan);
         Print("return:", run.ret, run.floorRet);
-        std::printf("  the flow without the window: loan median %.1f us p95 %.1f us, return median %.1f us p95 %.1f us\n",
-                    run.logicLoan.median, run.logicLoan.p95, run.logicRet.median, run.logicRet.p95);
-        std::printf("  first pass (files created): loan median %.1f us p95 %.1f us, return median %.1f us p95 %.1f us\n",
-                    run.firstLoan.median, run.firstLoan.p95, run.firstRet.median, run.firstRet.p95);
+        std::printf(
+            "  the flow without the window: loan median %.1f us p95 %.1f us, return median %.1f us p95 %.1f us\n",
+            run.logicLoan.median, run.logicLoan.p95, run.logicRet.median, run.logicRet.p95);
+        std::printf(
+            "  first pass (files created): loan median %.1f us p95 %.1f us, return median %.1f us p95 %.1f us\n",
+            run.firstLoan.median, run.firstLoan.p95, run.firstRet.median, run.firstRet.p95);
         failed += run.failed;
     }
     if (failed)

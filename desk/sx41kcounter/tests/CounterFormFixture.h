@@ -38,8 +38,7 @@ protected:
         // Never a real start: an overlay would replace the test itself.
         plat::SetLaunchRecorder(&launches);
         StartAs(sx::desk::CounterIdentity(), {"49"});
-        tree.Write(u"\\SHELVXGYO\\SXI\\logenv41.txt",
-                   plat::Utf16ToCp932(u"0,0\r\n49,簡単カウンター,011111000,3\r\n"));
+        tree.Write(u"\\SHELVXGYO\\SXI\\logenv41.txt", plat::Utf16ToCp932(u"0,0\r\n49,簡単カウンター,011111000,3\r\n"));
         tree.WriteCp932(sx::kTerminalSettingsPath, u"1,1\r\n4,0\r\n5,0\r\n9,0\r\n");
         sx::desk::LendingTreeSize size;
         size.titles = 30;
@@ -85,7 +84,8 @@ protected:
     // The book's lending record as it stands in Kbook_<k>.
     sx::desk::BookLoanRecord BookRecord(int n) const
     {
-        const std::string file = tree.Read(sx::desk::DeskLending().files.bookLoanPrefix + plat::IntToStr((n - 1) / 1000));
+        const std::string file =
+            tree.Read(sx::desk::DeskLending().files.bookLoanPrefix + plat::IntToStr((n - 1) / 1000));
         const std::size_t at = static_cast<std::size_t>((n - 1) % 1000) * sx::desk::kBookLoanRecordBytes;
         if (file.size() < at + sx::desk::kBookLoanRecordBytes)
             return {};

@@ -10,9 +10,9 @@
 namespace counter_form_test {
 namespace {
 
-class FlowTest : public CounterFormTest {};
+class CounterFlowTest : public CounterFormTest {};
 
-TEST_F(FlowTest, SelectedUserTimesOutAfterTheTicksOfTheSetting)
+TEST_F(CounterFlowTest, SelectedUserTimesOutAfterTheTicksOfTheSetting)
 {
     SetTimerSetting(1); // 25 ticks of 200 ms
     TMainForm& form = Start();
@@ -33,7 +33,7 @@ TEST_F(FlowTest, SelectedUserTimesOutAfterTheTicksOfTheSetting)
     EXPECT_EQ(BookRecord(1).lentFlag, 0);
 }
 
-TEST_F(FlowTest, PendingReturnIsRecordedAtTheTimeOut)
+TEST_F(CounterFlowTest, PendingReturnIsRecordedAtTheTimeOut)
 {
     SetTimerSetting(1);
     TMainForm& form = Start();
@@ -50,7 +50,7 @@ TEST_F(FlowTest, PendingReturnIsRecordedAtTheTimeOut)
     EXPECT_TRUE(Logged(u",49,128,619,タイムオーバー,2"));
 }
 
-TEST_F(FlowTest, TimerSwitchedOffHidesItsLabelAndNeverTimesOut)
+TEST_F(CounterFlowTest, TimerSwitchedOffHidesItsLabelAndNeverTimesOut)
 {
     SetTimerSetting(0);
     TMainForm& form = Start();
@@ -62,7 +62,7 @@ TEST_F(FlowTest, TimerSwitchedOffHidesItsLabelAndNeverTimesOut)
     EXPECT_EQ(BookRecord(3).lentFlag, 1);
 }
 
-TEST_F(FlowTest, F8LetsTheUserGoAndOnAnIdleDeskCloses)
+TEST_F(CounterFlowTest, F8LetsTheUserGoAndOnAnIdleDeskCloses)
 {
     TMainForm& form = Start();
     Scan(*form.Ekasiuserbar, Pupil(0));
@@ -76,7 +76,7 @@ TEST_F(FlowTest, F8LetsTheUserGoAndOnAnIdleDeskCloses)
     EXPECT_EQ(Register().find(u"49,"), UnicodeString::npos);
 }
 
-TEST_F(FlowTest, CommandCodeEightLetsTheUserGo)
+TEST_F(CounterFlowTest, CommandCodeEightLetsTheUserGo)
 {
     TMainForm& form = Start();
     Scan(*form.Ekasiuserbar, Pupil(0));
@@ -94,7 +94,7 @@ TEST_F(FlowTest, CommandCodeEightLetsTheUserGo)
     EXPECT_EQ(form.ProcessState(), 0);
 }
 
-TEST_F(FlowTest, CommandCodeNineRecordsWhatWaitsAndClosesTheDesk)
+TEST_F(CounterFlowTest, CommandCodeNineRecordsWhatWaitsAndClosesTheDesk)
 {
     TMainForm& form = Start();
     Scan(*form.Ekasiuserbar, Pupil(0));
@@ -105,7 +105,7 @@ TEST_F(FlowTest, CommandCodeNineRecordsWhatWaitsAndClosesTheDesk)
     EXPECT_EQ(Register().find(u"49,"), UnicodeString::npos);
 }
 
-TEST_F(FlowTest, TabClickRecordsThePendingLoanAndThePageKeyDoesNot)
+TEST_F(CounterFlowTest, TabClickRecordsThePendingLoanAndThePageKeyDoesNot)
 {
     TMainForm& form = Start();
     Scan(*form.Ekasiuserbar, Pupil(0));
@@ -130,7 +130,7 @@ TEST_F(FlowTest, TabClickRecordsThePendingLoanAndThePageKeyDoesNot)
     EXPECT_EQ(HistoryA(), u"1,000009,20260410,9,1123260001,1,1,9\r\n");
 }
 
-TEST_F(FlowTest, F3ShowsTheHiddenReservationPageAndF4DoesNothing)
+TEST_F(CounterFlowTest, F3ShowsTheHiddenReservationPageAndF4DoesNothing)
 {
     TMainForm& form = Start();
     ASSERT_TRUE(vt::PressKey(form, vcl::VK_F3));
@@ -141,7 +141,7 @@ TEST_F(FlowTest, F3ShowsTheHiddenReservationPageAndF4DoesNothing)
     EXPECT_EQ(form.PCcounter->ActivePage(), form.TSyoyaku);
 }
 
-TEST_F(FlowTest, RegisteredBookReturnedAtOnceOnTheReturnPage)
+TEST_F(CounterFlowTest, RegisteredBookReturnedAtOnceOnTheReturnPage)
 {
     TMainForm& form = Start();
     vt::PressKey(form, vcl::VK_F2);
@@ -151,7 +151,7 @@ TEST_F(FlowTest, RegisteredBookReturnedAtOnceOnTheReturnPage)
     EXPECT_EQ(HistoryA(), u"");
 }
 
-class LockedFlowTest : public CounterFormTest {
+class CounterLockedFlowTest : public CounterFormTest {
 protected:
     int LockMode() const override { return 3; }
 
@@ -181,7 +181,7 @@ private:
     int m_reserve = 0;
 };
 
-TEST_F(LockedFlowTest, ReservationMarkSetBeforeTheLoanIsWrittenStillRecordsTheWholeLoan)
+TEST_F(CounterLockedFlowTest, ReservationMarkSetBeforeTheLoanIsWrittenStillRecordsTheWholeLoan)
 {
     TMainForm& form = Start();
     Scan(*form.Ekasiuserbar, Pupil(0));
@@ -198,7 +198,7 @@ TEST_F(LockedFlowTest, ReservationMarkSetBeforeTheLoanIsWrittenStillRecordsTheWh
     EXPECT_TRUE(script.Shown(sx::desk::kReservedAfterWrite));
 }
 
-TEST_F(LockedFlowTest, ReservationMarkSetBeforeTheReturnIsWrittenStillRecordsTheWholeReturn)
+TEST_F(CounterLockedFlowTest, ReservationMarkSetBeforeTheReturnIsWrittenStillRecordsTheWholeReturn)
 {
     TMainForm& form = Start();
     Scan(*form.Ekasiuserbar, Pupil(0));
@@ -218,7 +218,7 @@ TEST_F(LockedFlowTest, ReservationMarkSetBeforeTheReturnIsWrittenStillRecordsThe
     EXPECT_TRUE(script.Shown(sx::desk::kReservedAfterWrite));
 }
 
-TEST_F(LockedFlowTest, RefusedLockLeavesTheReturnPendingAndTheOperatorTold)
+TEST_F(CounterLockedFlowTest, RefusedLockLeavesTheReturnPendingAndTheOperatorTold)
 {
     TMainForm& form = Start();
     Scan(*form.Ekasiuserbar, Pupil(0));

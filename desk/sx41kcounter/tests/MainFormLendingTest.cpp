@@ -9,9 +9,9 @@ namespace {
 
 using sx::desk::BookLoanRecord;
 
-class LendingTest : public CounterFormTest {};
+class CounterLendingTest : public CounterFormTest {};
 
-TEST_F(LendingTest, UserCardThenThreeBooksRecordsEachLoanAtItsScan)
+TEST_F(CounterLendingTest, UserCardThenThreeBooksRecordsEachLoanAtItsScan)
 {
     TMainForm& form = Start();
     ASSERT_TRUE(Scan(*form.Ekasiuserbar, Pupil(0)));
@@ -46,7 +46,7 @@ TEST_F(LendingTest, UserCardThenThreeBooksRecordsEachLoanAtItsScan)
     EXPECT_EQ(form.Lckasinum->Caption(), u"3");
 }
 
-TEST_F(LendingTest, BookLentToAnotherIsReturnedFromThemBeforeTheLoan)
+TEST_F(CounterLendingTest, BookLentToAnotherIsReturnedFromThemBeforeTheLoan)
 {
     TMainForm& form = Start();
     Scan(*form.Ekasiuserbar, Pupil(0));
@@ -66,7 +66,7 @@ TEST_F(LendingTest, BookLentToAnotherIsReturnedFromThemBeforeTheLoan)
     ASSERT_EQ(form.CLBkasisiryou->Count(), 2);
 }
 
-TEST_F(LendingTest, BookWithoutUserIsNotLentAndSaysSo)
+TEST_F(CounterLendingTest, BookWithoutUserIsNotLentAndSaysSo)
 {
     TMainForm& form = Start();
     Scan(*form.Ekasisiryoubar, BookCode(4));
@@ -78,7 +78,7 @@ TEST_F(LendingTest, BookWithoutUserIsNotLentAndSaysSo)
     EXPECT_TRUE(Logged(u",49,133,905,貸出記録エラー,000004/-2"));
 }
 
-TEST_F(LendingTest, UnprocessableCodeIsReportedInEitherField)
+TEST_F(CounterLendingTest, UnprocessableCodeIsReportedInEitherField)
 {
     TMainForm& form = Start();
     Scan(*form.Ekasiuserbar, u"1999200001"); // another school's user card
@@ -91,7 +91,7 @@ TEST_F(LendingTest, UnprocessableCodeIsReportedInEitherField)
     EXPECT_EQ(HistoryA(), u"");
 }
 
-TEST_F(LendingTest, ReservedBookIsRefusedAndTheWholePageCleared)
+TEST_F(CounterLendingTest, ReservedBookIsRefusedAndTheWholePageCleared)
 {
     // Book 6 carries a reservation mark and is not lent.
     std::string file(32000, '\0');
@@ -112,7 +112,7 @@ TEST_F(LendingTest, ReservedBookIsRefusedAndTheWholePageCleared)
     EXPECT_EQ(BookRecord(7).lentFlag, 0);
 }
 
-TEST_F(LendingTest, LimitNoticeAtTheLimitAndTheNextLoanIsRecordedToo)
+TEST_F(CounterLendingTest, LimitNoticeAtTheLimitAndTheNextLoanIsRecordedToo)
 {
     // The tree's lending rules: three books for pupils, no limit for staff.
     TMainForm& form = Start();
@@ -138,7 +138,7 @@ TEST_F(LendingTest, LimitNoticeAtTheLimitAndTheNextLoanIsRecordedToo)
     EXPECT_EQ(OnLoan(2, Staff()), 7);
 }
 
-TEST_F(LendingTest, CancellingTickedLoansReturnsThemAndEmptiesTheList)
+TEST_F(CounterLendingTest, CancellingTickedLoansReturnsThemAndEmptiesTheList)
 {
     TMainForm& form = Start();
     Scan(*form.Ekasiuserbar, Pupil(0));
@@ -162,7 +162,7 @@ TEST_F(LendingTest, CancellingTickedLoansReturnsThemAndEmptiesTheList)
     EXPECT_EQ(BookRecord(4).userNumber, 1123260001u);
 }
 
-TEST_F(LendingTest, TickAllTicksEveryLineAndFocusesTheCancelButton)
+TEST_F(CounterLendingTest, TickAllTicksEveryLineAndFocusesTheCancelButton)
 {
     TMainForm& form = Start();
     Scan(*form.Ekasiuserbar, Pupil(0));

@@ -6,7 +6,7 @@
 namespace counter_form_test {
 namespace {
 
-class ReturnTest : public CounterFormTest {
+class CounterReturnTest : public CounterFormTest {
 protected:
     // Pupil 0 borrows the books, then the desk lets the user go (F8).
     TMainForm& StartWithLoans(std::initializer_list<int> books)
@@ -21,7 +21,7 @@ protected:
     }
 };
 
-TEST_F(ReturnTest, ReturnPageRecordsEachReturnAtItsScan)
+TEST_F(CounterReturnTest, ReturnPageRecordsEachReturnAtItsScan)
 {
     TMainForm& form = StartWithLoans({1, 2});
     ASSERT_TRUE(vt::PressKey(form, vcl::VK_F2));
@@ -41,7 +41,7 @@ TEST_F(ReturnTest, ReturnPageRecordsEachReturnAtItsScan)
     EXPECT_EQ(LendingCounters(), (Counters{2, 1, 0, 2}));
 }
 
-TEST_F(ReturnTest, BookNotLentIsMarkedAndNothingWritten)
+TEST_F(CounterReturnTest, BookNotLentIsMarkedAndNothingWritten)
 {
     TMainForm& form = Start();
     vt::PressKey(form, vcl::VK_F2);
@@ -51,7 +51,7 @@ TEST_F(ReturnTest, BookNotLentIsMarkedAndNothingWritten)
     EXPECT_EQ(form.CLBhensiryou->Count(), 0);
 }
 
-TEST_F(ReturnTest, BookInTheUserFieldBeginsAPendingReturnThatTheNextScanRecords)
+TEST_F(CounterReturnTest, BookInTheUserFieldBeginsAPendingReturnThatTheNextScanRecords)
 {
     TMainForm& form = StartWithLoans({3});
     ASSERT_TRUE(Scan(*form.Ekasiuserbar, BookCode(3)));
@@ -74,7 +74,7 @@ TEST_F(ReturnTest, BookInTheUserFieldBeginsAPendingReturnThatTheNextScanRecords)
     EXPECT_FALSE(form.N14->Visible());
 }
 
-TEST_F(ReturnTest, PendingReturnIsRecordedByF5)
+TEST_F(CounterReturnTest, PendingReturnIsRecordedByF5)
 {
     TMainForm& form = StartWithLoans({3});
     Scan(*form.Ekasiuserbar, BookCode(3));
@@ -86,7 +86,7 @@ TEST_F(ReturnTest, PendingReturnIsRecordedByF5)
     EXPECT_EQ(form.ActiveControl(), form.Ehensiryoubar);
 }
 
-TEST_F(ReturnTest, F8DropsAPendingReturn)
+TEST_F(CounterReturnTest, F8DropsAPendingReturn)
 {
     TMainForm& form = StartWithLoans({3});
     Scan(*form.Ekasiuserbar, BookCode(3));
@@ -97,7 +97,7 @@ TEST_F(ReturnTest, F8DropsAPendingReturn)
     EXPECT_EQ(OnLoan(1, Pupil(0)), 1);
 }
 
-TEST_F(ReturnTest, UserCardOnTheReturnPageSwitchesToLending)
+TEST_F(CounterReturnTest, UserCardOnTheReturnPageSwitchesToLending)
 {
     TMainForm& form = StartWithLoans({1});
     vt::PressKey(form, vcl::VK_F2);
@@ -111,7 +111,7 @@ TEST_F(ReturnTest, UserCardOnTheReturnPageSwitchesToLending)
     EXPECT_EQ(BookRecord(1).userNumber, 1123250001u);
 }
 
-TEST_F(ReturnTest, ReservedBookInTheUserFieldAsksToHandOverToTheFullCounter)
+TEST_F(CounterReturnTest, ReservedBookInTheUserFieldAsksToHandOverToTheFullCounter)
 {
     TMainForm& form = StartWithLoans({4});
     std::string file = tree.Read(u"\\SHELVXGYO\\KASIKIROKU41\\Kbook_0");
@@ -135,7 +135,7 @@ TEST_F(ReturnTest, ReservedBookInTheUserFieldAsksToHandOverToTheFullCounter)
     EXPECT_NE(Register().find(u"49,簡単カウンター"), UnicodeString::npos);
 }
 
-TEST_F(ReturnTest, CancellingTickedReturnsLendsTheBooksAgain)
+TEST_F(CounterReturnTest, CancellingTickedReturnsLendsTheBooksAgain)
 {
     TMainForm& form = StartWithLoans({1, 2});
     vt::PressKey(form, vcl::VK_F2);

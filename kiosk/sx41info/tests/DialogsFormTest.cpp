@@ -1,10 +1,12 @@
 #include "InfoFormFixture.h"
 
 #include "EnvDialog.h"
+#include "FormKit.h"
 #include "ItiranDialog.h"
 #include "JpegDialog.h"
 #include "catalogue/NewArrivals.h"
 #include "desk/BookLoanRecords.h"
+#include "kiosk/PageTextSets.h"
 #include "kiosk/PageTexts.h"
 #include "kiosk/WindowStates.h"
 #include "platform/ByteOrder.h"
@@ -42,12 +44,7 @@ protected:
 
     void PutText(const sx::TextRecordFormat& format, int n, UnicodeStringView text) const
     {
-        const UnicodeString path = sx::TextRecordFilePath(format, sx::RecordFileNumber(n));
-        std::string file = tree.Exists(path) ? tree.Read(path) : sx::NewTextRecordFile(format, sx::RecordFileNumber(n));
-        std::string bytes;
-        ASSERT_TRUE(sx::EncodeTextRecord(format, n, text, bytes));
-        file.replace(static_cast<std::size_t>(sx::RecordSlot(n) * format.Bytes()), bytes.size(), bytes);
-        tree.Write(path, file);
+        ASSERT_TRUE(sx::kiosk::testing::PutRecord(tree, format, n, text));
     }
     // A registered book with both records.
     void PutFullBook(int n, UnicodeStringView title, UnicodeStringView author = u"さくしゃ")
@@ -151,6 +148,27 @@ TEST_F(DialogsFormTest, HitListFillsSortsPagesAndOpensADetail)
     ASSERT_TRUE(vt::Click(*form.BBitiran2));
     EXPECT_EQ(script.ModalForms(), (std::vector<UnicodeString>{u"ItiranDialog", u"SyousaiDialog"}));
     EXPECT_TRUE(Texts().empty());
+}
+
+TEST_F(DialogsFormTest, AHitBoxPastTheRowLimitFillsTheLimitAndTheBottomLabelShowsItsLastRows)
+{
+    const int books = sx::kiosk::kHitRowLimit + 2;
+    sx::kiosk::testing::PutBooks(tree, 1, books, u"$T1ほん", u"$u20200401");
+    TMainForm& form = StartAll();
+    std::vector<UnicodeString> hits;
+    for (int n = 1; n <= books; ++n)
+        hits.push_back(plat::IntToStr(n) + u"/0100/ほん");
+    SetHits(form, hits);
+    script.OnModal<TItiranDialog>(u"ItiranDialog", [&](TItiranDialog& d) {
+        EXPECT_EQ(d.Lhitnum->Caption(), u"5001");
+        EXPECT_EQ(d.SGitiran->Cells(1, 5000), u"5001");
+        EXPECT_EQ(d.SGitiran->Cells(1, 5001), u"");
+        ASSERT_TRUE(vt::Click(*d.Lbtm));
+        EXPECT_EQ(d.SGitiran->TopRow(), 4983);
+        d.Close();
+    });
+    ASSERT_TRUE(vt::Click(*form.BBitiran2));
+    EXPECT_EQ(script.ModalForms(), (std::vector<UnicodeString>{u"ItiranDialog"}));
 }
 
 TEST_F(DialogsFormTest, ANewBooksListAfterALongerSearchLeavesNoOldRow)
@@ -318,6 +336,41 @@ TEST_F(DialogsFormTest, JuniorSwitchesApplyAtOnceAndNormalModeChangesNothing)
     ASSERT_TRUE(vt::Click(*env.editedButtons[sx::kiosk::kListScreen]));
     EXPECT_EQ(ItiranDialog->Lban->Caption(), u"") << "key 15 of the default file is empty";
     EXPECT_EQ(U8(ItiranDialog->Ltitle->Caption()), U8(u"さがした本のいちらん"));
+}
+
+TEST_F(DialogsFormTest, EveryScreensStandardAndEditedSetsReachAllTheirControls)
+{
+    SetArguments({"43", "j"});
+    TMainForm& form = StartAll();
+    TEnvDialog& env = *EnvDialog;
+    vt::Show(env);
+    vcl::TTabSheet* const tabs[] = {env.TSkensaku, env.TSsintyaku, env.TSkasidasi, env.TSitiran, env.TSsyousai};
+    vcl::TForm* const screens[] = {&form, &form, &form, ItiranDialog, SyousaiDialog};
+    for (int screen = 0; screen < sx::kiosk::kScreens; ++screen) {
+        SCOPED_TRACE(screen);
+        vcl::TForm& target = *screens[screen];
+        ASSERT_TRUE(vt::SelectTab(*env.PCenv, *tabs[screen]));
+        // Marks of our own, so a control the set misses keeps a visible other caption.
+        const auto& fields = env.textFields[static_cast<std::size_t>(screen)];
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            fields[i]->SetText(u"#" + plat::IntToStr(static_cast<int>(i) + 11));
+        ASSERT_TRUE(vt::Click(*env.editedButtons[static_cast<std::size_t>(screen)]));
+        const auto& keyed = sx::kiosk::EditedControls(screen);
+        ASSERT_EQ(keyed.size(), fields.size()) << "one edit field a key";
+        for (const sx::kiosk::KeyedControl& k : keyed) {
+            if (!k.control)
+                continue;
+            ASSERT_NE(target.FindComponent(k.control), nullptr) << U8(k.control);
+            EXPECT_EQ(U8(kiosk_forms::CaptionOf(target, k.control)), "#" + std::to_string(k.key)) << U8(k.control);
+        }
+        ASSERT_TRUE(vt::Click(*env.standardButtons[static_cast<std::size_t>(screen)]));
+        for (const sx::kiosk::ControlText& t : sx::kiosk::StandardTexts(screen)) {
+            if (*t.control) {
+                ASSERT_NE(target.FindComponent(t.control), nullptr) << U8(t.control);
+            }
+            EXPECT_EQ(U8(kiosk_forms::CaptionOf(target, t.control)), U8(t.text)) << U8(t.control);
+        }
+    }
 }
 
 TEST_F(DialogsFormTest, NormalModeSwitchOnlyStoresTheValue)

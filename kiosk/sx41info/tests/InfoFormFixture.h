@@ -19,6 +19,7 @@
 #include "common/RunningMenuRegister.h"
 #include "common/forms/UiBridge.h"
 #include "kiosk/KioskReaders.h"
+#include "kiosk/tests/KioskTreeWrites.h"
 #include "platform/Encoding.h"
 #include "platform/Process.h"
 #include "vcl/Vcl.h"
@@ -60,30 +61,13 @@ protected:
 
     void PutBook(int n, UnicodeStringView title) const
     {
-        const UnicodeString statusPath = sx::HoldingsFilePath(sx::RecordFileNumber(n));
-        std::string status =
-            tree.Exists(statusPath) ? tree.Read(statusPath) : sx::NewHoldingsFile(sx::RecordFileNumber(n));
-        sx::HoldingsRecord record;
-        record.accessionNumber = n;
-        record.status = sx::kStatusRegistered;
-        status.replace(static_cast<std::size_t>(sx::RecordSlot(n)) * 40, 40, sx::EncodeHoldingsRecord(record));
-        tree.Write(statusPath, status);
-        const UnicodeString path = sx::TextRecordFilePath(sx::ShortBookRecord, sx::RecordFileNumber(n));
-        std::string file =
-            tree.Exists(path) ? tree.Read(path) : sx::NewTextRecordFile(sx::ShortBookRecord, sx::RecordFileNumber(n));
-        std::string bytes;
-        sx::EncodeTextRecord(sx::ShortBookRecord, n, u",$v1,$T" + UnicodeString(title) + u",$$", bytes);
-        file.replace(static_cast<std::size_t>(sx::RecordSlot(n)) * 1024, bytes.size(), bytes);
-        tree.Write(path, file);
+        sx::kiosk::testing::PutStatus(tree, n, sx::kStatusRegistered);
+        ASSERT_TRUE(
+            sx::kiosk::testing::PutRecord(tree, sx::ShortBookRecord, n, u",$v1,$T" + UnicodeString(title) + u",$$"));
     }
     void PutIndex(UnicodeStringView key, const std::vector<UnicodeString>& lines) const
     {
-        sx::KeywordIndexPlace place;
-        sx::KeywordIndexPlaceOf(key, place);
-        UnicodeString text;
-        for (const UnicodeString& line : lines)
-            text += line + u"\r\n";
-        tree.WriteCp932(place.file, text);
+        ASSERT_TRUE(sx::kiosk::testing::PutIndex(tree, key, lines));
     }
 
     UnicodeString Register() const { return tree.ReadCp932(sx::RunningMenuRegisterPath(0)); }

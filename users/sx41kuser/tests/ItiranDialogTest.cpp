@@ -161,6 +161,35 @@ TEST_F(ItiranDialogTest, CsvOfTheStaffThroughTheSaveDialog)
                                                   u"2,2012000002,3,国語,鈴木　次郎\r\n"));
 }
 
+TEST_F(ItiranDialogTest, MenuCommandTitlesStaffByTheBoxAndLeavesTheClassPanel)
+{
+    shown = kPupils;
+    Open(1, [](TItiranDialog& d) { EXPECT_TRUE(d.Pclassname->Visible()); });
+    shown = kStaff;
+    entryYear = u"職員（一覧）";
+    script.OnModal<TItiranDialog>(u"ItiranDialog", [](TItiranDialog& d) {
+        EXPECT_EQ(d.Ltitle->Caption(), u"職員（一覧）");
+        EXPECT_TRUE(d.Psyokuin->Visible());
+        EXPECT_TRUE(d.Pclassname->Visible());
+        d.SetModalResult(vcl::mrClose);
+    });
+    dialog->OpenList(2, true);
+    // The button hides the panel for staff and titles them 職員.
+    Open(2, [](TItiranDialog& d) {
+        EXPECT_EQ(d.Ltitle->Caption(), u"職員");
+        EXPECT_FALSE(d.Pclassname->Visible());
+    });
+    // By the menu, pupils are titled as by the button; the panel stays hidden.
+    shown = kPupils;
+    entryYear = u"2019,1年生";
+    script.OnModal<TItiranDialog>(u"ItiranDialog", [](TItiranDialog& d) {
+        EXPECT_EQ(d.Ltitle->Caption(), u"1年生・2019年度入学生");
+        EXPECT_FALSE(d.Pclassname->Visible());
+        d.SetModalResult(vcl::mrClose);
+    });
+    dialog->OpenList(1, true);
+}
+
 TEST_F(ItiranDialogTest, PrintOpensTheWorkbookOfTheOfficeSetting)
 {
     tree.Write(u"\\SX4fpkuser.ods", "ods");

@@ -412,12 +412,12 @@ TEST_F(MainFormTest, TheListCommandsCallTheListSeam)
 {
     PutPupil(u"S26", u"1005260001", 1, 1, 1, u"一");
     TMainForm& form = Start();
-    int calls = 0;
-    form.OnShowUserList = [&calls] { ++calls; };
+    std::vector<bool> calls;
+    form.OnShowUserList = [&calls](bool byMenu) { calls.push_back(byMenu); };
     ASSERT_TRUE(ChooseFolder(form, u"S26"));
     ASSERT_TRUE(vt::Click(*form.Bitiran));
     ASSERT_TRUE(vt::ClickMenu(*form.N13));
-    EXPECT_EQ(calls, 2);
+    EXPECT_EQ(calls, (std::vector<bool>{false, true}));
     // The list dialog opens a row the way a click does.
     EXPECT_EQ(form.OpenUserRow(0), 0);
     EXPECT_EQ(form.Eid->Text(), u"1005260001");
