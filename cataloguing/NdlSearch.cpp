@@ -581,31 +581,14 @@ int ListNdlCandidates(UnicodeStringView resultPage)
     const UnicodeString marker = UnicodeString(kNdlBase) + u"/books/R";
     int n = 0;
     for (int p = Find(page, marker); p > 0; p = Find(page, marker, p)) {
-        const UnicodeString entry = Window(page, p, 2000);
+        const web::NdlListEntry entry = web::ReadNdlListEntry(Window(page, p, 2000));
         MarkUsed(page, p);
-        UnicodeString address, sid, title;
-        const int q = Find(entry, u">");
-        if (q > 0) {
-            address = Window(entry, 1, q - 1);
-            const UnicodeString rest = Window(entry, q + 1, 2000);
-            for (const char16_t* end : {u"</div><pstyle=text-align:right;>", u"</div><pstyle", u"</div>"}) {
-                if (const int e = Find(rest, end); e > 0) {
-                    title = web::ParseNdlResultEntry(Window(rest, 1, e - 1));
-                    break;
-                }
-            }
-            if (const int i = Find(address, u"-I"); i > 0) {
-                const UnicodeString tail = Window(address, i + 2, 20);
-                if (Holds(tail, u"-"))
-                    sid = web::UpTo(tail, u"-");
-            }
-        }
-        if (Holds(title, u"資料種別"))
+        if (Holds(entry.text, u"資料種別"))
             continue;
         NdlCandidate& slot = panel.slots[static_cast<std::size_t>(n)];
-        slot.title = title;
-        slot.url = address;
-        slot.sid = sid;
+        slot.title = entry.text;
+        slot.url = entry.address;
+        slot.sid = entry.itemText;
         slot.visible = true;
         if (++n == 5)
             break;

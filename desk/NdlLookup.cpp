@@ -99,38 +99,38 @@ int PickNdlDetailLink()
     // Each match is marked as used, so the next one lies after it: searching on
     // from there finds what a search from the start would.
     for (int p = Find(list, marker); p > 0; p = Find(list, marker, p)) {
-        const UnicodeString entry = Window(list, p, 2000);
+        const NdlListEntry entry = ReadNdlListEntry(Window(list, p, 2000));
         MarkUsed(list, p);
-        UnicodeString link, itemText, info;
-        int number = 0;
-
-        const int q = Find(entry, u">");
-        if (q > 0) {
-            link = Window(entry, 1, q - 1);
-            const UnicodeString rest = Window(entry, q + 1, 2000);
-            int e = Find(rest, u"</div><pstyle=text-align:right;>");
-            if (e == 0)
-                e = Find(rest, u"</div><pstyle");
-            if (e == 0)
-                e = Find(rest, u"</div>");
-            if (e > 0)
-                info = ParseNdlResultEntry(Window(rest, 1, e - 1));
-        }
-        const int i = Find(link, u"-I");
-        if (i > 0) {
-            const UnicodeString tail = Window(link, i + 2, 20);
-            if (Holds(tail, u"-")) {
-                itemText = UpTo(tail, u"-");
-                number = plat::LeadingInt(itemText);
-            }
-        }
-        if (Holds(info, u"資料種別") || number <= best || !IsNdlRecordLink(link))
+        const int number = plat::LeadingInt(entry.itemText);
+        if (Holds(entry.text, u"資料種別") || number <= best || !IsNdlRecordLink(entry.address))
             continue;
-        pages.Lndl1Url = link;
-        pages.Lndl1Sid = itemText;
+        pages.Lndl1Url = entry.address;
+        pages.Lndl1Sid = entry.itemText;
         best = number;
     }
     return best;
+}
+
+NdlListEntry ReadNdlListEntry(UnicodeStringView window)
+{
+    NdlListEntry entry;
+    const int q = Find(window, u">");
+    if (q == 0)
+        return entry;
+    entry.address = Window(window, 1, q - 1);
+    const UnicodeString rest = Window(window, q + 1, 2000);
+    for (UnicodeStringView end : {u"</div><pstyle=text-align:right;>", u"</div><pstyle", u"</div>"}) {
+        if (const int e = Find(rest, end); e > 0) {
+            entry.text = ParseNdlResultEntry(Window(rest, 1, e - 1));
+            break;
+        }
+    }
+    if (const int i = Find(entry.address, u"-I"); i > 0) {
+        const UnicodeString tail = Window(entry.address, i + 2, 20);
+        if (Holds(tail, u"-"))
+            entry.itemText = UpTo(tail, u"-");
+    }
+    return entry;
 }
 
 UnicodeString ParseNdlResultEntry(UnicodeStringView text)

@@ -23,6 +23,18 @@ int PickNdlDetailLink();
 // there is no link or no ">".
 bool NdlLinkText(UnicodeStringView window, UnicodeStringView scheme, int length, UnicodeString& text);
 
+// One record link of the cleaned result list, read from the 2000 units that
+// start at the link: its address (up to the first ">"), its entry text (cut
+// before the first closing "</div>" form, through ParseNdlResultEntry) and
+// its item number text (the 20 units after "-I", up to the next "-"). Each
+// stays empty when its mark is missing; all do when there is no ">".
+struct NdlListEntry {
+    UnicodeString address;
+    UnicodeString text;
+    UnicodeString itemText;
+};
+NdlListEntry ReadNdlListEntry(UnicodeStringView window);
+
 // A result entry with its inline tags turned into separators.
 UnicodeString ParseNdlResultEntry(UnicodeStringView text);
 

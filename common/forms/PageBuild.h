@@ -10,6 +10,15 @@ class TPanel;
 
 namespace sx::forms {
 
+// Any control of the layer at its bounds.
+template <class T>
+T* MakeControl(vcl::TWinControl* parent, UnicodeStringView name, int left, int top, int width, int height)
+{
+    auto* control = new T(parent, name);
+    control->SetBounds(left, top, width, height);
+    return control;
+}
+
 // A label; width 0 lets it size itself to its caption.
 vcl::TLabel* MakeLabel(vcl::TWinControl* parent, UnicodeStringView name, UnicodeStringView caption, int left, int top,
                        int width = 0);

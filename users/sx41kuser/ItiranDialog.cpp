@@ -121,7 +121,7 @@ void TItiranDialog::BuildPupilSide()
 {
     LidS = MakeLabel(this, u"LidS", u"ＩＤ：", 56, 84);
     Lgcn = MakeLabel(this, u"Lgcn", u"年：　 組：     席：", 140, 84);
-    LnmS = MakeLabel(this, u"LnmS", u"氏名：", 290, 84);
+    LnmS = MakeLabel(this, u"LnmS", u"氏名：", 264, 84);
     for (vcl::TLabel* l : {LidS, Lgcn, LnmS}) {
         l->SetCursor(vcl::crHandPoint);
         l->Font().SetColor(vcl::clBlue);
@@ -130,7 +130,8 @@ void TItiranDialog::BuildPupilSide()
     Lgcn->OnClick = [this](vcl::TObject*) { SortClick(1, 1); };
     LnmS->OnClick = [this](vcl::TObject*) { SortClick(1, 2); };
 
-    SGsdata = MakeGrid(this, u"SGsdata", 16, 104, {36, 88, 30, 64, 30, 150, 60, 60, 40});
+    // The shown columns fit the grid's width beside its scroll bar.
+    SGsdata = MakeGrid(this, u"SGsdata", 16, 104, {36, 88, 30, 44, 30, 140, 60, 60, 40});
     SGsdata->OnClick = [this](vcl::TObject* s) { SGsdataClick(s); };
 
     Ltop = MakeLabel(this, u"Ltop", u"∧∧", 484, 110);
@@ -154,8 +155,8 @@ void TItiranDialog::BuildStaffPanel()
     Psyokuin->OnGesture = [this](vcl::TObject* s, const vcl::TGestureEventInfo& i, bool& h) { FormGesture(s, i, h); };
 
     LidT = MakeLabel(Psyokuin, u"LidT", u"ＩＤ：", 48, 6);
-    Lsyo = MakeLabel(Psyokuin, u"Lsyo", u"所属：", 140, 6);
-    LnmT = MakeLabel(Psyokuin, u"LnmT", u"氏名：", 290, 6);
+    Lsyo = MakeLabel(Psyokuin, u"Lsyo", u"所属：", 134, 6);
+    LnmT = MakeLabel(Psyokuin, u"LnmT", u"氏名：", 256, 6);
     for (vcl::TLabel* l : {LidT, Lsyo, LnmT}) {
         l->SetCursor(vcl::crHandPoint);
         l->Font().SetColor(vcl::clBlue);
@@ -164,7 +165,7 @@ void TItiranDialog::BuildStaffPanel()
     Lsyo->OnClick = [this](vcl::TObject*) { SortClick(2, 1); };
     LnmT->OnClick = [this](vcl::TObject*) { SortClick(2, 2); };
 
-    SGtdata = MakeGrid(Psyokuin, u"SGtdata", 8, 26, {36, 88, 30, 100, 150, 60, 40});
+    SGtdata = MakeGrid(Psyokuin, u"SGtdata", 8, 26, {36, 88, 30, 90, 130, 50, 40});
     SGtdata->OnClick = [this](vcl::TObject* s) { SGtdataClick(s); };
 
     Ltop2 = MakeLabel(Psyokuin, u"Ltop2", u"∧∧", 476, 32);

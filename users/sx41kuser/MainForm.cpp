@@ -23,6 +23,7 @@ TMainForm* MainForm = nullptr;
 
 namespace {
 
+using sx::forms::MakeControl;
 using sx::forms::MakeLabel;
 using sx::forms::MakeButton;
 using sx::forms::MakePanel;
@@ -36,14 +37,6 @@ constexpr const char16_t* kCaptionAdd = u"追　加";
 constexpr const char16_t* kCaptionNext = u"登録";
 constexpr int kFolderListLimit = 4995;
 constexpr int kScrollStep = 15;
-
-template <class T>
-T* Make(vcl::TWinControl* parent, const char16_t* name, int left, int top, int width, int height)
-{
-    auto* control = new T(parent, name);
-    control->SetBounds(left, top, width, height);
-    return control;
-}
 
 vcl::TMenuItem* MakeItem(vcl::TMenuItem* parent, const char16_t* name, UnicodeStringView caption)
 {
@@ -156,12 +149,12 @@ void TMainForm::BuildPanel1()
     };
     MakeLabel(Panel1, u"Ltouroku1", u"◇登録されている", 10, 8);
     MakeLabel(Panel1, u"Ltouroku2", u"学年フォルダー", 24, 26);
-    LBtouroku = Make<vcl::TListBox>(Panel1, u"LBtouroku", 10, 48, 214, 270);
+    LBtouroku = MakeControl<vcl::TListBox>(Panel1, u"LBtouroku", 10, 48, 214, 270);
     LBtouroku->SetHint(u"フォルダーをクリックすると、登録されている利用者を表示します。");
     LBtouroku->OnClick = [this](vcl::TObject* s) { LBtourokuClick(s); };
 
     MakeLabel(Panel1, u"Lnnendo", u"入学年度：", 10, 334);
-    CBnnendo = Make<vcl::TComboBox>(Panel1, u"CBnnendo", 84, 330, 140, 24);
+    CBnnendo = MakeControl<vcl::TComboBox>(Panel1, u"CBnnendo", 84, 330, 140, 24);
     CBnnendo->SetHint(u"入学年度を選択するか、入力してEnterキーを押して下さい。");
     CBnnendo->OnClick = [this](vcl::TObject* s) { CBnnendoClick(s); };
     CBnnendo->OnKeyPress = [this](vcl::TObject* s, char16_t& k) { CBnnendoKeyPress(s, k); };
@@ -171,7 +164,7 @@ void TMainForm::BuildPanel1()
     Bnewuser->SetHint(u"選択されているフォルダーに新しい利用者を登録します。");
     Bnewuser->OnClick = [this](vcl::TObject* s) { BnewuserClick(s); };
 
-    Image1 = Make<vcl::TImage>(Panel1, u"Image1", 10, 424, 214, 96);
+    Image1 = MakeControl<vcl::TImage>(Panel1, u"Image1", 10, 424, 214, 96);
     Image1->SetHint(u"タッチ操作：✓で終了、↓↑でフォルダー一覧をスクロール、半円で拡大・縮小");
     Image1->SetVisible(false);
 }
@@ -187,18 +180,18 @@ void TMainForm::BuildPanel2()
     MakeLabel(Panel2, u"Ltourokuuser", u"◇登録ユーザー", 10, 8);
     MakeLabel(Panel2, u"Ltourokunum0", u"登録数：", 300, 8);
     Ltourokunum = MakeLabel(Panel2, u"Ltourokunum", u"", 360, 8, 60, 18);
-    LBtourokuuser = Make<vcl::TListBox>(Panel2, u"LBtourokuuser", 10, 30, 410, 262);
+    LBtourokuuser = MakeControl<vcl::TListBox>(Panel2, u"LBtourokuuser", 10, 30, 410, 262);
     LBtourokuuser->SetHint(u"更新は、対象の登録ユーザーをクリックして下さい。");
     LBtourokuuser->OnClick = [this](vcl::TObject* s) { LBtourokuuserClick(s); };
 
     PsoerS = MakePanel(Panel2, u"PsoerS", 430, 30, 200, 110);
     MakeLabel(PsoerS, u"Lsort", u"ソート：", 8, 6);
-    RBsortSid = Make<vcl::TRadioButton>(PsoerS, u"RBsortSid", 16, 28, 120, 22);
+    RBsortSid = MakeControl<vcl::TRadioButton>(PsoerS, u"RBsortSid", 16, 28, 120, 22);
     RBsortSid->SetCaption(u"ＩＤ");
     RBsortSid->SetChecked(true);
-    RBsortSgr = Make<vcl::TRadioButton>(PsoerS, u"RBsortSgr", 16, 52, 120, 22);
+    RBsortSgr = MakeControl<vcl::TRadioButton>(PsoerS, u"RBsortSgr", 16, 52, 120, 22);
     RBsortSgr->SetCaption(u"学年");
-    RBsortDnm = Make<vcl::TRadioButton>(PsoerS, u"RBsortDnm", 16, 76, 120, 22);
+    RBsortDnm = MakeControl<vcl::TRadioButton>(PsoerS, u"RBsortDnm", 16, 76, 120, 22);
     RBsortDnm->SetCaption(u"名前");
     RBsortSid->OnClick = [this](vcl::TObject*) { SortClick(1, 0); };
     RBsortSgr->OnClick = [this](vcl::TObject*) { SortClick(1, 1); };
@@ -207,12 +200,12 @@ void TMainForm::BuildPanel2()
     PsortT = MakePanel(Panel2, u"PsortT", 430, 30, 200, 110);
     PsortT->SetVisible(false);
     MakeLabel(PsortT, u"LsortT", u"ソート：", 8, 6);
-    RBsortTid = Make<vcl::TRadioButton>(PsortT, u"RBsortTid", 16, 28, 120, 22);
+    RBsortTid = MakeControl<vcl::TRadioButton>(PsortT, u"RBsortTid", 16, 28, 120, 22);
     RBsortTid->SetCaption(u"ＩＤ");
     RBsortTid->SetChecked(true);
-    RBsortTsz = Make<vcl::TRadioButton>(PsortT, u"RBsortTsz", 16, 52, 120, 22);
+    RBsortTsz = MakeControl<vcl::TRadioButton>(PsortT, u"RBsortTsz", 16, 52, 120, 22);
     RBsortTsz->SetCaption(u"所属");
-    RBsortTnm = Make<vcl::TRadioButton>(PsortT, u"RBsortTnm", 16, 76, 120, 22);
+    RBsortTnm = MakeControl<vcl::TRadioButton>(PsortT, u"RBsortTnm", 16, 76, 120, 22);
     RBsortTnm->SetCaption(u"名前");
     RBsortTid->OnClick = [this](vcl::TObject*) { SortClick(2, 0); };
     RBsortTsz->OnClick = [this](vcl::TObject*) { SortClick(2, 1); };
@@ -223,7 +216,7 @@ void TMainForm::BuildPanel2()
     Bitiran->SetHint(u"登録されている利用者の一覧を表示します。");
     Bitiran->OnClick = [this](vcl::TObject* s) { BitiranClick(s); };
 
-    Image3 = Make<vcl::TImage>(Panel2, u"Image3", 430, 196, 200, 96);
+    Image3 = MakeControl<vcl::TImage>(Panel2, u"Image3", 430, 196, 200, 96);
     Image3->SetHint(u"タッチ操作：✓で終了、↓↑で利用者一覧をスクロール、半円で拡大・縮小");
     Image3->SetVisible(false);
 }
@@ -234,11 +227,11 @@ void TMainForm::BuildEditor()
     Pinput->SetEnabled(false);
 
     MakeLabel(Pinput, u"Lgakunen", u"学年", 12, 14);
-    CBgakunen = Make<vcl::TComboBox>(Pinput, u"CBgakunen", 48, 10, 60, 24);
+    CBgakunen = MakeControl<vcl::TComboBox>(Pinput, u"CBgakunen", 48, 10, 60, 24);
     CBgakunen->SetStyle(vcl::csDropDownList);
     CBgakunen->OnClick = [this](vcl::TObject*) { Ekumi->SetFocus(); };
     MakeLabel(Pinput, u"Lkumi", u"組", 124, 14);
-    Ekumi = Make<vcl::TEdit>(Pinput, u"Ekumi", 148, 10, 90, 24);
+    Ekumi = MakeControl<vcl::TEdit>(Pinput, u"Ekumi", 148, 10, 90, 24);
     Ekumi->SetImeMode(vcl::imDisable);
     Ekumi->OnExit = [this](vcl::TObject* s) { EkumiExit(s); };
     Ekumi->OnKeyPress = [this](vcl::TObject*, char16_t& k) {
@@ -248,7 +241,7 @@ void TMainForm::BuildEditor()
         }
     };
     MakeLabel(Pinput, u"Lseki", u"席", 250, 14);
-    Eseki = Make<vcl::TEdit>(Pinput, u"Eseki", 274, 10, 60, 24);
+    Eseki = MakeControl<vcl::TEdit>(Pinput, u"Eseki", 274, 10, 60, 24);
     Eseki->SetImeMode(vcl::imDisable);
     Eseki->OnKeyPress = [this](vcl::TObject*, char16_t& k) {
         if (k == u'\r') {
@@ -260,7 +253,7 @@ void TMainForm::BuildEditor()
     Pclass = MakePanel(Pinput, u"Pclass", 346, 4, 266, 36);
     Pclass->SetVisible(false);
     MakeLabel(Pclass, u"Lclname", u"組名", 6, 10);
-    CBclname = Make<vcl::TComboBox>(Pclass, u"CBclname", 42, 6, 150, 24);
+    CBclname = MakeControl<vcl::TComboBox>(Pclass, u"CBclname", 42, 6, 150, 24);
     CBclname->SetStyle(vcl::csDropDownList);
     CBclname->OnClick = [this](vcl::TObject* s) { CBclnameClick(s); };
     Bsetclass = MakeButton(Pclass, u"Bsetclass", u"設定", 200, 5, 60, 26);
@@ -271,12 +264,12 @@ void TMainForm::BuildEditor()
     Psyoku = MakePanel(Pinput, u"Psyoku", 6, 4, 334, 36);
     Psyoku->SetVisible(false);
     MakeLabel(Psyoku, u"Lsyozoku", u"所属", 6, 10);
-    CBsyozoku = Make<vcl::TComboBox>(Psyoku, u"CBsyozoku", 42, 6, 284, 24);
+    CBsyozoku = MakeControl<vcl::TComboBox>(Psyoku, u"CBsyozoku", 42, 6, 284, 24);
     CBsyozoku->SetStyle(vcl::csDropDownList);
     CBsyozoku->OnClick = [this](vcl::TObject*) { Ename->SetFocus(); };
 
     MakeLabel(Pinput, u"Lname", u"氏名", 12, 54);
-    Ename = Make<vcl::TEdit>(Pinput, u"Ename", 48, 50, 290, 24);
+    Ename = MakeControl<vcl::TEdit>(Pinput, u"Ename", 48, 50, 290, 24);
     Ename->SetImeMode(vcl::imHira);
     Ename->SetHint(u"姓と名の間は全角スペースで区切って下さい。");
     Ename->OnKeyPress = [this](vcl::TObject*, char16_t& k) {
@@ -288,7 +281,7 @@ void TMainForm::BuildEditor()
     };
 
     MakeLabel(Pinput, u"Lid", u"ＩＤ番号", 12, 94);
-    Eid = Make<vcl::TEdit>(Pinput, u"Eid", 76, 90, 140, 24);
+    Eid = MakeControl<vcl::TEdit>(Pinput, u"Eid", 76, 90, 140, 24);
     Eid->SetImeMode(vcl::imDisable);
     Eid->SetMaxLength(10);
     Eid->OnChange = [this](vcl::TObject* s) { EidChange(s); };
@@ -300,7 +293,7 @@ void TMainForm::BuildEditor()
         }
     };
     MakeLabel(Pinput, u"Lstate", u"状態", 232, 94);
-    CBstate = Make<vcl::TComboBox>(Pinput, u"CBstate", 268, 90, 110, 24);
+    CBstate = MakeControl<vcl::TComboBox>(Pinput, u"CBstate", 268, 90, 110, 24);
     for (const UnicodeString& item : sx::users::StateItems())
         CBstate->Items().Add(item);
 
@@ -309,10 +302,10 @@ void TMainForm::BuildEditor()
     LseitoS->SetVisible(false);
     LseitoS->OnClick = [this](vcl::TObject*) { CBseitoS->SetDroppedDown(true); };
     MakeLabel(Pinput, u"LCBseitoS", u"各学年での組席：", 400, 76);
-    CBseitoS = Make<vcl::TComboBox>(Pinput, u"CBseitoS", 400, 96, 200, 24);
+    CBseitoS = MakeControl<vcl::TComboBox>(Pinput, u"CBseitoS", 400, 96, 200, 24);
     CBseitoS->SetStyle(vcl::csDropDownList);
 
-    CBrenzoku = Make<vcl::TCheckBox>(Pinput, u"CBrenzoku", 12, 136, 200, 22);
+    CBrenzoku = MakeControl<vcl::TCheckBox>(Pinput, u"CBrenzoku", 12, 136, 200, 22);
     CBrenzoku->SetCaption(u"連続して処理する");
     CBrenzoku->SetHint(u"保存した後、続けて次の利用者を処理します。");
     Badd = MakeButton(Pinput, u"Badd", kCaptionEmpty, 12, 170, 160, 40);
@@ -368,7 +361,7 @@ void TMainForm::BuildFloatingPanels()
     text->SetWordWrap(true);
     Lusbarmode1 = MakeLabel(Psetumei, u"Lusbarmode1", u"現在の利用者バーコードモード：", 16, 184, 500, 20);
     Lusbarmode1->Font().SetStyle(vcl::TFontStyles{vcl::fsBold});
-    CBexpnoagain = Make<vcl::TCheckBox>(Psetumei, u"CBexpnoagain", 16, 250, 200, 24);
+    CBexpnoagain = MakeControl<vcl::TCheckBox>(Psetumei, u"CBexpnoagain", 16, 250, 200, 24);
     CBexpnoagain->SetCaption(u"次回から表示しない");
     CBexpnoagain->SetHint(u"チェックを付けてこのパネルを閉じると、次回からパネルは開きません。"
                           u"（「ヘルプ」から開くことができます。）");
@@ -388,7 +381,7 @@ void TMainForm::BuildFloatingPanels()
     Pkousinrireki = MakePanel(this, u"Pkousinrireki", 200, 90, 500, 320);
     Pkousinrireki->SetVisible(false);
     MakeLabel(Pkousinrireki, u"Lkousinrireki", u"このメニューの更新履歴", 12, 10);
-    Mkousinrireki = Make<vcl::TMemo>(Pkousinrireki, u"Mkousinrireki", 12, 34, 476, 250);
+    Mkousinrireki = MakeControl<vcl::TMemo>(Pkousinrireki, u"Mkousinrireki", 12, 34, 476, 250);
     Mkousinrireki->SetReadOnly(true);
     Mkousinrireki->SetText(u"Bld.026 2019/07/18\r\n"
                            u"　・新規IDの発行で、使われていない番号を提案するようにしました。\r\n"

@@ -291,7 +291,7 @@ TEST_F(ItiranDialogTest, ResizingScalesTheGridsAndTheirColumns)
         EXPECT_EQ(d.SGsdata->Width(), 692); // floor(461 * 1.5 + 0.5)
         EXPECT_EQ(d.SGsdata->Height(), 922);
         EXPECT_EQ(d.SGsdata->ColWidths(1), 132);
-        EXPECT_EQ(d.SGtdata->ColWidths(4), 225);
+        EXPECT_EQ(d.SGtdata->ColWidths(4), 195); // 130 at design
         EXPECT_EQ(d.SGsdata->DefaultRowHeight(), 36);
     });
 }
