@@ -37,15 +37,20 @@ int LineBreakBefore(UnicodeStringView path, std::string& prefix)
 
 } // namespace
 
-FixedRecordFile NewArrivalsFile()
+FixedRecordFile AppendedListFile(UnicodeStringView path, int entryBytes)
 {
     FixedRecordFormat f;
-    f.recordBytes = kNewArrivalRecordBytes;
+    f.recordBytes = entryBytes;
     f.recordsPerFile = 1;
     f.numbered = false;
-    f.pathPrefix = kNewArrivalsPath;
+    f.pathPrefix = UnicodeString(path);
     f.locking = RecordLocking::Never;
     return FixedRecordFile(std::move(f));
+}
+
+FixedRecordFile NewArrivalsFile()
+{
+    return AppendedListFile(kNewArrivalsPath, kNewArrivalRecordBytes);
 }
 
 std::string EncodeNewArrivalRecord(const NewArrivalRecord& record)
@@ -73,8 +78,9 @@ bool DecodeNewArrivalRecord(std::string_view bytes, NewArrivalRecord& record)
     return true;
 }
 
-int AppendNewArrival(std::int32_t n, std::int16_t mainClass, std::int16_t shelfCode, std::int16_t materialKindCode,
-                     std::int16_t publicationYear, std::int16_t acceptanceYear)
+NewArrivalRecord MakeNewArrivalRecord(std::int32_t n, std::int16_t mainClass, std::int16_t shelfCode,
+                                      std::int16_t materialKindCode, std::int16_t publicationYear,
+                                      std::int16_t acceptanceYear)
 {
     NewArrivalRecord record;
     record.accessionNumber = n;
@@ -83,6 +89,14 @@ int AppendNewArrival(std::int32_t n, std::int16_t mainClass, std::int16_t shelfC
     record.mainClass = mainClass;
     record.shelfCode = shelfCode;
     record.materialKindCode = materialKindCode;
+    return record;
+}
+
+int AppendNewArrival(std::int32_t n, std::int16_t mainClass, std::int16_t shelfCode, std::int16_t materialKindCode,
+                     std::int16_t publicationYear, std::int16_t acceptanceYear)
+{
+    const NewArrivalRecord record =
+        MakeNewArrivalRecord(n, mainClass, shelfCode, materialKindCode, publicationYear, acceptanceYear);
     if (NewArrivalsFile().Append(EncodeNewArrivalRecord(record)) == RecordResult::Done)
         return 0;
     WriteLogLine(6, u"003", u"626", u"新着記録失敗", u"0," + plat::IntToStr(n) + u"/" + plat::IntToStr(mainClass));

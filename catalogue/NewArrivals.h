@@ -25,13 +25,21 @@ struct NewArrivalRecord {
                                        // 14-31: reserved, zero
 };
 
-// The list as a record file: whole entries appended, no lock; an entry cut
-// short by a torn append is completed with zeros before the next one.
+// A list file of fixed-size entries (the new-arrivals list, the desk's
+// re-registration list): whole entries appended, no lock; an entry cut short
+// by a torn append is completed with zeros before the next one.
+FixedRecordFile AppendedListFile(UnicodeStringView path, int entryBytes);
+// The new-arrivals list as such a file.
 FixedRecordFile NewArrivalsFile();
 
 std::string EncodeNewArrivalRecord(const NewArrivalRecord& record);
 // False when fewer than 32 bytes are given.
 bool DecodeNewArrivalRecord(std::string_view bytes, NewArrivalRecord& record);
+
+// The entry of n with its codes.
+NewArrivalRecord MakeNewArrivalRecord(std::int32_t n, std::int16_t mainClass, std::int16_t shelfCode,
+                                      std::int16_t materialKindCode, std::int16_t publicationYear,
+                                      std::int16_t acceptanceYear);
 
 // Appends one entry in one write (the file is created when missing). A failure
 // writes nothing and is logged. 0 appended, -1 not.

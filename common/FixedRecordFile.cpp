@@ -134,41 +134,36 @@ RecordResult FixedRecordFile::EnsureFile(const RecordPlace& place, std::optional
     return size ? RecordResult::Done : RecordResult::StillMissing;
 }
 
-// Right before the write of the record at `offset`, under the file's lock
-// when there is one: then the size is looked at again, as another PC may
-// have mended or written the file meanwhile.
-RecordResult FixedRecordFile::EnsureWhole(const RecordPlace& place, std::int64_t offset,
-                                          std::optional<std::int64_t> size, bool locked) const
+// Right before the write of the record at `offset`, on the file opened for
+// it (under the file's lock when there is one): its size is the one seen by
+// that open, as another PC may have mended or written the file meanwhile.
+// `refused` is set for a short file the format will not mend; the caller
+// reports it once the file is closed.
+RecordResult FixedRecordFile::EnsureWhole(const RecordPlace& place, std::int64_t offset, plat::InPlaceFile& file,
+                                          bool& refused) const
 {
-    if (locked)
-        size = plat::FileSize(place.path);
-    if (!size)
-        return RecordResult::UpdateFailed;
+    const std::int64_t size = file.Size();
     const std::int64_t full = m_format.FileBytes();
     // Full, or the missing part lies inside the record about to be written.
-    if (*size >= full || (*size >= offset && offset + m_format.recordBytes >= full))
+    if (size >= full || (size >= offset && offset + m_format.recordBytes >= full))
         return RecordResult::Done;
 
-    const UnicodeString detail = SizeDetail(place.path, *size);
+    const UnicodeString detail = SizeDetail(place.path, size);
     if (m_format.shortFile == ShortFileRule::Refuse) {
-        WriteLogLine(6, kRecordLogPlace, kRecordRefusedCode, kRecordRefusedMessage, detail);
-        ShowFileError(place.path, kErrDamagedFile, true);
+        refused = true;
         return RecordResult::ShortFile;
     }
     // Every byte there stays; only what lies past the end is written, in one write.
     const std::string whole = NewFileAt(place);
-    const int err = plat::WriteAt(place.path, *size, std::string_view(whole).substr(static_cast<std::size_t>(*size)));
+    const int err = file.WriteAt(size, std::string_view(whole).substr(static_cast<std::size_t>(size)));
     if (err != 0)
         return WriteResult(err);
     WriteLogLine(7, kRecordLogPlace, kRecordRepairCode, kRecordRepairMessage, detail);
     return RecordResult::Done;
 }
 
-RecordResult FixedRecordFile::ReadRecord(const RecordPlace& place, std::string& bytes) const
+RecordResult FixedRecordFile::CheckRecord(const RecordPlace& place, int err, std::string& bytes) const
 {
-    bytes.clear();
-    const int err = plat::ReadAt(place.path, static_cast<std::int64_t>(place.slot) * m_format.recordBytes,
-                                 static_cast<std::size_t>(m_format.recordBytes), bytes);
     if (err == ENOENT)
         return RecordResult::NoFile;
     if (err != 0)
@@ -180,6 +175,14 @@ RecordResult FixedRecordFile::ReadRecord(const RecordPlace& place, std::string& 
     if (m_format.headMatches && !m_format.headMatches(bytes, place.RecordNumber()))
         return RecordResult::Damaged;
     return RecordResult::Done;
+}
+
+RecordResult FixedRecordFile::ReadRecord(const RecordPlace& place, std::string& bytes) const
+{
+    bytes.clear();
+    const int err = plat::ReadAt(place.path, static_cast<std::int64_t>(place.slot) * m_format.recordBytes,
+                                 static_cast<std::size_t>(m_format.recordBytes), bytes);
+    return CheckRecord(place, err, bytes);
 }
 
 RecordResult FixedRecordFile::Read(int n, std::string& bytes) const
@@ -202,8 +205,8 @@ RecordResult FixedRecordFile::Write(int n, std::string_view bytes) const
     return WriteAt(PlaceOf(n), bytes);
 }
 
-RecordResult FixedRecordFile::InPlace(const RecordPlace& place,
-                                      const std::function<RecordResult(std::int64_t offset)>& work) const
+RecordResult FixedRecordFile::InPlace(const RecordPlace& place, bool reading,
+                                      const std::function<RecordResult(plat::InPlaceFile&, std::int64_t)>& work) const
 {
     std::optional<std::int64_t> size;
     if (const RecordResult file = EnsureFile(place, size); file != RecordResult::Done)
@@ -213,16 +216,33 @@ RecordResult FixedRecordFile::InPlace(const RecordPlace& place,
     if (!lock.Taken())
         return RecordResult::LockRefused;
     const std::int64_t offset = static_cast<std::int64_t>(place.slot) * m_format.recordBytes;
-    if (const RecordResult whole = EnsureWhole(place, offset, size, locked); whole != RecordResult::Done)
-        return whole;
-    return work(offset);
+    // The mend, the read and the write of one record go through one open.
+    RecordResult result = RecordResult::UpdateFailed;
+    bool refused = false;
+    std::int64_t seenSize = 0;
+    const int err = plat::UpdateInPlace(place.path, reading, [&](plat::InPlaceFile& file) {
+        seenSize = file.Size();
+        result = EnsureWhole(place, offset, file, refused);
+        if (result == RecordResult::Done)
+            result = work(file, offset);
+        return 0;
+    });
+    if (err != 0)
+        return IsOpenForUpdateError(err) ? RecordResult::UpdateFailed : RecordResult::NotWritten;
+    if (refused) {
+        WriteLogLine(6, kRecordLogPlace, kRecordRefusedCode, kRecordRefusedMessage, SizeDetail(place.path, seenSize));
+        ShowFileError(place.path, kErrDamagedFile, true);
+    }
+    return result;
 }
 
 RecordResult FixedRecordFile::WriteAt(const RecordPlace& place, std::string_view bytes) const
 {
     if (bytes.size() != static_cast<std::size_t>(m_format.recordBytes))
         return RecordResult::NotWritten;
-    return InPlace(place, [&](std::int64_t offset) { return WriteResult(plat::WriteAt(place.path, offset, bytes)); });
+    return InPlace(place, false, [&](plat::InPlaceFile& file, std::int64_t offset) {
+        return WriteResult(file.WriteAt(offset, bytes));
+    });
 }
 
 RecordResult FixedRecordFile::Update(int n, const std::function<bool(std::string& record)>& change) const
@@ -235,15 +255,16 @@ RecordResult FixedRecordFile::Update(int n, const std::function<bool(std::string
 RecordResult FixedRecordFile::UpdateAt(const RecordPlace& place,
                                        const std::function<bool(std::string& record)>& change) const
 {
-    return InPlace(place, [&](std::int64_t offset) {
+    return InPlace(place, true, [&](plat::InPlaceFile& file, std::int64_t offset) {
         std::string record;
-        if (const RecordResult read = ReadRecord(place, record); read != RecordResult::Done)
+        const int err = file.ReadAt(offset, static_cast<std::size_t>(m_format.recordBytes), record);
+        if (const RecordResult read = CheckRecord(place, err, record); read != RecordResult::Done)
             return read == RecordResult::NoFile ? RecordResult::UpdateFailed : read;
         if (!change(record))
             return RecordResult::Kept;
         if (record.size() != static_cast<std::size_t>(m_format.recordBytes))
             return RecordResult::NotWritten;
-        return WriteResult(plat::WriteAt(place.path, offset, record));
+        return WriteResult(file.WriteAt(offset, record));
     });
 }
 
@@ -267,20 +288,12 @@ RecordResult FixedRecordFile::Append(std::string_view record) const
     if (record.size() != static_cast<std::size_t>(m_format.recordBytes))
         return RecordResult::NotWritten;
     const UnicodeString path = FilePath(0);
-    std::string bytes;
-    std::int64_t size = 0, torn = 0;
-    if (const auto found = plat::FileSize(path)) {
-        size = *found;
-        torn = size % m_format.recordBytes;
-    }
-    if (torn != 0)
-        bytes.assign(static_cast<std::size_t>(m_format.recordBytes - torn), '\0');
-    bytes.append(record);
-    const int err = plat::AppendToFile(path, bytes);
+    std::int64_t tornAt = -1;
+    const int err = plat::AppendRecord(path, record, static_cast<std::size_t>(m_format.recordBytes), tornAt);
     if (err != 0)
         return IsOpenForUpdateError(err) ? RecordResult::OpenFailed : RecordResult::NotWritten;
-    if (torn != 0)
-        WriteLogLine(7, kRecordLogPlace, kRecordRepairCode, kRecordRepairMessage, SizeDetail(path, size));
+    if (tornAt >= 0)
+        WriteLogLine(7, kRecordLogPlace, kRecordRepairCode, kRecordRepairMessage, SizeDetail(path, tornAt));
     return RecordResult::Done;
 }
 

@@ -26,6 +26,10 @@
 #include <string_view>
 #include "platform/UnicodeString.h"
 
+namespace plat {
+class InPlaceFile;
+}
+
 namespace sx {
 
 // Which lock modes lock the file's writes.
@@ -150,13 +154,17 @@ public:
 
 private:
     // The steps every in-place change shares: the file made when missing, its
-    // lock taken, a short file mended or refused; then `work` at the record's offset.
-    RecordResult InPlace(const RecordPlace& place, const std::function<RecordResult(std::int64_t offset)>& work) const;
+    // lock taken, the file opened once (for reading too when `reading`), a
+    // short file mended or refused; then `work` at the record's offset.
+    RecordResult InPlace(const RecordPlace& place, bool reading,
+                         const std::function<RecordResult(plat::InPlaceFile& file, std::int64_t offset)>& work) const;
     bool LockNeeded(const RecordPlace& place) const;
     RecordResult EnsureFile(const RecordPlace& place, std::optional<std::int64_t>& size) const;
-    RecordResult EnsureWhole(const RecordPlace& place, std::int64_t offset, std::optional<std::int64_t> size,
-                             bool locked) const;
+    RecordResult EnsureWhole(const RecordPlace& place, std::int64_t offset, plat::InPlaceFile& file,
+                             bool& refused) const;
     RecordResult ReadRecord(const RecordPlace& place, std::string& bytes) const;
+    // A record read with `err`: NoFile, OpenFailed, Short, Damaged or Done.
+    RecordResult CheckRecord(const RecordPlace& place, int err, std::string& bytes) const;
 
     FixedRecordFormat m_format;
 };

@@ -30,7 +30,8 @@ constexpr int kPauseMs = 1000;
 constexpr unsigned long long kGuardLeaseMs = 3000;
 // A guard this old (by the folder's clock) was left by a crash.
 constexpr std::chrono::seconds kGuardLeftBehind{15};
-// An empty lock file younger than this may be a lock being created without link().
+// An empty lock file younger than this may be a lock being created without link()
+// (on a share where the exclusive create falls back to O_CREAT|O_EXCL).
 constexpr std::chrono::seconds kEmptyLockSettled{2};
 
 enum class CheckResult { Taken, Held, FileError };
@@ -163,7 +164,9 @@ CheckResult ReplaceUnderGuard(const UnicodeString& path, const UnicodeString& gu
     switch (ReadLockState(path, owner)) {
     case LockState::Missing: result = CreateLock(path, owner, err); break;
     case LockState::Empty:
-        if (!EmptyLockSettled(path, guard))
+        // Only where the guard's own create found no hard links can an empty
+        // lock be another PC's take between its create and its write.
+        if (plat::ExclusiveCreateFallsBackIn(guard) && !EmptyLockSettled(path, guard))
             break;
         [[fallthrough]];
     case LockState::Own:
@@ -185,8 +188,19 @@ CheckResult ReplaceUnderGuard(const UnicodeString& path, const UnicodeString& gu
 CheckResult CheckAndTake(const UnicodeString& lockName, int owner, int& err)
 {
     const UnicodeString path = LockFilePath(lockName);
+    // Most locks are free: the exclusive create alone takes them (it finds a
+    // name that is taken in any spelling before it writes anything).
+    int createErr = 0;
+    const CheckResult created = CreateLock(path, owner, createErr);
+    if (created == CheckResult::Taken)
+        return created;
     switch (ReadLockState(path, owner)) {
-    case LockState::Missing: return CreateLock(path, owner, err);
+    case LockState::Missing:
+        if (created == CheckResult::FileError) {
+            err = createErr;
+            return created;
+        }
+        return CreateLock(path, owner, err); // released since the create
     case LockState::Empty:
     case LockState::Own: return ReplaceUnderGuard(path, LockGuardPath(lockName), owner, err);
     case LockState::Held: break;

@@ -12,10 +12,12 @@
 //    lock is read again and, still free or own, replaced whole by rename of a
 //    temporary file (the name never goes missing meanwhile, so no exclusive
 //    create can slip in). A taker that does not get the guard counts as
-//    refused and waits on as usual. An empty file younger than two seconds
-//    (by the folder's own clock, against the new guard) counts as held: on a
-//    share without link() the exclusive create falls back to O_CREAT|O_EXCL,
-//    and such a lock stands empty between its create and its write.
+//    refused and waits on as usual. An empty file is taken at once, except
+//    on a share without link(), where the exclusive create falls back to
+//    O_CREAT|O_EXCL and a lock stands empty between its create and its
+//    write: there (as the guard's own create finds) an empty file younger
+//    than two seconds (by the folder's own clock, against the new guard)
+//    counts as held.
 //  - a release (mode 9) deletes only a lock file that holds this terminal's
 //    own number. A foreign lock stays, and so does an empty file: it is free
 //    anyway, and on a share without link() it may be a lock being created.

@@ -1,6 +1,7 @@
 #include "desk/CollectionDefaults.h"
 
 #include <algorithm>
+#include "common/GlobalState.h"
 #include "platform/StringList.h"
 #include "settings/KeyedLineFile.h"
 #include "settings/MasterLists.h"
@@ -57,6 +58,21 @@ int ReadShopList(std::vector<UnicodeString>& entries, std::vector<ShopTerms>& te
         entries.push_back(fields[0] + u":" + fields[1]);
         terms.push_back({plat::LeadingInt(fields[2]), FirstDigit(fields[3]), FirstDigit(fields[4])});
     }
+    return result;
+}
+
+DeskShops& DeskShopList()
+{
+    static DeskShops shops;
+    static DeskShops& registered = RegisteredGlobal(shops);
+    return registered;
+}
+
+int ReadShopList()
+{
+    DeskShops& shops = DeskShopList();
+    const int result = ReadShopList(shops.entries, shops.terms);
+    shops.read = true;
     return result;
 }
 

@@ -87,6 +87,18 @@ enum MasterListResult : int {
 // fields 4 and 5, 0 when empty); at most 500 shops. `terms` runs beside `entries`.
 int ReadShopList(std::vector<UnicodeString>& entries, std::vector<ShopTerms>& terms);
 
+// The desk's shop list: read once at start, again after the shop editor;
+// the registration panel and the defaults dialog show it.
+struct DeskShops {
+    std::vector<UnicodeString> entries{u"0:書店未設定"};
+    std::vector<ShopTerms> terms{ShopTerms{}}; // beside `entries`
+    bool read = false;                         // ReadShopList() has run
+};
+DeskShops& DeskShopList();
+// Reads MISE.csv into DeskShopList() (the desk's start-up step); the result
+// of the reader above.
+int ReadShopList();
+
 // The six other lists: their fixed first entry, then "code:name" for each
 // line of two fields or more.
 enum class DeskMasterList { Kind, ExpenseItem, SeparateShelf, Shelf, Subject, Material };

@@ -12,6 +12,7 @@
 #include "common/UiHooks.h"
 #include "desk/BarcodeClassification.h"
 #include "desk/BookLoanRecords.h"
+#include "desk/ClassDisplayMode.h"
 #include "desk/DeskCatalogue.h"
 #include "desk/LendingCounters.h"
 #include "desk/LendingHistories.h"
@@ -21,6 +22,17 @@ namespace sx::desk {
 namespace {
 
 constexpr const char16_t* kSpinner = u"／｜＼―";
+
+// The desk's own log places for what the fixed places leave out: a record
+// that was not written, the follow-up records that failed, and a reservation
+// mark found on writing. They lie clear of the places the desk's other steps
+// (the menu login's 133 to 136 among them) already use.
+constexpr const char16_t* kPlaceLoanNotWritten = u"150";
+constexpr const char16_t* kPlaceReturnNotWritten = u"151";
+constexpr const char16_t* kPlacePreviousReturnNotWritten = u"152";
+constexpr const char16_t* kPlaceFollowUpFailed = u"153";
+constexpr const char16_t* kPlaceReservedLoan = u"154";
+constexpr const char16_t* kPlaceReservedReturn = u"155";
 
 // The kind a user number names by its first digit; 0 for any other.
 int KindOfUserNumber(UnicodeStringView number)
@@ -148,7 +160,7 @@ void CounterDesk::ReportFailures(const std::vector<UnicodeString>& failed, Unico
     if (failed.empty())
         return;
     const UnicodeString detail = Joined(failed);
-    WriteLogLine(9, u"136", u"906", UnicodeString(what) + u"記録エラー", detail);
+    WriteLogLine(9, kPlaceFollowUpFailed, u"906", UnicodeString(what) + u"記録エラー", detail);
     ShowMessage(UnicodeString(what) + u"の記録に失敗したものがあります：" + detail);
 }
 
@@ -170,17 +182,7 @@ int CounterDesk::LoadLendingUser(int kind, UnicodeStringView userNumber, int mod
         return -1;
     }
 
-    WorkSide& side = returnSide ? returning : lending;
-    side.userId = UnicodeString(userNumber);
-    side.userKind = kind;
-    side.gradeText = values.gradeText;
-    side.grade = values.gradeNumber;
-    side.classText = values.classText;
-    side.classNumber = values.classNumber;
-    if (returnSide && LendingRulesEnv().classNames && ClassListEnv().present) {
-        const int listed = ClassNumberFromName(values.classText);
-        side.classNumber = listed > 0 ? listed : 0;
-    }
+    FillUser(returnSide ? returning : lending, kind, userNumber, values, returnSide);
 
     if (!returnSide) {
         m_lendingUser = values;
@@ -226,6 +228,32 @@ int CounterDesk::LoadBook(int n, int type)
     return n;
 }
 
+void CounterDesk::FillUser(WorkSide& side, int kind, UnicodeStringView userNumber, const UserLendingValues& values,
+                           bool returnSide)
+{
+    side.userId = UnicodeString(userNumber);
+    side.userKind = kind;
+    side.gradeText = values.gradeText;
+    side.grade = values.gradeNumber;
+    side.classText = values.classText;
+    side.classNumber = values.classNumber;
+    // The return side counts by the class list whatever the file's number.
+    // The name is the file's own ("2:もみじ" names もみじ), never the text as
+    // this PC's class display mode shows it, so every desk counts alike.
+    if (returnSide && LendingRulesEnv().classNames && ClassListEnv().present) {
+        const int listed = ClassNumberFromName(FormatClassText(values.classRaw, kClassNameOnly));
+        side.classNumber = listed > 0 ? listed : 0;
+    }
+}
+
+void CounterDesk::TakeLoanDates()
+{
+    returning.loanDate = m_loan.loanDate;
+    returning.loanDateText = plat::IntToStr(m_loan.loanDate);
+    returning.dueDate = m_loan.dueDate;
+    returning.dueDateText = plat::IntToStr(m_loan.dueDate);
+}
+
 void CounterDesk::FillReturnLine(WorkSide& side, UnicodeStringView title, const UserLendingValues& user, int kind)
 {
     view.returnInfo = UnicodeString(title) + u"//" + UserText(kind, user) + u"/," + side.userId + u"," + side.accession;
@@ -245,16 +273,7 @@ int CounterDesk::LoadReturnUser(int kind, UnicodeStringView userNumber)
         ShowMessage(kUserDataBadReturn);
         return -1;
     }
-    returning.userId = UnicodeString(userNumber);
-    returning.userKind = kind;
-    returning.gradeText = values.gradeText;
-    returning.grade = values.gradeNumber;
-    returning.classText = values.classText;
-    returning.classNumber = values.classNumber;
-    if (LendingRulesEnv().classNames && ClassListEnv().present) {
-        const int listed = ClassNumberFromName(values.classText);
-        returning.classNumber = listed > 0 ? listed : 0;
-    }
+    FillUser(returning, kind, userNumber, values, true);
     FillReturnLine(returning, m_returnTitle, values, kind);
     return 0;
 }
@@ -276,7 +295,8 @@ int CounterDesk::CommitLoan(int flag)
 
     const int written = WriteBookLendingRecord(1, n, kind, userNumber, lending.copyGroup, lending.copyNumber);
     if (written != kLoanRecordWritten && written != kLoanRecordReserved) {
-        WriteLogLine(9, u"133", u"905", u"貸出記録エラー", lending.accession + u"/" + plat::IntToStr(written));
+        WriteLogLine(9, kPlaceLoanNotWritten, u"905", u"貸出記録エラー",
+                     lending.accession + u"/" + plat::IntToStr(written));
         if (written == kLoanRecordBadKind)
             ShowMessage(u"利用者が選択されていないため、貸出を記録できませんでした！\n" + lending.accession);
         else if (written != kLoanRecordLockRefused) // the writer has said so itself
@@ -324,7 +344,7 @@ int CounterDesk::CommitLoan(int flag)
     }
     ReportFailures(failed, u"貸出");
     if (written == kLoanRecordReserved) {
-        WriteLogLine(6, u"137", u"620", u"予約資料の貸出", lending.accession);
+        WriteLogLine(6, kPlaceReservedLoan, u"620", u"予約資料の貸出", lending.accession);
         ShowMessage(kReservedAfterWrite);
     }
     return 0;
@@ -334,6 +354,11 @@ int CounterDesk::CommitReturn(int n, int flag)
 {
     LoanValues loan;
     const int state = ReadBookLendingRecord(n, loan);
+    return CommitReturnOf(n, flag, state, loan);
+}
+
+int CounterDesk::CommitReturnOf(int n, int flag, int state, const LoanValues& loan)
+{
     if (state == kLent) {
         const int kind = KindOfUserNumber(loan.borrowerText);
         const int written =
@@ -347,7 +372,8 @@ int CounterDesk::CommitReturn(int n, int flag)
             return 0;
         }
         if (written != kLoanRecordWritten && written != kLoanRecordReserved) {
-            WriteLogLine(9, u"134", u"905", u"返却記録エラー", SixDigits(n) + u"/" + plat::IntToStr(written));
+            WriteLogLine(9, kPlaceReturnNotWritten, u"905", u"返却記録エラー",
+                         SixDigits(n) + u"/" + plat::IntToStr(written));
             if (written != kLoanRecordLockRefused)
                 ShowMessage(u"返却を" + UnicodeString(kRecordingFailed) + u"\n" + SixDigits(n) + u" errnum=" +
                             plat::IntToStr(written));
@@ -372,7 +398,7 @@ int CounterDesk::CommitReturn(int n, int flag)
         }
         ReportFailures(failed, u"返却");
         if (written == kLoanRecordReserved) {
-            WriteLogLine(6, u"138", u"620", u"予約資料の返却", accession);
+            WriteLogLine(6, kPlaceReservedReturn, u"620", u"予約資料の返却", accession);
             ShowMessage(kReservedAfterWrite);
         }
         return 0;
@@ -399,7 +425,8 @@ int CounterDesk::ReturnFromPreviousBorrower(int n, int kind)
     const UnicodeString borrower = m_loan.borrowerText;
     const int written = WriteBookLendingRecord(0, n, kind, m_loan.borrower, returning.copyGroup, returning.copyNumber);
     if (written != kLoanRecordWritten && written != kLoanRecordReserved) {
-        WriteLogLine(9, u"135", u"905", u"返却記録エラー", returning.accession + u"/" + plat::IntToStr(written));
+        WriteLogLine(9, kPlacePreviousReturnNotWritten, u"905", u"返却記録エラー",
+                     returning.accession + u"/" + plat::IntToStr(written));
         if (written != kLoanRecordLockRefused && written != kLoanRecordWasNotLent)
             ShowMessage(u"前の利用者からの返却を" + UnicodeString(kRecordingFailed) + u"\n" + returning.accession +
                         u" errnum=" + plat::IntToStr(written));
@@ -415,7 +442,7 @@ int CounterDesk::ReturnFromPreviousBorrower(int n, int kind)
         failed.push_back(u"利用者貸出数(" + plat::IntToStr(r) + u")");
     ReportFailures(failed, u"返却");
     if (written == kLoanRecordReserved) {
-        WriteLogLine(6, u"138", u"620", u"予約資料の返却", returning.accession);
+        WriteLogLine(6, kPlaceReservedReturn, u"620", u"予約資料の返却", returning.accession);
         ShowMessage(kReservedAfterWrite);
     }
     return 0;
@@ -491,21 +518,45 @@ void CounterDesk::OpenRegistration(const UnicodeString& accession, int page)
         hooks.unregisteredBook(accession, page);
 }
 
+bool CounterDesk::ClassifyScan(const UnicodeString& code, int field, int finishType, int& result, UnicodeString& id)
+{
+    result = ClassifyBarcode(code, field, id);
+    if (result == kScanCommand9) {
+        FinishProcessing(9);
+        return true;
+    }
+    if (result == kScanCommand8) {
+        FinishProcessing(finishType);
+        return true;
+    }
+    return false;
+}
+
+int CounterDesk::LoadScannedBook(const UnicodeString& id, int page)
+{
+    UnicodeString& field = page == kPageReturn ? view.returnBookField : view.lendingBookField;
+    field = id;
+    const int n = plat::LeadingInt(id);
+    const int book = LoadBook(n, page == kPageReturn ? 0 : 1);
+    field.clear();
+    if (book < 0)
+        return 0;
+    if (book == 0) {
+        OpenRegistration(id, page);
+        return 0;
+    }
+    return n;
+}
+
 void CounterDesk::UserFieldEnter()
 {
     const UnicodeString code = view.userField;
     view.loans.clear();
     processState = kStateUserSelected;
     UnicodeString id;
-    const int result = ClassifyBarcode(code, 0, id);
-    if (result == kScanCommand9) {
-        FinishProcessing(9);
+    int result = 0;
+    if (ClassifyScan(code, 0, 1, result, id))
         return;
-    }
-    if (result == kScanCommand8) {
-        FinishProcessing(1);
-        return;
-    }
     if (result < kScanBook || result > kScanGeneral) {
         ShowMessage(code + kUnprocessableCode);
         view.userField.clear();
@@ -555,10 +606,7 @@ void CounterDesk::ReturnBegunInUserField(const UnicodeString& accession)
         state = kAvailable;
     }
     if (state == kLent) {
-        returning.loanDate = m_loan.loanDate;
-        returning.loanDateText = plat::IntToStr(m_loan.loanDate);
-        returning.dueDate = m_loan.dueDate;
-        returning.dueDateText = plat::IntToStr(m_loan.dueDate);
+        TakeLoanDates();
         LoadReturnUser(KindOfUserNumber(m_loan.borrowerText), m_loan.borrowerText);
         view.returnBookField.clear();
         view.focus = CounterFocus::ReturnBookField;
@@ -592,15 +640,9 @@ void CounterDesk::LendingBookEnter()
     processState = kStateBookScanned;
     CommitPendingItem(2);
     UnicodeString id;
-    const int result = ClassifyBarcode(code, 1, id);
-    if (result == kScanCommand9) {
-        FinishProcessing(9);
+    int result = 0;
+    if (ClassifyScan(code, 1, 2, result, id))
         return;
-    }
-    if (result == kScanCommand8) {
-        FinishProcessing(2);
-        return;
-    }
     if (result < kScanBook || result > kScanGeneral) {
         ShowMessage(code + kUnprocessableCode);
         view.lendingBookField.clear();
@@ -622,16 +664,9 @@ void CounterDesk::LendingBookEnter()
         return;
     }
 
-    view.lendingBookField = id;
-    const int n = plat::LeadingInt(id);
-    const int book = LoadBook(n, 1);
-    view.lendingBookField.clear();
-    if (book < 0)
+    const int n = LoadScannedBook(id, kPageLending);
+    if (n == 0)
         return;
-    if (book == 0) {
-        OpenRegistration(id, kPageLending);
-        return;
-    }
     int state = ReadBookLendingRecord(n, m_loan);
     if (state < 0) {
         WriteLogLine(7, u"122", u"728", u"貸出データリードエラー", id + u"/" + plat::IntToStr(state));
@@ -645,10 +680,7 @@ void CounterDesk::LendingBookEnter()
     if (state == kLent) {
         const int kind = KindOfUserNumber(m_loan.borrowerText);
         LoadLendingUser(kind, m_loan.borrowerText, 2);
-        returning.loanDate = m_loan.loanDate;
-        returning.loanDateText = plat::IntToStr(m_loan.loanDate);
-        returning.dueDate = m_loan.dueDate;
-        returning.dueDateText = plat::IntToStr(m_loan.dueDate);
+        TakeLoanDates();
         ReturnFromPreviousBorrower(n, kind);
     }
     if (LoanPending())
@@ -666,15 +698,9 @@ void CounterDesk::ReturnBookEnter()
     processState = kStateReturning;
     CommitPendingItem(3);
     UnicodeString id;
-    const int result = ClassifyBarcode(code, 1, id);
-    if (result == kScanCommand9) {
-        FinishProcessing(9);
+    int result = 0;
+    if (ClassifyScan(code, 1, 3, result, id))
         return;
-    }
-    if (result == kScanCommand8) {
-        FinishProcessing(3);
-        return;
-    }
     if (result < kScanBook || result > kScanGeneral) {
         view.returnInfo = code + kUnprocessableCode;
         view.returnBookField.clear();
@@ -702,24 +728,16 @@ void CounterDesk::ReturnBookEnter()
         return;
     }
 
-    view.returnBookField = id;
-    const int n = plat::LeadingInt(id);
-    const int book = LoadBook(n, 0);
-    view.returnBookField.clear();
-    if (book < 0)
+    const int n = LoadScannedBook(id, kPageReturn);
+    if (n == 0)
         return;
-    if (book == 0) {
-        OpenRegistration(id, kPageReturn);
-        return;
-    }
     const int state = ReadBookLendingRecord(n, m_loan);
     if (state == kLent) {
-        returning.loanDate = m_loan.loanDate;
-        returning.loanDateText = plat::IntToStr(m_loan.loanDate);
-        returning.dueDate = m_loan.dueDate;
-        returning.dueDateText = plat::IntToStr(m_loan.dueDate);
+        TakeLoanDates();
         LoadReturnUser(KindOfUserNumber(m_loan.borrowerText), m_loan.borrowerText);
-        if (CommitReturn(n, 0) < 0) {
+        // The record was read a moment ago in this same scan; the writer reads
+        // it again under its lock, so a change by another desk is still seen.
+        if (CommitReturnOf(n, 0, state, m_loan) < 0) {
             view.returnConfirmEnabled = true;
             view.confirmItemVisible = true;
             StartPendingTimer();

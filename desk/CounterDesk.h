@@ -202,7 +202,16 @@ private:
     void OpenNewUserPanel(int kind, const UnicodeString& userNumber, int state);
     void OpenRegistration(const UnicodeString& accession, int page);
     void ReturnBegunInUserField(const UnicodeString& accession);
-    void LendingUserScanned(int kind, const UnicodeString& userNumber, bool fromReturnPage);
+    void FillUser(WorkSide& side, int kind, UnicodeStringView userNumber, const UserLendingValues& values,
+                  bool returnSide);
+    void TakeLoanDates(); // the scanned book's loan and due dates into the return side
+    // A book scanned on the lending or return page, loaded for that page; 0
+    // when nothing more is to be done (unreadable, or the registration opened).
+    int LoadScannedBook(const UnicodeString& id, int page);
+    // CommitReturn on a lending record already read (state and values).
+    int CommitReturnOf(int n, int flag, int state, const LoanValues& loan);
+    // Classifies a scan; the command codes finish processing here (true: handled).
+    bool ClassifyScan(const UnicodeString& code, int field, int finishType, int& result, UnicodeString& id);
     void ShowLoanLimit(int kind);
     void ReportFailures(const std::vector<UnicodeString>& failed, UnicodeStringView what);
     void FillReturnLine(WorkSide& side, UnicodeStringView title, const UserLendingValues& user, int kind);
@@ -211,7 +220,6 @@ private:
     UserLendingValues m_lendingUser;
     UnicodeString m_returnTitle;
     LoanValues m_loan; // the scanned book's lending record as last read
-    int m_lendingMode = 1;
 };
 
 } // namespace sx::desk

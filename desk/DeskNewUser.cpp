@@ -9,6 +9,7 @@
 #include "common/UiHooks.h"
 #include "platform/FileIO.h"
 #include "platform/StringList.h"
+#include "users/UserEditor.h"
 #include "users/UserFiles.h"
 
 namespace sx::desk {
@@ -53,38 +54,21 @@ void CallAffiliationEditor()
         LoadDeskAffiliations();
 }
 
-UnicodeString UserLineText(UnicodeStringView text)
-{
-    UnicodeString out;
-    out.reserve(text.size());
-    for (char16_t c : text) {
-        if (c == u' ')
-            out += u'\u3000';
-        else if (c == u',')
-            out += u'，';
-        else if (c == u'"')
-            out += u'＂';
-        else if (c >= u' ' && c != u'\x7f')
-            out += c;
-    }
-    return out;
-}
-
 std::vector<UnicodeString> NewUserLines(const NewUserEntry& e, bool newFile)
 {
     const UnicodeString kind = plat::IntToStr(e.kind);
     std::vector<UnicodeString> lines{u"0,1", u"1," + e.userId, u"2,0", u"3," + kind};
     if (e.kind == 1) {
-        lines.push_back(u"4," + UserLineText(e.grade));
-        lines.push_back(u"5," + UserLineText(e.classText));
-        lines.push_back(u"6," + UserLineText(e.seat));
+        lines.push_back(u"4," + users::LineFieldText(e.grade));
+        lines.push_back(u"5," + users::LineFieldText(e.classText));
+        lines.push_back(u"6," + users::LineFieldText(e.seat));
     } else if (e.kind == 2) {
         lines.push_back(u"4," + plat::IntToStr(e.affiliation < 0 ? -1 : e.affiliation));
     }
-    lines.push_back(u"7," + UserLineText(e.name));
+    lines.push_back(u"7," + users::LineFieldText(e.name));
     if (e.kind == 3) {
-        lines.push_back(u"8," + UserLineText(e.address));
-        lines.push_back(u"9," + UserLineText(e.contact));
+        lines.push_back(u"8," + users::LineFieldText(e.address));
+        lines.push_back(u"9," + users::LineFieldText(e.contact));
     }
     if (newFile) {
         lines.push_back(u"11,0");
@@ -98,11 +82,11 @@ std::vector<UnicodeString> NewUserLines(const NewUserEntry& e, bool newFile)
 UnicodeString NewUserInfoText(const NewUserEntry& e)
 {
     // The reading after "／" is the file's, not the label's.
-    const UnicodeString name = TextBeforeSeparator(UserLineText(e.name));
+    const UnicodeString name = TextBeforeSeparator(users::LineFieldText(e.name));
     switch (e.kind) {
     case 1:
-        return UserLineText(e.grade) + u"年" + UserLineText(e.classText) + u"組" + UserLineText(e.seat) + u"席・" +
-               name;
+        return users::LineFieldText(e.grade) + u"年" + users::LineFieldText(e.classText) + u"組" +
+               users::LineFieldText(e.seat) + u"席・" + name;
     case 2: return (e.affiliation < 0 ? UnicodeString() : AffiliationItem(e.affiliation)) + u"・" + name;
     default: return u"一般・" + name;
     }
@@ -134,7 +118,10 @@ NewUserResult RegisterDeskUser(const NewUserEntry& entry)
     // Only ten digits ever name a file; the writer refuses anything else.
     const UnicodeString path = users::UserFilePath(entry.kind, entry.userId);
     const bool newFile = path.empty() || !plat::FileExists(path);
-    out.result = CreateUserLendingFile(entry.kind, entry.userId, NewUserLines(entry, newFile));
+    out.result = CreateUserLendingFile(entry.kind, entry.userId, NewUserLines(entry, newFile), newFile);
+    // Another PC made the file since it was looked at: its grade history stays.
+    if (out.result == kUserFileCreateExists)
+        out.result = CreateUserLendingFile(entry.kind, entry.userId, NewUserLines(entry, false));
     if (out.result != kUserFileCreated) {
         ShowMessage(u"登録できませんでした！ err = " + plat::IntToStr(out.result));
         return out;

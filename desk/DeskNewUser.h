@@ -40,14 +40,9 @@ struct NewUserEntry {
     UnicodeString contact;   // Erenrakusaki
 };
 
-// A text as a user file line can hold it whole: the line splitter ends a
-// field at a half-width blank, a comma or a control character, and reads a
-// leading quote as quoting, so a blank becomes U+3000, a comma "，" and a
-// double quote "＂"; control characters are dropped.
-UnicodeString UserLineText(UnicodeStringView text);
-
-// The lines of the file in the order written. The per-grade history lines
-// (keys 11 to 14) only for a new file: an existing file keeps its own.
+// The lines of the file in the order written, each text as a line can hold
+// it whole (users::LineFieldText). The per-grade history lines (keys 11 to
+// 14) only for a new file: an existing file keeps its own.
 std::vector<UnicodeString> NewUserLines(const NewUserEntry& entry, bool newFile);
 
 // Lkasiuserinfo after a registration: "2年3組15席・山田", the affiliation

@@ -5,7 +5,7 @@
 #include "common/DailyLog.h"
 #include "common/DeskTerminalSettings.h"
 #include "common/LendingRules.h"
-#include "common/MakerSite.h"
+#include "common/PrintHandOver.h"
 #include "common/TerminalSettings.h"
 #include "common/TodayDates.h"
 #include "common/UiHooks.h"
@@ -16,6 +16,8 @@ namespace sx::desk {
 namespace {
 
 using plat::StartMode;
+
+constexpr const char16_t* kPrintMacroName = u"sx4fpkasidasi";
 
 const std::array<DeskProgramCall, 5> kCalls{{
     {u"N33", u"sx41skensaku.exe", u"23 kc", StartMode::NoWait, 23, {0, u"132", u"207"}},
@@ -57,12 +59,12 @@ CallOutcome CallDeskProgram(UnicodeStringView command, MenuLogin& login)
 
 UnicodeString PrintMacroAddress()
 {
-    return UnicodeString(kMakerSite) + u"UpdateMenu/sx4fpkasidasi" + TemplateExtension(TerminalEnv());
+    return PrintMacroDownloadAddress(kPrintMacroName);
 }
 
 void OpenPrintMacroPage()
 {
-    plat::OpenUrl(PrintMacroAddress());
+    OpenPrintMacroDownload(kPrintMacroName);
 }
 
 UnicodeString BackupFolderOf(UnicodeStringView chosenPath)

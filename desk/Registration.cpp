@@ -29,6 +29,21 @@ bool IsHalfWidthSign(char16_t c)
     }
 }
 
+// The text with each character replaced by map(character).
+template <typename Map>
+UnicodeString MapEach(UnicodeStringView text, Map map)
+{
+    UnicodeString out(text);
+    for (char16_t& c : out)
+        c = map(c);
+    return out;
+}
+
+char16_t FullWidthBlank(char16_t c)
+{
+    return c == u' ' ? u'\u3000' : c;
+}
+
 // The first occurrence only, as the cleaning steps say.
 void ReplaceFirst(UnicodeString& text, UnicodeStringView part, UnicodeStringView replacement)
 {
@@ -54,9 +69,7 @@ void Append(UnicodeString& record, UnicodeStringView tag, UnicodeStringView valu
 void CloseRecord(UnicodeString& record)
 {
     record += u",$$";
-    for (char16_t& c : record)
-        if (c == u' ')
-            c = u'\u3000';
+    record = MapEach(record, FullWidthBlank);
 }
 
 // Shorter than six characters counts as nothing.
@@ -98,17 +111,14 @@ void ResetRegistration()
 
 UnicodeString ToHalfWidth(UnicodeStringView text)
 {
-    UnicodeString out(text);
-    for (char16_t& c : out) {
-        if (c == u' ')
-            c = u'\u3000';
-        else if (c == u',')
-            c = u'，';
-        else if ((c >= u'０' && c <= u'９') || (c >= u'Ａ' && c <= u'Ｚ') || (c >= u'ａ' && c <= u'ｚ') ||
-                 IsHalfWidthSign(c))
-            c = static_cast<char16_t>(c - 0xFEE0);
-    }
-    return out;
+    return MapEach(text, [](char16_t c) -> char16_t {
+        if (c == u',')
+            return u'，';
+        if ((c >= u'０' && c <= u'９') || (c >= u'Ａ' && c <= u'Ｚ') || (c >= u'ａ' && c <= u'ｚ') ||
+            IsHalfWidthSign(c))
+            return static_cast<char16_t>(c - 0xFEE0);
+        return FullWidthBlank(c);
+    });
 }
 
 int ParseDateText(UnicodeStringView text)
@@ -134,21 +144,14 @@ int ParseDateText(UnicodeStringView text)
         return plat::LeadingInt(text);
     const int y = plat::LeadingInt(parts[0]);
     const int m = plat::LeadingInt(parts[1]);
-    r.SchoolYear = static_cast<std::int16_t>(m < 4 ? y - 1 : y);
+    r.SchoolYear = static_cast<std::int16_t>(SchoolYearOf(y, m));
     const int d = parts.size() >= 3 ? plat::LeadingInt(parts[2]) : 0;
     return y * 10000 + m * 100 + d;
 }
 
 UnicodeString RecordValue(UnicodeStringView value)
 {
-    UnicodeString out(value);
-    for (char16_t& c : out) {
-        if (c == u',')
-            c = u'，';
-        else if (c == u'"')
-            c = u'＂';
-    }
-    return out;
+    return MapEach(value, [](char16_t c) { return c == u',' ? u'，' : c == u'"' ? u'＂' : c; });
 }
 
 std::int16_t DeskRecordClassCode(UnicodeStringView classText)

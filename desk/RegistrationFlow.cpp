@@ -99,8 +99,9 @@ RegistrationRun WriteRegistration(const RegistrationWrite& write, const Collecti
         holdings.classText = UnicodeString(write.panelClass);
         holdings.bookSize = web::WebData().BookSize;
         run.h = MakeFolderOf(sx::HoldingsFilePath(RecordFileNumber(n))) ? WriteHoldingsRecord(n, holdings) : -1;
-        if (run.h == 0)
-            UpdateCatalogueBase(n);
+        // The records of n are in their files whatever the holdings write
+        // gave, so the base counts them; a later run for n raises it again.
+        UpdateCatalogueBase(n);
     }
     if (write.newArrivals && values.NoDataDigit == 0 && run.r == 0 && run.h == 0)
         AppendNewArrival(n, values.ClassCode, values.SeparateShelfCode, values.MaterialCode, values.PublishYear,

@@ -65,14 +65,8 @@ int UpdateCatalogueBase(int n)
 void AppendNewArrival(std::int32_t n, std::int16_t classCode, std::int16_t shelfCode, std::int16_t materialCode,
                       std::int16_t publishYear, std::int16_t schoolYear)
 {
-    NewArrivalRecord record;
-    record.accessionNumber = n;
-    record.publicationYear = publishYear;
-    record.acceptanceYear = schoolYear;
-    record.mainClass = classCode;
-    record.shelfCode = shelfCode;
-    record.materialKindCode = materialCode;
-    sx::AppendNewArrival(record, u"010", u"614", plat::IntToStr(n) + u"/" + plat::IntToStr(classCode));
+    sx::AppendNewArrival(MakeNewArrivalRecord(n, classCode, shelfCode, materialCode, publishYear, schoolYear), u"010",
+                         u"614", plat::IntToStr(n) + u"/" + plat::IntToStr(classCode));
 }
 
 std::string EncodeReRegistrationEntry(const ReRegistrationEntry& entry)
@@ -98,13 +92,7 @@ bool DecodeReRegistrationEntry(std::string_view bytes, ReRegistrationEntry& entr
 
 FixedRecordFile ReRegistrationListFile()
 {
-    FixedRecordFormat f;
-    f.recordBytes = kReRegistrationEntryBytes;
-    f.recordsPerFile = 1;
-    f.numbered = false;
-    f.pathPrefix = kReRegistrationListPath;
-    f.locking = RecordLocking::Never;
-    return FixedRecordFile(std::move(f));
+    return AppendedListFile(kReRegistrationListPath, kReRegistrationEntryBytes);
 }
 
 std::int64_t IsbnNumberOf(UnicodeStringView searchCode)

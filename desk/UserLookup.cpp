@@ -71,6 +71,7 @@ int ReadUserLendingFile(int kind, UnicodeStringView userNumber, UserLendingValue
                 return kUserClassNotListed;
             }
         }
+        values.classRaw = *v;
         values.classText = ClassDisplayText(*v);
     }
     if (const UnicodeString* v = value(6))
@@ -89,10 +90,13 @@ int ReadUserLendingFile(int kind, UnicodeStringView userNumber, UserLendingValue
     return kUserValid;
 }
 
-int CreateUserLendingFile(int kind, UnicodeStringView userNumber, const std::vector<UnicodeString>& preparedLines)
+int CreateUserLendingFile(int kind, UnicodeStringView userNumber, const std::vector<UnicodeString>& preparedLines,
+                          bool newOnly)
 {
-    const int result = WriteUserFile(kind, userNumber, preparedLines, Locking().mode == 3);
+    const int result = WriteUserFile(kind, userNumber, preparedLines, Locking().mode == 3,
+                                     newOnly ? UserFileWrite::NewOnly : UserFileWrite::Merge);
     switch (result) {
+    case kUserFileExists: return kUserFileCreateExists;
     case kUserFileBadNumber: return kUserFileCreateBadNumber;
     case kUserFileBadKind: return kUserFileCreateBadKind;
     case kUserFileLockRefused: ShowMessage(kLockRefusedCreateMessage); return kUserFileCreateLockRefused;

@@ -15,6 +15,7 @@ struct UserLendingValues {
     UnicodeString gradeText; // key 4
     int gradeNumber = 0;     // a pupil's grade, a staff member's affiliation index
     UnicodeString classText; // key 5 as the class display mode shows it
+    UnicodeString classRaw;  // key 5 as the file holds it (the class list's names are matched on it)
     int classNumber = 0;
     UnicodeString seat;    // key 6
     UnicodeString name;    // key 7 without the reading
@@ -47,12 +48,16 @@ enum : int {
     kUserFileCreateBadNumber = -2,     // not ten digits: nothing touched
     kUserFileCreateUnreadable = -3,    // an existing file cannot be read: nothing written over it
     kUserFileCreateMissing = -4,       // the file was not written, or does not exist after the write
+    kUserFileCreateExists = -5,        // newOnly: the file is there already, untouched
     kUserFileCreateLockRefused = -999, // after the message
 };
 // Writes the prepared lines as the user's file (lock mode 3: under the lock
 // named by the user number): they replace the lines of their keys, every other
 // line of an existing file stays.
-int CreateUserLendingFile(int kind, UnicodeStringView userNumber, const std::vector<UnicodeString>& preparedLines);
+// `newOnly`: the lines are a new user's; when another PC has made the file
+// meanwhile, nothing is written and kUserFileCreateExists comes back.
+int CreateUserLendingFile(int kind, UnicodeStringView userNumber, const std::vector<UnicodeString>& preparedLines,
+                          bool newOnly = false);
 
 // The class text as the PC's class display mode shows it.
 UnicodeString ClassDisplayText(UnicodeStringView classText);

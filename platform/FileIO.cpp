@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <mutex>
 #include <random>
+#include <set>
 #include <unordered_map>
 
 #include "platform/Paths.h"
@@ -37,6 +38,20 @@ int TakeFault()
     if (--g_faultCountdown > 0)
         return 0;
     return g_faultErr;
+}
+
+// Folders where link() was refused to an exclusive create; a fact about the
+// share, not about any file in it.
+std::mutex g_linklessMutex;
+std::set<std::string> g_linklessFolders;
+std::atomic<bool> g_simulateNoLinks{false};
+
+void NoteLinkless(const fs::path& folder)
+{
+    std::lock_guard<std::mutex> lock(g_linklessMutex);
+    if (g_linklessFolders.size() > 1024)
+        g_linklessFolders.clear();
+    g_linklessFolders.insert(folder.native());
 }
 
 constexpr std::string_view kTempPrefix = ".sxtmp-";
@@ -170,8 +185,8 @@ int ReadBounded(int fd, std::int64_t knownSize, std::size_t maxBytes, std::strin
     return 0;
 }
 
-// Reads up to `size` bytes at `offset` of the open file, and closes it.
-int ReadAtOpen(int fd, std::int64_t offset, std::size_t size, std::string& bytes)
+// Reads up to `size` bytes at `offset` of the open file.
+int ReadAtFd(int fd, std::int64_t offset, std::size_t size, std::string& bytes)
 {
     bytes.resize(size);
     std::size_t got = 0;
@@ -188,8 +203,15 @@ int ReadAtOpen(int fd, std::int64_t offset, std::size_t size, std::string& bytes
             break;
         got += static_cast<std::size_t>(n);
     }
-    ::close(fd);
     bytes.resize(err ? 0 : got);
+    return err;
+}
+
+// The same, and closes the file.
+int ReadAtOpen(int fd, std::int64_t offset, std::size_t size, std::string& bytes)
+{
+    const int err = ReadAtFd(fd, offset, size, bytes);
+    ::close(fd);
     return err;
 }
 
@@ -330,7 +352,7 @@ int OpenRegular(const fs::path& p, int flags, int& fd, struct stat& st)
 // is the last try). A missing name is made with O_EXCL, which never follows
 // a link: a link planted in the shared folder cannot make us create a file
 // where it points.
-int OpenForUpdate(const fs::path& p, int flags, bool create, int& fd, Attempt& at)
+int OpenForUpdate(const fs::path& p, int flags, bool create, int& fd, Attempt& at, struct stat* opened = nullptr)
 {
     constexpr int kCommon = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     create = create && at.last;
@@ -339,7 +361,8 @@ int OpenForUpdate(const fs::path& p, int flags, bool create, int& fd, Attempt& a
         if (err == 0) {
             fd = ::open(p.c_str(), flags | kCommon);
             if (fd >= 0) {
-                struct stat st;
+                struct stat local;
+                struct stat& st = opened ? *opened : local;
                 if (::fstat(fd, &st) != 0)
                     err = Errno();
                 else if (!S_ISREG(st.st_mode))
@@ -752,9 +775,17 @@ void InjectWriteFault(int nth, int err)
     g_faultErr = err != 0 ? err : EIO;
 }
 
+void SimulateNoHardLinks(bool on)
+{
+    g_simulateNoLinks = on;
+}
+
 void ClearFaults()
 {
     InjectWriteFault(0);
+    g_simulateNoLinks = false;
+    std::lock_guard<std::mutex> lock(g_linklessMutex);
+    g_linklessFolders.clear();
 }
 
 namespace {
@@ -866,6 +897,33 @@ int AppendToFile(UnicodeStringView path, std::string_view bytes)
     });
 }
 
+int AppendRecord(UnicodeStringView path, std::string_view record, std::size_t recordBytes, std::int64_t& tornAt)
+{
+    tornAt = -1;
+    int fault = TakeFault();
+    if (fault)
+        return fault;
+    return OnExisting(path, [&](const fs::path& p, Attempt& at) {
+        int fd = -1;
+        struct stat st {}; // a file made by this open is empty
+        if (int err = OpenForUpdate(p, O_WRONLY | O_APPEND, true, fd, at, &st))
+            return err;
+        const std::size_t torn = recordBytes > 0 ? static_cast<std::size_t>(st.st_size) % recordBytes : 0;
+        int err = 0;
+        if (torn == 0) {
+            err = WriteAll(fd, record);
+        } else {
+            std::string bytes(recordBytes - torn, '\0');
+            bytes.append(record);
+            err = WriteAll(fd, bytes);
+            if (err == 0)
+                tornAt = static_cast<std::int64_t>(st.st_size);
+        }
+        int closeErr = CloseChecked(fd);
+        return err ? err : closeErr;
+    });
+}
+
 int ReadAt(UnicodeStringView path, std::int64_t offset, std::size_t size, std::string& bytes)
 {
     bytes.clear();
@@ -897,10 +955,43 @@ int WriteAt(UnicodeStringView path, std::int64_t offset, std::string_view bytes,
     });
 }
 
+int InPlaceFile::ReadAt(std::int64_t offset, std::size_t size, std::string& bytes)
+{
+    bytes.clear();
+    return offset < 0 ? EINVAL : ReadAtFd(m_fd, offset, size, bytes);
+}
+
+int InPlaceFile::WriteAt(std::int64_t offset, std::string_view bytes)
+{
+    if (int fault = TakeFault())
+        return fault;
+    if (offset < 0)
+        return EINVAL;
+    return PWriteAll(m_fd, bytes, static_cast<off_t>(offset));
+}
+
+int UpdateInPlace(UnicodeStringView path, bool reading, const std::function<int(InPlaceFile&)>& work)
+{
+    return OnExisting(path, [&](const fs::path& p, Attempt& at) {
+        int fd = -1;
+        struct stat st;
+        if (int err = OpenForUpdate(p, reading ? O_RDWR : O_WRONLY, false, fd, at, &st))
+            return err;
+        InPlaceFile file(fd, static_cast<std::int64_t>(st.st_size));
+        const int err = work(file);
+        const int closeErr = CloseChecked(fd);
+        return err ? err : closeErr;
+    });
+}
+
 int CreateExclusive(UnicodeStringView path, std::string_view bytes, bool durable)
 {
+    bool seen = false;
+    fs::path p = ResolvePathForCreate(path, seen);
+    // Taken already: nothing to write, and no write-like step to count.
+    if (seen)
+        return EEXIST;
     int fault = TakeFault();
-    fs::path p = Resolved(path);
     if (p.empty())
         return ENOENT;
     const fs::path folder = p.parent_path();
@@ -914,7 +1005,10 @@ int CreateExclusive(UnicodeStringView path, std::string_view bytes, bool durable
         ::unlink(temp.c_str());
         return fault;
     }
-    err = ::link(temp.c_str(), p.c_str()) == 0 ? 0 : Errno();
+    if (g_simulateNoLinks)
+        err = EPERM;
+    else
+        err = ::link(temp.c_str(), p.c_str()) == 0 ? 0 : Errno();
     ::unlink(temp.c_str());
     if (lookForLeftovers && writtenAt != 0)
         RemoveLeftovers(folder, writtenAt);
@@ -923,9 +1017,18 @@ int CreateExclusive(UnicodeStringView path, std::string_view bytes, bool durable
             SyncFolderOf(p);
         return 0;
     }
-    if (LinkUnsupported(err))
+    if (LinkUnsupported(err)) {
+        NoteLinkless(folder);
         return CreateExclusiveByOpen(p, bytes, durable);
+    }
     return err;
+}
+
+bool ExclusiveCreateFallsBackIn(UnicodeStringView path)
+{
+    const fs::path folder = Resolved(path).parent_path();
+    std::lock_guard<std::mutex> lock(g_linklessMutex);
+    return g_linklessFolders.count(folder.native()) != 0;
 }
 
 int RenameNoReplace(UnicodeStringView from, UnicodeStringView to)
@@ -966,14 +1069,26 @@ int RenameFile(UnicodeStringView from, UnicodeStringView to)
 
 int DeleteFile(UnicodeStringView path)
 {
-    fs::path p = Resolved(path);
-    if (p.empty())
-        return ENOENT;
-    return ::unlink(p.c_str()) == 0 ? 0 : Errno();
+    // The name as given first: a file that is there costs its unlink alone.
+    return OnExisting(path, [](const fs::path& p, Attempt& at) {
+        if (at.earlier)
+            return at.earlier;
+        if (::unlink(p.c_str()) == 0)
+            return 0;
+        const int err = Errno();
+        return !at.last && NotFound(err) ? TryResolved(at, err) : err;
+    });
 }
 
 int CreateDir(UnicodeStringView path)
 {
+    // Mostly called for a folder that is there already: one stat then. A
+    // missing name is looked for in every spelling before one is made.
+    bool settled = false;
+    struct stat st;
+    const fs::path fast = ResolvePathForOpen(path, settled);
+    if (!fast.empty() && ::stat(fast.c_str(), &st) == 0)
+        return EEXIST;
     fs::path p = Resolved(path);
     if (p.empty())
         return ENOENT;

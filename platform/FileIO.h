@@ -22,6 +22,7 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -59,16 +60,44 @@ int ReadWholeFile(UnicodeStringView path, std::string& bytes); // kDefaultReadBo
 int WriteWholeFile(UnicodeStringView path, std::string_view bytes);
 // Appends bytes in one write (O_APPEND); creates the file when missing.
 int AppendToFile(UnicodeStringView path, std::string_view bytes);
+// AppendToFile of one record of `recordBytes`: when the file's end cuts its
+// last record short (a torn append), zeros that complete it lead the same
+// write, and `tornAt` receives the size the file had; else it is -1.
+int AppendRecord(UnicodeStringView path, std::string_view record, std::size_t recordBytes, std::int64_t& tornAt);
 // Reads up to `size` bytes at `offset`; fewer when the file is shorter (none beyond its end).
 int ReadAt(UnicodeStringView path, std::int64_t offset, std::size_t size, std::string& bytes);
 // Writes bytes at `offset` in one pwrite, in place; the file must exist unless `create`.
 int WriteAt(UnicodeStringView path, std::int64_t offset, std::string_view bytes, bool create = false);
+// An existing regular file opened once for a change in place (see UpdateInPlace).
+class InPlaceFile {
+public:
+    // The file's size when it was opened.
+    std::int64_t Size() const { return m_size; }
+    // As plat::ReadAt and plat::WriteAt, on the open file; a write counts for InjectWriteFault.
+    int ReadAt(std::int64_t offset, std::size_t size, std::string& bytes);
+    int WriteAt(std::int64_t offset, std::string_view bytes);
+
+private:
+    friend int UpdateInPlace(UnicodeStringView, bool, const std::function<int(InPlaceFile&)>&);
+    InPlaceFile(int fd, std::int64_t size) : m_fd(fd), m_size(size) {}
+    int m_fd;
+    std::int64_t m_size;
+};
+// Opens an existing regular file for writing (and reading when `reading`),
+// runs `work` on it and closes it: a read and a write of one record cost one
+// open. The result is `work`'s (0 or an errno), else why the file could not
+// be opened (the results above); nothing is created.
+int UpdateInPlace(UnicodeStringView path, bool reading, const std::function<int(InPlaceFile&)>& work);
 // Creates `path` holding `bytes` only if it does not exist yet: the content
 // exists the moment the name does (temporary file + link; O_EXCL fallback).
 // EEXIST when the name is taken. `durable` syncs the file and its folder
 // first; a lock file needs no sync: after a crash it is free whether it
 // survived empty, whole or not at all.
 int CreateExclusive(UnicodeStringView path, std::string_view bytes, bool durable = true);
+// Whether an exclusive create in the folder of `path` has had to fall back to
+// O_CREAT|O_EXCL (a share without hard links), so that a name made there by
+// any PC may stand empty for a moment before its content is written.
+bool ExclusiveCreateFallsBackIn(UnicodeStringView path);
 // Moves `from` to `to` only if `to` does not exist (link + unlink); EEXIST otherwise.
 int RenameNoReplace(UnicodeStringView from, UnicodeStringView to);
 int RenameFile(UnicodeStringView from, UnicodeStringView to); // replaces `to`
@@ -134,8 +163,13 @@ UnicodeString TempNameBeside(UnicodeStringView path);
 
 // Fault injection for tests: the Nth write-like operation from now (1-based)
 // fails with `err` (EIO by default); 0 switches it off. Counts WriteWholeFile,
-// AppendToFile, WriteAt, CreateExclusive, RenameFile, RenameNoReplace.
+// AppendToFile, WriteAt, InPlaceFile::WriteAt, CreateExclusive (not one that
+// finds its name taken before it writes), RenameFile, RenameNoReplace.
 void InjectWriteFault(int nth, int err = 5);
+// For tests: every exclusive create is refused its link() as on a share
+// without hard links (and falls back). ClearFaults switches it off and
+// forgets the folders found so.
+void SimulateNoHardLinks(bool on);
 void ClearFaults();
 
 } // namespace plat

@@ -55,10 +55,13 @@ bool IsDirectory(const std::string& path)
 }
 
 // The on-disk spelling of `name` inside `folder`, matched without regard to
-// ASCII case; empty when there is none.
-std::string FindEntry(const std::string& folder, std::string_view name)
+// ASCII case; empty when there is none. `listed` tells whether the folder
+// could be looked through at all.
+std::string FindEntry(const std::string& folder, std::string_view name, bool* listed = nullptr)
 {
     DIR* dir = ::opendir(folder.c_str());
+    if (listed)
+        *listed = dir != nullptr;
     if (!dir)
         return {};
     std::string found;
@@ -451,6 +454,25 @@ fs::path ResolvePath(UnicodeStringView systemPath)
 fs::path ResolvePathForOpen(UnicodeStringView systemPath, bool& settled)
 {
     return Resolve(systemPath, true, true, &settled);
+}
+
+fs::path ResolvePathForCreate(UnicodeStringView systemPath, bool& seen)
+{
+    seen = false;
+    bool settled = false;
+    const fs::path fast = Resolve(systemPath, true, true, &settled);
+    if (fast.empty() || settled)
+        return fast;
+    const std::string leaf = fast.filename().string();
+    if (leaf.empty() || leaf == "." || leaf == ".." || !HasAsciiLetter(leaf) || IsOwnTempName(leaf))
+        return Resolve(systemPath, false, false, nullptr);
+    bool listed = false;
+    const std::string folder = fast.parent_path().string();
+    const std::string onDisk = FindEntry(folder, leaf, &listed);
+    if (!listed)
+        return Resolve(systemPath, false, false, nullptr);
+    seen = !onDisk.empty();
+    return seen ? fast.parent_path() / onDisk : fast;
 }
 
 UnicodeString GetCurrentDir()

@@ -15,4 +15,10 @@ namespace plat {
 // so the first try is the last.
 std::filesystem::path ResolvePathForOpen(UnicodeStringView systemPath, bool& settled);
 
+// The target of an exclusive create: its name may be taken in any spelling,
+// so the folder (remembered ones trusted) is looked through once for it; the
+// name as given when none is there. `seen`: the look found the name taken. A
+// folder that cannot be looked through is resolved in full (ResolvePath).
+std::filesystem::path ResolvePathForCreate(UnicodeStringView systemPath, bool& seen);
+
 } // namespace plat

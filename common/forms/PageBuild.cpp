@@ -71,6 +71,53 @@ vcl::TCheckBox* MakeBox(vcl::TWinControl* parent, UnicodeStringView name, Unicod
     return box;
 }
 
+void ShowText(vcl::TEdit* edit, UnicodeStringView text)
+{
+    if (edit->Text() != text)
+        edit->SetText(text);
+}
+
+void ShowCaption(vcl::TLabel* label, UnicodeStringView caption)
+{
+    if (label->Caption() != caption)
+        label->SetCaption(caption);
+}
+
+void ShowVisible(vcl::TControl* control, bool visible)
+{
+    if (control->Visible() != visible)
+        control->SetVisible(visible);
+}
+
+void ShowEnabled(vcl::TControl* control, bool enabled)
+{
+    if (control->Enabled() != enabled)
+        control->SetEnabled(enabled);
+}
+
+namespace {
+
+vcl::TMenuItem* Captioned(vcl::TMenuItem* item, UnicodeStringView caption, unsigned short key)
+{
+    item->SetCaption(caption);
+    if (key != 0)
+        item->SetShortCut(vcl::ShortCut(key, {}));
+    return item;
+}
+
+} // namespace
+
+vcl::TMenuItem* MakeMenuItem(vcl::TMenuItem* parent, UnicodeStringView name, UnicodeStringView caption,
+                             unsigned short key)
+{
+    return Captioned(new vcl::TMenuItem(parent, name), caption, key);
+}
+
+vcl::TMenuItem* MakeMenuItem(vcl::TMenu* menu, UnicodeStringView name, UnicodeStringView caption, unsigned short key)
+{
+    return Captioned(new vcl::TMenuItem(menu, name), caption, key);
+}
+
 vcl::TComboBox* MakeList(vcl::TWinControl* parent, UnicodeStringView name, const std::vector<UnicodeString>& items,
                          int left, int top, int width, vcl::TComboBoxStyle style)
 {

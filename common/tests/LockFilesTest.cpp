@@ -321,10 +321,25 @@ TEST_F(LockFilesTest, AWriteProtectedDriveAnswersOneAndTouchesNothing)
     EXPECT_EQ(sx::LockSharedFile(u"..", 3, 1), -1) << "an unsafe name is still refused";
 }
 
-TEST_F(LockFilesTest, AnEmptyLockJustCreatedCountsAsHeldUntilItSettles)
+TEST_F(LockFilesTest, AHeldLockRewrittenEmptyIsFreeAtOnce)
 {
-    // Where the share has no hard links, another PC's take stands empty for a
-    // moment between its exclusive create and its write.
+    Holder other(u"school", 2);
+    ASSERT_EQ(other.TakeResult(), 1);
+    tree.Write(sx::LockFilePath(u"school"), "");
+    sx::Locking().wait = 0;
+    EXPECT_EQ(sx::LockSharedFile(u"school", 1, 1), 1);
+    EXPECT_EQ(tree.pauses, 0);
+    EXPECT_EQ(LockBytes(u"school"), "1\r\n");
+    EXPECT_EQ(LockFolder(), std::vector<fs::path>{"school_H.txt"});
+    EXPECT_EQ(other.Release(), 0);
+    EXPECT_EQ(LockBytes(u"school"), "1\r\n") << "the other's release leaves our lock";
+}
+
+TEST_F(LockFilesTest, OnAShareWithoutHardLinksAnEmptyLockJustCreatedCountsAsHeldUntilItSettles)
+{
+    // There another PC's take stands empty for a moment between its
+    // exclusive create and its write.
+    plat::SimulateNoHardLinks(true);
     tree.Write(sx::LockFilePath(u"school"), "");
     sx::Locking().wait = 0;
     EXPECT_EQ(sx::LockSharedFile(u"school", 1, 1), -1);

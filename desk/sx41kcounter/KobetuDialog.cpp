@@ -11,6 +11,7 @@
 #include "vcl/ExtCtrls.h"
 #include "vcl/StdCtrls.h"
 
+using sx::forms::MakeEdit;
 using sx::forms::MakeLabel;
 using sx::forms::MakeList;
 
@@ -28,30 +29,34 @@ int RowTop(int row)
     return kFirstRow + row * kRowStep;
 }
 
-vcl::TEdit* MakeEdit(vcl::TWinControl* parent, UnicodeStringView name, int left, int top, int width)
-{
-    auto* edit = new vcl::TEdit(parent, name);
-    edit->SetBounds(left, top, width, 24);
-    return edit;
-}
-
 vcl::TButton* MakeButton(vcl::TWinControl* parent, UnicodeStringView name, UnicodeStringView caption, int left, int top,
                          int width = 56)
 {
-    auto* button = new vcl::TButton(parent, name);
-    button->SetCaption(caption);
-    button->SetBounds(left, top, width, 26);
-    return button;
+    return sx::forms::MakeButton(parent, name, caption, left, top, width, 26);
 }
 
-void FillItems(vcl::TComboBox* list, const std::vector<UnicodeString>& entries)
+struct RateRow {
+    vcl::TEdit* rate;
+    vcl::TUpDown* arrows;
+    vcl::TComboBox* method;
+};
+
+// A percentage (0 to 100, with arrows) and, beside it, its calculation method.
+RateRow MakeRateRow(vcl::TForm* form, int top, UnicodeStringView prefix, UnicodeStringView caption,
+                    UnicodeStringView rateName, UnicodeStringView arrowsName, UnicodeStringView methodName,
+                    UnicodeStringView methodCaption, const std::vector<UnicodeString>& methods)
 {
-    // Re-reading replaces the entries; the list's current text stays.
-    const UnicodeString text = list->Text();
-    list->Items().Clear();
-    for (const UnicodeString& entry : entries)
-        list->Items().Add(entry);
-    list->SetText(text);
+    MakeLabel(form, u"L" + UnicodeString(prefix), caption, kCaptionLeft, top + 4);
+    RateRow row;
+    row.rate = MakeEdit(form, rateName, kFieldLeft, top, 50);
+    row.arrows = new vcl::TUpDown(form, arrowsName);
+    row.arrows->SetBounds(kFieldLeft + 50, top, 17, 24);
+    row.arrows->SetMin(0);
+    row.arrows->SetMax(100);
+    row.arrows->SetAssociate(row.rate);
+    MakeLabel(form, u"L" + UnicodeString(methodName.substr(2)), methodCaption, kFieldLeft + 90, top + 4);
+    row.method = MakeList(form, methodName, methods, kFieldLeft + 190, top, 160, vcl::csDropDown);
+    return row;
 }
 
 void SelectAt(vcl::TComboBox* list, int position)
@@ -71,6 +76,15 @@ void EnterMovesTo(vcl::TForm* form, vcl::TWinControl* from, vcl::TWinControl* to
 }
 
 } // namespace
+
+void FillItems(vcl::TComboBox* list, const std::vector<UnicodeString>& entries)
+{
+    const UnicodeString text = list->Text();
+    list->Items().Clear();
+    for (const UnicodeString& entry : entries)
+        list->Items().Add(entry);
+    list->SetText(text);
+}
 
 TKobetuDialog::TKobetuDialog(vcl::TComponent* owner, Host host, const sx::ScreenLimits& screen)
     : vcl::TForm(owner, u"KobetuDialog"), m_host(std::move(host))
@@ -104,27 +118,16 @@ void TKobetuDialog::Build()
     CBmise = MakeList(this, u"CBmise", {}, kFieldLeft, RowTop(0), listWidth, vcl::csDropDown);
     Bmise = MakeButton(this, u"Bmise", u"設定", buttonLeft, RowTop(0) - 1);
 
-    MakeLabel(this, u"Lwari", u"割引率：", kCaptionLeft, RowTop(1) + 4);
-    Ewari = MakeEdit(this, u"Ewari", kFieldLeft, RowTop(1), 50);
-    UDwari = new vcl::TUpDown(this, u"UDwari");
-    UDwari->SetBounds(kFieldLeft + 50, RowTop(1), 17, 24);
-    UDwari->SetMin(0);
-    UDwari->SetMax(100);
-    UDwari->SetAssociate(Ewari);
-    MakeLabel(this, u"Lwsiki", u"割引計算式：", kFieldLeft + 90, RowTop(1) + 4);
-    CBwsiki = MakeList(this, u"CBwsiki", {u"0:税と一括計算", u"1:切り捨て", u"2:四捨五入"}, kFieldLeft + 190, RowTop(1),
-                       160, vcl::csDropDown);
-
-    MakeLabel(this, u"Lszei", u"消費税：", kCaptionLeft, RowTop(2) + 4);
-    Eszei = MakeEdit(this, u"Eszei", kFieldLeft, RowTop(2), 50);
-    UDzei = new vcl::TUpDown(this, u"UDzei");
-    UDzei->SetBounds(kFieldLeft + 50, RowTop(2), 17, 24);
-    UDzei->SetMin(0);
-    UDzei->SetMax(100);
-    UDzei->SetAssociate(Eszei);
-    MakeLabel(this, u"Lzsiki", u"税計算式：", kFieldLeft + 90, RowTop(2) + 4);
-    CBzsiki =
-        MakeList(this, u"CBzsiki", {u"0:切り捨て", u"1:四捨五入"}, kFieldLeft + 190, RowTop(2), 160, vcl::csDropDown);
+    const RateRow discount = MakeRateRow(this, RowTop(1), u"wari", u"割引率：", u"Ewari", u"UDwari", u"CBwsiki",
+                                         u"割引計算式：", {u"0:税と一括計算", u"1:切り捨て", u"2:四捨五入"});
+    Ewari = discount.rate;
+    UDwari = discount.arrows;
+    CBwsiki = discount.method;
+    const RateRow tax = MakeRateRow(this, RowTop(2), u"szei", u"消費税：", u"Eszei", u"UDzei", u"CBzsiki",
+                                    u"税計算式：", {u"0:切り捨て", u"1:四捨五入"});
+    Eszei = tax.rate;
+    UDzei = tax.arrows;
+    CBzsiki = tax.method;
 
     MakeLabel(this, u"Lukey", u"受入年月日：", kCaptionLeft, RowTop(3) + 4);
     Eukey = MakeEdit(this, u"Eukey", kFieldLeft, RowTop(3), 120);

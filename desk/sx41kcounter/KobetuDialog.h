@@ -27,6 +27,9 @@ struct ScreenLimits;
 
 inline constexpr const char16_t* kKobetuPlacementFile = u"sxz_counter_3";
 
+// A re-read master list replaces the entries; the list's current text stays.
+void FillItems(vcl::TComboBox* list, const std::vector<UnicodeString>& entries);
+
 class TKobetuDialog : public vcl::TForm {
 public:
     // What the dialog shares with the registration panel.

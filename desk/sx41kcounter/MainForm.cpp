@@ -10,7 +10,9 @@
 #include "common/SystemSettings.h"
 #include "common/TodayDates.h"
 #include "common/UiHooks.h"
+#include "common/forms/PageBuild.h"
 #include "common/forms/UiBridge.h"
+#include "desk/CollectionDefaults.h"
 #include "desk/CounterStartUp.h"
 #include "desk/DeskNewUser.h"
 #include "desk/LendingRecount.h"
@@ -36,20 +38,23 @@ std::vector<Extension>& Extensions()
     return list;
 }
 
+using sx::forms::MakeButton;
+using sx::forms::MakeMenuItem;
+using sx::forms::ShowCaption;
+using sx::forms::ShowEnabled;
+using sx::forms::ShowVisible;
+
 template <class T>
 T* Make(vcl::TWinControl* parent, const char16_t* name, int left, int top, int width, int height)
 {
-    auto* control = new T(parent, name);
-    control->SetBounds(left, top, width, height);
-    return control;
+    return sx::forms::MakeControl<T>(parent, name, left, top, width, height);
 }
 
+// The window's labels are fixed boxes in the font size of their place.
 vcl::TLabel* MakeLabel(vcl::TWinControl* parent, const char16_t* name, UnicodeStringView caption, int left, int top,
                        int width, int height, int fontHeight = -14)
 {
-    auto* label = Make<vcl::TLabel>(parent, name, left, top, width, height);
-    label->SetAutoSize(false);
-    label->SetCaption(caption);
+    vcl::TLabel* label = sx::forms::MakeLabel(parent, name, caption, left, top, width, height);
     label->Font().SetHeight(fontHeight);
     return label;
 }
@@ -61,14 +66,6 @@ vcl::TLabel* MakeHidden(vcl::TWinControl* parent, const char16_t* name)
     return label;
 }
 
-vcl::TButton* MakeButton(vcl::TWinControl* parent, const char16_t* name, UnicodeStringView caption, int left, int top,
-                         int width, int height)
-{
-    auto* button = Make<vcl::TButton>(parent, name, left, top, width, height);
-    button->SetCaption(caption);
-    return button;
-}
-
 vcl::TEdit* MakeScanField(vcl::TWinControl* parent, const char16_t* name, int left, int top)
 {
     auto* edit = Make<vcl::TEdit>(parent, name, left, top, 200, 30);
@@ -78,28 +75,9 @@ vcl::TEdit* MakeScanField(vcl::TWinControl* parent, const char16_t* name, int le
 
 vcl::TPanel* MakeFloatingPanel(vcl::TWinControl* parent, const char16_t* name, int left, int top, int width, int height)
 {
-    auto* panel = Make<vcl::TPanel>(parent, name, left, top, width, height);
+    vcl::TPanel* panel = sx::forms::MakePanel(parent, name, left, top, width, height);
     panel->SetVisible(false);
     return panel;
-}
-
-vcl::TMenuItem* MakeItem(vcl::TMenuItem* parent, const char16_t* name, UnicodeStringView caption,
-                         unsigned short key = 0)
-{
-    auto* item = new vcl::TMenuItem(parent, name);
-    item->SetCaption(caption);
-    if (key != 0)
-        item->SetShortCut(vcl::ShortCut(key, {}));
-    return item;
-}
-
-vcl::TMenuItem* MakeTop(vcl::TMainMenu* menu, const char16_t* name, UnicodeStringView caption, unsigned short key = 0)
-{
-    auto* item = new vcl::TMenuItem(menu, name);
-    item->SetCaption(caption);
-    if (key != 0)
-        item->SetShortCut(vcl::ShortCut(key, {}));
-    return item;
 }
 
 void ShowLines(vcl::TCheckListBox* list, const std::vector<sx::desk::ProcessedLine>& lines)
@@ -126,31 +104,6 @@ void TakeTicks(const vcl::TCheckListBox* list, std::vector<sx::desk::ProcessedLi
 {
     for (std::size_t i = 0; i < lines.size() && static_cast<int>(i) < list->Count(); ++i)
         lines[i].ticked = list->Checked(static_cast<int>(i));
-}
-
-void SetText(vcl::TEdit* edit, const UnicodeString& text)
-{
-    if (edit->Text() != text)
-        edit->SetText(text);
-}
-
-// The window is shown again after every scan: touch only what changed.
-void ShowCaption(vcl::TLabel* label, const UnicodeString& text)
-{
-    if (label->Caption() != text)
-        label->SetCaption(text);
-}
-
-void ShowVisible(vcl::TControl* control, bool visible)
-{
-    if (control->Visible() != visible)
-        control->SetVisible(visible);
-}
-
-void ShowEnabled(vcl::TControl* control, bool enabled)
-{
-    if (control->Enabled() != enabled)
-        control->SetEnabled(enabled);
 }
 
 } // namespace
@@ -181,6 +134,8 @@ TMainForm::TMainForm(vcl::TComponent* owner) : vcl::TForm(owner, u"MainForm")
     m_placement =
         std::make_unique<sx::WindowPlacement>(u"sxz_counter_1", sx::WindowRect{Left(), Top(), Width(), Height()},
                                               m_screen, sx::PlacementVariant::MainWindow(), sx::DeskPlacementFiles());
+    // The registration panel's shop list is read at its fixed place in the start-up.
+    startUpSteps.readShopList = [] { return sx::desk::ReadShopList(); };
     startUpSteps.loadAffiliations = [] { return sx::desk::LoadDeskAffiliations(); };
     startUpSteps.loadNameVariants = [] { return sx::desk::LoadNameVariants(); };
     for (const Extension& extension : Extensions())
@@ -198,55 +153,55 @@ TMainForm::~TMainForm()
 void TMainForm::BuildMenu()
 {
     MainMenu1 = new vcl::TMainMenu(this, u"MainMenu1");
-    N1 = MakeTop(MainMenu1, u"N1", u"メニュー");
-    N13 = MakeItem(N1, u"N13", u"カウンターの環境設定");
+    N1 = MakeMenuItem(MainMenu1, u"N1", u"メニュー");
+    N13 = MakeMenuItem(N1, u"N13", u"カウンターの環境設定");
     N13->SetHint(u"貸出条件など、貸出に関する環境設定を行います。");
-    N15 = MakeItem(N1, u"N15", u"個別館書誌");
-    N8 = MakeItem(N1, u"N8", u"バーコードの桁数");
-    MakeItem(N1, u"Nsep1", u"-");
-    N35 = MakeItem(N1, u"N35", u"生徒の組表示");
-    N36 = MakeItem(N35, u"N36", u"そのまま表示（組番号＋クラス名）");
-    N37 = MakeItem(N35, u"N37", u"クラス名のみを表示");
-    N38 = MakeItem(N35, u"N38", u"組番号のみを表示");
-    N39 = MakeItem(N35, u"N39", u"-");
-    N40 = MakeItem(N35, u"N40", u"設定を保存");
-    MakeItem(N1, u"Nsep2", u"-");
-    N23 = MakeItem(N1, u"N23", u"貸出返却処理の履歴");
-    N22 = MakeItem(N1, u"N22", u"貸出予約状況の検査");
+    N15 = MakeMenuItem(N1, u"N15", u"個別館書誌");
+    N8 = MakeMenuItem(N1, u"N8", u"バーコードの桁数");
+    MakeMenuItem(N1, u"Nsep1", u"-");
+    N35 = MakeMenuItem(N1, u"N35", u"生徒の組表示");
+    N36 = MakeMenuItem(N35, u"N36", u"そのまま表示（組番号＋クラス名）");
+    N37 = MakeMenuItem(N35, u"N37", u"クラス名のみを表示");
+    N38 = MakeMenuItem(N35, u"N38", u"組番号のみを表示");
+    N39 = MakeMenuItem(N35, u"N39", u"-");
+    N40 = MakeMenuItem(N35, u"N40", u"設定を保存");
+    MakeMenuItem(N1, u"Nsep2", u"-");
+    N23 = MakeMenuItem(N1, u"N23", u"貸出返却処理の履歴");
+    N22 = MakeMenuItem(N1, u"N22", u"貸出予約状況の検査");
     N22->SetHint(u"貸出データをチェックして、現在の貸出数、予約数を正しい値に調整します。");
-    MakeItem(N1, u"Nsep3", u"-");
-    N33 = MakeItem(N1, u"N33", u"･書誌検索");
-    N17 = MakeItem(N1, u"N17", u"・簡単貸出状況");
-    N18 = MakeItem(N1, u"N18", u"・簡単利用者管理");
-    N20 = MakeItem(N1, u"N20", u"・バーコード印刷");
-    MakeItem(N1, u"Nsep4", u"-");
-    N3 = MakeItem(N1, u"N3", u"このメニューを終了する");
+    MakeMenuItem(N1, u"Nsep3", u"-");
+    N33 = MakeMenuItem(N1, u"N33", u"･書誌検索");
+    N17 = MakeMenuItem(N1, u"N17", u"・簡単貸出状況");
+    N18 = MakeMenuItem(N1, u"N18", u"・簡単利用者管理");
+    N20 = MakeMenuItem(N1, u"N20", u"・バーコード印刷");
+    MakeMenuItem(N1, u"Nsep4", u"-");
+    N3 = MakeMenuItem(N1, u"N3", u"このメニューを終了する");
 
-    N10 = MakeTop(MainMenu1, u"N10", u"貸出&･f1", vcl::VK_F1);
-    N11 = MakeTop(MainMenu1, u"N11", u"返却&･f2", vcl::VK_F2);
-    N12 = MakeTop(MainMenu1, u"N12", u"予約&･f3", vcl::VK_F3);
+    N10 = MakeMenuItem(MainMenu1, u"N10", u"貸出&･f1", vcl::VK_F1);
+    N11 = MakeMenuItem(MainMenu1, u"N11", u"返却&･f2", vcl::VK_F2);
+    N12 = MakeMenuItem(MainMenu1, u"N12", u"予約&･f3", vcl::VK_F3);
     N12->SetVisible(false);
-    f41 = MakeTop(MainMenu1, u"f41", u"予約確認&・f4", vcl::VK_F4);
+    f41 = MakeMenuItem(MainMenu1, u"f41", u"予約確認&・f4", vcl::VK_F4);
     f41->SetVisible(false);
-    N14 = MakeTop(MainMenu1, u"N14", u"処理確定&･f5", vcl::VK_F5);
+    N14 = MakeMenuItem(MainMenu1, u"N14", u"処理確定&･f5", vcl::VK_F5);
     N14->SetVisible(false);
-    N31 = MakeTop(MainMenu1, u"N31", u"利用者検索&･f6", vcl::VK_F6);
+    N31 = MakeMenuItem(MainMenu1, u"N31", u"利用者検索&･f6", vcl::VK_F6);
 
-    N2 = MakeTop(MainMenu1, u"N2", u"ヘルプ");
-    N5 = MakeItem(N2, u"N5", u"このメニューのマニュアルを参照");
-    N21 = MakeItem(N2, u"N21", u"このメニューの最新版をダウンロード");
-    N24 = MakeItem(N2, u"N24", u"このメニューの印刷マクロをダウンロード");
-    N25 = MakeItem(N2, u"N25", u"起動時のウィンドウ表示");
-    N26 = MakeItem(N25, u"N26", u"オリジナルに戻す");
+    N2 = MakeMenuItem(MainMenu1, u"N2", u"ヘルプ");
+    N5 = MakeMenuItem(N2, u"N5", u"このメニューのマニュアルを参照");
+    N21 = MakeMenuItem(N2, u"N21", u"このメニューの最新版をダウンロード");
+    N24 = MakeMenuItem(N2, u"N24", u"このメニューの印刷マクロをダウンロード");
+    N25 = MakeMenuItem(N2, u"N25", u"起動時のウィンドウ表示");
+    N26 = MakeMenuItem(N25, u"N26", u"オリジナルに戻す");
     N26->SetHint(u"ウィンドウサイズを規定値に戻します。");
-    N27 = MakeItem(N25, u"N27", u"終了時の状態を保存");
-    MakeItem(N2, u"Nsep5", u"-");
-    detanobakkuappu1 = MakeItem(N2, u"detanobakkuappu1", u"Shelvixデータのバックアップ");
+    N27 = MakeMenuItem(N25, u"N27", u"終了時の状態を保存");
+    MakeMenuItem(N2, u"Nsep5", u"-");
+    detanobakkuappu1 = MakeMenuItem(N2, u"detanobakkuappu1", u"Shelvixデータのバックアップ");
     detanobakkuappu1->SetHint(u"保存場所を指定して、Shelvixデータのイメージバックアップを行います。");
-    MakeItem(N2, u"Nsep6", u"-");
-    N7 = MakeItem(N2, u"N7", u"バージョン情報");
+    MakeMenuItem(N2, u"Nsep6", u"-");
+    N7 = MakeMenuItem(N2, u"N7", u"バージョン情報");
 
-    N16 = MakeTop(MainMenu1, u"N16", u"処理終了&･f8", vcl::VK_F8);
+    N16 = MakeMenuItem(MainMenu1, u"N16", u"処理終了&･f8", vcl::VK_F8);
 }
 
 void TMainForm::BuildHeader()
@@ -578,9 +533,9 @@ void TMainForm::TakeFields()
 void TMainForm::ShowFlow()
 {
     sx::desk::CounterView& v = m_desk.view;
-    SetText(Ekasiuserbar, v.userField);
-    SetText(Ekasisiryoubar, v.lendingBookField);
-    SetText(Ehensiryoubar, v.returnBookField);
+    sx::forms::ShowText(Ekasiuserbar, v.userField);
+    sx::forms::ShowText(Ekasisiryoubar, v.lendingBookField);
+    sx::forms::ShowText(Ehensiryoubar, v.returnBookField);
     ShowCaption(Lkasiuserinfo, v.lendingUserInfo);
     ShowCaption(Lkasisiryouinfo, v.bookInfo);
     ShowCaption(Lhenuserinfo, v.returnInfo);

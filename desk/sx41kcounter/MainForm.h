@@ -42,12 +42,14 @@
 //         firstActivationHandlers at the first activation, after the window's own steps
 //         LendingRulesReread()   call after the lending settings program re-read the rules
 //         startUpSteps           the start-up's list loaders (shop list, affiliations,
-//                                name variants); the last two are preset
+//                                name variants); all three are preset, the shop list
+//                                into ShopEntries()/ShopTerms() for the registration panel
 #include <functional>
 #include <memory>
 #include <vector>
 #include "common/MenuLogin.h"
 #include "common/WindowPlacement.h"
+#include "desk/CollectionDefaults.h"
 #include "desk/CounterDesk.h"
 #include "desk/CounterStartUp.h"
 #include "platform/UnicodeString.h"
@@ -256,6 +258,10 @@ public:
     bool FirstActivationDone() const { return m_firstActivationDone; }
     // The value at offset 8 of the catalogue base record as read at start; 999 unread or created.
     int CatalogueBaseValue() const { return m_catalogueBase; }
+    // The shop list as the start-up read it ("0:書店未設定" first); the terms run beside the entries.
+    // The shop list read at start, shared with the registration panel.
+    const std::vector<UnicodeString>& ShopEntries() const { return sx::desk::DeskShopList().entries; }
+    const std::vector<sx::desk::ShopTerms>& ShopTerms() const { return sx::desk::DeskShopList().terms; }
 
     // Shows the flow's state in the controls.
     void ShowFlow();

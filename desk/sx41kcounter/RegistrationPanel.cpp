@@ -15,19 +15,13 @@
 #include "vcl/Menus.h"
 #include "vcl/StdCtrls.h"
 
+using sx::forms::MakeEdit;
 using sx::forms::MakeLabel;
 using sx::forms::MakeLink;
 
 namespace {
 
 constexpr const char16_t* kPanelName = u"RegistrationPanel";
-
-vcl::TEdit* MakeEdit(vcl::TWinControl* parent, UnicodeStringView name, int left, int top, int width)
-{
-    auto* edit = new vcl::TEdit(parent, name);
-    edit->SetBounds(left, top, width, 24);
-    return edit;
-}
 
 // The hourglass while the look-ups wait on the network.
 class HourGlass {
@@ -64,7 +58,10 @@ TRegistrationPanel::TRegistrationPanel(TMainForm& form) : vcl::TComponent(&form,
             control->SetEnabled(isbn);
         // The base record as the desk read it at start: a missing one is created with this file number.
         sx::desk::RememberedCatalogueBase().highestFileNumber = m_form.CatalogueBaseValue();
-        ReadShops();
+        // Read by the start-up already, unless the window was started without that step.
+        if (!sx::desk::DeskShopList().read)
+            sx::desk::ReadShopList();
+        ShowShops();
         MakeDialog();
     });
     if (!form.N15->OnClick)
@@ -97,12 +94,8 @@ void TRegistrationPanel::Build()
     CBmise = sx::forms::MakeList(p, u"CBmise", {}, 120, 276, 220, vcl::csDropDown);
     MakeLabel(p, u"Lukeycap", u"受入年月日：", 356, 280);
     Eukey = MakeEdit(p, u"Eukey", 452, 276, 100);
-    Btoday = new vcl::TButton(p, u"Btoday");
-    Btoday->SetCaption(u"今日");
-    Btoday->SetBounds(558, 275, 48, 26);
-    Bsyosican = new vcl::TButton(p, u"Bsyosican");
-    Bsyosican->SetCaption(u"登録中止");
-    Bsyosican->SetBounds(486, 318, 120, 30);
+    Btoday = sx::forms::MakeButton(p, u"Btoday", u"今日", 558, 275, 48, 26);
+    Bsyosican = sx::forms::MakeButton(p, u"Bsyosican", u"登録中止", 486, 318, 120, 30);
 
     LsintyakuOK = MakeLabel(&m_form, u"LsintyakuOK", u"新着追加=NO", 16, 532, 170);
 
@@ -115,14 +108,9 @@ void TRegistrationPanel::Build()
     Lkobetukan->OnClick = [this](vcl::TObject* s) { LkobetukanClick(s); };
 }
 
-void TRegistrationPanel::ReadShops()
+void TRegistrationPanel::ShowShops()
 {
-    sx::desk::ReadShopList(m_shops, m_terms);
-    const UnicodeString text = CBmise->Text();
-    CBmise->Items().Clear();
-    for (const UnicodeString& shop : m_shops)
-        CBmise->Items().Add(shop);
-    CBmise->SetText(text);
+    FillItems(CBmise, sx::desk::DeskShopList().entries);
 }
 
 void TRegistrationPanel::MakeDialog()
@@ -130,9 +118,12 @@ void TRegistrationPanel::MakeDialog()
     if (m_dialog)
         return;
     TKobetuDialog::Host host;
-    host.shopEntries = [this]() -> const std::vector<UnicodeString>& { return m_shops; };
-    host.shopTerms = [this]() -> const std::vector<sx::desk::ShopTerms>& { return m_terms; };
-    host.rereadShops = [this] { ReadShops(); };
+    host.shopEntries = []() -> const std::vector<UnicodeString>& { return sx::desk::DeskShopList().entries; };
+    host.shopTerms = []() -> const std::vector<sx::desk::ShopTerms>& { return sx::desk::DeskShopList().terms; };
+    host.rereadShops = [this] {
+        sx::desk::ReadShopList();
+        ShowShops();
+    };
     host.copyToPanel = [this](UnicodeStringView shop, UnicodeStringView date) {
         CBmise->SetText(shop);
         Eukey->SetText(date);

@@ -56,15 +56,13 @@ public:
 private:
     void Build();
     void MakeDialog();
-    void ReadShops();
+    void ShowShops();
     void Hide();
     void GiveUp(bool restartTimer);
     void FinishRegistration(int n, UnicodeStringView place, UnicodeStringView searchCode, bool lookupIncomplete);
 
     TMainForm& m_form;
     TKobetuDialog* m_dialog = nullptr;
-    std::vector<UnicodeString> m_shops;
-    std::vector<sx::desk::ShopTerms> m_terms;
     int m_page = 1;
 };
 

@@ -9,6 +9,7 @@
 #include "common/SystemSettings.h"
 #include "common/TodayDates.h"
 #include "common/UiHooks.h"
+#include "common/forms/PageBuild.h"
 #include "desk/ClassDisplayMode.h"
 #include "desk/DeskProgramCalls.h"
 #include "desk/LendingRecount.h"
@@ -17,58 +18,40 @@
 #include "vcl/Vcl.h"
 
 using sx::desk::ForcedTailBoxes;
+using sx::forms::MakeBox;
+using sx::forms::MakeButton;
+using sx::forms::MakeControl;
+using sx::forms::MakeLabel;
+using sx::forms::MakeLink;
 
 namespace {
 
 constexpr const char16_t* kSidePanelsName = u"SidePanels";
 
-template <class T>
-T* Make(vcl::TWinControl* parent, const char16_t* name, int left, int top, int width, int height)
+// A panel inside a panel: no bevel, no caption.
+vcl::TPanel* InnerPanel(vcl::TWinControl* parent, const char16_t* name, int left, int top, int width, int height)
 {
-    auto* control = new T(parent, name);
-    control->SetBounds(left, top, width, height);
-    return control;
+    vcl::TPanel* panel = sx::forms::MakePanel(parent, name, left, top, width, height);
+    panel->SetBevelOuter(vcl::bvNone);
+    return panel;
 }
 
-vcl::TLabel* Text(vcl::TWinControl* parent, const char16_t* name, UnicodeStringView caption, int left, int top)
+// A column of captions with their value labels beside them, 17 apart.
+template <std::size_t N>
+void LabelColumn(vcl::TWinControl* parent, const std::array<const char16_t*, N>& captions,
+                 const std::array<const char16_t*, N>& names, int left, int valueLeft, int top, vcl::TLabel** values)
 {
-    auto* label = new vcl::TLabel(parent, name);
-    label->SetCaption(caption);
-    label->SetLeft(left);
-    label->SetTop(top);
-    return label;
-}
-
-// A label that acts as a link: blue, underlined, the hand cursor.
-vcl::TLabel* Link(vcl::TWinControl* parent, const char16_t* name, UnicodeStringView caption, int left, int top)
-{
-    vcl::TLabel* label = Text(parent, name, caption, left, top);
-    label->Font().SetColor(vcl::clBlue);
-    label->Font().SetStyle({vcl::fsUnderline});
-    label->SetCursor(vcl::crHandPoint);
-    return label;
+    for (std::size_t i = 0; i < N; ++i) {
+        const int y = top + 17 * static_cast<int>(i);
+        MakeLabel(parent, u"", captions[i], left, y);
+        values[i] = MakeLabel(parent, names[i], u"", valueLeft, y);
+    }
 }
 
 vcl::TLabel* Red(vcl::TLabel* label)
 {
     label->Font().SetColor(vcl::clRed);
     return label;
-}
-
-vcl::TCheckBox* Box(vcl::TWinControl* parent, const char16_t* name, UnicodeStringView caption, int left, int top,
-                    int width)
-{
-    auto* box = Make<vcl::TCheckBox>(parent, name, left, top, width, 20);
-    box->SetCaption(caption);
-    return box;
-}
-
-vcl::TButton* Button(vcl::TWinControl* parent, const char16_t* name, UnicodeStringView caption, int left, int top,
-                     int width)
-{
-    auto* button = Make<vcl::TButton>(parent, name, left, top, width, 28);
-    button->SetCaption(caption);
-    return button;
 }
 
 void Hint(vcl::TControl* control, UnicodeStringView hint)
@@ -175,16 +158,16 @@ void TCounterSidePanels::FocusScanField()
 void TCounterSidePanels::BuildLogin()
 {
     vcl::TPanel* p = m_form.Pacount;
-    Lacountcap = Text(p, u"Lacountcap", u"このメニューの利用には認証が必要です。", 16, 10);
+    Lacountcap = MakeLabel(p, u"Lacountcap", u"このメニューの利用には認証が必要です。", 16, 10);
     Lacountcap->Font().SetStyle({vcl::fsBold});
-    Text(p, u"Lusercap", u"ユーザー名：", 24, 46);
-    Euser = Make<vcl::TEdit>(p, u"Euser", 116, 42, 150, 24);
-    Text(p, u"Luserenter", u"エンター", 274, 46);
-    Text(p, u"Lpasscap", u"パスワード：", 24, 82);
-    Epass = Make<vcl::TEdit>(p, u"Epass", 116, 78, 150, 24);
+    MakeLabel(p, u"Lusercap", u"ユーザー名：", 24, 46);
+    Euser = MakeControl<vcl::TEdit>(p, u"Euser", 116, 42, 150, 24);
+    MakeLabel(p, u"Luserenter", u"エンター", 274, 46);
+    MakeLabel(p, u"Lpasscap", u"パスワード：", 24, 82);
+    Epass = MakeControl<vcl::TEdit>(p, u"Epass", 116, 78, 150, 24);
     Epass->SetPasswordChar(sx::LoginPanel::passwordChar);
-    Text(p, u"Lpassenter", u"エンター", 274, 82);
-    Lninclose = Link(p, u"Lninclose", u"　中止　", 136, 122);
+    MakeLabel(p, u"Lpassenter", u"エンター", 274, 82);
+    Lninclose = MakeLink(p, u"Lninclose", u"　中止　", 136, 122);
 
     OnEnterKey(Euser, [this] { LoginEnter(true); });
     OnEnterKey(Epass, [this] { LoginEnter(false); });
@@ -242,10 +225,10 @@ void TCounterSidePanels::CallProgram(const char16_t* command)
 void TCounterSidePanels::BuildLendingSettings()
 {
     vcl::TPanel* p = m_form.Pkasienv;
-    Red(Text(p, u"Lkasienvnote1", u"設定を変更する場合は、｛貸出の環境設定｝を", 16, 8));
-    Red(Text(p, u"Lkasienvnote2", u"コールして下さい。", 16, 26));
-    Bcallkasienv = Button(p, u"Bcallkasienv", u"貸出の環境設定を開く", 470, 10, 200);
-    Text(p, u"Lkasienvcap", u"現在の貸出条件：", 16, 52)->Font().SetStyle({vcl::fsBold});
+    Red(MakeLabel(p, u"Lkasienvnote1", u"設定を変更する場合は、｛貸出の環境設定｝を", 16, 8));
+    Red(MakeLabel(p, u"Lkasienvnote2", u"コールして下さい。", 16, 26));
+    Bcallkasienv = MakeButton(p, u"Bcallkasienv", u"貸出の環境設定を開く", 470, 10, 200, 28);
+    MakeLabel(p, u"Lkasienvcap", u"現在の貸出条件：", 16, 52)->Font().SetStyle({vcl::fsBold});
 
     static constexpr std::array<const char16_t*, 18> kValueNames{
         u"Lseitohutuu", u"Lseitotokubetu", u"Lsyoku", u"Lippan",   u"Lseitokikan", u"Lsyokukikan",
@@ -259,23 +242,23 @@ void TCounterSidePanels::BuildLendingSettings()
         const int x = left ? 24 : 360;
         const int y = 76 + 22 * (left ? key - 1 : key - 11);
         const char16_t* captionName = kCaptionNames[static_cast<std::size_t>(key - 1)];
-        vcl::TLabel* caption = key == 15 ? Link(p, captionName, sx::LendingRuleCaption(key), x, y)
-                                         : Text(p, captionName, sx::LendingRuleCaption(key), x, y);
+        vcl::TLabel* caption = key == 15 ? MakeLink(p, captionName, sx::LendingRuleCaption(key), x, y)
+                                         : MakeLabel(p, captionName, sx::LendingRuleCaption(key), x, y);
         if (key == 15)
             LopacCH = caption;
         if (key <= 18)
-            Lkasienvvalues[key - 1] = Text(p, kValueNames[static_cast<std::size_t>(key - 1)], u"", x + 190, y);
+            Lkasienvvalues[key - 1] = MakeLabel(p, kValueNames[static_cast<std::size_t>(key - 1)], u"", x + 190, y);
     }
     Lopac = Lkasienvvalues[14];
     Hint(LopacCH, u"クリックするたびに、今回の起動中の書誌自動登録の設定を変更します。");
-    Lclassname = Text(p, u"Lclassname", u"", 360 + 190, 76 + 22 * 8);
-    Lclassname_keikoku = Red(Text(p, u"Lclassname_keikoku", u"クラス名ファイル不在", 360 + 190, 76 + 22 * 8));
+    Lclassname = MakeLabel(p, u"Lclassname", u"", 360 + 190, 76 + 22 * 8);
+    Lclassname_keikoku = Red(MakeLabel(p, u"Lclassname_keikoku", u"クラス名ファイル不在", 360 + 190, 76 + 22 * 8));
 
-    Text(p, u"Lt1cap", u"・処理タイマーの設定(t1)：", 24, 306);
-    Ltimerzikan = Text(p, u"Ltimerzikan", u"", 214, 306);
-    Text(p, u"Lt2cap", u"・プライバシー保護(t2)：", 24, 332);
-    Text(p, u"Lt3cap", u"・貸出状況の表示(t3)：", 360, 290);
-    Text(p, u"Lt4cap", u"・スキャン資料の状態(t4)", 360, 340);
+    MakeLabel(p, u"Lt1cap", u"・処理タイマーの設定(t1)：", 24, 306);
+    Ltimerzikan = MakeLabel(p, u"Ltimerzikan", u"", 214, 306);
+    MakeLabel(p, u"Lt2cap", u"・プライバシー保護(t2)：", 24, 332);
+    MakeLabel(p, u"Lt3cap", u"・貸出状況の表示(t3)：", 360, 290);
+    MakeLabel(p, u"Lt4cap", u"・スキャン資料の状態(t4)", 360, 340);
     struct BoxDesign {
         const char16_t* name;
         const char16_t* caption;
@@ -295,14 +278,15 @@ void TCounterSidePanels::BuildLendingSettings()
         {u"CBmitouroku", u"未登録資料（返却）", 536, 410},
     }};
     for (std::size_t i = 0; i < kBoxes.size(); ++i) {
-        CBswitches[i] = Box(p, kBoxes[i].name, kBoxes[i].caption, kBoxes[i].left, kBoxes[i].top, i == 4 ? 220 : 160);
+        CBswitches[i] =
+            MakeBox(p, kBoxes[i].name, kBoxes[i].caption, kBoxes[i].left, kBoxes[i].top, i == 4 ? 220 : 160);
         // The boxes only show the settings: a click puts them back.
         CBswitches[i]->OnClick = [this](vcl::TObject*) {
             if (!m_settingBoxes)
                 ShowLendingSettings();
         };
     }
-    LclosePkasienv = Link(p, u"LclosePkasienv", u"このパネルを閉じる", 24, 432);
+    LclosePkasienv = MakeLink(p, u"LclosePkasienv", u"このパネルを閉じる", 24, 432);
 
     LclosePkasienv->OnClick = [this](vcl::TObject*) { m_form.Pkasienv->Hide(); };
     Bcallkasienv->OnClick = [this](vcl::TObject*) { CallProgram(u"Bcallkasienv"); };
@@ -343,8 +327,8 @@ void TCounterSidePanels::BuildBarcodeFormat()
 {
     vcl::TPanel* p = m_form.Pbarcodeformat;
     Hint(p, u"現在の資料バーコードの形式設定値です。変更は、｛学校設定｝から｛システム設定｝で行います。");
-    Text(p, u"Lusbarcap", u"＜利用者バーコード＞", 12, 10)->Font().SetStyle({vcl::fsBold});
-    Lubarmode = Text(p, u"Lubarmode", u"", 160, 10);
+    MakeLabel(p, u"Lusbarcap", u"＜利用者バーコード＞", 12, 10)->Font().SetStyle({vcl::fsBold});
+    Lubarmode = MakeLabel(p, u"Lubarmode", u"", 160, 10);
     static constexpr std::array<const char16_t*, 11> kUserCaptions{
         u"全桁数：",         u"種別コード開始位置：", u"種別コード桁数：", u"種別コード開始位置：",
         u"種別コード桁数：", u"館番号開始位置：",     u"館番号桁数：",     u"年度開始位置：",
@@ -352,51 +336,42 @@ void TCounterSidePanels::BuildBarcodeFormat()
     static constexpr std::array<const char16_t*, 11> kUserNames{u"Luzenketa", u"Lusyust", u"Lusyulen", u"Lusikist",
                                                                 u"Lusikilen", u"Lukanst", u"Lukanlen", u"Lunenst",
                                                                 u"Lunenlen",  u"Lunumst", u"Lunumlen"};
-    for (std::size_t i = 0; i < kUserNames.size(); ++i) {
-        const int y = 34 + 17 * static_cast<int>(i);
-        Text(p, u"", kUserCaptions[i], 24, y);
-        Lusernumbers[i] = Text(p, kUserNames[i], u"", 190, y);
-    }
-    Puscustom = Make<vcl::TPanel>(p, u"Puscustom", 12, 224, 296, 26);
-    Puscustom->SetBevelOuter(vcl::bvNone);
-    Text(Puscustom, u"", u"カスタム番号：", 4, 4);
-    Text(Puscustom, u"", u"生徒：", 100, 4);
-    Lusseito = Text(Puscustom, u"Lusseito", u"", 136, 4);
-    Text(Puscustom, u"", u"職員：", 166, 4);
-    Lussyoku = Text(Puscustom, u"Lussyoku", u"", 202, 4);
-    Text(Puscustom, u"", u"一般徒：", 228, 4);
-    Lusippan = Text(Puscustom, u"Lusippan", u"", 276, 4);
+    LabelColumn(p, kUserCaptions, kUserNames, 24, 190, 34, Lusernumbers);
+    Puscustom = InnerPanel(p, u"Puscustom", 12, 224, 296, 26);
+    MakeLabel(Puscustom, u"", u"カスタム番号：", 4, 4);
+    MakeLabel(Puscustom, u"", u"生徒：", 100, 4);
+    Lusseito = MakeLabel(Puscustom, u"Lusseito", u"", 136, 4);
+    MakeLabel(Puscustom, u"", u"職員：", 166, 4);
+    Lussyoku = MakeLabel(Puscustom, u"Lussyoku", u"", 202, 4);
+    MakeLabel(Puscustom, u"", u"一般徒：", 228, 4);
+    Lusippan = MakeLabel(Puscustom, u"Lusippan", u"", 276, 4);
 
-    Text(p, u"Lbkbarcap", u"＜資料バーコード＞", 320, 10)->Font().SetStyle({vcl::fsBold});
-    Lsbarmode = Text(p, u"Lsbarmode", u"", 460, 10);
+    MakeLabel(p, u"Lbkbarcap", u"＜資料バーコード＞", 320, 10)->Font().SetStyle({vcl::fsBold});
+    Lsbarmode = MakeLabel(p, u"Lsbarmode", u"", 460, 10);
     static constexpr std::array<const char16_t*, 7> kBookCaptions{
         u"全桁数：",     u"種別コード開始位置：", u"種別コード桁数：", u"館番号開始位置：",
         u"館番号桁数：", u"資料番号開始位置：",   u"資料番号桁数："};
     static constexpr std::array<const char16_t*, 7> kBookNames{u"Lszenketa", u"Lssyust", u"Lssyulen", u"Lskanst",
                                                                u"Lskanlen",  u"Lsnumst", u"Lsnumlen"};
-    for (std::size_t i = 0; i < kBookNames.size(); ++i) {
-        const int y = 34 + 17 * static_cast<int>(i);
-        Text(p, u"", kBookCaptions[i], 332, y);
-        Lbooknumbers[i] = Text(p, kBookNames[i], u"", 490, y);
-    }
-    Pbkcustom = Make<vcl::TPanel>(p, u"Pbkcustom", 320, 156, 290, 26);
-    Pbkcustom->SetBevelOuter(vcl::bvNone);
-    Text(Pbkcustom, u"", u"カスタム番号：", 4, 4);
-    Text(Pbkcustom, u"", u"資料識別：", 100, 4);
-    Lbksikibetu = Text(Pbkcustom, u"Lbksikibetu", u"", 170, 4);
+    LabelColumn(p, kBookCaptions, kBookNames, 332, 490, 34, Lbooknumbers);
+    Pbkcustom = InnerPanel(p, u"Pbkcustom", 320, 156, 290, 26);
+    MakeLabel(Pbkcustom, u"", u"カスタム番号：", 4, 4);
+    MakeLabel(Pbkcustom, u"", u"資料識別：", 100, 4);
+    Lbksikibetu = MakeLabel(Pbkcustom, u"Lbksikibetu", u"", 170, 4);
 
-    Panel1 = Make<vcl::TPanel>(p, u"Panel1", 12, 258, 596, 128);
+    Panel1 = MakeControl<vcl::TPanel>(p, u"Panel1", 12, 258, 596, 128);
     Hint(Panel1, u"資料の登録番号を正規のバーコード桁数ではなく、資料番号のみで入力する場合に指定します。"
                  u"（例：　1　と入力すれば資料番号1番を呼び出す）");
-    CBbkawsnum = Box(Panel1, u"CBbkawsnum", u"規定外のバーコードスキャンは、末尾6桁以下を登録番号とする", 10, 8, 470);
+    CBbkawsnum =
+        MakeBox(Panel1, u"CBbkawsnum", u"規定外のバーコードスキャンは、末尾6桁以下を登録番号とする", 10, 8, 470);
     CBbkawsnum2 =
-        Box(Panel1, u"CBbkawsnum2", u"規定外のバーコードスキャンは、末尾5桁以下を登録番号とする", 10, 32, 470);
-    CBbkawsnum3 = Box(Panel1, u"CBbkawsnum3", u"規定形式のバーコードを含め、常に上の設定を利用する", 10, 56, 470);
-    Red(Text(Panel1, u"Lbkawsnote", u"※この設定を有効にすると、他館資料の識別は行いません。", 10, 86));
-    Bbkforceok = Button(Panel1, u"Bbkforceok", u"設定登録", 490, 90, 96);
+        MakeBox(Panel1, u"CBbkawsnum2", u"規定外のバーコードスキャンは、末尾5桁以下を登録番号とする", 10, 32, 470);
+    CBbkawsnum3 = MakeBox(Panel1, u"CBbkawsnum3", u"規定形式のバーコードを含め、常に上の設定を利用する", 10, 56, 470);
+    Red(MakeLabel(Panel1, u"Lbkawsnote", u"※この設定を有効にすると、他館資料の識別は行いません。", 10, 86));
+    Bbkforceok = MakeButton(Panel1, u"Bbkforceok", u"設定登録", 490, 90, 96, 28);
     Hint(Bbkforceok, u"変更した設定をシステムに登録します。登録しなければ、今回のみ有効です。");
     Bbkforceok->SetEnabled(false);
-    LclosePbar = Link(p, u"LclosePbar", u"このパネルを閉じる", 470, 394);
+    LclosePbar = MakeLink(p, u"LclosePbar", u"このパネルを閉じる", 470, 394);
 
     CBbkawsnum->OnClick = [this](vcl::TObject*) { ForcedTailClick(ForcedTailBoxes::Box::LastSix, CBbkawsnum); };
     CBbkawsnum2->OnClick = [this](vcl::TObject*) { ForcedTailClick(ForcedTailBoxes::Box::LastFive, CBbkawsnum2); };
@@ -452,7 +427,8 @@ void TCounterSidePanels::BbkforceokClick()
     forcedTail.SetStoreEnabled(false);
     const int result = sx::desk::StoreTrailingDigitsRule(forcedTail.Option());
     // Nothing was stored: the operator may try again.
-    if (result == sx::desk::kLine8Locked || result == sx::desk::kLine8NotWritten) {
+    if (result == sx::desk::kLine8Locked || result == sx::desk::kLine8Unreadable ||
+        result == sx::desk::kLine8NotWritten) {
         forcedTail.SetStoreEnabled(true);
         Bbkforceok->SetEnabled(true);
     }
@@ -469,21 +445,21 @@ void TCounterSidePanels::LclosePbarClick()
 void TCounterSidePanels::BuildUserSearch()
 {
     vcl::TPanel* p = m_form.Puskensaku;
-    Text(p, u"Luskensakucap", u"◇利用者の検索◇", 12, 8)->Font().SetStyle({vcl::fsBold});
-    Text(p, u"Lkensakutaisyou", u"検索対象：", 24, 38);
-    CBken0 = Box(p, u"CBken0", u"生徒", 104, 36, 64);
-    CBken1 = Box(p, u"CBken1", u"職員", 174, 36, 64);
-    CBken2 = Box(p, u"CBken2", u"一般", 244, 36, 64);
-    Text(p, u"Lusnamecap", u"利用者名：", 24, 70);
-    Eusname = Make<vcl::TEdit>(p, u"Eusname", 104, 66, 300, 24);
+    MakeLabel(p, u"Luskensakucap", u"◇利用者の検索◇", 12, 8)->Font().SetStyle({vcl::fsBold});
+    MakeLabel(p, u"Lkensakutaisyou", u"検索対象：", 24, 38);
+    CBken0 = MakeBox(p, u"CBken0", u"生徒", 104, 36, 64);
+    CBken1 = MakeBox(p, u"CBken1", u"職員", 174, 36, 64);
+    CBken2 = MakeBox(p, u"CBken2", u"一般", 244, 36, 64);
+    MakeLabel(p, u"Lusnamecap", u"利用者名：", 24, 70);
+    Eusname = MakeControl<vcl::TEdit>(p, u"Eusname", 104, 66, 300, 24);
     Hint(Eusname, u"利用者名(姓のみ・名のみ・姓＋名）で検索します。"
                   u"姓名を入力する時は、姓と名の間にスペースを入れて下さい。");
-    Text(p, u"Lusnameenter", u"エンター", 412, 70);
-    Text(p, u"Lgaitousya", u"該当者一覧：", 24, 100);
-    LBkensakudata = Make<vcl::TListBox>(p, u"LBkensakudata", 24, 120, 552, 196);
+    MakeLabel(p, u"Lusnameenter", u"エンター", 412, 70);
+    MakeLabel(p, u"Lgaitousya", u"該当者一覧：", 24, 100);
+    LBkensakudata = MakeControl<vcl::TListBox>(p, u"LBkensakudata", 24, 120, 552, 196);
     Hint(LBkensakudata, u"表示された利用者から、該当の利用者を選んで、クリックして下さい。");
-    Text(p, u"Lkensakunote", u"処理対象の利用者をクリックして下さい。", 24, 326);
-    LclosePuskensaku = Link(p, u"LclosePuskensaku", u"このパネルを閉じる", 452, 326);
+    MakeLabel(p, u"Lkensakunote", u"処理対象の利用者をクリックして下さい。", 24, 326);
+    LclosePuskensaku = MakeLink(p, u"LclosePuskensaku", u"このパネルを閉じる", 452, 326);
 
     for (vcl::TCheckBox* box : {CBken0, CBken1, CBken2}) {
         box->SetChecked(true);
@@ -552,39 +528,36 @@ void TCounterSidePanels::LBkensakudataClick()
 void TCounterSidePanels::BuildNewUser()
 {
     vcl::TPanel* p = m_form.Pusertouroku;
-    Text(p, u"Lusertourokucap", u"◇利用者の登録◇", 12, 8)->Font().SetStyle({vcl::fsBold});
-    Text(p, u"Luseridcap", u"利用者ID：", 24, 40);
-    Luseridtouroku = Text(p, u"Luseridtouroku", u"", 104, 40);
-    Lmkusermode = Red(Text(p, u"Lmkusermode", u"", 300, 40));
+    MakeLabel(p, u"Lusertourokucap", u"◇利用者の登録◇", 12, 8)->Font().SetStyle({vcl::fsBold});
+    MakeLabel(p, u"Luseridcap", u"利用者ID：", 24, 40);
+    Luseridtouroku = MakeLabel(p, u"Luseridtouroku", u"", 104, 40);
+    Lmkusermode = Red(MakeLabel(p, u"Lmkusermode", u"", 300, 40));
 
-    Pseito = Make<vcl::TPanel>(p, u"Pseito", 16, 72, 568, 44);
-    Pseito->SetBevelOuter(vcl::bvNone);
-    Enen = Make<vcl::TEdit>(Pseito, u"Enen", 8, 10, 50, 24);
-    Text(Pseito, u"", u"年", 62, 14);
-    Ekumi = Make<vcl::TEdit>(Pseito, u"Ekumi", 90, 10, 80, 24);
-    Text(Pseito, u"", u"組", 174, 14);
-    Eseki = Make<vcl::TEdit>(Pseito, u"Eseki", 202, 10, 50, 24);
-    Text(Pseito, u"", u"席", 256, 14);
+    Pseito = InnerPanel(p, u"Pseito", 16, 72, 568, 44);
+    Enen = MakeControl<vcl::TEdit>(Pseito, u"Enen", 8, 10, 50, 24);
+    MakeLabel(Pseito, u"", u"年", 62, 14);
+    Ekumi = MakeControl<vcl::TEdit>(Pseito, u"Ekumi", 90, 10, 80, 24);
+    MakeLabel(Pseito, u"", u"組", 174, 14);
+    Eseki = MakeControl<vcl::TEdit>(Pseito, u"Eseki", 202, 10, 50, 24);
+    MakeLabel(Pseito, u"", u"席", 256, 14);
 
-    Psyokuin = Make<vcl::TPanel>(p, u"Psyokuin", 16, 72, 568, 44);
-    Psyokuin->SetBevelOuter(vcl::bvNone);
-    Text(Psyokuin, u"", u"所属：", 8, 14);
-    CBsyozoku = Make<vcl::TComboBox>(Psyokuin, u"CBsyozoku", 56, 10, 300, 24);
+    Psyokuin = InnerPanel(p, u"Psyokuin", 16, 72, 568, 44);
+    MakeLabel(Psyokuin, u"", u"所属：", 8, 14);
+    CBsyozoku = MakeControl<vcl::TComboBox>(Psyokuin, u"CBsyozoku", 56, 10, 300, 24);
     CBsyozoku->SetStyle(vcl::csDropDownList);
-    Bsyozoku = Button(Psyokuin, u"Bsyozoku", u"設定", 366, 8, 64);
+    Bsyozoku = MakeButton(Psyokuin, u"Bsyozoku", u"設定", 366, 8, 64, 28);
 
-    Text(p, u"Lnamecap", u"氏名：", 24, 132);
-    Ename = Make<vcl::TEdit>(p, u"Ename", 104, 128, 300, 24);
+    MakeLabel(p, u"Lnamecap", u"氏名：", 24, 132);
+    Ename = MakeControl<vcl::TEdit>(p, u"Ename", 104, 128, 300, 24);
 
-    Pgaibu = Make<vcl::TPanel>(p, u"Pgaibu", 16, 164, 568, 80);
-    Pgaibu->SetBevelOuter(vcl::bvNone);
-    Text(Pgaibu, u"", u"住所：", 8, 8);
-    Eadrs = Make<vcl::TEdit>(Pgaibu, u"Eadrs", 88, 4, 460, 24);
-    Text(Pgaibu, u"", u"連絡先：（電話番号など）", 8, 44);
-    Erenrakusaki = Make<vcl::TEdit>(Pgaibu, u"Erenrakusaki", 200, 40, 200, 24);
+    Pgaibu = InnerPanel(p, u"Pgaibu", 16, 164, 568, 80);
+    MakeLabel(Pgaibu, u"", u"住所：", 8, 8);
+    Eadrs = MakeControl<vcl::TEdit>(Pgaibu, u"Eadrs", 88, 4, 460, 24);
+    MakeLabel(Pgaibu, u"", u"連絡先：（電話番号など）", 8, 44);
+    Erenrakusaki = MakeControl<vcl::TEdit>(Pgaibu, u"Erenrakusaki", 200, 40, 200, 24);
 
-    Buseradd = Button(p, u"Buseradd", u"登録", 372, 300, 96);
-    Busercan = Button(p, u"Busercan", u"登録中止", 480, 300, 96);
+    Buseradd = MakeButton(p, u"Buseradd", u"登録", 372, 300, 96, 28);
+    Busercan = MakeButton(p, u"Busercan", u"登録中止", 480, 300, 96, 28);
 
     const auto moveTo = [this](vcl::TWinControl* next) {
         return [this, next] {
@@ -716,13 +689,13 @@ void TCounterSidePanels::BusercanClick()
 void TCounterSidePanels::BuildDayHistory()
 {
     vcl::TPanel* p = m_form.Prireki;
-    Text(p, u"Lrirekicap", u"◇貸出返却処理の履歴", 12, 8)->Font().SetStyle({vcl::fsBold});
-    Text(p, u"Lrirekidatecap", u"履歴を表示する日：", 24, 42);
-    Erirekidate = Make<vcl::TEdit>(p, u"Erirekidate", 160, 38, 110, 24);
-    Text(p, u"Lrirekiform", u"yyyymmdd", 278, 42);
-    Brirekiagain = Button(p, u"Brirekiagain", u"再指定", 360, 36, 80);
-    LBkasirireki = Make<vcl::TListBox>(p, u"LBkasirireki", 24, 72, 390, 286);
-    Lrirekinum = Text(p, u"Lrirekinum", u"", 24, 366);
+    MakeLabel(p, u"Lrirekicap", u"◇貸出返却処理の履歴", 12, 8)->Font().SetStyle({vcl::fsBold});
+    MakeLabel(p, u"Lrirekidatecap", u"履歴を表示する日：", 24, 42);
+    Erirekidate = MakeControl<vcl::TEdit>(p, u"Erirekidate", 160, 38, 110, 24);
+    MakeLabel(p, u"Lrirekiform", u"yyyymmdd", 278, 42);
+    Brirekiagain = MakeButton(p, u"Brirekiagain", u"再指定", 360, 36, 80, 28);
+    LBkasirireki = MakeControl<vcl::TListBox>(p, u"LBkasirireki", 24, 72, 390, 286);
+    Lrirekinum = MakeLabel(p, u"Lrirekinum", u"", 24, 366);
     struct Detail {
         const char16_t* caption;
         const char16_t* name;
@@ -736,10 +709,10 @@ void TCounterSidePanels::BuildDayHistory()
                                          {u"分類：", u"LrirekiBUN", &LrirekiBUN}}};
     for (std::size_t i = 0; i < details.size(); ++i) {
         const int y = 80 + 26 * static_cast<int>(i);
-        Text(p, u"", details[i].caption, 430, y);
-        *details[i].label = Text(p, details[i].name, u"", 520, y);
+        MakeLabel(p, u"", details[i].caption, 430, y);
+        *details[i].label = MakeLabel(p, details[i].name, u"", 520, y);
     }
-    LclosePrireki = Link(p, u"LclosePrireki", u"このパネルを閉じる", 490, 366);
+    LclosePrireki = MakeLink(p, u"LclosePrireki", u"このパネルを閉じる", 490, 366);
 
     OnEnterKey(Erirekidate, [this] { LoadDayHistory(); });
     Brirekiagain->OnClick = [this](vcl::TObject*) {
@@ -800,23 +773,23 @@ void TCounterSidePanels::LBkasirirekiClick()
 void TCounterSidePanels::BuildCalendar()
 {
     vcl::TPanel* p = m_form.Pcal;
-    Lcal = Link(p, u"Lcal", u"返却日変更カレンダーを表示", 8, 8);
+    Lcal = MakeLink(p, u"Lcal", u"返却日変更カレンダーを表示", 8, 8);
     Hint(Lcal,
          u"呼び出した利用者への返却期限を、一時的に変更するには、ここをクリックしてカレンダーを表示させて下さい。");
-    LcloseCal = Link(p, u"LcloseCal", u"閉じる", 250, 8);
-    Lcaldate = Text(p, u"Lcaldate", u"", 12, 42);
+    LcloseCal = MakeLink(p, u"LcloseCal", u"閉じる", 250, 8);
+    Lcaldate = MakeLabel(p, u"Lcaldate", u"", 12, 42);
     Lcaldate->Font().SetStyle({vcl::fsBold});
-    Nbeformon = Button(p, u"Nbeformon", u"前月", 150, 38, 64);
+    Nbeformon = MakeButton(p, u"Nbeformon", u"前月", 150, 38, 64, 28);
     Hint(Nbeformon, u"前月を表示します。");
-    Bnextmon = Button(p, u"Bnextmon", u"翌月", 222, 38, 64);
+    Bnextmon = MakeButton(p, u"Bnextmon", u"翌月", 222, 38, 64, 28);
     Hint(Bnextmon, u"次月を表示します。");
-    SGentyouCal2 = Make<vcl::TStringGrid>(p, u"SGentyouCal2", 8, 72, 286, 178);
+    SGentyouCal2 = MakeControl<vcl::TStringGrid>(p, u"SGentyouCal2", 8, 72, 286, 182);
     SGentyouCal2->SetColCount(7);
     SGentyouCal2->SetRowCount(7);
     SGentyouCal2->SetFixedCols(0);
     SGentyouCal2->SetFixedRows(0);
     SGentyouCal2->SetDefaultColWidth(39);
-    SGentyouCal2->SetDefaultRowHeight(24);
+    SGentyouCal2->SetDefaultRowHeight(23);
     SGentyouCal2->SetScrollBars(vcl::ssNone);
     Hint(SGentyouCal2, u"クリックした年月日を、一時的な返却期限日に指定します。");
     p->SetHeight(sx::desk::kCalendarCollapsed);
@@ -898,6 +871,8 @@ void TCounterSidePanels::BindMenus()
     f.N13->OnClick = [&f](vcl::TObject*) { Toggle(f.Pkasienv); };
     f.N8->OnClick = [&f](vcl::TObject*) { Toggle(f.Pbarcodeformat); };
     f.N23->OnClick = [this](vcl::TObject*) { N23Click(); };
+    if (f.N23->Hint().empty())
+        f.N23->SetHint(u"貸出返却の処理履歴を確認します。");
     // The reservation-status check is kept as a command that changes nothing.
     f.N22->OnClick = [](vcl::TObject*) { sx::desk::ScanReservationFiles(1); };
     f.N31->OnClick = [this](vcl::TObject*) { N31Click(); };
@@ -913,6 +888,8 @@ void TCounterSidePanels::BindMenus()
 
     // The class display mode: one mark among the three, the mode at once, N40 stores it.
     if (!f.N36->OnClick) {
+        for (vcl::TMenuItem* item : {f.N36, f.N37, f.N38})
+            item->SetRadioItem(true);
         const auto mark = [&f] {
             const int mode = sx::desk::ClassDisplayModeEnv();
             f.N36->SetChecked(mode != sx::desk::kClassNameOnly && mode != sx::desk::kClassNumberOnly);

@@ -7,11 +7,15 @@
 #include "common/TerminalSettings.h"
 #include "common/testing/ProgramFixture.h"
 #include "desk/CounterDesk.h"
+#include "common/LendingRules.h"
+#include "common/SchoolSettings.h"
+#include "desk/ClassDisplayMode.h"
 #include "desk/CounterStartUp.h"
 #include "desk/tools/LendingTree.h"
 #include "platform/Encoding.h"
 #include "platform/FileIO.h"
 #include "platform/Process.h"
+#include "users/UserFiles.h"
 
 namespace sx::desk {
 namespace {
@@ -70,6 +74,37 @@ TEST_F(CounterDeskTest, FailedDayStatisticsLeaveTheLoanStandingAndAreReported)
     EXPECT_NE(log.find(u",49,124,905,貸出統計記録エラー：,1/9/4/1/1/"), UnicodeString::npos) << plat::ToUtf8(log);
     ASSERT_FALSE(boxes.empty());
     EXPECT_NE(boxes.back().text.find(u"貸出統計("), UnicodeString::npos);
+}
+
+TEST_F(CounterDeskTest, ReturnCountsTheClassByItsNameAsTheFileHoldsItWhateverThisPcShows)
+{
+    // Class names in use; this PC shows classes as their number only.
+    tree.WriteCp932(u"\\SHELVXGYO\\SXI\\KUMI.csv", u"1,さくら\r\n2,もみじ\r\n");
+    tree.WriteCp932(kLendingRulesPath, tree.ReadCp932(kLendingRulesPath) + u"19,1\r\n");
+    tree.WriteCp932(kClassDisplayModePath, u"2\r\n");
+    ReadLendingRules(LendingRulesOptions::Desk());
+    ReadClassList(ClassListOptions::Desk());
+    ReadClassDisplayMode();
+    ASSERT_TRUE(ClassListEnv().present);
+    const UnicodeString pupil = TreePupilNumber(0);
+    const UnicodeString file = users::UserFilePath(1, pupil);
+    tree.WriteCp932(file, plat::ReplaceAll(tree.ReadCp932(file), u"\r\n5,1\r\n", u"\r\n5,2:もみじ\r\n"));
+
+    CounterDesk desk;
+    desk.view.userField = pupil;
+    desk.UserFieldEnter();
+    EXPECT_EQ(desk.lending.classText, u"2"); // as this PC shows it
+    desk.view.lendingBookField = u"0123000003";
+    desk.LendingBookEnter();
+    desk.currentPage = kPageReturn;
+    desk.view.returnBookField = u"0123000003";
+    desk.ReturnBookEnter();
+
+    ASSERT_EQ(desk.view.returns.size(), 1u);
+    EXPECT_EQ(desk.returning.classNumber, 2);
+    EXPECT_EQ(tree.Read(DeskLending().files.historyA),
+              plat::Utf16ToUtf16Le(u"1,000003,20260410,9,1123260001,1,2,4\r\n"
+                                   u"0,000003,20260410,9,1123260001,1,2,4\r\n"));
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 #include "common/LockFiles.h"
 #include "desk/DeskLending.h"
 #include "desk/LendingHistories.h"
+#include "desk/UserLookup.h"
 #include "desk/tests/LendingFixture.h"
 #include "platform/Encoding.h"
 
@@ -50,6 +51,16 @@ TEST_F(DeskNewUserTest, ExistingFileKeepsItsGradeHistoryAndOtherLines)
     EXPECT_EQ(tree.ReadCp932(kPupilPath),
               u"0,1\r\n1,1123190050\r\n2,0\r\n3,1\r\n4,2\r\n5,3\r\n6,15\r\n7,山田\r\n"
               u"11,5\r\n12,3\r\n13,4,1,0,2,0\r\n14,9,9,0,0,0,0,0,0,0,0,1\r\n81,yamada,x\r\n");
+}
+
+TEST_F(DeskNewUserTest, NewUserLinesNeverLandOnAFileAnotherPcHasJustMade)
+{
+    // The file looked missing when the panel decided on a new user's lines;
+    // it is there when the writer holds the lock.
+    const UnicodeString made = u"0,1\r\n1,1123190050\r\n11,5\r\n12,3\r\n";
+    tree.WriteCp932(kPupilPath, made);
+    EXPECT_EQ(CreateUserLendingFile(1, u"1123190050", {u"0,1", u"11,0", u"12,0"}, true), kUserFileCreateExists);
+    EXPECT_EQ(tree.ReadCp932(kPupilPath), made);
 }
 
 TEST_F(DeskNewUserTest, StoredClassAndNameAreTakenAsTheFileHoldsThem)

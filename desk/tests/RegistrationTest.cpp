@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "desk/RegistrationFlow.h"
 #include "desk/WebBookData.h"
 #include "desk/tests/LendingFixture.h"
 
@@ -192,6 +193,25 @@ TEST_F(RegistrationTest, HalfWidthDatesAndClassCodes)
     BuildShortRecordText(v);
     EXPECT_EQ(Registration().AcceptDate, 0);
     EXPECT_EQ(Registration().SchoolYear, 0);
+}
+
+TEST_F(RegistrationTest, PanelNumbersAndSearchCodes)
+{
+    const std::pair<const char16_t*, int> numbers[] = {
+        {u"000100", 100}, {u"000001", 1}, {u"999999", 999999}, {u"000000", 0}, {u"", 0}, {u"ABC", 0},
+    };
+    for (const auto& [text, n] : numbers)
+        EXPECT_EQ(PanelAccessionNumber(text), n) << plat::ToUtf8(text);
+
+    const std::pair<const char16_t*, const char16_t*> codes[] = {
+        {u"4-06-123456-x", u"406123456X"},
+        {u"978-4-10-101001-4", u"9784101010014"},
+        {u"8888888888", u""},
+        {u"888", u""},
+        {u"", u""},
+    };
+    for (const auto& [entered, code] : codes)
+        EXPECT_EQ(SearchCodeOf(entered), code) << plat::ToUtf8(entered);
 }
 
 TEST_F(RegistrationTest, ResetLeavesNothingOfAnEarlierRegistration)

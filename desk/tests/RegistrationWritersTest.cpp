@@ -203,6 +203,19 @@ protected:
         w.searchCode = u"406123456X";
         return w;
     }
+
+    // A book found on the web with its class, and defaults with an expense
+    // item and an acceptance date: nothing left for re-registration.
+    static CollectionDefaultValues BeginCompleteBook(int n)
+    {
+        BeginRegistration(n);
+        sx::web::WebData().Title = u"本";
+        sx::web::WebData().ClassNumber = u"913.6";
+        CollectionDefaultValues v;
+        v.CBhimoku = u"1:図書費";
+        v.Eukey = u"2026/4/1";
+        return v;
+    }
 };
 
 TEST_F(RegistrationRunTest, ABookLockedElsewhereAsksAndTakesTheLockOnlyOnYes)
@@ -253,12 +266,7 @@ TEST_F(RegistrationRunTest, ATextThatDoesNotFitIsRefusedBeforeAnyWrite)
 
 TEST_F(RegistrationRunTest, ACompleteBookGoesToTheNewArrivalsAndNotToTheReRegistrationList)
 {
-    BeginRegistration(1201);
-    sx::web::WebData().Title = u"本";
-    sx::web::WebData().ClassNumber = u"913.6";
-    CollectionDefaultValues v;
-    v.CBhimoku = u"1:図書費";
-    v.Eukey = u"2026/4/1";
+    const CollectionDefaultValues v = BeginCompleteBook(1201);
     RegistrationWrite w = Write(1201);
     w.newArrivals = true;
     const RegistrationRun run = WriteRegistration(w, v);
@@ -268,19 +276,35 @@ TEST_F(RegistrationRunTest, ACompleteBookGoesToTheNewArrivalsAndNotToTheReRegist
     EXPECT_EQ(StoredBase().highestAccessionNumber, 1201);
 
     // Without an expense item: state 1000 and class 9.
-    BeginRegistration(1202);
-    sx::web::WebData().Title = u"本";
-    sx::web::WebData().ClassNumber = u"913.6";
-    v.CBhimoku.clear();
+    CollectionDefaultValues withoutExpense = BeginCompleteBook(1202);
+    withoutExpense.CBhimoku.clear();
     w.n = 1202;
     w.newArrivals = false;
-    WriteRegistration(w, v);
+    WriteRegistration(w, withoutExpense);
     ReRegistrationEntry e;
     ASSERT_TRUE(DecodeReRegistrationEntry(tree.Read(kReRegistrationListPath), e));
     EXPECT_EQ(e.accessionNumber, 1202);
     EXPECT_EQ(e.stateCode, 1000);
     EXPECT_EQ(e.classCode, 9);
     EXPECT_EQ(tree.Read(sx::kNewArrivalsPath).size(), 32u);
+}
+
+TEST_F(RegistrationRunTest, AFailedHoldingsWriteFailsTheRunButTheBaseCountsTheRecords)
+{
+    WriteBase(40, 500, 0);
+    // A folder where the holdings file should be.
+    std::filesystem::create_directories(tree.DataRoot() / "SHELVXDAT" / "WZFLAG41" / "WZFLAGn1");
+    const CollectionDefaultValues v = BeginCompleteBook(1201);
+    RegistrationWrite w = Write(1201);
+    w.newArrivals = true;
+    const RegistrationRun run = WriteRegistration(w, v);
+    EXPECT_EQ(run.r, 0);
+    EXPECT_LT(run.h, 0);
+    EXPECT_TRUE(run.Failed());
+    EXPECT_TRUE(tree.Exists(u"\\SHELVXDAT\\ZLDATA41\\LSYOSIn1"));
+    EXPECT_EQ(StoredBase().highestAccessionNumber, 1201);
+    EXPECT_EQ(StoredBase().highestFileNumber, 1);
+    EXPECT_FALSE(tree.Exists(sx::kNewArrivalsPath));
 }
 
 } // namespace

@@ -25,14 +25,21 @@ int CreateIfMissing(UnicodeStringView path, const std::vector<UnicodeString>& li
     return err == EEXIST ? 0 : err;
 }
 
-int RunSettingsStandIn(int argc, char** argv, int menu, const char* program, UnicodeStringView path,
-                       const std::vector<UnicodeString>& lines)
+int RunMenuStandIn(int argc, char** argv, int menu, const char* program)
 {
     plat::SetCommandLine(argc, argv);
     if (plat::ParamCount() < 1 || plat::LeadingInt(plat::ParamStr(1)) != menu) {
         std::fprintf(stderr, "%s: start it as menu %d\n", program, menu);
         return StandInNotItsMenu;
     }
+    return StandInDone;
+}
+
+int RunSettingsStandIn(int argc, char** argv, int menu, const char* program, UnicodeStringView path,
+                       const std::vector<UnicodeString>& lines)
+{
+    if (const int result = RunMenuStandIn(argc, argv, menu, program); result != StandInDone)
+        return result;
     if (const int err = CreateIfMissing(path, lines); err != 0) {
         std::fprintf(stderr, "%s: %s could not be written (errno %d)\n", program, plat::ToUtf8(path).c_str(), err);
         return StandInFileError;

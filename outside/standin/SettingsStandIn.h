@@ -15,6 +15,11 @@ enum : int { StandInDone = 0, StandInNotItsMenu = 2, StandInFileError = 3 };
 // (left as it is) or of the failed create.
 int CreateIfMissing(UnicodeStringView path, const std::vector<UnicodeString>& lines);
 
+// The entry of a stand-in that does nothing else: StandInDone when the first
+// word is `menu` (a mode word after it is ignored), else StandInNotItsMenu
+// with a line on stderr.
+int RunMenuStandIn(int argc, char** argv, int menu, const char* program);
+
 // The entry: the first word must be `menu`; a mode word after it is ignored.
 int RunSettingsStandIn(int argc, char** argv, int menu, const char* program, UnicodeStringView path,
                        const std::vector<UnicodeString>& lines);

@@ -1,16 +1,9 @@
 // Stand-in for the lending status program (menu 52): no window. The desk only
 // starts it by name and does not look at what it does, so it ends at once.
 // Exit codes: 0 done, 2 not started as menu 52.
-#include <cstdio>
-
-#include "platform/Process.h"
+#include "outside/standin/SettingsStandIn.h"
 
 int main(int argc, char** argv)
 {
-    plat::SetCommandLine(argc, argv);
-    if (plat::ParamCount() < 1 || plat::LeadingInt(plat::ParamStr(1)) != 52) {
-        std::fprintf(stderr, "sx41ktien: start it as menu 52\n");
-        return 2;
-    }
-    return 0;
+    return outside::RunMenuStandIn(argc, argv, 52, "sx41ktien");
 }

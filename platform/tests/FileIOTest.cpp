@@ -138,6 +138,93 @@ TEST_F(FileIOTest, CreateExclusiveTakesOnlyAFreeName)
     EXPECT_EQ(plat::CreateExclusive(u"\\SHELVXGYO\\NOFOLDER\\x.lck", "023"), ENOENT);
 }
 
+TEST_F(FileIOTest, AnExclusiveCreateFindsItsNameTakenInAnySpellingBeforeItWrites)
+{
+    const fs::path haita = m_tree.DataRoot() / "SHELVXGYO" / "HAITA41";
+    m_tree.Write(u"\\SHELVXGYO\\HAITA41\\Taken_H.txt", "5\r\n");
+    plat::InjectWriteFault(1);
+    EXPECT_EQ(plat::CreateExclusive(u"\\SHELVXGYO\\HAITA41\\taken_h.TXT", "1\r\n"), EEXIST);
+    EXPECT_EQ(EntriesOf(haita), Names{"Taken_H.txt"}) << "no temporary file was written";
+    EXPECT_EQ(plat::CreateExclusive(u"\\SHELVXGYO\\HAITA41\\free_H.txt", "1\r\n"), EIO)
+        << "the fault still waits for the first create that writes";
+
+    // A share without hard links: the create falls back and the folder is known so.
+    EXPECT_FALSE(plat::ExclusiveCreateFallsBackIn(u"\\SHELVXGYO\\HAITA41\\x"));
+    plat::SimulateNoHardLinks(true);
+    EXPECT_EQ(plat::CreateExclusive(u"\\SHELVXGYO\\HAITA41\\free_H.txt", "1\r\n", false), 0);
+    EXPECT_EQ(m_tree.Read(u"\\SHELVXGYO\\HAITA41\\free_H.txt"), "1\r\n");
+    EXPECT_EQ(plat::CreateExclusive(u"\\SHELVXGYO\\HAITA41\\FREE_h.txt", "2\r\n", false), EEXIST);
+    EXPECT_TRUE(plat::ExclusiveCreateFallsBackIn(u"\\SHELVXGYO\\HAITA41\\x"));
+    EXPECT_FALSE(plat::ExclusiveCreateFallsBackIn(u"\\SHELVXGYO\\SXI\\x"));
+    plat::ClearFaults();
+    EXPECT_FALSE(plat::ExclusiveCreateFallsBackIn(u"\\SHELVXGYO\\HAITA41\\x"));
+}
+
+// Folders are remembered for speed, but a folder renamed and made anew (by
+// another PC, in another spelling) is still found by every operation.
+TEST_F(FileIOTest, ARememberedFolderThatIsGoneIsLookedForAgain)
+{
+    m_tree.Write(u"\\SHELVXGYO\\RF\\one.txt", "old");
+    std::string bytes;
+    ASSERT_EQ(plat::ReadWholeFile(u"\\SHELVXGYO\\RF\\one.txt", bytes), 0);
+    const fs::path gyo = m_tree.DataRoot() / "SHELVXGYO";
+    fs::rename(gyo / "RF", gyo / "RF.old");
+    fs::create_directory(gyo / "rf");
+    m_tree.Write(u"\\SHELVXGYO\\rf\\One.txt", "new");
+
+    EXPECT_EQ(plat::CreateDir(u"\\SHELVXGYO\\RF\\sub"), 0);
+    EXPECT_TRUE(fs::is_directory(gyo / "rf" / "sub"));
+    EXPECT_EQ(plat::CreateDir(u"\\SHELVXGYO\\RF\\SUB"), EEXIST);
+    EXPECT_EQ(plat::CreateExclusive(u"\\SHELVXGYO\\RF\\one.txt", "x"), EEXIST);
+    EXPECT_EQ(plat::DeleteFile(u"\\SHELVXGYO\\RF\\one.txt"), 0);
+    EXPECT_EQ(EntriesOf(gyo / "rf"), Names{"sub"});
+    EXPECT_EQ(EntriesOf(gyo / "RF.old"), Names{"one.txt"}) << "the old folder is left alone";
+    EXPECT_EQ(plat::DeleteFile(u"\\SHELVXGYO\\RF\\one.txt"), ENOENT);
+    EXPECT_EQ(plat::DeleteFile(u"\\SHELVXGYO\\RF"), EISDIR);
+}
+
+TEST_F(FileIOTest, AnUpdateInPlaceReadsAndWritesThroughOneOpen)
+{
+    const char16_t* path = u"\\SHELVXGYO\\SXI\\rec.dat";
+    m_tree.Write(path, "0123456789");
+    int calls = 0;
+    EXPECT_EQ(plat::UpdateInPlace(u"\\shelvxgyo\\sxi\\REC.DAT", true,
+                                  [&](plat::InPlaceFile& file) {
+                                      ++calls;
+                                      EXPECT_EQ(file.Size(), 10);
+                                      std::string bytes;
+                                      EXPECT_EQ(file.ReadAt(2, 3, bytes), 0);
+                                      EXPECT_EQ(bytes, "234");
+                                      EXPECT_EQ(file.ReadAt(8, 5, bytes), 0);
+                                      EXPECT_EQ(bytes, "89") << "none beyond the end";
+                                      return file.WriteAt(2, "ab");
+                                  }),
+              0);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(m_tree.Read(path), "01ab456789");
+
+    EXPECT_EQ(plat::UpdateInPlace(path, false, [](plat::InPlaceFile&) { return EBADMSG; }), EBADMSG)
+        << "the work's own answer";
+    plat::InjectWriteFault(1);
+    EXPECT_EQ(plat::UpdateInPlace(path, false, [](plat::InPlaceFile& file) { return file.WriteAt(0, "zz"); }), EIO);
+    EXPECT_EQ(m_tree.Read(path), "01ab456789");
+
+    ASSERT_EQ(::mkfifo((Sxi() / "fifo").c_str(), 0666), 0);
+    fs::create_directory(Sxi() / "dir");
+    const struct {
+        const char16_t* path;
+        int err;
+    } refused[] = {{u"\\SHELVXGYO\\SXI\\none.dat", ENOENT},
+                   {u"\\SHELVXGYO\\NONE\\rec.dat", ENOENT},
+                   {u"\\SHELVXGYO\\SXI\\fifo", plat::kErrNotRegular},
+                   {u"\\SHELVXGYO\\SXI\\dir", EISDIR}};
+    for (const auto& c : refused) {
+        EXPECT_EQ(plat::UpdateInPlace(c.path, true, [&](plat::InPlaceFile&) { return ++calls, 0; }), c.err);
+    }
+    EXPECT_EQ(calls, 1) << "the work runs only on an opened regular file";
+    EXPECT_FALSE(m_tree.Exists(u"\\SHELVXGYO\\SXI\\none.dat")) << "nothing is created";
+}
+
 TEST_F(FileIOTest, RenameNoReplaceNeverOverwrites)
 {
     m_tree.Write(u"\\SHELVXGYO\\SXI\\a.txt", "A");

@@ -13,9 +13,9 @@ TFileDialog* FileDialog = nullptr;
 
 namespace {
 
-using sx::forms::MakeLabel;
 using sx::forms::MakeButton;
 using sx::forms::MakeEdit;
+using sx::forms::MakeLabel;
 
 constexpr int kMapCols = 30;
 constexpr const char16_t* kItemTitles[] = {u"利用者ID", u"氏名", u"学年・所属", u"組",

@@ -33,9 +33,10 @@ THelpDialog::THelpDialog(vcl::TComponent* owner) : vcl::TForm(owner, u"HelpDialo
     HelpDialog = this;
     SetCaption(u"このメニューについて");
     SetPosition(vcl::poScreenCenter);
-    SetClientSize(520, 340);
+    // Wide enough for all four page tabs side by side.
+    SetClientSize(700, 340);
     PChelp = new vcl::TPageControl(this, u"PChelp");
-    PChelp->SetBounds(8, 8, 504, 276);
+    PChelp->SetBounds(8, 8, 684, 276);
     for (const HelpPage& page : kPages) {
         auto* sheet = new vcl::TTabSheet(PChelp, page.name);
         sheet->SetCaption(page.caption);
@@ -46,7 +47,7 @@ THelpDialog::THelpDialog(vcl::TComponent* owner) : vcl::TForm(owner, u"HelpDialo
         memo->SetText(page.text);
     }
     Bclose = new vcl::TButton(this, u"Bclose");
-    Bclose->SetBounds(412, 296, 100, 32);
+    Bclose->SetBounds(592, 296, 100, 32);
     Bclose->SetCaption(u"閉じる");
     Bclose->OnClick = [this](vcl::TObject*) { Close(); };
 }

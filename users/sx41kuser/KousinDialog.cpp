@@ -14,9 +14,9 @@ TKousinDialog* KousinDialog = nullptr;
 
 namespace {
 
-using sx::forms::MakeLabel;
 using sx::forms::MakeButton;
 using sx::forms::MakeEdit;
+using sx::forms::MakeLabel;
 using sx::forms::MakeLink;
 
 constexpr int kMapCols = 30;

@@ -23,9 +23,10 @@ TMainForm* MainForm = nullptr;
 
 namespace {
 
+using sx::forms::MakeButton;
 using sx::forms::MakeControl;
 using sx::forms::MakeLabel;
-using sx::forms::MakeButton;
+using sx::forms::MakeMenuItem;
 using sx::forms::MakePanel;
 
 using sx::users::RegisterEnv;
@@ -37,13 +38,6 @@ constexpr const char16_t* kCaptionAdd = u"追　加";
 constexpr const char16_t* kCaptionNext = u"登録";
 constexpr int kFolderListLimit = 4995;
 constexpr int kScrollStep = 15;
-
-vcl::TMenuItem* MakeItem(vcl::TMenuItem* parent, const char16_t* name, UnicodeStringView caption)
-{
-    auto* item = new vcl::TMenuItem(parent, name);
-    item->SetCaption(caption);
-    return item;
-}
 
 bool IsDigits(UnicodeStringView text)
 {
@@ -107,35 +101,35 @@ void TMainForm::BuildMenu()
 {
     MainMenu1 = new vcl::TMainMenu(this, u"MainMenu1");
     vcl::TMenuItem& root = MainMenu1->Items();
-    N1 = MakeItem(&root, u"N1", u"メニュー");
-    N2 = MakeItem(N1, u"N2", u"このメニューを終了する");
+    N1 = MakeMenuItem(&root, u"N1", u"メニュー");
+    N2 = MakeMenuItem(N1, u"N2", u"このメニューを終了する");
     N2->OnClick = [this](vcl::TObject* s) { N2Click(s); };
-    N3 = MakeItem(&root, u"N3", u"ファイルを利用して登録");
+    N3 = MakeMenuItem(&root, u"N3", u"ファイルを利用して登録");
     N3->OnClick = [this](vcl::TObject* s) { N3Click(s); };
-    N9 = MakeItem(&root, u"N9", u"ファイルを利用して更新");
+    N9 = MakeMenuItem(&root, u"N9", u"ファイルを利用して更新");
     N9->OnClick = [this](vcl::TObject* s) { N9Click(s); };
-    N13 = MakeItem(&root, u"N13", u"利用者一覧を表示");
+    N13 = MakeMenuItem(&root, u"N13", u"利用者一覧を表示");
     N13->SetEnabled(false);
     N13->OnClick = [this](vcl::TObject* s) { N13Click(s); };
-    N4 = MakeItem(&root, u"N4", u"ヘルプ");
-    N5 = MakeItem(N4, u"N5", u"このメニューについて");
+    N4 = MakeMenuItem(&root, u"N4", u"ヘルプ");
+    N5 = MakeMenuItem(N4, u"N5", u"このメニューについて");
     N5->OnClick = [this](vcl::TObject* s) { N5Click(s); };
-    N6 = MakeItem(N4, u"N6", u"このメニューのマニュアルを参照");
+    N6 = MakeMenuItem(N4, u"N6", u"このメニューのマニュアルを参照");
     N6->OnClick = [this](vcl::TObject* s) { N6Click(s); };
-    N10 = MakeItem(N4, u"N10", u"利用者バーコードについて");
+    N10 = MakeMenuItem(N4, u"N10", u"利用者バーコードについて");
     N10->OnClick = [this](vcl::TObject*) { Psetumei->SetVisible(true); };
-    N11 = MakeItem(N4, u"N11", u"起動時のウィンドウ表示");
-    N14 = MakeItem(N11, u"N14", u"オリジナルに戻す");
+    N11 = MakeMenuItem(N4, u"N11", u"起動時のウィンドウ表示");
+    N14 = MakeMenuItem(N11, u"N14", u"オリジナルに戻す");
     N14->OnClick = [this](vcl::TObject* s) { N14Click(s); };
-    N15 = MakeItem(N11, u"N15", u"終了時の状態を保存");
+    N15 = MakeMenuItem(N11, u"N15", u"終了時の状態を保存");
     N15->OnClick = [this](vcl::TObject* s) { N15Click(s); };
-    N17 = MakeItem(N4, u"N17", u"このメニューの最新版をダウンロードする");
+    N17 = MakeMenuItem(N4, u"N17", u"このメニューの最新版をダウンロードする");
     N17->OnClick = [this](vcl::TObject* s) { N17Click(s); };
-    N19 = MakeItem(N4, u"N19", u"現在のバーコードモード");
+    N19 = MakeMenuItem(N4, u"N19", u"現在のバーコードモード");
     N19->OnClick = [this](vcl::TObject*) { Pusbarmode->SetVisible(true); };
-    N16 = MakeItem(N4, u"N16", u"このメニューの更新情報");
+    N16 = MakeMenuItem(N4, u"N16", u"このメニューの更新情報");
     N16->OnClick = [this](vcl::TObject*) { Pkousinrireki->SetVisible(!Pkousinrireki->Visible()); };
-    N8 = MakeItem(N4, u"N8", u"バージョン情報");
+    N8 = MakeMenuItem(N4, u"N8", u"バージョン情報");
     N8->OnClick = [this](vcl::TObject* s) { N8Click(s); };
 }
 

@@ -346,7 +346,9 @@ TEST_F(UserUpdateTest, DecodesIdsByMode)
     };
     for (const Case& c : cases) {
         UnicodeString year;
-        EXPECT_EQ(DecodeUserId(*c.layout, c.layout == &custom ? customLines : std::vector<UnicodeString>{}, c.id, year), c.kind) << plat::ToUtf8(c.id);
+        EXPECT_EQ(DecodeUserId(*c.layout, c.layout == &custom ? customLines : std::vector<UnicodeString>{}, c.id, year),
+                  c.kind)
+            << plat::ToUtf8(c.id);
         EXPECT_EQ(year, c.year) << plat::ToUtf8(c.id);
     }
 }

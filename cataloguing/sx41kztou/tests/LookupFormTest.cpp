@@ -13,6 +13,13 @@ namespace {
 const std::filesystem::path kCases =
     std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "tests" / "web";
 
+// One NDL record with its NII book and author pages, in the order asked.
+const std::vector<std::string> kOneHitRequests{"/api/openurl?isbn=9784101010013", "/books/R100000002-I000001234-00",
+                                               "/webcatplus/details/book/nbn/20123456.html",
+                                               "/creator/DA00000001.html"};
+const std::vector<std::string> kOneHitCases{"kz-ndl-one.http", "kz-ndl-record.http", "kz-nii-book.http",
+                                            "kz-nii-person.http"};
+
 class LookupFormTest : public KztouFormTest {
 protected:
     LookupFormTest()
@@ -50,6 +57,13 @@ protected:
         return form;
     }
 
+    // Calil is spared by the NDL class.
+    void RouteOneHit()
+    {
+        for (std::size_t i = 0; i < kOneHitRequests.size(); ++i)
+            server.Route(kOneHitRequests[i], kOneHitCases[i]);
+    }
+
     sx::testing::ReplayServer server;
 
 private:
@@ -58,17 +72,12 @@ private:
 
 TEST_F(LookupFormTest, ScannedIsbnFillsTheScreen)
 {
-    server.Route("/api/openurl?isbn=9784101010013", "kz-ndl-one.http");
-    server.Route("/books/R100000002-I000001234-00", "kz-ndl-record.http");
-    server.Route("/webcatplus/details/book/nbn/20123456.html", "kz-nii-book.http");
-    server.Route("/creator/DA00000001.html", "kz-nii-person.http");
+    RouteOneHit();
     TMainForm& form = NewRecord();
 
     vt::Type(*form.Ejan, u"978-4-10-101001-3\r");
 
-    EXPECT_EQ(server.Targets(),
-              (std::vector<std::string>{"/api/openurl?isbn=9784101010013", "/books/R100000002-I000001234-00",
-                                        "/webcatplus/details/book/nbn/20123456.html", "/creator/DA00000001.html"}));
+    EXPECT_EQ(server.Targets(), kOneHitRequests);
     EXPECT_EQ(form.EbookN->Text(), u"吾輩は猫である");
     EXPECT_EQ(form.EwriterY->Text(), u"ナツメ　ソウセキ");
     EXPECT_EQ(form.Ebunrui->Text(), u"913.6");
@@ -102,6 +111,27 @@ TEST_F(LookupFormTest, SeveralRecordsAreOfferedAndOneIsTaken)
     EXPECT_EQ(form.Etokki->Text(), u"近刊図書");
     EXPECT_TRUE(form.Psaikensaku->Visible());
     EXPECT_EQ(form.Ebunrui->Text(), u"913.6");
+}
+
+TEST_F(LookupFormTest, MaintenanceIsShownAndTheOtherServicesFillTheScreen)
+{
+    // The answer lists a record too: maintenance blocks it all the same.
+    server.Route("/api/openurl?isbn=9784101010013", "kz-ndl-maint.http");
+    server.Route("/webcatplus/details/book/isbn/9784101010013.html", "kz-nii-book.http");
+    server.Route("/creator/DA00000001.html", "kz-nii-person.http");
+    server.Route("/book/9784101010013", "kz-calil.http");
+    TMainForm& form = NewRecord();
+
+    vt::Type(*form.Ejan, u"9784101010013\r");
+
+    EXPECT_EQ(script.Texts(), std::vector<UnicodeString>{u"現在NDL-OPACはメンテナンス中の為利用できません！"});
+    EXPECT_EQ(server.Targets(), (std::vector<std::string>{"/api/openurl?isbn=9784101010013",
+                                                          "/webcatplus/details/book/isbn/9784101010013.html",
+                                                          "/creator/DA00000001.html", "/book/9784101010013"}));
+    EXPECT_EQ(form.EbookN->Text(), u"吾輩は猫である");
+    EXPECT_EQ(form.Ebunrui->Text(), u"913.6");
+    EXPECT_TRUE(form.Psaikensaku->Visible()); // no NDL record gave the title
+    EXPECT_TRUE(form.N3->Enabled());
 }
 
 TEST_F(LookupFormTest, NothingFoundKeepsTheScreen)
@@ -196,10 +226,7 @@ TEST_F(LookupFormTest, LeavingTheSearchBoxOpensTheCommandsUnlessSwallowed)
 
 TEST_F(LookupFormTest, ResearchButtonFollowsTheIsbnAndSearchesByIt)
 {
-    server.Route("/api/openurl?isbn=9784101010013", "kz-ndl-one.http");
-    server.Route("/books/R100000002-I000001234-00", "kz-ndl-record.http");
-    server.Route("/webcatplus/details/book/nbn/20123456.html", "kz-nii-book.http");
-    server.Route("/creator/DA00000001.html", "kz-nii-person.http");
+    RouteOneHit();
     TMainForm& form = NewRecord();
     EXPECT_FALSE(form.Bndlagain->Visible());
     vt::Type(*form.Eisbn, u"9");
@@ -210,9 +237,7 @@ TEST_F(LookupFormTest, ResearchButtonFollowsTheIsbnAndSearchesByIt)
     form.Eisbn->SetText(u"978-4-10-101001-3");
     form.Psaikensaku->SetVisible(true);
     vt::Click(*form.Bndlagain);
-    EXPECT_EQ(server.Targets(),
-              (std::vector<std::string>{"/api/openurl?isbn=9784101010013", "/books/R100000002-I000001234-00",
-                                        "/webcatplus/details/book/nbn/20123456.html", "/creator/DA00000001.html"}));
+    EXPECT_EQ(server.Targets(), kOneHitRequests);
     EXPECT_EQ(form.EbookN->Text(), u"吾輩は猫である");
     EXPECT_FALSE(form.Psaikensaku->Visible());
 }
@@ -235,6 +260,7 @@ TEST_F(LookupFormTest, WebDataRangeIsShownAndStoredOnly)
 // Leaving a class field: E and C are replaced by the terminal's choice, asked
 // for while it is off; any other class fills the empty twin field.
 struct ClassCase {
+    const char* name;
     const char* z8;          // the terminal's replacement row: E and C digits
     const char16_t* field;   // the field left
     const char16_t* preset2; // Ebunrui2 before
@@ -289,13 +315,17 @@ TEST_P(ClassRule, ReplacesAsksAndCopies)
 INSTANTIATE_TEST_SUITE_P(
     Cases, ClassRule,
     ::testing::Values(
-        ClassCase{"11", u"Ebunrui2", u"", u"e", 0, nullptr, u"726", u"E726", "11"},
-        ClassCase{"11", u"Ebunrui", u"", u"c12", 0, nullptr, u"726.1", u"C726.1", "11"},
-        ClassCase{"01", u"Ebunrui", u"", u"E5", vcl::IDYES, u"絵本の置換を設定しますか？", u"726", u"E726", "11"},
-        ClassCase{"10", u"Ebunrui2", u"", u"C", vcl::IDNO, u"コミックの置換を設定しますか？", u"", u"C", "10"},
-        ClassCase{"11", u"Ebunrui", u"", u"913.6", 0, nullptr, u"913.6", u"913.6", "11"},
-        ClassCase{"11", u"Ebunrui", u"E726", u"913.6", 0, nullptr, u"913.6", u"E726", "11"},
-        ClassCase{"11", u"Ebunrui2", u"", u"913.6", 0, nullptr, u"913.6", u"913.6", "11"}));
+        ClassCase{"PictureBookOnAsksNothing", "11", u"Ebunrui2", u"", u"e", 0, nullptr, u"726", u"E726", "11"},
+        ClassCase{"ComicOnDropsTheRest", "11", u"Ebunrui", u"", u"c12", 0, nullptr, u"726.1", u"C726.1", "11"},
+        ClassCase{"PictureBookOffAnsweredYes", "01", u"Ebunrui", u"", u"E5", vcl::IDYES, u"絵本の置換を設定しますか？",
+                  u"726", u"E726", "11"},
+        ClassCase{"ComicOffAnsweredNo", "10", u"Ebunrui2", u"", u"C", vcl::IDNO, u"コミックの置換を設定しますか？", u"",
+                  u"C", "10"},
+        ClassCase{"OtherClassFillsTheTwin", "11", u"Ebunrui", u"", u"913.6", 0, nullptr, u"913.6", u"913.6", "11"},
+        ClassCase{"OtherClassKeepsAFilledTwin", "11", u"Ebunrui", u"E726", u"913.6", 0, nullptr, u"913.6", u"E726",
+                  "11"},
+        ClassCase{"OtherClassFromTheTwin", "11", u"Ebunrui2", u"", u"913.6", 0, nullptr, u"913.6", u"913.6", "11"}),
+    [](const ::testing::TestParamInfo<ClassCase>& info) { return std::string(info.param.name); });
 
 TEST_F(LookupFormTest, ClassReplacementSwitchedOnButNotSavedIsReported)
 {

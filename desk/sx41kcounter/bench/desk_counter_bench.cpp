@@ -172,7 +172,7 @@ void BareLoan(const FloorPaths& p, int n, bool locked)
 }
 
 // From the Enter of a return scan: the book, its lending record, the
-// borrower's file, the record again, then the return's writes.
+// borrower's file, then the return's writes.
 void BareReturn(const FloorPaths& p, int n, bool locked)
 {
     const off_t slot = (n - 1) % 1000;
@@ -180,7 +180,6 @@ void BareReturn(const FloorPaths& p, int n, bool locked)
     BareRead(p.shortRecord, slot * 1024, 1024);
     BareRead(p.bookLoan, slot * 32, 32);
     BareRead(p.user, 0, 256);
-    BareRead(p.bookLoan, slot * 32, 32);
     BareLocked(locked, p.lockBook, p.bookLoan, slot * 32, 32);
     BareAppend(p.historyA, 80);
     BareAppend(p.historyB, 32);

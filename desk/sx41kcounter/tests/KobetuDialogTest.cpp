@@ -120,5 +120,28 @@ TEST_F(KobetuDialogTest, NewArrivalsSwitchAndListEditors)
     EXPECT_EQ(plat::ToUtf8(launches.back().argument), "18 3");
 }
 
+TEST_F(KobetuDialogTest, TheShopListIsReadAtStartAndAgainAfterItsEditor)
+{
+    TMainForm& form = Start();
+    TRegistrationPanel& panel = *RegistrationPanelOf(form);
+    ASSERT_EQ(panel.CBmise->Items().Count(), 3);
+    EXPECT_EQ(panel.CBmise->Items()[0], u"0:書店未設定");
+    EXPECT_EQ(panel.CBmise->Items()[2], u"2:本の森");
+    WithDialog(form, [&](TKobetuDialog& d) {
+        EXPECT_EQ(d.CBmise->Items().Count(), 3);
+        // The shop editor added a shop.
+        tree.WriteCp932(u"\\SHELVXGYO\\SXI\\MISE.csv", u"1,駅前書店,10,1,0\r\n2,本の森,5,2,1\r\n3,新店,20,1,1\r\n");
+        ASSERT_TRUE(vt::Click(*d.Bmise));
+        ASSERT_EQ(d.CBmise->Items().Count(), 4);
+        ASSERT_TRUE(vt::Choose(*d.CBmise, 3));
+        EXPECT_EQ(d.Ewari->Text(), u"20");
+        EXPECT_EQ(d.CBwsiki->ItemIndex(), 1);
+    });
+    EXPECT_EQ(plat::ToUtf8(launches.back().argument), "18 1");
+    EXPECT_EQ(panel.CBmise->Items().Count(), 4);
+    EXPECT_EQ(panel.CBmise->Text(), u"3:新店"); // copied when the dialog closed
+    EXPECT_FALSE(Logged(u"個別館設定データ不在エラー"));
+}
+
 } // namespace
 } // namespace counter_form_test

@@ -229,7 +229,7 @@ TEST_F(CounterLockedFlowTest, RefusedLockLeavesTheReturnPendingAndTheOperatorTol
 
     EXPECT_EQ(BookRecord(14).lentFlag, 1);
     EXPECT_TRUE(script.Shown(sx::desk::kLoanRecordLockMessage));
-    EXPECT_TRUE(Logged(u",49,134,905,返却記録エラー,000014/-999"));
+    EXPECT_TRUE(Logged(u",49,151,905,返却記録エラー,000014/-999"));
     EXPECT_TRUE(form.Bhensyori->Enabled());
     EXPECT_TRUE(form.N14->Visible());
     EXPECT_NE(form.Lhenuserinfo->Caption(), u"");

@@ -75,7 +75,7 @@ TEST_F(CounterLendingTest, BookWithoutUserIsNotLentAndSaysSo)
     EXPECT_EQ(HistoryA(), u"");
     EXPECT_EQ(form.CLBkasisiryou->Count(), 0);
     EXPECT_TRUE(script.Shown(u"利用者が選択されていないため、貸出を記録できませんでした！\n000004"));
-    EXPECT_TRUE(Logged(u",49,133,905,貸出記録エラー,000004/-2"));
+    EXPECT_TRUE(Logged(u",49,150,905,貸出記録エラー,000004/-2"));
 }
 
 TEST_F(CounterLendingTest, UnprocessableCodeIsReportedInEitherField)

@@ -44,6 +44,26 @@ TEST_F(CounterWindowStartTest, ReadyWindowShowsTodayTheDueDateAndTheSettings)
     EXPECT_TRUE(Logged(u",49,102,002,メニュー起動,49/,,"));
 }
 
+TEST_F(CounterWindowStartTest, MissingShopListIsLoggedAtItsPlaceInTheStart)
+{
+    TMainForm& form = Start();
+    EXPECT_EQ(form.ShopEntries(), (std::vector<UnicodeString>{u"0:書店未設定"}));
+    const UnicodeString log = Log();
+    const std::size_t shops = log.find(u",49,109,705,個別館設定データ不在エラー,書店/-1,,");
+    ASSERT_NE(shops, UnicodeString::npos) << plat::ToUtf8(log);
+    EXPECT_LT(log.find(u",49,102,002,メニュー起動,"), shops);
+}
+
+TEST_F(CounterWindowStartTest, ShopListIsReadWithItsTermsAtStart)
+{
+    tree.WriteCp932(u"\\SHELVXGYO\\SXI\\MISE.csv", u"7,みどり書店,15,1,2\r\n8,短い行,5\r\n");
+    TMainForm& form = Start();
+    EXPECT_EQ(form.ShopEntries(), (std::vector<UnicodeString>{u"0:書店未設定", u"7:みどり書店"}));
+    ASSERT_EQ(form.ShopTerms().size(), 2u);
+    EXPECT_EQ(form.ShopTerms()[1], (sx::desk::ShopTerms{15, 1, 2}));
+    EXPECT_FALSE(Logged(u",109,705,"));
+}
+
 TEST_F(CounterWindowStartTest, LaterActivationShowsTheLendingPageAndKeepsWhatWaits)
 {
     TMainForm& form = Start();

@@ -86,6 +86,14 @@ protected:
         return entries;
     }
 
+    // A folder where the full record file should be: no record can be written.
+    void BlockFullRecordFile() const
+    {
+        const auto file = tree.DataRoot() / "SHELVXDAT" / "ZBDATA41" / "BSYOSIn0";
+        std::filesystem::remove(file);
+        std::filesystem::create_directories(file);
+    }
+
     ReplayServer ndl, nii, calil;
 
 private:
@@ -199,6 +207,31 @@ TEST_F(RegistrationPanelTest, ACodeBeginning888GivesTheRegistrationUp)
     EXPECT_TRUE(form.Tchecker->Enabled()); // the selected user times out again
 }
 
+TEST_F(RegistrationPanelTest, OutOfRangeNumbersAndAnEmptyTitleGiveUp)
+{
+    TMainForm& form = Start();
+    TRegistrationPanel& panel = OpenOnLending(form);
+    for (const char16_t* number : {u"000000", u"ABC"}) {
+        panel.Open(number, 1);
+        ASSERT_TRUE(vt::Type(*panel.Eisbn, u"9784101010014\r"));
+        EXPECT_TRUE(script.Shown(sx::desk::kOutOfRangeMessage));
+        EXPECT_FALSE(form.Pbooktouroku->Visible());
+        EXPECT_EQ(panel.Lopcsiryoubar->Caption(), u"");
+        EXPECT_EQ(panel.Eisbn->Text(), u"");
+        EXPECT_EQ(form.ActiveControl(), form.Ekasisiryoubar);
+    }
+    EXPECT_TRUE(ndl.Targets().empty());
+
+    // The title road: Enter in an empty title gives up and the timer runs again.
+    panel.Open(u"000100", 1);
+    ASSERT_TRUE(vt::Type(*panel.Ebunrui, u"913\r"));
+    ASSERT_TRUE(vt::Type(*panel.Etitle, u"\r"));
+    EXPECT_FALSE(form.Pbooktouroku->Visible());
+    EXPECT_EQ(panel.Ebunrui->Text(), u"");
+    EXPECT_EQ(Status(kUnknown), 0);
+    EXPECT_TRUE(form.Tchecker->Enabled());
+}
+
 TEST_F(RegistrationPanelTest, CancelWritesNothing)
 {
     TMainForm& form = Start();
@@ -242,10 +275,7 @@ TEST_F(RegistrationPanelTest, RecordsThatCannotBeWrittenAreReportedAndTheBookNot
 {
     TMainForm& form = Start();
     TRegistrationPanel& panel = OpenOnLending(form);
-    // A folder where the record file should be.
-    const auto file = tree.DataRoot() / "SHELVXDAT" / "ZBDATA41" / "BSYOSIn0";
-    std::filesystem::remove(file);
-    std::filesystem::create_directories(file);
+    BlockFullRecordFile();
     ASSERT_TRUE(vt::Type(*panel.Ebunrui, u"913\r"));
     ASSERT_TRUE(vt::Type(*panel.Etitle, u"本\r"));
     EXPECT_EQ(script.Texts(),
@@ -255,6 +285,29 @@ TEST_F(RegistrationPanelTest, RecordsThatCannotBeWrittenAreReportedAndTheBookNot
     EXPECT_EQ(form.Lkasisiryouinfo->Caption(), u"");
     EXPECT_FALSE(form.Bkasisyori->Visible());
     EXPECT_EQ(ReRegistrations().size(), 1u); // still marked for the cataloguing program
+}
+
+TEST_F(RegistrationPanelTest, AFailedRegistrationIsNotLentWithKey14OffEither)
+{
+    // Lending an unregistered book is not allowed, and this one stays unregistered.
+    TMainForm& form = Start();
+    sx::LendingRulesEnv().unregisteredLent = false;
+    TRegistrationPanel& panel = OpenOnLending(form);
+    BlockFullRecordFile();
+    ASSERT_TRUE(vt::Type(*panel.Ebunrui, u"913\r"));
+    ASSERT_TRUE(vt::Type(*panel.Etitle, u"本\r"));
+    EXPECT_TRUE(script.Shown(sx::desk::kNotRegisteredNotLentMessage));
+    EXPECT_EQ(form.Lkasisiryouinfo->Caption(), u"");
+    EXPECT_FALSE(form.Bkasisyori->Visible());
+    EXPECT_EQ(form.ActiveControl(), form.Ekasisiryoubar);
+}
+
+TEST_F(RegistrationPanelTest, AMissingShopListIsLoggedAtStart)
+{
+    TMainForm& form = Start();
+    EXPECT_TRUE(Logged(u",109,705,個別館設定データ不在エラー,書店/-1"));
+    ASSERT_EQ(Panel(form).CBmise->Items().Count(), 1);
+    EXPECT_EQ(Panel(form).CBmise->Items()[0], u"0:書店未設定");
 }
 
 class LockedRegistrationTest : public RegistrationPanelTest {

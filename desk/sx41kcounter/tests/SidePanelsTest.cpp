@@ -7,6 +7,7 @@
 #include "CounterFormFixture.h"
 #include "SidePanels.h"
 #include "common/LendingRules.h"
+#include "common/LockFiles.h"
 #include "common/MenuLogin.h"
 #include "common/LoginScramble.h"
 #include "common/WindowPlacement.h"
@@ -229,6 +230,24 @@ TEST_F(SidePanelsTest, ForcedItemNumberOptionIsStoredInLine8)
     vt::Click(*p.LclosePbar);
     EXPECT_FALSE(form.Pbarcodeformat->Visible());
     EXPECT_TRUE(form.Ekasiuserbar->Focused());
+}
+
+TEST_F(SidePanelsTest, StoreRefusedByAForeignLockCanBeTriedAgain)
+{
+    TMainForm& form = Start();
+    TCounterSidePanels& p = Panels(form);
+    const std::string before = tree.Read(sx::kSystemSettingsPath);
+    sx::Locking().mode = 3;
+    sx::Locking().wait = 1;
+    tree.WriteCp932(sx::LockFilePath(u"wsysenv"), u"5\r\n"); // another terminal's
+    vt::ClickMenu(*form.N8);
+    ASSERT_TRUE(vt::Click(*p.CBbkawsnum2));
+    ASSERT_TRUE(vt::Click(*p.Bbkforceok));
+    EXPECT_TRUE(script.Shown(sx::desk::kSystemSettingsLockedMessage));
+    EXPECT_EQ(tree.Read(sx::kSystemSettingsPath), before);
+    EXPECT_TRUE(p.Bbkforceok->Enabled());
+    // The option holds for this run all the same.
+    EXPECT_EQ(sx::SystemEnv().trailingDigitsRule, 5);
 }
 
 TEST_F(SidePanelsTest, DayHistoryListsTodaysLoans)
