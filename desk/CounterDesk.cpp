@@ -634,20 +634,29 @@ void CounterDesk::ReturnBegunInUserField(const UnicodeString& accession)
     view.userField.clear();
 }
 
+bool CounterDesk::OpenBookScan(UnicodeString& field, int state, int finishType, int& result, UnicodeString& id,
+                               const std::function<void(const UnicodeString&)>& reportUnprocessable)
+{
+    const UnicodeString code = field;
+    processState = state;
+    CommitPendingItem(finishType);
+    if (ClassifyScan(code, 1, finishType, result, id))
+        return true;
+    if (result < kScanBook || result > kScanGeneral) {
+        reportUnprocessable(code + kUnprocessableCode);
+        field.clear();
+        return true;
+    }
+    return false;
+}
+
 void CounterDesk::LendingBookEnter()
 {
-    const UnicodeString code = view.lendingBookField;
-    processState = kStateBookScanned;
-    CommitPendingItem(2);
     UnicodeString id;
     int result = 0;
-    if (ClassifyScan(code, 1, 2, result, id))
+    if (OpenBookScan(view.lendingBookField, kStateBookScanned, 2, result, id,
+                     [](const UnicodeString& message) { ShowMessage(message); }))
         return;
-    if (result < kScanBook || result > kScanGeneral) {
-        ShowMessage(code + kUnprocessableCode);
-        view.lendingBookField.clear();
-        return;
-    }
     if (result != kScanBook) {
         view.lendingBookField.clear();
         view.userField = id;
@@ -694,18 +703,11 @@ void CounterDesk::LendingBookEnter()
 
 void CounterDesk::ReturnBookEnter()
 {
-    const UnicodeString code = view.returnBookField;
-    processState = kStateReturning;
-    CommitPendingItem(3);
     UnicodeString id;
     int result = 0;
-    if (ClassifyScan(code, 1, 3, result, id))
+    if (OpenBookScan(view.returnBookField, kStateReturning, 3, result, id,
+                     [this](const UnicodeString& message) { view.returnInfo = message; }))
         return;
-    if (result < kScanBook || result > kScanGeneral) {
-        view.returnInfo = code + kUnprocessableCode;
-        view.returnBookField.clear();
-        return;
-    }
     if (result != kScanBook) {
         view.returnInfo.clear();
         view.returns.clear();
@@ -804,26 +806,14 @@ void CounterDesk::FinishProcessing(int type)
         lending.Clear();
         m_lendingUser = {};
         view.userOnLoanText.clear();
-        view.bookInfo.clear();
-        view.lendingBookField.clear();
-        view.loans.clear();
         view.lendingUserInfo.clear();
         view.userField.clear();
-        view.lendingConfirmVisible = false;
-        view.confirmItemVisible = false;
-        ShowPage(kPageLending, CounterFocus::UserField);
-        processState = kStateIdle;
+        ShowLendingPageAfresh(CounterFocus::UserField, kStateIdle);
         return;
     }
     if (processState == kStateBookScanned) {
         lending.ClearBook();
-        view.bookInfo.clear();
-        view.lendingBookField.clear();
-        view.loans.clear();
-        view.lendingConfirmVisible = false;
-        view.confirmItemVisible = false;
-        ShowPage(kPageLending, CounterFocus::LendingBookField);
-        processState = kStateUserSelected;
+        ShowLendingPageAfresh(CounterFocus::LendingBookField, kStateUserSelected);
         return;
     }
     if (processState == kStateReturning) {
@@ -838,6 +828,17 @@ void CounterDesk::FinishProcessing(int type)
     }
     if (hooks.closeDesk)
         hooks.closeDesk();
+}
+
+void CounterDesk::ShowLendingPageAfresh(CounterFocus focus, int nextState)
+{
+    view.bookInfo.clear();
+    view.lendingBookField.clear();
+    view.loans.clear();
+    view.lendingConfirmVisible = false;
+    view.confirmItemVisible = false;
+    ShowPage(kPageLending, focus);
+    processState = nextState;
 }
 
 void CounterDesk::TabChanged(int newPage)
@@ -900,42 +901,8 @@ void CounterDesk::TimerTick()
     }
 }
 
-void CounterDesk::CancelTickedLoans()
-{
-    const WorkSide savedLending = lending;
-    const WorkSide savedReturning = returning;
-    const UserLendingValues savedUser = m_lendingUser;
-    const UnicodeString savedTitle = m_returnTitle;
-    for (std::size_t i = view.loans.size(); i-- > 0;) {
-        if (!view.loans[i].ticked)
-            continue;
-        UnicodeString user, accession;
-        const bool parsed = LineNumbers(view.loans[i].text, user, accession);
-        view.loans.erase(view.loans.begin() + static_cast<std::ptrdiff_t>(i));
-        if (!parsed)
-            continue;
-        const int n = plat::LeadingInt(accession);
-        if (LoadBook(n, 8) < 0)
-            continue;
-        const int kind = KindOfUserNumber(user);
-        if (kind == 0)
-            continue;
-        LoadLendingUser(kind, user, 8);
-        CommitReturn(n, 8);
-        lending = savedLending;
-        returning = savedReturning;
-    }
-    lending = savedLending;
-    returning = savedReturning;
-    m_lendingUser = savedUser;
-    m_returnTitle = savedTitle;
-    view.loans.clear();
-    StopPendingTimer();
-    view.lendingBookField.clear();
-    view.focus = CounterFocus::LendingBookField;
-}
-
-void CounterDesk::CancelTickedReturns()
+void CounterDesk::CancelTickedLines(std::vector<ProcessedLine>& lines, int type, bool keepLoanNotice,
+                                    const std::function<void(int n, int kind, const UnicodeString& user)>& undo)
 {
     const WorkSide savedLending = lending;
     const WorkSide savedReturning = returning;
@@ -943,22 +910,21 @@ void CounterDesk::CancelTickedReturns()
     const UnicodeString savedTitle = m_returnTitle;
     const UnicodeString savedOnLoan = view.userOnLoanText;
     const bool savedNotice = view.loanLimitNotice;
-    for (std::size_t i = view.returns.size(); i-- > 0;) {
-        if (!view.returns[i].ticked)
+    for (std::size_t i = lines.size(); i-- > 0;) {
+        if (!lines[i].ticked)
             continue;
         UnicodeString user, accession;
-        const bool parsed = LineNumbers(view.returns[i].text, user, accession);
-        view.returns.erase(view.returns.begin() + static_cast<std::ptrdiff_t>(i));
+        const bool parsed = LineNumbers(lines[i].text, user, accession);
+        lines.erase(lines.begin() + static_cast<std::ptrdiff_t>(i));
         if (!parsed)
             continue;
         const int n = plat::LeadingInt(accession);
-        if (LoadBook(n, 9) < 0)
+        if (LoadBook(n, type) < 0)
             continue;
         const int kind = KindOfUserNumber(user);
         if (kind == 0)
             continue;
-        if (LoadLendingUser(kind, user, 9) >= 0)
-            CommitLoan(1);
+        undo(n, kind, user);
         lending = savedLending;
         returning = savedReturning;
     }
@@ -966,10 +932,30 @@ void CounterDesk::CancelTickedReturns()
     returning = savedReturning;
     m_lendingUser = savedUser;
     m_returnTitle = savedTitle;
-    view.userOnLoanText = savedOnLoan;
-    view.loanLimitNotice = savedNotice;
-    view.returns.clear();
+    if (keepLoanNotice) {
+        view.userOnLoanText = savedOnLoan;
+        view.loanLimitNotice = savedNotice;
+    }
+    lines.clear();
     StopPendingTimer();
+}
+
+void CounterDesk::CancelTickedLoans()
+{
+    CancelTickedLines(view.loans, 8, false, [this](int n, int kind, const UnicodeString& user) {
+        LoadLendingUser(kind, user, 8);
+        CommitReturn(n, 8);
+    });
+    view.lendingBookField.clear();
+    view.focus = CounterFocus::LendingBookField;
+}
+
+void CounterDesk::CancelTickedReturns()
+{
+    CancelTickedLines(view.returns, 9, true, [this](int, int kind, const UnicodeString& user) {
+        if (LoadLendingUser(kind, user, 9) >= 0)
+            CommitLoan(1);
+    });
     view.returnBookField.clear();
     view.focus = CounterFocus::ReturnBookField;
 }
@@ -990,14 +976,22 @@ void CounterDesk::RecordPendingAtClose()
         CommitReturn(plat::LeadingInt(returning.accession), 0);
 }
 
+namespace {
+// A book just registered has no copy numbers yet.
+void TakeRegisteredBook(WorkSide& side, int n, UnicodeStringView classText, int classCode)
+{
+    side.ClearBook();
+    side.accession = SixDigits(n);
+    side.classification = UnicodeString(classText);
+    side.classGroup = classCode;
+    side.copyGroupText = u"0";
+    side.copyNumberText = u"0";
+}
+} // namespace
+
 void CounterDesk::MakeRegisteredLoanPending(int n, UnicodeStringView title, UnicodeStringView classText, int classCode)
 {
-    lending.ClearBook();
-    lending.accession = SixDigits(n);
-    lending.classification = UnicodeString(classText);
-    lending.classGroup = classCode;
-    lending.copyGroupText = u"0";
-    lending.copyNumberText = u"0";
+    TakeRegisteredBook(lending, n, classText, classCode);
     view.bookInfo = lending.accession + u"//" + UnicodeString(title) + u"/" + UnicodeString(classText);
     view.lendingConfirmVisible = true;
     view.confirmItemVisible = false;
@@ -1008,12 +1002,7 @@ void CounterDesk::MakeRegisteredLoanPending(int n, UnicodeStringView title, Unic
 
 void CounterDesk::ReturnRegisteredBook(int n, UnicodeStringView title, UnicodeStringView classText, int classCode)
 {
-    returning.ClearBook();
-    returning.accession = SixDigits(n);
-    returning.classification = UnicodeString(classText);
-    returning.classGroup = classCode;
-    returning.copyGroupText = u"0";
-    returning.copyNumberText = u"0";
+    TakeRegisteredBook(returning, n, classText, classCode);
     view.returnInfo = UnicodeString(title) + u"//," + returning.userId + u"," + returning.accession;
     CommitReturn(n, 0);
     view.returnBookField.clear();

@@ -199,6 +199,8 @@ public:
 
 private:
     void ShowPage(int page, CounterFocus focus);
+    // The lending page without its book, its lines or its confirmation.
+    void ShowLendingPageAfresh(CounterFocus focus, int nextState);
     void OpenNewUserPanel(int kind, const UnicodeString& userNumber, int state);
     void OpenRegistration(const UnicodeString& accession, int page);
     void ReturnBegunInUserField(const UnicodeString& accession);
@@ -212,7 +214,17 @@ private:
     int CommitReturnOf(int n, int flag, int state, const LoanValues& loan);
     // Classifies a scan; the command codes finish processing here (true: handled).
     bool ClassifyScan(const UnicodeString& code, int field, int finishType, int& result, UnicodeString& id);
+    // A scan in a book field: the flow enters `state`, the pending item is
+    // finished with `finishType`, then the scan is classified. True when it
+    // was handled here (a command code, or one reported as unprocessable).
+    bool OpenBookScan(UnicodeString& field, int state, int finishType, int& result, UnicodeString& id,
+                      const std::function<void(const UnicodeString&)>& reportUnprocessable);
     void ShowLoanLimit(int kind);
+    // Undoes each ticked line that names a readable book and user with `undo`
+    // (the book loaded with `type`), then puts the work in hand back; the
+    // notice of the user's loans too where `keepLoanNotice`.
+    void CancelTickedLines(std::vector<ProcessedLine>& lines, int type, bool keepLoanNotice,
+                           const std::function<void(int n, int kind, const UnicodeString& user)>& undo);
     void ReportFailures(const std::vector<UnicodeString>& failed, UnicodeStringView what);
     void FillReturnLine(WorkSide& side, UnicodeStringView title, const UserLendingValues& user, int kind);
 

@@ -536,22 +536,23 @@ void TMainForm::BuildCollectionPages()
     }
 }
 
+void TMainForm::WireDrag(vcl::TPanel* panel)
+{
+    panel->OnMouseDown = [this](vcl::TObject* s, vcl::TMouseButton b, vcl::TShiftState, int, int) {
+        const vcl::TPoint at = vcl::Mouse->CursorPos();
+        PanelMouseDown(s, static_cast<int>(b), at.X, at.Y);
+    };
+    panel->OnMouseMove = [this](vcl::TObject* s, vcl::TShiftState, int, int) {
+        const vcl::TPoint at = vcl::Mouse->CursorPos();
+        PanelMouseMove(s, at.X, at.Y);
+    };
+    panel->OnMouseUp = [this](vcl::TObject* s, vcl::TMouseButton b, vcl::TShiftState, int, int) {
+        PanelMouseUp(s, static_cast<int>(b));
+    };
+}
+
 void TMainForm::BuildFloatingPanels()
 {
-    auto drag = [this](vcl::TPanel* panel) {
-        panel->OnMouseDown = [this](vcl::TObject* s, vcl::TMouseButton b, vcl::TShiftState, int, int) {
-            const vcl::TPoint at = vcl::Mouse->CursorPos();
-            PanelMouseDown(s, static_cast<int>(b), at.X, at.Y);
-        };
-        panel->OnMouseMove = [this](vcl::TObject* s, vcl::TShiftState, int, int) {
-            const vcl::TPoint at = vcl::Mouse->CursorPos();
-            PanelMouseMove(s, at.X, at.Y);
-        };
-        panel->OnMouseUp = [this](vcl::TObject* s, vcl::TMouseButton b, vcl::TShiftState, int, int) {
-            PanelMouseUp(s, static_cast<int>(b));
-        };
-    };
-
     Psaikensaku = MakeFloating(this, u"Psaikensaku", 120, 300, 460, 70);
     MakeLabel(
         Psaikensaku, u"Lsaikensaku",
@@ -577,7 +578,7 @@ void TMainForm::BuildFloatingPanels()
     Bcansansyou->OnClick = [this](vcl::TObject* s) { BcansansyouClick(s); };
     Bsanagain = MakeButton(Psansyou, u"Bsanagain", u"再入力", 320, 320, 100, 26);
     Bsanagain->OnClick = [this](vcl::TObject* s) { BsanagainClick(s); };
-    drag(Psansyou);
+    WireDrag(Psansyou);
 
     Pndllist = MakeFloating(this, u"Pndllist", 100, 80, 820, 540);
     MakeLabel(Pndllist, u"Lndllist1", u"複数の書誌が見つかりました", 8, 8, 300, 20);
@@ -602,7 +603,7 @@ void TMainForm::BuildFloatingPanels()
         LndlUrl[i]->SetVisible(false);
         BndlOK[i] = MakeButton(Pndl[i], (u"Bndl" + n + u"OK").c_str(), u"この書誌を利用", 660, 50, 136, 26);
     }
-    drag(Pndllist);
+    WireDrag(Pndllist);
 }
 
 void TMainForm::BuildTerminalPanel()
@@ -689,21 +690,8 @@ void TMainForm::BuildTerminalPanel()
     info(Lcustum, u"Lcustum", u"カスタム番号：");
     info(Lbksikibetu, u"Lbksikibetu", u"資料識別：");
 
-    auto drag = [this](vcl::TPanel* panel) {
-        panel->OnMouseDown = [this](vcl::TObject* s, vcl::TMouseButton b, vcl::TShiftState, int, int) {
-            const vcl::TPoint at = vcl::Mouse->CursorPos();
-            PanelMouseDown(s, static_cast<int>(b), at.X, at.Y);
-        };
-        panel->OnMouseMove = [this](vcl::TObject* s, vcl::TShiftState, int, int) {
-            const vcl::TPoint at = vcl::Mouse->CursorPos();
-            PanelMouseMove(s, at.X, at.Y);
-        };
-        panel->OnMouseUp = [this](vcl::TObject* s, vcl::TMouseButton b, vcl::TShiftState, int, int) {
-            PanelMouseUp(s, static_cast<int>(b));
-        };
-    };
-    drag(Ptanmatu);
-    drag(Pbarcodeformat);
+    WireDrag(Ptanmatu);
+    WireDrag(Pbarcodeformat);
 }
 
 void TMainForm::BuildIndexPanel()
@@ -790,21 +778,26 @@ vcl::TEdit* TMainForm::FieldNamed(UnicodeStringView name) const
 
 // ---- the store's view of the controls -------------------------------------
 
+std::vector<std::pair<UnicodeString*, vcl::TEdit*>> TMainForm::EditFields()
+{
+    sx::CatalogueFields& f = m_fields;
+    return {{&f.Eznum, Eznum},       {&f.EbookN, EbookN},       {&f.Ebook2N, Ebook2N},     {&f.EbookY, EbookY},
+            {&f.Ebook2Y, Ebook2Y},   {&f.EsrN, EsrN},           {&f.EsrY, EsrY},           {&f.Ekanzi, Ekanzi},
+            {&f.EwriterN, EwriterN}, {&f.Ewriter2N, Ewriter2N}, {&f.Ewriter3N, Ewriter3N}, {&f.Ewriter4N, Ewriter4N},
+            {&f.EwriterY, EwriterY}, {&f.Ewriter2Y, Ewriter2Y}, {&f.Ewriter3Y, Ewriter3Y}, {&f.Ewriter4Y, Ewriter4Y},
+            {&f.Egensyo, Egensyo},   {&f.EkenmeiN, EkenmeiN},   {&f.EkenmeiY, EkenmeiY},   {&f.Ehanb, Ehanb},
+            {&f.EpubN, EpubN},       {&f.EpubYomi, EpubYomi},   {&f.EpubY, EpubY},         {&f.Epage, Epage},
+            {&f.Esize, Esize},       {&f.Eisbn, Eisbn},         {&f.Ekanren, Ekanren},     {&f.Etokki, Etokki},
+            {&f.Ebunrui, Ebunrui},   {&f.Eteika, Eteika},       {&f.Ezenkoku, Ezenkoku},   {&f.EsyosiID, EsyosiID},
+            {&f.Ejan, Ejan},         {&f.Ewari, Ewari},         {&f.Eszei, Eszei},         {&f.Ekprice, Ekprice},
+            {&f.Ezprice, Ezprice},   {&f.Ebunrui2, Ebunrui2},   {&f.Eukey, Eukey},         {&f.Etosyo, Etosyo},
+            {&f.Etuika, Etuika},     {&f.Egenbo, Egenbo},       {&f.Ehukuref, Ehukuref},   {&f.Ehukuhon, Ehukuhon}};
+}
+
 void TMainForm::FieldsFromControls()
 {
     sx::CatalogueFields& f = m_fields;
-    const std::pair<UnicodeString*, vcl::TEdit*> edits[] = {
-        {&f.Eznum, Eznum},       {&f.EbookN, EbookN},       {&f.Ebook2N, Ebook2N},     {&f.EbookY, EbookY},
-        {&f.Ebook2Y, Ebook2Y},   {&f.EsrN, EsrN},           {&f.EsrY, EsrY},           {&f.Ekanzi, Ekanzi},
-        {&f.EwriterN, EwriterN}, {&f.Ewriter2N, Ewriter2N}, {&f.Ewriter3N, Ewriter3N}, {&f.Ewriter4N, Ewriter4N},
-        {&f.EwriterY, EwriterY}, {&f.Ewriter2Y, Ewriter2Y}, {&f.Ewriter3Y, Ewriter3Y}, {&f.Ewriter4Y, Ewriter4Y},
-        {&f.Egensyo, Egensyo},   {&f.EkenmeiN, EkenmeiN},   {&f.EkenmeiY, EkenmeiY},   {&f.Ehanb, Ehanb},
-        {&f.EpubN, EpubN},       {&f.EpubYomi, EpubYomi},   {&f.EpubY, EpubY},         {&f.Epage, Epage},
-        {&f.Esize, Esize},       {&f.Eisbn, Eisbn},         {&f.Ekanren, Ekanren},     {&f.Etokki, Etokki},
-        {&f.Ebunrui, Ebunrui},   {&f.Eteika, Eteika},       {&f.Ezenkoku, Ezenkoku},   {&f.EsyosiID, EsyosiID},
-        {&f.Ejan, Ejan},         {&f.Ewari, Ewari},         {&f.Eszei, Eszei},         {&f.Ekprice, Ekprice},
-        {&f.Ezprice, Ezprice},   {&f.Ebunrui2, Ebunrui2},   {&f.Eukey, Eukey},         {&f.Etosyo, Etosyo},
-        {&f.Etuika, Etuika},     {&f.Egenbo, Egenbo},       {&f.Ehukuref, Ehukuref},   {&f.Ehukuhon, Ehukuhon}};
+    const auto edits = EditFields();
     for (const auto& [text, edit] : edits)
         *text = edit->Text();
     f.Ljan = Ljan->Caption();
@@ -852,18 +845,7 @@ void TMainForm::FieldsFromControls()
 void TMainForm::ControlsFromFields()
 {
     sx::CatalogueFields& f = m_fields;
-    const std::pair<const UnicodeString*, vcl::TEdit*> edits[] = {
-        {&f.Eznum, Eznum},       {&f.EbookN, EbookN},       {&f.Ebook2N, Ebook2N},     {&f.EbookY, EbookY},
-        {&f.Ebook2Y, Ebook2Y},   {&f.EsrN, EsrN},           {&f.EsrY, EsrY},           {&f.Ekanzi, Ekanzi},
-        {&f.EwriterN, EwriterN}, {&f.Ewriter2N, Ewriter2N}, {&f.Ewriter3N, Ewriter3N}, {&f.Ewriter4N, Ewriter4N},
-        {&f.EwriterY, EwriterY}, {&f.Ewriter2Y, Ewriter2Y}, {&f.Ewriter3Y, Ewriter3Y}, {&f.Ewriter4Y, Ewriter4Y},
-        {&f.Egensyo, Egensyo},   {&f.EkenmeiN, EkenmeiN},   {&f.EkenmeiY, EkenmeiY},   {&f.Ehanb, Ehanb},
-        {&f.EpubN, EpubN},       {&f.EpubYomi, EpubYomi},   {&f.EpubY, EpubY},         {&f.Epage, Epage},
-        {&f.Esize, Esize},       {&f.Eisbn, Eisbn},         {&f.Ekanren, Ekanren},     {&f.Etokki, Etokki},
-        {&f.Ebunrui, Ebunrui},   {&f.Eteika, Eteika},       {&f.Ezenkoku, Ezenkoku},   {&f.EsyosiID, EsyosiID},
-        {&f.Ejan, Ejan},         {&f.Ewari, Ewari},         {&f.Eszei, Eszei},         {&f.Ekprice, Ekprice},
-        {&f.Ezprice, Ezprice},   {&f.Ebunrui2, Ebunrui2},   {&f.Eukey, Eukey},         {&f.Etosyo, Etosyo},
-        {&f.Etuika, Etuika},     {&f.Egenbo, Egenbo},       {&f.Ehukuref, Ehukuref},   {&f.Ehukuhon, Ehukuhon}};
+    const auto edits = EditFields();
     // Setting a text runs its OnChange; the edited flag is the store's to say.
     const bool edited = f.unsavedChanges;
     for (const auto& [text, edit] : edits)

@@ -8,6 +8,7 @@
 #include <array>
 #include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 #include "catalogue/CatalogueFields.h"
 #include "cataloguing/KztouSettings.h"
@@ -337,6 +338,10 @@ public:
     bool Closing() const { return m_closing; }
 
 private:
+    // A floating panel follows the mouse while its button is held.
+    void WireDrag(vcl::TPanel* panel);
+    // Each edit paired with its text in the store's view.
+    std::vector<std::pair<UnicodeString*, vcl::TEdit*>> EditFields();
     void BuildMenus();
     void BuildFrame();
     void BuildNumberPanel();

@@ -1,11 +1,10 @@
 #include "FileDialog.h"
 
-#include <cmath>
+#include <algorithm>
 
+#include "ClassListDialogCommon.h"
 #include "HelpDialog.h"
 #include "common/forms/PageBuild.h"
-#include "common/LockFiles.h"
-#include "platform/Paths.h"
 #include "users/RegisterStartUp.h"
 #include "vcl/Vcl.h"
 
@@ -13,28 +12,20 @@ TFileDialog* FileDialog = nullptr;
 
 namespace {
 
+using kuser::kMapCols;
+using kuser::NumberOf;
 using sx::forms::MakeButton;
 using sx::forms::MakeEdit;
 using sx::forms::MakeLabel;
 
-constexpr int kMapCols = 30;
 constexpr const char16_t* kItemTitles[] = {u"利用者ID", u"氏名", u"学年・所属", u"組",
                                            u"席",       u"住所", u"連絡先",     u"マイページアカウント"};
 
-int NumberOf(UnicodeStringView text)
-{
-    return plat::StrToIntDef(plat::Trim(text), 0);
-}
-
 } // namespace
 
-TFileDialog::TFileDialog(vcl::TComponent* owner) : vcl::TForm(owner, u"FileDialog")
+TFileDialog::TFileDialog(vcl::TComponent* owner) : TClassListDialog(owner, u"FileDialog")
 {
-    SetCaption(u"〈利用者管理〉　ファイルを利用して利用者を登録する");
-    SetClientSize(840, 600);
-    SetPosition(vcl::poScreenCenter);
-    Font().SetName(u"ＭＳ Ｐゴシック");
-    Font().SetSize(10);
+    kuser::SetUpFrame(*this, u"〈利用者管理〉　ファイルを利用して利用者を登録する");
 
     Lsyubetu = MakeLabel(this, u"Lsyubetu", u"利用者種別：", 16, 16);
     CBusersyubetu = new vcl::TComboBox(this, u"CBusersyubetu");
@@ -62,42 +53,25 @@ TFileDialog::TFileDialog(vcl::TComponent* owner) : vcl::TForm(owner, u"FileDialo
     CBv3->OnClick = [this](vcl::TObject* s) { CBv3Click(s); };
     Lv3setumei = MakeLabel(this, u"Lv3setumei", u"（旧形式の書き出しファイルを読み込む場合）", 440, 62);
 
-    Bfile = MakeButton(this, u"Bfile", u"ファイルを選択", 16, 52, 140, 30);
+    Bfile = kuser::MakeFileButton(this, ODfile);
     Bfile->OnClick = [this](vcl::TObject* s) { BfileClick(s); };
-    ODfile = new vcl::TOpenDialog(this, u"ODfile");
-    ODfile->SetFilter(u"CSVファイル|*.csv|テキストファイル|*.txt|すべてのファイル|*.*");
 
     LBkari = new vcl::TListBox(this, u"LBkari");
     LBkari->SetBounds(16, 90, 600, 250);
     LBkari->OnClick = [this](vcl::TObject* s) { LBkariClick(s); };
 
-    MakeLabel(this, u"Lstartnum", u"開始：", 630, 96);
-    Estartnum = MakeEdit(this, u"Estartnum", 680, 92, 60);
-    Bst = MakeButton(this, u"Bst", u"再設定", 748, 92, 72, 24);
+    MakeRangeControls();
     Bst->OnClick = [this](vcl::TObject* s) { BstClick(s); };
-    MakeLabel(this, u"Lendnum", u"終了：", 630, 128);
-    Eendnum = MakeEdit(this, u"Eendnum", 680, 124, 60);
-    Bed = MakeButton(this, u"Bed", u"再設定", 748, 124, 72, 24);
     Bed->OnClick = [this](vcl::TObject* s) { BedClick(s); };
     MakeLabel(this, u"Lstartid", u"開始番号：", 630, 168);
     Estartid = MakeEdit(this, u"Estartid", 700, 164, 80);
 
-    SGtaiou = new vcl::TStringGrid(this, u"SGtaiou");
-    SGtaiou->SetBounds(16, 352, 814, 79);
-    SGtaiou->SetColCount(kMapCols);
-    SGtaiou->SetRowCount(3);
-    SGtaiou->SetFixedRows(0);
-    SGtaiou->SetFixedCols(1);
-    SGtaiou->SetDefaultRowHeight(18);
-    SGtaiou->SetColWidths(0, 100);
-    for (int c = 1; c < kMapCols; ++c)
-        SGtaiou->SetColWidths(c, c == 8 ? 130 : 80);
+    SGtaiou = kuser::MakeMappingGrid(this, 80);
+    SGtaiou->SetColWidths(8, 130); // the account column
     SGtaiou->OnClick = [this](vcl::TObject* s) { SGtaiouClick(s); };
 
     Bcan = MakeButton(this, u"Bcan", u"取り消し再設定", 16, 440, 130, 28);
-    Bcan->OnClick = [this](vcl::TObject* s) { BcanClick(s); };
     Bclearset = MakeButton(this, u"Bclearset", u"設定をやり直す", 156, 440, 130, 28);
-    Bclearset->OnClick = [this](vcl::TObject* s) { BclearsetClick(s); };
 
     CBuwagaki = new vcl::TCheckBox(this, u"CBuwagaki");
     CBuwagaki->SetCaption(u"既登録IDは上書きする");
@@ -116,17 +90,12 @@ TFileDialog::TFileDialog(vcl::TComponent* owner) : vcl::TForm(owner, u"FileDialo
     Lhyouziexp->Font().SetColor(vcl::clBlue);
     Lhyouziexp->OnClick = [this](vcl::TObject* s) { LhyouziexpClick(s); };
 
-    BBclose = new vcl::TBitBtn(this, u"BBclose");
-    BBclose->SetCaption(u"閉じる");
-    BBclose->SetBounds(710, 548, 120, 36);
-    BBclose->SetModalResult(vcl::mrClose);
+    MakeCloseButton(710);
 
-    ResizeKit1 = new vcl::TResizeKit(this, u"ResizeKit1");
-    ResizeKit1->OnExitResize = [this](vcl::TObject* s, double x, double y) { ResizeKit1ExitResize(s, x, y); };
+    WireSharedHandlers();
 
     OnCreate = [this](vcl::TObject* s) { FormCreate(s); };
     OnActivate = [this](vcl::TObject* s) { FormActivate(s); };
-    OnCloseQuery = [this](vcl::TObject* s, bool& c) { FormCloseQuery(s, c); };
     FileDialog = this;
 }
 
@@ -138,11 +107,7 @@ TFileDialog::~TFileDialog()
 
 void TFileDialog::FillTitles()
 {
-    SGtaiou->SetCells(0, 0, u"登録項目");
-    SGtaiou->SetCells(0, 1, u"対応番号");
-    SGtaiou->SetCells(0, 2, u"読込んだデータ");
-    for (int c = 1; c <= 8; ++c)
-        SGtaiou->SetCells(c, 0, kItemTitles[c - 1]);
+    kuser::FillMappingTitles(*SGtaiou, kItemTitles);
 }
 
 int TFileDialog::EntryYearOfGrade(int grade) const
@@ -159,8 +124,7 @@ void TFileDialog::FormCreate(vcl::TObject*)
     CBgakunen->Items().Clear();
     for (int g = 1; g <= std::min(env.grades, 12); ++g)
         CBgakunen->Items().Add(plat::IntToStr(g) + u"年");
-    for (int c = 0; c < kMapCols; ++c)
-        m_designWidths.push_back(SGtaiou->ColWidths(c));
+    RememberColWidths();
     m_placement.Create(*this, u"sxz_kuser_2");
 }
 
@@ -173,12 +137,6 @@ void TFileDialog::FormActivate(vcl::TObject*)
     CBv3->SetVisible(true);
     Lv3setumei->SetVisible(true);
     m_placement.Activated(*this);
-}
-
-void TFileDialog::FormCloseQuery(vcl::TObject*, bool& canClose)
-{
-    canClose = true;
-    m_placement.Closing(*this);
 }
 
 void TFileDialog::CBusersyubetuClick(vcl::TObject*)
@@ -196,44 +154,17 @@ void TFileDialog::CBgakunenClick(vcl::TObject*)
 
 void TFileDialog::BfileClick(vcl::TObject*)
 {
-    if (!ODfile->Execute())
+    if (!kuser::ChooseClassList(*ODfile, m_lines))
         return;
-    std::vector<UnicodeString> lines;
-    const int err = sx::users::LoadImportFile(ODfile->FileName(), lines);
-    const UnicodeString& start = sx::users::RegisterEnv().startFolder;
-    if (!start.empty())
-        plat::SetCurrentDir(start);
-    if (err != 0) {
-        sx::ShowFileError(ODfile->FileName(), err, false);
-        return;
-    }
-    m_lines = std::move(lines);
-    LBkari->Items().Clear();
-    for (const UnicodeString& line : m_lines)
-        LBkari->Items().Add(line);
+    kuser::ShowLines(*LBkari, m_lines);
     SGtaiou->SetCells(1, 1, u"");
 }
 
 void TFileDialog::LBkariClick(vcl::TObject*)
 {
-    const int position = LBkari->ItemIndex();
-    if (position < 0 || position >= static_cast<int>(m_lines.size()))
-        return;
-    const std::vector<UnicodeString> fields = sx::users::ImportFields(m_lines[static_cast<std::size_t>(position)]);
-    for (int c = 1; c < kMapCols; ++c)
-        SGtaiou->SetCells(c, 2,
-                          static_cast<std::size_t>(c) <= fields.size() ? fields[static_cast<std::size_t>(c - 1)]
-                                                                       : UnicodeString());
-    if (LBkari->Tag() == 0) {
-        Estartnum->SetText(plat::IntToStr(position));
-        if (Eendnum->Text().empty())
-            Eendnum->SetText(plat::IntToStr(static_cast<long long>(m_lines.size()) - 1));
-        Estartid->SetText(plat::IntToStr(position + 1));
-        LBkari->SetTag(1);
-    } else {
-        Eendnum->SetText(plat::IntToStr(position));
-        LBkari->SetTag(0);
-    }
+    const int first = kuser::PickRangeLine(*LBkari, m_lines, *SGtaiou, *Estartnum, *Eendnum);
+    if (first >= 0)
+        Estartid->SetText(plat::IntToStr(first + 1));
 }
 
 void TFileDialog::BstClick(vcl::TObject*)
@@ -254,20 +185,6 @@ void TFileDialog::SGtaiouClick(vcl::TObject*)
     Bcan->SetTag(m_mapping.selectedCell);
     if (target > 0)
         SGtaiou->SetCells(target, 1, plat::IntToStr(SGtaiou->Col()));
-}
-
-void TFileDialog::BcanClick(vcl::TObject*)
-{
-    if (Bcan->Tag() > 0)
-        SGtaiou->SetCells(Bcan->Tag(), 1, u"");
-    Bcan->SetTag(0);
-    m_mapping.selectedCell = 0;
-}
-
-void TFileDialog::BclearsetClick(vcl::TObject*)
-{
-    for (int c = 1; c < kMapCols; ++c)
-        SGtaiou->SetCells(c, 1, u"");
 }
 
 void TFileDialog::CBv3Click(vcl::TObject*)
@@ -324,14 +241,4 @@ void TFileDialog::LhyouziexpClick(vcl::TObject*)
 {
     if (HelpDialog)
         HelpDialog->ShowPage(1);
-}
-
-void TFileDialog::ResizeKit1ExitResize(vcl::TObject*, double x, double y)
-{
-    auto round = [](double v) { return static_cast<int>(std::floor(v + 0.5)); };
-    SGtaiou->SetWidth(round(814 * x));
-    SGtaiou->SetHeight(round(79 * y));
-    for (std::size_t c = 0; c < m_designWidths.size(); ++c)
-        SGtaiou->SetColWidths(static_cast<int>(c), round(m_designWidths[c] * x));
-    SGtaiou->SetDefaultRowHeight(round(18 * y));
 }

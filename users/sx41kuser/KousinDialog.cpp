@@ -1,7 +1,8 @@
 #include "KousinDialog.h"
 
-#include <cmath>
+#include <algorithm>
 
+#include "ClassListDialogCommon.h"
 #include "HelpDialog.h"
 #include "MainForm.h"
 #include "common/forms/PageBuild.h"
@@ -14,20 +15,16 @@ TKousinDialog* KousinDialog = nullptr;
 
 namespace {
 
+using kuser::kMapCols;
+using kuser::NumberOf;
 using sx::forms::MakeButton;
 using sx::forms::MakeEdit;
 using sx::forms::MakeLabel;
 using sx::forms::MakeLink;
 
-constexpr int kMapCols = 30;
 constexpr const char16_t* kItemTitles[] = {u"利用者ID", u"氏名", u"学年", u"組", u"席"};
 constexpr const char16_t* kClickStart = u"開始データをクリックして下さい。";
 constexpr const char16_t* kClickEnd = u"終了データをクリックして下さい。";
-
-int NumberOf(UnicodeStringView text)
-{
-    return plat::StrToIntDef(plat::Trim(text), 0);
-}
 
 sx::MouseButton ButtonOf(vcl::TMouseButton button)
 {
@@ -40,13 +37,9 @@ sx::MouseButton ButtonOf(vcl::TMouseButton button)
 
 } // namespace
 
-TKousinDialog::TKousinDialog(vcl::TComponent* owner) : vcl::TForm(owner, u"KousinDialog")
+TKousinDialog::TKousinDialog(vcl::TComponent* owner) : TClassListDialog(owner, u"KousinDialog")
 {
-    SetCaption(u"〈利用者管理〉　ファイルを利用して在校生を更新する");
-    SetClientSize(840, 600);
-    SetPosition(vcl::poScreenCenter);
-    Font().SetName(u"ＭＳ Ｐゴシック");
-    Font().SetSize(10);
+    kuser::SetUpFrame(*this, u"〈利用者管理〉　ファイルを利用して在校生を更新する");
 
     Linnendo = MakeLabel(this, u"Linnendo", u"更新方法：", 16, 16);
     CBinnendo = new vcl::TComboBox(this, u"CBinnendo");
@@ -56,10 +49,8 @@ TKousinDialog::TKousinDialog(vcl::TComponent* owner) : vcl::TForm(owner, u"Kousi
     LtourokuNY = MakeLabel(this, u"LtourokuNY", u"", 270, 16);
     LtourokuNY->SetVisible(false);
 
-    Bfile = MakeButton(this, u"Bfile", u"ファイルを選択", 16, 52, 140, 30);
+    Bfile = kuser::MakeFileButton(this, ODfile);
     Bfile->OnClick = [this](vcl::TObject* s) { BfileClick(s); };
-    ODfile = new vcl::TOpenDialog(this, u"ODfile");
-    ODfile->SetFilter(u"CSVファイル|*.csv|テキストファイル|*.txt|すべてのファイル|*.*");
     Lsted = MakeLabel(this, u"Lsted", u"", 170, 60);
     Lsted->Font().SetColor(vcl::clRed);
 
@@ -67,36 +58,20 @@ TKousinDialog::TKousinDialog(vcl::TComponent* owner) : vcl::TForm(owner, u"Kousi
     LBfiledata->SetBounds(16, 90, 600, 250);
     LBfiledata->OnClick = [this](vcl::TObject* s) { LBfiledataClick(s); };
 
-    MakeLabel(this, u"Lstartnum", u"開始：", 630, 96);
-    Estartnum = MakeEdit(this, u"Estartnum", 680, 92, 60);
-    Bst = MakeButton(this, u"Bst", u"再設定", 748, 92, 72, 24);
+    MakeRangeControls();
     Bst->OnClick = [this](vcl::TObject* s) { BstClick(s); };
-    MakeLabel(this, u"Lendnum", u"終了：", 630, 128);
-    Eendnum = MakeEdit(this, u"Eendnum", 680, 124, 60);
-    Bed = MakeButton(this, u"Bed", u"再設定", 748, 124, 72, 24);
     Bed->OnClick = [this](vcl::TObject* s) { BedClick(s); };
     Bstedend = MakeButton(this, u"Bstedend", u"設定終了", 680, 160, 140, 28);
     Bstedend->OnClick = [this](vcl::TObject* s) { BstedendClick(s); };
 
-    SGtaiou = new vcl::TStringGrid(this, u"SGtaiou");
-    SGtaiou->SetBounds(16, 352, 814, 79);
-    SGtaiou->SetColCount(kMapCols);
-    SGtaiou->SetRowCount(3);
-    SGtaiou->SetFixedRows(0);
-    SGtaiou->SetFixedCols(1);
-    SGtaiou->SetDefaultRowHeight(18);
-    SGtaiou->SetColWidths(0, 100);
-    for (int c = 1; c < kMapCols; ++c)
-        SGtaiou->SetColWidths(c, 90);
+    SGtaiou = kuser::MakeMappingGrid(this, 90);
     SGtaiou->OnClick = [this](vcl::TObject* s) { SGtaiouClick(s); };
     SGtaiou->OnDrawCell = [this](vcl::TObject* s, int c, int r, const vcl::TRect& rect, vcl::TGridDrawState st) {
         SGtaiouDrawCell(s, c, r, rect, st);
     };
 
     Bcan = MakeButton(this, u"Bcan", u"取り消し", 16, 440, 100, 28);
-    Bcan->OnClick = [this](vcl::TObject* s) { BcanClick(s); };
     Bclearset = MakeButton(this, u"Bclearset", u"設定をやり直す", 126, 440, 130, 28);
-    Bclearset->OnClick = [this](vcl::TObject* s) { BclearsetClick(s); };
     Lsavetaiou = MakeLink(this, u"Lsavetaiou", u"対応設定を保存", 276, 446);
     Lsavetaiou->OnClick = [this](vcl::TObject* s) { LsavetaiouClick(s); };
     Lloadtaiou = MakeLink(this, u"Lloadtaiou", u"対応設定を呼び出す", 396, 446);
@@ -109,19 +84,14 @@ TKousinDialog::TKousinDialog(vcl::TComponent* owner) : vcl::TForm(owner, u"Kousi
     Lhyouziexp = MakeLink(this, u"Lhyouziexp", u"説明を表示", 16, 500);
     Lhyouziexp->OnClick = [this](vcl::TObject* s) { LhyouziexpClick(s); };
 
-    BBclose = new vcl::TBitBtn(this, u"BBclose");
-    BBclose->SetCaption(u"閉じる");
-    BBclose->SetBounds(700, 548, 120, 36);
-    BBclose->SetModalResult(vcl::mrClose);
+    MakeCloseButton(700);
 
     BuildIdPanel();
 
-    ResizeKit1 = new vcl::TResizeKit(this, u"ResizeKit1");
-    ResizeKit1->OnExitResize = [this](vcl::TObject* s, double x, double y) { ResizeKit1ExitResize(s, x, y); };
+    WireSharedHandlers();
 
     OnCreate = [this](vcl::TObject* s) { FormCreate(s); };
     OnActivate = [this](vcl::TObject* s) { FormActivate(s); };
-    OnCloseQuery = [this](vcl::TObject* s, bool& c) { FormCloseQuery(s, c); };
     KousinDialog = this;
     if (TMainForm* main = ::MainForm)
         OnUsersUpdated = [main] { main->RelistFolder(); };
@@ -208,13 +178,8 @@ void TKousinDialog::ShowLayout()
 
 void TKousinDialog::FormCreate(vcl::TObject*)
 {
-    SGtaiou->SetCells(0, 0, u"登録項目");
-    SGtaiou->SetCells(0, 1, u"対応番号");
-    SGtaiou->SetCells(0, 2, u"読込んだデータ");
-    for (int c = 1; c <= 5; ++c)
-        SGtaiou->SetCells(c, 0, kItemTitles[c - 1]);
-    for (int c = 0; c < kMapCols; ++c)
-        m_designWidths.push_back(SGtaiou->ColWidths(c));
+    kuser::FillMappingTitles(*SGtaiou, kItemTitles);
+    RememberColWidths();
 
     sx::users::RegisterSettings& env = sx::users::RegisterEnv();
     CBinnendo->Items().Clear();
@@ -235,12 +200,6 @@ void TKousinDialog::FormActivate(vcl::TObject*)
     m_placement.Activated(*this);
 }
 
-void TKousinDialog::FormCloseQuery(vcl::TObject*, bool& canClose)
-{
-    canClose = true;
-    m_placement.Closing(*this);
-}
-
 void TKousinDialog::CBinnendoClick(vcl::TObject*)
 {
     const int index = CBinnendo->ItemIndex();
@@ -254,25 +213,13 @@ void TKousinDialog::CBinnendoClick(vcl::TObject*)
 
 void TKousinDialog::ShowLines()
 {
-    LBfiledata->Items().Clear();
-    for (const UnicodeString& line : m_lines)
-        LBfiledata->Items().Add(line);
+    kuser::ShowLines(*LBfiledata, m_lines);
 }
 
 void TKousinDialog::BfileClick(vcl::TObject*)
 {
-    if (!ODfile->Execute())
+    if (!kuser::ChooseClassList(*ODfile, m_lines))
         return;
-    std::vector<UnicodeString> lines;
-    const int err = sx::users::LoadImportFile(ODfile->FileName(), lines);
-    const UnicodeString& start = sx::users::RegisterEnv().startFolder;
-    if (!start.empty())
-        plat::SetCurrentDir(start);
-    if (err != 0) {
-        sx::ShowFileError(ODfile->FileName(), err, false);
-        return;
-    }
-    m_lines = std::move(lines);
     ShowLines();
     LBfiledata->SetTag(0);
     Lsted->SetCaption(kClickStart);
@@ -281,25 +228,9 @@ void TKousinDialog::BfileClick(vcl::TObject*)
 
 void TKousinDialog::LBfiledataClick(vcl::TObject*)
 {
-    const int position = LBfiledata->ItemIndex();
-    if (position < 0 || position >= static_cast<int>(m_lines.size()))
-        return;
-    const std::vector<UnicodeString> fields = sx::users::ImportFields(m_lines[static_cast<std::size_t>(position)]);
-    for (int c = 1; c < kMapCols; ++c)
-        SGtaiou->SetCells(c, 2,
-                          static_cast<std::size_t>(c) <= fields.size() ? fields[static_cast<std::size_t>(c - 1)]
-                                                                       : UnicodeString());
-    if (LBfiledata->Tag() == 0) {
-        Estartnum->SetText(plat::IntToStr(position));
-        if (Eendnum->Text().empty())
-            Eendnum->SetText(plat::IntToStr(static_cast<long long>(m_lines.size()) - 1));
-        LBfiledata->SetTag(1);
-        Lsted->SetCaption(kClickEnd);
-    } else {
-        Eendnum->SetText(plat::IntToStr(position));
-        LBfiledata->SetTag(0);
-        Lsted->SetCaption(kClickStart);
-    }
+    const int first = kuser::PickRangeLine(*LBfiledata, m_lines, *SGtaiou, *Estartnum, *Eendnum);
+    if (first != kuser::kPickedNone)
+        Lsted->SetCaption(first >= 0 ? kClickEnd : kClickStart);
 }
 
 void TKousinDialog::BstClick(vcl::TObject*)
@@ -358,20 +289,6 @@ void TKousinDialog::SGtaiouDrawCell(vcl::TObject*, int col, int row, const vcl::
     canvas.FillRect(rect);
     canvas.Font().SetColor(vcl::clRed);
     canvas.TextOut(rect.Left + 2, rect.Top + 2, SGtaiou->Cells(col, row));
-}
-
-void TKousinDialog::BcanClick(vcl::TObject*)
-{
-    if (Bcan->Tag() > 0)
-        SGtaiou->SetCells(Bcan->Tag(), 1, u"");
-    Bcan->SetTag(0);
-    m_mapping.selectedCell = 0;
-}
-
-void TKousinDialog::BclearsetClick(vcl::TObject*)
-{
-    for (int c = 1; c < kMapCols; ++c)
-        SGtaiou->SetCells(c, 1, u"");
 }
 
 void TKousinDialog::LsavetaiouClick(vcl::TObject*)
@@ -495,14 +412,4 @@ void TKousinDialog::LhyouziexpClick(vcl::TObject*)
 {
     if (HelpDialog)
         HelpDialog->ShowPage(2);
-}
-
-void TKousinDialog::ResizeKit1ExitResize(vcl::TObject*, double x, double y)
-{
-    auto round = [](double v) { return static_cast<int>(std::floor(v + 0.5)); };
-    SGtaiou->SetWidth(round(814 * x));
-    SGtaiou->SetHeight(round(79 * y));
-    for (std::size_t c = 0; c < m_designWidths.size(); ++c)
-        SGtaiou->SetColWidths(static_cast<int>(c), round(m_designWidths[c] * x));
-    SGtaiou->SetDefaultRowHeight(round(18 * y));
 }

@@ -6,26 +6,15 @@
 #include <memory>
 #include <vector>
 #include "common/WindowPlacement.h"
-#include "DialogPlacement.h"
-#include "platform/UnicodeString.h"
-#include "users/UserImport.h"
-#include "vcl/Forms.h"
+#include "ClassListDialogCommon.h"
 #include "vcl/Grids.h"
 
 namespace vcl {
-class TBitBtn;
-class TButton;
 class TComboBox;
-class TEdit;
-class TLabel;
-class TListBox;
-class TOpenDialog;
 class TPanel;
-class TResizeKit;
-class TStringGrid;
 } // namespace vcl
 
-class TKousinDialog : public vcl::TForm {
+class TKousinDialog : public TClassListDialog {
 public:
     explicit TKousinDialog(vcl::TComponent* owner);
     ~TKousinDialog() override;
@@ -33,25 +22,12 @@ public:
     vcl::TLabel* Linnendo = nullptr;
     vcl::TComboBox* CBinnendo = nullptr;
     vcl::TLabel* LtourokuNY = nullptr; // the chosen year's folder name, hidden
-    vcl::TButton* Bfile = nullptr;
     vcl::TListBox* LBfiledata = nullptr;
     vcl::TLabel* Lsted = nullptr;
-    vcl::TEdit* Estartnum = nullptr;
-    vcl::TEdit* Eendnum = nullptr;
-    vcl::TButton* Bst = nullptr;
-    vcl::TButton* Bed = nullptr;
     vcl::TButton* Bstedend = nullptr;
-    vcl::TStringGrid* SGtaiou = nullptr;
-    vcl::TButton* Bcan = nullptr;
-    vcl::TButton* Bclearset = nullptr;
     vcl::TLabel* Lsavetaiou = nullptr;
     vcl::TLabel* Lloadtaiou = nullptr;
     vcl::TButton* Bidopen = nullptr;
-    vcl::TButton* Btouroku = nullptr;
-    vcl::TLabel* Lhyouziexp = nullptr;
-    vcl::TBitBtn* BBclose = nullptr;
-    vcl::TOpenDialog* ODfile = nullptr;
-    vcl::TResizeKit* ResizeKit1 = nullptr;
 
     // The ID-format panel.
     vcl::TPanel* Pid = nullptr;
@@ -79,7 +55,6 @@ public:
 
     void FormCreate(vcl::TObject* sender);
     void FormActivate(vcl::TObject* sender);
-    void FormCloseQuery(vcl::TObject* sender, bool& canClose);
     void CBinnendoClick(vcl::TObject* sender);
     void BfileClick(vcl::TObject* sender);
     void LBfiledataClick(vcl::TObject* sender);
@@ -88,8 +63,6 @@ public:
     void BstedendClick(vcl::TObject* sender);
     void SGtaiouClick(vcl::TObject* sender);
     void SGtaiouDrawCell(vcl::TObject* sender, int col, int row, const vcl::TRect& rect, vcl::TGridDrawState state);
-    void BcanClick(vcl::TObject* sender);
-    void BclearsetClick(vcl::TObject* sender);
     void LsavetaiouClick(vcl::TObject* sender);
     void LloadtaiouClick(vcl::TObject* sender);
     void BidopenClick(vcl::TObject* sender);
@@ -101,9 +74,7 @@ public:
     void BchbarmodeClick(vcl::TObject* sender);
     void BtourokuClick(vcl::TObject* sender);
     void LhyouziexpClick(vcl::TObject* sender);
-    void ResizeKit1ExitResize(vcl::TObject* sender, double x, double y);
 
-    const std::vector<UnicodeString>& Lines() const { return m_lines; }
     const sx::UserBarcodeLayout& Layout() const { return m_layout; }
 
 private:
@@ -111,13 +82,9 @@ private:
     void ShowLayout();
     void ShowLines();
 
-    std::vector<UnicodeString> m_lines;
-    sx::users::MappingClickState m_mapping;
     sx::UserBarcodeLayout m_layout;
     int m_addToId = 0;
     sx::PanelDrag m_drag;
-    std::vector<int> m_designWidths;
-    TDialogPlacement m_placement;
 };
 
 extern TKousinDialog* KousinDialog;

@@ -1,57 +1,28 @@
-#include <gtest/gtest.h>
-
 #include "../FileDialog.h"
-#include "common/forms/testing/ProgramFormTest.h"
-#include "platform/Encoding.h"
-#include "platform/FileIO.h"
-#include "platform/Paths.h"
-#include "users/RegisterStartUp.h"
-#include "vcl/Vcl.h"
+#include "ClassListDialogFixture.h"
 
 namespace {
 
 namespace vt = vcl::testing;
 
-class FileDialogTest : public sx::testing::ProgramFormTest {
+class FileDialogTest : public kuser_form_test::ClassListDialogTest<TFileDialog> {
 protected:
     void SetUp() override
     {
-        ProgramFormTest::SetUp();
-        StartAs(sx::users::UserRegisterIdentity(), {"51"});
-        auto& env = sx::users::RegisterEnv();
-        env.startFolder = plat::FromUtf8(tree.DataRoot().string());
-        env.screen = {1280, 1024};
-        env.grades = 3;
-        env.schoolNumber3 = u"012";
-        env.entryYears = sx::users::SetEntryYears(plat::Now(), 3); // school year 2026
-        dialog = &Make<TFileDialog>();
-        vt::Show(*dialog);
+        ClassListDialogTest::SetUp();
+        StartRegister().schoolNumber3 = u"012";
+        OpenDialog();
         // A class list as another system exports it: a header, a padded name, an empty line.
-        file = plat::FromUtf8((tree.DataRoot() / "meibo.csv").string());
-        tree.Write(file, plat::Utf16ToCp932(u"氏名,番号,学年,組,席\r\n"
-                                            u"山田  太郎,26001,1,3,5\r\n"
-                                            u"佐藤 花子,26002,1,3,6\r\n"
-                                            u"\r\n"
-                                            u"伊藤,26003,1,3,7\r\n"));
-    }
-    void Load()
-    {
-        script.QueueFile(file);
-        ASSERT_TRUE(vt::Click(*dialog->Bfile));
-    }
-    // Item column, then the field of the clicked line that feeds it.
-    void Map(int item, int field)
-    {
-        vt::ClickCell(*dialog->SGtaiou, item, 0);
-        vt::ClickCell(*dialog->SGtaiou, field, 2);
+        PutClassList("meibo.csv", u"氏名,番号,学年,組,席\r\n"
+                                  u"山田  太郎,26001,1,3,5\r\n"
+                                  u"佐藤 花子,26002,1,3,6\r\n"
+                                  u"\r\n"
+                                  u"伊藤,26003,1,3,7\r\n");
     }
     UnicodeString User(UnicodeStringView number) const
     {
         return tree.ReadCp932(u"\\SHELVXGYO\\KASIDASI\\S26\\" + UnicodeString(number));
     }
-
-    TFileDialog* dialog = nullptr;
-    UnicodeString file;
 };
 
 TEST_F(FileDialogTest, ActivationSetsThePupilsOfGradeOne)

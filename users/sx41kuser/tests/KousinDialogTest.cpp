@@ -1,42 +1,28 @@
-#include <gtest/gtest.h>
-
 #include "../KousinDialog.h"
-#include "common/forms/testing/ProgramFormTest.h"
-#include "platform/Encoding.h"
-#include "platform/FileIO.h"
-#include "platform/Paths.h"
-#include "users/RegisterStartUp.h"
-#include "vcl/Vcl.h"
+#include "ClassListDialogFixture.h"
 
 namespace {
 
 namespace vt = vcl::testing;
 
-class KousinDialogTest : public sx::testing::ProgramFormTest {
+class KousinDialogTest : public kuser_form_test::ClassListDialogTest<TKousinDialog> {
 protected:
     void SetUp() override
     {
-        ProgramFormTest::SetUp();
-        StartAs(sx::users::UserRegisterIdentity(), {"51"});
-        auto& env = sx::users::RegisterEnv();
-        env.startFolder = plat::FromUtf8(tree.DataRoot().string());
-        env.screen = {1280, 1024};
-        env.grades = 3;
+        ClassListDialogTest::SetUp();
+        auto& env = StartRegister();
         env.userBarcode.mode = 1;
         env.userBarcode.totalDigits = 7;
-        env.entryYears = sx::users::SetEntryYears(plat::Now(), 3); // 2026, 2025, 2024
-        dialog = &Make<TKousinDialog>();
+        OpenDialog();
         dialog->OnUsersUpdated = [this] { ++relisted; };
-        vt::Show(*dialog);
 
         User(u"1012250001", u"0,1\r\n4,1\r\n5,1\r\n6,1\r\n7,山田\u3000太郎／ヤマダ\u3000タロウ\r\n11,1,1\r\n");
         User(u"1012250002", u"0,1\r\n4,1\r\n5,2\r\n6,2\r\n7,小山田\u3000太郎\r\n");
         User(u"1012250003", u"0,1\r\n4,1\r\n5,1\r\n6,3\r\n7,伊藤\u3000一郎\r\n");
-        file = plat::FromUtf8((tree.DataRoot() / "shinkyu.csv").string());
-        tree.Write(file, plat::Utf16ToCp932(u"氏名,学年,組,席\r\n"
-                                            u"小山田　太郎,2,3,9\r\n"
-                                            u"山田 太郎,2,1,7\r\n"
-                                            u"伊藤,2,2,2\r\n"));
+        PutClassList("shinkyu.csv", u"氏名,学年,組,席\r\n"
+                                    u"小山田　太郎,2,3,9\r\n"
+                                    u"山田 太郎,2,1,7\r\n"
+                                    u"伊藤,2,2,2\r\n");
     }
     void User(UnicodeStringView number, UnicodeStringView text) const
     {
@@ -46,19 +32,7 @@ protected:
     {
         return tree.ReadCp932(u"\\SHELVXGYO\\KASIDASI\\S25\\" + UnicodeString(number));
     }
-    void Load()
-    {
-        script.QueueFile(file);
-        ASSERT_TRUE(vt::Click(*dialog->Bfile));
-    }
-    void Map(int item, int field)
-    {
-        vt::ClickCell(*dialog->SGtaiou, item, 0);
-        vt::ClickCell(*dialog->SGtaiou, field, 2);
-    }
 
-    TKousinDialog* dialog = nullptr;
-    UnicodeString file;
     int relisted = 0;
 };
 
