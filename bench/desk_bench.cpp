@@ -16,6 +16,7 @@
 
 #include "catalogue/BarcodeToAccession.h"
 #include "common/LendingRules.h"
+#include "bench/DeskFloor.h"
 #include "common/LockFiles.h"
 #include "common/SchoolSettings.h"
 #include "common/SystemSettings.h"
@@ -124,86 +125,9 @@ bool Return(const UnicodeString& bookCode)
     return true;
 }
 
-// ---- the floor: the same file operations, bare
+// ---- the floor: the same file operations, bare (bench/DeskFloor.h)
 
-std::string Resolved(UnicodeStringView systemPath)
-{
-    return plat::ResolvePath(systemPath).string();
-}
-
-void BareRead(const std::string& path, off_t at, std::size_t size)
-{
-    char buffer[4096];
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    if (fd >= 0) {
-        (void)!::pread(fd, buffer, size < sizeof buffer ? size : sizeof buffer, at);
-        ::close(fd);
-    }
-}
-
-void BareUpdate(const std::string& path, off_t at, std::size_t size)
-{
-    char buffer[1024];
-    const int fd = ::open(path.c_str(), O_RDWR);
-    if (fd >= 0) {
-        (void)!::pread(fd, buffer, size, at);
-        (void)!::pwrite(fd, buffer, size, at);
-        ::close(fd);
-    }
-}
-
-void BareAppend(const std::string& path, std::size_t size)
-{
-    const std::string bytes(size, '\0');
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0644);
-    if (fd >= 0) {
-        (void)!::write(fd, bytes.data(), bytes.size());
-        ::close(fd);
-    }
-}
-
-void BareLocked(bool locked, const std::string& lock, const std::string& path, off_t at, std::size_t size)
-{
-    if (locked) {
-        const int fd = ::open(lock.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-        if (fd >= 0) {
-            (void)!::write(fd, "1\r\n", 3);
-            ::close(fd);
-        }
-    }
-    BareUpdate(path, at, size);
-    if (locked)
-        ::unlink(lock.c_str());
-}
-
-struct FloorPaths {
-    std::string user, zan, nendo, holdings, shortRecord, bookLoan, historyA, historyB, counters, day, bookCount;
-    std::string lockBook, lockCounters, lockZan, lockNendo;
-};
-
-FloorPaths PathsOf(const UnicodeString& user, int n)
-{
-    const sx::LendingFileNames& f = DeskLending().files;
-    const int k = (n - 1) / 1000;
-    FloorPaths p;
-    p.user = Resolved(UserFilePath(1, user));
-    p.zan = Resolved(UserRemainingCountPath(1, user));
-    p.nendo = Resolved(UserYearCountPath(1, user));
-    p.holdings = Resolved(u"\\SHELVXDAT\\WZFLAG41\\WZFLAGn" + plat::IntToStr(k));
-    p.shortRecord = Resolved(u"\\SHELVXDAT\\ZLDATA41\\LSYOSIn" + plat::IntToStr(k));
-    p.bookLoan = Resolved(f.bookLoanPrefix + plat::IntToStr(k));
-    p.historyA = Resolved(f.historyA) + ".floor";
-    p.historyB = Resolved(f.historyB) + ".floor";
-    p.counters = Resolved(f.countersFile);
-    p.day = Resolved(f.statisticsFolder + u"\\S" + user.substr(4, 2) + u"\\KASI_toukei." +
-                     plat::IntToStr(sx::Today().dayIndex));
-    p.bookCount = Resolved(f.bookCountPrefix + plat::IntToStr(k));
-    p.lockBook = Resolved(sx::LockFilePath(u"BKkasi" + plat::IntToStr(k)));
-    p.lockCounters = Resolved(sx::LockFilePath(LendingCountersLockName()));
-    p.lockZan = Resolved(sx::LockFilePath(u"userkasizanS" + user.substr(4, 2)));
-    p.lockNendo = Resolved(sx::LockFilePath(u"userkasinenS" + user.substr(4, 2)));
-    return p;
-}
+using namespace deskfloor;
 
 void BareLoan(const FloorPaths& p, int n, bool locked)
 {

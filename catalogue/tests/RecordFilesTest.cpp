@@ -8,6 +8,7 @@
 #include "common/LockFiles.h"
 #include "common/TerminalSettings.h"
 #include "common/UiHooks.h"
+#include "catalogue/tests/RecordBytes.h"
 #include "common/testing/ProgramFixture.h"
 #include "platform/Encoding.h"
 #include "platform/FileIO.h"
@@ -16,28 +17,7 @@ namespace {
 
 using namespace sx;
 
-std::string Le(UnicodeStringView text)
-{
-    return plat::Utf16ToUtf16Le(text);
-}
-std::string U8(UnicodeStringView text)
-{
-    return plat::ToUtf8(text);
-}
-
-// The expected bytes, spelled out unit by unit rather than through the encoder.
-std::string ExpectedBlank(int units, int n)
-{
-    return Le(u"00," + plat::IntToStrZ(n, 6) + UnicodeString(units - 11, u' ') + u"\r\n");
-}
-
-std::string ExpectedWritten(int units, int n, UnicodeStringView text)
-{
-    UnicodeString record = u"00," + plat::IntToStrZ(n, 6) + UnicodeString(text) + u"\r\n";
-    record += UnicodeString(units - 2 - record.size(), u'\0');
-    record += u"\r\n";
-    return Le(record);
-}
+using namespace sx::testing::records;
 
 class RecordFilesTest : public sx::testing::ProgramFixture {
 protected:

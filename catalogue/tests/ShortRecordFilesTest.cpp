@@ -13,6 +13,7 @@
 #include "catalogue/RecordFiles.h"
 #include "common/LockFiles.h"
 #include "common/TerminalSettings.h"
+#include "catalogue/tests/RecordBytes.h"
 #include "common/testing/ProgramFixture.h"
 #include "platform/Encoding.h"
 #include "platform/FileIO.h"
@@ -21,26 +22,7 @@ namespace {
 
 using namespace sx;
 
-std::string Le(UnicodeStringView text)
-{
-    return plat::Utf16ToUtf16Le(text);
-}
-std::string U8(UnicodeStringView text)
-{
-    return plat::ToUtf8(text);
-}
-
-std::string Blank(int units, int n)
-{
-    return Le(u"00," + plat::IntToStrZ(n, 6) + UnicodeString(units - 11, u' ') + u"\r\n");
-}
-
-std::string Written(int units, int n, UnicodeStringView text)
-{
-    UnicodeString record = u"00," + plat::IntToStrZ(n, 6) + UnicodeString(text) + u"\r\n";
-    record += UnicodeString(units - 2 - record.size(), u'\0');
-    return Le(record + u"\r\n");
-}
+using namespace sx::testing::records;
 
 std::string StatusRecord(int n, int status)
 {
@@ -76,18 +58,19 @@ TEST_F(ShortRecordFilesTest, AShortTextRecordFileIsMendedWithBlankRecordsThenWri
         const int units = c.format->units;
         const std::size_t bytes = static_cast<std::size_t>(c.format->Bytes());
         // Two records, then a copy that stopped inside the third.
-        const std::string kept = Written(units, 1, u",$v1,$T1一,$$") + Blank(units, 2) + Blank(units, 3).substr(0, 30);
+        const std::string kept = ExpectedWritten(units, 1, u",$v1,$T1一,$$") + ExpectedBlank(units, 2) +
+                                 ExpectedBlank(units, 3).substr(0, 30);
         tree.Write(c.file, kept);
 
         ASSERT_EQ(WriteTextRecord(*c.format, 10, u",$v10,$T1十,$$"), 0) << U8(c.file);
         const std::string file = tree.Read(c.file);
         ASSERT_EQ(file.size(), bytes * 1000) << U8(c.file);
         EXPECT_EQ(file.substr(0, kept.size()), kept) << "what was there stays";
-        EXPECT_EQ(file.substr(2 * bytes, bytes), Blank(units, 3));
+        EXPECT_EQ(file.substr(2 * bytes, bytes), ExpectedBlank(units, 3));
         for (int n = 4; n <= 9; ++n)
-            EXPECT_EQ(file.substr((n - 1) * bytes, bytes), Blank(units, n)) << n;
-        EXPECT_EQ(file.substr(9 * bytes, bytes), Written(units, 10, u",$v10,$T1十,$$"));
-        EXPECT_EQ(file.substr(999 * bytes), Blank(units, 1000));
+            EXPECT_EQ(file.substr((n - 1) * bytes, bytes), ExpectedBlank(units, n)) << n;
+        EXPECT_EQ(file.substr(9 * bytes, bytes), ExpectedWritten(units, 10, u",$v10,$T1十,$$"));
+        EXPECT_EQ(file.substr(999 * bytes), ExpectedBlank(units, 1000));
 
         // The gap reads as the blank records a new file holds, not as texts.
         UnicodeString text;

@@ -243,12 +243,10 @@ void TKobetuDialog::BindHandlers()
 
 void TKobetuDialog::CopyShops()
 {
-    if (m_host.shopEntries) {
-        FillItems(CBmise, m_host.shopEntries());
-        return;
-    }
-    sx::desk::ReadShopList(m_ownShops, m_ownTerms);
-    FillItems(CBmise, m_ownShops);
+    // The desk reads the list at start; a dialog opened without it reads it once.
+    if (!sx::desk::DeskShopList().read)
+        sx::desk::ReadShopList();
+    FillItems(CBmise, sx::desk::DeskShopList().entries);
 }
 
 void TKobetuDialog::ReadLists()
@@ -423,7 +421,7 @@ void TKobetuDialog::BtodayClick(vcl::TObject*)
 
 void TKobetuDialog::CBmiseClick(vcl::TObject*)
 {
-    const std::vector<sx::desk::ShopTerms>& terms = m_host.shopTerms ? m_host.shopTerms() : m_ownTerms;
+    const std::vector<sx::desk::ShopTerms>& terms = sx::desk::DeskShopList().terms;
     const int index = CBmise->ItemIndex();
     if (index < 0 || index >= static_cast<int>(terms.size()))
         return;
@@ -453,8 +451,9 @@ void TKobetuDialog::EszeiExit(vcl::TObject*)
 void TKobetuDialog::CallShopEditor()
 {
     sx::MenuCall(u"sx41kobetuenv.exe", u"18 1", plat::StartMode::Wait, sx::CallLog{});
-    if (m_host.rereadShops)
-        m_host.rereadShops();
+    sx::desk::ReadShopList();
+    if (m_host.shopsReread)
+        m_host.shopsReread();
     CopyShops();
 }
 

@@ -34,10 +34,8 @@ class TKobetuDialog : public vcl::TForm {
 public:
     // What the dialog shares with the registration panel.
     struct Host {
-        // The panel's shop list as ReadShopList left it, and its re-read.
-        std::function<const std::vector<UnicodeString>&()> shopEntries;
-        std::function<const std::vector<sx::desk::ShopTerms>&()> shopTerms;
-        std::function<void()> rereadShops;
+        // The desk's shop list (DeskShopList) was read again after the shop editor.
+        std::function<void()> shopsReread;
         // The shop text and the acceptance date text, shown on the panel.
         std::function<void(UnicodeStringView shop, UnicodeStringView date)> copyToPanel;
         // The main window's status label of the new-arrivals switch.
@@ -118,8 +116,6 @@ private:
 
     Host m_host;
     std::unique_ptr<sx::WindowPlacement> m_placement;
-    std::vector<UnicodeString> m_ownShops;
-    std::vector<sx::desk::ShopTerms> m_ownTerms;
     bool m_newArrivals = false;
     bool m_saveAtExit = false;
 };

@@ -118,12 +118,7 @@ void TRegistrationPanel::MakeDialog()
     if (m_dialog)
         return;
     TKobetuDialog::Host host;
-    host.shopEntries = []() -> const std::vector<UnicodeString>& { return sx::desk::DeskShopList().entries; };
-    host.shopTerms = []() -> const std::vector<sx::desk::ShopTerms>& { return sx::desk::DeskShopList().terms; };
-    host.rereadShops = [this] {
-        sx::desk::ReadShopList();
-        ShowShops();
-    };
+    host.shopsReread = [this] { ShowShops(); };
     host.copyToPanel = [this](UnicodeStringView shop, UnicodeStringView date) {
         CBmise->SetText(shop);
         Eukey->SetText(date);

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "MainForm.h"
+#include "bench/DeskFloor.h"
 #include "common/LockFiles.h"
 #include "common/MenuIdentity.h"
 #include "common/TerminalSettings.h"
@@ -58,100 +59,9 @@ Figures Of(std::vector<double> v)
     return {v[v.size() / 2], v[std::min(v.size() - 1, v.size() * 95 / 100)]};
 }
 
-std::string Resolved(UnicodeStringView systemPath)
-{
-    return plat::ResolvePath(systemPath).string();
-}
+// ---- the floor: the same file operations, bare (bench/DeskFloor.h)
 
-// ---- the floor ---------------------------------------------------------------
-
-void BareRead(const std::string& path, off_t at, std::size_t size)
-{
-    char buffer[2048];
-    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
-    if (fd >= 0) {
-        struct stat st;
-        (void)::fstat(fd, &st);
-        (void)!::pread(fd, buffer, std::min(size, sizeof buffer), at);
-        ::close(fd);
-    }
-}
-
-void BareUpdate(const std::string& path, off_t at, std::size_t size)
-{
-    char buffer[1024];
-    const int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK);
-    if (fd >= 0) {
-        struct stat st;
-        (void)::fstat(fd, &st);
-        (void)!::pread(fd, buffer, std::min(size, sizeof buffer), at);
-        (void)!::pwrite(fd, buffer, std::min(size, sizeof buffer), at);
-        ::close(fd);
-    }
-}
-
-void BareAppend(const std::string& path, std::size_t size)
-{
-    const std::string bytes(size, '\0');
-    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK, 0644);
-    if (fd >= 0) {
-        (void)!::write(fd, bytes.data(), bytes.size());
-        ::close(fd);
-    }
-}
-
-// A lock as the lock layer takes it: the owner's number in a unique file,
-// linked to the lock's name, read back; released by unlinking.
-void BareLock(const std::string& lock)
-{
-    const std::string temp = lock + ".floor";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-    if (fd >= 0) {
-        (void)!::write(fd, "1\r\n", 3);
-        ::close(fd);
-    }
-    (void)::link(temp.c_str(), lock.c_str());
-    ::unlink(temp.c_str());
-    BareRead(lock, 0, 16);
-}
-
-void BareLocked(bool locked, const std::string& lock, const std::string& path, off_t at, std::size_t size)
-{
-    if (locked)
-        BareLock(lock);
-    BareUpdate(path, at, size);
-    if (locked)
-        ::unlink(lock.c_str());
-}
-
-struct FloorPaths {
-    std::string user, zan, nendo, holdings, shortRecord, bookLoan, historyA, historyB, counters, day, bookCount;
-    std::string lockBook, lockCounters, lockZan, lockNendo;
-};
-
-FloorPaths PathsOf(const UnicodeString& user, int n)
-{
-    const sx::LendingFileNames& f = sx::desk::DeskLending().files;
-    const int k = (n - 1) / 1000;
-    FloorPaths p;
-    p.user = Resolved(sx::users::UserFilePath(1, user));
-    p.zan = Resolved(sx::desk::UserRemainingCountPath(1, user));
-    p.nendo = Resolved(sx::desk::UserYearCountPath(1, user));
-    p.holdings = Resolved(u"\\SHELVXDAT\\WZFLAG41\\WZFLAGn" + plat::IntToStr(k));
-    p.shortRecord = Resolved(u"\\SHELVXDAT\\ZLDATA41\\LSYOSIn" + plat::IntToStr(k));
-    p.bookLoan = Resolved(f.bookLoanPrefix + plat::IntToStr(k));
-    p.historyA = Resolved(f.historyA) + ".floor";
-    p.historyB = Resolved(f.historyB) + ".floor";
-    p.counters = Resolved(f.countersFile);
-    p.day = Resolved(f.statisticsFolder + u"\\S" + user.substr(4, 2) + u"\\KASI_toukei." +
-                     plat::IntToStr(sx::Today().dayIndex));
-    p.bookCount = Resolved(f.bookCountPrefix + plat::IntToStr(k));
-    p.lockBook = Resolved(sx::LockFilePath(u"BKkasi" + plat::IntToStr(k)));
-    p.lockCounters = Resolved(sx::LockFilePath(sx::desk::LendingCountersLockName()));
-    p.lockZan = Resolved(sx::LockFilePath(u"userkasizanS" + user.substr(4, 2)));
-    p.lockNendo = Resolved(sx::LockFilePath(u"userkasinenS" + user.substr(4, 2)));
-    return p;
-}
+using namespace deskfloor;
 
 // What the window does from the Enter of a book scan: the holdings and short
 // records, the lending record, then the loan's writes in their order.

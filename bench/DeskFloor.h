@@ -1,0 +1,114 @@
+#pragma once
+// The floor of the desk's benchmarks: the file operations of a loan or a
+// return done bare (open, fstat, read or write at the offset, close; lock
+// files taken by link and removed), on the files the desk would touch.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <string>
+
+#include "common/LockFiles.h"
+#include "common/TodayDates.h"
+#include "desk/DeskLending.h"
+#include "desk/LendingCounters.h"
+#include "platform/Paths.h"
+#include "users/UserFiles.h"
+
+namespace deskfloor {
+
+inline std::string Resolved(UnicodeStringView systemPath)
+{
+    return plat::ResolvePath(systemPath).string();
+}
+
+inline void BareRead(const std::string& path, off_t at, std::size_t size)
+{
+    char buffer[2048];
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    if (fd >= 0) {
+        struct stat st;
+        (void)::fstat(fd, &st);
+        (void)!::pread(fd, buffer, std::min(size, sizeof buffer), at);
+        ::close(fd);
+    }
+}
+
+inline void BareUpdate(const std::string& path, off_t at, std::size_t size)
+{
+    char buffer[1024];
+    const int fd = ::open(path.c_str(), O_RDWR | O_NONBLOCK);
+    if (fd >= 0) {
+        struct stat st;
+        (void)::fstat(fd, &st);
+        (void)!::pread(fd, buffer, std::min(size, sizeof buffer), at);
+        (void)!::pwrite(fd, buffer, std::min(size, sizeof buffer), at);
+        ::close(fd);
+    }
+}
+
+inline void BareAppend(const std::string& path, std::size_t size)
+{
+    const std::string bytes(size, '\0');
+    const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK, 0644);
+    if (fd >= 0) {
+        (void)!::write(fd, bytes.data(), bytes.size());
+        ::close(fd);
+    }
+}
+
+// A lock as the lock layer takes it: the owner's number in a unique file,
+// linked to the lock's name, read back; released by unlinking.
+inline void BareLock(const std::string& lock)
+{
+    const std::string temp = lock + ".floor";
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+    if (fd >= 0) {
+        (void)!::write(fd, "1\r\n", 3);
+        ::close(fd);
+    }
+    (void)::link(temp.c_str(), lock.c_str());
+    ::unlink(temp.c_str());
+    BareRead(lock, 0, 16);
+}
+
+inline void BareLocked(bool locked, const std::string& lock, const std::string& path, off_t at, std::size_t size)
+{
+    if (locked)
+        BareLock(lock);
+    BareUpdate(path, at, size);
+    if (locked)
+        ::unlink(lock.c_str());
+}
+
+struct FloorPaths {
+    std::string user, zan, nendo, holdings, shortRecord, bookLoan, historyA, historyB, counters, day, bookCount;
+    std::string lockBook, lockCounters, lockZan, lockNendo;
+};
+
+inline FloorPaths PathsOf(const UnicodeString& user, int n)
+{
+    const sx::LendingFileNames& f = sx::desk::DeskLending().files;
+    const int k = (n - 1) / 1000;
+    FloorPaths p;
+    p.user = Resolved(sx::users::UserFilePath(1, user));
+    p.zan = Resolved(sx::desk::UserRemainingCountPath(1, user));
+    p.nendo = Resolved(sx::desk::UserYearCountPath(1, user));
+    p.holdings = Resolved(u"\\SHELVXDAT\\WZFLAG41\\WZFLAGn" + plat::IntToStr(k));
+    p.shortRecord = Resolved(u"\\SHELVXDAT\\ZLDATA41\\LSYOSIn" + plat::IntToStr(k));
+    p.bookLoan = Resolved(f.bookLoanPrefix + plat::IntToStr(k));
+    p.historyA = Resolved(f.historyA) + ".floor";
+    p.historyB = Resolved(f.historyB) + ".floor";
+    p.counters = Resolved(f.countersFile);
+    p.day = Resolved(f.statisticsFolder + u"\\S" + user.substr(4, 2) + u"\\KASI_toukei." +
+                     plat::IntToStr(sx::Today().dayIndex));
+    p.bookCount = Resolved(f.bookCountPrefix + plat::IntToStr(k));
+    p.lockBook = Resolved(sx::LockFilePath(u"BKkasi" + plat::IntToStr(k)));
+    p.lockCounters = Resolved(sx::LockFilePath(sx::desk::LendingCountersLockName()));
+    p.lockZan = Resolved(sx::LockFilePath(u"userkasizanS" + user.substr(4, 2)));
+    p.lockNendo = Resolved(sx::LockFilePath(u"userkasinenS" + user.substr(4, 2)));
+    return p;
+}
+
+} // namespace deskfloor
