@@ -3,6 +3,7 @@
 // state its page readers fill and its writers use, its way of locking, and
 // the start-up pieces it does its own way.
 #include "common/MenuIdentity.h"
+#include "common/MenuLists.h"
 #include "common/ProgramStart.h"
 #include "common/WindowPlacement.h"
 #include "platform/UnicodeString.h"
@@ -13,7 +14,6 @@ inline constexpr int kKksetMenuNumber = 53;
 inline constexpr const char16_t* kKksetProgramFile = u"sx41kkset";
 inline constexpr const char16_t* kKksetTitle = u"簡単環境設定";
 inline constexpr const char16_t* kKksetPlacementFile = u"sxz_kkset_1";
-inline constexpr const char16_t* kMenuListPath = u"\\SX41\\Menu\\sx41menulist.csv";
 
 // The release label's design text, and what a first line without fields shows.
 inline constexpr const char16_t* kReleaseDesignText = u"R4.1000";
