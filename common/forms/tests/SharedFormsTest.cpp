@@ -4,6 +4,8 @@
 
 #include <vector>
 
+#include "common/CalendarCellStyle.h"
+#include "common/forms/CalendarGrid.h"
 #include "common/forms/HitListGrid.h"
 #include "common/forms/WebMark.h"
 #include "common/forms/ZoomForm.h"
@@ -123,6 +125,35 @@ TEST_F(SharedFormsTest, TheHitListTintsOddRowsAndScalesToItsDesign)
     EXPECT_EQ((std::vector<int>{grid->ColWidths(0), grid->ColWidths(1), grid->ColWidths(2), grid->ColWidths(3)}),
               (std::vector<int>{48, 118, 340, 33}))
         << "truncated; a column past the design keeps its width";
+}
+
+TEST_F(SharedFormsTest, TheCalendarGridShowsTheWeekdayRowOnItsBackground)
+{
+    auto& form = Make<vcl::TForm>(u"MainForm");
+    auto* grid = new vcl::TStringGrid(&form, u"SGentyouCal");
+    grid->SetBounds(0, 0, 260, 190);
+    grid->SetColCount(7);
+    grid->SetRowCount(7);
+    grid->SetFixedCols(0);
+    grid->SetFixedRows(0);
+    grid->SetDefaultColWidth(35);
+    grid->SetDefaultRowHeight(24);
+    grid->SetCells(6, 0, u"日");
+    grid->SetCells(2, 1, u"1 ");
+    grid->SetCells(3, 1, u"2");
+    grid->OnDrawCell = [grid](vcl::TObject*, int col, int row, const vcl::TRect& rect, vcl::TGridDrawState) {
+        sx::forms::DrawCalendarCell(*grid, col, row, rect);
+    };
+    vt::Show(form);
+    vt::Focus(*grid);
+    EXPECT_EQ(vt::CellColor(*grid, 6, 0), vcl::RGB(237, 254, 253));
+    EXPECT_EQ(vt::CellColor(*grid, 2, 1), vcl::ColorToRGB(grid->Color())) << "a closed day keeps the grid's background";
+    EXPECT_EQ(vt::CellColor(*grid, 3, 1), vcl::ColorToRGB(grid->Color()));
+    const sx::CalendarCellStyle sunday = sx::CalendarCellStyleOf(0, 6, u"日");
+    EXPECT_TRUE(sunday.bold);
+    EXPECT_EQ(sunday.textColour, sx::kCalendarMaroon);
+    EXPECT_TRUE(sx::CalendarCellStyleOf(1, 2, u"1 ").closedOverdraw);
+    EXPECT_FALSE(sx::CalendarCellStyleOf(1, 3, u"2").closedOverdraw);
 }
 
 } // namespace
