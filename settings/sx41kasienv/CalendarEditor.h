@@ -5,12 +5,10 @@
 // re-creating a year.
 #include <array>
 #include <vector>
-#include "desk/ReturnCalendar.h"
+#include "lending/ReturnCalendar.h"
 #include "platform/UnicodeString.h"
 
 namespace sx {
-
-namespace lending = desk;
 
 // The grid SGentyouCal: cells[row][column], row 0 the weekday names (Monday
 // in column 0), rows 1 to 6 the weeks.

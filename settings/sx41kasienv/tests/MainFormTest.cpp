@@ -12,7 +12,7 @@
 #include "common/UiHooks.h"
 #include "common/WindowPlacement.h"
 #include "common/forms/testing/ProgramFormTest.h"
-#include "desk/ReturnCalendar.h"
+#include "lending/ReturnCalendar.h"
 #include "platform/ByteOrder.h"
 #include "platform/Encoding.h"
 #include "platform/FileIO.h"
