@@ -2,7 +2,7 @@
 // The calendar panel (Pcal): a month grid with the library's closed days
 // marked, over which the operator picks a temporary due date for the user
 // being served. It holds until the next user is loaded (lending::ShowDueDate).
-#include <cstdint>
+#include "common/CalendarCellStyle.h"
 #include "lending/ReturnCalendar.h"
 #include "platform/UnicodeString.h"
 
@@ -43,18 +43,12 @@ private:
     lending::MonthGrid m_grid;
 };
 
-// How a grid cell is drawn (SGentyouCal2DrawCell). Colours are 0xRRGGBB.
-struct CalendarCellStyle {
-    bool fillBackground = false; // row 0: filled with `background`
-    std::uint32_t background = 0;
-    std::uint32_t textColour = 0; // row 0's; other rows keep the grid's own
-    bool bold = false;
-    bool closedOverdraw = false; // the text drawn again in red bold: a closed day
-};
-inline constexpr std::uint32_t kCalendarHeaderFill = 0xEDFEFD; // RGB(237, 254, 253)
-inline constexpr std::uint32_t kCalendarMaroon = 0x800000;
-inline constexpr std::uint32_t kCalendarNavy = 0x000080;
-inline constexpr std::uint32_t kCalendarClosedRed = 0xFF0000;
-CalendarCellStyle CalendarCellStyleOf(int row, int column, UnicodeStringView text);
+// How a grid cell is drawn (SGentyouCal2DrawCell).
+using sx::CalendarCellStyle;
+using sx::CalendarCellStyleOf;
+using sx::kCalendarClosedRed;
+using sx::kCalendarHeaderFill;
+using sx::kCalendarMaroon;
+using sx::kCalendarNavy;
 
 } // namespace sx::desk

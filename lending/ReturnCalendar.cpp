@@ -76,15 +76,18 @@ UnicodeString ReturnCalendarPath(int year)
     return UnicodeString(kUserRoot) + u"\\ENTYOU" + plat::IntToStr(year);
 }
 
-std::string DefaultReturnCalendar(int year, bool saturdayOpen)
+namespace {
+
+// The year's header fields and day codes over `bytes`, which keep their
+// offset 6 and bytes 424 to 511.
+std::string DefaultDays(int year, bool saturdayOpen, std::string bytes)
 {
-    std::string bytes(kReturnCalendarBytes, '\0');
+    bytes.resize(kReturnCalendarBytes, '\0');
     const bool leap = year % 4 == 0;
     const int firstWeekday = plat::DayOfWeek(year, 1, 1) - 1;
     plat::PutI16(bytes, 0, static_cast<std::int16_t>(year));
     plat::PutI16(bytes, 2, leap ? 1 : 0);
     plat::PutI16(bytes, 4, static_cast<std::int16_t>(firstWeekday));
-    plat::PutI16(bytes, 6, saturdayOpen ? 1 : 0);
     for (int at = kDayCodes; at < kDayCodes + 13 * kMonthStride; ++at)
         plat::PutI8(bytes, static_cast<std::size_t>(at), kNoSuchDay);
     int w = firstWeekday;
@@ -103,10 +106,27 @@ std::string DefaultReturnCalendar(int year, bool saturdayOpen)
     return bytes;
 }
 
+} // namespace
+
+std::string DefaultReturnCalendar(int year, bool saturdayOpen)
+{
+    std::string bytes(kReturnCalendarBytes, '\0');
+    plat::PutI16(bytes, 6, saturdayOpen ? 1 : 0);
+    return DefaultDays(year, saturdayOpen, std::move(bytes));
+}
+
 int CreateReturnCalendar(UnicodeStringView fileName, int year, ReturnCalendarYear& copy)
 {
-    copy.bytes = DefaultReturnCalendar(year, LendingRulesEnv().saturdayOpen);
-    const int err = CreateMissingRecordFile(fileName, copy.bytes);
+    return CreateReturnCalendar(fileName, year, copy, {LendingRulesEnv().saturdayOpen});
+}
+
+int CreateReturnCalendar(UnicodeStringView fileName, int year, ReturnCalendarYear& copy,
+                         const CalendarCreateOptions& options)
+{
+    copy.bytes = options.keepHeldHeader ? DefaultDays(year, options.saturdayOpen, copy.bytes)
+                                        : DefaultReturnCalendar(year, options.saturdayOpen);
+    const int err = options.replaceExisting ? plat::WriteAt(fileName, 0, copy.bytes, true)
+                                            : CreateMissingRecordFile(fileName, copy.bytes);
     if (err == 0)
         return 0;
     return IsOpenForUpdateError(err) ? -1 : -2;
@@ -114,12 +134,19 @@ int CreateReturnCalendar(UnicodeStringView fileName, int year, ReturnCalendarYea
 
 int LoadReturnCalendar(int year, ReturnCalendarYear& copy)
 {
+    return LoadReturnCalendar(year, copy, {LendingRulesEnv().saturdayOpen});
+}
+
+int LoadReturnCalendar(int year, ReturnCalendarYear& copy, const CalendarCreateOptions& options, int* created)
+{
     plat::CreateDir(kUserRoot);
     const UnicodeString path = ReturnCalendarPath(year);
     std::string bytes;
     const int err = plat::ReadAt(path, 0, kReturnCalendarBytes, bytes);
     if (err == ENOENT) {
-        CreateReturnCalendar(path, year, copy);
+        const int result = CreateReturnCalendar(path, year, copy, options);
+        if (created)
+            *created = result;
         return 1;
     }
     if (err != 0)

@@ -34,15 +34,32 @@ UnicodeString ReturnCalendarPath(int year);
 // A new year: Sundays closed, Saturdays closed unless they open, the rest open.
 std::string DefaultReturnCalendar(int year, bool saturdayOpen);
 
+// How a default year is built and written.
+struct CalendarCreateOptions {
+    bool saturdayOpen = false;
+    // Offset 6 and bytes 424 to 511 as the target record holds them (the
+    // lending-rules editor), rather than offset 6 the Saturday opening and
+    // the rest zero (the desk).
+    bool keepHeldHeader = false;
+    // Written over an existing year file (a year re-created), rather than
+    // only when the file is still absent.
+    bool replaceExisting = false;
+};
+
 // 0 read into `copy`; 1 the file was missing and a default year was built
 // into `copy` and written (written or not); -1 the file cannot be opened;
 // -2 it is shorter than 512 bytes (`copy` then keeps what it held).
 int LoadReturnCalendar(int year, ReturnCalendarYear& copy);
+// The same with the default year built as `options` say; `created` gets the
+// creation's result when the file was missing.
+int LoadReturnCalendar(int year, ReturnCalendarYear& copy, const CalendarCreateOptions& options, int* created = nullptr);
 // Builds the default year (Saturday opening from the lending rules) into
 // `copy` and creates the file only when it is still absent, so a year another
 // PC created meanwhile is never replaced. 0 created (or found created); -1 it
 // cannot be created; -2 it was not written whole.
 int CreateReturnCalendar(UnicodeStringView fileName, int year, ReturnCalendarYear& copy);
+int CreateReturnCalendar(UnicodeStringView fileName, int year, ReturnCalendarYear& copy,
+                         const CalendarCreateOptions& options);
 
 // The two year records the desk keeps: the walk copy finds open days, the
 // display copy marks the calendar panel's month.

@@ -9,6 +9,7 @@
 #include "common/SystemSettings.h"
 #include "common/TodayDates.h"
 #include "common/UiHooks.h"
+#include "common/forms/CalendarGrid.h"
 #include "common/forms/PageBuild.h"
 #include "lending/ClassDisplayMode.h"
 #include "desk/DeskProgramCalls.h"
@@ -82,12 +83,6 @@ void SetTextIfOther(vcl::TEdit* edit, UnicodeStringView text)
 sx::WindowRect RectOf(const vcl::TControl& control)
 {
     return {control.Left(), control.Top(), control.Width(), control.Height()};
-}
-
-vcl::TColor ColourOf(std::uint32_t rgb)
-{
-    return vcl::RGB(static_cast<int>((rgb >> 16) & 0xFF), static_cast<int>((rgb >> 8) & 0xFF),
-                    static_cast<int>(rgb & 0xFF));
 }
 
 void Toggle(vcl::TControl* panel)
@@ -847,22 +842,7 @@ void TCounterSidePanels::SGentyouCal2Click()
 
 void TCounterSidePanels::SGentyouCal2DrawCell(int col, int row, const vcl::TRect& rect)
 {
-    const UnicodeString text = SGentyouCal2->Cells(col, row);
-    const sx::desk::CalendarCellStyle style = sx::desk::CalendarCellStyleOf(row, col, text);
-    vcl::TCanvas& canvas = SGentyouCal2->Canvas();
-    if (style.fillBackground) {
-        canvas.Brush().SetColor(ColourOf(style.background));
-        canvas.FillRect(rect);
-        canvas.Font().SetColor(ColourOf(style.textColour));
-        canvas.Font().SetStyle(style.bold ? vcl::TFontStyles{vcl::fsBold} : SGentyouCal2->Font().Style());
-        canvas.TextOut(rect.Left + 2, rect.Top + 2, text);
-    } else if (style.closedOverdraw) {
-        canvas.Brush().SetColor(SGentyouCal2->Color());
-        canvas.FillRect(rect);
-        canvas.Font().SetColor(vcl::clRed);
-        canvas.Font().SetStyle({vcl::fsBold});
-        canvas.TextOut(rect.Left + 2, rect.Top + 2, text);
-    }
+    sx::forms::DrawCalendarCell(*SGentyouCal2, col, row, rect);
 }
 
 // ---- menus -----------------------------------------------------------------
