@@ -69,6 +69,12 @@ constexpr SettingsMenu kSettingsMenus[] = {
 
 } // namespace
 
+const std::vector<int>& KsetGuardedMenus()
+{
+    static const std::vector<int> menus{14, 15, 16, 18, 59, 53, 58};
+    return menus;
+}
+
 MenuIdentity KsetIdentity()
 {
     return MakeIdentity(kKsetProgramFile, 26, u"2019/08/25", kKsetTitle);
@@ -159,8 +165,9 @@ int StartHubProgram(UnicodeStringView program, UnicodeStringView argument, Unico
     if (window.minimise)
         window.minimise();
     WriteLogLine(2, place, u"201", u"Shelvixメニューコール", detail);
-    const int result = plat::StartProgram(program, argument, plat::StartMode::Wait);
-    if (result < 0)
+    // Only the programs beside the hub: a name never reaches further.
+    const int result = plat::StartProgram(program, argument, plat::StartMode::Wait, plat::ProgramLookup::OwnFolderOnly);
+    if (result == plat::kStartFailed)
         WriteLogLine(6, place, u"608", u"Shelvixメニューコール", UnicodeString(program) + u"/" + plat::IntToStr(result));
     if (window.restore)
         window.restore();

@@ -4,6 +4,7 @@
 // of a settings program with the hub waiting minimised.
 #include <array>
 #include <functional>
+#include <vector>
 #include "common/MenuIdentity.h"
 #include "platform/UnicodeString.h"
 
@@ -38,6 +39,10 @@ KsetSettings& KsetEnv();
 int ReadKsetTerminalEnv();
 // Keys 1, 3, 7 and 9; the locking of the register from key 3. -2 when the file is missing, else 0.
 int ReadKsetSystemEnv();
+
+// The menus whose levels the hub keeps: the settings programs' and, when the
+// levels give them one above 0, the easy settings and the lending rules.
+const std::vector<int>& KsetGuardedMenus();
 
 // One button of the hub.
 struct HubButton {

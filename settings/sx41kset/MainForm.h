@@ -85,7 +85,7 @@ private:
     void ClearPreview();
     sx::HubWindowHooks Window();
 
-    sx::MenuLogin m_login;
+    sx::MenuLogin m_login{sx::KsetGuardedMenus()};
     std::vector<UnicodeString> m_preview; // what the import would write
     int m_importKind = -1;
     bool m_closed = false; // refused at start, or a newer build taken

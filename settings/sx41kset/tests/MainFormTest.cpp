@@ -138,6 +138,99 @@ TEST_F(KsetFormTest, HoverTextsAndTheWebMark)
     EXPECT_EQ(vt::StatusText(*form.SBhelp), u"");
 }
 
+TEST_F(KsetFormTest, TheLoginAsksForGuardedMenusOnly)
+{
+    LoginOn();
+    Levels(u"18,sx41kobetuenv,2\r\n14,sx41school,0\r\n15,sx41system,3\r\n");
+    Accounts({{2, u"sato", u"pw2"}, {3, u"ito", u"pw3"}, {1, u"kato", u"same"}, {5, u"kato", u"same"}});
+    TMainForm& form = Start();
+
+    ASSERT_TRUE(vt::Click(Button(form, u"Bschool")));
+    EXPECT_EQ(launches.size(), 1u) << "level 0: no login";
+    EXPECT_FALSE(form.Pninsyou->Visible());
+    ASSERT_TRUE(vt::Click(Button(form, u"BcounterEnv")));
+    EXPECT_EQ(launches.size(), 2u) << "no level for 58: no login";
+    ASSERT_TRUE(vt::Click(Button(form, u"BinfoEnv")));
+    EXPECT_EQ(launches.size(), 3u);
+
+    launches.clear();
+    ASSERT_TRUE(vt::Click(Button(form, u"Bsystem")));
+    ASSERT_TRUE(form.Pninsyou->Visible());
+    EXPECT_TRUE(launches.empty());
+    ASSERT_TRUE(vt::Type(*form.Euser, u"sato\r"));
+    EXPECT_TRUE(form.Epass->Focused()) << "Enter with the password empty moves the focus";
+    ASSERT_TRUE(vt::Type(*form.Epass, u"pw2\r"));
+    EXPECT_TRUE(launches.empty()) << "level 2 is below 3";
+    EXPECT_TRUE(form.Pninsyou->Visible());
+    EXPECT_EQ(form.Euser->Text(), u"sato");
+    EXPECT_EQ(form.Epass->Text(), u"") << "a refused password is not kept";
+    EXPECT_TRUE(form.Epass->Focused());
+    form.Euser->SetText(u"ito");
+    ASSERT_TRUE(vt::Type(*form.Epass, u"pw3\r"));
+    ASSERT_EQ(launches.size(), 1u);
+    EXPECT_EQ(launches[0].what, u"sx41system.exe");
+    EXPECT_EQ(launches[0].argument, u"15 0");
+    EXPECT_FALSE(form.Pninsyou->Visible());
+    EXPECT_TRUE(Logged(u",17,120,201,Shelvixメニューコール,sx41system.exe 15 0,"));
+    EXPECT_FALSE(Logged(u"pw3")) << "no password is logged";
+
+    // Two rows of one name: the second has the level.
+    launches.clear();
+    ASSERT_TRUE(vt::Click(Button(form, u"Bhimoku")));
+    ASSERT_TRUE(vt::Type(*form.Euser, u"kato"));
+    ASSERT_TRUE(vt::Type(*form.Epass, u"same\r"));
+    ASSERT_EQ(launches.size(), 1u);
+    EXPECT_EQ(launches[0].argument, u"18 3");
+    EXPECT_TRUE(Logged(u",17,120,201,Shelvixメニューコール,sx41kobetuenv.exe 18 3,"));
+
+    // An account removed is refused after the next activation.
+    Accounts({{2, u"sato", u"pw2"}});
+    form.Hide();
+    form.Show();
+    launches.clear();
+    ASSERT_TRUE(vt::Click(Button(form, u"Bhimoku")));
+    ASSERT_TRUE(vt::Type(*form.Euser, u"kato"));
+    ASSERT_TRUE(vt::Type(*form.Epass, u"same\r"));
+    EXPECT_TRUE(launches.empty());
+    ASSERT_TRUE(vt::Click(*form.Lninclose));
+    EXPECT_FALSE(form.Pninsyou->Visible());
+}
+
+TEST_F(KsetFormTest, LoginModeFollowsTheTerminalAndTheSystemSettings)
+{
+    Levels(u"14,sx41school,1\r\n58,sx41kasienv,2\r\n53,sx41kkset,1\r\n");
+    Accounts({{5, u"a", u"b"}});
+    struct Case {
+        const char* terminal;
+        const char* system; // nullptr: no system settings file
+        bool asks;
+    } cases[] = {
+        {"1,0\r\n5,1\r\n", "1,1,\r\n7,1,\r\n9,1,\r\n", true},
+        {"1,0\r\n5,1\r\n", "1,0,\r\n7,1,\r\n9,1,\r\n", false},
+        {"1,0\r\n5,1\r\n", nullptr, true},
+        {"1,0\r\n5,0\r\n", "1,1,\r\n7,1,\r\n9,1,\r\n", false},
+        {"1,0\r\n", "1,1,\r\n7,1,\r\n9,1,\r\n", false},
+    };
+    for (const Case& c : cases) {
+        tree.Write(u"C:\\SX41LENV\\wtanmatu.txt", c.terminal);
+        if (c.system)
+            tree.Write(u"\\SHELVXGYO\\SXI\\wsysenv41.txt", c.system);
+        else
+            plat::DeleteFile(u"\\SHELVXGYO\\SXI\\wsysenv41.txt");
+        TMainForm& form = Make<TMainForm>();
+        vt::Show(form);
+        for (const char16_t* name : {u"Bschool", u"BcounterEnv", u"BkantanEnv"}) {
+            launches.clear();
+            ASSERT_TRUE(vt::Click(Button(form, name)));
+            EXPECT_EQ(launches.empty(), c.asks) << c.terminal << (c.system ? c.system : "none");
+            EXPECT_EQ(form.Pninsyou->Visible(), c.asks);
+            if (form.Pninsyou->Visible())
+                vt::Click(*form.Lninclose);
+        }
+        form.Hide();
+    }
+}
+
 TEST_F(KsetFormTest, TheOldClassListIsImportedAfterAYes)
 {
     const UnicodeString old = u"C:\\SX41TMP\\Kumi.sxi";
