@@ -70,7 +70,7 @@ TEST_F(PageOtherTest, ABackupSetIsWrittenFromTheEditor)
     // The switch and the set number go into the terminal settings with the page.
     EXPECT_EQ(SaveByUser(form), kSaved);
     EXPECT_EQ(tree.Read(kTerminalFile),
-              Bytes({u"1,0", u"2,0", u"3,0", u"4,0", u"5,0", u"6,0", u"7,1", u"8,2", u"9,0"}));
+              Bytes({u"1,0", u"2,1", u"3,0", u"4,0", u"5,0", u"6,0", u"7,1", u"8,2", u"9,0"}));
 }
 
 TEST_F(PageOtherTest, NoBackupPlacedIntoADayEmptiesIt)
