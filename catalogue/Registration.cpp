@@ -164,24 +164,27 @@ int RegisterCatalogueItem(int n, int keep, CatalogueFields& w, UnicodeStringView
     }
 
     const int shortResult = WriteShortBookRecord(n, w);
+    // A status saying "registered" over a missing short record would make the book impossible to open again:
+    // stop here, so the screen and its lock stay for a retry.
     if (shortResult != 0) {
         ShowMessage(kShortRecordFailedMessage);
         WriteLogLine(7, u"001", u"064", u"個別館データ記録失敗", Detail(n, shortResult));
+        return kRegistrationFailed;
     }
 
+    // Without its status the item is not in the collection: no index, count or new-arrival entry may point at it.
     const int statusResult = WriteHoldingsRecord(n, w.holdings);
-    if (statusResult == 0) {
-        int bibNumber = plat::LeadingInt(w.Ezenkoku);
-        if (bibNumber == 0)
-            bibNumber = plat::LeadingInt(w.EsyosiID);
-        WriteBibNumberIndex(bibNumber, n);
-        BuildRecordKeywords(KeywordSourcesOf(w), IndexSettings{w.indexBoxes});
-        WriteRecordKeywords(n);
-    } else {
-        // The indexes would point at an item the status files do not know.
+    if (statusResult != 0) {
         ShowMessage(kStatusRecordFailedMessage);
         WriteLogLine(7, u"001", u"065", u"蔵書エントリー記録失敗", Detail(n, statusResult));
+        return kRegistrationFailed;
     }
+    int bibNumber = plat::LeadingInt(w.Ezenkoku);
+    if (bibNumber == 0)
+        bibNumber = plat::LeadingInt(w.EsyosiID);
+    WriteBibNumberIndex(bibNumber, n);
+    BuildRecordKeywords(KeywordSourcesOf(w), IndexSettings{w.indexBoxes});
+    WriteRecordKeywords(n);
 
     UpdateCatalogueBase(n, w);
 

@@ -10,10 +10,10 @@
 namespace sx {
 
 enum RegistrationResult : int {
-    kRegistered = 0,            // stored, even when a later store failed (that store reported it)
+    kRegistered = 0,            // stored; a failure of a later list or index store was reported by it
     kRegistrationDeclined = -9, // incomplete per-collection data, and the operator said no
-    kRegistrationFailed = -1,   // text under 10 characters, the bibliographic record not written,
-                                // or a number outside 1..999999
+    kRegistrationFailed = -1,   // text under 10 characters, the bibliographic, short or status record
+                                // not written (each with its message), or a number outside 1..999999
     kRegistrationTooLong = -4,  // a record text does not fit its record (nothing written)
 };
 

@@ -2,6 +2,7 @@
 
 #include "catalogue/CatalogueFields.h"
 #include "cataloguing/PriceTax.h"
+#include "common/DailyLog.h"
 #include "common/GlobalState.h"
 #include "common/ProgramStart.h"
 #include "platform/FileIO.h"
@@ -202,11 +203,9 @@ const std::vector<ListEditorCall>& ListEditorCalls()
 
 int CallListEditor(const ListEditorCall& call, CatalogueFields& window)
 {
-    CallLog log;
-    log.level = 2;
-    log.place = call.place;
-    log.code = u"201";
-    const int result = MenuCall(u"sx41kobetuenv.exe", call.argument, plat::StartMode::Wait, log);
+    // The line names the editor's argument too, so the log tells which list was edited.
+    WriteLogLine(2, call.place, u"201", u"Shelvixメニューコール", u"sx41kobetuenv.exe " + UnicodeString(call.argument));
+    const int result = MenuCall(u"sx41kobetuenv.exe", call.argument, plat::StartMode::Wait, CallLog{});
     if (call.reloadKind == 0)
         LoadShopList(window);
     else

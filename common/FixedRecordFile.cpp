@@ -214,7 +214,7 @@ RecordResult FixedRecordFile::InPlace(const RecordPlace& place, bool reading,
     const bool locked = LockNeeded(place);
     const SharedFileLock lock(place.lockName, TerminalEnv().terminalNumber, locked);
     if (!lock.Taken())
-        return RecordResult::LockRefused;
+        return lock.FileError() ? RecordResult::LockFileError : RecordResult::LockRefused;
     const std::int64_t offset = static_cast<std::int64_t>(place.slot) * m_format.recordBytes;
     // The mend, the read and the write of one record go through one open.
     RecordResult result = RecordResult::UpdateFailed;

@@ -80,19 +80,20 @@ struct RecordPlace {
 };
 
 enum class RecordResult {
-    Done,         // read, written or appended
-    NoFile,       // read: the file does not exist
-    OpenFailed,   // read: the file cannot be opened or read (also: not a regular file)
-    Short,        // read: the file ends before the record does
-    Damaged,      // read: the record's head is not that of its number
-    BadNumber,    // the record number lies outside the family (below 1)
-    NotCreated,   // write: a missing file could not be created
-    StillMissing, // write: the file does not exist after it was created
-    LockRefused,  // write: the lock was not obtained (nothing written)
-    UpdateFailed, // write: the file cannot be opened for update
-    NotWritten,   // write: the record was not written whole
-    ShortFile,    // write: the file is short and the format refuses to mend it (file error shown)
-    Kept,         // update: the change asked to write nothing
+    Done,          // read, written or appended
+    NoFile,        // read: the file does not exist
+    OpenFailed,    // read: the file cannot be opened or read (also: not a regular file)
+    Short,         // read: the file ends before the record does
+    Damaged,       // read: the record's head is not that of its number
+    BadNumber,     // the record number lies outside the family (below 1)
+    NotCreated,    // write: a missing file could not be created
+    StillMissing,  // write: the file does not exist after it was created
+    LockRefused,   // write: the lock was not obtained (nothing written)
+    LockFileError, // write: the lock file could not be written (its file error shown; nothing written)
+    UpdateFailed,  // write: the file cannot be opened for update
+    NotWritten,    // write: the record was not written whole
+    ShortFile,     // write: the file is short and the format refuses to mend it (file error shown)
+    Kept,          // update: the change asked to write nothing
 };
 
 // The place of the log lines of the record layer, and their codes.
@@ -133,7 +134,7 @@ public:
     RecordResult Read(int n, std::string& bytes) const;
     // Writes record n (exactly recordBytes), creating a missing file whole
     // first. Done, BadNumber, NotCreated, StillMissing, LockRefused,
-    // UpdateFailed, NotWritten, ShortFile.
+    // LockFileError, UpdateFailed, NotWritten, ShortFile.
     RecordResult Write(int n, std::string_view bytes) const;
     // Reads record n, lets `change` rewrite it and writes it back, all under
     // one take of the file's lock. `change` returns false to write nothing

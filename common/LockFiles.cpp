@@ -241,7 +241,7 @@ int TakeLock(UnicodeStringView lockName, int owner, int wait, const TakeRules& r
         return 1;
     if (result == CheckResult::FileError) {
         ShowFileError(LockFilePath(name), err, true);
-        return -1;
+        return kLockFileError;
     }
     if (cfg.logTimeOut) {
         const UnicodeString detail =
@@ -276,6 +276,7 @@ UnicodeString ErrorReason(int err)
     case EISDIR: return u"同じ名前のフォルダーがあります。";
     case plat::kErrNotRegular: return u"通常のファイルではありません。";
     case plat::kErrDanglingLink: return u"リンク先が見つかりません。ネットワークドライブの接続を確認して下さい。";
+    case ELOOP: return u"リンクが循環しています。フォルダーのリンクを確認して下さい。";
     case plat::kErrTooLarge: return u"ファイルが大きすぎます。";
     case EIO: return u"デバイスの I/O エラーです。";
     default: return u"エラー " + plat::IntToStr(err);

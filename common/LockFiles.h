@@ -64,14 +64,19 @@ struct LockConfig {
 };
 LockConfig& Locking();
 
+// A take that found the lock free but could not write its lock file (a full
+// disk, a folder without rights): the file error, with the system's reason,
+// has been shown; no other PC holds the lock.
+inline constexpr int kLockFileError = -2;
+
 // 1 taken, -1 time-out, 0 released (mode 9); 1 in every mode on a
-// write-protected drive (LockConfig::readOnlyDrive).
-// -1 also when the lock file cannot be written after a successful check (the
-// file error has been shown) and when the name is refused by IsSafeLockName
-// (nothing logged, nothing created or deleted).
+// write-protected drive (LockConfig::readOnlyDrive). kLockFileError when the
+// lock file cannot be written after a successful check. -1 also when the name
+// is refused by IsSafeLockName (nothing logged, nothing created or deleted).
 int LockSharedFile(UnicodeStringView lockName, int owner, int mode);
 // mode 1 take, 2 take by force (an existing lock file of the number is
-// deleted first, whoever holds it), 9 release. 1 taken, -1 time-out, 0 released.
+// deleted first, whoever holds it), 9 release. 1 taken, -1 time-out,
+// kLockFileError as above, 0 released.
 // A negative accession number is refused with -1.
 int LockBookNumber(int accessionNumber, int owner, int mode);
 

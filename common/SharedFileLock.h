@@ -5,6 +5,7 @@
 // holds is never released by a guard (a release deletes only a lock file
 // holding this terminal's own number, and a guard that did not take releases
 // nothing at all).
+#include "common/LockFiles.h"
 #include "platform/UnicodeString.h"
 
 namespace sx {
@@ -21,8 +22,10 @@ public:
 
     // True while this guard holds the lock, or when none was needed.
     bool Taken() const { return m_needed ? m_result == 1 : true; }
-    // LockSharedFile's result: 1 taken, -1 time-out or refused; 0 when not needed or released.
+    // LockSharedFile's result: 1 taken, -1 time-out or refused, kLockFileError
+    // (its file error shown); 0 when not needed or released.
     int Result() const { return m_result; }
+    bool FileError() const { return m_needed && m_result == kLockFileError; }
     // Releases now what this guard took; the destructor then does nothing.
     void Release();
 

@@ -16,6 +16,7 @@
 #include "lending/DeskCatalogue.h"
 #include "lending/LendingCounters.h"
 #include "lending/LendingHistories.h"
+#include "lending/LendingRecount.h"
 
 using namespace sx::lending;
 
@@ -157,6 +158,23 @@ void CounterDesk::ShowLoanLimit(int kind)
         view.loanLimitNotice = true;
 }
 
+void CounterDesk::MendRemainingCountAtLimit(int kind, UnicodeStringView userNumber)
+{
+    // A desk stopped between the book's record and the count leaves the count
+    // one too high for good. Only a count that would refuse the user is worth
+    // a look through every book-loan record: loans under the limit cost nothing.
+    const int limit = LoanLimit(kind);
+    const int stored = DeskLending().shown.userOnLoan;
+    if (limit <= 0 || stored < limit)
+        return;
+    const int onLoan = CountLoansOf(static_cast<std::uint64_t>(plat::LeadingInt64(userNumber)));
+    if (onLoan < 0 || onLoan >= stored)
+        return;
+    if (MendUserRemainingCount(kind, userNumber, stored, onLoan) == 0)
+        WriteLogLine(7, u"004", u"913", u"利用者貸出残修正",
+                     UnicodeString(userNumber) + u"/" + plat::IntToStr(stored) + u"/" + plat::IntToStr(onLoan));
+}
+
 void CounterDesk::ReportFailures(const std::vector<UnicodeString>& failed, UnicodeStringView what)
 {
     if (failed.empty())
@@ -191,6 +209,7 @@ int CounterDesk::LoadLendingUser(int kind, UnicodeStringView userNumber, int mod
         if (mode == 1) {
             view.lendingUserInfo = UserText(kind, values);
             UpdateUserRemainingCount(kind, userNumber, 2);
+            MendRemainingCountAtLimit(kind, userNumber);
             view.userOnLoanText = plat::IntToStr(DeskLending().shown.userOnLoan);
             ShowLoanLimit(kind);
         }
@@ -945,6 +964,11 @@ void CounterDesk::CancelTickedLines(std::vector<ProcessedLine>& lines, int type,
 void CounterDesk::CancelTickedLoans()
 {
     CancelTickedLines(view.loans, 8, false, [this](int n, int kind, const UnicodeString& user) {
+        // Returned or lent on by another desk since: that state is not this line's to undo.
+        LoanValues now;
+        const int state = ReadBookLendingRecord(n, now);
+        if ((state != kLent && state != kLentAndReserved) || now.borrowerText != user)
+            return;
         LoadLendingUser(kind, user, 8);
         CommitReturn(n, 8);
     });
@@ -954,7 +978,12 @@ void CounterDesk::CancelTickedLoans()
 
 void CounterDesk::CancelTickedReturns()
 {
-    CancelTickedLines(view.returns, 9, true, [this](int, int kind, const UnicodeString& user) {
+    CancelTickedLines(view.returns, 9, true, [this](int n, int kind, const UnicodeString& user) {
+        // Lent again by another desk since: the book is not taken from its new borrower.
+        LoanValues now;
+        const int state = ReadBookLendingRecord(n, now);
+        if (state != kAvailable && state != kReservedNotLent)
+            return;
         if (LoadLendingUser(kind, user, 9) >= 0)
             CommitLoan(1);
     });

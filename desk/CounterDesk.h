@@ -220,6 +220,9 @@ private:
     bool OpenBookScan(UnicodeString& field, int state, int finishType, int& result, UnicodeString& id,
                       const std::function<void(const UnicodeString&)>& reportUnprocessable);
     void ShowLoanLimit(int kind);
+    // The user's books-on-loan count at or above the limit is checked against
+    // the book-loan records and mended when it is higher (logged).
+    void MendRemainingCountAtLimit(int kind, UnicodeStringView userNumber);
     // Undoes each ticked line that names a readable book and user with `undo`
     // (the book loaded with `type`), then puts the work in hand back; the
     // notice of the user's loans too where `keepLoanNotice`.

@@ -80,6 +80,16 @@ RegistrationRun WriteRegistration(const RegistrationWrite& write, const Collecti
             run.lock = LockBookNumber(n, terminal, 2);
         }
     }
+    // Read again under the lock: the number was free when the panel looked it up.
+    HoldingsRecord status;
+    if (ReadHoldingsStatus(n, status) == 1) {
+        ShowMessageBox(kRegisteredElsewhereMessage, u"", plat::MB_OK);
+        if (locking && run.lock > 0)
+            LockBookNumber(n, terminal, 9);
+        run.lock = 0;
+        run.registeredElsewhere = true;
+        return run;
+    }
 
     BuildFullRecordText();
     BuildShortRecordText(defaults);

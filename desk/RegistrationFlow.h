@@ -19,6 +19,8 @@ inline constexpr const char16_t* kBookLockedMessage =
 inline constexpr const char16_t* kContinueQuestion = u"作業を継続しますか?";
 inline constexpr const char16_t* kContinueCaption = u"登録（修正）の継続確認";
 inline constexpr const char16_t* kRecordNotWrittenMessage = u"書誌データを記録できませんでした！";
+inline constexpr const char16_t* kRegisteredElsewhereMessage =
+    u"この資料は、他の端末で登録されました！\n登録を中止します。資料をもう一度読み取って下さい。";
 inline constexpr const char16_t* kNoDataNotLentMessage =
     u"この資料は、未登録です！（書誌なし図書として登録）\nこの資料は貸出できません！";
 inline constexpr const char16_t* kNotRegisteredNotLentMessage =
@@ -46,6 +48,8 @@ bool FinishWebBook(const web::WebLookupResults& results, UnicodeStringView searc
 
 struct RegistrationRun {
     bool declined = false; // "No" to going on while another terminal holds the number
+    // Another terminal registered the number since it was looked up: nothing written, its records stay.
+    bool registeredElsewhere = false;
     int lock = 1;          // the book-number lock's result
     int r = 0;             // the record writes
     int h = 0;             // the holdings record

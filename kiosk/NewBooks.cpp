@@ -6,6 +6,8 @@
 #include "catalogue/NewArrivals.h"
 #include "kiosk/KioskReaders.h"
 #include "kiosk/KioskRecords.h"
+#include "common/SharedFileLock.h"
+#include "common/TerminalSettings.h"
 #include "platform/FileIO.h"
 #include "platform/StringList.h"
 
@@ -136,56 +138,83 @@ int RebuildNewBooksFile(RebuildReport* report, const std::function<void()>& whil
     RebuildReport local;
     RebuildReport& r = report ? *report : local;
     r = {};
-    std::string bytes;
-    if ((r.error = ReadEntries(bytes)) != 0)
-        return kRebuildUnread;
-    const std::size_t readBytes = bytes.size();
+    // A second rebuild at the same time would replace the first one's file
+    // with its own, losing what was appended to the first: it waits, or gives way.
+    SharedFileLock lock(kNewArrivalsRebuildLock, TerminalEnv().terminalNumber);
+    if (!lock.Taken())
+        return kRebuildBusy;
 
-    // One entry a book, the first met in the file; the map orders them by number.
-    std::map<int, NewArrivalRecord> books;
-    const std::size_t entries = bytes.size() / kEntryBytes;
-    for (std::size_t k = 0; k < entries; ++k) {
-        NewArrivalRecord entry;
-        DecodeNewArrivalRecord(std::string_view(bytes).substr(k * kEntryBytes, kEntryBytes), entry);
-        if (!books.emplace(entry.accessionNumber, entry).second)
-            ++r.dropped;
-    }
-
-    std::string rebuilt;
-    rebuilt.reserve(books.size() * kEntryBytes);
-    for (auto& [n, entry] : books) {
-        CurrentRecords records;
-        UnicodeString fullClass;
-        ShortRecordCodes codes;
-        const bool usable = ReadHoldingsRecord(n) == 1 && ReadBookMasterRecord(n, records) == 1 &&
-                            ReadRecordClass(records.fullText, fullClass) >= 0 && ReadShortBookRecord(n, records) == 1 &&
-                            ReadShortRecordCodes(records.shortText, codes) >= 0;
-        if (!usable) {
-            ++r.dropped;
-            continue;
+    bool fileRead = false, unreadableRecord = false;
+    const auto rebuild = [&](std::string& bytes) -> int {
+        fileRead = true;
+        // One entry a book, the first met in the file; the map orders them by number.
+        std::map<int, NewArrivalRecord> books;
+        const std::size_t entries = bytes.size() / kEntryBytes;
+        for (std::size_t k = 0; k < entries; ++k) {
+            NewArrivalRecord entry;
+            DecodeNewArrivalRecord(std::string_view(bytes).substr(k * kEntryBytes, kEntryBytes), entry);
+            if (!books.emplace(entry.accessionNumber, entry).second)
+                ++r.dropped;
         }
-        const UnicodeString& classText = codes.classCode.empty() ? fullClass : codes.classCode;
-        // The list lines carry two digits of each code, so a code of 100 or
-        // more keeps its last two.
-        entry.mainClass = static_cast<std::int16_t>(plat::LeadingInt(TwoDigits(NewBookClassIndex(classText))));
-        entry.shelfCode = static_cast<std::int16_t>(plat::LeadingInt(TwoDigits(NewBookCodeValue(codes.specialShelf))));
-        entry.materialKindCode =
-            static_cast<std::int16_t>(plat::LeadingInt(TwoDigits(NewBookCodeValue(codes.materialKind))));
-        rebuilt += EncodeNewArrivalRecord(entry);
-        ++r.kept;
-    }
 
-    if (whileRunning)
-        whileRunning();
-    // Registrations appended by another PC since the file was read go along
-    // as they came; the next rebuild orders them.
-    std::string now;
-    if (ReadEntries(now) == 0 && now.size() > readBytes && now.compare(0, readBytes, bytes) == 0) {
-        rebuilt.append(now, readBytes, std::string::npos);
-        r.appended = static_cast<int>((now.size() - readBytes) / kEntryBytes);
+        std::string rebuilt;
+        rebuilt.reserve(books.size() * kEntryBytes);
+        for (auto& [n, entry] : books) {
+            // Only a book the catalogue no longer holds is dropped; a record
+            // that cannot be read now (a share away for a moment, a folder in
+            // its place) stops the rebuild rather than lose its entry.
+            const int status = ReadHoldingsRecord(n);
+            if (status == -1 || status == -2) {
+                unreadableRecord = true;
+                return EIO;
+            }
+            CurrentRecords records;
+            int full = 0, brief = 0;
+            if (status == 1) {
+                full = ReadBookMasterRecord(n, records);
+                if (full == 1)
+                    brief = ReadShortBookRecord(n, records);
+            }
+            if (full == -1 || full == -2 || brief == -1 || brief == -2) {
+                unreadableRecord = true;
+                return EIO;
+            }
+            UnicodeString fullClass;
+            ShortRecordCodes codes;
+            const bool usable = brief == 1 && ReadRecordClass(records.fullText, fullClass) >= 0 &&
+                                ReadShortRecordCodes(records.shortText, codes) >= 0;
+            if (!usable) {
+                ++r.dropped;
+                continue;
+            }
+            const UnicodeString& classText = codes.classCode.empty() ? fullClass : codes.classCode;
+            // The list lines carry two digits of each code, so a code of 100 or
+            // more keeps its last two.
+            entry.mainClass = static_cast<std::int16_t>(plat::LeadingInt(TwoDigits(NewBookClassIndex(classText))));
+            entry.shelfCode =
+                static_cast<std::int16_t>(plat::LeadingInt(TwoDigits(NewBookCodeValue(codes.specialShelf))));
+            entry.materialKindCode =
+                static_cast<std::int16_t>(plat::LeadingInt(TwoDigits(NewBookCodeValue(codes.materialKind))));
+            rebuilt += EncodeNewArrivalRecord(entry);
+            ++r.kept;
+        }
+        bytes = std::move(rebuilt);
+        if (whileRunning)
+            whileRunning();
+        return 0;
+    };
+
+    // Registrations appended by other PCs while the rebuild runs go along as
+    // they came, after the rebuilt entries; the next rebuild orders them.
+    std::int64_t gained = 0;
+    const int err = plat::RewriteAppendedFile(kNewArrivalsPath, kEntryBytes, kFileBound, rebuild, &gained);
+    r.appended = static_cast<int>(gained / static_cast<std::int64_t>(kEntryBytes));
+    if (unreadableRecord)
+        return kRebuildRecordUnread;
+    if (err != 0) {
+        r.error = err;
+        return fileRead ? kRebuildNotWritten : kRebuildUnread;
     }
-    if ((r.error = plat::WriteWholeFile(kNewArrivalsPath, rebuilt)) != 0)
-        return kRebuildNotWritten;
     return kRebuildDone;
 }
 

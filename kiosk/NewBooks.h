@@ -46,19 +46,25 @@ std::vector<UnicodeString> NewBookLinesOf(const NewBooks& books, UnicodeStringVi
 
 enum : int {
     kRebuildDone = 0,
-    kRebuildUnread = -1,     // missing or unreadable: nothing written
-    kRebuildNotWritten = -2, // the rewrite failed: the old file is kept
+    kRebuildUnread = -1,       // missing or unreadable: nothing written
+    kRebuildNotWritten = -2,   // the rewrite failed: the old file is kept
+    kRebuildRecordUnread = -3, // a book's status or record could not be read: nothing written
+    kRebuildBusy = -4,         // another PC's rebuild held the lock past the wait: nothing written
 };
+inline constexpr const char16_t* kNewArrivalsRebuildLock = u"sintyaku41";
+inline constexpr const char16_t* kRebuildFailedMessage = u"新着データを再構成できませんでした！";
 struct RebuildReport {
     int kept = 0;     // entries of the rebuilt list
-    int dropped = 0;  // duplicates and unusable books
+    int dropped = 0;  // duplicates and books the catalogue no longer holds
     int appended = 0; // entries appended by another PC while the rebuild ran, kept as they came
     int error = 0;    // errno of a failed read or write
 };
 // One entry per usable book, in ascending order of accession number; each
-// keeps its own bytes 4 to 7. The file is replaced whole (temporary file and
-// rename), so a failure leaves the old one. `whileRunning` runs between the
-// reading and the rewrite (a test's other PC appending).
+// keeps its own bytes 4 to 7. Under the lock kNewArrivalsRebuildLock the file
+// is replaced whole (temporary file and rename), so a failure leaves the old
+// one, and what other PCs append meanwhile follows the rebuilt entries.
+// `whileRunning` runs between the reading and the rewrite (a test's other PC
+// appending).
 int RebuildNewBooksFile(RebuildReport* report = nullptr, const std::function<void()>& whileRunning = {});
 
 } // namespace sx::kiosk

@@ -152,6 +152,7 @@ int WriteBookLendingRecord(int mode, int n, int kind, std::uint64_t userNumber, 
     case RecordResult::NotCreated: return kLoanRecordNotCreated;
     case RecordResult::StillMissing: return kLoanRecordCreatedShort;
     case RecordResult::LockRefused: ShowMessage(kLoanRecordLockMessage); return kLoanRecordLockRefused;
+    case RecordResult::LockFileError: return kLoanRecordLockFileError;
     case RecordResult::UpdateFailed:
     case RecordResult::OpenFailed:
     case RecordResult::ShortFile: return kLoanRecordUnopened;

@@ -80,6 +80,7 @@ enum : int {
     kLoanRecordUnread = -6,
     kLoanRecordBadMode = -7, // nothing touched
     kLoanRecordNotWritten = -8,
+    kLoanRecordLockFileError = -9, // the lock file could not be written (its file error shown): nothing written
     kLoanRecordLockRefused = -999,
 };
 inline constexpr const char16_t* kLoanRecordLockMessage = u"排他抑制により、ファイルを作成できませんでした！";

@@ -177,6 +177,33 @@ int UpdateUserRemainingCount(int kind, UnicodeStringView userNumber, int mode)
     return 0;
 }
 
+int MendUserRemainingCount(int kind, UnicodeStringView userNumber, int seen, int count)
+{
+    if (!IsUserNumber(userNumber))
+        return kCountBadNumber;
+    const UnicodeString path = UserRemainingCountPath(kind, userNumber);
+    if (path.empty())
+        return kCountBadKind;
+    if (!plat::FileExists(path))
+        return kCountUnread;
+    const RecordResult result =
+        SingleRecordFile(kUserRemainingBytes, path, UserCountLockName(u"userkasizan", kind, userNumber))
+            .Update(1, [&](std::string& b) {
+                if (plat::GetI16(b, 0) != seen)
+                    return false; // another desk lent or took back meanwhile
+                plat::PutI16(b, 0, static_cast<std::int16_t>(std::clamp(count, 0, 32767)));
+                return true;
+            });
+    switch (result) {
+    case RecordResult::Done: DeskLending().shown.userOnLoan = count; return 0;
+    case RecordResult::Kept: return 1;
+    case RecordResult::LockRefused: return kCountLockRefused;
+    case RecordResult::Short:
+    case RecordResult::Damaged: return kCountUnread;
+    default: return kCountUnopened;
+    }
+}
+
 int UpdateUserYearCount(int kind, UnicodeStringView userNumber, int mode)
 {
     const UnicodeString path = UserYearCountPath(kind, userNumber);

@@ -59,6 +59,11 @@ enum : int {
 // the lock (a missing file reads as 0; nothing is created). 0 done, also after a logged failed
 // write-back; the negative results above. Every mode but 0 shows the count.
 int UpdateUserRemainingCount(int kind, UnicodeStringView userNumber, int mode);
+// Puts `count` into the user's books-on-loan count under its lock (a count
+// left wrong by a desk stopped between its writes), only while it still
+// holds `seen`. 0 done; 1 it changed meanwhile (left as it is); the negative
+// results above, kCountUnread also when the file is missing.
+int MendUserRemainingCount(int kind, UnicodeStringView userNumber, int seen, int count);
 
 // Mode 1 counts a loan in the current month; other modes change nothing.
 // 0 done, also after a logged failed read or write; kCountBadNumber for a

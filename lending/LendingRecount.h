@@ -5,6 +5,7 @@
 // reservation files; the results are shown and written back into the
 // library's lending counters, so counts another terminal missed are mended.
 #include <array>
+#include <cstdint>
 #include "platform/UnicodeString.h"
 
 namespace sx::lending {
@@ -23,6 +24,10 @@ struct LendingRecount {
 
 // Counts without writing anything.
 LendingRecount RecountLending();
+
+// The books the book-loan records show lent to `borrower` now; -1 when a
+// record file that is there cannot be read (nothing can be told then).
+int CountLoansOf(std::uint64_t borrower);
 
 // Counts, shows the four counters, and rewrites items on loan, reservations
 // and the loans per day of the current month's days in the lending counters

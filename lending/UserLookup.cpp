@@ -50,6 +50,10 @@ int ReadUserLendingFile(int kind, UnicodeStringView userNumber, UserLendingValue
         if (SplitKeyedLine(line, key, fields) && key >= 0 && key <= 14)
             byKey[key] = fields[1];
     }
+    // A file that names another user, or none at all, is no file of this user.
+    const auto id = byKey.find(1);
+    if (id == byKey.end() || id->second != userNumber)
+        return kUserOtherNumber;
     const auto value = [&byKey](int key) -> const UnicodeString* {
         const auto it = byKey.find(key);
         return it == byKey.end() || it->second.empty() ? nullptr : &it->second;
@@ -100,6 +104,7 @@ int CreateUserLendingFile(int kind, UnicodeStringView userNumber, const std::vec
     case kUserFileBadNumber: return kUserFileCreateBadNumber;
     case kUserFileBadKind: return kUserFileCreateBadKind;
     case kUserFileLockRefused: ShowMessage(kLockRefusedCreateMessage); return kUserFileCreateLockRefused;
+    case kUserFileLockFileError: return kUserFileCreateLockFileError;
     case kUserFileKeptUnreadable: return kUserFileCreateUnreadable;
     case kUserFileNotWritten: return kUserFileCreateMissing; // an old file may stand there, but not with these lines
     default: break;

@@ -33,6 +33,7 @@ enum : int {
     kUserTooFewLines = -3,    // fewer than 8 (pupil), 6 (staff), 7 (general user)
     kUserClassNotListed = -4, // after the two warnings
     kUserUnreadable = -5,     // the file exists but cannot be read
+    kUserOtherNumber = -6,    // its key 1 is not the number scanned (or missing), or it has no keyed line
 };
 
 inline constexpr const char16_t* kClassNotListedWarning = u"警告：利用者のクラス名が、クラス名データに一致しません！";
@@ -49,6 +50,7 @@ enum : int {
     kUserFileCreateUnreadable = -3,    // an existing file cannot be read: nothing written over it
     kUserFileCreateMissing = -4,       // the file was not written, or does not exist after the write
     kUserFileCreateExists = -5,        // newOnly: the file is there already, untouched
+    kUserFileCreateLockFileError = -6, // the lock file could not be written (its file error shown)
     kUserFileCreateLockRefused = -999, // after the message
 };
 // Writes the prepared lines as the user's file (lock mode 3: under the lock

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -897,6 +898,32 @@ int AppendToFile(UnicodeStringView path, std::string_view bytes)
     });
 }
 
+namespace {
+
+// Appenders and a rewrite of an appended file meet on the file's advisory
+// lock: an appender holds it shared around its write, once it has seen that
+// the name still leads to the file it opened; the rewrite takes it exclusive
+// on the replaced file after its successor stands at the name. So every
+// append either ends before the rewrite copies the replaced file's tail, or
+// finds the successor. Where a share has no advisory locks the call fails and
+// the append goes on without.
+void LockSharedAppend(int fd)
+{
+    while (::flock(fd, LOCK_SH) != 0 && errno == EINTR) {
+    }
+}
+
+bool StillAtName(int fd, const fs::path& p)
+{
+    struct stat opened, named;
+    return ::fstat(fd, &opened) == 0 && ::stat(p.c_str(), &named) == 0 && opened.st_dev == named.st_dev &&
+           opened.st_ino == named.st_ino;
+}
+
+constexpr int kReplacedRetries = 16;
+
+} // namespace
+
 int AppendRecord(UnicodeStringView path, std::string_view record, std::size_t recordBytes, std::int64_t& tornAt)
 {
     tornAt = -1;
@@ -904,24 +931,117 @@ int AppendRecord(UnicodeStringView path, std::string_view record, std::size_t re
     if (fault)
         return fault;
     return OnExisting(path, [&](const fs::path& p, Attempt& at) {
-        int fd = -1;
-        struct stat st {}; // a file made by this open is empty
-        if (int err = OpenForUpdate(p, O_WRONLY | O_APPEND, true, fd, at, &st))
-            return err;
-        const std::size_t torn = recordBytes > 0 ? static_cast<std::size_t>(st.st_size) % recordBytes : 0;
-        int err = 0;
-        if (torn == 0) {
-            err = WriteAll(fd, record);
-        } else {
-            std::string bytes(recordBytes - torn, '\0');
-            bytes.append(record);
-            err = WriteAll(fd, bytes);
-            if (err == 0)
-                tornAt = static_cast<std::int64_t>(st.st_size);
+        for (int retry = 0;; ++retry) {
+            int fd = -1;
+            struct stat st {}; // a file made by this open is empty
+            if (int err = OpenForUpdate(p, O_WRONLY | O_APPEND, true, fd, at, &st))
+                return err;
+            LockSharedAppend(fd);
+            // Replaced by a rewrite since the open: the record belongs in the file now at the name.
+            if (retry < kReplacedRetries && !StillAtName(fd, p)) {
+                ::close(fd);
+                continue;
+            }
+            if (::fstat(fd, &st) != 0)
+                st.st_size = 0;
+            const std::size_t torn = recordBytes > 0 ? static_cast<std::size_t>(st.st_size) % recordBytes : 0;
+            int err = 0;
+            if (torn == 0) {
+                err = WriteAll(fd, record);
+            } else {
+                std::string bytes(recordBytes - torn, '\0');
+                bytes.append(record);
+                err = WriteAll(fd, bytes);
+                if (err == 0)
+                    tornAt = static_cast<std::int64_t>(st.st_size);
+            }
+            int closeErr = CloseChecked(fd);
+            return err ? err : closeErr;
         }
-        int closeErr = CloseChecked(fd);
-        return err ? err : closeErr;
     });
+}
+
+int RewriteAppendedFile(UnicodeStringView path, std::size_t recordBytes, std::size_t maxBytes,
+                        const std::function<int(std::string& records)>& rebuild, std::int64_t* gained)
+{
+    if (gained)
+        *gained = 0;
+    if (recordBytes == 0)
+        return EINVAL;
+    const fs::path p = Resolved(path);
+    if (p.empty())
+        return ENOENT;
+    int old = -1;
+    struct stat st;
+    if (int err = OpenRegular(p, O_RDONLY, old, st))
+        return err;
+    struct Closer {
+        int& fd;
+        ~Closer()
+        {
+            if (fd >= 0)
+                ::close(fd);
+        }
+    } closeOld{old};
+
+    const std::size_t wanted = std::min<std::size_t>(static_cast<std::size_t>(std::max<off_t>(st.st_size, 0)), maxBytes);
+    std::string records;
+    if (int err = ReadAtFd(old, 0, wanted / recordBytes * recordBytes, records))
+        return err;
+    // Whole records only: a record still being appended is copied with the tail.
+    const std::int64_t copied = static_cast<std::int64_t>(records.size() / recordBytes * recordBytes);
+    records.resize(static_cast<std::size_t>(copied));
+    if (int err = rebuild(records))
+        return err;
+
+    const int fault = TakeFault();
+    fs::path temp;
+    const mode_t mode = st.st_mode & 07777;
+    int fd = OpenTempBeside(p, temp, mode);
+    if (fd < 0)
+        return Errno();
+    Closer closeNew{fd};
+    ::fchmod(fd, mode);
+    int err = fault ? fault : WriteAll(fd, records);
+    if (err == 0 && ::fsync(fd) != 0)
+        err = Errno();
+    if (err == 0 && ::rename(temp.c_str(), p.c_str()) != 0)
+        err = Errno();
+    if (err != 0) {
+        ::unlink(temp.c_str());
+        return err;
+    }
+    SyncFolderOf(p);
+
+    // Appends under way into the replaced file end before this lock is had;
+    // later ones find the new file. What the old file gained past the copied
+    // records follows in whole records, a torn one completed with zeros.
+    while (::flock(old, LOCK_EX) != 0 && errno == EINTR) {
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_APPEND) != 0)
+        return Errno();
+    const std::size_t chunk = std::max<std::size_t>(1, 65536 / recordBytes) * recordBytes;
+    std::int64_t at = copied;
+    std::int64_t added = 0;
+    for (;;) {
+        std::string tail;
+        if (int readErr = ReadAtFd(old, at, chunk, tail))
+            return readErr;
+        if (tail.empty())
+            break;
+        at += static_cast<std::int64_t>(tail.size());
+        if (tail.size() % recordBytes != 0)
+            tail.resize((tail.size() / recordBytes + 1) * recordBytes, '\0');
+        if (int writeErr = WriteAll(fd, tail))
+            return writeErr;
+        added += static_cast<std::int64_t>(tail.size());
+        if (gained)
+            *gained = added;
+    }
+    if (added > 0 && ::fsync(fd) != 0)
+        return Errno();
+    return 0;
 }
 
 int ReadAt(UnicodeStringView path, std::int64_t offset, std::size_t size, std::string& bytes)

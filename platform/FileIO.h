@@ -62,8 +62,20 @@ int WriteWholeFile(UnicodeStringView path, std::string_view bytes);
 int AppendToFile(UnicodeStringView path, std::string_view bytes);
 // AppendToFile of one record of `recordBytes`: when the file's end cuts its
 // last record short (a torn append), zeros that complete it lead the same
-// write, and `tornAt` receives the size the file had; else it is -1.
+// write, and `tornAt` receives the size the file had; else it is -1. A file
+// replaced by RewriteAppendedFile meanwhile is left for the one at the name.
 int AppendRecord(UnicodeStringView path, std::string_view record, std::size_t recordBytes, std::int64_t& tornAt);
+// Replaces a file that others append records to (AppendRecord, which takes no
+// lock file) without losing an append: `rebuild` gets the file's whole records
+// (at most `maxBytes`) and makes the new content in place; that replaces the
+// file by rename of a synced temporary file, then whatever the replaced file
+// gained past the records given to `rebuild` (appends under way, and what lay
+// beyond `maxBytes`) is appended to the new file, a record cut short completed
+// with zeros. `gained` receives the bytes so added. A non-zero result of
+// `rebuild` is returned with nothing written. Two rewrites of one file must
+// not run at once (the caller's lock): the second would miss the first's gain.
+int RewriteAppendedFile(UnicodeStringView path, std::size_t recordBytes, std::size_t maxBytes,
+                        const std::function<int(std::string& records)>& rebuild, std::int64_t* gained = nullptr);
 // Reads up to `size` bytes at `offset`; fewer when the file is shorter (none beyond its end).
 int ReadAt(UnicodeStringView path, std::int64_t offset, std::size_t size, std::string& bytes);
 // Writes bytes at `offset` in one pwrite, in place; the file must exist unless `create`.
@@ -163,8 +175,9 @@ UnicodeString TempNameBeside(UnicodeStringView path);
 
 // Fault injection for tests: the Nth write-like operation from now (1-based)
 // fails with `err` (EIO by default); 0 switches it off. Counts WriteWholeFile,
-// AppendToFile, WriteAt, InPlaceFile::WriteAt, CreateExclusive (not one that
-// finds its name taken before it writes), RenameFile, RenameNoReplace.
+// AppendToFile, WriteAt, InPlaceFile::WriteAt, RewriteAppendedFile,
+// CreateExclusive (not one that finds its name taken before it writes),
+// RenameFile, RenameNoReplace.
 void InjectWriteFault(int nth, int err = 5);
 // For tests: every exclusive create is refused its link() as on a share
 // without hard links (and falls back). ClearFaults switches it off and

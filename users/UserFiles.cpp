@@ -376,7 +376,7 @@ int WriteUserFile(int kind, UnicodeStringView userNumber, const std::vector<Unic
 
     const SharedFileLock lock(lockName, TerminalEnv().terminalNumber, lockNeeded);
     if (!lock.Taken())
-        return kUserFileLockRefused;
+        return lock.FileError() ? kUserFileLockFileError : kUserFileLockRefused;
     plat::CreateDir(kUserRoot);
     plat::CreateDir(UnicodeString(kUserRoot) + u"\\" + folder);
     const UnicodeString path = UserFilePath(kind, userNumber);

@@ -102,6 +102,7 @@ enum : int {
     kUserFileKeptUnreadable = -3, // the file exists but cannot be read: nothing written over it
     kUserFileNotWritten = -4,     // the rewrite failed (the old file stays)
     kUserFileExists = -5,         // NewOnly: a file of the number is already there, untouched
+    kUserFileLockFileError = -6,  // the lock file could not be written (its file error shown): nothing written
     kUserFileLockRefused = -999,
 };
 

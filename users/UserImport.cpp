@@ -282,8 +282,15 @@ RegisterFromFileResult RegisterUsersFromFile(const std::vector<UnicodeString>& l
         UnicodeString id;
         bool issued = false;
         if (request.idsFromFile) {
-            const long long n = HasField(f, map[kItemId]) ? plat::LeadingInt64(Field(f, map[kItemId])) : -1;
-            if (n >= 0) {
+            const UnicodeString given = Field(f, map[kItemId]);
+            const long long n = HasField(f, map[kItemId]) ? plat::LeadingInt64(given) : -1;
+            if (given.size() >= 10) {
+                // A full number is already one of ours: taken as it stands when it names this kind and school,
+                // never cut down into another user's number.
+                if (given.size() == 10 && plat::IsAsciiDigits(given) && given.substr(0, 1) == kindDigit &&
+                    given.substr(1, 3) == request.schoolNumber3)
+                    id = given;
+            } else if (n >= 0) {
                 const long long v = n % 100000;
                 const long long year = kind == 1 ? v / 1000 : 0;
                 id = kindDigit + request.schoolNumber3 + plat::IntToStrZ(year, 2) + u"0" + plat::IntToStrZ(v % 1000, 3);
@@ -301,41 +308,54 @@ RegisterFromFileResult RegisterUsersFromFile(const std::vector<UnicodeString>& l
         }
 
         std::vector<UnicodeString> out = {u"0,1", u"1," + id, u"2,0", u"3," + kindDigit};
+        // The keys the desk writes for this kind stand in every file, empty when not given, so that the desk
+        // finds the lines it counts on.
+        const bool pupil = kind == 1, staff = kind == 2, general = kind == 3;
+        const auto put = [&out](int key, UnicodeStringView value) {
+            out.push_back(plat::IntToStr(key) + u"," + UnicodeString(value));
+        };
         int grade = 0, classNumber = 0, seat = 0;
         if (HasField(f, map[kItemGrade])) {
             const UnicodeString value = Field(f, map[kItemGrade]);
-            if (kind == 2) {
+            if (staff) {
                 int k = plat::LeadingInt(value);
                 if (k < 0 || k > 99 || static_cast<std::size_t>(k) >= request.affiliations.size())
                     k = 0;
-                out.push_back(u"4," + (request.affiliations.empty()
-                                           ? UnicodeString(u"0:教科不明（未設定）")
-                                           : request.affiliations[static_cast<std::size_t>(k)]));
+                put(4, request.affiliations.empty() ? UnicodeString(u"0:教科不明（未設定）")
+                                                    : request.affiliations[static_cast<std::size_t>(k)]);
             } else {
-                out.push_back(u"4," + value);
+                put(4, value);
                 grade = plat::LeadingInt(value);
             }
+        } else if (pupil || staff) {
+            put(4, u"");
         }
         if (HasField(f, map[kItemClass])) {
             const UnicodeString value = Field(f, map[kItemClass]);
             classNumber = plat::LeadingInt(value);
             if (classNumber == 0 && !request.classNames.empty())
                 classNumber = FindClassNumberByName(request.classNames, value);
-            out.push_back(u"5," +
-                          (request.classNames.empty() ? value : ClassLabelForNumber(request.classNames, classNumber)));
+            put(5, request.classNames.empty() ? value : ClassLabelForNumber(request.classNames, classNumber));
+        } else if (pupil) {
+            put(5, u"");
         }
         if (HasField(f, map[kItemSeat])) {
-            out.push_back(u"6," + Field(f, map[kItemSeat]));
+            put(6, Field(f, map[kItemSeat]));
             seat = plat::LeadingInt(Field(f, map[kItemSeat]));
+        } else if (pupil) {
+            put(6, u"");
         }
-        if (HasField(f, map[kItemName]))
-            out.push_back(u"7," + NormalizeUserName(Field(f, map[kItemName])));
+        put(7, HasField(f, map[kItemName]) ? NormalizeUserName(Field(f, map[kItemName])) : UnicodeString());
         if (HasField(f, map[kItemAddress]))
-            out.push_back(u"8," + Field(f, map[kItemAddress]));
+            put(8, Field(f, map[kItemAddress]));
+        else if (general)
+            put(8, u"");
         if (HasField(f, map[kItemContact]))
-            out.push_back(u"9," + Field(f, map[kItemContact]));
+            put(9, Field(f, map[kItemContact]));
+        else if (general)
+            put(9, u"");
         if (HasField(f, map[kItemMyPage]))
-            out.push_back(u"81," + Field(f, map[kItemMyPage]));
+            put(81, Field(f, map[kItemMyPage]));
         if (kind != 2 && grade > 0 && classNumber > 0 && seat > 0)
             out.push_back(plat::IntToStr(grade + 10) + u"," + plat::IntToStr(classNumber) + u"," +
                           plat::IntToStr(seat));

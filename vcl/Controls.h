@@ -253,6 +253,8 @@ protected:
     // Last word on a typed character once the handlers let it through
     // (case conversion, digits only); 0 drops it.
     virtual void FilterChar(char16_t& ch) { (void)ch; }
+    // The focus has just come to the control, its OnEnter follows.
+    virtual void Entering() {}
     // Puts ImeMode on the control's widgets again (after a change that made
     // Qt decide afresh: read-only, password, a new line edit).
     void ReapplyImeMode();

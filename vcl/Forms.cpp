@@ -437,6 +437,7 @@ void TForm::FocusControl(TWinControl* control)
     if (Visible())
         if (QWidget* w = control->FocusWidget())
             w->setFocus(Qt::OtherFocusReason);
+    impl::Access::Entering(control);
     if (control->OnEnter)
         impl::Dispatch(control, [&] { control->OnEnter(control); });
 }

@@ -14,6 +14,7 @@
 #include <QCheckBox>
 #include <QScrollBar>
 #include <algorithm>
+#include <functional>
 #include "vcl/impl/Bridge.h"
 #include "vcl/impl/ListModel.h"
 
@@ -23,6 +24,23 @@ using impl::FromQ;
 using impl::ToQ;
 
 namespace {
+
+// Sees a mouse press before the view acts on it.
+class PressWatch final : public QObject {
+public:
+    PressWatch(QObject* parent, std::function<void()> seen) : QObject(parent), m_seen(std::move(seen)) {}
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::MouseButtonPress)
+            m_seen();
+        return false;
+    }
+
+private:
+    std::function<void()> m_seen;
+};
 
 QPalette WithRole(QWidget* w, QPalette::ColorRole role, TColor color)
 {
@@ -270,6 +288,12 @@ void TEdit::FilterChar(char16_t& ch)
         ch = static_cast<char16_t>(ch - 32);
     if (m_charCase == ecLowerCase && ch >= u'A' && ch <= u'Z')
         ch = static_cast<char16_t>(ch + 32);
+}
+
+void TEdit::Entering()
+{
+    if (m_autoSelect)
+        SelectAll();
 }
 
 int TEdit::SelStart() const
@@ -830,6 +854,15 @@ void TListBox::Construct(bool checkable)
                      impl::Guarded(this, [this](const QModelIndex& current, const QModelIndex&) {
                          if (!m_pushing)
                              UserSelected(current.isValid() ? current.row() : -1);
+                     }));
+    // A click on the item already current changes nothing in the view, yet
+    // VCL runs OnClick for it as for any other.
+    view->viewport()->installEventFilter(new PressWatch(view, [this] { m_rowAtPress = m_itemIndex; }));
+    QObject::connect(view, &QAbstractItemView::pressed, view, impl::Guarded(this, [this](const QModelIndex& index) {
+                         const int before = m_rowAtPress;
+                         m_rowAtPress = -1;
+                         if (!m_pushing && index.isValid() && index.row() == before && index.row() == m_itemIndex)
+                             Click();
                      }));
     QObject::connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, view,
                      [this, view](const QItemSelection&, const QItemSelection&) {

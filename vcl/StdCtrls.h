@@ -71,6 +71,10 @@ public:
     void SetCharCase(TEditCharCase charCase);
     bool NumbersOnly() const { return m_numbersOnly; }
     void SetNumbersOnly(bool numbersOnly) { m_numbersOnly = numbersOnly; }
+    // The whole text is selected when the focus comes by Tab or by code
+    // (a mouse click then places the caret), so what is typed replaces it.
+    bool AutoSelect() const { return m_autoSelect; }
+    void SetAutoSelect(bool autoSelect) { m_autoSelect = autoSelect; }
 
     int SelStart() const;
     void SetSelStart(int start);
@@ -91,9 +95,11 @@ protected:
     bool ClickFromMouse() const override { return true; }
     void ApplyColor() override;
     void FilterChar(char16_t& ch) override;
+    void Entering() override;
 
 private:
     friend struct impl::Access;
+    bool m_autoSelect = true;
     int m_maxLength = 0;
     char16_t m_passwordChar = 0;
     TAlignment m_alignment = taLeftJustify;
@@ -333,6 +339,7 @@ private:
     void Construct(bool checkable);
     plat::TStringList m_items;
     int m_itemIndex = -1;
+    int m_rowAtPress = -1; // the current item when the mouse went down on the list
     bool m_multiSelect = false;
     std::vector<bool> m_selected;
     int m_topIndex = 0;

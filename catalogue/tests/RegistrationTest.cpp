@@ -299,27 +299,33 @@ TEST_F(RegistrationTest, TextUnderTenCharactersIsRefused)
     EXPECT_EQ(Snapshot(), before);
 }
 
-TEST_F(RegistrationTest, FailedStatusRecordSkipsTheIndexesButNotTheBaseRecord)
+TEST_F(RegistrationTest, FailedStatusRecordFailsBeforeIndexesBaseRecordAndNewArrival)
 {
+    ASSERT_EQ(sx::ReadCatalogueBase(window), 0);
     fs::remove_all(plat::ResolvePath(u"\\SHELVXDAT\\WZFLAG41"));
-    ASSERT_EQ(sx::RegisterCatalogueItem(5, 0, window), sx::kRegistered);
+    EXPECT_EQ(sx::RegisterCatalogueItem(5, 0, window), sx::kRegistrationFailed);
     EXPECT_EQ(shown, std::vector<UnicodeString>{sx::kStatusRecordFailedMessage});
     EXPECT_NE(Log().find(Cp932(u",001,065,蔵書エントリー記録失敗,5,-1,")), std::string::npos) << Log();
     EXPECT_FALSE(tree.Exists(u"\\SHELVXIDX"));
     EXPECT_FALSE(tree.Exists(u"\\SHELVXZSX"));
-    EXPECT_EQ(tree.Read(sx::kCatalogueBasePath).substr(0, 8), Le32(1) + Le32(5));
-    EXPECT_TRUE(tree.Exists(sx::kNewArrivalsPath));
+    EXPECT_EQ(tree.Read(sx::kCatalogueBasePath), std::string(128, '\0'));
+    EXPECT_FALSE(tree.Exists(sx::kNewArrivalsPath));
 }
 
-TEST_F(RegistrationTest, FailedHoldingsRecordIsShownAndLoggedAndTheRestGoesOn)
+TEST_F(RegistrationTest, FailedShortRecordFailsBeforeTheStatusRecord)
 {
+    // A folder where the short-record file belongs.
     fs::remove_all(plat::ResolvePath(u"\\SHELVXDAT\\ZLDATA41"));
-    ASSERT_EQ(sx::RegisterCatalogueItem(5, 0, window), sx::kRegistered);
+    ASSERT_TRUE(fs::create_directories(plat::ResolvePath(u"\\SHELVXDAT\\ZLDATA41") / "LSYOSIn0"));
+    EXPECT_EQ(sx::RegisterCatalogueItem(5, 0, window), sx::kRegistrationFailed);
     EXPECT_EQ(shown, std::vector<UnicodeString>{sx::kShortRecordFailedMessage});
-    EXPECT_NE(Log().find(Cp932(u",001,064,個別館データ記録失敗,5,-1,")), std::string::npos) << Log();
+    EXPECT_NE(Log().find(Cp932(u",001,064,個別館データ記録失敗,5,")), std::string::npos) << Log();
+    // The number is still free, so the item can be entered again as new.
     sx::HoldingsRecord status;
-    EXPECT_EQ(sx::ReadHoldingsStatus(5, status), 1);
-    EXPECT_EQ(Search(u"図書館の本"), std::vector<int>{5});
+    EXPECT_NE(sx::ReadHoldingsStatus(5, status), 1);
+    EXPECT_TRUE(Search(u"図書館の本").empty());
+    EXPECT_FALSE(tree.Exists(sx::kCatalogueBasePath));
+    EXPECT_FALSE(tree.Exists(sx::kNewArrivalsPath));
 }
 
 TEST_F(RegistrationTest, ClearEntryScreenByKind)

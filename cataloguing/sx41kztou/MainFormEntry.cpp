@@ -153,6 +153,8 @@ void TMainForm::EnterAccessionNumber()
         return;
     }
     ResetRegistrationState();
+    // Cleared only here, for the next number: a web look-up on a registered item keeps it.
+    m_fields.alreadyRegistered = false;
     Psyosi->SetEnabled(true);
     if (m_autoLoad && hooks.loadCollectionDefaults)
         hooks.loadCollectionDefaults(2);
@@ -225,6 +227,8 @@ void TMainForm::EnterAccessionNumber()
         if (CBchuwagaki->Checked())
             vcl::ShowMessage(u"既登録の蔵書です。上書き修正が可能です。");
         m_overwrite = true;
+        // A correction is not counted again in the catalogue base.
+        m_fields.alreadyRegistered = true;
     }
 
     for (vcl::TWinControl* c : std::initializer_list<vcl::TWinControl*>{Bzup, Bzdown, Eznum, Bznumenter})

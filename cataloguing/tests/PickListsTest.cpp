@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "catalogue/CatalogueFields.h"
+#include "cataloguing/KztouSettings.h"
 #include "cataloguing/PickLists.h"
 #include "common/testing/ProgramFixture.h"
 #include "platform/Encoding.h"
@@ -25,6 +26,7 @@ std::vector<std::string> U8(const std::vector<UnicodeString>& items)
 
 class PickListsTest : public sx::testing::ProgramFixture {
 protected:
+    PickListsTest() { UseIdentity(sx::cataloguing::KztouIdentity()); }
     void WriteList(const char16_t* file, UnicodeStringView text)
     {
         ASSERT_EQ(plat::WriteWholeFile(UnicodeString(u"\\SHELVXGYO\\SXI\\") + file, plat::Utf16ToCp932(text)), 0);
@@ -156,6 +158,8 @@ TEST_F(PickListsTest, SettingButtonCallsTheEditorAndReloads)
     EXPECT_EQ(U8(launches[0].argument), "18 5");
     EXPECT_EQ(launches[0].mode, plat::StartMode::Wait);
     EXPECT_EQ(U8(w.CBtanaItems), (std::vector<std::string>{"0:未設定", "1:A棚", "2:B棚"}));
+    // The day-log line names the editor with the list it was called for.
+    EXPECT_NE(U8(Log()).find("114,201,Shelvixメニューコール,sx41kobetuenv.exe 18 5"), std::string::npos) << U8(Log());
 }
 
 } // namespace

@@ -420,8 +420,9 @@ TEST_F(LockFilesTest, SpecialAndOversizedLockFilesCountAsHeld)
     EXPECT_TRUE(boxes.empty());
 }
 
-// The check succeeded but the lock file cannot be written: the file error is
-// shown and the caller gets -1 without a lock file.
+// The check succeeded but the lock file cannot be written (here a full disk):
+// the file error is shown with the disk's reason and the caller gets its own
+// code, not a refusal, without a lock file.
 enum class Unwritable { FolderMissing, CreateFails, GuardFails, OwnRewriteFails };
 
 class LockUnwritableTest : public LockFilesTest, public ::testing::WithParamInterface<Unwritable> {};
@@ -436,12 +437,15 @@ TEST_P(LockUnwritableTest, ShowsTheFileErrorAndFails)
     if (!ownBefore.empty())
         tree.Write(sx::LockFilePath(u"tana"), ownBefore);
     if (fault != Unwritable::FolderMissing)
-        plat::InjectWriteFault(fault == Unwritable::OwnRewriteFails ? 2 : 1); // the guard is the first write
+        plat::InjectWriteFault(fault == Unwritable::OwnRewriteFails ? 2 : 1, ENOSPC); // the guard is the first write
 
-    EXPECT_EQ(sx::LockSharedFile(u"tana", 1, 1), -1);
+    EXPECT_EQ(sx::LockSharedFile(u"tana", 1, 1), sx::kLockFileError);
     plat::ClearFaults();
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].text.find(u"\\SHELVXGYO\\HAITA41\\tana_H.txt"), UnicodeString::npos);
+    if (fault != Unwritable::FolderMissing) {
+        EXPECT_NE(boxes[0].text.find(u"ディスクに十分な空き領域がありません。"), UnicodeString::npos);
+    }
     EXPECT_EQ(tree.pauses, 0);
     EXPECT_EQ(Log(), u"");
     EXPECT_EQ(tree.Exists(sx::LockFilePath(u"tana")), !ownBefore.empty());
@@ -611,6 +615,8 @@ TEST_F(LockFilesTest, FileErrorNamesTheReason)
          u"ファイル \"\\SHELVXGYO\\SXI\\x.txt\" "
          u"を開けません。\nリンク先が見つかりません。ネットワークドライブの接続を確認して下さい。"},
         {plat::kErrTooLarge, false, u"ファイル \"\\SHELVXGYO\\SXI\\x.txt\" を開けません。\nファイルが大きすぎます。"},
+        {ELOOP, false,
+         u"ファイル \"\\SHELVXGYO\\SXI\\x.txt\" を開けません。\nリンクが循環しています。フォルダーのリンクを確認して下さい。"},
         {EXDEV, true, u"ファイル \"\\SHELVXGYO\\SXI\\x.txt\" を作成できません。\nエラー 18"},
     };
     for (const auto& c : cases) {

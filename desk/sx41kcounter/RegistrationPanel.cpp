@@ -271,6 +271,13 @@ void TRegistrationPanel::FinishRegistration(int n, UnicodeStringView place, Unic
     const sx::desk::RegistrationRun run = sx::desk::WriteRegistration(write, m_dialog->Values());
     if (run.declined)
         return;
+    if (run.registeredElsewhere) {
+        for (vcl::TEdit* edit : {Eisbn, Ebunrui, Etitle})
+            edit->SetText(u"");
+        Hide();
+        m_form.ResumeAfterPanel();
+        return;
+    }
 
     const sx::web::WebBookData& book = sx::web::WebData();
     const sx::desk::RegistrationValues& values = sx::desk::Registration();

@@ -6,14 +6,17 @@
 #include "common/ProgramStart.h"
 #include "common/TerminalSettings.h"
 #include "common/testing/ProgramFixture.h"
+#include "lending/BookLoanRecords.h"
 #include "desk/CounterDesk.h"
 #include "common/LendingRules.h"
 #include "common/SchoolSettings.h"
 #include "lending/ClassDisplayMode.h"
 #include "desk/CounterStartUp.h"
+#include "lending/LendingCounters.h"
 #include "lending/tools/LendingTree.h"
 #include "platform/Encoding.h"
 #include "platform/FileIO.h"
+#include "platform/Paths.h"
 #include "platform/Process.h"
 #include "users/UserFiles.h"
 
@@ -109,6 +112,85 @@ TEST_F(CounterDeskTest, ReturnCountsTheClassByItsNameAsTheFileHoldsItWhateverThi
     EXPECT_EQ(tree.Read(DeskLending().files.historyA),
               plat::Utf16ToUtf16Le(u"1,000003,20260410,9,1123260001,1,2,4\r\n"
                                    u"0,000003,20260410,9,1123260001,1,2,4\r\n"));
+}
+
+// A desk killed between a book's record and the pupil's count left the count
+// one too high: at the limit the desk counts the pupil's books itself.
+TEST_F(CounterDeskTest, ACountLeftAtTheLimitWithoutItsBooksIsMendedWhenThePupilIsShown)
+{
+    LendingRulesEnv().pupilLimit = 2;
+    LendingRulesEnv().pupilHolidayLimit = 2;
+    const UnicodeString pupil = TreePupilNumber(0);
+    ASSERT_EQ(WriteBookLendingRecord(1, 3, 1, static_cast<std::uint64_t>(plat::LeadingInt64(pupil)), 0, 0), 0);
+    const UnicodeString zan = UserRemainingCountPath(1, pupil);
+    ASSERT_EQ(plat::ForceDirectories(plat::ExtractFilePath(zan)), 0);
+    tree.Write(zan, std::string("\x02\0\0\0\0\0\0\0", 8)); // two on loan, one book lent
+
+    CounterDesk desk;
+    desk.view.userField = pupil;
+    desk.UserFieldEnter();
+    EXPECT_EQ(desk.view.userOnLoanText, u"1");
+    EXPECT_FALSE(desk.view.loanLimitNotice);
+    EXPECT_EQ(tree.Read(zan), std::string("\x01\0\0\0\0\0\0\0", 8));
+    EXPECT_NE(Log().find(u"004,913,利用者貸出残修正," + pupil + u"/2/1"), UnicodeString::npos) << plat::ToUtf8(Log());
+
+    // A count that agrees with the books stands, at the limit too.
+    desk.view.lendingBookField = u"0123000004";
+    desk.LendingBookEnter();
+    desk.FinishKey();
+    desk.view.userField = pupil;
+    desk.UserFieldEnter();
+    EXPECT_EQ(desk.view.userOnLoanText, u"2");
+    EXPECT_TRUE(desk.view.loanLimitNotice);
+}
+
+// Another desk moves the books on after this desk's lines were made: the
+// cancel undoes a line only while the record still shows that line's state.
+TEST_F(CounterDeskTest, CancellingTickedLinesSkipsBooksAnotherDeskHasMovedOn)
+{
+    const UnicodeString pupil = TreePupilNumber(0);
+    const std::uint64_t other = static_cast<std::uint64_t>(plat::LeadingInt64(TreePupilNumber(1)));
+    const auto borrowerOf = [](int n) {
+        LoanValues values;
+        const int state = ReadBookLendingRecord(n, values);
+        return state == kLent || state == kLentAndReserved ? values.borrowerText : UnicodeString(u"free");
+    };
+    CounterDesk desk;
+    desk.view.userField = pupil;
+    desk.UserFieldEnter();
+    for (const char16_t* book : {u"0123000003", u"0123000004"}) {
+        desk.view.lendingBookField = book;
+        desk.LendingBookEnter();
+    }
+    ASSERT_EQ(desk.view.loans.size(), 2u);
+    ASSERT_EQ(borrowerOf(3), pupil);
+    ASSERT_EQ(borrowerOf(4), pupil);
+    // The other desk takes book 3 back and lends it to another pupil.
+    ASSERT_EQ(WriteBookLendingRecord(0, 3, 1, 0, 0, 0), 0);
+    ASSERT_EQ(WriteBookLendingRecord(1, 3, 1, other, 0, 0), 0);
+    desk.TickAll(kPageLending);
+    desk.CancelTickedLoans();
+    EXPECT_EQ(borrowerOf(3), TreePupilNumber(1)) << "not taken from its new borrower";
+    EXPECT_EQ(borrowerOf(4), u"free") << "this desk's own loan is undone";
+
+    // This desk takes back book 3 (from the other pupil) and book 7 (its own pupil's).
+    ASSERT_EQ(WriteBookLendingRecord(1, 7, 1, static_cast<std::uint64_t>(plat::LeadingInt64(pupil)), 0, 0), 0);
+    desk.currentPage = kPageReturn;
+    for (const char16_t* book : {u"0123000003", u"0123000007"}) {
+        desk.view.returnBookField = book;
+        desk.ReturnBookEnter();
+    }
+    ASSERT_EQ(desk.view.returns.size(), 2u);
+    ASSERT_EQ(borrowerOf(3), u"free");
+    ASSERT_EQ(borrowerOf(7), u"free");
+    // Book 3 goes out again at the other desk, to a third pupil.
+    ASSERT_EQ(WriteBookLendingRecord(1, 3, 1, static_cast<std::uint64_t>(plat::LeadingInt64(TreePupilNumber(2))), 0,
+                                     0),
+              0);
+    desk.TickAll(kPageReturn);
+    desk.CancelTickedReturns();
+    EXPECT_EQ(borrowerOf(7), pupil) << "this desk's own return is undone";
+    EXPECT_EQ(borrowerOf(3), TreePupilNumber(2)) << "the return is not undone over the new loan";
 }
 
 } // namespace

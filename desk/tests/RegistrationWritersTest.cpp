@@ -250,6 +250,31 @@ TEST_F(RegistrationRunTest, ABookLockedElsewhereAsksAndTakesTheLockOnlyOnYes)
     EXPECT_EQ(tree.Read(kReRegistrationListPath).size(), 32u);
 }
 
+TEST_F(RegistrationRunTest, ANumberAnotherTerminalRegisteredMeanwhileIsRefusedWithItsRecordsKept)
+{
+    SetLocking(3, 0);
+    // Registered by another desk after this one found the number free.
+    BeginRegistration(79);
+    sx::web::WebData().Title = u"向こうの本";
+    ASSERT_EQ(WriteRegistration(Write(79), {}).r, 0);
+    const auto snapshot = [&] {
+        return tree.Read(u"\\SHELVXDAT\\ZBDATA41\\BSYOSIn0") + tree.Read(u"\\SHELVXDAT\\ZLDATA41\\LSYOSIn0") +
+               tree.Read(sx::HoldingsFilePath(0)) + tree.Read(sx::kCatalogueBasePath) +
+               (tree.Exists(kReRegistrationListPath) ? tree.Read(kReRegistrationListPath) : std::string());
+    };
+    const std::string before = snapshot();
+
+    boxes.clear();
+    BeginRegistration(79);
+    sx::web::WebData().Title = u"こちらの本";
+    const RegistrationRun run = WriteRegistration(Write(79), {});
+    EXPECT_TRUE(run.registeredElsewhere);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, kRegisteredElsewhereMessage);
+    EXPECT_EQ(snapshot(), before) << "nothing written over the other terminal's records";
+    EXPECT_FALSE(tree.Exists(sx::LockFilePath(u"ZN79"))) << "the lock is given back";
+}
+
 TEST_F(RegistrationRunTest, ATextThatDoesNotFitIsRefusedBeforeAnyWrite)
 {
     BeginRegistration(78);

@@ -485,8 +485,8 @@ void TEnvDialog::BnbookSaiClick(vcl::TObject*)
     if (MainForm)
         MainForm->Lnbooknum->SetCaption(plat::IntToStr(MainForm->ReadNewBooks()));
     vcl::Screen->SetCursor(vcl::crDefault);
-    if (result == sx::kiosk::kRebuildNotWritten)
-        vcl::ShowMessage(u"新着データを再構成できませんでした！");
+    if (result != sx::kiosk::kRebuildDone && result != sx::kiosk::kRebuildUnread)
+        vcl::ShowMessage(sx::kiosk::kRebuildFailedMessage);
 }
 
 void TEnvDialog::LhelpClick(vcl::TObject*)

@@ -1,11 +1,20 @@
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
 
 #include "catalogue/HoldingsStatus.h"
 #include "catalogue/NewArrivals.h"
 #include "kiosk/NewBooks.h"
 #include "kiosk/tests/KioskFixture.h"
 #include "platform/ByteOrder.h"
+#include "common/TerminalSettings.h"
 #include "platform/FileIO.h"
+#include "platform/Paths.h"
 
 namespace sx::kiosk {
 namespace {
@@ -121,7 +130,7 @@ TEST_F(NewBooksTest, RebuildOfAMissingFileWritesNothingAndAFailedWriteKeepsTheOl
     PutUsable(3, u"913", u"$b913");
     const std::string old = Entry(3, 0, 0, 0, 0, 0) + Entry(3, 0, 0, 0, 0, 0);
     tree.Write(kNewArrivalsPath, old);
-    plat::InjectWriteFault(1);
+    plat::InjectWriteFault(2); // the first write is the rebuild's lock file
     RebuildReport report;
     EXPECT_EQ(RebuildNewBooksFile(&report), kRebuildNotWritten);
     plat::ClearFaults();
@@ -139,12 +148,169 @@ TEST_F(NewBooksTest, RebuildKeepsAnEntryAppendedWhileItRan)
               kRebuildDone);
     EXPECT_EQ(report.appended, 1);
     EXPECT_EQ(tree.Read(kNewArrivalsPath), Entry(2, 0, 0, 1, 0, 0) + appended) << "the new entry as it came, last";
+}
 
-    // A file replaced meanwhile (not grown by appends) is not taken for appends.
-    ASSERT_EQ(RebuildNewBooksFile(&report,
-                                  [&] { tree.Write(kNewArrivalsPath, Entry(8, 0, 0, 0, 0, 0) + appended + appended); }),
-              kRebuildDone);
-    EXPECT_EQ(report.appended, 0);
+TEST_F(NewBooksTest, RebuildGivesWayToAnotherPcsRebuild)
+{
+    PutUsable(2, u"100", u"$b100");
+    const std::string old = Entry(2, 0, 0, 0, 0, 0) + Entry(2, 0, 0, 0, 0, 0);
+    tree.Write(kNewArrivalsPath, old);
+    HoldLock(kNewArrivalsRebuildLock, 7);
+    EXPECT_EQ(RebuildNewBooksFile(), kRebuildBusy);
+    EXPECT_EQ(tree.Read(kNewArrivalsPath), old);
+}
+
+TEST_F(NewBooksTest, RecordThatCannotBeReadStopsTheRebuildWithNothingWritten)
+{
+    PutUsable(2, u"100", u"$b100");
+    PutUsable(3, u"200", u"$b200");
+    PutStatus(9, 4); // free again: its entry goes
+    const std::string old = Entry(3, 0, 0, 0, 0, 0) + Entry(2, 0, 0, 0, 0, 0) + Entry(9, 0, 0, 0, 0, 0);
+    tree.Write(kNewArrivalsPath, old);
+    const auto folder = plat::ResolvePath(TextRecordFilePath(ShortBookRecord, 0));
+    const std::string records = tree.Read(TextRecordFilePath(ShortBookRecord, 0));
+    struct Case {
+        const char* what;
+        std::function<void()> breakIt;
+    };
+    const Case cases[] = {
+        {"a folder in place of the short records",
+         [&] {
+             std::filesystem::remove(folder);
+             std::filesystem::create_directory(folder);
+         }},
+        {"a share away: the link to the short records leads nowhere",
+         [&] {
+             std::filesystem::remove_all(folder);
+             std::filesystem::create_symlink("/nonexistent/LSYOSIn0", folder);
+         }},
+        {"the status file cut short", [&] { tree.Write(HoldingsFilePath(0), std::string(60, '\0')); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        const std::string status = tree.Read(HoldingsFilePath(0));
+        c.breakIt();
+        RebuildReport report;
+        EXPECT_EQ(RebuildNewBooksFile(&report), kRebuildRecordUnread);
+        EXPECT_EQ(tree.Read(kNewArrivalsPath), old);
+        std::filesystem::remove_all(folder);
+        tree.Write(TextRecordFilePath(ShortBookRecord, 0), records);
+        tree.Write(HoldingsFilePath(0), status);
+    }
+    // Mended, the rebuild drops only the book no longer held.
+    ASSERT_EQ(RebuildNewBooksFile(), kRebuildDone);
+    EXPECT_EQ(tree.Read(kNewArrivalsPath), Entry(2, 0, 0, 1, 0, 0) + Entry(3, 0, 0, 2, 0, 0));
+}
+
+// Another PC registers books while this kiosk, and a second kiosk, rebuild
+// round after round: forked processes on the same tree. Books 1..kUsable
+// are in the catalogue, so their entries stay; the others are not, so each
+// rebuild drops the ones it read: every entry appended is either dropped by
+// one rebuild or still in the file at the end.
+TEST_F(NewBooksTest, RebuildsWhileOtherPcsAppendAndRebuildLoseNoEntry)
+{
+    constexpr int kAppends = 3000;
+    constexpr int kUsable = kAppends / 40; // every 40th entry
+    constexpr int kMinRounds = 250;
+    testing::PutBooks(tree, 1, kUsable, u"$b913", u"$b913");
+    tree.Write(kNewArrivalsPath, "");
+
+    int appenderDone[2];
+    ASSERT_EQ(::pipe(appenderDone), 0);
+    const pid_t appender = ::fork();
+    ASSERT_GE(appender, 0);
+    if (appender == 0) {
+        ::close(appenderDone[0]);
+        // Every 40th entry is a book in the catalogue, the rest are not.
+        for (int k = 1; k <= kAppends; ++k) {
+            const int n = k % 40 == 0 ? k / 40 : 100000 + k;
+            if (AppendNewArrival(n, 9, 0, 0, 0, 0) != 0)
+                ::_exit(2);
+            if (k % 8 == 0)
+                ::usleep(200);
+        }
+        ::_exit(0);
+    }
+    ::close(appenderDone[1]);
+
+    // The second kiosk: terminal 2, rebuilding until told to stop; it reports what it dropped.
+    int stop[2], dropped[2];
+    ASSERT_EQ(::pipe(stop), 0);
+    ASSERT_EQ(::pipe(dropped), 0);
+    const pid_t other = ::fork();
+    ASSERT_GE(other, 0);
+    if (other == 0) {
+        ::close(stop[1]);
+        ::close(dropped[0]);
+        TerminalEnv().terminalNumber = 2;
+        ::fcntl(stop[0], F_SETFL, O_NONBLOCK);
+        long long total = 0;
+        int rounds = 0;
+        char c;
+        while (::read(stop[0], &c, 1) < 0) {
+            RebuildReport report;
+            const int result = RebuildNewBooksFile(&report);
+            if (result == kRebuildDone) {
+                total += report.dropped;
+                ++rounds;
+            } else if (result != kRebuildBusy) {
+                ::_exit(3);
+            } else {
+                ::usleep(300); // the pause of a real wait does not sleep here
+            }
+        }
+        (void)!::write(dropped[1], &total, sizeof total);
+        (void)!::write(dropped[1], &rounds, sizeof rounds);
+        ::_exit(0);
+    }
+    ::close(stop[0]);
+    ::close(dropped[1]);
+
+    TerminalEnv().terminalNumber = 1;
+    long long droppedHere = 0;
+    int rounds = 0, busy = 0;
+    int appenderStatus = 0;
+    for (;;) {
+        const bool appending = ::waitpid(appender, &appenderStatus, WNOHANG) == 0;
+        RebuildReport report;
+        const int result = RebuildNewBooksFile(&report);
+        if (result == kRebuildDone) {
+            droppedHere += report.dropped;
+            ++rounds;
+        } else {
+            ASSERT_EQ(result, kRebuildBusy);
+            ++busy;
+            ::usleep(300);
+        }
+        if (!appending && rounds >= kMinRounds)
+            break;
+    }
+    (void)!::write(stop[1], "x", 1);
+    long long droppedThere = 0;
+    int roundsThere = 0;
+    EXPECT_EQ(::read(dropped[0], &droppedThere, sizeof droppedThere), static_cast<ssize_t>(sizeof droppedThere));
+    EXPECT_EQ(::read(dropped[0], &roundsThere, sizeof roundsThere), static_cast<ssize_t>(sizeof roundsThere));
+    int otherStatus = 0;
+    ::waitpid(other, &otherStatus, 0);
+    EXPECT_TRUE(WIFEXITED(appenderStatus) && WEXITSTATUS(appenderStatus) == 0);
+    EXPECT_TRUE(WIFEXITED(otherStatus) && WEXITSTATUS(otherStatus) == 0);
+    ::close(stop[1]);
+    ::close(dropped[0]);
+    ::close(appenderDone[0]);
+
+    // Whatever the last rebuilds left, one more takes it all in.
+    RebuildReport last;
+    ASSERT_EQ(RebuildNewBooksFile(&last), kRebuildDone);
+    const std::string file = tree.Read(kNewArrivalsPath);
+    std::string expected;
+    for (int n = 1; n <= kUsable; ++n)
+        expected += Entry(n, 0, 0, 9, 0, 0);
+    EXPECT_TRUE(file == expected) << "every book in the catalogue keeps its one entry: " << file.size() / 32
+                                  << " entries";
+    const long long lost = kAppends - kUsable - (droppedHere + droppedThere + last.dropped);
+    EXPECT_EQ(lost, 0);
+    std::printf("[ figures  ] %d appends, %d + %d rebuilds done (%d gave way), %lld lost\n", kAppends, rounds,
+                roundsThere, busy, lost);
 }
 
 } // namespace

@@ -154,6 +154,14 @@ TEST_F(BookLoanRecordsTest, ARefusedLockWritesNothingAndSaysSo)
     // Another file's lock is another name: Kbook_1 is written.
     EXPECT_EQ(WriteBookLendingRecord(1, 1001, 1, kPupil, 0, 0), kLoanRecordWritten);
     EXPECT_FALSE(tree.Exists(sx::LockFilePath(u"BKkasi1")));
+
+    // A full disk at the lock is no other terminal's lock: its own result, after the disk's reason.
+    boxes.clear();
+    plat::InjectWriteFault(1, ENOSPC);
+    EXPECT_EQ(WriteBookLendingRecord(1, 1002, 1, kPupil, 0, 0), kLoanRecordLockFileError);
+    plat::ClearFaults();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find(u"ディスクに十分な空き領域がありません。"), UnicodeString::npos);
 }
 
 } // namespace

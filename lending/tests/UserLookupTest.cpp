@@ -104,6 +104,27 @@ TEST_F(UserLookupTest, StatesAndShortFiles)
     EXPECT_EQ(ReadUserLendingFile(1, u"1123190044", v), kUserUnreadable);
 }
 
+TEST_F(UserLookupTest, AFileOfAnotherNumberOrWithoutKeyedLinesIsNoUser)
+{
+    const UnicodeString tail = UnicodeString(kPupilText).substr(UnicodeString(kPupilText).find(u"2,0"));
+    struct Case {
+        const char* what;
+        UnicodeString text;
+    };
+    const Case cases[] = {
+        {"key 1 names another pupil", u"0,1\r\n1,1123190099\r\n" + tail},
+        {"no key 1", u"0,1\r\n" + tail + u"99,x\r\n"},
+        {"no keyed line at all", u"山田\r\n,1\r\nx\r\n\r\n \r\n,,\r\nabc\r\n-\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tree.WriteCp932(kPupilFile, c.text);
+        UserLendingValues v;
+        EXPECT_EQ(ReadUserLendingFile(1, u"1123190042", v), kUserOtherNumber);
+        EXPECT_EQ(v.name, u"");
+    }
+}
+
 TEST_F(UserLookupTest, ClassNamesAreLookedUpInTheClassList)
 {
     UseClassNames({u"1", u"2", u"25"}, {u"A組", u"B組", u"Z組"});
@@ -183,6 +204,13 @@ TEST_F(UserLookupTest, CreatingUnderARefusedLockSaysSo)
     EXPECT_EQ(boxes[0].text, u"排他抑制により、ファイルを作成できませんでした！");
     EXPECT_FALSE(tree.Exists(u"\\SHELVXGYO\\KASIDASI\\T00\\2123000009"));
     EXPECT_EQ(CreateUserLendingFile(4, u"2123000009", {u"0,1"}), kUserFileCreateBadKind);
+    // A full disk at the lock: its own result after the file error, not the refusal's message.
+    boxes.clear();
+    plat::InjectWriteFault(1, ENOSPC);
+    EXPECT_EQ(CreateUserLendingFile(2, u"2123000011", {u"0,1"}), kUserFileCreateLockFileError);
+    plat::ClearFaults();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find(u"ディスクに十分な空き領域がありません。"), UnicodeString::npos);
     EXPECT_EQ(CreateUserLendingFile(2, u"2123000010", {u"0,1", u"3,2"}), kUserFileCreated);
     EXPECT_FALSE(tree.Exists(sx::LockFilePath(u"2123000010")));
 }

@@ -3,11 +3,13 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdio>
 #include <functional>
 #include <fstream>
 #include <future>
@@ -791,4 +793,112 @@ TEST_F(FileIOTest, ListDirectoryKeepsTheNamesMatchingAPattern)
     List names{u"stale"};
     EXPECT_EQ(plat::ListDirectory(u"\\SHELVXGYO\\NONE", u"*", names), ENOENT);
     EXPECT_TRUE(names.empty());
+}
+
+namespace {
+
+std::string Record(std::uint32_t serial)
+{
+    std::string bytes(16, '\0');
+    for (int i = 0; i < 4; ++i)
+        bytes[static_cast<std::size_t>(i)] = static_cast<char>((serial >> (8 * i)) & 0xFF);
+    return bytes;
+}
+
+std::uint32_t SerialOf(std::string_view record)
+{
+    std::uint32_t serial = 0;
+    for (int i = 0; i < 4; ++i)
+        serial |= static_cast<std::uint32_t>(static_cast<unsigned char>(record[static_cast<std::size_t>(i)])) << (8 * i);
+    return serial;
+}
+
+} // namespace
+
+TEST_F(FileIOTest, RewriteOfAnAppendedFileKeepsWhatCameMeanwhileAndCompletesATornRecord)
+{
+    const char16_t* path = u"\\SHELVXDAT\\list.sxi";
+    m_tree.Write(path, Record(1) + Record(2) + Record(3) + "torn");
+    std::int64_t gained = -1;
+    std::string given;
+    ASSERT_EQ(plat::RewriteAppendedFile(path, 16, 1 << 20,
+                                        [&](std::string& records) {
+                                            given = records;
+                                            records = Record(3) + Record(1);
+                                            // Another PC's append while the rewrite is under way.
+                                            std::int64_t tornAt = -1;
+                                            return plat::AppendRecord(path, Record(9), 16, tornAt);
+                                        },
+                                        &gained),
+              0);
+    EXPECT_EQ(given, Record(1) + Record(2) + Record(3)) << "whole records only";
+    // The record that was torn when read is completed with zeros, then comes the append.
+    EXPECT_EQ(m_tree.Read(path), Record(3) + Record(1) + "torn" + std::string(12, '\0') + Record(9));
+    EXPECT_EQ(gained, 32);
+
+    // What lies past the bound is not given to the rewrite, and not lost either.
+    m_tree.Write(path, Record(1) + Record(2) + Record(3));
+    ASSERT_EQ(plat::RewriteAppendedFile(path, 16, 20,
+                                        [&](std::string& records) {
+                                            given = records;
+                                            return 0;
+                                        }),
+              0);
+    EXPECT_EQ(given, Record(1));
+    EXPECT_EQ(m_tree.Read(path), Record(1) + Record(2) + Record(3));
+
+    // A refusal of the rewrite, a failed write and a missing file leave the file as it was.
+    EXPECT_EQ(plat::RewriteAppendedFile(path, 16, 1 << 20, [](std::string&) { return EIO; }), EIO);
+    plat::InjectWriteFault(1);
+    EXPECT_EQ(plat::RewriteAppendedFile(path, 16, 1 << 20, [](std::string& r) { r.clear(); return 0; }), EIO);
+    plat::ClearFaults();
+    EXPECT_EQ(m_tree.Read(path), Record(1) + Record(2) + Record(3));
+    EXPECT_EQ(plat::RewriteAppendedFile(u"\\SHELVXDAT\\none.sxi", 16, 1 << 20, [](std::string&) { return 0; }), ENOENT);
+    EXPECT_EQ(EntriesOf(m_tree.DataRoot() / "SHELVXDAT"), (Names{"list.sxi"}));
+}
+
+// A forked appender adds numbered records as fast as it can while this
+// process rewrites the file round after round, keeping every record: each
+// record must come out exactly once.
+TEST_F(FileIOTest, RewritesUnderAForkedAppenderLoseAndDoubleNoRecord)
+{
+    const char16_t* path = u"\\SHELVXDAT\\list.sxi";
+    m_tree.Write(path, "");
+    constexpr std::uint32_t kAppends = 30000;
+    constexpr int kMinRounds = 400;
+    const pid_t appender = ::fork();
+    ASSERT_GE(appender, 0);
+    if (appender == 0) {
+        for (std::uint32_t serial = 1; serial <= kAppends; ++serial) {
+            std::int64_t tornAt = 0;
+            if (plat::AppendRecord(path, Record(serial), 16, tornAt) != 0)
+                ::_exit(2);
+            if (serial % 64 == 0)
+                ::usleep(100);
+        }
+        ::_exit(0);
+    }
+    int rounds = 0, status = 0;
+    long long carried = 0;
+    for (bool appending = true; appending || rounds < kMinRounds; ++rounds) {
+        appending = appending && ::waitpid(appender, &status, WNOHANG) == 0;
+        std::int64_t gained = 0;
+        ASSERT_EQ(plat::RewriteAppendedFile(path, 16, 1 << 24, [](std::string&) { return 0; }, &gained), 0);
+        carried += gained / 16;
+    }
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    const std::string file = m_tree.Read(path);
+    ASSERT_EQ(file.size() % 16, 0u);
+    std::vector<int> seen(kAppends + 1, 0);
+    for (std::size_t at = 0; at < file.size(); at += 16) {
+        const std::uint32_t serial = SerialOf(std::string_view(file).substr(at, 16));
+        ASSERT_TRUE(serial >= 1 && serial <= kAppends) << "a record no one appended at " << at;
+        ++seen[serial];
+    }
+    const long long lost = std::count(seen.begin() + 1, seen.end(), 0);
+    const long long doubled = std::count_if(seen.begin() + 1, seen.end(), [](int n) { return n > 1; });
+    EXPECT_EQ(lost, 0);
+    EXPECT_EQ(doubled, 0);
+    std::printf("[ figures  ] %u appends, %d rewrites, %lld carried over a rename, %lld lost, %lld doubled\n",
+                kAppends, rounds, carried, lost, doubled);
 }

@@ -8,6 +8,7 @@
 #include "common/testing/ProgramFixture.h"
 #include "platform/Clock.h"
 #include "platform/Encoding.h"
+#include "platform/FileIO.h"
 
 namespace {
 
@@ -64,6 +65,11 @@ TEST_F(UserFilesTest, WriteUserFileMakesTheFoldersAndHonoursTheLock)
     HoldLock(u"1123190042", 7);
     EXPECT_EQ(WriteUserFile(1, u"1123190042", {u"0,0"}, true), kUserFileLockRefused);
     EXPECT_EQ(WriteUserFile(1, u"1123190042", {u"0,0"}, false), kUserFileWritten);
+    // A full disk at the lock is its own failure, not another terminal's lock.
+    plat::InjectWriteFault(1, ENOSPC);
+    EXPECT_EQ(WriteUserFile(1, u"1123190043", {u"0,0"}, true), kUserFileLockFileError);
+    plat::ClearFaults();
+    EXPECT_FALSE(tree.Exists(u"\\SHELVXGYO\\KASIDASI\\S19\\1123190043"));
     EXPECT_EQ(tree.ReadCp932(u"\\SHELVXGYO\\KASIDASI\\S19\\1123190042"), u"0,0\r\n7,山田　花子\r\n");
     EXPECT_EQ(WriteUserFile(2, u"2123000005", {u"0,1"}, false, UserFileWrite::ReplaceWhole), kUserFileWritten);
     EXPECT_EQ(WriteUserFile(2, u"2123000005", {u"3,2"}, false, UserFileWrite::ReplaceWhole), kUserFileWritten);

@@ -149,6 +149,64 @@ TEST_F(UserImportTest, BadFileNumbersAreReportedAndSkipped)
               (std::vector<UnicodeString>{u"ID不正：加藤,1,1,4,19001"}));
 }
 
+TEST_F(UserImportTest, FullNumbersStandAsTheyAreShortOnesAreDecoded)
+{
+    struct Case {
+        int kindIndex;
+        UnicodeString given;
+        UnicodeString entry;
+    };
+    const Case cases[] = {
+        {kImportStaff, u"2012001234", u"成功：2012001234"},
+        {kImportPupils, u"1012190123", u"成功：1012190123"},
+        {kImportPupils, u"19123", u"成功：1012190123"},
+        {kImportStaff, u"19123", u"成功：2012000123"},
+        {kImportStaff, u"2013001234", u"ID不正：2013001234,x"}, // another school's number
+        {kImportStaff, u"1012001234", u"ID不正：1012001234,x"}, // a pupil's number offered as staff
+        {kImportPupils, u"1012200123", u"ID不正：1012200123,x"}, // another entry year
+        {kImportStaff, u"20120012345", u"ID不正：20120012345,x"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(plat::ToUtf8(c.given));
+        RegisterFromFileRequest request = PupilRequest();
+        request.kindIndex = c.kindIndex;
+        if (c.kindIndex != kImportPupils)
+            request.entryYear.clear();
+        request.mapping = {};
+        request.mapping[kItemId] = 1;
+        request.mapping[kItemName] = 2;
+        request.idsFromFile = true;
+        request.overwrite = true;
+        const RegisterFromFileResult r = RegisterUsersFromFile({c.given + u",x"}, request);
+        EXPECT_EQ(r.entries, (std::vector<UnicodeString>{c.entry}));
+    }
+    // The other staff member's file stays untouched by a full number next to it.
+    EXPECT_FALSE(tree.Exists(u"\\SHELVXGYO\\KASIDASI\\T00\\2012000234"));
+    EXPECT_TRUE(tree.Exists(u"\\SHELVXGYO\\KASIDASI\\T00\\2012001234"));
+}
+
+TEST_F(UserImportTest, KeysTheDeskReadsStandEmptyWhenNotMapped)
+{
+    RegisterFromFileRequest request = PupilRequest();
+    request.mapping = {};
+    request.mapping[kItemId] = 1;
+    request.idsFromFile = true;
+
+    RegisterUsersFromFile({u"19123"}, request);
+    EXPECT_EQ(User(u"S19", u"1012190123"), u"0,1\r\n1,1012190123\r\n2,0\r\n3,1\r\n4,\r\n5,\r\n6,\r\n7,\r\n");
+
+    request.entryYear.clear();
+    request.kindIndex = kImportStaff;
+    request.mapping[kItemName] = 2;
+    RegisterUsersFromFile({u"123,田中"}, request);
+    EXPECT_EQ(User(u"T00", u"2012000123"), u"0,1\r\n1,2012000123\r\n2,0\r\n3,2\r\n4,\r\n7,田中\r\n");
+
+    request.kindIndex = kImportGeneral;
+    request.mapping[kItemContact] = 3;
+    RegisterUsersFromFile({u"123,田中,0312345678"}, request);
+    EXPECT_EQ(User(u"E00", u"3012000123"), u"0,1\r\n1,3012000123\r\n2,0\r\n3,3\r\n7,田中\r\n8,\r\n9,0312345678\r\n");
+}
+
 TEST_F(UserImportTest, StaffTakeTheirAffiliationEntry)
 {
     RegisterFromFileRequest request = PupilRequest();

@@ -162,6 +162,7 @@ struct Access {
     static void DblClick(TControl* c) { c->DblClick(); }
     static bool ClickFromMouse(const TControl* c) { return c->ClickFromMouse(); }
     static bool WantsTab(const TWinControl* c) { return c->WantsTab(); }
+    static void Entering(TWinControl* c) { c->Entering(); }
     static bool WantsReturn(const TWinControl* c) { return c->WantsReturn(); }
     static void FilterChar(TWinControl* c, char16_t& ch) { c->FilterChar(ch); }
     static bool SyncPending(const TControl* c) { return c->m_syncPending; }

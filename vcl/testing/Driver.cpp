@@ -238,7 +238,20 @@ bool Choose(TListBox& list, int index)
     list.SetFocus();
     Access::SyncNow(&list);
     auto* view = static_cast<QListView*>(Access::Widget(&list));
-    view->selectionModel()->setCurrentIndex(view->model()->index(index, 0), QItemSelectionModel::ClearAndSelect);
+    // A click on the item, scrolled into sight first: OnClick runs for the
+    // current item too, as it does under the mouse.
+    const QModelIndex item = view->model()->index(index, 0);
+    view->scrollTo(item);
+    const QRect r = view->visualRect(item);
+    if (r.isEmpty()) {
+        ADD_FAILURE() << "Choose: item " << index << " of " << U8(list.Name()) << " cannot be shown";
+        return false;
+    }
+    QWidget* viewport = view->viewport();
+    QPointer<QWidget> guard(viewport);
+    SendMouse(viewport, QEvent::MouseButtonPress, r.center(), Qt::LeftButton, Qt::LeftButton);
+    if (guard)
+        SendMouse(viewport, QEvent::MouseButtonRelease, r.center(), Qt::LeftButton, Qt::NoButton);
     return true;
 }
 

@@ -105,6 +105,56 @@ TEST_F(EventSemanticsTest, ChoosingAsTheUserRunsClickThenSelectOrChange)
     EXPECT_EQ(log, (Log{"click 4", "change 3", "list 1", "click 1", "select"}));
 }
 
+TEST_F(EventSemanticsTest, EveryClickOnAListItemRunsOnClickTheCurrentOneToo)
+{
+    auto& form = Make<TForm>(u"F");
+    auto* list = new TListBox(&form, u"LBdata");
+    list->SetBounds(8, 8, 200, 120);
+    list->Items().SetCommaText(u"x,y,z");
+    Log log;
+    list->OnClick = [&](TObject*) { log.push_back("list " + std::to_string(list->ItemIndex())); };
+    vt::Show(form);
+    ASSERT_TRUE(vt::Choose(*list, 1));
+    ASSERT_TRUE(vt::Choose(*list, 1)); // the same hit again, after its details were closed
+    ASSERT_TRUE(vt::Choose(*list, 2));
+    list->SetItemIndex(0); // from code: nothing, then the user clicks that item
+    vt::ProcessEvents();
+    ASSERT_TRUE(vt::Choose(*list, 0));
+    EXPECT_EQ(log, (Log{"list 1", "list 1", "list 2", "list 0"}));
+}
+
+TEST_F(EventSemanticsTest, EditFocusedByTabOrCodeSelectsItsTextAMouseClickDoesNot)
+{
+    auto& form = Make<TForm>(u"F");
+    auto* before = new TEdit(&form, u"Eznum");
+    auto* edit = new TEdit(&form, u"Ejan");
+    edit->SetTop(40);
+    vt::Show(form);
+    edit->SetText(u"9784000000000");
+
+    ASSERT_TRUE(vt::Focus(*before));
+    ASSERT_TRUE(vt::PressTab(form));
+    ASSERT_TRUE(edit->Focused());
+    EXPECT_EQ(edit->SelText(), u"9784000000000");
+    // The next scan replaces the number still shown.
+    ASSERT_TRUE(vt::Type(*edit, u"4910000000000"));
+    EXPECT_EQ(edit->Text(), u"4910000000000");
+
+    ASSERT_TRUE(vt::Focus(*before));
+    edit->SetFocus();
+    EXPECT_EQ(edit->SelLength(), 13);
+
+    ASSERT_TRUE(vt::Focus(*before));
+    ASSERT_TRUE(vt::Click(*edit));
+    EXPECT_EQ(edit->SelLength(), 0) << "a click places the caret";
+
+    edit->SetAutoSelect(false);
+    ASSERT_TRUE(vt::Focus(*before));
+    ASSERT_TRUE(vt::Focus(*edit));
+    EXPECT_EQ(edit->SelLength(), 0);
+    EXPECT_TRUE(before->AutoSelect()) << "on by default";
+}
+
 TEST_F(EventSemanticsTest, EditTextFromCodeRunsOnChange)
 {
     auto& form = Make<TForm>(u"F");

@@ -143,6 +143,55 @@ TEST_F(Commands, FailedRegistrationKeepsRecordLockAndCommandsForARetry)
     EXPECT_FALSE(BookLocked(70));
 }
 
+TEST_F(Commands, FailedShortRecordKeepsRecordLockAndCommandsForARetry)
+{
+    TMainForm& form = StartWithTitle(71, u"個別館の書けない本");
+    // A folder where the short-record file belongs.
+    const auto folder = tree.DataRoot() / "SHELVXDAT" / "ZLDATA41";
+    std::filesystem::remove_all(folder);
+    std::filesystem::create_directories(folder / "LSYOSIn0");
+    script.SetFallbackAnswer(vcl::IDOK);
+    vt::Click(*form.Btouroku);
+    EXPECT_TRUE(script.Shown(sx::kShortRecordFailedMessage));
+    EXPECT_TRUE(Logged(u"119,716,基本書誌不在,71,-1"));
+    EXPECT_EQ(form.EbookN->Text(), u"個別館の書けない本");
+    EXPECT_EQ(form.Eznum->Text(), u"000071");
+    EXPECT_TRUE(BookLocked(71));
+    EXPECT_TRUE(form.Btouroku->Enabled());
+    EXPECT_TRUE(form.ScreenEditedFlag());
+    // Not marked registered, so the book is never left without its short record.
+    EXPECT_EQ(StoredStatus(71), 0);
+
+    std::filesystem::remove_all(folder / "LSYOSIn0");
+    vt::Click(*form.Btouroku);
+    EXPECT_EQ(StoredStatus(71), sx::kStatusRegistered);
+    EXPECT_NE(StoredText(sx::ShortBookRecord, 71), u"");
+    EXPECT_FALSE(BookLocked(71));
+}
+
+TEST_F(Commands, CorrectionIsNotCountedAgainInTheCatalogueBase)
+{
+    const auto countAndHighest = [this] { return tree.Read(sx::kCatalogueBasePath).substr(0, 8); };
+    const std::string one{'\1', 0, 0, 0, 90, 0, 0, 0};
+    TMainForm& form = StartWithTitle(90, u"直す本");
+    vt::Click(*form.Btouroku);
+    ASSERT_EQ(StoredStatus(90), sx::kStatusRegistered);
+    EXPECT_EQ(countAndHighest(), one);
+
+    Scan(form, u"90");
+    ASSERT_EQ(form.EbookN->Text(), u"直す本");
+    form.EbookN->SetText(u"直す本（改）");
+    vt::Click(*form.Btouroku);
+    EXPECT_NE(StoredText(sx::BookMasterRecord, 90).find(u"直す本（改）"), UnicodeString::npos);
+    EXPECT_EQ(countAndHighest(), one);
+
+    // The next new number is counted again.
+    vt::Type(*form.Eznum, u"91\r");
+    vt::Type(*form.EbookN, u"次の本");
+    vt::Click(*form.Btouroku);
+    EXPECT_EQ(countAndHighest(), (std::string{'\2', 0, 0, 0, 91, 0, 0, 0}));
+}
+
 TEST_F(Commands, CloseOffersTheDataOnTheScreen)
 {
     TMainForm& form = StartWithTitle(80, u"閉じる前の本");

@@ -241,6 +241,24 @@ TEST_F(DialogsFormTest, DetailLoanStatesJuniorTabsOtherHoldingsAndTheEditButton)
     EXPECT_FALSE(form.Timerbase->Enabled()) << "the start page after the close";
 }
 
+TEST_F(DialogsFormTest, TheSameHitClickedAgainOpensItsDetailsAgain)
+{
+    PutFullBook(4, u"もういちど");
+    TMainForm& form = StartAll();
+    int shown = 0;
+    for (int i = 0; i < 2; ++i) {
+        script.OnModal<TSyousaiDialog>(u"SyousaiDialog", [&](TSyousaiDialog& s) {
+            ++shown;
+            s.Close();
+        });
+    }
+    SetHits(form, {u"000004/0500/もういちど"});
+    ASSERT_TRUE(vt::Choose(*form.LBdata, 0));
+    ASSERT_TRUE(vt::Choose(*form.LBdata, 0)); // the pupil closed the details and wants them back
+    EXPECT_EQ(shown, 2);
+    EXPECT_EQ(script.ModalForms(), (std::vector<UnicodeString>{u"SyousaiDialog", u"SyousaiDialog"}));
+}
+
 TEST_F(DialogsFormTest, OtherHoldingsTabAndTheEditProgram)
 {
     PutFullBook(12, u"ほか");
@@ -286,6 +304,8 @@ TEST_F(DialogsFormTest, SettingsSavesTheLendingTabByteForByte)
     vt::Show(env);
     ASSERT_TRUE(vt::SelectTab(*env.PCenv, *env.TSkasidasi));
     ASSERT_TRUE(vt::Click(*env.RByomi));
+    // Clicked into, as the field's text is added to (a focus by Tab would select it whole).
+    ASSERT_TRUE(vt::Click(*env.textFields[sx::kiosk::kLendingScreen][0]));
     ASSERT_TRUE(vt::Type(*env.textFields[sx::kiosk::kLendingScreen][0], u"！"));
     ASSERT_TRUE(vt::Click(*env.saveButtons[sx::kiosk::kLendingScreen]));
     EXPECT_EQ(Texts(), std::vector<UnicodeString>{kSettingsSaved});

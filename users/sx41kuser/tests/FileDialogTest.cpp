@@ -121,7 +121,8 @@ TEST_F(FileDialogTest, FileNumbersWithAndWithoutOverwrite)
     vt::Click(*dialog->Btouroku);
     EXPECT_EQ(dialog->CBkekka->Items().Lines(),
               (std::vector<UnicodeString>{u"成功：1012260001", u"成功：1012260002", u"成功：1012260003"}));
-    EXPECT_EQ(User(u"1012260002"), u"0,1\r\n1,1012260002\r\n2,0\r\n3,1\r\n4,1\r\n7,佐藤花子\r\n");
+    // The class and seat the file does not give stand empty, as the desk reads them.
+    EXPECT_EQ(User(u"1012260002"), u"0,1\r\n1,1012260002\r\n2,0\r\n3,1\r\n4,1\r\n5,\r\n6,\r\n7,佐藤花子\r\n");
 }
 
 TEST_F(FileDialogTest, KindFromTheFileIsRefused)
