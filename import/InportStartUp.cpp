@@ -21,9 +21,14 @@ int ReadInportSystemEnv()
     options.keys = Keys({3, 7, 9, 10});
     options.digits = SystemEnvOptions::Digits::None;
     const int result = ReadSystemEnv(options);
+    UseInportLocking();
+    return result;
+}
+
+void UseInportLocking()
+{
     Locking().logTimeOut = false;
     Locking().showWaitMark = false;
-    return result;
 }
 
 void MakeLocalFolders()

@@ -19,6 +19,8 @@ ManualNames InportManual();
 // Locking() with the import's lock routine (no time-out line, no waiting
 // mark). -2 when the file is missing, else 0.
 int ReadInportSystemEnv();
+// The import's lock routine: a refused take is neither logged nor marked.
+void UseInportLocking();
 
 // The per-PC folders and the catalogue folders the import writes into,
 // each created when missing.

@@ -6,6 +6,7 @@
 #include "common/DailyLog.h"
 #include "common/forms/PageBuild.h"
 #include "import/ImportPreview.h"
+#include "import/OrderImport.h"
 #include "platform/UnicodeString.h"
 
 TDataDialog* DataDialog = nullptr;
@@ -688,8 +689,18 @@ void TDataDialog::BinportClick(vcl::TObject*)
             hooks.indexRow = indexRow;
         hooks.result = [this](const UnicodeString& line) { CBlogs->Items().Add(line); };
         ImportCatalogueRows(range.start, range.end, options, hooks, counts);
-    } else if (kind == kKindOrders && importOrderRows) {
-        importOrderRows(range.start, range.end, counts);
+    } else if (kind == kKindOrders) {
+        OrderHooks hooks;
+        hooks.cell = [this](int col, int row) { return SGtopdata->Cells(col, row); };
+        hooks.rowStarted = [this](int progress, int row) {
+            vcl::Screen->SetCursor(vcl::crHourGlass);
+            PGinport->SetPosition(progress);
+            Lsyorinum->SetCaption(plat::IntToStr(row));
+            Pprog->Repaint();
+        };
+        hooks.showNumber = [this](const UnicodeString& number) { Ldatanum->SetCaption(number); };
+        hooks.result = [this](const UnicodeString& line) { CBlogs->Items().Add(line); };
+        ImportOrderRows(range.start, range.end, options.tagMode, options.mapping, hooks, counts);
     }
     const UnicodeString detail = CompletionDetail(kind, counts.imported, counts.errors);
     m_step = 0;

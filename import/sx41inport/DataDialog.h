@@ -92,11 +92,9 @@ public:
     // The pick lists as loaded at creation (and extended by the check).
     sx::inport::PickLists& PickLists() { return m_lists; }
 
-    // Seams of the per-collection defaults, the order import and the index.
+    // Seams of the per-collection defaults and the index.
     // The check of the chosen rows' per-collection data; unset: nothing to check.
     std::function<void()> checkCollectionData;
-    // Kind 2: rows start..end into the order book; the imported count is raised.
-    std::function<void(int start, int end, sx::inport::RunCounts& counts)> importOrderRows;
     // The keywords of a stored row into the index.
     std::function<void(int n, const sx::inport::ConvertedRow& row, int& step)> indexRow;
     // Whether the chosen default file could be read (LkobetukanData).

@@ -185,6 +185,7 @@ bool TMainForm::StartUp()
     Lsyspath->SetCaption(plat::GetCurrentDir());
     sx::inport::MakeLocalFolders();
 
+    sx::inport::UseInportLocking();
     sx::StartUpOptions options;
     options.startDetailWithMode = false;
     sx::CommonStartUp(params, options);

@@ -276,6 +276,26 @@ TEST_F(DataDialogTest, AMissingFileIsReportedAndAReloadReplacesTheTable)
     });
 }
 
+TEST_F(DataDialogTest, OrderRowsGoToTheOrderBook)
+{
+    const UnicodeString path = PutFile(u"orders.csv", u"a1ORD-1,d1本,o12019/05/01\r\n");
+    TMainForm& form = Start();
+    OpenFile(form, *form.L2, path, [&](TDataDialog& d) {
+        EXPECT_FALSE(d.CBuwagaki->Visible());
+        EXPECT_EQ(d.SGtaiou->Cells(0, 0), u"a：発注番号");
+        EXPECT_EQ(d.Ldatanumtl->Caption(), u"発注番号");
+        ASSERT_TRUE(vt::ClickCell(*d.SGtopdata, 0, 1));
+        ASSERT_TRUE(vt::Click(*d.CBtaiou));
+        Check(d);
+        TypeRange(d, u"1", u"1");
+        ASSERT_TRUE(vt::Click(*d.Binport));
+        EXPECT_EQ(Results(d), std::vector<UnicodeString>{u"ORD-1:登録成功"});
+        EXPECT_EQ(Texts().back(), u"1 件インポートしました。\n0 件のエラーが発生しました。");
+    });
+    EXPECT_EQ(tree.ReadCp932(u"\\SHELVXDAT\\Hat\\hatdata.txt"), u"ORD-1,,,本,,,,,,,,,,,2019/05/01,,\r\n");
+    EXPECT_TRUE(Logged(u",45,201,057,インポート処理完了,発注データインポート,1,0,"));
+}
+
 TEST_F(DataDialogTest, TheTimerBlinksTheMarkOfTheCurrentStep)
 {
     const UnicodeString path = PutFile(u"books.csv", kBooks);

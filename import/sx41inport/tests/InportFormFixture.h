@@ -42,7 +42,11 @@ protected:
     // Kind 1, "次へ" and the file: the dialog opens and `inDialog` acts on it.
     void OpenCatalogueFile(TMainForm& form, UnicodeStringView path, std::function<void(TDataDialog&)> inDialog)
     {
-        ASSERT_TRUE(vt::Click(*form.L1));
+        OpenFile(form, *form.L1, path, std::move(inDialog));
+    }
+    void OpenFile(TMainForm& form, vcl::TLabel& kind, UnicodeStringView path, std::function<void(TDataDialog&)> inDialog)
+    {
+        ASSERT_TRUE(vt::Click(kind));
         script.QueueFile(plat::FromUtf8(plat::ToUtf8(path)));
         script.OnModal<TDataDialog>(u"DataDialog", [inDialog](TDataDialog& dialog) {
             inDialog(dialog);
