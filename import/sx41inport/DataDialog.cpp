@@ -99,11 +99,11 @@ void TDataDialog::BuildPanel()
     Eszei = MakeValue(Pkobetukan, u"Eszei", u"消費税", 572, 106);
     CBzsiki = MakePick(Pkobetukan, u"CBzsiki", u"税計算式", 572, 132, {u"0:切り捨て", u"1:四捨五入"});
 
-    RBkobetu_list = MakeControl<vcl::TRadioButton>(Pkobetukan, u"RBkobetu_list", 120, 4, 200, 20);
+    RBkobetu_text = MakeControl<vcl::TRadioButton>(Pkobetukan, u"RBkobetu_text", 120, 4, 200, 20);
+    RBkobetu_text->SetCaption(u"テキストデータをそのまま利用");
+    RBkobetu_text->SetChecked(true);
+    RBkobetu_list = MakeControl<vcl::TRadioButton>(Pkobetukan, u"RBkobetu_list", 330, 4, 200, 20);
     RBkobetu_list->SetCaption(u"個別館データリストを検索");
-    RBkobetu_list->SetChecked(true);
-    RBkobetu_file = MakeControl<vcl::TRadioButton>(Pkobetukan, u"RBkobetu_file", 330, 4, 200, 20);
-    RBkobetu_file->SetCaption(u"データのまま");
     CBkoteiKobetu = sx::forms::MakeBox(Pkobetukan, u"CBkoteiKobetu",
                                        u"テキストに個別館情報が無い場合は個別館データリストの表示値を使用", 8, 154, 460);
     CBsaikeisan = sx::forms::MakeBox(Pkobetukan, u"CBsaikeisan", u"価格を再計算する", 480, 154, 160);

@@ -22,7 +22,7 @@ public:
     vcl::TComboBox *CBmise, *CBhimoku, *CBsyubetu, *CBsiryou, *CBbetu, *CBkyouka, *CBtana;
     vcl::TEdit *Eukey, *Egenbo, *Etuika, *Ewari, *Eszei;
     vcl::TComboBox *CBkinka, *CBwsiki, *CBzsiki;
-    vcl::TRadioButton *RBkobetu_list, *RBkobetu_file;
+    vcl::TRadioButton *RBkobetu_text, *RBkobetu_list;
     vcl::TCheckBox *CBkoteiKobetu, *CBsaikeisan;
     vcl::TLabel* LkobetukanData;
     vcl::TButton* BkensaKobetu;

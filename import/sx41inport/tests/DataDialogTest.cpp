@@ -296,6 +296,32 @@ TEST_F(DataDialogTest, OrderRowsGoToTheOrderBook)
     EXPECT_TRUE(Logged(u",45,201,057,インポート処理完了,発注データインポート,1,0,"));
 }
 
+TEST_F(DataDialogTest, EachRunTakesTheListAndPanelOptionsAfresh)
+{
+    tree.WriteCp932(u"\\SHELVXGYO\\SXI\\MISE.csv", u"5,駅前書店,10,2:四捨五入,1:四捨五入\r\n");
+    const UnicodeString path = PutFile(u"tags.csv", u"v17,T1一,M1駅前書店\r\n");
+    TMainForm& form = Start();
+    OpenCatalogueFile(form, path, [&](TDataDialog& d) {
+        EXPECT_EQ(d.CBmise->Items().Lines(), std::vector<UnicodeString>{u"5,駅前書店,10,2:四捨五入,1:四捨五入"});
+        EXPECT_TRUE(d.RBkobetu_text->Checked());
+        ASSERT_TRUE(vt::ClickCell(*d.SGtopdata, 0, 1));
+        ASSERT_TRUE(vt::Click(*d.CBtaiou));
+        Check(d);
+        TypeRange(d, u"1", u"1");
+        ASSERT_TRUE(vt::Click(*d.Binport));
+        EXPECT_EQ(d.Mlsyosi->Text(), u"00,000007,$v7,$T一,$M駅前書店,$$");
+        ASSERT_TRUE(vt::Click(*d.RBkobetu_list));
+        ASSERT_TRUE(vt::Click(*d.CBuwagaki));
+        ASSERT_TRUE(vt::Click(*d.CBkoteiKobetu));
+        ASSERT_TRUE(vt::Type(*d.Egenbo, u"G-9"));
+        ASSERT_TRUE(vt::Click(*d.Binport));
+        EXPECT_EQ(d.Mlsyosi->Text(), u"00,000007,$v7,$T一,$M5:駅前書店,$GG-9,$$");
+        ASSERT_TRUE(vt::Click(*d.CBkoteiKobetu));
+        ASSERT_TRUE(vt::Click(*d.Binport));
+        EXPECT_EQ(d.Mlsyosi->Text(), u"00,000007,$v7,$T一,$M5:駅前書店,$$");
+    });
+}
+
 TEST_F(DataDialogTest, TheTimerBlinksTheMarkOfTheCurrentStep)
 {
     const UnicodeString path = PutFile(u"books.csv", kBooks);
