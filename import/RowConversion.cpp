@@ -3,12 +3,11 @@
 #include <algorithm>
 #include <climits>
 
-#include "desk/BookPrice.h" // TEMP
+#include "catalogue/BookPrice.h"
 #include "catalogue/RecordTextHelpers.h"
 #include "platform/StringList.h"
 
 namespace sx::inport {
-using namespace sx::desk; // TEMP
 namespace {
 
 enum class Treat {
