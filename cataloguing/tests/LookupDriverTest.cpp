@@ -27,7 +27,7 @@ std::string U8(UnicodeStringView text)
     return plat::ToUtf8(text);
 }
 
-const std::filesystem::path kCases = std::filesystem::path(__FILE__).parent_path() / "web";
+const std::filesystem::path kCases = SHELVIX_CATALOGUING_CASES;
 
 constexpr const char* kOpenUrl = "/api/openurl?isbn=9784101010013";
 constexpr const char* kRecordA = "/books/R100000002-I000001234-00";

@@ -20,7 +20,7 @@ std::string U8(UnicodeStringView text)
 // The body of a recorded case, cleaned as every page is.
 UnicodeString CleanedCase(const char* name)
 {
-    std::ifstream in(std::string(__FILE__).substr(0, std::string(__FILE__).rfind('/')) + "/web/" + name);
+    std::ifstream in(std::string(SHELVIX_CATALOGUING_CASES) + "/" + name);
     std::stringstream bytes;
     bytes << in.rdbuf();
     const std::string text = bytes.str();

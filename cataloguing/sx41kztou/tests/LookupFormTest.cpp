@@ -10,8 +10,7 @@
 namespace kztou_form_test {
 namespace {
 
-const std::filesystem::path kCases =
-    std::filesystem::path(__FILE__).parent_path().parent_path().parent_path() / "tests" / "web";
+const std::filesystem::path kCases = SHELVIX_CATALOGUING_CASES;
 
 // One NDL record with its NII book and author pages, in the order asked.
 const std::vector<std::string> kOneHitRequests{"/api/openurl?isbn=9784101010013", "/books/R100000002-I000001234-00",

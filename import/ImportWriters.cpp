@@ -1,0 +1,132 @@
+#include "import/ImportWriters.h"
+
+#include "catalogue/RecordFiles.h"
+#include "platform/FileIO.h"
+
+namespace sx::inport {
+namespace {
+
+constexpr std::size_t kFullItemUnits = 2040 - kRecordHeadUnits;
+constexpr std::size_t kShortItemUnits = 500 - kRecordHeadUnits;
+
+UnicodeString Compose(UnicodeStringView items, std::size_t keep)
+{
+    UnicodeString text(items.substr(0, std::min(items.size(), keep)));
+    // A cut must not leave half of a surrogate pair behind.
+    if (!text.empty() && text.back() >= 0xD800 && text.back() <= 0xDBFF)
+        text.pop_back();
+    text += u",$$";
+    return text;
+}
+
+} // namespace
+
+UnicodeString ComposeFullText(UnicodeStringView basicText)
+{
+    return Compose(basicText, kFullItemUnits);
+}
+
+UnicodeString ComposeShortText(UnicodeStringView perCollectionText)
+{
+    return Compose(perCollectionText, kShortItemUnits);
+}
+
+int CheckHoldingsRegistered(int n)
+{
+    HoldingsRecord record;
+    const int result = ReadHoldingsStatus(n, record);
+    if (result < 0)
+        return result;
+    return IsFreeStatus(record.status) ? 0 : 1;
+}
+
+int StoreCatalogueRecord(int n, const ConvertedRow& row, bool overwrite, StoreOutcome* outcome)
+{
+    if (!IsAccessionNumber(n))
+        return -1;
+    const int registered = CheckHoldingsRegistered(n);
+    if (registered == 1 && !overwrite)
+        return -2;
+    if (registered < 0)
+        return -3;
+    const UnicodeString fullText = ComposeFullText(row.basicText);
+    const UnicodeString shortText = ComposeShortText(row.perCollectionText);
+    if (outcome) {
+        outcome->fullText = u"00," + plat::IntToStrZ(n, 6) + fullText;
+        outcome->shortText = u"00," + plat::IntToStrZ(n, 6) + shortText;
+    }
+    int result = WriteTextRecord(BookMasterRecord, n, fullText);
+    if (result < 0)
+        return result;
+    result = WriteTextRecord(ShortBookRecord, n, shortText);
+    if (result < 0)
+        return result;
+    return registered == 0 ? 1 : 0;
+}
+
+HoldingsRecord ImportHoldingsRecord(int n, const ConvertedRow& row)
+{
+    HoldingsRecord record;
+    record.accessionNumber = n;
+    record.acceptanceDate = row.receiptDate;
+    record.publicationYear = row.publicationYear;
+    record.acceptanceYear = row.receiptSchoolYear;
+    record.expenseItemCode = row.expenseCode;
+    record.acceptanceKindCode = row.receivingCode;
+    record.shopCode = row.shopCode;
+    record.subjectCode = row.subjectCode;
+    record.copyReference = row.copyGroup;
+    record.copyNumber = static_cast<std::uint8_t>(row.copyNumber & 0xFF);
+    record.materialKindCode = static_cast<std::int8_t>(row.materialCode & 0xFF);
+    record.status = kStatusRegistered;
+    int flags = 0;
+    if (row.receiptSchoolYear == 0)
+        flags += 100;
+    if (row.expenseCode == 0)
+        flags += 10;
+    if (row.classDigit == 10)
+        flags += 1;
+    record.provisionalFlags = static_cast<std::int8_t>(flags);
+    record.mainClass = row.classDigit;
+    record.materialCode = row.materialLetter;
+    record.sizeCode = row.sizeCode;
+    return record;
+}
+
+int WriteImportHoldingsRecord(int n, const ConvertedRow& row)
+{
+    if (!IsAccessionNumber(n))
+        return -1;
+    return RecordWriteResult(HoldingsFile().Write(n, EncodeHoldingsRecord(ImportHoldingsRecord(n, row))));
+}
+
+int ReadImportBase(CatalogueBase& base)
+{
+    if (!plat::FileExists(kCatalogueBasePath)) {
+        CatalogueBase empty = base;
+        empty.registeredCount = 0;
+        empty.highestAccessionNumber = 0;
+        const int err = plat::CreateExclusive(kCatalogueBasePath, EncodeCatalogueBase(empty));
+        if (err == 0) {
+            base = empty;
+            return 0;
+        }
+        // Another PC created it meanwhile: read theirs.
+        if (!plat::FileExists(kCatalogueBasePath))
+            return -1;
+    }
+    std::string bytes;
+    if (CatalogueBaseFile().Read(1, bytes) != RecordResult::Done)
+        return -2;
+    DecodeCatalogueBase(bytes, base);
+    return 0;
+}
+
+int RaiseImportBase(int highest, CatalogueBase& base)
+{
+    if (!IsAccessionNumber(highest))
+        return 0;
+    return RaiseCatalogueBase(highest, base);
+}
+
+} // namespace sx::inport

@@ -1,0 +1,49 @@
+#pragma once
+// What the import stores for a row: the full and the short bibliographic
+// record and the holdings record of its number, through the catalogue
+// store's record files and locks; and the catalogue base, read at the start
+// of a run and raised at its end.
+#include <string>
+#include "catalogue/CatalogueBase.h"
+#include "catalogue/HoldingsStatus.h"
+#include "import/RowConversion.h"
+#include "platform/UnicodeString.h"
+
+namespace sx::inport {
+
+// The record texts after their head ("00," and six digits): the full text
+// keeps its first 2031 units of items, the short text 491, then ",$$" (the
+// head and the items together cut to 2040 and 500 units).
+UnicodeString ComposeFullText(UnicodeStringView basicText);
+UnicodeString ComposeShortText(UnicodeStringView perCollectionText);
+
+// 1 registered (any status but 0 and 4); 0 not registered or no file; -1 the
+// file cannot be opened (or n is outside 1..999999); -2 the record cannot be
+// read whole; -3 it holds another number.
+int CheckHoldingsRegistered(int n);
+
+struct StoreOutcome {
+    UnicodeString fullText, shortText; // shown in Mbsyosi and Mlsyosi
+};
+// 1 both records written and n was free; 0 both written over a registered
+// n; -1 n outside 1..999999 (nothing written); -2 n is registered and
+// `overwrite` is off; -3 the holdings record of n could not be read; else
+// the failing writer's -1 .. -4 (a failed short record leaves the full one).
+int StoreCatalogueRecord(int n, const ConvertedRow& row, bool overwrite, StoreOutcome* outcome = nullptr);
+
+// The holdings record of an imported row: status 1, the row's codes, the
+// provisional flags of what it lacks.
+HoldingsRecord ImportHoldingsRecord(int n, const ConvertedRow& row);
+// 0 written; -1 .. -4 as the record writers.
+int WriteImportHoldingsRecord(int n, const ConvertedRow& row);
+
+// At the start of a run: the stored base into `base`; a missing one is
+// created with zeros. 0; -1 missing and not creatable; -2 cannot be read.
+int ReadImportBase(CatalogueBase& base);
+// At its end: the stored base raised to `highest` (its file number too)
+// under "ebase" in lock modes 2 and 3, so another PC's raise meanwhile is
+// kept; nothing when `highest` is not an accession number. The result of
+// RaiseCatalogueBase, 0 when nothing was to be raised.
+int RaiseImportBase(int highest, CatalogueBase& base);
+
+} // namespace sx::inport

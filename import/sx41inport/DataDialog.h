@@ -1,0 +1,133 @@
+#pragma once
+// The import dialog: the file as a table, the start row, the column mapping
+// (or tagged cells), the per-collection panel, the range and options, and
+// the run with its result lines.
+#include <array>
+#include <functional>
+#include <memory>
+#include <vector>
+#include "common/WindowPlacement.h"
+#include "import/FieldMapping.h"
+#include "import/ImportRun.h"
+#include "import/ImportValues.h"
+#include "vcl/Vcl.h"
+
+class TDataDialog : public vcl::TForm {
+public:
+    explicit TDataDialog(vcl::TComponent* owner);
+    ~TDataDialog() override;
+
+    // ---- the per-collection panel ----
+    vcl::TPanel* Pkobetukan;
+    vcl::TComboBox *CBmise, *CBhimoku, *CBsyubetu, *CBsiryou, *CBbetu, *CBkyouka, *CBtana;
+    vcl::TEdit *Eukey, *Egenbo, *Etuika, *Ewari, *Eszei;
+    vcl::TComboBox *CBkinka, *CBwsiki, *CBzsiki;
+    vcl::TRadioButton *RBkobetu_text, *RBkobetu_list;
+    vcl::TCheckBox *CBkoteiKobetu, *CBsaikeisan;
+    vcl::TLabel* LkobetukanData;
+    vcl::TButton* BkensaKobetu;
+    // ---- step 1: the preview ----
+    vcl::TPanel* Pset1;
+    vcl::TLabel* Lfilename; // caption the path, tag the data kind
+    vcl::TButton* BloadFile;
+    vcl::TLabel* Lstline;
+    vcl::TButton* Btopdata;
+    vcl::TStringGrid* SGtopdata;
+    std::array<vcl::TLabel*, 5> Lline{};
+    // ---- step 2: the mapping ----
+    vcl::TPanel* Pset2;
+    vcl::TStringGrid* SGtaiou;
+    vcl::TButton *Bsttaiou, *Bedtaiou, *Bdeltag;
+    vcl::TLabel *Ltaiouexp, *Ldellast, *Lsavetaiou, *Lloadtaiou;
+    vcl::TCheckBox* CBtaiou;
+    vcl::TButton* Bback;
+    // ---- step 4: range, options and the run ----
+    vcl::TPanel* Pset3;
+    vcl::TEdit *Estnum, *Eednum, *Eaddnum;
+    vcl::TLabel* Laddnum;
+    vcl::TCheckBox *CBalldata, *CBuwagaki, *CBnotext, *CBindex, *CBaddnum;
+    vcl::TButton* Binport;
+    vcl::TListBox* CBlogs;
+    vcl::TBitBtn* BBcan;
+    vcl::TLabel *Lpoint1, *Lpoint2, *Lpoint3, *Lpoint4;
+    vcl::TPanel* Pprog;
+    vcl::TProgressBar* PGinport;
+    vcl::TLabel *Ldatanumtl, *Ldatanum, *Lsyorinum;
+    vcl::TMemo *Mbsyosi, *Mlsyosi;
+    vcl::TTimer* Ttimer;
+    vcl::TResizeKit* ResizeKit1;
+
+    void FormCreate(vcl::TObject* sender);
+    void FormActivate(vcl::TObject* sender);
+    void FormCloseQuery(vcl::TObject* sender, bool& canClose);
+    void BloadFileClick(vcl::TObject* sender);
+    void SGtopdataClick(vcl::TObject* sender);
+    void SGtopdataTopLeftChanged(vcl::TObject* sender);
+    void BtopdataClick(vcl::TObject* sender);
+    void Lpoint2Click(vcl::TObject* sender);
+    void Lpoint3Click(vcl::TObject* sender);
+    void BsttaiouClick(vcl::TObject* sender);
+    void BedtaiouClick(vcl::TObject* sender);
+    void SGtaiouClick(vcl::TObject* sender);
+    void SGtaiouDrawCell(vcl::TObject* sender, int col, int row, const vcl::TRect& rect, vcl::TGridDrawState state);
+    void SGtaiouTopLeftChanged(vcl::TObject* sender);
+    void LdellastClick(vcl::TObject* sender);
+    void BdeltagClick(vcl::TObject* sender);
+    void CBtaiouClick(vcl::TObject* sender);
+    void LsavetaiouClick(vcl::TObject* sender);
+    void LloadtaiouClick(vcl::TObject* sender);
+    void CBalldataClick(vcl::TObject* sender);
+    void CBaddnumClick(vcl::TObject* sender);
+    void BbackClick(vcl::TObject* sender);
+    void BkensaKobetuClick(vcl::TObject* sender);
+    void BinportClick(vcl::TObject* sender);
+    void TtimerTimer(vcl::TObject* sender);
+    void ResizeKit1ExitResize(vcl::TObject* sender, double x, double y);
+
+    int CurrentStep() const { return m_step; }
+    int TargetColumn() const { return m_targetColumn; }
+    bool StartRowPicking() const { return m_startRowPicking; }
+    bool MappingMode() const { return m_mappingMode; }
+    bool Running() const { return m_running; }
+    // The pick lists as loaded at creation (and extended by the check).
+    sx::inport::PickLists& PickLists() { return m_lists; }
+
+    // Seams of the per-collection defaults and the index.
+    // The check of the chosen rows' per-collection data; unset: nothing to check.
+    std::function<void()> checkCollectionData;
+    // The keywords of a stored row into the index.
+    std::function<void(int n, const sx::inport::ConvertedRow& row, int& step)> indexRow;
+    // Whether the chosen default file could be read (LkobetukanData).
+    std::function<bool()> defaultFileRead;
+    // Runs once per row of a run, after the window's messages (tests look in here).
+    std::function<void(int row)> onRunRow;
+
+private:
+    void BuildPanel();
+    void BuildPreview();
+    void BuildMapping();
+    void BuildRange();
+    void ResetMappingState();
+    bool LoadFile();
+    void SetTarget(int col);
+    void StartStep(int step, bool picking);
+    sx::inport::MappingRow MappingRow() const;
+    void SetMappingRow(const sx::inport::MappingRow& row);
+    void EnableDuringRun(bool enabled);
+    void SetEditing(bool on);
+    sx::inport::ConversionOptions RunOptions() const;
+
+    sx::inport::PickLists m_lists;
+    std::unique_ptr<sx::WindowPlacement> m_placement;
+    std::vector<int> m_previewWidths, m_mappingWidths;
+    int m_loadedRows = 0;
+    int m_step = 0;
+    int m_targetColumn = 0;
+    bool m_startRowPicking = false;
+    bool m_mappingMode = false;
+    bool m_running = false;
+    bool m_markShown = true;
+    std::vector<std::pair<vcl::TControl*, bool>> m_enabledBeforeRun;
+};
+
+extern TDataDialog* DataDialog;

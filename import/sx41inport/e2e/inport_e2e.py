@@ -1,0 +1,135 @@
+"""End-to-end test of sx41inport: a catalogue file chosen in the file dialog,
+its start row and columns clicked, imported, and the records checked."""
+import os
+import subprocess
+import sys
+import time
+
+sys.path.insert(0, os.environ.get("SHELVIX_E2E_DIR", ""))
+import shelvix_e2e as e2e  # noqa: E402
+
+CAPTION = "ShelvixV4.1  データインポート"
+DIALOG = "データインポート　・　蔵書書誌データのデータの対応設定"
+ROW = 16 + 1  # row height and grid line of the preview
+COL = 80 + 1
+
+
+def click_at(acc, dx=None, dy=None):
+    x, y, w, h = acc.queryComponent().getExtents(0)
+    dx = w // 2 if dx is None else dx
+    dy = h // 2 if dy is None else dy
+    subprocess.run(["xdotool", "mousemove", str(x + dx), str(y + dy), "click", "1"], check=True)
+    time.sleep(0.3)
+
+
+def press_button(window, caption):
+    e2e.click(e2e.find_button(window, caption))
+    time.sleep(0.5)
+
+
+def click_cell(grid, col, row):
+    # The view's frame is a pixel or two; aim at the middle of the cell.
+    click_at(grid, 2 + col * COL + COL // 2, 2 + row * ROW + ROW // 2)
+
+
+def list_lines(list_box):
+    lines = []
+    for i in range(list_box.childCount):
+        item = list_box.getChildAtIndex(i)
+        if item is not None and item.name:
+            lines.append(item.name)
+    return lines
+
+
+def register(tree):
+    p = tree.path("SHELVXGYO/KIDOU41/kidoumenu0.txt")
+    if not os.path.exists(p):
+        return None
+    with open(p, "rb") as f:
+        return f.read().decode("cp932").splitlines()
+
+
+def record_text(tree, rel, size, n):
+    with open(tree.path(rel), "rb") as f:
+        f.seek((n - 1) % 1000 * size)
+        units = f.read(size).decode("utf-16-le")
+    return units.split("\0")[0]
+
+
+def test_catalogue_by_mapping():
+    tree = e2e.Tree()
+    program = None
+    shots = os.environ.get("SHELVIX_E2E_SHOTS")
+    try:
+        tree.write("SHELVXGYO/SXI/logenv41.txt", "0,0\r\n45,インポート,11111111,3\r\n")
+        tree.write("SHELVXGYO/SXI/wsysenv41.txt", "3,0,5\r\n7,1\r\n9,1\r\n")
+        tree.write("books.csv", "番号,題,ヨミ\r\n201,はじめての科学,ハジメテノカガク\r\n202,宇宙のひみつ,ウチュウ\r\n")
+        program = e2e.Program(tree, "sx41inport", "45")
+        window = program.window(CAPTION)
+        if register(tree) != ["45,インポート"]:
+            raise e2e.Failure("register holds %r" % register(tree))
+
+        click_at(e2e.find(window, "L1"), 20)
+        e2e.click(e2e.find_button(window, "次へ"))
+        # The file dialog starts with its file name field focused.
+        time.sleep(1.5)
+        e2e.type_keys(tree.path("books.csv"))
+        e2e.press("Return")
+
+        dialog = program.window(DIALOG)
+        grid = e2e.find(dialog, "SGtopdata")
+        stnum = e2e.find(dialog, "Estnum")
+        ednum = e2e.find(dialog, "Eednum")
+        e2e.wait_for("the loaded records", lambda: e2e.text_of(ednum) == "3")
+        click_cell(grid, 0, 2)
+        e2e.wait_for("the start row", lambda: e2e.text_of(stnum) == "2" and e2e.text_of(ednum) == "3")
+
+        press_button(dialog, "設定開始")
+        for col in (0, 1, 2):
+            click_cell(grid, col, 3)
+        press_button(dialog, "設定終了")
+        press_button(dialog, "インポートするデータの個別館情報を検査")
+        press_button(dialog, "インポート開始")
+        e2e.click(e2e.find_button_anywhere(program, "OK"))
+        logs = e2e.find(dialog, "CBlogs")
+        try:
+            e2e.wait_for("the result lines", lambda: list_lines(logs) == ["201:登録成功", "202:登録成功"])
+        except e2e.Failure:
+            print("CBlogs shows %r" % list_lines(logs), file=sys.stderr)
+            raise
+        if shots:
+            e2e.screenshot(os.path.join(shots, "sx41inport-run.png"))
+
+        full = record_text(tree, "SHELVXDAT/ZBDATA41/BSYOSIn0", 4096, 201)
+        if full != "00,000201,$v201,$T1はじめての科学,$t1ハジメテノカガク,$$\r\n":
+            raise e2e.Failure("full record 201 holds %r" % full)
+        short = record_text(tree, "SHELVXDAT/ZLDATA41/LSYOSIn0", 1024, 202)
+        if short != "00,000202,$v202,$T宇宙のひみつ,$$\r\n":
+            raise e2e.Failure("short record 202 holds %r" % short)
+        with open(tree.path("SHELVXDAT/WZFLAG41/WZFLAGn0"), "rb") as f:
+            f.seek(200 * 40)
+            holdings = f.read(40)
+        if int.from_bytes(holdings[0:4], "little") != 201 or holdings[28] != 1:
+            raise e2e.Failure("holdings record 201 is %r" % holdings)
+        with open(tree.path("SHELVXDAT/Ebase41"), "rb") as f:
+            base = f.read()
+        if int.from_bytes(base[4:8], "little") != 202:
+            raise e2e.Failure("the base's highest number is %d" % int.from_bytes(base[4:8], "little"))
+
+        e2e.click(e2e.find_button(dialog, "閉じる"))
+        e2e.click(e2e.find_button(window, "終　　了"))
+        program.wait()
+        if register(tree) != []:
+            raise e2e.Failure("register after close holds %r" % register(tree))
+    except e2e.Failure:
+        if shots:
+            e2e.screenshot(os.path.join(shots, "sx41inport-failure.png"))
+        raise
+    finally:
+        if program is not None:
+            program.kill()
+        tree.remove()
+
+
+if __name__ == "__main__":
+    e2e.main({"catalogue_by_mapping": test_catalogue_by_mapping}[sys.argv[1]])

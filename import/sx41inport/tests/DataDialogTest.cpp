@@ -1,0 +1,383 @@
+#include "InportFormFixture.h"
+
+#include <cmath>
+
+#include "../../../catalogue/tests/RecordBytes.h"
+#include "catalogue/HoldingsStatus.h"
+#include "common/LockFiles.h"
+#include "platform/ByteOrder.h"
+
+using namespace inport_form_test;
+namespace rb = sx::testing::records;
+
+namespace {
+
+class DataDialogTest : public InportFormTest {
+protected:
+    // Maps preview columns to target fields by clicks: "設定開始", one cell per
+    // column in order from target column `first`, "設定終了".
+    void MapByClicks(TDataDialog& d, const std::vector<int>& columns, int first = 0)
+    {
+        if (first != 0) {
+            ASSERT_TRUE(vt::ClickCell(*d.SGtaiou, first, 1));
+        }
+        ASSERT_TRUE(vt::Click(*d.Bsttaiou));
+        for (int col : columns)
+            ASSERT_TRUE(vt::ClickCell(*d.SGtopdata, col, 3));
+        ASSERT_TRUE(vt::Click(*d.Bedtaiou));
+    }
+    void Check(TDataDialog& d) { ASSERT_TRUE(vt::Click(*d.BkensaKobetu)); }
+    // A tag file's first cells are no numbers, so the range is typed.
+    void TypeRange(TDataDialog& d, UnicodeStringView start, UnicodeStringView end)
+    {
+        d.Estnum->SetText(u"");
+        ASSERT_TRUE(vt::Type(*d.Estnum, start));
+        d.Eednum->SetText(u"");
+        ASSERT_TRUE(vt::Type(*d.Eednum, end));
+    }
+    std::vector<UnicodeString> Results(TDataDialog& d) const { return d.CBlogs->Items().Lines(); }
+    std::string FullSlot(int n) const
+    {
+        return tree.Read(u"\\SHELVXDAT\\ZBDATA41\\BSYOSIn0").substr(static_cast<std::size_t>(n - 1) * 4096, 4096);
+    }
+};
+
+const char16_t* kBooks = u"番号,題,著者\r\n101,本の題,山田 太郎\r\n102,次の本,鈴木\r\n\r\n";
+
+TEST_F(DataDialogTest, TheFileShowsAsATableAndTheStartRowIsClicked)
+{
+    const UnicodeString path = PutFile(u"books.csv", kBooks);
+    TMainForm& form = Start();
+    OpenCatalogueFile(form, path, [&](TDataDialog& d) {
+        EXPECT_EQ(d.SGtopdata->Cells(0, 0), u"   0");
+        EXPECT_EQ(d.SGtopdata->Cells(1, 2), u"本の題");
+        EXPECT_EQ(d.SGtopdata->Cells(2, 2), u"山田\u8140太郎");
+        EXPECT_EQ(d.Eednum->Text(), u"4");
+        EXPECT_EQ(d.CurrentStep(), 1);
+        EXPECT_TRUE(d.StartRowPicking());
+        EXPECT_EQ(d.Lline[0]->Caption(), u"1行");
+        EXPECT_EQ(d.SGtaiou->Cells(0, 0), u"登録番号");
+        EXPECT_EQ(d.SGtaiou->Cells(0, 2), u"*");
+        EXPECT_FALSE(d.Pset3->Enabled());
+
+        ASSERT_TRUE(vt::ClickCell(*d.SGtopdata, 1, 2));
+        EXPECT_EQ(d.Estnum->Text(), u"2");
+        EXPECT_EQ(d.Lstline->Caption(), u"2");
+        EXPECT_EQ(d.Eednum->Text(), u"3");
+        EXPECT_EQ(d.CurrentStep(), 2);
+        EXPECT_FALSE(d.StartRowPicking());
+        // A header start row gives the row before it, as written.
+        ASSERT_TRUE(vt::Click(*d.Btopdata));
+        ASSERT_TRUE(vt::ClickCell(*d.SGtopdata, 0, 1));
+        EXPECT_EQ(d.Eednum->Text(), u"0");
+        ASSERT_TRUE(vt::Click(*d.CBtaiou));
+        Check(d);
+        ASSERT_TRUE(vt::Click(*d.CBalldata));
+        EXPECT_EQ(d.Eednum->Text(), u"3");
+    });
+}
+
+TEST_F(DataDialogTest, MappingByClicksThenTheRunWritesTheRecords)
+{
+    const UnicodeString path = PutFile(u"books.csv", kBooks);
+    TMainForm& form = Start();
+    OpenCatalogueFile(form, path, [&](TDataDialog& d) {
+        ASSERT_TRUE(vt::ClickCell(*d.SGtopdata, 0, 2));
+        // 登録番号, タイトル1 from columns 0 and 1; 著者1 (target 8) from column 2.
+        MapByClicks(d, {0, 1});
+        EXPECT_EQ(d.SGtaiou->Cells(0, 1), u"   0");
+        EXPECT_EQ(d.SGtaiou->Cells(1, 1), u"   1");
+        EXPECT_EQ(d.TargetColumn(), 2);
+        ASSERT_TRUE(vt::Click(*d.Bback));
+        MapByClicks(d, {2}, 8);
+        EXPECT_EQ(d.SGtaiou->Cells(8, 1), u"   2");
+        EXPECT_EQ(d.SGtaiou->Cells(9, 2), u"*");
+        EXPECT_EQ(d.CurrentStep(), 3);
+        Check(d);
+        EXPECT_EQ(d.CurrentStep(), 4);
+        ASSERT_TRUE(vt::Click(*d.Binport));
+        EXPECT_EQ(Results(d), (std::vector<UnicodeString>{u"101:登録成功", u"102:登録成功"}));
+        EXPECT_EQ(Texts().back(), u"2 件インポートしました。\n0 件のエラーが発生しました。");
+        EXPECT_EQ(d.BBcan->Caption(), u"閉じる");
+        EXPECT_EQ(d.CurrentStep(), 0);
+        EXPECT_FALSE(d.Pprog->Visible());
+        EXPECT_EQ(d.Mlsyosi->Text(), u"00,000102,$v102,$T次の本,$$");
+    });
+    EXPECT_EQ(FullSlot(101), rb::ExpectedWritten(2048, 101, u",$v101,$T1本の題,$A1山田太郎,$$"));
+    EXPECT_EQ(FullSlot(102), rb::ExpectedWritten(2048, 102, u",$v102,$T1次の本,$A1鈴木,$$"));
+    EXPECT_EQ(plat::GetI32(tree.Read(sx::kCatalogueBasePath), 4), 102);
+    EXPECT_TRUE(Logged(u",45,201,057,インポート処理完了,書誌データインポート,2,0,"));
+    EXPECT_FALSE(form.Psyosi->Visible());
+}
+
+TEST_F(DataDialogTest, WithoutAMappingTheRunRefuses)
+{
+    const UnicodeString path = PutFile(u"books.csv", kBooks);
+    TMainForm& form = Start();
+    OpenCatalogueFile(form, path, [&](TDataDialog& d) {
+        ASSERT_TRUE(vt::Click(*d.Bsttaiou));
+        ASSERT_TRUE(vt::Click(*d.Bedtaiou));
+        Check(d);
+        ASSERT_TRUE(vt::Click(*d.Binport));
+        EXPECT_EQ(Texts().back(), u"データ対応が設定されていません！");
+        EXPECT_TRUE(Results(d).empty());
+    });
+    EXPECT_FALSE(Logged(u"インポート処理完了"));
+}
+
+TEST_F(DataDialogTest, TheMarkFollowsTheUsersChoiceAndWrapsAfterFortyNine)
+{
+    const UnicodeString path = PutFile(u"books.csv", kBooks);
+    TMainForm& form = Start();
+    OpenCatalogueFile(form, path, [&](TDataDialog& d) {
+        ASSERT_TRUE(vt::ClickCell(*d.SGtopdata, 0, 2));
+        ASSERT_TRUE(vt::ClickCell(*d.SGtaiou, 49, 0));
+        EXPECT_EQ(d.TargetColumn(), 49);
+        ASSERT_TRUE(vt::Click(*d.Bsttaiou));
+        ASSERT_TRUE(vt::ClickCell(*d.SGtopdata, 2, 3));
+        EXPECT_EQ(d.SGtaiou->Cells(49, 1), u"   2");
+        EXPECT_EQ(d.TargetColumn(), 0);
+        EXPECT_EQ(d.SGtaiou->Cells(49, 2), u"");
+        EXPECT_EQ(d.SGtaiou->Cells(0, 2), u"*");
+        // The mark's move is not the user's: the next click maps target 0.
+        ASSERT_TRUE(vt::ClickCell(*d.SGtopdata, 1, 2));
+        EXPECT_EQ(d.SGtaiou->Cells(0, 1), u"   1");
+        EXPECT_EQ(d.TargetColumn(), 1);
+        // "選択した対応を解除" empties the mapping grid's selected column.
+        ASSERT_TRUE(vt::Click(*d.Bedtaiou));
+        ASSERT_TRUE(vt::Click(*d.Bback));
+        ASSERT_TRUE(vt::ClickCell(*d.SGtaiou, 49, 1));
+        ASSERT_TRUE(vt::Click(*d.Ldellast));
+        EXPECT_EQ(d.SGtaiou->Cells(49, 1), u"");
+        EXPECT_EQ(d.SGtaiou->Cells(0, 1), u"   1");
+        ASSERT_TRUE(vt::Click(*d.Bdeltag));
+        EXPECT_EQ(d.SGtaiou->Cells(0, 1), u"");
+        EXPECT_EQ(d.TargetColumn(), 0);
+    });
+}
+
+TEST_F(DataDialogTest, TheMappingIsSavedAndLoadedThroughTheFileDialog)
+{
+    const UnicodeString path = PutFile(u"books.csv", kBooks);
+    TMainForm& form = Start();
+    OpenCatalogueFile(form, path, [&](TDataDialog& d) {
+        ASSERT_TRUE(vt::ClickCell(*d.SGtopdata, 0, 2));
+        MapByClicks(d, {2, 1});
+        ASSERT_TRUE(vt::Click(*d.Bback));
+        script.QueueFile(u"\\map.csv");
+        ASSERT_TRUE(vt::Click(*d.Lsavetaiou));
+        EXPECT_EQ(Texts().back(), u"\\map.csv に保存しました。");
+        ASSERT_TRUE(vt::Click(*d.Bdeltag));
+        EXPECT_EQ(d.SGtaiou->Cells(0, 1), u"");
+        script.QueueFile(u"\\map.csv");
+        ASSERT_TRUE(vt::Click(*d.Lloadtaiou));
+        EXPECT_EQ(d.SGtaiou->Cells(0, 1), u"   2");
+        EXPECT_EQ(d.SGtaiou->Cells(1, 1), u"   1");
+        // Loading moves neither the target nor its mark.
+        EXPECT_EQ(d.TargetColumn(), 0);
+    });
+    std::string expected = "   2\r\n   1\r\n";
+    for (int i = 2; i < 50; ++i)
+        expected += "\r\n";
+    EXPECT_EQ(tree.Read(u"\\map.csv"), expected);
+}
+
+TEST_F(DataDialogTest, DuringARunTheStartReloadMappingAndPanelAreDisabled)
+{
+    const UnicodeString path = PutFile(u"tags.csv", u"v1101,T1一\r\nv1102,T1二\r\n");
+    TMainForm& form = Start();
+    OpenCatalogueFile(form, path, [&](TDataDialog& d) {
+        ASSERT_TRUE(vt::ClickCell(*d.SGtopdata, 0, 1));
+        ASSERT_TRUE(vt::Click(*d.CBtaiou));
+        EXPECT_FALSE(d.Bsttaiou->Enabled());
+        EXPECT_FALSE(d.Pset2->Enabled());
+        Check(d);
+        TypeRange(d, u"1", u"2");
+        std::vector<bool> seen;
+        d.onRunRow = [&](int) {
+            for (vcl::TControl* c : std::initializer_list<vcl::TControl*>{d.Binport, d.BloadFile, d.Pset1, d.Pset2,
+                                                                           d.Pkobetukan, d.CBtaiou})
+                seen.push_back(c->Enabled());
+            EXPECT_TRUE(d.Pprog->Visible());
+            EXPECT_TRUE(d.Running());
+        };
+        ASSERT_TRUE(vt::Click(*d.Binport));
+        EXPECT_EQ(seen, std::vector<bool>(12, false));
+        EXPECT_EQ(Results(d), (std::vector<UnicodeString>{u"101:登録成功", u"102:登録成功"}));
+        // Afterwards each control is as before the run.
+        EXPECT_TRUE(d.Binport->Enabled());
+        EXPECT_TRUE(d.Pset1->Enabled());
+        EXPECT_FALSE(d.Pset2->Enabled());
+        EXPECT_TRUE(d.CBtaiou->Enabled());
+        // A second run over the same rows: overwrite off refuses them.
+        ASSERT_TRUE(vt::Click(*d.Binport));
+        EXPECT_EQ(Results(d), (std::vector<UnicodeString>{u"101:上書き中止", u"102:上書き中止"}));
+        EXPECT_EQ(Texts().back(), u"0 件インポートしました。\n0 件のエラーが発生しました。");
+    });
+}
+
+TEST_F(DataDialogTest, ARefusedRecordLockFailsItsRowAndTheRunGoesOn)
+{
+    tree.WriteCp932(u"\\SHELVXGYO\\SXI\\wsysenv41.txt", u"3,3,1\r\n");
+    const UnicodeString path = PutFile(u"tags.csv", u"v1999,T1一\r\nv11001,T1二\r\n");
+    tree.WriteCp932(sx::LockFilePath(u"lsyosi411"), u"9\r\n");
+    TMainForm& form = Start();
+    OpenCatalogueFile(form, path, [&](TDataDialog& d) {
+        ASSERT_TRUE(vt::ClickCell(*d.SGtopdata, 0, 1));
+        ASSERT_TRUE(vt::Click(*d.CBtaiou));
+        Check(d);
+        TypeRange(d, u"2", u"1");
+        ASSERT_TRUE(vt::Click(*d.Binport));
+        EXPECT_EQ(Results(d), (std::vector<UnicodeString>{u"999:登録成功", u"1001:登録失敗(-4)"}));
+        EXPECT_EQ(Texts().back(), u"1 件インポートしました。\n1 件のエラーが発生しました。");
+    });
+    EXPECT_EQ(tree.ReadCp932(sx::LockFilePath(u"lsyosi411")), u"9\r\n");
+    EXPECT_FALSE(Logged(u"排他制御タイムオーバー"));
+}
+
+TEST_F(DataDialogTest, TheOffsetBoxShowsItsFieldAndAddsToEveryNumber)
+{
+    const UnicodeString path = PutFile(u"tags.csv", u"v15,T1一\r\n");
+    TMainForm& form = Start();
+    OpenCatalogueFile(form, path, [&](TDataDialog& d) {
+        ASSERT_TRUE(vt::ClickCell(*d.SGtopdata, 0, 1));
+        ASSERT_TRUE(vt::Click(*d.CBtaiou));
+        Check(d);
+        TypeRange(d, u"1", u"1");
+        ASSERT_TRUE(vt::Click(*d.CBaddnum));
+        EXPECT_TRUE(d.Eaddnum->Visible());
+        d.Eaddnum->SetText(u"");
+        ASSERT_TRUE(vt::Type(*d.Eaddnum, u"2000"));
+        ASSERT_TRUE(vt::Click(*d.Binport));
+        EXPECT_EQ(Results(d), std::vector<UnicodeString>{u"2005:登録成功"});
+        ASSERT_TRUE(vt::Click(*d.CBaddnum));
+        EXPECT_EQ(d.Eaddnum->Text(), u"0");
+        EXPECT_FALSE(d.Eaddnum->Visible());
+    });
+}
+
+TEST_F(DataDialogTest, AMissingFileIsReportedAndAReloadReplacesTheTable)
+{
+    const UnicodeString path = PutFile(u"books.csv", kBooks);
+    const UnicodeString other = PutFile(u"short.csv", u"9\r\n");
+    TMainForm& form = Start();
+    OpenCatalogueFile(form, path, [&](TDataDialog& d) {
+        script.QueueFile(other);
+        ASSERT_TRUE(vt::Click(*d.BloadFile));
+        EXPECT_EQ(Texts().back(), u"新しいファイルを読み込んだ場合は、\nこの画面の設定を再度正しく設定して下さい。");
+        EXPECT_EQ(d.SGtopdata->Cells(0, 1), u"9");
+        EXPECT_EQ(d.SGtopdata->Cells(1, 2), u"");
+        EXPECT_EQ(d.SGtopdata->Cells(0, 3), u"");
+        EXPECT_EQ(d.Eednum->Text(), u"1");
+        script.QueueFile(u"\\gone.csv");
+        ASSERT_TRUE(vt::Click(*d.BloadFile));
+        EXPECT_EQ(Texts().back(), u"ファイルがありません！");
+        EXPECT_EQ(d.SGtopdata->Cells(0, 1), u"9");
+    });
+}
+
+TEST_F(DataDialogTest, OrderRowsGoToTheOrderBook)
+{
+    const UnicodeString path = PutFile(u"orders.csv", u"a1ORD-1,d1本,o12019/05/01\r\n");
+    TMainForm& form = Start();
+    OpenFile(form, *form.L2, path, [&](TDataDialog& d) {
+        EXPECT_FALSE(d.CBuwagaki->Visible());
+        EXPECT_EQ(d.SGtaiou->Cells(0, 0), u"a：発注番号");
+        EXPECT_EQ(d.Ldatanumtl->Caption(), u"発注番号");
+        ASSERT_TRUE(vt::ClickCell(*d.SGtopdata, 0, 1));
+        ASSERT_TRUE(vt::Click(*d.CBtaiou));
+        Check(d);
+        TypeRange(d, u"1", u"1");
+        ASSERT_TRUE(vt::Click(*d.Binport));
+        EXPECT_EQ(Results(d), std::vector<UnicodeString>{u"ORD-1:登録成功"});
+        EXPECT_EQ(Texts().back(), u"1 件インポートしました。\n0 件のエラーが発生しました。");
+    });
+    EXPECT_EQ(tree.ReadCp932(u"\\SHELVXDAT\\Hat\\hatdata.txt"), u"ORD-1,,,本,,,,,,,,,,,2019/05/01,,\r\n");
+    EXPECT_TRUE(Logged(u",45,201,057,インポート処理完了,発注データインポート,1,0,"));
+}
+
+TEST_F(DataDialogTest, EachRunTakesTheListAndPanelOptionsAfresh)
+{
+    tree.WriteCp932(u"\\SHELVXGYO\\SXI\\MISE.csv", u"5,駅前書店,10,2:四捨五入,1:四捨五入\r\n");
+    const UnicodeString path = PutFile(u"tags.csv", u"v17,T1一,M1駅前書店\r\n");
+    TMainForm& form = Start();
+    OpenCatalogueFile(form, path, [&](TDataDialog& d) {
+        EXPECT_EQ(d.CBmise->Items().Lines(), std::vector<UnicodeString>{u"5,駅前書店,10,2:四捨五入,1:四捨五入"});
+        EXPECT_TRUE(d.RBkobetu_text->Checked());
+        ASSERT_TRUE(vt::ClickCell(*d.SGtopdata, 0, 1));
+        ASSERT_TRUE(vt::Click(*d.CBtaiou));
+        Check(d);
+        TypeRange(d, u"1", u"1");
+        ASSERT_TRUE(vt::Click(*d.Binport));
+        EXPECT_EQ(d.Mlsyosi->Text(), u"00,000007,$v7,$T一,$M駅前書店,$$");
+        ASSERT_TRUE(vt::Click(*d.RBkobetu_list));
+        ASSERT_TRUE(vt::Click(*d.CBuwagaki));
+        ASSERT_TRUE(vt::Click(*d.CBkoteiKobetu));
+        ASSERT_TRUE(vt::Type(*d.Egenbo, u"G-9"));
+        ASSERT_TRUE(vt::Click(*d.Binport));
+        EXPECT_EQ(d.Mlsyosi->Text(), u"00,000007,$v7,$T一,$M5:駅前書店,$GG-9,$$");
+        ASSERT_TRUE(vt::Click(*d.CBkoteiKobetu));
+        ASSERT_TRUE(vt::Click(*d.Binport));
+        EXPECT_EQ(d.Mlsyosi->Text(), u"00,000007,$v7,$T一,$M5:駅前書店,$$");
+    });
+}
+
+TEST_F(DataDialogTest, TheTimerBlinksTheMarkOfTheCurrentStep)
+{
+    const UnicodeString path = PutFile(u"books.csv", kBooks);
+    TMainForm& form = Start();
+    OpenCatalogueFile(form, path, [&](TDataDialog& d) {
+        ASSERT_TRUE(vt::FireTimer(*d.Ttimer));
+        const bool first = d.Lpoint1->Visible();
+        ASSERT_TRUE(vt::FireTimer(*d.Ttimer));
+        EXPECT_NE(d.Lpoint1->Visible(), first);
+        EXPECT_TRUE(d.Lpoint2->Visible());
+        EXPECT_TRUE(d.Lpoint4->Visible());
+        ASSERT_TRUE(vt::ClickCell(*d.SGtopdata, 0, 2));
+        ASSERT_TRUE(vt::FireTimer(*d.Ttimer));
+        const bool second = d.Lpoint2->Visible();
+        ASSERT_TRUE(vt::FireTimer(*d.Ttimer));
+        EXPECT_NE(d.Lpoint2->Visible(), second);
+        EXPECT_TRUE(d.Lpoint1->Visible());
+    });
+    // Closing stops the timer at step 0.
+    EXPECT_FALSE(DataDialog->Ttimer->Enabled());
+    EXPECT_EQ(DataDialog->CurrentStep(), 0);
+}
+
+TEST_F(DataDialogTest, RescalingRoundsHalfUp)
+{
+    const UnicodeString path = PutFile(u"books.csv", kBooks);
+    TMainForm& form = Start();
+    OpenCatalogueFile(form, path, [&](TDataDialog& d) {
+        const int w0 = d.SGtopdata->ColWidths(3);
+        d.ResizeKit1ExitResize(d.ResizeKit1, 1.5, 0.5);
+        EXPECT_EQ(d.SGtopdata->Width(), 1289);      // 1288.5
+        EXPECT_EQ(d.SGtopdata->Height(), 62);       // 61.5
+        EXPECT_EQ(d.SGtaiou->Height(), 28);         // 27.5
+        EXPECT_EQ(d.SGtopdata->DefaultRowHeight(), 8);
+        EXPECT_EQ(d.SGtopdata->ColWidths(3), static_cast<int>(std::floor(w0 * 1.5 + 0.5)));
+    });
+}
+
+TEST_F(DataDialogTest, RowsPastTheShownOnesAreImportedByNumber)
+{
+    std::string bytes;
+    for (int i = 1; i <= 5002; ++i)
+        bytes += "v1" + std::to_string(i) + ",T1t\r\n";
+    tree.Write(u"\\many.csv", bytes);
+    TMainForm& form = Start();
+    OpenCatalogueFile(form, u"\\many.csv", [&](TDataDialog& d) {
+        EXPECT_EQ(d.Eednum->Text(), u"5002");
+        EXPECT_EQ(d.SGtopdata->Cells(0, 5002), u"v15002");
+        ASSERT_TRUE(vt::ClickCell(*d.SGtopdata, 0, 1));
+        ASSERT_TRUE(vt::Click(*d.CBtaiou));
+        Check(d);
+        TypeRange(d, u"5002", u"5000");
+        ASSERT_TRUE(vt::Click(*d.Binport));
+        EXPECT_EQ(Results(d), (std::vector<UnicodeString>{u"5000:登録成功", u"5001:登録成功", u"5002:登録成功"}));
+    });
+    EXPECT_TRUE(tree.Exists(u"\\SHELVXDAT\\ZBDATA41\\BSYOSIn5"));
+}
+
+} // namespace
