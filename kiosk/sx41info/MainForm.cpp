@@ -1116,6 +1116,7 @@ void TMainForm::BB00Click(vcl::TObject* sender)
 
 void TMainForm::BBitiran2Click(vcl::TObject*)
 {
+    Pmypage->SetVisible(false);
     if (!ItiranDialog)
         return;
     vcl::Screen->SetCursor(vcl::crHourGlass);
