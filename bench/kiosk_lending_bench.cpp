@@ -16,7 +16,7 @@
 #include "common/SchoolSettings.h"
 #include "common/TerminalSettings.h"
 #include "common/TodayDates.h"
-#include "desk/tools/LendingTree.h"
+#include "lending/tools/LendingTree.h"
 #include "kiosk/KioskLending.h"
 #include "kiosk/KioskReaders.h"
 #include "kiosk/KioskRecords.h"
@@ -141,7 +141,7 @@ int Arg(int argc, char** argv, int i, int fallback)
 int main(int argc, char** argv)
 {
     const int rounds = Arg(argc, argv, 1, 1000);
-    sx::desk::LendingTreeSize size;
+    sx::lending::LendingTreeSize size;
     size.titles = Arg(argc, argv, 2, 100000);
     size.lockMode = 3;
     if (rounds < 1 || size.titles < 1) {
@@ -149,7 +149,7 @@ int main(int argc, char** argv)
         return 2;
     }
     plat::testing::TempTree tree;
-    if (sx::desk::MakeLendingTree(size) != 0) {
+    if (sx::lending::MakeLendingTree(size) != 0) {
         std::fputs("kiosk_lending_bench: the tree could not be made\n", stderr);
         return 1;
     }
@@ -167,10 +167,10 @@ int main(int argc, char** argv)
     LoadKioskReturnCalendar(today.year, kCurrentYearRecord);
     PrepareKioskLending(ComputeDueDate().date);
 
-    const int pupils = sx::desk::TreeUserCounts(size).pupils;
+    const int pupils = sx::lending::TreeUserCounts(size).pupils;
     std::vector<UnicodeString> cards, books;
     for (int i = 0; i < rounds; ++i) {
-        cards.push_back(sx::desk::TreePupilNumber(i % pupils));
+        cards.push_back(sx::lending::TreePupilNumber(i % pupils));
         const int n = 1 + static_cast<int>((static_cast<long long>(i) * 7919) % size.titles);
         books.push_back(u"0" + settings.schoolNumber3 + sx::AccessionNumberText(n));
     }

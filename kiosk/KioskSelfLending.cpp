@@ -5,15 +5,14 @@
 #include "common/TodayDates.h"
 #include "kiosk/KioskRecords.h"
 #include "kiosk/MyPageFiles.h"
-#include "desk/BookLoanRecords.h"
-#include "desk/DeskLending.h"
-#include "desk/LendingCounters.h"
-#include "desk/LendingHistories.h"
+#include "lending/BookLoanRecords.h"
+#include "lending/DeskLending.h"
+#include "lending/LendingCounters.h"
+#include "lending/LendingHistories.h"
 #include "platform/FileIO.h"
 #include "platform/StringList.h"
 
 namespace sx::kiosk {
-namespace lending = sx::desk;
 namespace {
 
 // The kiosk's own day statistics: one file a day for all pupils (folder "S",

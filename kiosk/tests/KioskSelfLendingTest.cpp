@@ -11,7 +11,7 @@
 #include "kiosk/KioskSelfLending.h"
 #include "kiosk/MyPageFiles.h"
 #include "kiosk/tests/KioskFixture.h"
-#include "desk/BookLoanRecords.h"
+#include "lending/BookLoanRecords.h"
 #include "platform/ByteOrder.h"
 #include "platform/Clock.h"
 #include "platform/Encoding.h"
