@@ -144,6 +144,10 @@ int ClassGroupOf(UnicodeStringView classText, ClassGroupRule rule)
 {
     if (classText.empty())
         return 10;
+    if (rule == ClassGroupRule::Kiosk) {
+        const char16_t first = classText[0];
+        return first >= u'0' && first <= u'9' ? first - u'0' : first == u'E' ? 7 : 10;
+    }
     switch (classText[0]) {
     case u'E':
     case u'C': return 7;

@@ -31,7 +31,8 @@ int FullRecordClassGroup(UnicodeStringView classText);
 // Where the class group rules differ: the full record counts any "K" text as
 // 10; the desk's lending statistics read "K913.6" as 913.6 (group 9) and a
 // lone "K" by its number (0).
-enum class ClassGroupRule { FullRecord, Desk };
+// The kiosk's lending takes the first character: a digit its value, "E" 7, anything else 10.
+enum class ClassGroupRule { FullRecord, Desk, Kiosk };
 // Empty 10; "E"/"C" 7; "K" by the rule; else (leading digits) div 100, 0 without a digit.
 int ClassGroupOf(UnicodeStringView classText, ClassGroupRule rule);
 

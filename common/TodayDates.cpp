@@ -92,10 +92,21 @@ TodayFormTexts FormTexts(const TodayValues& today)
 
 LendingFileNames PrepareFolders(FolderSet set, UnicodeStringView schoolYearText, UnicodeStringView monthText)
 {
+    // Names only: the lending files of folders another program lays out.
+    const bool make = set != FolderSet::LendingNamesOnly;
+    const auto makeFolder = [make](const UnicodeString& path) {
+        if (make)
+            MakeFolder(path);
+    };
+    const auto ifPresent = [make](const UnicodeString& folder, const UnicodeString& name) {
+        return make ? IfPresent(folder, name) : name;
+    };
     // Drive C's root is ours to make on Linux; on the shared drive only one level.
-    plat::ForceDirectories(u"C:\\SX41LENV");
-    plat::ForceDirectories(u"C:\\SX41tmp");
-    MakeFolder(u"\\SHELVXGYO\\SXLGS41");
+    if (make) {
+        plat::ForceDirectories(u"C:\\SX41LENV");
+        plat::ForceDirectories(u"C:\\SX41tmp");
+        MakeFolder(u"\\SHELVXGYO\\SXLGS41");
+    }
 
     LendingFileNames names;
     if (set == FolderSet::LocalOnly)
@@ -109,38 +120,38 @@ LendingFileNames PrepareFolders(FolderSet set, UnicodeStringView schoolYearText,
     const UnicodeString gyo = u"\\SHELVXGYO\\";
 
     const auto history = [&](const UnicodeString& base, const UnicodeString& file) {
-        MakeFolder(base);
+        makeFolder(base);
         const UnicodeString folder = base + u"\\" + y;
-        MakeFolder(folder);
-        return IfPresent(folder, folder + u"\\" + file + month);
+        makeFolder(folder);
+        return ifPresent(folder, folder + u"\\" + file + month);
     };
     names.historyA = history(gyo + u"KASIKIROKU_A", u"kasikirokuA.");
     names.historyB = history(gyo + u"KASIKIROKU_B", u"kasikirokuB.");
 
     const UnicodeString loans = gyo + u"KASIKIROKU41";
-    MakeFolder(loans);
-    names.bookLoanPrefix = IfPresent(loans, loans + u"\\Kbook_");
+    makeFolder(loans);
+    names.bookLoanPrefix = ifPresent(loans, loans + u"\\Kbook_");
 
     const UnicodeString stats = gyo + u"KASITOUKEI41";
-    MakeFolder(stats);
+    makeFolder(stats);
     for (const char16_t* sub : {u"S", u"T", u"E"})
-        MakeFolder(stats + u"\\" + sub);
-    names.countersFile = IfPresent(stats, stats + u"\\kasi_info." + y);
-    names.statisticsBase = IfPresent(stats, stats);
+        makeFolder(stats + u"\\" + sub);
+    names.countersFile = ifPresent(stats, stats + u"\\kasi_info." + y);
+    names.statisticsBase = ifPresent(stats, stats);
     const UnicodeString statsYear = stats + u"\\" + y;
-    MakeFolder(statsYear);
-    names.statisticsFolder = IfPresent(statsYear, statsYear);
-    names.bookCountPrefix = IfPresent(statsYear, statsYear + u"\\Tbook_");
-    MakeFolder(statsYear + u"\\T");
-    MakeFolder(statsYear + u"\\E");
+    makeFolder(statsYear);
+    names.statisticsFolder = ifPresent(statsYear, statsYear);
+    names.bookCountPrefix = ifPresent(statsYear, statsYear + u"\\Tbook_");
+    makeFolder(statsYear + u"\\T");
+    makeFolder(statsYear + u"\\E");
 
     const UnicodeString users = gyo + u"KASIKOZIN41";
     const UnicodeString usersYear = users + u"\\" + y;
-    MakeFolder(users);
-    MakeFolder(usersYear);
+    makeFolder(users);
+    makeFolder(usersYear);
     for (const UnicodeString* base : {&users, &usersYear}) {
-        MakeFolder(*base + u"\\E");
-        MakeFolder(*base + u"\\T");
+        makeFolder(*base + u"\\E");
+        makeFolder(*base + u"\\T");
     }
     return names;
 }

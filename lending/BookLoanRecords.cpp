@@ -104,7 +104,9 @@ int WriteBookLendingRecord(int mode, int n, int kind, std::uint64_t userNumber, 
                            LoanValues* scanned)
 {
     DeskLendingState& state = DeskLending();
-    state.failureDetail = plat::IntToStr(n) + u"/" + state.userFieldText + u"/" + state.lendingUserInfo;
+    state.failureDetail = state.options.shortDetails
+                              ? plat::IntToStr(n) + u"/" + plat::IntToStr(static_cast<long long>(userNumber))
+                              : plat::IntToStr(n) + u"/" + state.userFieldText + u"/" + state.lendingUserInfo;
     if (n < 1)
         return kLoanRecordBadNumber;
     if (kind < 1 || kind > 3)
@@ -156,9 +158,11 @@ int WriteBookLendingRecord(int mode, int n, int kind, std::uint64_t userNumber, 
     case RecordResult::UpdateFailed:
     case RecordResult::OpenFailed:
     case RecordResult::ShortFile: return kLoanRecordUnopened;
-    case RecordResult::NotWritten:
-        WriteLogLine(9, u"003", u"905", u"貸出記録:エラー", state.failureDetail);
+    case RecordResult::NotWritten: {
+        const LendingLogSpec& line = state.options.loanNotWritten;
+        WriteLogLine(9, line.place, line.kind, line.message, state.failureDetail);
         return kLoanRecordNotWritten;
+    }
     default: return kLoanRecordUnread;
     }
     if (wasNotLent)

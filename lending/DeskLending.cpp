@@ -4,6 +4,20 @@
 
 namespace sx::lending {
 
+LendingOptions LendingOptions::Kiosk()
+{
+    LendingOptions o;
+    o.loanNotWritten = {u"001", u"905", u"貸出記録:エラー"};
+    o.historyA = {u"002", u"908", u"貸出記録A保存失敗"};
+    o.historyB = {u"003", u"909", u"貸出記録B保存失敗"};
+    o.remainingUnread = o.remainingNotWritten = {u"006", u"813", u"利用者貸出残記録：失敗"};
+    o.yearCount = {u"005", u"906", u"利用者貸出累計録：失敗"};
+    o.bookCountAbove360 = {u"007", u"723", u"図書貸出回数異常値：BKtoukei[0].kasi_count"};
+    o.shortDetails = true;
+    o.returnCreatesRemainingCount = false;
+    return o;
+}
+
 DeskLendingState& DeskLending()
 {
     static DeskLendingState state;

@@ -28,6 +28,32 @@ struct ShownCounters {
     int userOnLoan = 0;       // Luszan: the user's books on loan
 };
 
+// One log line of the lending writers: place, event kind, message.
+struct LendingLogSpec {
+    const char16_t* place;
+    const char16_t* kind;
+    const char16_t* message;
+};
+
+// What another program's lending (the kiosk's) does differently with the
+// same files: its log places and details, and counts a return never creates.
+struct LendingOptions {
+    LendingLogSpec loanNotWritten{u"003", u"905", u"貸出記録:エラー"};
+    LendingLogSpec historyA{u"006", u"908", u"貸出記録A保存失敗"};
+    LendingLogSpec historyB{u"007", u"909", u"貸出記録B保存失敗"};
+    LendingLogSpec remainingUnread{u"004", u"906", u"利用者貸出残記録：失敗"};
+    LendingLogSpec remainingNotWritten{u"005", u"907", u"利用者貸出残記録：失敗"};
+    LendingLogSpec yearCount{u"008", u"910", u"利用者月別貸出数記録：失敗"};
+    LendingLogSpec bookCountAbove360{u"009", u"706", u"図書貸出回数異常値：BKtoukei[0].kasi_count"};
+    // Short details: "n/user number" of a loan record, "event/day index" of
+    // a history, "n/month/count" of a book count.
+    bool shortDetails = false;
+    // A return on a missing remaining-count file creates it (zero).
+    bool returnCreatesRemainingCount = true;
+
+    static LendingOptions Kiosk();
+};
+
 struct DeskLendingState {
     LendingFileNames files; // PrepareLendingFolders at start
     // Due dates of 1 pupils, 2 staff, 3 general users, 4 magazines (index 0 unused).
@@ -40,6 +66,7 @@ struct DeskLendingState {
     UnicodeString lendingUserInfo;
     UnicodeString failureDetail; // the detail of the record writers' last log line
     ShownCounters shown;
+    LendingOptions options;
 };
 
 DeskLendingState& DeskLending();

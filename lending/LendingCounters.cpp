@@ -130,6 +130,7 @@ int UpdateUserRemainingCount(int kind, UnicodeStringView userNumber, int mode)
     if (!IsUserNumber(userNumber))
         return kCountBadNumber;
     DeskLendingState& state = DeskLending();
+    const LendingOptions& o = state.options;
     state.failureDetail = UnicodeString(userNumber);
     const UnicodeString path = UserRemainingCountPath(kind, userNumber);
     if (path.empty())
@@ -143,12 +144,15 @@ int UpdateUserRemainingCount(int kind, UnicodeStringView userNumber, int mode)
         case RecordResult::Done: state.shown.userOnLoan = plat::GetI16(b, 0); return 0;
         case RecordResult::NoFile: state.shown.userOnLoan = 0; return 0;
         case RecordResult::Short:
-            WriteLogLine(9, u"004", u"906", u"利用者貸出残記録：失敗", state.failureDetail);
+            WriteLogLine(9, o.remainingUnread.place, o.remainingUnread.kind, o.remainingUnread.message,
+                         state.failureDetail);
             return kCountUnread;
         default: return kCountUnopened;
         }
     }
 
+    if (mode == 0 && !o.returnCreatesRemainingCount && !plat::FileExists(path))
+        return kCountMissing;
     if (kind == 1)
         MakeKindFolder(path);
     int count = 0;
@@ -161,14 +165,16 @@ int UpdateUserRemainingCount(int kind, UnicodeStringView userNumber, int mode)
     switch (result) {
     case RecordResult::Done: break;
     case RecordResult::NotWritten:
-        WriteLogLine(9, u"005", u"907", u"利用者貸出残記録：失敗", state.failureDetail);
+        WriteLogLine(9, o.remainingNotWritten.place, o.remainingNotWritten.kind, o.remainingNotWritten.message,
+                     state.failureDetail);
         break;
     case RecordResult::NotCreated:
     case RecordResult::StillMissing: return kCountMissing;
     case RecordResult::LockRefused: return kCountLockRefused;
     case RecordResult::Short:
     case RecordResult::Damaged:
-        WriteLogLine(9, u"004", u"906", u"利用者貸出残記録：失敗", state.failureDetail);
+        WriteLogLine(9, o.remainingUnread.place, o.remainingUnread.kind, o.remainingUnread.message,
+                     state.failureDetail);
         return kCountUnread;
     default: return kCountUnopened;
     }
@@ -228,18 +234,40 @@ int UpdateUserYearCount(int kind, UnicodeStringView userNumber, int mode)
     case RecordResult::LockRefused: return kCountLockRefused;
     case RecordResult::Short:
     case RecordResult::Damaged:
-    case RecordResult::NotWritten:
-        WriteLogLine(9, u"008", u"910", u"利用者月別貸出数記録：失敗", state.failureDetail);
+    case RecordResult::NotWritten: {
+        const LendingLogSpec& line = state.options.yearCount;
+        WriteLogLine(9, line.place, line.kind, line.message, state.failureDetail);
         return 0;
+    }
     default: return kCountUnopened;
     }
 }
 
-int UpdateLendingStatistics(int kind, int dayIndex, int classGroup, int grade, int classNumber)
+const DayStatisticsLayout& DeskDayStatistics()
+{
+    static const DayStatisticsLayout layout{
+        kDayStatisticsBytes,
+        [](int kind, int grade) -> UnicodeString {
+            switch (kind) {
+            case 1: return u"S" + plat::IntToStrZ((Today().schoolYear - (grade - 1)) % 100, 2);
+            case 2: return u"T";
+            case 3: return u"E";
+            default: return {};
+            }
+        },
+        [](int kind, int classGroup, int, int classNumber) {
+            return static_cast<std::size_t>(2 + (classGroup * 21 + (kind == 1 ? classNumber : 0)) * 2);
+        },
+        true,
+    };
+    return layout;
+}
+
+int UpdateLendingStatistics(int kind, int dayIndex, int classGroup, int grade, int classNumber,
+                            const DayStatisticsLayout& layout)
 {
     if (classGroup < 0 || classGroup > 10)
         classGroup = 10;
-    UnicodeString entryYear;
     if (kind == 1) {
         if (grade > 12)
             return -std::min(grade, 999999);
@@ -247,26 +275,21 @@ int UpdateLendingStatistics(int kind, int dayIndex, int classGroup, int grade, i
             return kStatisticsNoGrade;
         if (classNumber < 1 || classNumber > 20)
             classNumber = 0;
-        entryYear = plat::IntToStrZ((Today().schoolYear - (grade - 1)) % 100, 2);
     }
     DeskLendingState& state = DeskLending();
     state.failureDetail = plat::IntToStr(kind) + u"/" + plat::IntToStr(dayIndex) + u"/" + plat::IntToStr(classGroup) +
                           u"/" + plat::IntToStr(grade) + u"/" + plat::IntToStr(classNumber);
-    UnicodeString folder;
-    switch (kind) {
-    case 1: folder = u"\\S" + entryYear; break;
-    case 2: folder = u"\\T"; break;
-    case 3: folder = u"\\E"; break;
-    default: return -1;
-    }
+    if (kind < 1 || kind > 3)
+        return -1;
     if (state.files.statisticsFolder.empty())
         return -3;
-    folder = state.files.statisticsFolder + folder;
-    plat::CreateDir(folder);
+    const UnicodeString folder = state.files.statisticsFolder + u"\\" + layout.folder(kind, grade);
+    if (layout.makeFolder)
+        plat::CreateDir(folder);
 
-    const std::size_t cellAt = static_cast<std::size_t>(2 + (classGroup * 21 + (kind == 1 ? classNumber : 0)) * 2);
+    const std::size_t cellAt = layout.cellAt(kind, classGroup, grade, classNumber);
     const RecordResult result =
-        SingleRecordFile(kDayStatisticsBytes, folder + u"\\KASI_toukei." + plat::IntToStr(Today().dayIndex), {})
+        SingleRecordFile(layout.bytes, folder + u"\\KASI_toukei." + plat::IntToStr(Today().dayIndex), {})
             .Update(1, [&](std::string& b) {
                 plat::PutI16(b, 0, Plus(b, 0, 1));
                 // A cell above 1000 is taken for damaged and starts again at 10.
@@ -300,7 +323,9 @@ int UpdateBookLendingCount(int n, int month)
         plat::PutI16(b, at, Plus(b, at, 1));
         // More than 360 loans of one item in a month is taken for damage.
         if (plat::GetI16(b, at) > 360) {
-            WriteLogLine(7, u"009", u"706", u"図書貸出回数異常値：BKtoukei[0].kasi_count", detail);
+            const LendingLogSpec& line = state.options.bookCountAbove360;
+            WriteLogLine(7, line.place, line.kind, line.message,
+                         state.options.shortDetails ? detail + u"/" + plat::IntToStr(plat::GetI16(b, at)) : detail);
             plat::PutI16(b, at, 10);
         }
         return true;

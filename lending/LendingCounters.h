@@ -16,6 +16,8 @@
 //                      loans of the item per calendar month (12 entries)
 // Y is the school year; yy characters 5 and 6 of the user number, for the day
 // statistics the last two digits of the pupil's entry school year.
+#include <cstddef>
+#include <functional>
 #include "platform/UnicodeString.h"
 
 namespace sx::lending {
@@ -73,12 +75,24 @@ int UpdateUserYearCount(int kind, UnicodeStringView userNumber, int mode);
 
 // A pupil's grade of 0 or below.
 inline constexpr int kStatisticsNoGrade = -1000000;
+// Where a day statistics record lies and which cell a loan raises: the
+// desk's DayStatistics, or another program's own record of the same kind.
+struct DayStatisticsLayout {
+    int bytes = 0;
+    // The folder below the school year's statistics folder ("S19", "T", "E").
+    std::function<UnicodeString(int kind, int grade)> folder;
+    // The byte offset of the int16 cell (grade and class already checked).
+    std::function<std::size_t(int kind, int classGroup, int grade, int classNumber)> cellAt;
+    bool makeFolder = true; // false: a missing folder means nothing is counted
+};
+const DayStatisticsLayout& DeskDayStatistics();
 // Counts a loan in today's day statistics. 0 done; -grade for a pupil above
 // grade 12; kStatisticsNoGrade for a pupil's grade of 0 or below; -1 kind
 // outside 1..3; -2 a missing file cannot be created; -3 it was not written or
 // cannot be opened; -4 the write-back failed. The day index enters only the
 // failure detail.
-int UpdateLendingStatistics(int kind, int dayIndex, int classGroup, int grade, int classNumber);
+int UpdateLendingStatistics(int kind, int dayIndex, int classGroup, int grade, int classNumber,
+                            const DayStatisticsLayout& layout = DeskDayStatistics());
 
 // Counts a loan of item n in `month` (1..12). 0 done; -1 a missing file
 // cannot be created; -2 it was not written whole; -3 it cannot be opened;

@@ -56,10 +56,13 @@ int AppendLendingLogs(int event, UnicodeStringView accessionText, UnicodeStringV
                          classNumber,
                          classGroup};
     const DeskLendingState& state = DeskLending();
+    const LendingOptions& o = state.options;
+    const UnicodeString detail =
+        o.shortDetails ? plat::IntToStr(event) + u"/" + plat::IntToStr(dayIndex) : state.failureDetail;
 
     if (!state.files.historyA.empty() &&
         plat::AppendToFile(state.files.historyA, plat::Utf16ToUtf16Le(LendingLogLine(e))) != 0)
-        WriteLogLine(9, u"006", u"908", u"貸出記録A保存失敗", state.failureDetail);
+        WriteLogLine(9, o.historyA.place, o.historyA.kind, o.historyA.message, detail);
 
     if (!state.files.historyB.empty()) {
         FixedRecordFormat f;
@@ -71,7 +74,7 @@ int AppendLendingLogs(int event, UnicodeStringView accessionText, UnicodeStringV
         // A record torn by an earlier failed append is completed first, so the
         // records after it stay in step for every reader.
         if (FixedRecordFile(std::move(f)).Append(LendingLogRecord(e)) != RecordResult::Done)
-            WriteLogLine(9, u"007", u"909", u"貸出記録B保存失敗", state.failureDetail);
+            WriteLogLine(9, o.historyB.place, o.historyB.kind, o.historyB.message, detail);
     }
     return 0;
 }

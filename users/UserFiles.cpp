@@ -329,7 +329,8 @@ std::vector<UnicodeString> SortFolderUsers(const std::vector<UnicodeString>& row
     return shown;
 }
 
-std::string MergeUserFileBytes(std::string_view existing, const std::vector<UnicodeString>& lines)
+std::string MergeUserFileBytes(std::string_view existing, const std::vector<UnicodeString>& lines,
+                               const std::vector<int>& dropKeys, int* dropped)
 {
     const plat::ByteOrderMark mark = plat::DetectByteOrderMark(existing);
     std::vector<FileLine> fileLines;
@@ -342,6 +343,13 @@ std::string MergeUserFileBytes(std::string_view existing, const std::vector<Unic
             fileLines.push_back({text, {}, "\r\n", false});
     }
     MergeLines(fileLines, lines);
+    const std::size_t before = fileLines.size();
+    std::erase_if(fileLines, [&](const FileLine& line) {
+        const auto key = LineKey(line.text);
+        return key && std::find(dropKeys.begin(), dropKeys.end(), *key) != dropKeys.end();
+    });
+    if (dropped)
+        *dropped = static_cast<int>(before - fileLines.size());
 
     if (mark.length == 0) {
         std::string bytes;
@@ -365,7 +373,7 @@ std::string MergeUserFileBytes(std::string_view existing, const std::vector<Unic
 }
 
 int WriteUserFile(int kind, UnicodeStringView userNumber, const std::vector<UnicodeString>& lines, bool lockNeeded,
-                  UserFileWrite how)
+                  UserFileWrite how, const std::vector<int>& dropKeys)
 {
     UnicodeString lockName;
     if (!UserNumberLockName(userNumber, lockName))
@@ -377,20 +385,27 @@ int WriteUserFile(int kind, UnicodeStringView userNumber, const std::vector<Unic
     const SharedFileLock lock(lockName, TerminalEnv().terminalNumber, lockNeeded);
     if (!lock.Taken())
         return lock.FileError() ? kUserFileLockFileError : kUserFileLockRefused;
-    plat::CreateDir(kUserRoot);
-    plat::CreateDir(UnicodeString(kUserRoot) + u"\\" + folder);
+    if (dropKeys.empty()) {
+        plat::CreateDir(kUserRoot);
+        plat::CreateDir(UnicodeString(kUserRoot) + u"\\" + folder);
+    }
     const UnicodeString path = UserFilePath(kind, userNumber);
 
     std::string existing;
     const int readErr = plat::ReadWholeFile(path, existing, plat::kSettingsFileBound);
     if (readErr != 0 && readErr != ENOENT)
         return kUserFileKeptUnreadable;
+    if (readErr == ENOENT && !dropKeys.empty())
+        return kUserFileNoDroppedKey;
     if (how == UserFileWrite::NewOnly && readErr == 0)
         return kUserFileExists;
     if (readErr == ENOENT || how == UserFileWrite::ReplaceWhole)
         existing.clear();
-    return plat::WriteWholeFile(path, MergeUserFileBytes(existing, lines)) == 0 ? kUserFileWritten
-                                                                                : kUserFileNotWritten;
+    int dropped = 0;
+    const std::string merged = MergeUserFileBytes(existing, lines, dropKeys, &dropped);
+    if (!dropKeys.empty() && dropped == 0)
+        return kUserFileNoDroppedKey;
+    return plat::WriteWholeFile(path, merged) == 0 ? kUserFileWritten : kUserFileNotWritten;
 }
 
 } // namespace sx::users

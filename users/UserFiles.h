@@ -103,6 +103,7 @@ enum : int {
     kUserFileNotWritten = -4,     // the rewrite failed (the old file stays)
     kUserFileExists = -5,         // NewOnly: a file of the number is already there, untouched
     kUserFileLockFileError = -6,  // the lock file could not be written (its file error shown): nothing written
+    kUserFileNoDroppedKey = -7,   // no line of the keys to drop (or no file): nothing written
     kUserFileLockRefused = -999,
 };
 
@@ -118,10 +119,14 @@ enum class UserFileWrite {
 // key's later lines (a reader takes the last one); lines of keys not yet in
 // the file are appended. Unchanged lines keep their bytes; a file read with a
 // byte-order mark is written back in its encoding with its mark, else CP932.
+// Every line of a key in `dropKeys` is removed; when there is none (or no
+// file), nothing is written and no folder made (kUserFileNoDroppedKey).
 int WriteUserFile(int kind, UnicodeStringView userNumber, const std::vector<UnicodeString>& lines, bool lockNeeded,
-                  UserFileWrite how = UserFileWrite::Merge);
+                  UserFileWrite how = UserFileWrite::Merge, const std::vector<int>& dropKeys = {});
 
-// The merge itself on a file's bytes ("" for a new file).
-std::string MergeUserFileBytes(std::string_view existing, const std::vector<UnicodeString>& lines);
+// The merge itself on a file's bytes ("" for a new file); `dropped` counts
+// the lines of `dropKeys` removed.
+std::string MergeUserFileBytes(std::string_view existing, const std::vector<UnicodeString>& lines,
+                               const std::vector<int>& dropKeys = {}, int* dropped = nullptr);
 
 } // namespace sx::users

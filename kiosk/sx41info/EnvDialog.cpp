@@ -1,11 +1,15 @@
 #include "EnvDialog.h"
 
+#include <algorithm>
+
 #include "FormKit.h"
 #include "ItiranDialog.h"
 #include "JpegDialog.h"
 #include "MainForm.h"
 #include "SyousaiDialog.h"
 #include "kiosk/KioskSetup.h"
+#include "kiosk/MyPageAdmin.h"
+#include "kiosk/MyPageFiles.h"
 #include "kiosk/NewBooks.h"
 #include "platform/Process.h"
 #include "platform/FileIO.h"
@@ -110,10 +114,7 @@ TEnvDialog::TEnvDialog(vcl::TComponent* owner) : vcl::TForm(owner, u"EnvDialog")
     BuildTextTab(sx::kiosk::kLendingScreen, TSkasidasi, 200);
     BuildTextTab(sx::kiosk::kListScreen, TSitiran, 64);
     BuildTextTab(sx::kiosk::kDetailScreen, TSsyousai, 64);
-    MakeLabel(TSmypage, u"Lmynendo", u"入学年度フォルダー：", 16, 20, 180, 22);
-    CBmynendo = Make<vcl::TComboBox>(TSmypage, u"CBmynendo", 200, 16, 200, 26);
-    LBkari = Make<vcl::TListBox>(this, u"LBkari", 0, 0, 10, 10);
-    LBkari->SetVisible(false);
+    BuildMypageTab();
     PCenv->SetActivePageIndex(0);
 
     BBclose = Make<vcl::TBitBtn>(this, u"BBclose", 780, 584, 110, 30);
@@ -555,4 +556,304 @@ void TEnvDialog::SaveWindowPlacement(bool force)
 void TEnvDialog::BmkSCnormalClick(vcl::TObject* sender)
 {
     sx::kiosk::MakeKioskShortcut(sender == BmkSCjunior, plat::ExecutableDir());
+}
+
+// ---- the My Page tab ----------------------------------------------------------
+
+namespace {
+
+constexpr const char16_t* kPlanned = u" 件削除予定です。";
+
+} // namespace
+
+void TEnvDialog::BuildMypageTab()
+{
+    vcl::TTabSheet* t = TSmypage;
+    vcl::TLabel* notice = MakeLabel(t, u"Lmynotice",
+                                    u"マイページの情報はプライバシーを保護する為暗号化されています。管理者が操作できるのは"
+                                    u"、「パスワードの初期化」と「マイページの削除」のみです。",
+                                    16, 8, 840, 40);
+    notice->SetWordWrap(true);
+    notice->Font().SetColor(vcl::clRed);
+    MakeLabel(t, u"Lmyfirst", u"最初に、実行する処理にチェックを付けて下さい。", 16, 52, 500, 22)
+        ->Font()
+        .SetColor(vcl::clRed);
+    const char16_t* const hint = u"この操作を行う場合にチェックを付け、操作を中止する場合は、チェックを外してください。";
+    const auto box = [&](const char16_t* name, const char16_t* caption, int top) {
+        auto* b = Make<vcl::TCheckBox>(t, name, 16, top, 230, 24);
+        b->SetCaption(caption);
+        b->SetHint(hint);
+        b->SetShowHint(true);
+        return b;
+    };
+    CBmyinit = box(u"CBmyinit", u"パスワードの初期化：", 80);
+    MakeLabel(t, u"Lmyinit1", u"利用者IDを指定して、利用者が設定したパスワードを初期化します。", 250, 82, 600, 22);
+    MakeLabel(t, u"Lmyinit2", u"（初期化すると、パスワードはアカウント名と同じにセットされます。）", 250, 104, 600,
+              22);
+    CBmydel = box(u"CBmydel", u"マイページの削除（個別）：", 132);
+    MakeLabel(t, u"Lmydel1", u"利用者IDを指定して、利用者のマイページを削除しますす。", 250, 134, 600, 22);
+    CBmyall = box(u"CBmyall", u"マイページの削除（一括）：", 162);
+    MakeLabel(t, u"Lmyall1", u"指定した入学年度のマイページアカウント・マイページを一括して削除します。", 250, 164,
+              600, 22);
+
+    MakeLabel(t, u"Lmyidcap", u"利用者ID：", 16, 204, 100, 22);
+    Emyid = Make<vcl::TEdit>(t, u"Emyid", 120, 200, 160, 26);
+    Emyid->SetImeMode(vcl::imClose);
+    MakeLabel(t, u"Lmyident", u"エンター", 286, 204, 70, 22)->Font().SetColor(vcl::clRed);
+    MakeLabel(t, u"Leacount", u"アカウント名：", 16, 238, 100, 22);
+    Eacount = Make<vcl::TEdit>(t, u"Eacount", 120, 234, 160, 26);
+    MakeLabel(t, u"Lusernamecap", u"生徒氏名：", 16, 272, 100, 22);
+    Lusername = MakeLabel(t, u"Lusername", u"", 120, 272, 240, 22);
+    BmypageINI = Make<vcl::TButton>(t, u"BmypageINI", 380, 200, 120, 30);
+    BmypageINI->SetCaption(u"初期化実行");
+    Pmydel = Make<vcl::TPanel>(t, u"Pmydel", 380, 236, 300, 60);
+    Pmydel->SetCaption(u"");
+    RBmyinitDT = Make<vcl::TRadioButton>(Pmydel, u"RBmyinitDT", 8, 6, 280, 22);
+    RBmyinitDT->SetCaption(u"読書記録のみ削除");
+    RBmyinitDT->SetChecked(true);
+    RBmyinitAC = Make<vcl::TRadioButton>(Pmydel, u"RBmyinitAC", 8, 32, 280, 22);
+    RBmyinitAC->SetCaption(u"アカウントとマイページを削除");
+    BmypageDEL = Make<vcl::TButton>(t, u"BmypageDEL", 690, 250, 120, 30);
+    BmypageDEL->SetCaption(u"削除実行");
+
+    MakeLabel(t, u"Lmynendo", u"入学年度：", 16, 316, 100, 22);
+    CBmynendo = Make<vcl::TComboBox>(t, u"CBmynendo", 120, 312, 160, 26);
+    CBmynendo->SetStyle(vcl::csDropDownList);
+    BmypageALL = Make<vcl::TButton>(t, u"BmypageALL", 300, 310, 120, 30);
+    BmypageALL->SetCaption(u"削除実行");
+    Pdelall = Make<vcl::TPanel>(t, u"Pdelall", 16, 348, 840, 190);
+    Pdelall->SetCaption(u"");
+    Pdelall->SetVisible(false);
+    MakeLabel(Pdelall, u"Lregistered", u"登録されている利用者：", 8, 6, 180, 22);
+    Lusernum = MakeLabel(Pdelall, u"Lusernum", u"", 190, 6, 240, 22);
+    CLBuser = Make<vcl::TCheckListBox>(Pdelall, u"CLBuser", 8, 32, 560, 150);
+    Lallkekka = MakeLabel(Pdelall, u"Lallkekka", u"", 580, 32, 250, 44);
+    Lallkekka->SetWordWrap(true);
+    vcl::TLabel* note = MakeLabel(Pdelall, u"Lallnote",
+                                  u"チェックが付いている利用者の「マイページデータとマイページアカウント」を一括削除しま"
+                                  u"す。削除の確認はありませんので、注意してください。",
+                                  580, 80, 250, 70);
+    note->SetWordWrap(true);
+    note->Font().SetColor(vcl::clRed);
+    Lallclose = MakeLabel(Pdelall, u"Lallclose", u"閉じる", 760, 158, 60, 22);
+    Lallclose->Font().SetColor(vcl::clBlue);
+    Lallclose->SetEnabled(false);
+    Lusfnm = MakeLabel(t, u"Lusfnm", u"", 0, 0, 10, 10);
+    Lusfnm->SetVisible(false);
+    Lmyfnm = MakeLabel(t, u"Lmyfnm", u"", 0, 0, 10, 10);
+    Lmyfnm->SetVisible(false);
+    LBkari = Make<vcl::TListBox>(this, u"LBkari", 0, 0, 10, 10);
+    LBkari->SetVisible(false);
+    for (vcl::TControl* c : {static_cast<vcl::TControl*>(Emyid), static_cast<vcl::TControl*>(Eacount),
+                             static_cast<vcl::TControl*>(BmypageINI), static_cast<vcl::TControl*>(BmypageDEL),
+                             static_cast<vcl::TControl*>(BmypageALL), static_cast<vcl::TControl*>(CBmynendo),
+                             static_cast<vcl::TControl*>(Pmydel)})
+        c->SetEnabled(false);
+
+    CBmyinit->OnClick = [this](vcl::TObject* s) { CBmyinitClick(s); };
+    CBmydel->OnClick = [this](vcl::TObject* s) { CBmydelClick(s); };
+    CBmyall->OnClick = [this](vcl::TObject* s) { CBmyallClick(s); };
+    Emyid->OnKeyPress = [this](vcl::TObject* s, char16_t& k) { EmyidKeyPress(s, k); };
+    BmypageINI->OnClick = [this](vcl::TObject* s) { BmypageINIClick(s); };
+    BmypageDEL->OnClick = [this](vcl::TObject* s) { BmypageDELClick(s); };
+    CBmynendo->OnChange = [this](vcl::TObject* s) { CBmynendoClick(s); };
+    CLBuser->OnClickCheck = [this](vcl::TObject* s) { CLBuserClickCheck(s); };
+    BmypageALL->OnClick = [this](vcl::TObject* s) { BmypageALLClick(s); };
+    Lallclose->OnClick = [this](vcl::TObject* s) { LallcloseClick(s); };
+}
+
+void TEnvDialog::ClearMypageInputs()
+{
+    Emyid->SetText(u"");
+    Eacount->SetText(u"");
+    for (vcl::TLabel* l : {Lusername, Lusfnm, Lmyfnm})
+        l->SetCaption(u"");
+}
+
+void TEnvDialog::ChooseMypageOperation(int which)
+{
+    vcl::TCheckBox* boxes[] = {CBmyinit, CBmydel, CBmyall};
+    for (vcl::TButton* b : {BmypageINI, BmypageDEL, BmypageALL})
+        b->SetEnabled(false);
+    if (which != 2)
+        CBmynendo->SetEnabled(false);
+    if (which != 1)
+        Pmydel->SetEnabled(false);
+    if (which == 2) {
+        Emyid->SetEnabled(false);
+        Eacount->SetEnabled(false);
+    }
+    const bool ticked = boxes[which]->Checked();
+    for (int i = 0; i < 3; ++i)
+        if (i != which)
+            boxes[i]->SetEnabled(!ticked);
+    if (ticked) {
+        if (which == 2) {
+            CBmynendo->SetEnabled(true);
+            return;
+        }
+        if (which == 1)
+            Pmydel->SetEnabled(true);
+        Emyid->SetEnabled(true);
+        Emyid->SetFocus();
+        return;
+    }
+    if (which == 2) {
+        CBmynendo->SetItemIndex(-1);
+        CBmynendo->SetEnabled(false);
+        return;
+    }
+    ClearMypageInputs();
+    Emyid->SetEnabled(false);
+    Eacount->SetEnabled(false);
+    if (which == 1)
+        Pmydel->SetEnabled(false);
+}
+
+void TEnvDialog::CBmyinitClick(vcl::TObject*)
+{
+    ChooseMypageOperation(0);
+}
+
+void TEnvDialog::CBmydelClick(vcl::TObject*)
+{
+    ChooseMypageOperation(1);
+}
+
+void TEnvDialog::CBmyallClick(vcl::TObject*)
+{
+    ChooseMypageOperation(2);
+}
+
+void TEnvDialog::EmyidKeyPress(vcl::TObject*, char16_t& key)
+{
+    if (key != u'\r')
+        return;
+    key = 0;
+    sx::kiosk::MyPageOwner owner;
+    const int result = sx::kiosk::LookUpMyPageOwner(Emyid->Text(), owner);
+    if (result == -4) {
+        Lusername->SetCaption(u"");
+        Emyid->SetText(u"");
+        Emyid->SetFocus();
+        return;
+    }
+    if (result != 0)
+        return;
+    Lusfnm->SetCaption(owner.userFilePath);
+    Lusername->SetCaption(owner.name);
+    Eacount->SetText(owner.account);
+    Lmyfnm->SetCaption(u"");
+    Eacount->SetEnabled(true);
+    if (CBmyinit->Checked())
+        BmypageINI->SetEnabled(true);
+    else if (CBmydel->Checked())
+        BmypageDEL->SetEnabled(true);
+}
+
+void TEnvDialog::BmypageINIClick(vcl::TObject*)
+{
+    std::vector<UnicodeString> lines;
+    UnicodeString path;
+    const int r = sx::kiosk::AdministerMyPage(sx::kiosk::kResetPassword, Emyid->Text(), Eacount->Text(), lines, path);
+    if (r == 0) {
+        Lmyfnm->SetCaption(path);
+        vcl::ShowMessage(sx::kiosk::WriteMyPageFile(path, lines) == 0 ? u"初期化しました。"
+                                                                      : u"初期化できませんでした！");
+    } else if (r != -8 && r != -9) {
+        vcl::ShowMessage(sx::kiosk::kMyPageBadId);
+    }
+    BmypageINI->SetEnabled(false);
+    Emyid->SetText(u"");
+    Eacount->SetText(u"");
+    Lusername->SetCaption(u"");
+    Lmyfnm->SetCaption(u"");
+    Emyid->SetFocus();
+}
+
+void TEnvDialog::BmypageDELClick(vcl::TObject*)
+{
+    const UnicodeString id = Emyid->Text();
+    std::vector<UnicodeString> lines;
+    UnicodeString path;
+    if (RBmyinitDT->Checked()) {
+        const int r = sx::kiosk::AdministerMyPage(sx::kiosk::kDeleteRecords, id, Eacount->Text(), lines, path);
+        if (r == 0)
+            vcl::ShowMessage(sx::kiosk::WriteMyPageFile(path, lines) == 0 ? u"読書記録を削除しました。"
+                                                                          : u"削除できませんでした！");
+        else if (r != -8 && r != -9)
+            vcl::ShowMessage(sx::kiosk::kMyPageBadId);
+    } else {
+        const int r = sx::kiosk::AdministerMyPage(sx::kiosk::kDeletePage, id, Eacount->Text(), lines, path);
+        if (r == 0 || r == -8 || r == -9)
+            vcl::ShowMessage(sx::kiosk::RemoveMyPageAccountLine(id) == 0 ? u"マイページ（アカウント）を削除しました。"
+                                                                         : u"マイページのみ削除しました。");
+        else if (r == -7)
+            vcl::ShowMessage(u"削除できませんでした！");
+        else
+            vcl::ShowMessage(sx::kiosk::kMyPageBadId);
+    }
+    BmypageDEL->SetEnabled(false);
+    ClearMypageInputs();
+    Emyid->SetFocus();
+}
+
+void TEnvDialog::ShowPlannedCount()
+{
+    int ticked = 0;
+    for (int i = 0; i < CLBuser->Count(); ++i)
+        ticked += CLBuser->Checked(i) ? 1 : 0;
+    Lusernum->SetCaption(plat::IntToStr(ticked) + kPlanned);
+}
+
+void TEnvDialog::CBmynendoClick(vcl::TObject*)
+{
+    CLBuser->Items().Clear();
+    Lusernum->SetCaption(u"");
+    Lallkekka->SetCaption(u"");
+    BmypageALL->SetEnabled(true);
+    const int index = CBmynendo->ItemIndex();
+    if (index < 0)
+        return;
+    const std::vector<UnicodeString> names = sx::kiosk::ListYearUserFiles(CBmynendo->Items()[index]);
+    if (names.empty()) {
+        vcl::ShowMessage(u"この年度には利用者は登録されていません。");
+        return;
+    }
+    plat::TStringList items;
+    for (const UnicodeString& name : names)
+        items.Add(name);
+    CLBuser->Items().Assign(items);
+    CLBuser->CheckAll(true);
+    Lusernum->SetCaption(plat::IntToStr(static_cast<long long>(names.size())) + kPlanned);
+    Pdelall->SetVisible(true);
+}
+
+void TEnvDialog::CLBuserClickCheck(vcl::TObject*)
+{
+    ShowPlannedCount();
+}
+
+void TEnvDialog::BmypageALLClick(vcl::TObject*)
+{
+    std::vector<UnicodeString> ticked;
+    for (int i = 0; i < CLBuser->Count(); ++i)
+        if (CLBuser->Checked(i))
+            ticked.push_back(CLBuser->Items()[i]);
+    const sx::kiosk::BulkDeletion run = sx::kiosk::DeleteYearMyPages(ticked);
+    for (int i = CLBuser->Count() - 1; i >= 0; --i)
+        if (CLBuser->Checked(i) &&
+            std::find(run.removed.begin(), run.removed.end(), CLBuser->Items()[i]) != run.removed.end())
+            CLBuser->Items().Delete(i);
+    Lallkekka->SetCaption(sx::kiosk::BulkDeletionText(run));
+    Lallclose->SetEnabled(true);
+    BmypageALL->SetEnabled(false);
+    CBmynendo->SetItemIndex(-1);
+    CBmynendo->SetEnabled(true);
+    ClearMypageInputs();
+}
+
+void TEnvDialog::LallcloseClick(vcl::TObject*)
+{
+    Pdelall->SetVisible(false);
 }

@@ -19,6 +19,8 @@ class TCheckBox;
 class TComboBox;
 class TRadioButton;
 class TListBox;
+class TCheckListBox;
+class TPanel;
 class TPageControl;
 class TTabSheet;
 class TStatusBar;
@@ -55,7 +57,17 @@ public:
     std::array<vcl::TButton*, sx::kiosk::kScreens> saveButtons{};
     vcl::TButton *BimageKen = nullptr, *BimageSin = nullptr, *BimageKasi = nullptr;
     // My Page administration.
+    vcl::TCheckBox *CBmyinit = nullptr, *CBmydel = nullptr, *CBmyall = nullptr;
+    vcl::TEdit *Emyid = nullptr, *Eacount = nullptr;
+    vcl::TLabel* Lusername = nullptr;
+    vcl::TButton *BmypageINI = nullptr, *BmypageDEL = nullptr, *BmypageALL = nullptr;
+    vcl::TPanel* Pmydel = nullptr;
+    vcl::TRadioButton *RBmyinitDT = nullptr, *RBmyinitAC = nullptr;
     vcl::TComboBox* CBmynendo = nullptr;
+    vcl::TPanel* Pdelall = nullptr;
+    vcl::TLabel *Lusernum = nullptr, *Lallkekka = nullptr, *Lallclose = nullptr;
+    vcl::TCheckListBox* CLBuser = nullptr;
+    vcl::TLabel *Lusfnm = nullptr, *Lmyfnm = nullptr; // hidden paths
     vcl::TListBox* LBkari = nullptr;
     vcl::TResizeKit* ResizeKit1 = nullptr;
 
@@ -72,6 +84,16 @@ public:
     void CBwin_moveClick(vcl::TObject* sender);
     void Bwin_kaijoClick(vcl::TObject* sender);
     void BmkSCnormalClick(vcl::TObject* sender);
+    void CBmyinitClick(vcl::TObject* sender);
+    void CBmydelClick(vcl::TObject* sender);
+    void CBmyallClick(vcl::TObject* sender);
+    void EmyidKeyPress(vcl::TObject* sender, char16_t& key);
+    void BmypageINIClick(vcl::TObject* sender);
+    void BmypageDELClick(vcl::TObject* sender);
+    void CBmynendoClick(vcl::TObject* sender);
+    void CLBuserClickCheck(vcl::TObject* sender);
+    void BmypageALLClick(vcl::TObject* sender);
+    void LallcloseClick(vcl::TObject* sender);
 
     // The built-in texts of a screen, and the texts its fields hold now.
     void SetStandardTexts(int screen);
@@ -82,6 +104,10 @@ private:
     void BuildBasicTab();
     void BuildTextTab(int screen, vcl::TTabSheet* sheet, int top);
     void BuildLendingOptions();
+    void BuildMypageTab();
+    void ChooseMypageOperation(int which);
+    void ClearMypageInputs();
+    void ShowPlannedCount();
     void ApplyWindowPlacement();
     void SaveWindowPlacement(bool force);
     vcl::TForm* ScreenForm(int screen) const;

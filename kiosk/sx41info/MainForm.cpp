@@ -16,6 +16,7 @@
 #include "common/forms/WebMark.h"
 #include "kiosk/HitListRows.h"
 #include "kiosk/KioskLending.h"
+#include "kiosk/KioskRecords.h"
 #include "kiosk/OnScreenKeys.h"
 #include "platform/FileIO.h"
 #include "platform/Paths.h"
@@ -329,21 +330,82 @@ void TMainForm::BuildLendingPage()
     Pkasi = Make<vcl::TPanel>(this, u"Pkasi", 0, 0, 1024, 696);
     Pkasi->SetCaption(u"");
     Pkasi->SetVisible(false);
-    const char16_t* names[] = {u"Lkasi01", u"Lkasi02", u"Lkasi03", u"Lkasi04", u"Lkasi05", u"Lkasi07", u"Lkasi08",
-                               u"Lkasi09", u"Lkasi10", u"Lkasi11", u"Lkasi12", u"Lkasi13", u"Lkasi14"};
-    for (int i = 0; i < 13; ++i)
-        lendingLabels.push_back(MakeLabel(Pkasi, names[i], u"", 24 + (i % 2) * 320, 200 + (i / 2) * 34, 300, 28));
-    Ltoday = MakeLabel(Pkasi, u"Ltoday", u"", 24, 24, 400, 32);
-    Lhenday = MakeLabel(Pkasi, u"Lhenday", u"", 24, 64, 400, 32);
-    Lhendatemsg = MakeLabel(Pkasi, u"Lhendatemsg", u"", 24, 104, 400, 32);
-    Ebarcode = Make<vcl::TEdit>(Pkasi, u"Ebarcode", 24, 150, 300, 32);
-    LspinNum = MakeLabel(Pkasi, u"LspinNum", u"0", 340, 150, 60, 28);
+    const auto panel = [](vcl::TWinControl* parent, const char16_t* name, int left, int top, int width, int height) {
+        vcl::TPanel* p = Make<vcl::TPanel>(parent, name, left, top, width, height);
+        p->SetCaption(u"");
+        p->SetVisible(false);
+        return p;
+    };
+    const auto big = [](vcl::TLabel* label, int height) {
+        label->Font().SetHeight(height);
+        return label;
+    };
+    // The design texts; the page texts of the settings replace them (Lkasi06 is none).
+    struct Design {
+        const char16_t* name;
+        const char16_t* caption;
+        int left, top, width;
+    };
+    const Design frame[] = {
+        {u"Lkasi01", u"きょうは", 24, 24, 120},
+        {u"Lkasi02", u"　です。", 420, 24, 120},
+        {u"Lkasi03", u"　まで、かりることができます。", 420, 64, 300},
+        {u"Lkasi04", u"現在の貸出数：", 744, 200, 140},
+        {u"Lkasi05", u"今日の貸出数：", 744, 234, 140},
+        {u"Lkasi07", u"本をかりるとき 　→　あなたの　カードの　バーコード", 24, 112, 640},
+        {u"Lkasi08", u"本をかえすとき　→　本の　バーコード", 24, 146, 640},
+        {u"Lkasi09", u"バーコードを　よみこんで　ください。", 104, 190, 500},
+    };
+    for (const Design& d : frame)
+        lendingLabels.push_back(big(MakeLabel(Pkasi, d.name, d.caption, d.left, d.top, d.width, 30), -20));
+    Ltoday = big(MakeLabel(Pkasi, u"Ltoday", u"", 150, 24, 270, 32), -22);
+    Lhenday = big(MakeLabel(Pkasi, u"Lhenday", u"", 150, 64, 270, 32), -22);
+    Lhonno = big(MakeLabel(Pkasi, u"Lhonno", u"本の", 24, 190, 76, 30), -20);
+    Lhonno->Font().SetColor(vcl::clRed);
+    Lhonno->SetVisible(false);
+    Ebarcode = Make<vcl::TEdit>(Pkasi, u"Ebarcode", 24, 232, 300, 36);
+    Ebarcode->Font().SetHeight(-22);
+    Ebarcode->SetImeMode(vcl::imClose);
+    Ebarcode->OnKeyPress = [this](vcl::TObject* s, char16_t& k) { EbarcodeKeyPress(s, k); };
+    LspinS = big(MakeLabel(Pkasi, u"LspinS", u"｜", 336, 234, 32, 32), -24);
+    LspinS->SetVisible(false);
+    LspinNum = MakeLabel(Pkasi, u"LspinNum", u"0", 372, 238, 60, 28);
     LspinNum->SetVisible(false);
-    Lckasinum = MakeLabel(Pkasi, u"Lckasinum", u"0", 650, 200, 60, 28);
-    Ltkasinum = MakeLabel(Pkasi, u"Ltkasinum", u"0", 650, 234, 60, 28);
+    Btorikesi = Make<vcl::TButton>(Pkasi, u"Btorikesi", 444, 232, 120, 36);
+    Btorikesi->SetCaption(u"とりけし");
+    Btorikesi->Font().SetHeight(-18);
+    Lckasinum = big(MakeLabel(Pkasi, u"Lckasinum", u"0", 884, 200, 80, 30), -20);
+    Ltkasinum = big(MakeLabel(Pkasi, u"Ltkasinum", u"0", 884, 234, 80, 30), -20);
+
+    Puserinfo = panel(Pkasi, u"Puserinfo", 24, 284, 700, 56);
+    Luserinfo = big(MakeLabel(Puserinfo, u"Luserinfo", u"", 12, 12, 676, 32), -22);
+    Pbookinfo = panel(Pkasi, u"Pbookinfo", 24, 348, 700, 56);
+    Lbookinfo = big(MakeLabel(Pbookinfo, u"Lbookinfo", u"", 12, 12, 676, 32), -20);
+
+    Pkasimsg = panel(Pkasi, u"Pkasimsg", 24, 412, 700, 110);
+    Lhendatemsg = big(MakeLabel(Pkasimsg, u"Lhendatemsg", u"", 24, 16, 400, 40), -30);
+    lendingLabels.push_back(big(MakeLabel(Pkasimsg, u"Lkasi10", u"　までに、かえしてね！", 24, 60, 600, 40), -30));
+    Phenmsg = panel(Pkasi, u"Phenmsg", 24, 412, 700, 110);
+    lendingLabels.push_back(big(MakeLabel(Phenmsg, u"Lkasi11", u"この本は、もとの本だなに", 24, 16, 600, 40), -30));
+    lendingLabels.push_back(big(MakeLabel(Phenmsg, u"Lkasi12", u"もどしておいてね！", 24, 60, 600, 40), -30));
+    Perrmsg = panel(Pkasi, u"Perrmsg", 24, 412, 700, 110);
+    Perrmsg->SetColor(vcl::clYellow);
+    lendingLabels.push_back(
+        big(MakeLabel(Perrmsg, u"Lkasi13", u"この表示（ひょうじ）が出たら、", 24, 16, 600, 40), -30));
+    lendingLabels.push_back(big(MakeLabel(Perrmsg, u"Lkasi14", u"せんせいを、呼（よ）んでね！", 24, 60, 600, 40), -30));
+    // A tap on a result panel (or on its texts) clears the page.
+    const auto reset = [this](vcl::TObject* s) { PkasimsgClick(s); };
+    Btorikesi->OnClick = reset;
+    for (vcl::TControl* c : {static_cast<vcl::TControl*>(Perrmsg), static_cast<vcl::TControl*>(Phenmsg),
+                             static_cast<vcl::TControl*>(Pkasimsg), static_cast<vcl::TControl*>(Lhendatemsg)})
+        c->OnClick = reset;
+    for (vcl::TLabel* l : lendingLabels)
+        if (l->Parent() != Pkasi)
+            l->OnClick = reset;
+
     BBkensaku2 = MakeButton(Pkasi, u"BBkensaku2", u"図書検索", 744, 24, 126, 48);
     BBkensaku2->OnClick = [this](vcl::TObject* s) { BBkensaku2Click(s); };
-    BBnew2 = MakeButton(Pkasi, u"BBnew2", u"新着図書", 882, 24, 126, 48);
+    BBnew2 = MakeButton(Pkasi, u"BBnew2", u"新着", 882, 24, 126, 48);
     BBnew2->OnClick = [this](vcl::TObject* s) { BBnewClick(s); };
     BBmypage2 = MakeButton(Pkasi, u"BBmypage2", u"マイページ", 882, 80, 126, 48);
     BBmypage2->SetVisible(false);
@@ -352,13 +414,37 @@ void TMainForm::BuildLendingPage()
     BBsettei2->SetVisible(false);
     BBsettei2->OnClick = [this](vcl::TObject* s) { BBsetteiClick(s); };
 
-    Pmypage = Make<vcl::TPanel>(this, u"Pmypage", 312, 200, 400, 200);
+    Pmypage = Make<vcl::TPanel>(this, u"Pmypage", 292, 200, 440, 220);
     Pmypage->SetCaption(u"");
     Pmypage->SetVisible(false);
-    Emyid = Make<vcl::TEdit>(Pmypage, u"Emyid", 120, 20, 240, 28);
-    Emypass = Make<vcl::TEdit>(Pmypage, u"Emypass", 120, 64, 240, 28);
+    const char16_t* const captions[] = {u"ID番号：", u"アカウント：", u"パスワード："};
+    const char16_t* const names[] = {u"Lmyid", u"Lmyname", u"Lmypass"};
+    const char16_t* const hints[] = {u"Lmyident", u"Lmynameent", u"Lmypassent"};
+    vcl::TEdit** edits[] = {&Emyid, &Emyname, &Emypass};
+    const char16_t* const editNames[] = {u"Emyid", u"Emyname", u"Emypass"};
+    for (int i = 0; i < 3; ++i) {
+        MakeLabel(Pmypage, names[i], captions[i], 16, 24 + i * 44, 104, 24);
+        *edits[i] = Make<vcl::TEdit>(Pmypage, editNames[i], 124, 20 + i * 44, 220, 28);
+        (*edits[i])->SetImeMode(vcl::imClose);
+        vcl::TLabel* enter = MakeLabel(Pmypage, hints[i], u"エンター", 352, 24 + i * 44, 72, 24);
+        enter->Font().SetColor(vcl::clRed);
+    }
     Emypass->SetPasswordChar(u'*');
-    Emyname = Make<vcl::TEdit>(Pmypage, u"Emyname", 120, 108, 240, 28);
+    Emyid->OnKeyPress = [this](vcl::TObject* s, char16_t& k) { EmyidKeyPress(s, k); };
+    Emyname->OnKeyPress = [this](vcl::TObject* s, char16_t& k) { EmynameKeyPress(s, k); };
+    Emypass->OnKeyPress = [this](vcl::TObject* s, char16_t& k) { EmypassKeyPress(s, k); };
+    Bmypageok = Make<vcl::TButton>(Pmypage, u"Bmypageok", 124, 160, 100, 36);
+    Bmypageok->SetCaption(u"開く");
+    Bmypageok->OnClick = [this](vcl::TObject* s) { BmypageokClick(s); };
+    Bmypagecan = Make<vcl::TButton>(Pmypage, u"Bmypagecan", 244, 160, 100, 36);
+    Bmypagecan->SetCaption(u"中止");
+    Bmypagecan->OnClick = [this](vcl::TObject* s) { BmypagecanClick(s); };
+    for (vcl::TBitBtn* b : {BBmypage, BBmypage1, BBmypage2}) {
+        if (!b)
+            continue;
+        b->SetHint(u"マイページを開きます。（利用には、登録が必要です。係に相談して下さい。）");
+        b->SetShowHint(true);
+    }
 }
 
 void TMainForm::BuildHidden()
@@ -390,6 +476,7 @@ void TMainForm::BuildHidden()
     Timersyori = new vcl::TTimer(this, u"Timersyori");
     Timersyori->SetEnabled(false);
     Timersyori->SetInterval(250);
+    Timersyori->OnTimer = [this](vcl::TObject* s) { TimersyoriTimer(s); };
 }
 
 // ---- start, activation, close ---------------------------------------------
@@ -482,6 +569,7 @@ bool TMainForm::StartUp()
         }
         // The due-date notice repeats the due date.
         Lhendatemsg->SetCaption(Lhenday->Caption());
+        sx::kiosk::PrepareKioskLending(sx::kiosk::KioskLending().due.date);
     }
     sx::kiosk::ReadWindowStateFiles(vcl::Screen->Width(), vcl::Screen->Height());
     return true;
@@ -650,15 +738,85 @@ void TMainForm::BBkasiClick(vcl::TObject*)
 
 void TMainForm::BBmypageClick(vcl::TObject*)
 {
+    for (vcl::TEdit* e : {Emyid, Emyname, Emypass})
+        e->SetText(u"");
     if (Pmypage->Visible()) {
         Pmypage->SetVisible(false);
         return;
     }
-    for (vcl::TEdit* e : {Emyid, Emypass, Emyname})
-        e->SetText(u"");
     Pmypage->SetVisible(true);
     Pmypage->BringToFront();
     Emyid->SetFocus();
+}
+
+void TMainForm::BmypagecanClick(vcl::TObject*)
+{
+    for (vcl::TEdit* e : {Emyid, Emyname, Emypass})
+        e->SetText(u"");
+    Pmypage->SetVisible(false);
+}
+
+void TMainForm::EmyidKeyPress(vcl::TObject*, char16_t& key)
+{
+    if (key != u'\r')
+        return;
+    key = 0;
+    if (!Emyid->Text().empty())
+        Emyname->SetFocus();
+}
+
+void TMainForm::EmynameKeyPress(vcl::TObject*, char16_t& key)
+{
+    if (key != u'\r')
+        return;
+    key = 0;
+    if (!Emyname->Text().empty())
+        Emypass->SetFocus();
+}
+
+void TMainForm::EmypassKeyPress(vcl::TObject*, char16_t& key)
+{
+    if (key != u'\r')
+        return;
+    key = 0;
+    if (Emypass->Text().empty())
+        return;
+    if (Emyid->Text().empty()) {
+        Emyid->SetFocus();
+        return;
+    }
+    if (Emyname->Text().empty()) {
+        Emyname->SetFocus();
+        return;
+    }
+    Bmypageok->SetFocus();
+    BmypageokClick(Bmypageok);
+}
+
+void TMainForm::BmypageokClick(vcl::TObject*)
+{
+    for (vcl::TEdit* e : {Emyid, Emyname, Emypass}) {
+        if (e->Text().empty()) {
+            e->SetFocus();
+            return;
+        }
+    }
+    Pmypage->SetVisible(false);
+    sx::kiosk::MyPageSession session;
+    UnicodeString password = Emypass->Text();
+    // The typed password lives no longer than the check.
+    Emypass->SetText(u"");
+    const int result = sx::kiosk::CheckMyPageLogin(Emyid->Text(), Emyname->Text(), password, session);
+    sx::WipeText(password);
+    if (result < 0) {
+        vcl::ShowMessage(u"マイページにアクセスできません！ err=" + plat::IntToStr(result));
+        return;
+    }
+    if (!MypageDialog)
+        return;
+    MypageDialog->OpenPage(session, result == 1);
+    StopIdle();
+    MypageDialog->ShowModal();
 }
 
 // ---- administrator controls -------------------------------------------------
@@ -945,6 +1103,7 @@ void TMainForm::BB00Click(vcl::TObject* sender)
 
 void TMainForm::BBitiran2Click(vcl::TObject*)
 {
+    Pmypage->SetVisible(false);
     if (!ItiranDialog)
         return;
     vcl::Screen->SetCursor(vcl::crHourGlass);
@@ -984,4 +1143,305 @@ void TMainForm::SetMypageOffered(bool offered)
     m_pageTexts.settings.b5 = m_mypage;
     for (vcl::TBitBtn* b : {BBmypage, BBmypage1, BBmypage2})
         b->SetVisible(offered);
+}
+
+// ---- the lending page ----------------------------------------------------------
+
+namespace {
+
+constexpr const char16_t* kScanAgain = u"正しいバーコードを、よみとってください！";
+constexpr const char16_t* kPupilsOnly = u"ここでは、生徒以外の貸出はできません！";
+constexpr const char16_t* kBookCodePlease = u"本のバーコード」を、よみとってください！";
+constexpr const char16_t* kHoldingsReadError = u"蔵書管理データファイルのリードエラー";
+constexpr const char16_t* kRecordReadError = u"書誌リードエラー";
+
+} // namespace
+
+sx::kiosk::ScanSettings TMainForm::ScanSettingsNow() const
+{
+    return sx::kiosk::ScanSettings{m_settings.schoolNumber, m_settings.schoolNumber3, m_barcodeModes.book,
+                                   m_barcodeModes.user};
+}
+
+void TMainForm::RestartLendingIdle()
+{
+    if (ChoiceOf(PageLending) <= 0)
+        return;
+    Timerbase->SetTag(PageLending);
+    m_idle = 0;
+    Timerbase->SetEnabled(true);
+}
+
+void TMainForm::StartTimersyori(int tag)
+{
+    m_tag = tag;
+    m_ticks = 0;
+    Timersyori->SetEnabled(true);
+    LspinNum->SetVisible(true);
+}
+
+void TMainForm::ClearLendingPanels()
+{
+    Luserinfo->SetCaption(u"");
+    Lbookinfo->SetCaption(u"");
+    for (vcl::TControl* c : {static_cast<vcl::TControl*>(Lhonno), static_cast<vcl::TControl*>(Puserinfo),
+                             static_cast<vcl::TControl*>(Pbookinfo), static_cast<vcl::TControl*>(Pkasimsg),
+                             static_cast<vcl::TControl*>(Phenmsg), static_cast<vcl::TControl*>(Perrmsg)})
+        c->SetVisible(false);
+}
+
+void TMainForm::ResetLendingPage()
+{
+    ClearLendingPanels();
+    m_chosen = {};
+    m_scan = {};
+    Ebarcode->SetEnabled(true);
+    // The fault state's buttons come back with the page.
+    BBkensaku2->SetEnabled(true);
+    BBnew->SetEnabled(true);
+    Ebarcode->SetText(u"");
+    Ebarcode->SetFocus();
+    Timersyori->SetEnabled(false);
+    LspinNum->SetVisible(false);
+    LspinS->SetVisible(false);
+    m_tag = 0;
+    m_ticks = 0;
+    m_idle = 0;
+    RestartLendingIdle();
+    if (StartPage() == PageLending)
+        Timerbase->SetEnabled(false);
+}
+
+void TMainForm::ShowLendingFault()
+{
+    Perrmsg->SetVisible(true);
+    Perrmsg->BringToFront();
+    BBkensaku2->SetEnabled(false);
+    BBnew->SetEnabled(false);
+    Ebarcode->SetEnabled(false);
+    Timersyori->SetEnabled(false);
+    LspinNum->SetVisible(false);
+    LspinS->SetVisible(false);
+    m_tag = 0;
+}
+
+void TMainForm::PkasimsgClick(vcl::TObject*)
+{
+    ResetLendingPage();
+}
+
+void TMainForm::ShowCountersAfterCommit()
+{
+    const sx::kiosk::ShownKioskCounters shown = sx::kiosk::KioskCountersShown();
+    Lckasinum->SetCaption(plat::IntToStr(shown.itemsOnLoan));
+    Ltkasinum->SetCaption(plat::IntToStr(shown.loansToday));
+}
+
+void TMainForm::EbarcodeKeyPress(vcl::TObject*, char16_t& key)
+{
+    m_idle = 0;
+    m_ticks = 0;
+    if (key != u'\r')
+        return;
+    key = 0;
+    Timerbase->SetEnabled(false);
+    sx::kiosk::ScanValues values;
+    const int kind = sx::kiosk::FindUserByBarcode(Ebarcode->Text(), ScanSettingsNow(), values);
+    if (kind != sx::kiosk::kScanCommand9 && kind != sx::kiosk::kScanCommand8 && kind != sx::kiosk::kScanNoDigits)
+        Ebarcode->SetText(values.code);
+
+    if (!Puserinfo->Visible()) {
+        if (kind == sx::kiosk::kScanCommand9 || kind == sx::kiosk::kScanCommand8) {
+            ResetLendingPage();
+        } else if (kind == sx::kiosk::kScanBook) {
+            m_scan = {values.code, values.accession, {}, 10};
+            ReturnBook(values.accession);
+        } else if (kind == sx::kiosk::kScanPupil) {
+            ChoosePupil(values.code);
+        } else {
+            vcl::ShowMessage(kScanAgain);
+            Ebarcode->SetText(u"");
+        }
+        return;
+    }
+
+    StartTimersyori(2);
+    Lbookinfo->SetCaption(u"");
+    if (kind == sx::kiosk::kScanCommand8) {
+        vcl::ShowMessage(kBookCodePlease);
+        Ebarcode->SetText(u"");
+    } else if (kind == sx::kiosk::kScanCommand9) {
+        ResetLendingPage();
+    } else if (kind == sx::kiosk::kScanBook) {
+        m_scan = {values.code, values.accession, {}, 10};
+        LendBook(values.accession);
+    } else {
+        // Only a book of this school is lent: a card or another school's code is refused.
+        vcl::ShowMessage(kScanAgain);
+        Ebarcode->SetText(u"");
+    }
+}
+
+void TMainForm::ChoosePupil(const UnicodeString& code)
+{
+    StartTimersyori(1);
+    sx::kiosk::ScanValues parsed;
+    if (sx::kiosk::ParseUserId(code, m_settings.schoolNumber, parsed) != 1) {
+        vcl::ShowMessage(kPupilsOnly);
+        Ebarcode->SetText(u"");
+        m_tag = 0;
+        return;
+    }
+    const int result = sx::kiosk::ReadKioskUserFile(sx::kiosk::PupilTarget::Chosen, code,
+                                                    m_pageTexts.settings.c28 == 1, m_chosen);
+    if (result < 0) {
+        vcl::ShowMessage(u"利用者（あなたの）バーコードが正しくよむことができません！\nバーコードをよみなおしても\nこの"
+                         u"ひょうじが、くりかえす時は、\n先生をよんでください。(" +
+                         plat::IntToStr(result) + u")");
+        Ebarcode->SetText(u"");
+        m_idle = 0;
+        m_ticks = 0;
+        m_tag = 0;
+        return;
+    }
+    Luserinfo->SetCaption(m_chosen.grade + u" ねん " + m_chosen.className + u" くみ " + m_chosen.seat +
+                          u" ばん ・ " + m_chosen.name);
+    Puserinfo->SetVisible(true);
+    Lhonno->SetVisible(true);
+    m_idle = 0;
+    m_ticks = 0;
+    Ebarcode->SetText(u"");
+    Ebarcode->SetFocus();
+}
+
+void TMainForm::LendBook(int n)
+{
+    const sx::kiosk::ScreenSettings& s = m_pageTexts.settings;
+    const UnicodeString detail = plat::IntToStr(n) + u",";
+    sx::kiosk::CurrentRecords records;
+    bool shortRead = false;
+    const int holding = sx::kiosk::ReadHoldingsRecord(n);
+    if (holding < 0) {
+        sx::WriteLogLine(7, u"111", u"725", kHoldingsReadError, detail + plat::IntToStr(holding));
+        if (s.c3 == 0) {
+            ShowLendingFault();
+            return;
+        }
+    } else if (holding == 1) {
+        const int read = sx::kiosk::ReadShortBookRecord(n, records);
+        shortRead = read == 1;
+        if (!shortRead) {
+            sx::WriteLogLine(7, u"112", u"724", kRecordReadError, detail + plat::IntToStr(read));
+            if (s.c3 == 0) {
+                ShowLendingFault();
+                return;
+            }
+        }
+    } else if (s.c4 == 0) {
+        ShowLendingFault();
+        return;
+    }
+
+    if (sx::kiosk::ReadBookLendingRecord(n) == 1)
+        sx::kiosk::CommitKioskReturn(sx::kiosk::ReturnKind::BeforeLoan, n, sx::kiosk::KioskLending().borrower,
+                                     m_scan);
+    sx::kiosk::BuildKioskBookLine(shortRead ? UnicodeStringView(records.shortText) : UnicodeStringView(), false,
+                                  m_scan);
+    if (m_scan.classGroup == 10)
+        m_scan.classGroup = sx::kiosk::ReadClassGroup(n);
+    Lhonno->SetVisible(false);
+    Lbookinfo->SetCaption(m_scan.bookLine);
+    Pbookinfo->SetVisible(true);
+    const int committed = sx::kiosk::CommitKioskLending(m_chosen, m_scan);
+    ShowCountersAfterCommit();
+    if (committed != 0) {
+        // Nothing was recorded: the pupil must not leave with a due date.
+        ShowLendingFault();
+        return;
+    }
+    Pkasimsg->SetVisible(true);
+    Pkasimsg->BringToFront();
+    m_ticks = 0;
+    m_tag = 0;
+}
+
+void TMainForm::ReturnBook(int n)
+{
+    StartTimersyori(3);
+    const UnicodeString detail = plat::IntToStr(n) + u",";
+    const int holding = sx::kiosk::ReadHoldingsRecord(n);
+    if (holding < 0) {
+        sx::WriteLogLine(7, u"113", u"725", kHoldingsReadError, detail + plat::IntToStr(holding));
+        Phenmsg->SetVisible(true);
+        Phenmsg->BringToFront();
+        m_tag = 0;
+        Luserinfo->SetCaption(u"");
+        Ebarcode->SetText(u"");
+        return;
+    }
+    sx::kiosk::CurrentRecords records;
+    bool shortRead = false;
+    if (holding == 1) {
+        const int read = sx::kiosk::ReadShortBookRecord(n, records);
+        shortRead = read == 1;
+        if (!shortRead)
+            sx::WriteLogLine(7, u"114", u"724", kRecordReadError, detail + plat::IntToStr(read));
+    }
+    sx::kiosk::BuildKioskBookLine(shortRead ? UnicodeStringView(records.shortText) : UnicodeStringView(), true,
+                                  m_scan);
+    if (m_scan.classGroup == 10)
+        m_scan.classGroup = sx::kiosk::ReadClassGroup(n);
+    Lbookinfo->SetCaption(m_scan.bookLine);
+    Pbookinfo->SetVisible(true);
+    if (sx::kiosk::ReadBookLendingRecord(n) == 1) {
+        sx::kiosk::CommitKioskReturn(sx::kiosk::ReturnKind::Plain, n, sx::kiosk::KioskLending().borrower, m_scan);
+        ShowCountersAfterCommit();
+    }
+    Phenmsg->SetVisible(true);
+    Phenmsg->BringToFront();
+    m_tag = 0;
+    m_ticks = 0;
+    Timersyori->SetEnabled(true);
+}
+
+void TMainForm::TimersyoriTimer(vcl::TObject*)
+{
+    static const char16_t* const spin[] = {u"｜", u"／", u"―", u"＼"};
+    const sx::kiosk::ScreenSettings& s = m_pageTexts.settings;
+    ++m_ticks;
+    LspinNum->SetCaption(plat::IntToStr(s.scanHoldCount - m_ticks));
+    if (Luserinfo->Caption().empty())
+        Lhonno->SetVisible(false);
+    LspinS->SetVisible(m_tag != 0);
+    if (m_tag != 0) {
+        LspinS->Font().SetColor(m_tag == 1 ? vcl::clBlack : m_tag == 2 ? vcl::clBlue : vcl::clGreen);
+        LspinS->SetCaption(spin[m_ticks % 4]);
+    }
+    if (m_tag == 0 && m_ticks > s.messageCount) {
+        ClearLendingPanels();
+        Ebarcode->SetText(u"");
+        Ebarcode->SetFocus();
+        m_ticks = 0;
+        // Nothing is left to time: the idle return may run again.
+        Timersyori->SetEnabled(false);
+        LspinNum->SetVisible(false);
+        m_chosen = {};
+        RestartLendingIdle();
+        return;
+    }
+    if (s.scanHoldCount == 0)
+        return;
+    if ((m_tag == 1 || m_tag == 2 || m_tag == 3) && m_ticks > s.scanHoldCount) {
+        Luserinfo->SetCaption(u"");
+        Lbookinfo->SetCaption(u"");
+        Ebarcode->SetText(u"");
+        for (vcl::TControl* c : {static_cast<vcl::TControl*>(Puserinfo), static_cast<vcl::TControl*>(Pbookinfo),
+                                 static_cast<vcl::TControl*>(m_tag == 3 ? Phenmsg : Pkasimsg)})
+            c->SetVisible(false);
+        Ebarcode->SetFocus();
+        m_tag = 0;
+        m_ticks = 0;
+        m_chosen = {};
+        RestartLendingIdle();
+    }
 }

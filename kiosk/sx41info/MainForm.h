@@ -6,6 +6,8 @@
 #include "common/MenuLogin.h"
 #include "kiosk/KeywordSearch.h"
 #include "kiosk/KioskReaders.h"
+#include "kiosk/KioskScan.h"
+#include "kiosk/KioskSelfLending.h"
 #include "kiosk/NewBooks.h"
 #include "kiosk/WindowStates.h"
 #include "kiosk/PageTexts.h"
@@ -109,12 +111,24 @@ public:
     vcl::TBitBtn* BBnew2 = nullptr;
     vcl::TBitBtn* BBmypage2 = nullptr;
     vcl::TBitBtn* BBsettei2 = nullptr;
+    vcl::TLabel* Lhonno = nullptr;
+    vcl::TPanel* Puserinfo = nullptr; // shown while a pupil is chosen
+    vcl::TLabel* Luserinfo = nullptr;
+    vcl::TPanel* Pbookinfo = nullptr;
+    vcl::TLabel* Lbookinfo = nullptr;
+    vcl::TLabel* LspinS = nullptr;
+    vcl::TButton* Btorikesi = nullptr;
+    vcl::TPanel* Pkasimsg = nullptr; // loan done
+    vcl::TPanel* Phenmsg = nullptr;  // return done
+    vcl::TPanel* Perrmsg = nullptr;  // fault: call the teacher
 
-    // The My Page login panel.
+    // The My Page login panel: ID, account, password.
     vcl::TPanel* Pmypage = nullptr;
     vcl::TEdit* Emyid = nullptr;
-    vcl::TEdit* Emypass = nullptr;
     vcl::TEdit* Emyname = nullptr;
+    vcl::TEdit* Emypass = nullptr;
+    vcl::TButton* Bmypageok = nullptr;
+    vcl::TButton* Bmypagecan = nullptr;
 
     // Hidden state.
     vcl::TLabel* Lsyspath = nullptr;
@@ -156,6 +170,14 @@ public:
     void BBnewClick(vcl::TObject* sender);
     void BBkasiClick(vcl::TObject* sender);
     void BBmypageClick(vcl::TObject* sender);
+    void BmypagecanClick(vcl::TObject* sender);
+    void EmyidKeyPress(vcl::TObject* sender, char16_t& key);
+    void EmynameKeyPress(vcl::TObject* sender, char16_t& key);
+    void EmypassKeyPress(vcl::TObject* sender, char16_t& key);
+    void BmypageokClick(vcl::TObject* sender);
+    void EbarcodeKeyPress(vcl::TObject* sender, char16_t& key);
+    void TimersyoriTimer(vcl::TObject* sender);
+    void PkasimsgClick(vcl::TObject* sender);
     void EpassKeyPress(vcl::TObject* sender, char16_t& key);
     void BB00Click(vcl::TObject* sender);
     void BBitiran2Click(vcl::TObject* sender);
@@ -190,6 +212,10 @@ public:
     const sx::kiosk::KioskSettings& Settings() const { return m_settings; }
     const sx::kiosk::PageTexts& PageTextTable() const { return m_pageTexts; }
     const sx::kiosk::HitList& Hits() const { return m_hits; }
+    // The lending page's state: the tag of Timersyori and its ticks.
+    int LendingTag() const { return m_tag; }
+    int LendingTicks() const { return m_ticks; }
+    const sx::kiosk::PupilValues& ChosenPupil() const { return m_chosen; }
 
 private:
     void BuildFrame();
@@ -210,6 +236,17 @@ private:
     void ShowLogin(bool show);
     int LimitOf(int page) const;
     int ChoiceOf(int page) const;
+    // The lending page's steps.
+    sx::kiosk::ScanSettings ScanSettingsNow() const;
+    void ResetLendingPage();
+    void ShowLendingFault();
+    void StartTimersyori(int tag);
+    void RestartLendingIdle();
+    void ClearLendingPanels();
+    void ChoosePupil(const UnicodeString& code);
+    void LendBook(int n);
+    void ReturnBook(int n);
+    void ShowCountersAfterCommit();
 
     sx::kiosk::RunMode m_mode = sx::kiosk::RunMode::Normal;
     int m_menu = sx::kiosk::kKioskMenu;
@@ -228,6 +265,10 @@ private:
     sx::kiosk::Placement m_own;
     sx::MenuLogin m_login;
     std::vector<vcl::TButton*> m_keys;
+    sx::kiosk::PupilValues m_chosen;
+    sx::kiosk::ScanInHand m_scan;
+    int m_tag = 0;
+    int m_ticks = 0;
 };
 
 extern TMainForm* MainForm;

@@ -1,0 +1,60 @@
+#pragma once
+// The kiosk's self lending: a loan or return recorded in the desk's lending
+// files, in the desk's formats and under its locks, through the desk's one
+// set of writers with the kiosk's options (log places, no folders made);
+// the book line the page shows; the class group from the full record; the
+// kiosk's own day statistics; the pupil's reading log.
+#include <cstdint>
+#include "kiosk/KioskScan.h"
+#include "platform/UnicodeString.h"
+
+namespace sx::kiosk {
+
+// The lending side of the junior start: the lending file names of today's
+// school year (no folder is made), the kiosk's log places, the due date.
+void PrepareKioskLending(int dueDate);
+
+// What the page holds of the scan in hand.
+struct ScanInHand {
+    UnicodeString code; // the normalised ten digits
+    int accession = 0;
+    UnicodeString bookLine; // Lbookinfo
+    int classGroup = 10;
+};
+
+// The class group of a classification: a digit its value, "E" 7, else 10.
+int KioskClassGroup(UnicodeStringView classification);
+
+// The book line of the scan from the short record text read for it (empty
+// when none was read): accession part (six digits on a return, empty on a
+// loan), "//", title, "//", classification, ",0,0,,". Sets the class group.
+void BuildKioskBookLine(UnicodeStringView shortText, bool returning, ScanInHand& scan);
+inline constexpr const char16_t* kUnknownTitle = u"なまえのわからない本//";
+
+// The class group of book n from its full record ("$b"); 10 without one.
+int ReadClassGroup(int n);
+
+// 0 recorded; -1 nothing recorded (no book line, fewer than three parts,
+// the loan record not written).
+int CommitKioskLending(const PupilValues& chosen, ScanInHand& scan);
+
+enum class ReturnKind { BeforeLoan, Plain };
+// Always 0; a record not written or found not lent changes no counter.
+int CommitKioskReturn(ReturnKind kind, int n, std::uint64_t borrower, ScanInHand& scan);
+
+// The library's counters: +1 a loan, -1 a return. 0; -1 not opened; -2 not
+// written (also a refused lock).
+int UpdateKioskLendingCounters(int change);
+// What the page shows of the counters after the last update.
+struct ShownKioskCounters {
+    int itemsOnLoan = 0;
+    int loansToday = 0;
+};
+ShownKioskCounters KioskCountersShown();
+
+// "title,accession part" of a book line.
+UnicodeString BuildReadingEntry(UnicodeStringView bookLine);
+// \SHELVXMYPG\<bucket>\<account>; empty for an account that is no plain name.
+UnicodeString KioskReadingLogPath(UnicodeStringView account);
+
+} // namespace sx::kiosk

@@ -1,0 +1,179 @@
+#include "kiosk/MyPageAdmin.h"
+
+#include <algorithm>
+
+#include "common/LockFiles.h"
+#include "common/UiHooks.h"
+#include "kiosk/MyPageFiles.h"
+#include "platform/FileIO.h"
+#include "platform/StringList.h"
+#include "users/UserFiles.h"
+
+namespace sx::kiosk {
+namespace {
+
+bool IsPupilNumber(UnicodeStringView id)
+{
+    return users::IsUserNumber(id) && id[0] == u'1';
+}
+
+} // namespace
+
+int AdministerMyPage(int mode, UnicodeStringView id, UnicodeStringView account, std::vector<UnicodeString>& lines,
+                     UnicodeString& path)
+{
+    if (!users::IsUserNumber(id))
+        return -1;
+    if (account.empty())
+        return -2;
+    const UnicodeString file = MyPageFilePath(account, id);
+    if (file.empty())
+        return -2;
+    lines.clear();
+    if (!plat::FileExists(file)) {
+        ShowMessage(kMyPageNotFound);
+        return -9;
+    }
+    if (mode == kDeletePage) {
+        plat::DeleteFile(file);
+        return plat::FileExists(file) ? -7 : 0;
+    }
+    if (ReadMyPageFile(file, lines) != 0) {
+        ShowMessage(kMyPageNotFound);
+        return -8;
+    }
+    path = file;
+    if (mode == kResetPassword) {
+        const UnicodeString accountLine = MyPageAccountLine(id, account, account);
+        if (accountLine.empty())
+            return -3;
+        const auto it = std::find_if(lines.begin(), lines.end(), [](const UnicodeString& line) {
+            const std::vector<UnicodeString> f = plat::SplitCommaText(line);
+            return f.size() >= 2 && f[0] == u"1";
+        });
+        if (it != lines.end())
+            *it = accountLine;
+        else
+            lines.insert(lines.begin() + std::min<std::ptrdiff_t>(1, static_cast<std::ptrdiff_t>(lines.size())),
+                         accountLine);
+        return 0;
+    }
+    if (mode == kDeleteRecords) {
+        std::erase_if(lines, [](const UnicodeString& line) {
+            const std::vector<UnicodeString> f = plat::SplitCommaText(line);
+            return !f.empty() && f[0] == u"9";
+        });
+        return 0;
+    }
+    return -1;
+}
+
+int LookUpMyPageOwner(UnicodeStringView id, MyPageOwner& owner)
+{
+    owner = {};
+    if (!users::IsUserNumber(id)) {
+        ShowMessage(kMyPageBadIdForm);
+        return -1;
+    }
+    if (id[0] != u'1') {
+        ShowMessage(kMyPagePupilsOnly);
+        return -2;
+    }
+    const UnicodeString path = users::UserFilePath(1, id);
+    plat::TStringList lines;
+    if (!plat::FileExists(path) || users::LoadUserFileLines(path, lines) != 0) {
+        ShowMessage(kMyPageNoUserFile);
+        return -3;
+    }
+    owner.userFilePath = path;
+    bool name = false, account = false;
+    for (const UnicodeString& line : lines.Lines()) {
+        const std::vector<UnicodeString> f = plat::SplitCommaText(line);
+        if (f.size() < 2)
+            continue;
+        if (f[0] == u"7" && !name) {
+            owner.name = f[1];
+            name = true;
+        } else if (f[0] == u"81" && !account) {
+            owner.account = f[1];
+            account = true;
+        }
+        if (name && account)
+            break;
+    }
+    if (!account) {
+        ShowMessage(kMyPageNoAccountLine);
+        owner.name.clear();
+        return -4;
+    }
+    return 0;
+}
+
+int RemoveMyPageAccountLine(UnicodeStringView userNumber)
+{
+    if (!users::IsUserNumber(userNumber) || !plat::FileExists(users::UserFilePath(1, userNumber)))
+        return -1;
+    switch (users::WriteUserFile(1, userNumber, {}, Locking().mode == 3, users::UserFileWrite::Merge, {81})) {
+    case users::kUserFileWritten: return 0;
+    case users::kUserFileNoDroppedKey: return -2;
+    default: return -3;
+    }
+}
+
+std::vector<UnicodeString> ListYearUserFiles(UnicodeStringView folder)
+{
+    std::vector<UnicodeString> names;
+    if (!users::IsUserFolderName(folder) || folder[0] != u'S')
+        return names;
+    if (plat::ListDirectory(UnicodeString(users::kUserRoot) + u"\\" + UnicodeString(folder), names,
+                            plat::EntryKind::Files) != 0)
+        return {};
+    std::erase_if(names, [](const UnicodeString& name) {
+        return (!name.empty() && name[0] == u'.') || name.find(u".sxi") != UnicodeString::npos;
+    });
+    return names;
+}
+
+BulkDeletion DeleteYearMyPages(const std::vector<UnicodeString>& tickedNames)
+{
+    BulkDeletion run;
+    for (auto it = tickedNames.rbegin(); it != tickedNames.rend(); ++it) {
+        const UnicodeString& id = *it;
+        if (!IsPupilNumber(id))
+            continue;
+        const UnicodeString path = users::UserFilePath(1, id);
+        plat::TStringList lines;
+        if (!plat::FileExists(path) || users::LoadUserFileLines(path, lines) != 0)
+            continue;
+        UnicodeString account;
+        for (int i = lines.Count() - 1; i >= 0 && account.empty(); --i) {
+            const std::vector<UnicodeString> f = plat::SplitCommaText(lines[i]);
+            if (f.size() >= 2 && f[0] == u"81")
+                account = f[1];
+        }
+        if (account.empty()) {
+            ++run.notCreated;
+            continue;
+        }
+        std::vector<UnicodeString> unused;
+        UnicodeString unusedPath;
+        const int r = AdministerMyPage(kDeletePage, id, account, unused, unusedPath);
+        // The account line goes only once the page is gone: a page left
+        // behind stays reachable for another try.
+        if ((r == 0 || r == -9) && RemoveMyPageAccountLine(id) == 0) {
+            ++run.deleted;
+            run.removed.push_back(id);
+        } else {
+            ++run.notCreated;
+        }
+    }
+    return run;
+}
+
+UnicodeString BulkDeletionText(const BulkDeletion& run)
+{
+    return plat::IntToStr(run.deleted) + u" 件削除しました。" + plat::IntToStr(run.notCreated) +
+           u" 件マイページ未作成でした。";
+}
+
+} // namespace sx::kiosk

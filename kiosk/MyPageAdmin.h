@@ -1,0 +1,59 @@
+#pragma once
+// What the staff may do to pupils' My Pages from the kiosk's settings: reset
+// a password to the account name, delete the reading records or the whole
+// page of one pupil, delete the pages of the ticked pupils of one year of
+// entry. The page's contents are never shown.
+#include <vector>
+#include "platform/UnicodeString.h"
+
+namespace sx::kiosk {
+
+inline constexpr const char16_t* kMyPageNotFound = u"指定のマイページデータが見つかりません！";
+inline constexpr const char16_t* kMyPageBadIdForm = u"利用者IDは、10桁標準形式で入力してください。";
+inline constexpr const char16_t* kMyPagePupilsOnly = u"マイページは、生徒のみが利用できます。";
+inline constexpr const char16_t* kMyPageNoUserFile = u"指定のIDのユーザーデータが見つかりません！";
+inline constexpr const char16_t* kMyPageNoAccountLine = u"この利用者は、マイページを作成していません。";
+inline constexpr const char16_t* kMyPageBadId = u"ユーザーIDが不正です！";
+
+enum MyPageAdminMode : int { kResetPassword = 0, kDeleteRecords = 1, kDeletePage = 2 };
+
+// 0 done; -1 no (valid) ID; -2 no account (or one that names no file); -7
+// the file is still there after the delete; -8 it could not be read; -9 no
+// such file ("指定のマイページデータが見つかりません！" shown for -8 and -9).
+// Modes 0 and 1 leave the changed lines and the path for the caller's write;
+// -3 mode 0 could not make the digest.
+int AdministerMyPage(int mode, UnicodeStringView id, UnicodeStringView account, std::vector<UnicodeString>& lines,
+                     UnicodeString& path);
+
+// A pupil as the tab looks one up.
+struct MyPageOwner {
+    UnicodeString userFilePath;
+    UnicodeString name;    // key 7
+    UnicodeString account; // key 81 (empty: none)
+};
+// The look-up of Enter in the ID field: 0 found with an account line; the
+// message of the first failure shown and its code: -1 not ten ASCII digits,
+// -2 not a pupil, -3 no user file, -4 no account line.
+int LookUpMyPageOwner(UnicodeStringView id, MyPageOwner& owner);
+
+// Removes every key-81 line of a pupil's user file through the register's
+// writer, under the user's lock in lock mode 3. 0 removed; -1 no such file
+// (or no valid number); -2 no such line; -3 the file could not be rewritten.
+int RemoveMyPageAccountLine(UnicodeStringView userNumber);
+
+// The names of the files of one year folder under \SHELVXGYO\KASIDASI (no
+// ".sxi" lists), in the folder's order.
+std::vector<UnicodeString> ListYearUserFiles(UnicodeStringView folder);
+
+// One run of the bulk deletion over the ticked names, last to first. A name
+// that is not a pupil number or has no user file counts nowhere; the page
+// goes first and the account line only once the page is gone.
+struct BulkDeletion {
+    int deleted = 0;
+    int notCreated = 0;
+    std::vector<UnicodeString> removed; // the names deleted (they leave the list)
+};
+BulkDeletion DeleteYearMyPages(const std::vector<UnicodeString>& tickedNames);
+UnicodeString BulkDeletionText(const BulkDeletion& run);
+
+} // namespace sx::kiosk

@@ -1,0 +1,249 @@
+#include "InfoFormFixture.h"
+
+#include "EnvDialog.h"
+#include "ItiranDialog.h"
+#include "JpegDialog.h"
+#include "MyhelpDialog.h"
+#include "common/LockFiles.h"
+#include "common/TodayDates.h"
+#include "platform/ByteOrder.h"
+#include "platform/FileIO.h"
+#include "users/UserFiles.h"
+
+using namespace info_form_test;
+
+namespace {
+
+std::string U8(UnicodeStringView t)
+{
+    return plat::ToUtf8(t);
+}
+
+const UnicodeString kLoanFile = u"\\SHELVXGYO\\KASIKIROKU41\\Kbook_1";
+const UnicodeString kCounters = u"\\SHELVXGYO\\KASITOUKEI41\\kasi_info.2026";
+
+class LendingPageFormTest : public InfoFormTest {
+protected:
+    void SetUp() override
+    {
+        InfoFormTest::SetUp();
+        tree.WriteCp932(u"\\SHELVXGYO\\SXI\\school41.txt", u"1,12\r\n2,ひがし小学校\r\n");
+        // The desk's start has laid out the lending folders of the year.
+        sx::SetTodayDates(3);
+        sx::PrepareFolders(sx::FolderSet::WithLending, sx::Today().schoolYearText, sx::Today().monthText);
+        PutPupil(u"1012190042", {u"0,1", u"3,1", u"4,3", u"5,2", u"6,15", u"7,山田花子／やまだはなこ", u"8,",
+                                 u"81,hanako"});
+        PutBook(1234, u"おおきなかぶ");
+        // Both timers at "5秒" (25 ticks), lending stopped on a fault, names shown.
+        PutLendingSettings(1, 1, 0, 0, 0);
+    }
+    void PutPupil(UnicodeStringView number, const std::vector<UnicodeString>& lines) const
+    {
+        UnicodeString text;
+        for (const UnicodeString& line : lines)
+            text += line + u"\r\n";
+        tree.WriteCp932(sx::users::UserFilePath(1, number), text);
+    }
+    // The lending page's settings: scan hold and message timer indexes, c3, c4, c28.
+    void PutLendingSettings(int c1, int c2, int c3, int c4, int c28) const
+    {
+        tree.WriteCp932(u"C:\\SX41LENV\\wtanmatu_infoC.txt", u"1," + plat::IntToStr(c1) + u"\r\n2," +
+                                                                 plat::IntToStr(c2) + u"\r\n3," + plat::IntToStr(c3) +
+                                                                 u"\r\n4," + plat::IntToStr(c4) + u"\r\n28," +
+                                                                 plat::IntToStr(c28) + u"\r\n");
+    }
+    TMainForm& StartJunior()
+    {
+        SetArguments({"43", "j"});
+        TMainForm& form = Make<TMainForm>();
+        Make<TItiranDialog>();
+        Make<TSyousaiDialog>();
+        Make<TEnvDialog>();
+        Make<TMypageDialog>();
+        Make<TMyhelpDialog>();
+        vt::Show(form);
+        EXPECT_TRUE(vt::Click(*form.BBkasi));
+        return form;
+    }
+    static void Scan(TMainForm& form, UnicodeStringView code)
+    {
+        ASSERT_TRUE(vt::Type(*form.Ebarcode, UnicodeString(code) + u"\r"));
+    }
+    static void Tick(TMainForm& form, int times)
+    {
+        for (int i = 0; i < times && form.Timersyori->Enabled(); ++i)
+            vt::FireTimer(*form.Timersyori);
+    }
+    bool LendingFilesWritten() const
+    {
+        for (const char16_t* path : {u"\\SHELVXGYO\\KASIKIROKU41\\Kbook_1", u"\\SHELVXGYO\\KASITOUKEI41\\kasi_info.2026",
+                                     u"\\SHELVXGYO\\KASIKIROKU_A\\2026\\kasikirokuA.4"})
+            if (tree.Exists(path))
+                return true;
+        return false;
+    }
+};
+
+TEST_F(LendingPageFormTest, CardThenBookIsLentAndABookAloneIsReturned)
+{
+    TMainForm& form = StartJunior();
+    ASSERT_TRUE(form.Pkasi->Visible());
+    Scan(form, u"1012190042");
+    EXPECT_TRUE(form.Puserinfo->Visible());
+    EXPECT_TRUE(form.Lhonno->Visible());
+    EXPECT_EQ(U8(form.Luserinfo->Caption()), "3 ねん 2 くみ 15 ばん ・ 山田花子");
+    EXPECT_EQ(form.LendingTag(), 1);
+    EXPECT_TRUE(form.Timersyori->Enabled());
+    EXPECT_FALSE(form.Timerbase->Enabled()) << "no idle return while a pupil is chosen";
+    EXPECT_EQ(form.Ebarcode->Text(), u"");
+
+    Scan(form, u"1234");
+    EXPECT_TRUE(form.Pkasimsg->Visible());
+    EXPECT_FALSE(form.Lhonno->Visible());
+    EXPECT_EQ(U8(form.Lbookinfo->Caption()), "//おおきなかぶ//---,0,0,,");
+    EXPECT_EQ(form.Ebarcode->Text(), u"0012001234") << "the code stays in the field";
+    EXPECT_EQ(U8(form.Lhendatemsg->Caption()), U8(form.Lhenday->Caption()));
+    ASSERT_TRUE(tree.Exists(kLoanFile));
+    const std::string record = tree.Read(kLoanFile).substr(233 * 32, 32);
+    EXPECT_EQ(plat::GetU64(record, 0), 1012190042u);
+    EXPECT_EQ(record[23], 1);
+    EXPECT_EQ(form.Lckasinum->Caption(), u"1");
+    EXPECT_EQ(form.Ltkasinum->Caption(), u"1");
+    EXPECT_TRUE(Texts().empty());
+
+    // The message timer (index 1: 25 ticks) closes the panel and drops the pupil.
+    Tick(form, 25);
+    EXPECT_TRUE(form.Pkasimsg->Visible());
+    Tick(form, 1);
+    EXPECT_FALSE(form.Pkasimsg->Visible());
+    EXPECT_FALSE(form.Puserinfo->Visible());
+    EXPECT_FALSE(form.Timersyori->Enabled());
+
+    Scan(form, u"1234");
+    EXPECT_TRUE(form.Phenmsg->Visible());
+    EXPECT_EQ(U8(form.Lbookinfo->Caption()), "001234//おおきなかぶ//---,0,0,,");
+    EXPECT_EQ(tree.Read(kLoanFile).substr(233 * 32 + 23, 1), std::string(1, '\0'));
+    EXPECT_EQ(form.Lckasinum->Caption(), u"0");
+    ASSERT_TRUE(vt::Click(*form.Phenmsg));
+    EXPECT_FALSE(form.Phenmsg->Visible());
+    EXPECT_FALSE(form.Pbookinfo->Visible());
+}
+
+TEST_F(LendingPageFormTest, RefusedScansShowTheirMessagesAndWriteNothing)
+{
+    PutPupil(u"1012190043", {u"0,1", u"3,1", u"4,3", u"5,2", u"6,15", u"7,x", u"8,"});
+    PutPupil(u"1012190044", {u"0,0", u"3,1", u"4,3", u"5,2", u"6,15", u"7,x", u"8,", u"9,"});
+    TMainForm& form = StartJunior();
+    const struct {
+        const char16_t* scan;
+        const char16_t* text;
+    } cases[] = {
+        {u"2012000007", u"正しいバーコードを、よみとってください！"},
+        {u"1013190042", u"正しいバーコードを、よみとってください！"},
+        {u"12345678", u"正しいバーコードを、よみとってください！"},
+        {u"1000190042", u"ここでは、生徒以外の貸出はできません！"},
+        {u"1012190041", u"先生をよんでください。(-4)"},
+        {u"1012190043", u"先生をよんでください。(-5)"},
+        {u"1012190044", u"先生をよんでください。(-6)"},
+    };
+    for (const auto& c : cases) {
+        script.ClearMessages();
+        Scan(form, c.scan);
+        ASSERT_EQ(Texts().size(), 1u) << U8(c.scan);
+        EXPECT_NE(Texts()[0].find(c.text), UnicodeString::npos) << U8(Texts()[0]);
+        EXPECT_FALSE(form.Puserinfo->Visible()) << U8(c.scan);
+        EXPECT_EQ(form.Ebarcode->Text(), u"") << U8(c.scan);
+    }
+
+    Scan(form, u"1012190042");
+    script.ClearMessages();
+    Scan(form, u"8888888888");
+    EXPECT_EQ(U8(Texts().at(0)), "本のバーコード」を、よみとってください！");
+    EXPECT_TRUE(form.Puserinfo->Visible()) << "the pupil stays";
+    Scan(form, u"1012190042");
+    EXPECT_EQ(U8(Texts().at(1)), "正しいバーコードを、よみとってください！") << "a card is not lent";
+    Scan(form, u"9999999999");
+    EXPECT_FALSE(form.Puserinfo->Visible()) << "the pupil is dropped";
+    EXPECT_FALSE(form.Timersyori->Enabled());
+    EXPECT_FALSE(LendingFilesWritten());
+}
+
+TEST_F(LendingPageFormTest, ABookNotHeldPutsThePageInTheFaultStateUnlessAllowed)
+{
+    TMainForm& form = StartJunior();
+    Scan(form, u"1012190042");
+    Scan(form, u"777");
+    EXPECT_TRUE(form.Perrmsg->Visible());
+    EXPECT_FALSE(form.Ebarcode->Enabled());
+    EXPECT_FALSE(form.BBkensaku2->Enabled());
+    EXPECT_FALSE(form.BBnew->Enabled());
+    EXPECT_FALSE(form.Timersyori->Enabled());
+    EXPECT_FALSE(LendingFilesWritten());
+    ASSERT_TRUE(vt::Click(*form.Perrmsg));
+    EXPECT_FALSE(form.Perrmsg->Visible());
+    EXPECT_TRUE(form.Ebarcode->Enabled());
+    EXPECT_TRUE(form.BBkensaku2->Enabled()) << "the reset gives the buttons back";
+    EXPECT_TRUE(form.BBnew->Enabled());
+    EXPECT_FALSE(form.Puserinfo->Visible());
+}
+
+TEST_F(LendingPageFormTest, UnregisteredBookLentWhenTheSettingAllowsIt)
+{
+    PutLendingSettings(1, 1, 0, 1, 1);
+    TMainForm& form = StartJunior();
+    Scan(form, u"1012190042");
+    EXPECT_EQ(U8(form.Luserinfo->Caption()), "3 ねん 2 くみ 15 ばん ・ やまだはなこ") << "the reading shown";
+    Scan(form, u"777");
+    EXPECT_TRUE(form.Pkasimsg->Visible());
+    EXPECT_EQ(U8(form.Lbookinfo->Caption()), "//なまえのわからない本//,0,0,,");
+}
+
+TEST_F(LendingPageFormTest, AnUnrecordedLoanShowsTheFaultPanelNotTheDueDate)
+{
+    sx::Locking().mode = 3;
+    sx::Locking().wait = 1;
+    tree.WriteCp932(sx::LockFilePath(u"BKkasi1"), u"99\r\n");
+    tree.WriteCp932(u"\\SHELVXGYO\\SXI\\wsysenv41.txt", u"3,3,1\r\n");
+    TMainForm& form = StartJunior();
+    Scan(form, u"1012190042");
+    Scan(form, u"1234");
+    EXPECT_FALSE(form.Pkasimsg->Visible());
+    EXPECT_TRUE(form.Perrmsg->Visible());
+    EXPECT_TRUE(script.Shown(u"排他抑制により、ファイルを作成できませんでした！"));
+    EXPECT_FALSE(tree.Exists(kCounters));
+}
+
+TEST_F(LendingPageFormTest, TimersOfNoTimeKeepThePupilAndCloseThePanelAtOnce)
+{
+    PutLendingSettings(0, 0, 0, 0, 0);
+    TMainForm& form = StartJunior();
+    Scan(form, u"1012190042");
+    Tick(form, 400);
+    EXPECT_TRUE(form.Puserinfo->Visible()) << "no scan hold timer: the pupil stays";
+    Scan(form, u"1234");
+    EXPECT_TRUE(form.Pkasimsg->Visible());
+    Tick(form, 1);
+    EXPECT_FALSE(form.Pkasimsg->Visible());
+    EXPECT_FALSE(form.Puserinfo->Visible());
+}
+
+TEST_F(LendingPageFormTest, ScanHoldTimerDropsThePupil)
+{
+    TMainForm& form = StartJunior();
+    Scan(form, u"1012190042");
+    // A key press restarts the count.
+    Tick(form, 20);
+    char16_t key = u'5';
+    form.Ebarcode->OnKeyPress(form.Ebarcode, key);
+    EXPECT_EQ(form.LendingTicks(), 0);
+    Tick(form, 25);
+    EXPECT_TRUE(form.Puserinfo->Visible());
+    EXPECT_EQ(form.LendingTicks(), 25);
+    Tick(form, 1);
+    EXPECT_FALSE(form.Puserinfo->Visible());
+    EXPECT_EQ(form.LendingTag(), 0);
+    ASSERT_TRUE(vt::Click(*form.Btorikesi));
+    EXPECT_FALSE(form.Timersyori->Enabled());
+}
+
+} // namespace

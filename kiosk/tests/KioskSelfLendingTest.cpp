@@ -1,0 +1,375 @@
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "catalogue/RecordFiles.h"
+#include "common/LockFiles.h"
+#include "common/TerminalSettings.h"
+#include "common/TodayDates.h"
+#include "common/UiHooks.h"
+#include "kiosk/KioskScan.h"
+#include "kiosk/KioskSelfLending.h"
+#include "kiosk/MyPageFiles.h"
+#include "kiosk/tests/KioskFixture.h"
+#include "lending/BookLoanRecords.h"
+#include "platform/ByteOrder.h"
+#include "platform/Clock.h"
+#include "platform/Encoding.h"
+#include "platform/FileIO.h"
+#include "users/UserFiles.h"
+
+namespace sx::kiosk {
+namespace {
+
+using testing::U8;
+
+constexpr int kBook = 1234; // file 1, slot 233
+constexpr int kDue = 20260626;
+constexpr int kDayIndex = 73; // 12 June
+
+const UnicodeString kGyo = u"\\SHELVXGYO\\";
+const UnicodeString kLoanFile = kGyo + u"KASIKIROKU41\\Kbook_1";
+const UnicodeString kHistoryA = kGyo + u"KASIKIROKU_A\\2026\\kasikirokuA.6";
+const UnicodeString kHistoryB = kGyo + u"KASIKIROKU_B\\2026\\kasikirokuB.6";
+const UnicodeString kCounters = kGyo + u"KASITOUKEI41\\kasi_info.2026";
+const UnicodeString kDayStats = kGyo + u"KASITOUKEI41\\2026\\S\\KASI_toukei.73";
+const UnicodeString kBookCount = kGyo + u"KASITOUKEI41\\2026\\Tbook_1";
+const UnicodeString kYearCount = kGyo + u"KASIKOZIN41\\2026\\S19\\190042_nendo";
+const UnicodeString kRemaining = kGyo + u"KASIKOZIN41\\S19\\190042_zan";
+
+std::string Zeros(std::size_t n)
+{
+    return std::string(n, '\0');
+}
+std::string With16(std::string bytes, std::size_t at, int value)
+{
+    plat::PutI16(bytes, at, static_cast<std::int16_t>(value));
+    return bytes;
+}
+
+class KioskSelfLendingTest : public testing::KioskFixture {
+protected:
+    KioskSelfLendingTest()
+    {
+        plat::SetFixedNow(plat::testing::MakeDateTime(2026, 6, 12));
+        UseIdentity(KioskIdentity()); // the day log of that day
+        TerminalEnv().terminalNumber = 1;
+        SetTodayDates(3);
+        // The lending folders as the desk's start lays them out.
+        PrepareFolders(FolderSet::WithLending, Today().schoolYearText, Today().monthText);
+        PrepareKioskLending(kDue);
+        pupil.numberText = u"1012190042";
+        pupil.number = 1012190042;
+        pupil.gradeNumber = 3;
+        pupil.classNumber = 2;
+        scan = {u"0012001234", kBook, u"//おおきなかぶ//913,0,0,,", 9};
+    }
+    void PutPupil(UnicodeStringView number, int grade, int classNumber) const
+    {
+        tree.WriteCp932(users::UserFilePath(1, number), u"0,1\r\n3,1\r\n4," + plat::IntToStr(grade) + u"\r\n5," +
+                                                            plat::IntToStr(classNumber) +
+                                                            u"\r\n6,1\r\n7,山田\r\n8,\r\n9,\r\n");
+    }
+    std::string LoanRecord() const { return tree.Read(kLoanFile).substr(233 * 32, 32); }
+    // A loan record as the desk's format lays it out.
+    static std::string Loan(std::uint64_t user, int loan, int due, int last, int copyGroup, int copyNumber, int lent,
+                            int mark, int byte25, int kind)
+    {
+        std::string b = Zeros(32);
+        plat::PutU64(b, 0, user);
+        plat::PutI32(b, 8, loan);
+        plat::PutI32(b, 12, due);
+        plat::PutI32(b, 16, last);
+        plat::PutI16(b, 20, static_cast<std::int16_t>(copyGroup));
+        b[22] = static_cast<char>(copyNumber);
+        b[23] = static_cast<char>(lent);
+        b[24] = static_cast<char>(mark);
+        b[25] = static_cast<char>(byte25);
+        b[26] = static_cast<char>(kind);
+        return b;
+    }
+    void PutLoanRecord(const std::string& record) const
+    {
+        std::string file = tree.Exists(kLoanFile) ? tree.Read(kLoanFile) : Zeros(32000);
+        file.replace(233 * 32, 32, record);
+        tree.Write(kLoanFile, file);
+    }
+    static std::string HistoryRecord(int kind, std::uint64_t user, int grade, int classNumber, int group)
+    {
+        std::string b = Zeros(32);
+        plat::PutI32(b, 0, kBook);
+        plat::PutI32(b, 4, 20260612);
+        plat::PutU64(b, 8, user);
+        plat::PutI16(b, 16, static_cast<std::int16_t>(kind));
+        plat::PutI16(b, 18, kDayIndex);
+        plat::PutI16(b, 20, static_cast<std::int16_t>(grade));
+        plat::PutI16(b, 22, static_cast<std::int16_t>(classNumber));
+        plat::PutI16(b, 24, static_cast<std::int16_t>(group));
+        return b;
+    }
+    UnicodeString HistoryLines() const { return plat::Utf16LeToUtf16(tree.Read(kHistoryA)); }
+
+    PupilValues pupil;
+    ScanInHand scan;
+};
+
+TEST_F(KioskSelfLendingTest, LoanWritesEveryFileInTheDesksFormats)
+{
+    plat::CreateDir(kGyo + u"KASITOUKEI41\\2026\\S");
+    ASSERT_EQ(CommitKioskLending(pupil, scan), 0);
+
+    const std::string loanFile = tree.Read(kLoanFile);
+    ASSERT_EQ(loanFile.size(), 32000u) << "created whole";
+    EXPECT_EQ(LoanRecord(), Loan(1012190042, 20260612, kDue, 20260612, 0, 0, 1, 0, 0, 1));
+    EXPECT_EQ(U8(HistoryLines()), "1,001234,20260612,73,1012190042,3,2,9\r\n");
+    EXPECT_EQ(tree.Read(kHistoryB), HistoryRecord(1, 1012190042, 3, 2, 9));
+    // Group 9, grade 3 (row 2), class 2.
+    EXPECT_EQ(tree.Read(kDayStats), With16(With16(Zeros(5546), 0, 1), 2 + 2 * (9 * 252 + 2 * 21 + 2), 1));
+    std::string counts = Zeros(28000);
+    plat::PutI16(counts, 233 * 28 + 5 * 2, 1);
+    EXPECT_EQ(tree.Read(kBookCount), counts);
+    EXPECT_EQ(tree.Read(kCounters), With16(With16(With16(Zeros(808), 0, 1), 4, 1), 8 + 2 * kDayIndex, 1));
+    EXPECT_EQ(tree.Read(kYearCount), With16(Zeros(32), 10, 1)) << "June in slot 5";
+    EXPECT_EQ(tree.Read(kRemaining), With16(Zeros(8), 0, 1));
+    EXPECT_EQ(scan.classGroup, 10) << "set back for the next scan";
+    EXPECT_EQ(KioskCountersShown().itemsOnLoan, 1);
+    EXPECT_EQ(KioskCountersShown().loansToday, 1);
+    EXPECT_TRUE(Log().empty()) << U8(Log());
+}
+
+TEST_F(KioskSelfLendingTest, ReservedBookIsLentAndItsMarkKept)
+{
+    PutLoanRecord(Loan(0, 0, 0, 20260101, 3, 2, 0, 1, 7, 0));
+    ASSERT_EQ(CommitKioskLending(pupil, scan), 0);
+    EXPECT_EQ(LoanRecord(), Loan(1012190042, 20260612, kDue, 20260612, 0, 0, 1, 1, 7, 1));
+}
+
+TEST_F(KioskSelfLendingTest, ReturnKeepsCopyMarkAndSpareBytesAndCountsDown)
+{
+    PutPupil(u"1012190042", 3, 2);
+    PutLoanRecord(Loan(1012190042, 20260601, 20260615, 20260601, 3, 2, 1, 1, 7, 1));
+    tree.Write(kCounters, With16(With16(Zeros(808), 0, 5), 4, 2));
+    tree.Write(kRemaining, With16(Zeros(8), 0, 1));
+    ASSERT_EQ(CommitKioskReturn(ReturnKind::Plain, kBook, 1012190042, scan), 0);
+
+    EXPECT_EQ(LoanRecord(), Loan(0, 0, 0, 20260601, 3, 2, 0, 1, 7, 0));
+    EXPECT_EQ(U8(HistoryLines()), "0,001234,20260612,73,1012190042,3,2,0\r\n");
+    EXPECT_EQ(tree.Read(kHistoryB), HistoryRecord(0, 1012190042, 3, 2, 0));
+    EXPECT_EQ(tree.Read(kRemaining), Zeros(8));
+    EXPECT_EQ(tree.Read(kCounters), With16(With16(Zeros(808), 0, 5), 4, 1)) << "only the books on loan change";
+    EXPECT_FALSE(tree.Exists(kYearCount));
+    EXPECT_FALSE(tree.Exists(kBookCount));
+    EXPECT_EQ(scan.classGroup, 10);
+}
+
+TEST_F(KioskSelfLendingTest, ReturnOfStaffLoanCountsTheStaffFolderAndNeverCreatesACount)
+{
+    PutLoanRecord(Loan(2012000007, 20260601, 20260615, 20260601, 0, 0, 1, 0, 0, 2));
+    scan.classGroup = 4;
+    ASSERT_EQ(CommitKioskReturn(ReturnKind::BeforeLoan, kBook, 2012000007, scan), 0);
+    EXPECT_EQ(U8(HistoryLines()), "0,001234,20260612,73,2012000007,0,0,0\r\n") << "no pupil file: grade 0";
+    EXPECT_FALSE(tree.Exists(kGyo + u"KASIKOZIN41\\T\\000007_zan")) << "a return creates no count";
+    EXPECT_EQ(scan.classGroup, 4) << "kept for the loan that follows";
+
+    tree.Write(kGyo + u"KASIKOZIN41\\T\\000007_zan", With16(Zeros(8), 0, 0));
+    PutLoanRecord(Loan(2012000007, 20260601, 20260615, 20260601, 0, 0, 1, 0, 0, 2));
+    CommitKioskReturn(ReturnKind::Plain, kBook, 2012000007, scan);
+    EXPECT_EQ(tree.Read(kGyo + u"KASIKOZIN41\\T\\000007_zan"), Zeros(8)) << "never below 0";
+}
+
+TEST_F(KioskSelfLendingTest, ReturnOfABookNotLentWritesHistoriesAndNoCounter)
+{
+    tree.Write(kCounters, With16(Zeros(808), 4, 2));
+    ASSERT_EQ(CommitKioskReturn(ReturnKind::Plain, kBook, 0, scan), 0);
+    EXPECT_EQ(LoanRecord(), Zeros(32));
+    EXPECT_EQ(U8(HistoryLines()), "0,001234,20260612,73,0,0,0,0\r\n");
+    EXPECT_EQ(tree.Read(kCounters), With16(Zeros(808), 4, 2));
+}
+
+TEST_F(KioskSelfLendingTest, LoanOverAnotherBorrowerReturnsFirst)
+{
+    PutPupil(u"1012200007", 2, 5);
+    PutLoanRecord(Loan(1012200007, 20260601, 20260615, 20260601, 0, 0, 1, 0, 0, 1));
+    CommitKioskReturn(ReturnKind::BeforeLoan, kBook, 1012200007, scan);
+    ASSERT_EQ(CommitKioskLending(pupil, scan), 0);
+    EXPECT_EQ(U8(HistoryLines()), "0,001234,20260612,73,1012200007,2,5,0\r\n"
+                                  "1,001234,20260612,73,1012190042,3,2,9\r\n");
+    EXPECT_EQ(LoanRecord(), Loan(1012190042, 20260612, kDue, 20260612, 0, 0, 1, 0, 0, 1));
+}
+
+TEST_F(KioskSelfLendingTest, RefusedLockWritesNothing)
+{
+    SetLocking(3, 1);
+    HoldLock(u"BKkasi1", 99);
+    EXPECT_EQ(CommitKioskLending(pupil, scan), -1);
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_EQ(U8(boxes.back().text), "排他抑制により、ファイルを作成できませんでした！");
+    EXPECT_EQ(LoanRecord(), Zeros(32)) << "the file may be made, the record is not";
+    for (const UnicodeString& path : {kHistoryA, kHistoryB, kCounters, kBookCount, kYearCount, kRemaining})
+        EXPECT_FALSE(tree.Exists(path)) << U8(path);
+    EXPECT_NE(Log().find(u",004,905,貸出記録:エラー,1234/1012190042"), UnicodeString::npos) << U8(Log());
+}
+
+TEST_F(KioskSelfLendingTest, ShortBookLineRecordsNothing)
+{
+    scan.bookLine.clear();
+    EXPECT_EQ(CommitKioskLending(pupil, scan), -1);
+    scan.bookLine = u"//x//y";
+    EXPECT_EQ(CommitKioskLending(pupil, scan), -1);
+    EXPECT_FALSE(tree.Exists(kLoanFile));
+}
+
+TEST_F(KioskSelfLendingTest, MissingHistoryFoldersAreLoggedAndTheRestWritten)
+{
+    plat::RemoveTree(kGyo + u"KASIKIROKU_A\\2026");
+    plat::RemoveTree(kGyo + u"KASIKIROKU_B\\2026");
+    PrepareKioskLending(kDue);
+    ASSERT_EQ(CommitKioskLending(pupil, scan), 0);
+    EXPECT_FALSE(tree.Exists(kGyo + u"KASIKIROKU_A\\2026")) << "the kiosk makes no folder";
+    EXPECT_NE(Log().find(u",002,908,貸出記録A保存失敗,1/73"), UnicodeString::npos) << U8(Log());
+    EXPECT_NE(Log().find(u",003,909,貸出記録B保存失敗,1/73"), UnicodeString::npos) << U8(Log());
+    EXPECT_TRUE(tree.Exists(kCounters));
+    EXPECT_TRUE(tree.Exists(kRemaining));
+    EXPECT_FALSE(tree.Exists(kDayStats)) << "no S folder: nothing counted";
+}
+
+TEST_F(KioskSelfLendingTest, DayStatisticsCellsAndGrades)
+{
+    plat::CreateDir(kGyo + u"KASITOUKEI41\\2026\\S");
+    std::string stats = Zeros(5546);
+    plat::PutI16(stats, 2 + 2 * (9 * 252 + 2 * 21 + 2), 1001);
+    tree.Write(kDayStats, stats);
+    CommitKioskLending(pupil, scan);
+    EXPECT_EQ(plat::GetI16(tree.Read(kDayStats), 2 + 2 * (9 * 252 + 2 * 21 + 2)), 11) << "1001 taken for damage";
+
+    const struct {
+        int grade, classNumber;
+        int cell; // -1: not counted
+    } cases[] = {{0, 2, -1}, {13, 2, -1}, {12, 21, 9 * 252 + 11 * 21}, {1, 0, 9 * 252}};
+    for (const auto& c : cases) {
+        tree.Write(kDayStats, Zeros(5546));
+        pupil.gradeNumber = static_cast<std::int16_t>(c.grade);
+        pupil.classNumber = static_cast<std::int16_t>(c.classNumber);
+        scan.classGroup = 9;
+        CommitKioskLending(pupil, scan);
+        const std::string now = tree.Read(kDayStats);
+        if (c.cell < 0) {
+            EXPECT_EQ(now, Zeros(5546)) << c.grade;
+        } else {
+            EXPECT_EQ(plat::GetI16(now, 0), 1) << c.grade;
+            EXPECT_EQ(plat::GetI16(now, static_cast<std::size_t>(2 + 2 * c.cell)), 1) << c.grade << "/" << c.classNumber;
+        }
+    }
+}
+
+TEST_F(KioskSelfLendingTest, BookCountAbove360IsLoggedAndBecomesTen)
+{
+    std::string counts = Zeros(28000);
+    plat::PutI16(counts, 233 * 28 + 5 * 2, 360);
+    tree.Write(kBookCount, counts);
+    CommitKioskLending(pupil, scan);
+    EXPECT_EQ(plat::GetI16(tree.Read(kBookCount), 233 * 28 + 5 * 2), 10);
+    EXPECT_NE(Log().find(u",007,723,図書貸出回数異常値：BKtoukei[0].kasi_count,1234/6/361"), UnicodeString::npos)
+        << U8(Log());
+}
+
+TEST_F(KioskSelfLendingTest, ReadingLogOnlyWhenItsFirstLineIsExactlyOne)
+{
+    pupil.account = u"hanako";
+    const UnicodeString path = KioskReadingLogPath(u"hanako");
+    ASSERT_EQ(U8(path), "\\SHELVXMYPG\\104\\hanako");
+    const struct {
+        const char16_t* first;
+        bool added;
+    } cases[] = {{u"1", true}, {u"1 ", false}, {u"10", false}, {u"0", false}};
+    for (const auto& c : cases) {
+        tree.WriteCp932(path, UnicodeString(c.first) + u"\r\nold\r\n");
+        CommitKioskLending(pupil, scan);
+        const UnicodeString expected = UnicodeString(c.first) + u"\r\nold\r\n" +
+                                       (c.added ? u"2026/6/12,おおきなかぶ,\r\n" : u"");
+        EXPECT_EQ(U8(tree.ReadCp932(path)), U8(expected)) << U8(c.first);
+    }
+    pupil.account = u"..";
+    EXPECT_TRUE(KioskReadingLogPath(pupil.account).empty());
+    EXPECT_EQ(CommitKioskLending(pupil, scan), 0) << "no log, the loan still goes";
+}
+
+TEST_F(KioskSelfLendingTest, BookLinesAndReadingEntries)
+{
+    const struct {
+        const char16_t* shortText;
+        bool returning;
+        const char16_t* line;
+        int group;
+    } cases[] = {
+        {u",$v1,$Tおおきな かぶ,$b913,$$", false, u"//おおきな かぶ//913,0,0,,", 9},
+        {u",$v1,$Tえほん,$bE,$$", true, u"001234//えほん//E,0,0,,", 7},
+        {u",$v1,$Tじしょ,$$", false, u"//じしょ//---,0,0,,", 10},
+        {u",$v1,$bK,$$", true, u"001234//なまえのわからない本//,0,0,,", 10},
+        {u"", false, u"//なまえのわからない本//,0,0,,", 10},
+    };
+    for (const auto& c : cases) {
+        ScanInHand s{u"0012001234", kBook, {}, 0};
+        BuildKioskBookLine(c.shortText, c.returning, s);
+        EXPECT_EQ(U8(s.bookLine), U8(c.line)) << U8(c.shortText);
+        EXPECT_EQ(s.classGroup, c.group) << U8(c.shortText);
+    }
+    EXPECT_EQ(U8(BuildReadingEntry(u"001234//えほん//E,0,0,,")), "えほん,001234");
+    EXPECT_EQ(U8(BuildReadingEntry(u"//えほん")), "//えほん,");
+    EXPECT_EQ(U8(BuildReadingEntry(u"えほん")), "えほん,--");
+    EXPECT_EQ(KioskClassGroup(u"4"), 4);
+    EXPECT_EQ(KioskClassGroup(u"K913"), 10);
+    EXPECT_EQ(KioskClassGroup(u"x"), 10);
+    EXPECT_EQ(KioskClassGroup(u""), 10);
+}
+
+TEST_F(KioskSelfLendingTest, ClassGroupFromTheFullRecord)
+{
+    EXPECT_EQ(ReadClassGroup(kBook), 10) << "no record file";
+    PutRecord(BookMasterRecord, kBook, u",$v1,$Tかぶ,$b489,$$");
+    EXPECT_EQ(ReadClassGroup(kBook), 4);
+    PutRecord(BookMasterRecord, kBook, u",$v1,$Tかぶ,$b,$$");
+    EXPECT_EQ(ReadClassGroup(kBook), 10);
+    PutRecord(BookMasterRecord, kBook, u",$v1,$Tかぶ,$$");
+    EXPECT_EQ(ReadClassGroup(kBook), 10);
+}
+
+// Two kiosks lend at once: none of their counts may be lost.
+TEST_F(KioskSelfLendingTest, TwoProcessesRaiseTheCountersAndNoneIsLost)
+{
+    SetLocking(3, 30);
+    constexpr int kRounds = 40;
+    std::vector<pid_t> children;
+    for (int terminal = 1; terminal <= 2; ++terminal) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            Ui() = {};
+            TerminalEnv().terminalNumber = terminal;
+            plat::SetPauseHook([](int) { ::usleep(20000); });
+            bool ok = true;
+            for (int i = 0; i < kRounds && ok; ++i) {
+                ScanInHand s{u"00120" + plat::IntToStrZ(terminal * 1000 + i, 5), terminal * 1000 + i,
+                             u"//かぶ//913,0,0,,", 9};
+                ok = CommitKioskLending(pupil, s) == 0;
+            }
+            ::_exit(ok ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    const std::string counters = tree.Read(kCounters);
+    EXPECT_EQ(plat::GetI16(counters, 0), 2 * kRounds);
+    EXPECT_EQ(plat::GetI16(counters, 4), 2 * kRounds);
+    EXPECT_EQ(plat::GetI16(counters, 8 + 2 * kDayIndex), 2 * kRounds);
+    EXPECT_EQ(plat::GetI16(tree.Read(kRemaining), 0), 2 * kRounds);
+    EXPECT_EQ(plat::GetI16(tree.Read(kYearCount), 10), 2 * kRounds);
+    EXPECT_EQ(HistoryLines().size(), 2u * kRounds * 39u) << "every history line whole";
+}
+
+} // namespace
+} // namespace sx::kiosk
