@@ -16,6 +16,7 @@
 //                      loans of the item per calendar month (12 entries)
 // Y is the school year; yy characters 5 and 6 of the user number, for the day
 // statistics the last two digits of the pupil's entry school year.
+#include "common/FixedRecordFile.h"
 #include "platform/UnicodeString.h"
 
 namespace sx::lending {
@@ -32,6 +33,12 @@ inline constexpr const char16_t* kStatisticsFolder = u"\\SHELVXGYO\\KASITOUKEI41
 inline constexpr const char16_t* kPersonFolder = u"\\SHELVXGYO\\KASIKOZIN41";
 
 UnicodeString LendingCountersLockName();
+
+// A file of one record at a path given whole, locked (lock mode 3) by
+// `lockName` when it is not empty. `partialReadable`: a file shorter than the
+// record hands over what it holds (the rest counts as zeros to the reader).
+FixedRecordFile SingleRecordFile(int bytes, const UnicodeString& path, const UnicodeString& lockName,
+                                 bool partialReadable = false);
 // "<folder>\kasi_info.<year>"
 UnicodeString LendingCountersPath(int schoolYear, UnicodeStringView statisticsFolder = kStatisticsFolder);
 // Empty for a number that is not ten digits or a kind outside 1..3. The year

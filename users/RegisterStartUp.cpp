@@ -10,6 +10,7 @@
 #include "common/RunningMenuRegister.h"
 #include "common/SchoolSettings.h"
 #include "common/TerminalSettings.h"
+#include "common/TodayDates.h"
 #include "common/UiHooks.h"
 #include "platform/FileIO.h"
 #include "platform/Paths.h"
@@ -68,9 +69,7 @@ RegisterSettings& RegisterEnv()
 
 void MakeLocalFolders()
 {
-    for (const char16_t* folder : {u"C:\\SX41LENV", u"C:\\SX41LENV\\SXZ", u"C:\\SX4FPTMP", u"C:\\SX41TMP"})
-        if (!plat::DirectoryExists(folder))
-            plat::CreateDir(folder);
+    MakeFolders({u"C:\\SX41LENV", u"C:\\SX41LENV\\SXZ", u"C:\\SX4FPTMP", u"C:\\SX41TMP"});
 }
 
 int ReadRegisterTerminalEnv(RegisterSettings& settings)
