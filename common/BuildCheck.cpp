@@ -107,7 +107,7 @@ bool NewerBuildCheckSkipped(const SystemSettings& settings)
 }
 
 BuildOffer OfferNewerBuildAtStart(const SystemSettings& settings, const UpdateLog& log,
-                                  const BuildListFormat& format)
+                                  const BuildListFormat& format, OfferRegister reg)
 {
     NewerBuild() = false;
     if (NewerBuildCheckSkipped(settings))
@@ -119,7 +119,8 @@ BuildOffer OfferNewerBuildAtStart(const SystemSettings& settings, const UpdateLo
     if (ShowMessageBox(kNotNewestQuestion, kUpdateCaption, plat::MB_YESNO | plat::MB_ICONQUESTION) != plat::IDYES)
         return BuildOffer::Declined;
     OpenDownloadPage(log);
-    UnregisterMenu();
+    if (reg == OfferRegister::Unregister)
+        UnregisterMenu();
     return BuildOffer::Accepted;
 }
 

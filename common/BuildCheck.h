@@ -74,13 +74,19 @@ enum class BuildOffer {
     Accepted, // the page is opened and the menu has left the register: end at once
 };
 
+// What an accepted offer does with the running-menu register. A program that
+// asks before it has registered leaves the register alone: removing its menu
+// there would drop the line of the same menu running on that terminal.
+enum class OfferRegister { Unregister, LeaveAlone };
+
 // The offer at start. On Yes it logs, tells the user, opens the download page
-// and removes the menu from the running-menu register; the caller then ends
-// the program without its normal close.
+// and (as `reg` says) removes the menu from the running-menu register; the
+// caller then ends the program without its normal close.
 // `format` is the build list the program checks against (the suite's list, or
 // the menu build list of the programs that key by the three-digit menu text).
 BuildOffer OfferNewerBuildAtStart(const SystemSettings& settings, const UpdateLog& log = UpdateLog::AtStart(),
-                                  const BuildListFormat& format = BuildListFormat{});
+                                  const BuildListFormat& format = BuildListFormat{},
+                                  OfferRegister reg = OfferRegister::Unregister);
 
 // "このメニューの最新版をダウンロード": true when the page was opened and the
 // caller closes the main form (the normal close follows).

@@ -166,4 +166,11 @@ void PrepareLocalFolders()
     PrepareFolders(FolderSet::LocalOnly, {}, {});
 }
 
+void MakeFolders(const std::vector<UnicodeString>& folders)
+{
+    for (const UnicodeString& folder : folders)
+        if (!plat::DirectoryExists(folder))
+            MakeFolder(folder);
+}
+
 } // namespace sx

@@ -67,4 +67,9 @@ LendingFileNames PrepareLendingFolders();
 // Every other program's: LocalOnly.
 void PrepareLocalFolders();
 
+// A program's own folder list: each folder that is missing is made, in list
+// order, one level only (a folder whose parent is missing stays missing);
+// nothing is reported.
+void MakeFolders(const std::vector<UnicodeString>& folders);
+
 } // namespace sx

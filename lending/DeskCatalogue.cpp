@@ -25,24 +25,21 @@ int ReadShortBookRecord(int n, BookItemValues& item)
         return -2;
 
     item = {};
-    bool title = false, group = false, number = false;
+    bool title = false;
+    // A later field of a tag overrides an earlier one.
     ForEachTaggedField(text, [&](char16_t tag, UnicodeStringView value) {
-        if (title && group && number)
-            return;
         switch (tag) {
         case u'T':
             item.title = UnicodeString(value);
             title = true;
             break;
-        case u'R':
-            item.copyGroup = plat::LeadingInt(value.substr(0, 5));
-            group = true;
-            break;
-        case u'r':
-            item.copyNumber = plat::LeadingInt(value.substr(0, 5));
-            number = true;
-            break;
+        case u'R': item.copyGroup = plat::LeadingInt(value.substr(0, 5)); break;
+        case u'r': item.copyNumber = plat::LeadingInt(value.substr(0, 5)); break;
         case u'b': item.classText = UnicodeString(value); break;
+        case u'q': item.materialKind = plat::LeadingInt(value.substr(0, 5)); break;
+        case u'C': item.codes[0] = UnicodeString(value); break;
+        case u'c': item.codes[1] = UnicodeString(value); break;
+        case u'd': item.codes[2] = UnicodeString(value); break;
         default: break;
         }
     });

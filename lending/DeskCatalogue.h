@@ -3,6 +3,7 @@
 // status record (is the number registered?) and the short record (title,
 // classification, duplicate-copy data); and the holdings record the desk's
 // registration writes. The formats belong to the catalogue store.
+#include <array>
 #include <cstdint>
 #include "platform/UnicodeString.h"
 
@@ -20,6 +21,8 @@ struct BookItemValues {
     UnicodeString classText; // "$b"
     int copyGroup = 0;       // "$R": the five characters after the tag
     int copyNumber = 0;      // "$r": likewise
+    int materialKind = 0;    // "$q": the code before ":" (its first five characters)
+    std::array<UnicodeString, 3> codes; // "$C", "$c", "$d"
 };
 inline constexpr const char16_t* kNoBibliographicData = u"書誌情報なし";
 

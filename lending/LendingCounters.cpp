@@ -11,20 +11,6 @@
 namespace sx::lending {
 namespace {
 
-// A file of one record at a path given whole.
-FixedRecordFile SingleRecordFile(int bytes, const UnicodeString& path, const UnicodeString& lockName)
-{
-    FixedRecordFormat f;
-    f.recordBytes = bytes;
-    f.recordsPerFile = 1;
-    f.numbered = false;
-    f.pathPrefix = path;
-    f.lockPrefix = lockName;
-    f.locking = lockName.empty() ? RecordLocking::Never : RecordLocking::ModeThree;
-    f.shortFile = ShortFileRule::Repair;
-    return FixedRecordFile(std::move(f));
-}
-
 std::int16_t Plus(std::string_view b, std::size_t at, int delta)
 {
     return static_cast<std::int16_t>(plat::GetI16(b, at) + delta);
@@ -63,6 +49,21 @@ void MakeKindFolder(const UnicodeString& path)
 }
 
 } // namespace
+
+FixedRecordFile SingleRecordFile(int bytes, const UnicodeString& path, const UnicodeString& lockName,
+                                 bool partialReadable)
+{
+    FixedRecordFormat f;
+    f.recordBytes = bytes;
+    f.recordsPerFile = 1;
+    f.numbered = false;
+    f.pathPrefix = path;
+    f.lockPrefix = lockName;
+    f.locking = lockName.empty() ? RecordLocking::Never : RecordLocking::ModeThree;
+    f.shortFile = ShortFileRule::Repair;
+    f.partialRecordReadable = partialReadable;
+    return FixedRecordFile(std::move(f));
+}
 
 UnicodeString LendingCountersLockName()
 {

@@ -18,6 +18,7 @@
 // statistics the last two digits of the pupil's entry school year.
 #include <cstddef>
 #include <functional>
+#include "common/FixedRecordFile.h"
 #include "platform/UnicodeString.h"
 
 namespace sx::lending {
@@ -34,6 +35,12 @@ inline constexpr const char16_t* kStatisticsFolder = u"\\SHELVXGYO\\KASITOUKEI41
 inline constexpr const char16_t* kPersonFolder = u"\\SHELVXGYO\\KASIKOZIN41";
 
 UnicodeString LendingCountersLockName();
+
+// A file of one record at a path given whole, locked (lock mode 3) by
+// `lockName` when it is not empty. `partialReadable`: a file shorter than the
+// record hands over what it holds (the rest counts as zeros to the reader).
+FixedRecordFile SingleRecordFile(int bytes, const UnicodeString& path, const UnicodeString& lockName,
+                                 bool partialReadable = false);
 // "<folder>\kasi_info.<year>"
 UnicodeString LendingCountersPath(int schoolYear, UnicodeStringView statisticsFolder = kStatisticsFolder);
 // Empty for a number that is not ten digits or a kind outside 1..3. The year

@@ -1,5 +1,7 @@
 #include "lending/LendingRecount.h"
 
+#include <algorithm>
+#include <utility>
 #include <vector>
 
 #include "common/FixedRecordFile.h"
@@ -18,30 +20,6 @@ namespace sx::lending {
 namespace {
 
 constexpr int kBookLoanFiles = 1000;
-
-// The files of the book-loan family that are there, from the folder's
-// directory: the prefix's name part followed by a file number 0 to 999
-// written without leading zeros.
-std::vector<UnicodeString> BookLoanFilesPresent(const UnicodeString& prefix)
-{
-    std::vector<UnicodeString> paths;
-    const std::size_t slash = prefix.rfind(u'\\');
-    if (slash == UnicodeString::npos)
-        return paths;
-    const UnicodeString folder = prefix.substr(0, slash);
-    const UnicodeString stem = prefix.substr(slash + 1);
-    std::vector<UnicodeString> names;
-    if (plat::ListDirectory(folder, stem + u"*", names, plat::EntryKind::Files) != 0)
-        return paths;
-    for (const UnicodeString& name : names) {
-        const UnicodeStringView number = UnicodeStringView(name).substr(stem.size());
-        if (!plat::IsAsciiDigits(number) || number.size() > 3 || (number.size() > 1 && number[0] == u'0'))
-            continue;
-        if (plat::LeadingInt(number) < kBookLoanFiles)
-            paths.push_back(folder + u"\\" + name);
-    }
-    return paths;
-}
 
 void CountOnLoan(const UnicodeString& prefix, LendingRecount& count)
 {
@@ -94,6 +72,31 @@ void CountReservations(LendingRecount& count)
 }
 
 } // namespace
+
+std::vector<UnicodeString> BookLoanFilesPresent(const UnicodeString& prefix)
+{
+    std::vector<UnicodeString> paths;
+    const std::size_t slash = prefix.rfind(u'\\');
+    if (slash == UnicodeString::npos)
+        return paths;
+    const UnicodeString folder = prefix.substr(0, slash);
+    const UnicodeString stem = prefix.substr(slash + 1);
+    std::vector<UnicodeString> names;
+    if (plat::ListDirectory(folder, stem + u"*", names, plat::EntryKind::Files) != 0)
+        return paths;
+    std::vector<std::pair<int, UnicodeString>> numbered;
+    for (const UnicodeString& name : names) {
+        const UnicodeStringView number = UnicodeStringView(name).substr(stem.size());
+        if (!plat::IsAsciiDigits(number) || number.size() > 3 || (number.size() > 1 && number[0] == u'0'))
+            continue;
+        if (plat::LeadingInt(number) < kBookLoanFiles)
+            numbered.emplace_back(plat::LeadingInt(number), folder + u"\\" + name);
+    }
+    std::sort(numbered.begin(), numbered.end());
+    for (auto& [number, path] : numbered)
+        paths.push_back(std::move(path));
+    return paths;
+}
 
 int CountLoansOf(std::uint64_t borrower)
 {

@@ -6,6 +6,7 @@
 // library's lending counters, so counts another terminal missed are mended.
 #include <array>
 #include <cstdint>
+#include <vector>
 #include "platform/UnicodeString.h"
 
 namespace sx::lending {
@@ -21,6 +22,11 @@ struct LendingRecount {
     int reservingPersons = 0;           // their lines beginning with "9"
     std::array<int, 400> loansPerDay{}; // by day index, this month's history only
 };
+
+// The files of the book-loan family under `prefix` ("...\KASIKIROKU41\Kbook_")
+// that are there, in file-number order: the prefix's name part followed by a
+// file number 0 to 999 written without leading zeros.
+std::vector<UnicodeString> BookLoanFilesPresent(const UnicodeString& prefix);
 
 // Counts without writing anything.
 LendingRecount RecountLending();

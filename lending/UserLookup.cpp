@@ -25,7 +25,8 @@ int MinimumLines(int kind)
 
 } // namespace
 
-int ReadUserLendingFile(int kind, UnicodeStringView userNumber, UserLendingValues& values)
+int ReadUserLendingFile(int kind, UnicodeStringView userNumber, UserLendingValues& values,
+                        const UserReadOptions& options)
 {
     if (!IsUserNumber(userNumber))
         return kUserBadNumber;
@@ -40,7 +41,7 @@ int ReadUserLendingFile(int kind, UnicodeStringView userNumber, UserLendingValue
         return kUserNoFile;
     if (err != 0)
         return kUserUnreadable;
-    if (lines.Count() < MinimumLines(kind))
+    if (lines.Count() < (options.minimumLines > 0 ? options.minimumLines : MinimumLines(kind)))
         return kUserTooFewLines;
 
     std::map<int, UnicodeString> byKey; // the first field after the key; a later line wins
@@ -67,8 +68,8 @@ int ReadUserLendingFile(int kind, UnicodeStringView userNumber, UserLendingValue
     }
     if (const UnicodeString* v = value(5)) {
         values.classNumber = plat::LeadingInt(*v);
-        if (LendingRulesEnv().classNames && values.classNumber == 0) {
-            values.classNumber = ClassNumberFromName(*v);
+        if ((options.classNamesAlways || LendingRulesEnv().classNames) && values.classNumber == 0) {
+            values.classNumber = ClassNumberFromName(*v, options.classRule);
             if (values.classNumber < 0) {
                 ShowMessage(kClassNotListedWarning);
                 ShowMessage(kClassFormatWarning);
@@ -117,12 +118,15 @@ UnicodeString ClassDisplayText(UnicodeStringView classText)
     return FormatClassText(classText, ClassDisplayModeEnv());
 }
 
-int ClassNumberFromName(UnicodeStringView classText)
+int ClassNumberFromName(UnicodeStringView classText, ClassNumberRule rule)
 {
     const ClassList& classes = ClassListEnv();
+    const bool oneWhenNone = rule == ClassNumberRule::OneWhenNone;
     int number = 0;
     if (classes.names.empty()) {
         number = plat::LeadingInt(classText);
+        if (oneWhenNone)
+            return number == 0 ? 1 : number;
     } else {
         bool found = false;
         for (std::size_t i = 0; i < classes.names.size() && i < classes.numbers.size() && !found; ++i) {
@@ -132,7 +136,9 @@ int ClassNumberFromName(UnicodeStringView classText)
             }
         }
         if (!found)
-            return -1;
+            return oneWhenNone ? 1 : -1;
+        if (oneWhenNone)
+            return number;
     }
     return number >= 1 && number <= 20 ? number : 0;
 }

@@ -41,7 +41,18 @@ inline constexpr const char16_t* kClassFormatWarning =
     u"警告：利用者のクラス名が、正しい形式でない可能性があります。この利用者データを確認して下さい。｛利用者管理｝";
 inline constexpr const char16_t* kLockRefusedCreateMessage = u"排他抑制により、ファイルを作成できませんでした！";
 
-int ReadUserLendingFile(int kind, UnicodeStringView userNumber, UserLendingValues& values);
+// How a class name finds its number: the desk's rule (-1 when the list does
+// not hold it, 0 outside 1..20), or 1 whenever no number comes of it.
+enum class ClassNumberRule { Desk, OneWhenNone };
+
+struct UserReadOptions {
+    int minimumLines = 0;          // 0: the desk's count by kind (8 pupils, 6 staff, 7 general users)
+    bool classNamesAlways = false; // look a class name up whatever the lending rules say
+    ClassNumberRule classRule = ClassNumberRule::Desk;
+};
+
+int ReadUserLendingFile(int kind, UnicodeStringView userNumber, UserLendingValues& values,
+                        const UserReadOptions& options = {});
 
 enum : int {
     kUserFileCreated = 0,
@@ -66,7 +77,9 @@ UnicodeString ClassDisplayText(UnicodeStringView classText);
 // The class number of a class text: with an empty class list its leading
 // number; else the number of the first entry whose name equals the text, -1
 // when none does. A number outside 1..20 gives 0 (-1 stays).
-int ClassNumberFromName(UnicodeStringView classText);
+// OneWhenNone: the leading number, 1 when it is 0 (empty list); the entry's
+// number, 1 when no name equals the text; no bounds.
+int ClassNumberFromName(UnicodeStringView classText, ClassNumberRule rule = ClassNumberRule::Desk);
 // The text before its first "／" (U+FF0F), else before its first "/", else whole.
 UnicodeString TextBeforeSeparator(UnicodeStringView text);
 

@@ -10,6 +10,7 @@
 #include "common/RunningMenuRegister.h"
 #include "common/SchoolSettings.h"
 #include "common/TerminalSettings.h"
+#include "common/TodayDates.h"
 #include "common/UiHooks.h"
 #include "platform/FileIO.h"
 #include "platform/Paths.h"
@@ -68,9 +69,7 @@ RegisterSettings& RegisterEnv()
 
 void MakeLocalFolders(const std::vector<UnicodeString>& folders)
 {
-    for (const UnicodeString& folder : folders)
-        if (!plat::DirectoryExists(folder))
-            plat::CreateDir(folder);
+    MakeFolders(folders);
 }
 
 void MakeLocalFolders()

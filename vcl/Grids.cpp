@@ -1,7 +1,10 @@
 #include "vcl/Grids.h"
 
 #include <QAbstractScrollArea>
+#include <QAccessible>
+#include <QAccessibleWidget>
 #include <QKeyEvent>
+#include <QPointer>
 #include <QLineEdit>
 #include <QPainter>
 #include <QScrollBar>
@@ -182,16 +185,133 @@ protected:
     }
     bool focusNextPrevChild(bool) override { return false; }
 
+public:
+    TStringGrid* Grid() const { return m_grid; }
+
 private:
     TStringGrid* m_grid;
     GridEditor* m_editor = nullptr;
     bool m_updating = false;
 };
 
+// What assistive tools (and the end-to-end tests) read of a grid: a table
+// whose children are the cells of the rows in sight (fixed rows first), every
+// column of each, row by row, named by their texts.
+class GridCellAccessible : public QAccessibleInterface {
+public:
+    GridCellAccessible(GridView* view, int col, int row) : m_view(view), m_col(col), m_row(row) {}
+    bool isValid() const override { return !m_view.isNull(); }
+    QObject* object() const override { return nullptr; }
+    QWindow* window() const override
+    {
+        QAccessibleInterface* table = parent();
+        return table ? table->window() : nullptr;
+    }
+    QVector<QPair<QAccessibleInterface*, QAccessible::Relation>> relations(QAccessible::Relation) const override
+    {
+        return {};
+    }
+    QAccessibleInterface* focusChild() const override { return nullptr; }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+    QAccessibleInterface* parent() const override
+    {
+        return m_view ? QAccessible::queryAccessibleInterface(m_view.data()) : nullptr;
+    }
+    QAccessibleInterface* child(int) const override { return nullptr; }
+    int childCount() const override { return 0; }
+    int indexOfChild(const QAccessibleInterface*) const override { return -1; }
+    QString text(QAccessible::Text t) const override
+    {
+        if (!m_view || t != QAccessible::Name)
+            return {};
+        return ToQ(m_view->Grid()->Cells(m_col, m_row));
+    }
+    void setText(QAccessible::Text, const QString&) override {}
+    QRect rect() const override
+    {
+        if (!m_view)
+            return {};
+        const TRect r = m_view->Grid()->CellRect(m_col, m_row);
+        const QPoint topLeft = m_view->viewport()->mapToGlobal(QPoint(r.Left, r.Top));
+        return QRect(topLeft, QSize(r.Right - r.Left, r.Bottom - r.Top));
+    }
+    QAccessible::Role role() const override { return QAccessible::Cell; }
+    QAccessible::State state() const override { return {}; }
+    int Col() const { return m_col; }
+    int Row() const { return m_row; }
+
+private:
+    QPointer<GridView> m_view;
+    int m_col, m_row;
+};
+
+class GridAccessible : public QAccessibleWidget {
+public:
+    explicit GridAccessible(GridView* view) : QAccessibleWidget(view, QAccessible::Table), m_view(view) {}
+    ~GridAccessible() override
+    {
+        for (const auto& [key, id] : m_cells)
+            QAccessible::deleteAccessibleInterface(id);
+    }
+    int childCount() const override { return static_cast<int>(Rows().size()) * Grid()->ColCount(); }
+    QAccessibleInterface* child(int index) const override
+    {
+        const std::vector<int> rows = Rows();
+        const int cols = Grid()->ColCount();
+        if (index < 0 || cols <= 0 || index >= static_cast<int>(rows.size()) * cols)
+            return nullptr;
+        const std::pair<int, int> key{rows[static_cast<std::size_t>(index / cols)], index % cols};
+        auto it = m_cells.find(key);
+        if (it == m_cells.end()) {
+            auto* cell = new GridCellAccessible(m_view, key.second, key.first);
+            it = m_cells.emplace(key, QAccessible::registerAccessibleInterface(cell)).first;
+        }
+        return QAccessible::accessibleInterface(it->second);
+    }
+    int indexOfChild(const QAccessibleInterface* child) const override
+    {
+        const auto* cell = dynamic_cast<const GridCellAccessible*>(child);
+        if (!cell)
+            return -1;
+        const std::vector<int> rows = Rows();
+        const auto at = std::find(rows.begin(), rows.end(), cell->Row());
+        return at == rows.end() ? -1 : static_cast<int>(at - rows.begin()) * Grid()->ColCount() + cell->Col();
+    }
+    QAccessibleInterface* childAt(int, int) const override { return nullptr; }
+
+private:
+    TStringGrid* Grid() const { return m_view->Grid(); }
+    std::vector<int> Rows() const
+    {
+        const TStringGrid* g = Grid();
+        std::vector<int> rows;
+        for (int r = 0; r < std::min(g->FixedRows(), g->RowCount()); ++r)
+            rows.push_back(r);
+        const int end = std::min(g->RowCount(), g->TopRow() + g->VisibleRowCount());
+        for (int r = std::max(g->TopRow(), g->FixedRows()); r < end; ++r)
+            rows.push_back(r);
+        return rows;
+    }
+
+    GridView* m_view;
+    mutable std::map<std::pair<int, int>, QAccessible::Id> m_cells;
+};
+
+QAccessibleInterface* GridAccessibleFactory(const QString&, QObject* object)
+{
+    auto* view = dynamic_cast<GridView*>(object);
+    return view ? new GridAccessible(view) : nullptr;
+}
+
 } // namespace impl
 
 TStringGrid::TStringGrid(TWinControl* parent, UnicodeStringView name) : TWinControl(parent, name)
 {
+    static const bool factoryInstalled = [] {
+        QAccessible::installFactory(impl::GridAccessibleFactory);
+        return true;
+    }();
+    (void)factoryInstalled;
     m_view = new impl::GridView(this);
     SetColor(clWindow);
     SetRowCount(5);
