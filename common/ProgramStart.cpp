@@ -123,7 +123,7 @@ void CommonStartUp(const StartParams& params, const StartUpOptions& options)
     UnicodeString detail = plat::IntToStr(params.menuArgument);
     if (options.startDetailWithMode)
         detail += u"/" + params.modeWord;
-    WriteLogLine(0, u"102", u"002", u"メニュー起動", detail);
+    WriteLogLine(0, options.startLinePlace, u"002", u"メニュー起動", detail);
 }
 
 void UnregisterMenu(const RegisterOptions& options)

@@ -52,6 +52,8 @@ struct StartUpOptions {
     // caller sees CurrentStart().terminalResult < 0 and ends.
     bool endWhenTerminalMissing = false;
     UnicodeString terminalMissingDetail;
+    // The start line's place (the settings hub writes its system-file line at 102).
+    UnicodeString startLinePlace = u"102";
 };
 // Steps 5 to 9: data root, log settings, terminal settings (log 605 when
 // missing), the lock mode, register, start line. The program reads its own

@@ -7,6 +7,7 @@
 #include "common/ProgramStart.h"
 #include "common/WindowPlacement.h"
 #include "platform/UnicodeString.h"
+#include "settings/PageFiles.h"
 
 namespace sx {
 
@@ -21,13 +22,6 @@ inline constexpr const char16_t* kReleaseNoFieldText = u"L4.1045";
 
 inline constexpr const char16_t* kForeignLockMessage = u"他の端末により排他抑制されました！";
 
-// A page reader's result for a file that exists but cannot be read (missing is -1).
-inline constexpr int kPageFileUnreadable = -2;
-// A page writer's step for a page whose file could not be read at start: the
-// file error again, and the read errno as the writer's result. Nothing is
-// written, so a file that could not be read is never replaced by a page that
-// does not show it.
-int RefuseUnreadFile(UnicodeStringView systemPath, int readError);
 
 // What the program keeps apart from its pages while it runs. The readers fill
 // it once at start; the lock decisions use the values read then, not what a
