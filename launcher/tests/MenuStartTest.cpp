@@ -65,6 +65,18 @@ TEST(MenuProgramNameTest, OnlyBareNamesEndingInExe)
         EXPECT_EQ(IsMenuProgramName(name), ok) << plat::ToUtf8(name);
 }
 
+TEST(MenuExplanationTest, NameProgramBuildsAndTheText)
+{
+    MenuTable table;
+    table.SetCell(49, kCellName, u"簡単カウンター");
+    table.SetCell(49, kCellProgram, u"sx41kcounter.exe");
+    table.SetCell(49, kCellAvailability, u"1");
+    table.SetCell(49, kCellSecondBuild, u"81");
+    table.SetCell(49, kCellExplanation, u"貸出と返却");
+    EXPECT_EQ(MenuExplanation(table, 49), u"簡単カウンター sx41kcounter.exe\nBld=1/81\n貸出と返却");
+    EXPECT_EQ(MenuExplanation(table, 0), u" \nBld=/\n");
+}
+
 class MenuStartTest : public LauncherFixture {
 protected:
     MenuStartTest()
