@@ -102,13 +102,19 @@ int MenuLogin::ReadAuthUsers()
         return -1;
     if (lines.Count() == 0)
         return -2;
-    const int rows = std::min(lines.Count(), kAuthUserRows);
-    for (int i = 0; i < rows; ++i) {
+    int row = 0;
+    for (int i = 0; i < lines.Count() && row < kAuthUserRows; ++i) {
         auto fields = plat::SplitCommaText(lines[i]);
+        if (m_rules.fullLinesOnly && fields.size() < 3) {
+            for (UnicodeString& field : fields)
+                WipeText(field);
+            continue;
+        }
         fields.resize(std::max<size_t>(fields.size(), 3));
-        m_users[i].level = fields[0];
-        m_users[i].user = fields[1];
-        m_users[i].password = UnscramblePassword(fields[2]);
+        AuthUser& account = m_users[static_cast<std::size_t>(row++)];
+        account.level = fields[0];
+        account.user = fields[1];
+        account.password = UnscramblePassword(fields[2]);
         WipeText(fields[2]);
     }
     return 0;
@@ -143,17 +149,28 @@ bool MenuLogin::RequestLogin(int menu, UnicodeStringView argument)
 {
     if (m_levels.Level(menu) <= 0)
         return false;
+    OpenPanel(menu, argument);
+    return true;
+}
+
+void MenuLogin::OpenPanel(int menu, UnicodeStringView argument)
+{
     m_panel.tag = menu;
     m_panel.argument = UnicodeString(argument);
     m_panel.visible = true;
     m_panel.focus = LoginPanel::Focus::User;
-    return true;
+}
+
+void MenuLogin::SetRequiredLevel(int level)
+{
+    if (level > 0)
+        m_requiredLevel = level;
 }
 
 int MenuLogin::CheckMenuLogin() const
 {
     const int menu = m_levels.IsGuarded(m_panel.tag) ? m_panel.tag : 58;
-    const int required = m_levels.Level(menu);
+    const int required = m_rules.callerSetsLevel ? m_requiredLevel : m_levels.Level(menu);
     if (m_panel.user.empty())
         return LoginNoUser;
     if (m_panel.password.empty())
@@ -187,14 +204,22 @@ int MenuLogin::Enter(bool fromUser)
     }
     const int result = CheckMenuLogin();
     if (result == LoginPassed) {
-        WriteLogLine(2, fromUser ? u"133" : u"135", u"224", u"メニュー認証", u"成功");
+        if (m_rules.logEnter)
+            WriteLogLine(2, fromUser ? u"133" : u"135", u"224", u"メニュー認証", u"成功");
         m_panel.visible = false;
         WipeText(m_panel.password);
-        StartCalledMenu();
-        ClearPanel();
+        if (m_rules.afterPass) {
+            const int menu = m_panel.tag;
+            ClearPanel();
+            m_rules.afterPass(menu, fromUser);
+        } else {
+            StartCalledMenu();
+            ClearPanel();
+        }
         return result;
     }
-    WriteLogLine(8, fromUser ? u"134" : u"136", u"809", u"メニュー認証", u"失敗：err=" + plat::IntToStr(result));
+    if (m_rules.logEnter)
+        WriteLogLine(8, fromUser ? u"134" : u"136", u"809", u"メニュー認証", u"失敗：err=" + plat::IntToStr(result));
     WipeText(m_panel.password);
     m_panel.focus = result == LoginNoPassword ? LoginPanel::Focus::Password : LoginPanel::Focus::User;
     return result;

@@ -6,6 +6,7 @@
 #include <array>
 #include <functional>
 #include <vector>
+#include <utility>
 #include "platform/UnicodeString.h"
 
 namespace sx {
@@ -71,10 +72,28 @@ enum : int {
     LoginRefused = -3,
 };
 
+// Where programs differ in their login: the desk's rules by default.
+struct MenuLoginRules {
+    // Unset: a check asks the level of the panel's menu (menu 58's for one
+    // not guarded). Set: the level the caller gave with SetRequiredLevel.
+    bool callerSetsLevel = false;
+    // Accounts only from lines of three fields or more, packed into the
+    // rows; unset: one row a line of the file.
+    bool fullLinesOnly = false;
+    // The log lines of an Enter's check (133 to 136).
+    bool logEnter = true;
+    // After a passed check: unset, StartCalledMenu; else this, given the
+    // panel's menu (the panel already emptied) and whether Enter came from Euser.
+    std::function<void(int menu, bool fromUser)> afterPass;
+};
+
 class MenuLogin {
 public:
     // `guarded`: the menus whose levels the program keeps (MenuAuthLevels).
-    explicit MenuLogin(const std::vector<int>& guarded = MenuAuthLevels::DeskMenus()) : m_levels(guarded) {}
+    explicit MenuLogin(const std::vector<int>& guarded = MenuAuthLevels::DeskMenus(), MenuLoginRules rules = {})
+        : m_levels(guarded), m_rules(std::move(rules))
+    {
+    }
 
     // 0 read, -1 missing, -2 no line. Rows beyond the file's lines are empty.
     int ReadAuthUsers();
@@ -87,6 +106,13 @@ public:
     // panel opens for it (true) and `argument` waits with it; false: no login,
     // the command starts the menu itself.
     bool RequestLogin(int menu, UnicodeStringView argument = {});
+    // Opens the panel for `menu` whatever its level (the launcher's login at activation).
+    void OpenPanel(int menu, UnicodeStringView argument = {});
+
+    // The level a check asks under MenuLoginRules::callerSetsLevel; 0 or
+    // less keeps the level set before.
+    void SetRequiredLevel(int level);
+    int RequiredLevel() const { return m_requiredLevel; }
 
     // Enter in Euser / Epass: the focus moves to the other field when that is
     // empty (0, no check); otherwise the check runs and its result comes back.
@@ -115,6 +141,8 @@ private:
 
     AuthUserGrid m_users;
     MenuAuthLevels m_levels;
+    MenuLoginRules m_rules;
+    int m_requiredLevel = 0;
     LoginPanel m_panel;
     LoginWindowHooks m_window;
 };

@@ -11,6 +11,7 @@
 #include "catalogue/CatalogueFields.h"
 #include "catalogue/HoldingsStatus.h"
 #include "catalogue/Registration.h"
+#include "common/MenuLists.h"
 #include "common/DeskTerminalSettings.h"
 #include "common/LendingRules.h"
 #include "common/SchoolSettings.h"
@@ -178,8 +179,21 @@ int main(int argc, char** argv)
         plat::ForceDirectories(folder);
 
     // Record every event of every menu, so the day log shows what the demo did.
-    WriteIfMissing(u"\\SHELVXGYO\\SXI\\logenv41.txt",
-                   {u"0,0,1,0", u"53,簡単環境設定,11111111,3", u"49,簡単カウンター,11111111,3"});
+    WriteIfMissing(u"\\SHELVXGYO\\SXI\\logenv41.txt", {u"0,0,1,0", u"1,簡単起動メニュー,11111111,3",
+                                                       u"53,簡単環境設定,11111111,3", u"49,簡単カウンター,11111111,3"});
+    // The menus the launcher offers: the built programs, then the stand-ins.
+    WriteIfMissing(sx::kMenuListPath,
+                   {u"R4.1050,Shelvix for Linux",
+                    u",1,簡単起動メニュー,sx41kantan.exe,48,この起動メニュー,48,1",
+                    u",49,簡単カウンター,sx41kcounter.exe,80,貸出と返却,80,1",
+                    u",51,簡単利用者管理,sx41kuser.exe,40,利用者の登録,40,1",
+                    u",48,簡単蔵書登録,sx41kztou.exe,60,本の登録,60,1",
+                    u",53,簡単環境設定,sx41kkset.exe,24,設定,24,1",
+                    u",43,インフォメーション,sx41info.exe,34,検索端末,34,1",
+                    u",23,蔵書検索,sx41skensaku.exe,1,代役,1,1",
+                    u",47,バーコード印刷,sx41barcode.exe,1,代役,1,1",
+                    u",52,簡単貸出状況,sx41ktien.exe,1,代役,1,1",
+                    u",58,貸出環境設定,sx41kasienv.exe,1,代役,1,1"});
     WriteIfMissing(sx::kSystemSettingsPath, sx::SystemEnvDefaultLines());
     std::vector<UnicodeString> school = sx::SchoolEnvDefaultLines();
     for (auto& line : school)

@@ -286,6 +286,51 @@ TEST_F(MenuLoginTest, EmptyFieldsMoveTheFocusOrFailWithTheirCodes)
     EXPECT_EQ(login.Panel().user, u"");
 }
 
+// The launcher's rules: packed accounts of full lines, the level the caller
+// sets, no log lines of its own and its own step after a pass.
+TEST_F(MenuLoginTest, AProgramsOwnRulesTakeTheirPlaces)
+{
+    tree.WriteCp932(sx::kAuthUsersPath, u"9,short\r\n2,low," + sx::ScramblePassword(u"pw") + u"\r\n\r\n5,high," +
+                                            sx::ScramblePassword(u"pw5") + u"\r\n");
+    tree.WriteCp932(sx::kMenuAuthLevelsPath, u"52,x,3\r\n1,x,2\r\n");
+    std::vector<std::pair<int, bool>> passed;
+    sx::MenuLoginRules rules;
+    rules.callerSetsLevel = true;
+    rules.fullLinesOnly = true;
+    rules.logEnter = false;
+    rules.afterPass = [&](int menu, bool fromUser) { passed.push_back({menu, fromUser}); };
+    sx::MenuLogin launcher(sx::MenuAuthLevels::AllMenus(), rules);
+    ASSERT_EQ(launcher.ReadAuthUsers(), 0);
+    EXPECT_EQ(launcher.Users()[0].user, u"low");
+    EXPECT_EQ(launcher.Users()[1].user, u"high");
+    EXPECT_EQ(launcher.Users()[2].user, u"");
+    ASSERT_EQ(launcher.ReadMenuAuthLevels(), 0);
+    EXPECT_EQ(launcher.Levels().Level(1), 2);
+
+    // Menu 52 asks level 3: the level-2 account fails, the level-5 one passes.
+    launcher.SetRequiredLevel(launcher.Levels().Level(52));
+    ASSERT_TRUE(launcher.RequestLogin(52));
+    launcher.Panel().user = u"low";
+    launcher.Panel().password = u"pw";
+    EXPECT_EQ(launcher.PasswordEnter(), sx::LoginRefused);
+    launcher.Panel().user = u"high";
+    launcher.Panel().password = u"pw5";
+    EXPECT_EQ(launcher.UserEnter(), sx::LoginPassed);
+    EXPECT_EQ(passed, (std::vector<std::pair<int, bool>>{{52, true}}));
+    EXPECT_FALSE(launcher.Panel().visible);
+    EXPECT_EQ(launcher.Panel().tag, 0);
+
+    // A level of 0 keeps the one before: the level-2 account still fails.
+    launcher.SetRequiredLevel(0);
+    EXPECT_EQ(launcher.RequiredLevel(), 3);
+    launcher.OpenPanel(1);
+    launcher.Panel().user = u"low";
+    launcher.Panel().password = u"pw";
+    EXPECT_EQ(launcher.PasswordEnter(), sx::LoginRefused);
+    EXPECT_EQ(Log(), u"");
+    EXPECT_TRUE(launches.empty());
+}
+
 TEST_F(MenuLoginTest, LevelsDecideWhoPasses)
 {
     ASSERT_EQ(RunStandIn(u"59 add 1 twin same"), 0);

@@ -1,0 +1,115 @@
+#pragma once
+// The easy launch menu's main window: its design, the start-up, the
+// activation and the close. The button grid, the login panel, the menu bar
+// and the panels come with their own units and hang on the seams here.
+#include <vector>
+#include "common/MenuLogin.h"
+#include "launcher/ButtonAssignment.h"
+#include "launcher/LauncherSettings.h"
+#include "launcher/LauncherStartUp.h"
+#include "launcher/MenuStart.h"
+#include "launcher/MenuTable.h"
+#include "vcl/Vcl.h"
+
+class TMainForm : public vcl::TForm {
+public:
+    explicit TMainForm(vcl::TComponent* owner);
+    ~TMainForm() override;
+
+    // Header
+    vcl::TLabel* Ltitle;      // "ShelvixV4.1"
+    vcl::TLabel* Lrelver;     // the release label
+    vcl::TLabel* Ltanmatu;    // this PC's terminal number
+    vcl::TLabel* Lsetupdrive; // "セットアップドライブ　" and the data drive
+    vcl::TLabel* Lsyspath;    // hidden: the start folder
+    vcl::TLabel* Lkanrikidou; // hidden: the double-click label of the menu bar
+    vcl::TBitBtn* BBclose;
+    // The button area and its page labels; the assignment panel on its left.
+    vcl::TPanel* Pflame;
+    vcl::TPanel* PflameIner;
+    vcl::TLabel* LmoveLeft;
+    vcl::TLabel* LmoveRight;
+    vcl::TLabel* LmoveLeft2;
+    vcl::TLabel* LmoveRight2;
+    vcl::TPanel* Ppage;
+    vcl::TPanel* Pwarituke;
+    vcl::TLabel* Lmenuexp;
+    vcl::TBitBtn* BBmenu; // hidden template of the menu buttons
+    // The login panel.
+    vcl::TPanel* Pninsyou;
+    vcl::TLabel* Lninsyoumsg;
+    vcl::TEdit* Euser;
+    vcl::TEdit* Epass;
+    vcl::TLabel* Lnincl1;
+    vcl::TLabel* Lnincl2;
+    vcl::TLabel* Lninclose;
+    // Footer
+    vcl::TLabel* Lschool;
+    vcl::TLabel* Lmenudupri;
+    vcl::TLabel* Lhaita;
+    vcl::TLabel* Lbkup;
+    vcl::TLabel* Lmenumode;
+    vcl::TLabel* Lninsyou;
+    vcl::TBitBtn* BBclose2;
+    vcl::TLabel* Lidhttp; // the maker-communication mark
+    // The version panel (shown from the help menu).
+    vcl::TPanel* Pversion;
+    vcl::TLabel* Losversion2;
+
+    void FormCreate(vcl::TObject* sender);
+    void FormActivate(vcl::TObject* sender);
+    void FormCloseQuery(vcl::TObject* sender, bool& canClose);
+    void BBcloseClick(vcl::TObject* sender);
+    void BBmenuClick(vcl::TObject* sender);
+    void BBmenuMouseMove(vcl::TObject* sender, vcl::TShiftState shift, int x, int y);
+    void PflameInerMouseMove(vcl::TObject* sender, vcl::TShiftState shift, int x, int y);
+    void LmoveLeftClick(vcl::TObject* sender);
+    void LmoveRightClick(vcl::TObject* sender);
+    void EuserKeyPress(vcl::TObject* sender, char16_t& key);
+    void EpassKeyPress(vcl::TObject* sender, char16_t& key);
+    void LnincloseClick(vcl::TObject* sender);
+
+    // The menu buttons in creation order.
+    const std::vector<vcl::TBitBtn*>& MenuButtons() const { return m_buttons; }
+    int Page() const { return m_page; }
+    int LoginFailures() const { return m_failures; }
+    // Test seam: the pixels of one step of the page scroll (2 by design).
+    void SetScrollStep(int pixels) { m_scrollStep = pixels; }
+
+    const sx::launcher::LauncherState& State() const { return m_state; }
+    const sx::launcher::MenuList& Menus() const { return m_menus; }
+    bool Activated() const { return m_activated; }
+
+private:
+    void BuildHeader();
+    void BuildButtonArea();
+    void BuildFooter();
+    void ShowSettings();
+    // The login panel asks first at activation when the last level asked for is above 0.
+    bool LoginAtActivation();
+    void EnableMenus(bool enabled);
+    void ReadAssignment();
+    void CreateButtons();
+    void ReadLoginFiles();
+    void ShowLoginPanel();
+    void HideLoginPanel();
+    void LoginEnter(bool fromUser);
+    void AfterLogin(int pending, bool fromUser);
+    void ScrollInner(int distance);
+    sx::launcher::MenuStartHooks StartHooks();
+
+    sx::launcher::LauncherState m_state;
+    sx::launcher::MenuList m_menus;
+    bool m_activated = false;
+    sx::launcher::AssignmentTable m_assignment;
+    sx::launcher::PositionTable m_positions;
+    sx::launcher::ButtonLayout m_layout;
+    std::vector<vcl::TBitBtn*> m_buttons;
+    int m_page = 1;
+    int m_scrollStep = 2;
+    sx::MenuLogin m_login;
+    int m_currentLevel = 0; // the level of menu 1 after the start, then of the menu clicked last
+    int m_failures = 0;
+};
+
+extern TMainForm* MainForm;
