@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <functional>
+#include <string>
 #include <string_view>
+#include <vector>
 
 #include "catalogue/BookNumberLock.h"
 #include "common/DailyLog.h"
@@ -174,6 +177,12 @@ int AddKeywordToIndex(int accessionNumber, UnicodeStringView keyword)
 
 namespace {
 
+std::size_t ViewLineEnd(std::string_view bytes, std::size_t at)
+{
+    const std::size_t end = bytes.find_first_of("\r\n", at);
+    return end == std::string_view::npos ? bytes.size() : end;
+}
+
 std::size_t ViewLineStart(std::string_view bytes, std::size_t at)
 {
     while (at > 0 && bytes[at - 1] != '\n' && bytes[at - 1] != '\r')
@@ -181,52 +190,146 @@ std::size_t ViewLineStart(std::string_view bytes, std::size_t at)
     return at;
 }
 
-std::size_t ViewLineEnd(std::string_view bytes, std::size_t at)
-{
-    const std::size_t end = bytes.find_first_of("\r\n", at);
-    return end == std::string_view::npos ? bytes.size() : end;
-}
+// Finds where one of a few byte strings begins: Horspool's skip, taken on the
+// last two bytes of the window (the shortest string's length) so that runs
+// of double-byte katakana, whose lead bytes are all alike, still skip far.
+// A window whose last two bytes end some string's start is checked against
+// every string. Strings of one byte are found one by one.
+class NeedleScan {
+public:
+    explicit NeedleScan(const std::vector<std::string_view>& needles) : m_needles(needles)
+    {
+        m_window = m_needles.empty() ? 0 : m_needles.front().size();
+        for (const std::string_view n : m_needles)
+            m_window = std::min(m_window, n.size());
+        if (m_window < 2)
+            return;
+        m_shift.assign(std::size_t{1} << 16, static_cast<std::uint8_t>(std::min<std::size_t>(m_window - 1, 255)));
+        for (const std::string_view n : m_needles) {
+            for (std::size_t j = 1; j < m_window; ++j) {
+                std::uint8_t& shift = m_shift[Pair(n[j - 1], n[j])];
+                shift = std::min(shift, static_cast<std::uint8_t>(std::min<std::size_t>(m_window - 1 - j, 255)));
+            }
+        }
+    }
 
-void MatchIndexLine(UnicodeStringView line, UnicodeStringView term, std::vector<UnicodeString>& firstFields)
+    // The first place at or after `from` where a string begins, else npos.
+    std::size_t Find(std::string_view hay, std::size_t from) const
+    {
+        if (m_window == 0)
+            return std::string_view::npos;
+        if (m_window < 2) {
+            std::size_t first = std::string_view::npos;
+            for (const std::string_view n : m_needles)
+                first = std::min(first, hay.find(n, from));
+            return first;
+        }
+        const std::size_t size = hay.size();
+        const char* const data = hay.data();
+        for (std::size_t at = from; at + m_window <= size;) {
+            const std::uint8_t shift = m_shift[Pair(data[at + m_window - 2], data[at + m_window - 1])];
+            if (shift != 0) {
+                at += shift;
+                continue;
+            }
+            for (const std::string_view n : m_needles) {
+                if (n.size() <= size - at && std::char_traits<char>::compare(data + at, n.data(), n.size()) == 0)
+                    return at;
+            }
+            ++at;
+        }
+        return std::string_view::npos;
+    }
+
+private:
+    static std::size_t Pair(char a, char b)
+    {
+        return static_cast<std::size_t>(static_cast<unsigned char>(a)) << 8 | static_cast<unsigned char>(b);
+    }
+
+    std::vector<std::string_view> m_needles;
+    std::size_t m_window = 0;
+    std::vector<std::uint8_t> m_shift;
+};
+
+// One term of a scan: its bytes in the file's encoding, or, when the encoding
+// does not give the term back, none: every line is then read as text for it.
+struct ScanTerm {
+    UnicodeStringView text;
+    std::string bytes;
+    bool asText = false;
+};
+
+// One line of the file, read as text and split at most once, matched against
+// every term whose bytes it holds (or that is matched as text).
+void MatchLine(std::string_view line, const std::vector<ScanTerm>& terms,
+               std::vector<std::vector<UnicodeString>>& firstFields)
 {
-    std::vector<UnicodeString> fields = plat::SplitCommaText(line);
-    if (fields.size() == 3 && fields[1].find(term) != UnicodeString::npos)
-        firstFields.push_back(std::move(fields[0]));
+    std::vector<UnicodeString> fields;
+    bool split = false;
+    for (std::size_t i = 0; i < terms.size(); ++i) {
+        const ScanTerm& term = terms[i];
+        if (term.text.empty() || (!term.asText && line.find(term.bytes) == std::string_view::npos))
+            continue;
+        if (!split) {
+            fields = plat::SplitCommaText(plat::Cp932ToUtf16(line));
+            split = true;
+            if (fields.size() != 3)
+                return;
+        }
+        // A byte match may straddle two double-byte characters: the text decides.
+        if (fields[1].find(term.text) != UnicodeString::npos)
+            firstFields[i].push_back(fields[0]);
+    }
 }
 
 } // namespace
 
-int MatchKeywordIndexLines(std::string_view bytes, UnicodeStringView term, std::vector<UnicodeString>& firstFields)
+void MatchKeywordIndexLines(std::string_view bytes, const std::vector<UnicodeString>& terms,
+                            std::vector<std::vector<UnicodeString>>& firstFields)
 {
-    firstFields.clear();
-    if (term.empty())
-        return 0;
-    const std::string needle = plat::Utf16ToCp932(term);
-    if (plat::Cp932ToUtf16(needle) != term) {
-        // A term the file's encoding does not give back: every line is read as text.
+    firstFields.assign(terms.size(), {});
+    std::vector<ScanTerm> scan(terms.size());
+    bool anyAsText = false;
+    std::vector<std::string_view> needles;
+    for (std::size_t i = 0; i < terms.size(); ++i) {
+        scan[i].text = terms[i];
+        if (terms[i].empty())
+            continue;
+        scan[i].bytes = plat::Utf16ToCp932(terms[i]);
+        scan[i].asText = plat::Cp932ToUtf16(scan[i].bytes) != terms[i];
+        anyAsText = anyAsText || scan[i].asText;
+    }
+    if (anyAsText) {
         for (std::size_t at = 0; at < bytes.size();) {
             const std::size_t end = ViewLineEnd(bytes, at);
             if (end > at)
-                MatchIndexLine(plat::Cp932ToUtf16(bytes.substr(at, end - at)), term, firstFields);
+                MatchLine(bytes.substr(at, end - at), scan, firstFields);
             at = end + 1;
         }
-        return static_cast<int>(firstFields.size());
+        return;
     }
-    // The term's bytes find the candidate lines (Horspool's skip keeps long
-    // runs of double-byte katakana cheap); each is then read as text, since a
-    // byte match may straddle two double-byte characters.
-    const std::boyer_moore_horspool_searcher searcher(needle.begin(), needle.end());
-    auto from = bytes.begin();
-    for (;;) {
-        const auto found = std::search(from, bytes.end(), searcher);
-        if (found == bytes.end())
+    for (const ScanTerm& term : scan)
+        if (!term.text.empty())
+            needles.push_back(term.bytes);
+    // Only the lines that hold the bytes of some term are read as text.
+    const NeedleScan needleScan(needles);
+    for (std::size_t from = 0; from < bytes.size();) {
+        const std::size_t found = needleScan.Find(bytes, from);
+        if (found == std::string_view::npos)
             break;
-        const std::size_t at = static_cast<std::size_t>(found - bytes.begin());
-        const std::size_t start = ViewLineStart(bytes, at);
-        const std::size_t end = ViewLineEnd(bytes, at);
-        MatchIndexLine(plat::Cp932ToUtf16(bytes.substr(start, end - start)), term, firstFields);
-        from = bytes.begin() + static_cast<std::ptrdiff_t>(std::min(bytes.size(), end + 1));
+        const std::size_t start = ViewLineStart(bytes, found);
+        const std::size_t end = ViewLineEnd(bytes, found);
+        MatchLine(bytes.substr(start, end - start), scan, firstFields);
+        from = end + 1;
     }
+}
+
+int MatchKeywordIndexLines(std::string_view bytes, UnicodeStringView term, std::vector<UnicodeString>& firstFields)
+{
+    std::vector<std::vector<UnicodeString>> found;
+    MatchKeywordIndexLines(bytes, {UnicodeString(term)}, found);
+    firstFields = std::move(found.front());
     return static_cast<int>(firstFields.size());
 }
 

@@ -61,11 +61,14 @@ int AddKeywordToIndex(int accessionNumber, UnicodeStringView keyword);
 // lines found; 0 also when the file is missing; -1 for a term of fewer than
 // two characters or a file that cannot be read.
 int SearchKeywordIndex(UnicodeStringView term, std::vector<int>& indexNumbers);
-// The scan under SearchKeywordIndex, over bytes of an index file already read
-// (a caller that looks up several terms of one file reads it once): field 1,
-// as written, of every line that splits into exactly three fields and whose
-// keyword contains the term, in file order. The number of lines found.
+// The scan under SearchKeywordIndex, over bytes of an index file already read:
+// field 1, as written, of every line that splits into exactly three fields and
+// whose keyword contains the term, in file order. The number of lines found.
 int MatchKeywordIndexLines(std::string_view bytes, UnicodeStringView term, std::vector<UnicodeString>& firstFields);
+// The same for several terms of one file in one pass over its bytes:
+// firstFields[i] is what the scan gives for terms[i].
+void MatchKeywordIndexLines(std::string_view bytes, const std::vector<UnicodeString>& terms,
+                            std::vector<std::vector<UnicodeString>>& firstFields);
 
 // Where a national bibliography number N (0 .. 99999999) lies: s = N + 100000000,
 // d1 = N mod 100, d2 = N div 100 mod 100, e = N div 10000 mod 10, slot = N div 100000.

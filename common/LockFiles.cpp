@@ -34,6 +34,10 @@ constexpr std::chrono::seconds kGuardLeftBehind{15};
 // (on a share where the exclusive create falls back to O_CREAT|O_EXCL).
 constexpr std::chrono::seconds kEmptyLockSettled{2};
 
+// Lock and guard files are made and looked for with the one spelling their
+// names are given in (see the header).
+constexpr plat::Spelling kOneSpelling = plat::Spelling::AsGiven;
+
 enum class CheckResult { Taken, Held, FileError };
 enum class LockState { Missing, Empty, Own, Held };
 
@@ -45,7 +49,7 @@ std::string LockContent(int owner)
 // 0 read, ENOENT when the name does not exist, anything else: cannot be had.
 int ReadLockBytes(const UnicodeString& path, std::string& bytes)
 {
-    return plat::ReadWholeFile(path, bytes, plat::kLockFileBound);
+    return plat::ReadWholeFile(path, bytes, plat::kLockFileBound, kOneSpelling);
 }
 
 LockState ReadLockState(const UnicodeString& path, int owner)
@@ -125,11 +129,11 @@ void ClearGuardLeftBehind(const UnicodeString& guard)
         return;
     std::string moved;
     if (ReadLockBytes(aside, moved) == 0 && moved == seen) {
-        plat::DeleteFile(aside);
+        plat::DeleteFile(aside, kOneSpelling);
         return;
     }
     if (plat::RenameNoReplace(aside, guard) != 0)
-        plat::DeleteFile(aside);
+        plat::DeleteFile(aside, kOneSpelling);
 }
 
 bool EmptyLockSettled(const UnicodeString& lock, const UnicodeString& guard)
@@ -141,7 +145,7 @@ bool EmptyLockSettled(const UnicodeString& lock, const UnicodeString& guard)
 
 CheckResult CreateLock(const UnicodeString& path, int owner, int& err)
 {
-    err = plat::CreateExclusive(path, LockContent(owner), false);
+    err = plat::CreateExclusive(path, LockContent(owner), false, kOneSpelling);
     if (err == 0)
         return CheckResult::Taken;
     return err == EEXIST ? CheckResult::Held : CheckResult::FileError;
@@ -151,7 +155,7 @@ CheckResult CreateLock(const UnicodeString& path, int owner, int& err)
 CheckResult ReplaceUnderGuard(const UnicodeString& path, const UnicodeString& guard, int owner, int& err)
 {
     const std::string id = GuardId(owner);
-    err = plat::CreateExclusive(guard, id, false);
+    err = plat::CreateExclusive(guard, id, false, kOneSpelling);
     if (err == EEXIST) {
         ClearGuardLeftBehind(guard);
         return CheckResult::Held;
@@ -179,7 +183,7 @@ CheckResult ReplaceUnderGuard(const UnicodeString& path, const UnicodeString& gu
     case LockState::Held: break;
     }
     if (GuardHolds(guard, id))
-        plat::DeleteFile(guard);
+        plat::DeleteFile(guard, kOneSpelling);
     return result;
 }
 
@@ -189,7 +193,7 @@ CheckResult CheckAndTake(const UnicodeString& lockName, int owner, int& err)
 {
     const UnicodeString path = LockFilePath(lockName);
     // Most locks are free: the exclusive create alone takes them (it finds a
-    // name that is taken in any spelling before it writes anything).
+    // name that is taken before it writes anything).
     int createErr = 0;
     const CheckResult created = CreateLock(path, owner, createErr);
     if (created == CheckResult::Taken)
@@ -255,7 +259,7 @@ void ReleaseOwnLock(UnicodeStringView lockName, int owner)
 {
     const UnicodeString path = LockFilePath(lockName);
     if (ReadLockState(path, owner) == LockState::Own)
-        plat::DeleteFile(path); // gone meanwhile: nothing to do
+        plat::DeleteFile(path, kOneSpelling); // gone meanwhile: nothing to do
 }
 
 int BoundedWait()
@@ -354,7 +358,7 @@ int LockBookNumber(int accessionNumber, int owner, int mode)
     }
     // The operator chose to go on over another terminal's lock.
     if (mode == 2)
-        plat::DeleteFile(LockFilePath(name));
+        plat::DeleteFile(LockFilePath(name), kOneSpelling);
     // A fixed wait of six checks, whatever the setting says.
     return TakeLock(name, owner, wait, {kBookLockFailures - 1, u"001"});
 }

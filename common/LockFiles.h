@@ -24,6 +24,22 @@
 // A lock file that cannot be read, is not a regular file (a FIFO, a device) or
 // is longer than a lock file can be counts as held.
 //
+// One spelling: every lock name is a fixed text (with a number or a class
+// after it) of the one routine that names that lock, and every PC runs the
+// same routines, so all takers of a lock spell its file alike. Lock and
+// guard files are therefore made, read and deleted under that spelling alone
+// (plat::Spelling::AsGiven), unlike the other shared files, whose names the
+// programs spell in several ways: a free lock costs its exclusive create and
+// no look through the folder for the name in another case. Exclusion rests
+// where it did, on the one name all takers share: the exclusive create, the
+// guard and the rename act on it, and the file system decides between them.
+// A file of a lock's name in another spelling (left by hand or by some tool,
+// never made here) is, on a case-sensitive folder, another file: it holds
+// nothing for anyone, and the lock layer never takes, releases or deletes it;
+// it stays until removed by hand. On a share that folds case itself (SMB, a
+// case-insensitive file system) it is the lock file, as the server finds it
+// under our spelling: read, held and taken as any lock file.
+//
 // Network folders: the steps rely only on what the server does atomically:
 // exclusive create (link(), or O_EXCL where the share has no links) and
 // rename over an existing name. Both are atomic at the server on NFS (v3 and

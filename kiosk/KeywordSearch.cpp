@@ -1,6 +1,7 @@
 #include "kiosk/KeywordSearch.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <functional>
 #include <string_view>
 #include "catalogue/KeywordIndex.h"
@@ -89,29 +90,44 @@ std::vector<UnicodeString> MergedCandidates(const std::vector<UnicodeString>& ke
 {
     const int score = 1000 / static_cast<int>(keys.size());
     const UnicodeString scoreText = FourDigits(score);
-    std::vector<UnicodeString> merged;
-    std::vector<UnicodeString> numbers;
-    // Texts of one key list often share their first two characters, and so
-    // their file: it is read once for the search.
-    std::vector<std::pair<UnicodeString, std::string>> files;
-    for (const UnicodeString& key : keys) {
+    // The texts of one key list often share their index file (the width
+    // variants of a key mostly keep its first two characters): each file is
+    // read once and scanned once for all of its texts.
+    struct FileTexts {
+        UnicodeString file;
+        std::vector<UnicodeString> texts;
+        std::vector<std::vector<UnicodeString>> numbers;
+    };
+    std::vector<FileTexts> files;
+    std::vector<std::pair<std::size_t, std::size_t>> placeOfKey(keys.size(), {SIZE_MAX, 0});
+    for (std::size_t k = 0; k < keys.size(); ++k) {
         KeywordIndexPlace place;
-        if (!KeywordIndexPlaceOf(key, place))
+        if (!KeywordIndexPlaceOf(keys[k], place))
             continue;
-        auto file = std::find_if(files.begin(), files.end(), [&](const auto& f) { return f.first == place.file; });
+        auto file = std::find_if(files.begin(), files.end(), [&](const FileTexts& f) { return f.file == place.file; });
         if (file == files.end()) {
-            std::string bytes;
-            if (!ReadIndexFile(place.file, bytes))
-                bytes.clear();
-            files.emplace_back(place.file, std::move(bytes));
+            files.push_back({place.file, {}, {}});
             file = files.end() - 1;
         }
-        if (MatchKeywordIndexLines(file->second, key, numbers) <= 0)
+        placeOfKey[k] = {static_cast<std::size_t>(file - files.begin()), file->texts.size()};
+        file->texts.push_back(keys[k]);
+    }
+    for (FileTexts& f : files) {
+        std::string bytes;
+        if (!ReadIndexFile(f.file, bytes))
+            bytes.clear();
+        MatchKeywordIndexLines(bytes, f.texts, f.numbers);
+    }
+
+    std::vector<UnicodeString> merged;
+    for (std::size_t k = 0; k < keys.size(); ++k) {
+        if (placeOfKey[k].first == SIZE_MAX)
             continue;
+        const std::vector<UnicodeString>& numbers = files[placeOfKey[k].first].numbers[placeOfKey[k].second];
         std::vector<UnicodeString> perKey;
         perKey.reserve(numbers.size());
         for (const UnicodeString& n : numbers)
-            perKey.push_back(SixDigits(n) + u"," + scoreText + u"," + key);
+            perKey.push_back(SixDigits(n) + u"," + scoreText + u"," + keys[k]);
         std::sort(perKey.begin(), perKey.end());
         // Several keywords of one book in the file count once for this text.
         RemoveAdjacentRepeats(perKey);

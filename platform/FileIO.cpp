@@ -286,7 +286,7 @@ int TryResolved(Attempt& at, int err)
 // answers kTryResolved, on the full one as the last try (told what the first
 // met when the full resolution changed nothing, so as not to repeat it).
 template <class Op>
-int OnExisting(UnicodeStringView path, Op&& op)
+int OnExisting(UnicodeStringView path, Op&& op, Spelling spelling = Spelling::AnyCase)
 {
     bool settled = false;
     const fs::path fast = ResolvePathForOpen(path, settled);
@@ -297,7 +297,7 @@ int OnExisting(UnicodeStringView path, Op&& op)
     const int err = op(fast, first);
     if (err != kTryResolved)
         return err;
-    const fs::path full = ResolvePath(path);
+    const fs::path full = spelling == Spelling::AsGiven ? ResolvePathNameAsGiven(path) : ResolvePath(path);
     if (full.empty())
         return ENOENT;
     Attempt last;
@@ -826,20 +826,23 @@ std::optional<std::int64_t> FileSize(UnicodeStringView path)
     return static_cast<std::int64_t>(st.st_size);
 }
 
-int ReadWholeFile(UnicodeStringView path, std::string& bytes, std::size_t maxBytes)
+int ReadWholeFile(UnicodeStringView path, std::string& bytes, std::size_t maxBytes, Spelling spelling)
 {
     bytes.clear();
-    return OnExisting(path, [&](const fs::path& p, Attempt& at) {
-        int fd = -1;
-        struct stat st;
-        if (int err = OpenRegular(p, O_RDONLY, fd, st, at))
+    return OnExisting(
+        path,
+        [&](const fs::path& p, Attempt& at) {
+            int fd = -1;
+            struct stat st;
+            if (int err = OpenRegular(p, O_RDONLY, fd, st, at))
+                return err;
+            const int err = ReadBounded(fd, static_cast<std::int64_t>(st.st_size), maxBytes, bytes);
+            ::close(fd);
+            if (err)
+                bytes.clear();
             return err;
-        const int err = ReadBounded(fd, static_cast<std::int64_t>(st.st_size), maxBytes, bytes);
-        ::close(fd);
-        if (err)
-            bytes.clear();
-        return err;
-    });
+        },
+        spelling);
 }
 
 int ReadWholeFile(UnicodeStringView path, std::string& bytes)
@@ -1104,23 +1107,43 @@ int UpdateInPlace(UnicodeStringView path, bool reading, const std::function<int(
     });
 }
 
-int CreateExclusive(UnicodeStringView path, std::string_view bytes, bool durable)
+int CreateExclusive(UnicodeStringView path, std::string_view bytes, bool durable, Spelling spelling)
 {
     bool seen = false;
-    fs::path p = ResolvePathForCreate(path, seen);
+    bool settled = true;
+    fs::path p;
+    if (spelling == Spelling::AsGiven) {
+        // Remembered folders trusted: a folder gone meanwhile fails the
+        // temporary file's create, and the path is then resolved in full.
+        p = ResolvePathForOpen(path, settled);
+        struct stat st;
+        seen = !p.empty() && ::lstat(p.c_str(), &st) == 0;
+    } else {
+        p = ResolvePathForCreate(path, seen);
+    }
     // Taken already: nothing to write, and no write-like step to count.
     if (seen)
         return EEXIST;
     int fault = TakeFault();
     if (p.empty())
         return ENOENT;
-    const fs::path folder = p.parent_path();
-    const bool lookForLeftovers = LeftoverLookDue(folder);
     std::time_t writtenAt = 0;
     fs::path temp;
+    bool lookForLeftovers = LeftoverLookDue(p.parent_path());
     int err = WriteTemp(p, bytes, nullptr, temp, lookForLeftovers ? &writtenAt : nullptr, durable);
+    if (err && !settled && NotFound(err)) {
+        p = ResolvePathNameAsGiven(path);
+        if (p.empty())
+            return ENOENT;
+        struct stat st;
+        if (::lstat(p.c_str(), &st) == 0)
+            return EEXIST;
+        lookForLeftovers = LeftoverLookDue(p.parent_path());
+        err = WriteTemp(p, bytes, nullptr, temp, lookForLeftovers ? &writtenAt : nullptr, durable);
+    }
     if (err)
         return err;
+    const fs::path folder = p.parent_path();
     if (fault) {
         ::unlink(temp.c_str());
         return fault;
@@ -1187,17 +1210,20 @@ int RenameFile(UnicodeStringView from, UnicodeStringView to)
     return ::rename(source.c_str(), target.c_str()) == 0 ? 0 : Errno();
 }
 
-int DeleteFile(UnicodeStringView path)
+int DeleteFile(UnicodeStringView path, Spelling spelling)
 {
     // The name as given first: a file that is there costs its unlink alone.
-    return OnExisting(path, [](const fs::path& p, Attempt& at) {
-        if (at.earlier)
-            return at.earlier;
-        if (::unlink(p.c_str()) == 0)
-            return 0;
-        const int err = Errno();
-        return !at.last && NotFound(err) ? TryResolved(at, err) : err;
-    });
+    return OnExisting(
+        path,
+        [](const fs::path& p, Attempt& at) {
+            if (at.earlier)
+                return at.earlier;
+            if (::unlink(p.c_str()) == 0)
+                return 0;
+            const int err = Errno();
+            return !at.last && NotFound(err) ? TryResolved(at, err) : err;
+        },
+        spelling);
 }
 
 int CreateDir(UnicodeStringView path)

@@ -45,12 +45,21 @@ inline constexpr std::size_t kIndexFileBound = std::size_t{256} << 20;
 // planted file can never exhaust memory.
 inline constexpr std::size_t kDefaultReadBound = std::size_t{64} << 20;
 
+// How the last component of a path is found. A name may stand in its folder
+// in another spelling (the programs spell several files differently), so it
+// is matched without regard to case. A name that every program makes and
+// uses with one spelling only (the lock files) may be taken as given: a
+// missing one then costs no look through its folder, and a file of the same
+// name in another spelling is another file.
+enum class Spelling { AnyCase, AsGiven };
+
 bool FileExists(UnicodeStringView path); // a regular file
 bool DirectoryExists(UnicodeStringView path);
 std::optional<std::int64_t> FileSize(UnicodeStringView path); // of a regular file
 
 // Whole-file read of at most `maxBytes` (kErrTooLarge past it); the results above.
-int ReadWholeFile(UnicodeStringView path, std::string& bytes, std::size_t maxBytes);
+int ReadWholeFile(UnicodeStringView path, std::string& bytes, std::size_t maxBytes,
+                  Spelling spelling = Spelling::AnyCase);
 int ReadWholeFile(UnicodeStringView path, std::string& bytes); // kDefaultReadBound
 // Whole-file rewrite: a temporary file in the same folder, fsync, rename over
 // the target. A failure leaves the old file as it was. A target that is not a
@@ -104,8 +113,11 @@ int UpdateInPlace(UnicodeStringView path, bool reading, const std::function<int(
 // exists the moment the name does (temporary file + link; O_EXCL fallback).
 // EEXIST when the name is taken. `durable` syncs the file and its folder
 // first; a lock file needs no sync: after a crash it is free whether it
-// survived empty, whole or not at all.
-int CreateExclusive(UnicodeStringView path, std::string_view bytes, bool durable = true);
+// survived empty, whole or not at all. A name found taken before anything is
+// written (in any spelling, or with Spelling::AsGiven in its own) costs no
+// write.
+int CreateExclusive(UnicodeStringView path, std::string_view bytes, bool durable = true,
+                    Spelling spelling = Spelling::AnyCase);
 // Whether an exclusive create in the folder of `path` has had to fall back to
 // O_CREAT|O_EXCL (a share without hard links), so that a name made there by
 // any PC may stand empty for a moment before its content is written.
@@ -113,7 +125,7 @@ bool ExclusiveCreateFallsBackIn(UnicodeStringView path);
 // Moves `from` to `to` only if `to` does not exist (link + unlink); EEXIST otherwise.
 int RenameNoReplace(UnicodeStringView from, UnicodeStringView to);
 int RenameFile(UnicodeStringView from, UnicodeStringView to); // replaces `to`
-int DeleteFile(UnicodeStringView path);                       // ENOENT when missing
+int DeleteFile(UnicodeStringView path, Spelling spelling = Spelling::AnyCase); // ENOENT when missing
 int CreateDir(UnicodeStringView path);                        // one level; EEXIST when present
 int ForceDirectories(UnicodeStringView path);                 // all levels; 0 when present
 int RemoveTree(UnicodeStringView path);                       // 0 when missing too

@@ -456,6 +456,11 @@ fs::path ResolvePathForOpen(UnicodeStringView systemPath, bool& settled)
     return Resolve(systemPath, true, true, &settled);
 }
 
+fs::path ResolvePathNameAsGiven(UnicodeStringView systemPath)
+{
+    return Resolve(systemPath, false, true, nullptr);
+}
+
 fs::path ResolvePathForCreate(UnicodeStringView systemPath, bool& seen)
 {
     seen = false;

@@ -21,4 +21,9 @@ std::filesystem::path ResolvePathForOpen(UnicodeStringView systemPath, bool& set
 // folder that cannot be looked through is resolved in full (ResolvePath).
 std::filesystem::path ResolvePathForCreate(UnicodeStringView systemPath, bool& seen);
 
+// The full resolution of a path whose last component is used as given (a
+// name every program spells one way): the folders are looked at as
+// ResolvePath does, the name itself is never matched in another case.
+std::filesystem::path ResolvePathNameAsGiven(UnicodeStringView systemPath);
+
 } // namespace plat

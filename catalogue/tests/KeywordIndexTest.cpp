@@ -241,6 +241,39 @@ TEST_F(KeywordIndexTest, TheScanReadsEachCandidateLineAsText)
     EXPECT_TRUE(fields.empty());
 }
 
+TEST_F(KeywordIndexTest, OnePassForSeveralTermsFindsWhatEachTermFindsAlone)
+{
+    // Terms whose bytes overlap, straddle characters and differ in length; a
+    // term the encoding cannot hold (read as text on every line) or one of a
+    // single byte changes how the pass runs, never what a term finds.
+    const std::string bytes = Cp932(u"1,ャア,1\r\n2,ャA,1\r\n5,ャAア,1\r\n0012,アイ,1\r\n3,ア,1,x\r\n4,カア\n6,\"ア,イ\",1\r\n") +
+                              Cp932(u"7,ャ") + "\x80" + Cp932(u",1");
+    using Fields = std::vector<UnicodeString>;
+    const std::vector<UnicodeString> terms{u"ア", u"ャA", u"イ", u"アイ", u"ヲ", u""};
+    const std::vector<Fields> expected{{u"1", u"5", u"0012", u"6"}, {u"2", u"5"}, {u"0012", u"6"}, {u"0012"}, {}, {}};
+    const struct {
+        const char16_t* extra;
+        Fields extraFinds;
+    } batches[] = {{nullptr, {}}, {u"ャ\uFFFD", {u"7"}}, {u"A", {u"2", u"5"}}};
+    for (const auto& batch : batches) {
+        std::vector<UnicodeString> batchTerms = terms;
+        std::vector<Fields> batchExpected = expected;
+        if (batch.extra) {
+            batchTerms.insert(batchTerms.begin() + 1, batch.extra);
+            batchExpected.insert(batchExpected.begin() + 1, batch.extraFinds);
+        }
+        std::vector<Fields> found;
+        sx::MatchKeywordIndexLines(bytes, batchTerms, found);
+        EXPECT_EQ(found, batchExpected) << "with " << (batch.extra ? plat::ToUtf8(batch.extra) : "nothing more");
+        for (std::size_t i = 0; i < batchTerms.size(); ++i) {
+            Fields alone;
+            const int count = sx::MatchKeywordIndexLines(bytes, batchTerms[i], alone);
+            EXPECT_EQ(alone, batchExpected[i]) << plat::ToUtf8(batchTerms[i]);
+            EXPECT_EQ(count, static_cast<int>(alone.size()));
+        }
+    }
+}
+
 TEST_F(KeywordIndexTest, BibNumberIndexPlacesEveryNumber)
 {
     sx::BibNumberIndexPlace place;

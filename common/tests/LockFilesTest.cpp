@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <sched.h>
 #include <string>
@@ -497,6 +498,25 @@ TEST_F(LockFilesTest, TwoProcessesNeverHoldTheLockTogether)
     EXPECT_GT(mine + theirs, 0);
     EXPECT_EQ(tree.Read(counter), std::to_string(mine + theirs));
     EXPECT_FALSE(tree.Exists(sx::LockFilePath(u"BKkasi1")));
+}
+
+TEST_F(LockFilesTest, ALockFileOfAnotherSpellingHoldsNothingAndIsLeftAlone)
+{
+    // Left by hand or a tool: another terminal's number, and one of our own.
+    const auto leave = [this](const char* name, const char* bytes) {
+        std::ofstream(tree.DataRoot() / "SHELVXGYO" / "HAITA41" / name, std::ios::binary) << bytes;
+    };
+    leave("bkkasi3_H.txt", "7\r\n");
+    leave("BKKASI3_h.TXT", "1\r\n");
+    EXPECT_EQ(sx::LockSharedFile(u"BKkasi3", 1, 1), 1);
+    EXPECT_TRUE(marks.empty()) << "taken without waiting";
+    EXPECT_EQ(LockBytes(u"BKkasi3"), "1\r\n");
+    EXPECT_EQ(sx::LockSharedFile(u"BKkasi3", 1, 9), 0);
+    EXPECT_EQ(LockFolder(), (std::vector<fs::path>{"BKKASI3_h.TXT", "bkkasi3_H.txt"}));
+    leave("zn4_H.txt", "7\r\n");
+    EXPECT_EQ(sx::LockBookNumber(4, 1, 2), 1) << "the take by force deletes only its own spelling";
+    EXPECT_EQ(sx::LockBookNumber(4, 1, 9), 0);
+    EXPECT_EQ(LockFolder(), (std::vector<fs::path>{"BKKASI3_h.TXT", "bkkasi3_H.txt", "zn4_H.txt"}));
 }
 
 TEST_F(LockFilesTest, UnsafeLockNamesAreRefusedWithoutTouchingAnything)

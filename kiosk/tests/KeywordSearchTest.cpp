@@ -1,6 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
+#include <string>
+
 #include "kiosk/KeywordSearch.h"
+#include "kiosk/tools/SearchTree.h"
+#include "platform/FileIO.h"
+#include "platform/StringList.h"
 #include "kiosk/tests/KioskFixture.h"
 #include "platform/Encoding.h"
 
@@ -173,6 +180,80 @@ TEST_F(KeywordSearchTest, AKeyTheIndexEncodingCannotHoldIsMatchedAsText)
     EXPECT_EQ(hits.zn, Lines{u"000005"});
     EXPECT_EQ(SearchByKeyword(u"ねこ?", hits), 1);
     EXPECT_EQ(hits.zn, Lines{u"000006"});
+}
+
+// The candidates as the index defines them, key text by key text: its file
+// read line by line, each line read as text and split, the per-text lines
+// sorted without repeats, then the merged list folded from its last line up.
+Lines CandidatesLineByLine(const Lines& keys)
+{
+    const UnicodeString score = plat::IntToStr(1000 / static_cast<int>(keys.size()) + 10000).substr(1);
+    Lines merged;
+    for (const UnicodeString& key : keys) {
+        KeywordIndexPlace place;
+        std::string bytes;
+        if (!KeywordIndexPlaceOf(key, place) || plat::ReadWholeFile(place.file, bytes, plat::kIndexFileBound) != 0)
+            continue;
+        Lines perKey;
+        for (std::size_t at = 0; at < bytes.size();) {
+            std::size_t end = bytes.find_first_of("\r\n", at);
+            if (end == std::string::npos)
+                end = bytes.size();
+            const Lines fields = plat::SplitCommaText(plat::Cp932ToUtf16(std::string_view(bytes).substr(at, end - at)));
+            if (fields.size() == 3 && fields[1].find(key) != UnicodeString::npos)
+                perKey.push_back((u"000000" + fields[0]).substr(fields[0].size()) + u"," + score + u"," + key);
+            at = end + 1;
+        }
+        std::sort(perKey.begin(), perKey.end());
+        perKey.erase(std::unique(perKey.begin(), perKey.end()), perKey.end());
+        merged.insert(merged.end(), perKey.begin(), perKey.end());
+    }
+    std::sort(merged.begin(), merged.end());
+    for (std::size_t i = merged.size(); i-- > 1;) {
+        if (merged[i].substr(0, 6) != merged[i - 1].substr(0, 6))
+            continue;
+        int sum = plat::LeadingInt(merged[i - 1].substr(7, 4)) + plat::LeadingInt(merged[i].substr(7, 4));
+        if (sum > 990)
+            sum = 1000;
+        merged[i - 1].replace(7, 4, plat::IntToStr(sum + 10000).substr(1));
+        merged.erase(merged.begin() + static_cast<std::ptrdiff_t>(i));
+    }
+    return merged;
+}
+
+TEST_F(KeywordSearchTest, TheGeneratedCatalogueGivesTheCandidatesOfTheLineByLineReading)
+{
+    const SearchTree generated = MakeSearchTree(2000, 0);
+    std::map<std::string, std::size_t> candidatesOfKind;
+    bool sharedFile = false;
+    for (const SearchQuery& q : SearchTreeQueries(generated, 10)) {
+        for (const UnicodeString& key : {q.key, q.narrowBy}) {
+            if (key.empty())
+                continue;
+            const Lines keys = MakeKeyList(key);
+            const Lines expected = CandidatesLineByLine(keys);
+            EXPECT_EQ(MergedCandidates(keys), expected) << q.kind << " " << U8(key);
+            candidatesOfKind[q.kind] += expected.size();
+            for (std::size_t i = 1; i < keys.size(); ++i)
+                sharedFile = sharedFile || keys[i].substr(0, 2) == keys[0].substr(0, 2);
+        }
+    }
+    // Every kind finds books, and some key list has two texts in one file.
+    EXPECT_EQ(candidatesOfKind.size(), 4u);
+    for (const auto& [kind, count] : candidatesOfKind)
+        EXPECT_GT(count, 0u) << kind;
+    EXPECT_TRUE(sharedFile);
+
+    // The whole search on top: hits, scores and titles as the candidates give them.
+    HitList hits;
+    const SearchQuery& mixed = SearchTreeQueries(generated, 1)[2];
+    const Lines expected = CandidatesLineByLine(MakeKeyList(mixed.key));
+    ASSERT_EQ(SearchByKeyword(mixed.key, hits), static_cast<int>(expected.size()));
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(hits.zn[i], expected[i].substr(0, 6));
+        EXPECT_EQ(hits.per[i], expected[i].substr(7, 4));
+        EXPECT_NE(hits.title[i], kMissingTitle);
+    }
 }
 
 TEST(MakeListTitleTest, CommasAndBlanksBecomeSlashes)

@@ -162,6 +162,44 @@ TEST_F(FileIOTest, AnExclusiveCreateFindsItsNameTakenInAnySpellingBeforeItWrites
     EXPECT_FALSE(plat::ExclusiveCreateFallsBackIn(u"\\SHELVXGYO\\HAITA41\\x"));
 }
 
+TEST_F(FileIOTest, ANameUsedAsGivenIsFoundInItsOwnSpellingAlone)
+{
+    constexpr auto kAsGiven = plat::Spelling::AsGiven;
+    const fs::path gyo = m_tree.DataRoot() / "SHELVXGYO";
+    const fs::path haita = gyo / "HAITA41";
+    m_tree.Write(u"\\SHELVXGYO\\HAITA41\\Taken_H.txt", "5\r\n");
+
+    // Another spelling is another name; the folders are still found in any case.
+    std::string bytes;
+    EXPECT_EQ(plat::CreateExclusive(u"\\shelvxgyo\\haita41\\taken_H.txt", "1\r\n", false, kAsGiven), 0);
+    EXPECT_EQ(EntriesOf(haita), (Names{"Taken_H.txt", "taken_H.txt"}));
+    EXPECT_EQ(plat::ReadWholeFile(u"\\SHELVXGYO\\HAITA41\\TAKEN_H.txt", bytes, 256, kAsGiven), ENOENT);
+    EXPECT_EQ(plat::ReadWholeFile(u"\\SHELVXGYO\\HAITA41\\taken_H.txt", bytes, 256, kAsGiven), 0);
+    EXPECT_EQ(bytes, "1\r\n");
+    EXPECT_EQ(plat::DeleteFile(u"\\SHELVXGYO\\HAITA41\\TAKEN_H.txt", kAsGiven), ENOENT);
+    EXPECT_EQ(plat::DeleteFile(u"\\SHELVXGYO\\HAITA41\\taken_H.txt", kAsGiven), 0);
+    EXPECT_EQ(EntriesOf(haita), Names{"Taken_H.txt"});
+
+    // Its own spelling taken: refused before anything is written.
+    plat::InjectWriteFault(1);
+    EXPECT_EQ(plat::CreateExclusive(u"\\SHELVXGYO\\HAITA41\\Taken_H.txt", "1\r\n", false, kAsGiven), EEXIST);
+    EXPECT_EQ(EntriesOf(haita), Names{"Taken_H.txt"}) << "no temporary file was written";
+    EXPECT_EQ(plat::CreateExclusive(u"\\SHELVXGYO\\HAITA41\\free_H.txt", "1\r\n", false, kAsGiven), EIO)
+        << "the fault still waits for the first create that writes";
+    EXPECT_EQ(EntriesOf(haita), Names{"Taken_H.txt"});
+
+    // The remembered folder renamed and made anew in another spelling: found again.
+    fs::rename(haita, gyo / "HAITA41.old");
+    fs::create_directory(gyo / "haita41");
+    EXPECT_EQ(plat::CreateExclusive(u"\\SHELVXGYO\\HAITA41\\free_H.txt", "2\r\n", false, kAsGiven), 0);
+    EXPECT_EQ(EntriesOf(gyo / "haita41"), Names{"free_H.txt"});
+    EXPECT_EQ(plat::ReadWholeFile(u"\\SHELVXGYO\\HAITA41\\free_H.txt", bytes, 256, kAsGiven), 0);
+    EXPECT_EQ(bytes, "2\r\n");
+    EXPECT_EQ(plat::DeleteFile(u"\\SHELVXGYO\\HAITA41\\free_H.txt", kAsGiven), 0);
+    EXPECT_EQ(EntriesOf(gyo / "haita41"), Names{});
+    EXPECT_EQ(EntriesOf(gyo / "HAITA41.old"), Names{"Taken_H.txt"});
+}
+
 // Folders are remembered for speed, but a folder renamed and made anew (by
 // another PC, in another spelling) is still found by every operation.
 TEST_F(FileIOTest, ARememberedFolderThatIsGoneIsLookedForAgain)
