@@ -51,6 +51,9 @@ struct StartUpOptions {
     // caller sees CurrentStart().terminalResult < 0 and ends.
     bool endWhenTerminalMissing = false;
     UnicodeString terminalMissingDetail;
+    // The place numbers of the 605 line of a missing terminal file and of the start line.
+    UnicodeString terminalMissingPlace = u"101";
+    UnicodeString startPlace = u"102";
 };
 // Steps 5 to 9: data root, log settings, terminal settings (log 605 when
 // missing), the lock mode, register, start line. The program reads its own
