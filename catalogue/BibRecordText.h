@@ -30,9 +30,11 @@ int FullRecordClassGroup(UnicodeStringView classText);
 
 // Where the class group rules differ: the full record counts any "K" text as
 // 10; the desk's lending statistics read "K913.6" as 913.6 (group 9) and a
-// lone "K" by its number (0).
-enum class ClassGroupRule { FullRecord, Desk };
-// Empty 10; "E"/"C" 7; "K" by the rule; else (leading digits) div 100, 0 without a digit.
+// lone "K" by its number (0); the statistics' re-check of a recorded group
+// takes a leading digit's value and counts anything else but "E"/"C" as 10.
+enum class ClassGroupRule { FullRecord, Desk, Recheck };
+// Empty 10; "E"/"C" 7; "K" by the rule; else (leading digits) div 100, 0 without a digit;
+// Recheck: a leading digit's value, else 10.
 int ClassGroupOf(UnicodeStringView classText, ClassGroupRule rule);
 
 } // namespace sx
