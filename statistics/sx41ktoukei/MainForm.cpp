@@ -18,6 +18,7 @@
 #include "statistics/PersonRanking.h"
 #include "statistics/StatisticsCounters.h"
 #include "statistics/StatisticsOutput.h"
+#include "statistics/StatisticsRebuild.h"
 #include "statistics/StatisticsStartUp.h"
 #include "vcl/CCalendar.h"
 #include "vcl/Vcl.h"
@@ -137,6 +138,19 @@ void TMainForm::BuildMenu()
     N41->OnClick = [this](vcl::TObject* s) { N41Click(s); };
     N2 = MakeMenuItem(N1, u"N2", u"このメニューを終了する");
     N2->OnClick = [this](vcl::TObject* s) { N2Click(s); };
+
+    N24 = MakeMenuItem(&root, u"N24", u"統計値の再構成（仮ﾃﾞｰﾀ作成・保存）");
+    N24->SetHint(u"通常の貸出統計に問題がある場合、貸出記録データから統計値を再構成することができます。");
+    N25 = MakeMenuItem(N24, u"N25", u"貸出記録データＡ（テキストデータ）で集計");
+    N25->SetHint(u"テキストデータで記録した貸出記録を使って、再構成します。（推奨）");
+    N25->OnClick = [this](vcl::TObject* s) { N25Click(s); };
+    N26 = MakeMenuItem(N24, u"N26", u"貸出記録データＢ（バイナリーデータ）で集計");
+    N26->OnClick = [this](vcl::TObject* s) { N26Click(s); };
+    N27 = MakeMenuItem(N24, u"N27", u"集計した仮データを表示（仮統計表示モード）");
+    N27->OnClick = [this](vcl::TObject* s) { N27Click(s); };
+    N7 = MakeMenuItem(N24, u"N7", u"統計構成時に不明の分類番号を再検査");
+    N7->SetAutoCheck(true);
+    N7->SetChecked(true);
 
     N9 = MakeMenuItem(&root, u"N9", u"印刷・出力");
     N11 = MakeMenuItem(N9, u"N11", u"印刷実行");
@@ -419,8 +433,38 @@ void TMainForm::BuildFloatingPanels()
     Bcalclose->OnClick = [this](vcl::TObject*) { Pcal->SetVisible(false); };
     Pcal->SetVisible(false);
 
-    Pkarimode = MakePanel(this, u"Pkarimode", 200, 100, 300, 80);
+    Pkarimode = MakePanel(this, u"Pkarimode", 480, 60, 300, 290);
+    MakeLabel(Pkarimode, u"Label50", u"仮統計モード", 8, 8);
+    LsizeP = MakeLabel(Pkarimode, u"LsizeP", u"△", 280, 8);
+    LsizeP->OnClick = [this](vcl::TObject* s) { LsizePClick(s); };
+    BstopKari = MakeButton(Pkarimode, u"BstopKari", u"仮統計表示モードを終了", 8, 36, 200, 28);
+    BstopKari->OnClick = [this](vcl::TObject* s) { BstopKariClick(s); };
+    MakeLabel(Pkarimode, u"Label51",
+              u"このパネルが表示されている場合は、表示されている統計値は「仮集計」した統計値です。"
+              u"上のボタンをクリックすると、通常統計を表示するモードに戻ります。",
+              8, 72, 284, 90);
+    MakeLabel(Pkarimode, u"Label52",
+              u"集計した仮統計値が、通常統計よりも適正な場合は、下のボタンをクリックすることで、"
+              u"仮統計値と通常統計値を置き換えることができます。",
+              8, 166, 284, 80);
+    BhenkouKariToukei = MakeButton(Pkarimode, u"BhenkouKariToukei", u"本統計を仮統計で置き換える", 8, 252, 200, 28);
+    BhenkouKariToukei->SetEnabled(false);
     Pkarimode->SetVisible(false);
+
+    PkirokuSum = MakePanel(this, u"PkirokuSum", 200, 140, 400, 200);
+    MakeLabel(PkirokuSum, u"Label53", u"集計を完了しました。", 8, 8);
+    MakeLabel(PkirokuSum, u"Label54",
+              u"集計後に仮統計を表示するには、下の＜仮統計表示モード＞ボタンをクリックしてください。"
+              u"仮統計表示モードを終了するまでは、通常統計を表示することはできません。",
+              8, 32, 384, 90);
+    BstartKari = MakeButton(PkirokuSum, u"BstartKari", u"仮統計表示モードを開始", 100, 150, 200, 30);
+    BstartKari->OnClick = [this](vcl::TObject* s) { BstartKariClick(s); };
+    Pkarisyuukeityuu = MakePanel(PkirokuSum, u"Pkarisyuukeityuu", 0, 0, 400, 200);
+    MakeLabel(Pkarisyuukeityuu, u"Label55", u"仮統計を集計中・・・・・", 8, 8);
+    PBsyuukei = MakeControl<vcl::TProgressBar>(Pkarisyuukeityuu, u"PBsyuukei", 8, 40, 380, 16);
+    PkirokuSum->SetVisible(false);
+    LBerr = MakeControl<vcl::TListBox>(this, u"LBerr", 0, 0, 10, 10);
+    LBerr->SetVisible(false);
 
     for (vcl::TPanel* panel : {Pcal, Pkarimode}) {
         panel->OnMouseDown = [this](vcl::TObject* s, vcl::TMouseButton b, vcl::TShiftState, int x, int y) {
@@ -563,6 +607,19 @@ void TMainForm::FormActivate(vcl::TObject*)
     sx::statistics::StatisticsEnv& env = StatsEnv();
     if (!env.webOff)
         Lidhttp->SetCaption(u"◆");
+    RecomputeViews();
+    if (m_placement && m_placement->RestoreFlag()) {
+        sx::WindowRect rect{Left(), Top(), Width(), Height()};
+        m_placement->Apply(rect);
+        m_placementApplied = true;
+        SetBounds(rect.left, rect.top, rect.width, rect.height);
+    }
+}
+
+void TMainForm::RecomputeViews()
+{
+    sx::statistics::StatisticsEnv& env = StatsEnv();
+    env.provisional = Pkarimode->Visible();
     PGBdata->SetMax(400);
     PGBdata->SetPosition(0);
     Psyuukei->SetVisible(true);
@@ -576,12 +633,6 @@ void TMainForm::FormActivate(vcl::TObject*)
     vcl::Screen->SetCursor(vcl::crDefault);
     Psyuukei->SetVisible(false);
     Lkobetunendo->SetCaption(env.schoolYearText);
-    if (m_placement && m_placement->RestoreFlag()) {
-        sx::WindowRect rect{Left(), Top(), Width(), Height()};
-        m_placement->Apply(rect);
-        m_placementApplied = true;
-        SetBounds(rect.left, rect.top, rect.width, rect.height);
-    }
 }
 
 void TMainForm::FormCloseQuery(vcl::TObject*, bool& canClose)
@@ -1007,6 +1058,80 @@ void TMainForm::BksaihyouziClick(vcl::TObject*)
     env.personMonth = CBkmonth->ItemIndex();
     env.personUser = CBkuser->ItemIndex();
     ShowPersonRanking();
+}
+
+// ---- rebuild and provisional mode
+
+void TMainForm::Rebuild(int source)
+{
+    if (vcl::Application->MessageBox(sx::statistics::kRebuildQuestion, sx::statistics::kRebuildCaption,
+                                     vcl::MB_YESNO | vcl::MB_ICONQUESTION) != vcl::IDYES)
+        return;
+    vcl::Screen->SetCursor(vcl::crHourGlass);
+    PkirokuSum->SetVisible(true);
+    Pkarisyuukeityuu->SetVisible(true);
+    PBsyuukei->SetVisible(true);
+    PBsyuukei->SetPosition(0);
+    sx::statistics::RebuildOptions options;
+    options.recheckClassification = N7->Checked();
+    options.progress = [this](long long done, long long total) {
+        if (total > 0 && PBsyuukei->Max() != static_cast<int>(total))
+            PBsyuukei->SetMax(static_cast<int>(std::min<long long>(total, 1 << 30)));
+        PBsyuukei->SetPosition(static_cast<int>(std::min<long long>(done, 1 << 30)));
+        if (done % 500 == 0)
+            PkirokuSum->Repaint();
+    };
+    sx::statistics::RebuildOutcome outcome;
+    const int result = sx::statistics::RunRebuild(
+        source == 0 ? sx::statistics::HistorySource::TextA : sx::statistics::HistorySource::RecordsB, options, outcome);
+    LBerr->Items().Clear();
+    for (const UnicodeString& line : outcome.errors)
+        LBerr->Items().Add(line);
+    vcl::Screen->SetCursor(vcl::crDefault);
+    if (result < 0) {
+        PkirokuSum->SetVisible(false);
+        return;
+    }
+    Pkarisyuukeityuu->SetVisible(false);
+}
+
+void TMainForm::N25Click(vcl::TObject*)
+{
+    Rebuild(0);
+}
+
+void TMainForm::N26Click(vcl::TObject*)
+{
+    Rebuild(1);
+}
+
+void TMainForm::N27Click(vcl::TObject*)
+{
+    Pkarimode->SetVisible(true);
+    PkirokuSum->SetVisible(false);
+    RecomputeViews();
+}
+
+void TMainForm::BstartKariClick(vcl::TObject* sender)
+{
+    N27Click(sender);
+}
+
+void TMainForm::BstopKariClick(vcl::TObject*)
+{
+    Pkarimode->SetVisible(false);
+    RecomputeViews();
+}
+
+void TMainForm::LsizePClick(vcl::TObject*)
+{
+    if (Pkarimode->Height() <= 50) {
+        Pkarimode->SetBounds(Pkarimode->Left(), Pkarimode->Top(), 300, 290);
+        LsizeP->SetCaption(u"△");
+    } else {
+        Pkarimode->SetBounds(Pkarimode->Left(), Pkarimode->Top(), 150, 35);
+        LsizeP->SetCaption(u"▽");
+    }
 }
 
 // ---- output

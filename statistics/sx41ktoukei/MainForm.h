@@ -53,6 +53,11 @@ public:
     vcl::TMenuItem* N39 = nullptr; // "組番号のみを表示"
     vcl::TMenuItem* N40 = nullptr; // separator
     vcl::TMenuItem* N41 = nullptr; // "設定を保存"
+    vcl::TMenuItem* N24 = nullptr; // "統計値の再構成（仮ﾃﾞｰﾀ作成・保存）"
+    vcl::TMenuItem* N25 = nullptr; // "貸出記録データＡ（テキストデータ）で集計"
+    vcl::TMenuItem* N26 = nullptr; // "貸出記録データＢ（バイナリーデータ）で集計"
+    vcl::TMenuItem* N27 = nullptr; // "集計した仮データを表示（仮統計表示モード）"
+    vcl::TMenuItem* N7 = nullptr;  // "統計構成時に不明の分類番号を再検査"
     vcl::TMenuItem* N9 = nullptr;  // "印刷"
     vcl::TMenuItem* N11 = nullptr; // "印刷実行"
     vcl::TMenuItem* N10 = nullptr; // "ファイル出力"
@@ -92,6 +97,14 @@ public:
     vcl::TMemo* Mkousinrireki = nullptr;
     vcl::TLabel* LclosePrireki = nullptr;
     vcl::TPanel* Pkarimode = nullptr;
+    vcl::TButton* BstopKari = nullptr;
+    vcl::TButton* BhenkouKariToukei = nullptr;
+    vcl::TLabel* LsizeP = nullptr;
+    vcl::TPanel* PkirokuSum = nullptr;
+    vcl::TPanel* Pkarisyuukeityuu = nullptr;
+    vcl::TProgressBar* PBsyuukei = nullptr;
+    vcl::TButton* BstartKari = nullptr;
+    vcl::TListBox* LBerr = nullptr; // hidden
     vcl::TResizeKit* ResizeKit1 = nullptr;
     vcl::TSaveDialog* SDfile = nullptr;
 
@@ -164,6 +177,12 @@ public:
     void BksaihyouziClick(vcl::TObject* sender);
     void BcsaihyouziClick(vcl::TObject* sender);
 
+    void N25Click(vcl::TObject* sender);
+    void N26Click(vcl::TObject* sender);
+    void N27Click(vcl::TObject* sender);
+    void BstartKariClick(vcl::TObject* sender);
+    void BstopKariClick(vcl::TObject* sender);
+    void LsizePClick(vcl::TObject* sender);
     void N10Click(vcl::TObject* sender);
     void N11Click(vcl::TObject* sender);
     void N13Click(vcl::TObject* sender);
@@ -193,6 +212,8 @@ public:
     void RecomputeClassView();
     void ShowBookRankings();
     void ShowPersonRanking();
+    // Every view again, as an activation computes them.
+    void RecomputeViews();
 
 private:
     void BuildMenu();
@@ -208,6 +229,7 @@ private:
     void ClearBookDetail();
     void ShowBookDetail(int n);
     void StepProgress();
+    void Rebuild(int source);
     bool CheckRangeEdit(vcl::TEdit* edit, bool end);
     void ScaleGrid(vcl::TStringGrid* grid, int designWidth, int designHeight, const std::vector<int>& columns,
                    double x, double y);

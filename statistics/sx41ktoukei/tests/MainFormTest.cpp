@@ -9,6 +9,7 @@
 #include "platform/Encoding.h"
 #include "platform/FileIO.h"
 #include "platform/Process.h"
+#include "statistics/StatisticsRebuild.h"
 #include "statistics/StatisticsStartUp.h"
 #include "vcl/CCalendar.h"
 #include "vcl/Vcl.h"
@@ -314,6 +315,50 @@ TEST_F(ToukeiFormTest, WebLabelAndHints)
     EXPECT_EQ(form.SBhelp->SimpleText(), u"Shelvix-WEB通信無効");
     form.LidhttpMouseLeave(nullptr);
     EXPECT_EQ(form.SBhelp->SimpleText(), u"");
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(ToukeiFormTest, RebuildsAfterTheQuestionAndShowsTheProvisionalStatistics)
+{
+    TMainForm& form = Start();
+    // A text history with one staff loan on 1 May.
+    plat::ForceDirectories(u"\\SHELVXGYO\\KASIKIROKU_A\\2026");
+    tree.Write(u"\\SHELVXGYO\\KASIKIROKU_A\\2026\\kasikirokuA.5",
+               plat::Utf16ToUtf16Le(u"1,000003,20260501,30,2123000002,0,0,2\r\n"));
+
+    script.Answer(vcl::IDNO, sx::statistics::kRebuildQuestion);
+    ASSERT_TRUE(vt::ClickMenu(*form.N25));
+    EXPECT_FALSE(plat::DirectoryExists(u"\\SHELVXGYO\\k_KASITOUKEI41"));
+    EXPECT_FALSE(form.PkirokuSum->Visible());
+
+    script.Answer(vcl::IDYES, sx::statistics::kRebuildQuestion);
+    ASSERT_TRUE(vt::ClickMenu(*form.N7)); // the recorded classification
+    ASSERT_TRUE(vt::ClickMenu(*form.N25));
+    EXPECT_TRUE(form.PkirokuSum->Visible());
+    EXPECT_FALSE(form.Pkarisyuukeityuu->Visible());
+    EXPECT_TRUE(tree.Exists(u"\\SHELVXGYO\\k_KASITOUKEI41\\2026\\T\\KASI_toukei.30"));
+
+    ASSERT_TRUE(vt::Click(*form.BstartKari));
+    EXPECT_TRUE(form.Pkarimode->Visible());
+    EXPECT_FALSE(form.PkirokuSum->Visible());
+    ASSERT_TRUE(vt::Choose(*form.CBcuser, 0));
+    EXPECT_EQ(form.LkasiGK->Caption(), u"1");
+    EXPECT_EQ(form.SGctoukei->Cells(3, 1), u"1");
+
+    ASSERT_TRUE(vt::Click(*form.BstopKari));
+    EXPECT_FALSE(form.Pkarimode->Visible());
+    EXPECT_EQ(form.LkasiGK->Caption(), u"7");
+
+    form.N27Click(nullptr);
+    ASSERT_TRUE(vt::Click(*form.LsizeP));
+    EXPECT_EQ(form.Pkarimode->Height(), 35);
+    EXPECT_EQ(form.LsizeP->Caption(), u"▽");
+    ASSERT_TRUE(vt::Click(*form.LsizeP));
+    EXPECT_EQ(form.Pkarimode->Width(), 300);
+    EXPECT_EQ(form.LsizeP->Caption(), u"△");
 }
 
 } // namespace
