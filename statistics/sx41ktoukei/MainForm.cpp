@@ -19,6 +19,7 @@
 #include "statistics/StatisticsCounters.h"
 #include "statistics/StatisticsOutput.h"
 #include "statistics/StatisticsRebuild.h"
+#include "statistics/StatisticsSwap.h"
 #include "statistics/StatisticsStartUp.h"
 #include "vcl/CCalendar.h"
 #include "vcl/Vcl.h"
@@ -448,7 +449,7 @@ void TMainForm::BuildFloatingPanels()
               u"仮統計値と通常統計値を置き換えることができます。",
               8, 166, 284, 80);
     BhenkouKariToukei = MakeButton(Pkarimode, u"BhenkouKariToukei", u"本統計を仮統計で置き換える", 8, 252, 200, 28);
-    BhenkouKariToukei->SetEnabled(false);
+    BhenkouKariToukei->OnClick = [this](vcl::TObject* s) { BhenkouKariToukeiClick(s); };
     Pkarimode->SetVisible(false);
 
     PkirokuSum = MakePanel(this, u"PkirokuSum", 200, 140, 400, 200);
@@ -1132,6 +1133,25 @@ void TMainForm::LsizePClick(vcl::TObject*)
         Pkarimode->SetBounds(Pkarimode->Left(), Pkarimode->Top(), 150, 35);
         LsizeP->SetCaption(u"▽");
     }
+}
+
+void TMainForm::BhenkouKariToukeiClick(vcl::TObject*)
+{
+    const sx::statistics::SwapCheck check = sx::statistics::CheckBeforeSwap();
+    if (!check.leftover.empty()) {
+        vcl::ShowMessage(sx::statistics::kSwapLeftoverMessage + check.leftover);
+        return;
+    }
+    UnicodeString question = sx::statistics::kSwapQuestion;
+    if (check.historyNewer)
+        question += sx::statistics::kSwapHistoryWarning;
+    if (vcl::Application->MessageBox(question, sx::statistics::kSwapCaption, vcl::MB_YESNO | vcl::MB_ICONQUESTION) !=
+        vcl::IDYES)
+        return;
+    vcl::Screen->SetCursor(vcl::crHourGlass);
+    sx::statistics::RefreshBeforeSwap();
+    vcl::Screen->SetCursor(vcl::crDefault);
+    sx::statistics::SwapStatisticsFolders();
 }
 
 // ---- output

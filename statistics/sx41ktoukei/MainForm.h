@@ -183,6 +183,7 @@ public:
     void BstartKariClick(vcl::TObject* sender);
     void BstopKariClick(vcl::TObject* sender);
     void LsizePClick(vcl::TObject* sender);
+    void BhenkouKariToukeiClick(vcl::TObject* sender);
     void N10Click(vcl::TObject* sender);
     void N11Click(vcl::TObject* sender);
     void N13Click(vcl::TObject* sender);

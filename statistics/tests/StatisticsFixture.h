@@ -3,6 +3,8 @@
 // year 2026), the program's identity and log, a school of three grades and
 // four classes, and writers of the counter files as the desk lays them out.
 #include <array>
+#include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -13,6 +15,7 @@
 #include "platform/ByteOrder.h"
 #include "platform/Encoding.h"
 #include "platform/FileIO.h"
+#include "platform/Paths.h"
 #include "platform/testing/TempTree.h"
 #include "statistics/StatisticsStartUp.h"
 
