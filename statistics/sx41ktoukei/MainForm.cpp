@@ -6,6 +6,8 @@
 #include "common/BuildCheck.h"
 #include "common/DailyLog.h"
 #include "common/PrintHandOver.h"
+#include "common/ProgramStart.h"
+#include "platform/ByteOrder.h"
 #include "common/SystemSettings.h"
 #include "common/TodayDates.h"
 #include "common/forms/PageBuild.h"
@@ -19,6 +21,7 @@
 #include "statistics/StatisticsCounters.h"
 #include "statistics/StatisticsOutput.h"
 #include "statistics/StatisticsRebuild.h"
+#include "statistics/StatisticsRecount.h"
 #include "statistics/StatisticsSwap.h"
 #include "statistics/StatisticsStartUp.h"
 #include "vcl/CCalendar.h"
@@ -152,6 +155,10 @@ void TMainForm::BuildMenu()
     N7 = MakeMenuItem(N24, u"N7", u"統計構成時に不明の分類番号を再検査");
     N7->SetAutoCheck(true);
     N7->SetChecked(true);
+    N7->SetHint(u"貸出記録の分類データに信頼性がない場合、再度諸データを参照して、分類番号を取得します。");
+    N34 = MakeMenuItem(N24, u"N34", u"貸出記録ＡＢデータの再構成");
+    N34->SetHint(u"貸出や返却を記録したデータを検査し、問題がある場合は可能な限り修復を行います。");
+    N34->OnClick = [this](vcl::TObject* s) { N34Click(s); };
 
     N9 = MakeMenuItem(&root, u"N9", u"印刷・出力");
     N11 = MakeMenuItem(N9, u"N11", u"印刷実行");
@@ -250,13 +257,20 @@ void TMainForm::BuildFrame()
     Ltkasirui = MakeLabel(this, u"Ltkasirui", u"貸出累計：", 8, 32);
     Ltkasirui->OnClick = [this](vcl::TObject* s) { LtkasiruiClick(s); };
     Etkasirui = MakeEdit(this, u"Etkasirui", 74, 28, 70);
-    Etkasirui->SetReadOnly(true);
     MakeLabel(this, u"Label6", u"年度内　　貸出累計：", 160, 32);
     Enkasirui = MakeEdit(this, u"Enkasirui", 290, 28, 70);
     MakeLabel(this, u"Label7", u"貸出残：", 376, 32);
     Eckasinum = MakeEdit(this, u"Eckasinum", 430, 28, 70);
     MakeLabel(this, u"Label8", u"現在の予約（引当）数：", 516, 32);
     Ecyoyakunum = MakeEdit(this, u"Ecyoyakunum", 660, 28, 70);
+    for (vcl::TEdit* edit : {Etkasirui, Enkasirui, Eckasinum, Ecyoyakunum}) {
+        edit->SetHint(u"統計値が間違いの場合、数値を入力してエンターキーを押すと修正されます。");
+        edit->OnKeyPress = [this](vcl::TObject* s, char16_t& k) { EtkasiruiKeyPress(s, k); };
+    }
+    Ltkasirui->SetHint(u"クリックするたびに、「年度事の貸出数」の表示・非表示を切り替えます。");
+    Bktk_saisyuukei = MakeButton(this, u"Bktk_saisyuukei", u"再集計", 740, 26, 56, 24);
+    Bktk_saisyuukei->SetHint(u"「貸出記録データ」から、貸出統計値を再集計し、可能な限りの最適な統計値を表示します。");
+    Bktk_saisyuukei->OnClick = [this](vcl::TObject* s) { Bktk_saisyuukeiClick(s); };
     LBkasiinfoRui = MakeControl<vcl::TListBox>(this, u"LBkasiinfoRui", 8, 52, 200, 120);
     LBkasiinfoRui->SetVisible(false);
     LBclass = MakeControl<vcl::TListBox>(this, u"LBclass", 0, 0, 10, 10);
@@ -1059,6 +1073,76 @@ void TMainForm::BksaihyouziClick(vcl::TObject*)
     env.personMonth = CBkmonth->ItemIndex();
     env.personUser = CBkuser->ItemIndex();
     ShowPersonRanking();
+}
+
+// ---- counters: corrections and re-count
+
+void TMainForm::EtkasiruiKeyPress(vcl::TObject*, char16_t& key)
+{
+    if (key != u'\r')
+        return;
+    const sx::statistics::CountersState& c = sx::statistics::Counters();
+    sx::statistics::CounterEdits edits;
+    bool valid = true;
+    const auto take = [&](vcl::TEdit* edit, std::size_t at, std::optional<UnicodeString>& field) {
+        int value = 0;
+        if (!sx::statistics::CorrectionValue(edit->Text(), value)) {
+            valid = false;
+            return;
+        }
+        // Only a changed field is written: the others keep what the desks counted since.
+        if (c.record.size() < at + 2 || plat::GetI16(c.record, at) != value)
+            field = plat::IntToStr(value);
+    };
+    take(Enkasirui, 0, edits.yearLoans);
+    take(Eckasinum, 4, edits.onLoan);
+    take(Ecyoyakunum, 6, edits.reservations);
+    if (!valid) {
+        vcl::ShowMessage(sx::statistics::kNotChangedMessage);
+        return;
+    }
+    vcl::ShowMessage(sx::statistics::WriteLendingCounters(0, edits) == 0 ? sx::statistics::kChangedMessage
+                                                                         : sx::statistics::kNotChangedMessage);
+}
+
+void TMainForm::Bktk_saisyuukeiClick(vcl::TObject*)
+{
+    if (m_recountState == 0) {
+        sx::WriteLogLine(2, u"108", u"303", u"館全体の貸出統計", u"再集計");
+        vcl::Screen->SetCursor(vcl::crHourGlass);
+        Psyuukei->SetVisible(true);
+        PGBdata->SetPosition(0);
+        sx::statistics::RecountShown shown;
+        sx::statistics::RecountLendingCounters(shown, [this] { StepProgress(); });
+        Psyuukei->SetVisible(false);
+        Etkasirui->SetText(shown.allYears);
+        Enkasirui->SetText(shown.yearLoans);
+        Eckasinum->SetText(shown.onLoan);
+        Ecyoyakunum->SetText(shown.reservations);
+        LBkasiinfoRui->Items().Clear();
+        for (const UnicodeString& line : sx::statistics::Counters().yearTotals)
+            LBkasiinfoRui->Items().Add(line);
+        m_recountState = 1;
+        Bktk_saisyuukei->SetCaption(u"修正登録");
+        Bktk_saisyuukei->SetHint(u"現在表示されている再集計値を、システムに記録して反映させます。");
+        vcl::Screen->SetCursor(vcl::crDefault);
+        return;
+    }
+    sx::WriteLogLine(2, u"109", u"303", u"館全体の貸出統計", u"更新");
+    if (sx::statistics::WriteLendingCounters(1) != 0 || sx::statistics::SaveYearTotals() != 0) {
+        vcl::ShowMessage(sx::statistics::kNotChangedMessage);
+        return;
+    }
+    sx::statistics::Counters().record = sx::statistics::Counters().recounted;
+    vcl::ShowMessage(sx::statistics::kRecordedMessage);
+    m_recountState = 0;
+    Bktk_saisyuukei->SetCaption(u"再集計");
+    Bktk_saisyuukei->SetHint(u"「貸出記録データ」から、貸出統計値を再集計し、可能な限りの最適な統計値を表示します。");
+}
+
+void TMainForm::N34Click(vcl::TObject*)
+{
+    sx::MenuCall(u"sx41chkasikiroku.exe", u"64", plat::StartMode::Wait, sx::CallLog{2, u"115", u"201"});
 }
 
 // ---- rebuild and provisional mode

@@ -58,6 +58,7 @@ public:
     vcl::TMenuItem* N26 = nullptr; // "貸出記録データＢ（バイナリーデータ）で集計"
     vcl::TMenuItem* N27 = nullptr; // "集計した仮データを表示（仮統計表示モード）"
     vcl::TMenuItem* N7 = nullptr;  // "統計構成時に不明の分類番号を再検査"
+    vcl::TMenuItem* N34 = nullptr; // "貸出記録ＡＢデータの再構成"
     vcl::TMenuItem* N9 = nullptr;  // "印刷"
     vcl::TMenuItem* N11 = nullptr; // "印刷実行"
     vcl::TMenuItem* N10 = nullptr; // "ファイル出力"
@@ -89,6 +90,7 @@ public:
     vcl::TLabel* Ltkasirui = nullptr;
     vcl::TEdit *Etkasirui = nullptr, *Enkasirui = nullptr, *Eckasinum = nullptr, *Ecyoyakunum = nullptr;
     vcl::TListBox* LBkasiinfoRui = nullptr;
+    vcl::TButton* Bktk_saisyuukei = nullptr;
     vcl::TListBox* LBclass = nullptr; // hidden
     vcl::TProgressBar* PGBdata = nullptr;
     vcl::TPanel* Psyuukei = nullptr;
@@ -151,6 +153,9 @@ public:
     void FormCloseQuery(vcl::TObject* sender, bool& canClose);
     void N2Click(vcl::TObject* sender);
     void LtkasiruiClick(vcl::TObject* sender);
+    void EtkasiruiKeyPress(vcl::TObject* sender, char16_t& key);
+    void Bktk_saisyuukeiClick(vcl::TObject* sender);
+    void N34Click(vcl::TObject* sender);
 
     void CBdnendoClick(vcl::TObject* sender);
     void CBcuserClick(vcl::TObject* sender);
@@ -248,6 +253,7 @@ private:
     int m_designWidth = 0, m_designHeight = 0;
     std::vector<int> m_classColumns, m_runningColumns, m_yearColumns, m_personColumns;
     bool m_totalsShown = false;
+    int m_recountState = 0; // Bktk_saisyuukei's tag
 };
 
 extern TMainForm* MainForm;

@@ -362,3 +362,61 @@ TEST_F(ToukeiFormTest, RebuildsAfterTheQuestionAndShowsTheProvisionalStatistics)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(ToukeiFormTest, CorrectionsOnEnterAndTheRecountsTwoStates)
+{
+    std::string counters(808, '\0');
+    plat::PutI16(counters, 0, 40);
+    plat::PutI16(counters, 4, 9);
+    tree.Write(u"\\SHELVXGYO\\KASITOUKEI41\\kasi_info.2026", counters);
+    TMainForm& form = Start();
+    EXPECT_EQ(form.Eckasinum->Text(), u"9");
+
+    script.ClearMessages();
+    form.Eckasinum->SetText(u"");
+    ASSERT_TRUE(vt::Type(*form.Eckasinum, u"40000\r"));
+    EXPECT_EQ(Texts().back(), u"変更できませんでした！");
+    EXPECT_EQ(tree.Read(u"\\SHELVXGYO\\KASITOUKEI41\\kasi_info.2026"), counters);
+    form.Eckasinum->SetText(u"");
+    ASSERT_TRUE(vt::Type(*form.Eckasinum, u"12\r"));
+    EXPECT_EQ(Texts().back(), u"変更しました。");
+    EXPECT_EQ(plat::GetI16(tree.Read(u"\\SHELVXGYO\\KASITOUKEI41\\kasi_info.2026"), 4), 12);
+
+    plat::ForceDirectories(u"\\SHELVXGYO\\KASIKIROKU_A\\2026");
+    tree.Write(u"\\SHELVXGYO\\KASIKIROKU_A\\2026\\kasikirokuA.4",
+               plat::Utf16ToUtf16Le(u"1,000002,20260402,1,2123000002,0,0,1\r\n"));
+    ASSERT_TRUE(vt::Click(*form.Bktk_saisyuukei));
+    EXPECT_EQ(form.Bktk_saisyuukei->Caption(), u"修正登録");
+    EXPECT_EQ(form.Enkasirui->Text(), u"1");
+    EXPECT_EQ(plat::GetI16(tree.Read(u"\\SHELVXGYO\\KASITOUKEI41\\kasi_info.2026"), 0), 40); // nothing written yet
+
+    // A recording that cannot be written stays in the recording state.
+    const std::string stored = tree.Read(u"\\SHELVXGYO\\KASITOUKEI41\\kasi_info.2026");
+    plat::DeleteFile(u"\\SHELVXGYO\\KASITOUKEI41\\kasi_info.2026");
+    plat::CreateDir(u"\\SHELVXGYO\\KASITOUKEI41\\kasi_info.2026");
+    ASSERT_TRUE(vt::Click(*form.Bktk_saisyuukei));
+    EXPECT_EQ(Texts().back(), u"変更できませんでした！");
+    EXPECT_EQ(form.Bktk_saisyuukei->Caption(), u"修正登録");
+    plat::RemoveTree(u"\\SHELVXGYO\\KASITOUKEI41\\kasi_info.2026");
+    tree.Write(u"\\SHELVXGYO\\KASITOUKEI41\\kasi_info.2026", stored);
+    ASSERT_TRUE(vt::Click(*form.Bktk_saisyuukei));
+    EXPECT_EQ(Texts().back(), u"更新しました。");
+    EXPECT_EQ(form.Bktk_saisyuukei->Caption(), u"再集計");
+    EXPECT_EQ(plat::GetI16(tree.Read(u"\\SHELVXGYO\\KASITOUKEI41\\kasi_info.2026"), 0), 1);
+    EXPECT_EQ(tree.ReadCp932(u"\\SHELVXGYO\\KASITOUKEI41\\kasiinfo_nendo.txt"), u"2026年度:,1冊\r\n");
+    EXPECT_TRUE(Logged(u"館全体の貸出統計"));
+}
+
+TEST_F(ToukeiFormTest, StartsTheLendingRecordCheckerAndWaits)
+{
+    TMainForm& form = Start();
+    ASSERT_TRUE(vt::ClickMenu(*form.N34));
+    ASSERT_FALSE(launches.empty());
+    EXPECT_NE(launches.back().what.find(u"sx41chkasikiroku"), std::u16string::npos);
+    EXPECT_EQ(launches.back().argument, u"64");
+    EXPECT_EQ(launches.back().mode, plat::StartMode::Wait);
+}
+
+} // namespace
