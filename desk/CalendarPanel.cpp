@@ -4,8 +4,10 @@
 
 #include "common/TodayDates.h"
 #include "common/UiHooks.h"
-#include "desk/DeskLending.h"
+#include "lending/DeskLending.h"
 #include "platform/Clock.h"
+
+using namespace sx::lending;
 
 namespace sx::desk {
 namespace {

@@ -1,9 +1,9 @@
 #pragma once
 // The calendar panel (Pcal): a month grid with the library's closed days
 // marked, over which the operator picks a temporary due date for the user
-// being served. It holds until the next user is loaded (ShowDueDate).
+// being served. It holds until the next user is loaded (lending::ShowDueDate).
 #include <cstdint>
-#include "desk/ReturnCalendar.h"
+#include "lending/ReturnCalendar.h"
 #include "platform/UnicodeString.h"
 
 namespace sx::desk {
@@ -30,17 +30,17 @@ public:
     // (after a yes to the question for a day before today); the panel then
     // collapses. True when the due date was set; `labels` are Lhyear,
     // Lhmonth, Lhday and Lhweek then.
-    bool ChooseDay(UnicodeStringView cellText, DueDateLabels& labels);
+    bool ChooseDay(UnicodeStringView cellText, lending::DueDateLabels& labels);
 
     int Year() const { return m_year; }
     int Month() const { return m_month; }
-    const MonthGrid& Grid() const { return m_grid; }
+    const lending::MonthGrid& Grid() const { return m_grid; }
 
 private:
     int m_year = 0;
     int m_month = 0;
     int m_height = kCalendarCollapsed;
-    MonthGrid m_grid;
+    lending::MonthGrid m_grid;
 };
 
 // How a grid cell is drawn (SGentyouCal2DrawCell). Colours are 0xRRGGBB.

@@ -6,7 +6,7 @@
 #include "catalogue/RecordFiles.h"
 #include "catalogue/RecordTextHelpers.h"
 #include "common/DailyLog.h"
-#include "desk/BookLoanRecords.h"
+#include "lending/BookLoanRecords.h"
 #include "platform/ByteOrder.h"
 #include "platform/FileIO.h"
 #include "statistics/RankingList.h"
@@ -138,17 +138,17 @@ int ReadLastLendingDate(int n)
 {
     if (n < 1)
         return -1;
-    const UnicodeString path = UnicodeString(desk::kBookLoanPathPrefix) + plat::IntToStr((n - 1) / kRecordsPerFile);
+    const UnicodeString path = UnicodeString(lending::kBookLoanPathPrefix) + plat::IntToStr((n - 1) / kRecordsPerFile);
     std::string bytes;
-    const int err = plat::ReadAt(path, static_cast<std::int64_t>((n - 1) % kRecordsPerFile) * desk::kBookLoanRecordBytes,
-                                 desk::kBookLoanRecordBytes, bytes);
+    const int err = plat::ReadAt(path, static_cast<std::int64_t>((n - 1) % kRecordsPerFile) * lending::kBookLoanRecordBytes,
+                                 lending::kBookLoanRecordBytes, bytes);
     if (err == ENOENT)
         return -1;
     if (err != 0)
         return -2;
-    if (bytes.size() != static_cast<std::size_t>(desk::kBookLoanRecordBytes))
+    if (bytes.size() != static_cast<std::size_t>(lending::kBookLoanRecordBytes))
         return -3;
-    return desk::DecodeBookLoanRecord(bytes).lastLoanDate;
+    return lending::DecodeBookLoanRecord(bytes).lastLoanDate;
 }
 
 int SumBookLendingCounts(int n, int year, int schoolYear, std::array<int, 12>& months)

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <string>
 #include "common/DailyLog.h"
-#include "desk/UserLookup.h"
+#include "lending/UserLookup.h"
 #include "platform/ByteOrder.h"
 #include "platform/FileIO.h"
 #include "platform/StringList.h"
@@ -139,13 +139,13 @@ int LookupUser(int kind, UnicodeStringView number, UserShown& shown)
             break;
         case 5:
             if (kind == 1)
-                classText = desk::ClassDisplayText(value);
+                classText = lending::ClassDisplayText(value);
             break;
         case 6:
             if (kind == 1)
                 seat = value;
             break;
-        case 7: shown.name = desk::TextBeforeSeparator(value); break;
+        case 7: shown.name = lending::TextBeforeSeparator(value); break;
         default: break;
         }
     }

@@ -135,7 +135,7 @@ int SumYearTotals()
     const UnicodeString root = StatisticsFolders::Live().statistics;
     long long total = 0;
     for (int year = env.schoolYear; year >= kFirstStatisticsYear; --year) {
-        const FixedRecordFile file = lending::LendingCountersFile(lending::LendingCountersPath(root, year), u"");
+        const FixedRecordFile file = lending::LendingCountersFile(lending::LendingCountersPath(year, root), u"");
         std::string bytes;
         if (file.Read(1, bytes) != RecordResult::Done)
             continue;

@@ -4,11 +4,6 @@
 
 namespace sx::lending {
 
-UnicodeString LendingCountersPath(UnicodeStringView statisticsRoot, int schoolYear)
-{
-    return UnicodeString(statisticsRoot) + u"\\kasi_info." + plat::IntToStr(schoolYear);
-}
-
 UnicodeString LendingCountersLockName(int schoolYear)
 {
     return u"kasiinfo" + plat::IntToStr(schoolYear);

@@ -1,13 +1,13 @@
 #pragma once
 // Where the counter files of a school year lie below a statistics root
+// (the live folders of LendingCounters.h, or the rebuild's provisional ones)
 // ("\SHELVXGYO\KASITOUKEI41") or a person root ("\SHELVXGYO\KASIKOZIN41").
 #include "common/FixedRecordFile.h"
+#include "lending/LendingCounters.h"
 #include "platform/UnicodeString.h"
 
 namespace sx::lending {
 
-// root + "\kasi_info." + Y
-UnicodeString LendingCountersPath(UnicodeStringView statisticsRoot, int schoolYear);
 // "kasiinfo" + Y
 UnicodeString LendingCountersLockName(int schoolYear);
 // The one-record counters file at `path`, locked under `lockName` in lock mode 3.

@@ -10,8 +10,8 @@
 #include "catalogue/RecordTextHelpers.h"
 #include "common/DailyLog.h"
 #include "common/UiHooks.h"
-#include "desk/BookLoanRecords.h"
-#include "desk/LendingHistories.h"
+#include "lending/BookLoanRecords.h"
+#include "lending/LendingHistories.h"
 #include "platform/ByteOrder.h"
 #include "platform/Clock.h"
 #include "platform/Encoding.h"
@@ -95,7 +95,7 @@ public:
         ++m_outcome.counted;
     }
     // The loan's fields that every history shares; false when one is unusable.
-    bool Usable(const desk::LendingEvent& e, Loan& loan)
+    bool Usable(const lending::LendingEvent& e, Loan& loan)
     {
         loan.n = plat::LeadingInt(e.accessionText);
         loan.dayIndex = e.dayIndex;
@@ -275,7 +275,7 @@ int RebuildFromRecords(HistorySource source, const RebuildOptions& options, Rebu
             } else {
                 if (plat::ReadWholeFile(path, h.records) != 0)
                     continue;
-                total += static_cast<long long>(h.records.size() / desk::kLendingLogRecordBytes);
+                total += static_cast<long long>(h.records.size() / lending::kLendingLogRecordBytes);
             }
             histories.push_back(std::move(h));
         }
@@ -291,9 +291,9 @@ int RebuildFromRecords(HistorySource source, const RebuildOptions& options, Rebu
         for (const UnicodeString& line : h.lines) {
             step();
             ++outcome.events;
-            desk::LendingEvent e;
+            lending::LendingEvent e;
             UnicodeString classText;
-            if (!desk::DecodeLendingLogLine(line, e, &classText) || e.event != 1)
+            if (!lending::DecodeLendingLogLine(line, e, &classText) || e.event != 1)
                 continue;
             Loan loan;
             if (!rebuild.Usable(e, loan))
@@ -308,15 +308,15 @@ int RebuildFromRecords(HistorySource source, const RebuildOptions& options, Rebu
                 continue;
             rebuild.Count(loan);
         }
-        const std::size_t records = h.records.size() / desk::kLendingLogRecordBytes;
-        desk::LendingEvent last;
+        const std::size_t records = h.records.size() / lending::kLendingLogRecordBytes;
+        lending::LendingEvent last;
         bool haveLast = false;
         for (std::size_t r = 0; r < records; ++r) {
             step();
             ++outcome.events;
-            desk::LendingEvent e;
-            desk::DecodeLendingLogRecord(
-                std::string_view(h.records).substr(r * desk::kLendingLogRecordBytes, desk::kLendingLogRecordBytes), e);
+            lending::LendingEvent e;
+            lending::DecodeLendingLogRecord(
+                std::string_view(h.records).substr(r * lending::kLendingLogRecordBytes, lending::kLendingLogRecordBytes), e);
             if (e.event != 1)
                 continue;
             Loan loan;
@@ -363,7 +363,7 @@ int RebuildRemainingCounts(const RebuildOptions& options)
     for (int f = 0; f <= highest; ++f) {
         if (options.progress)
             options.progress(f, highest + 1);
-        const UnicodeString path = UnicodeString(desk::kBookLoanPathPrefix) + plat::IntToStr(f);
+        const UnicodeString path = UnicodeString(lending::kBookLoanPathPrefix) + plat::IntToStr(f);
         std::string bytes;
         const int err = plat::ReadAt(path, 0, 32000, bytes);
         if (err == ENOENT)
@@ -373,7 +373,7 @@ int RebuildRemainingCounts(const RebuildOptions& options)
             break;
         }
         for (std::size_t i = 0; i + 32 <= bytes.size(); i += 32) {
-            const desk::BookLoanRecord record = desk::DecodeBookLoanRecord(std::string_view(bytes).substr(i, 32));
+            const lending::BookLoanRecord record = lending::DecodeBookLoanRecord(std::string_view(bytes).substr(i, 32));
             if (record.lentFlag != 1)
                 continue;
             const UnicodeString user = plat::FromUtf8(std::to_string(record.userNumber));
@@ -394,9 +394,9 @@ void CopyCountersFiles()
     const UnicodeString live = StatisticsFolders::Live().statistics;
     const UnicodeString provisional = StatisticsFolders::Provisional().statistics;
     for (int year = kFirstCountersYear; year <= StatsEnv().schoolYear; ++year) {
-        const UnicodeString from = lending::LendingCountersPath(live, year);
+        const UnicodeString from = lending::LendingCountersPath(year, live);
         if (plat::FileExists(from))
-            plat::CopyFile(from, lending::LendingCountersPath(provisional, year), true);
+            plat::CopyFile(from, lending::LendingCountersPath(year, provisional), true);
     }
 }
 

@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "common/TodayDates.h"
-#include "desk/BookLoanRecords.h"
-#include "desk/LendingHistories.h"
+#include "lending/BookLoanRecords.h"
+#include "lending/LendingHistories.h"
 #include "platform/ByteOrder.h"
 #include "platform/FileIO.h"
 #include "platform/StringList.h"
@@ -53,9 +53,9 @@ int RecountLendingCounters(RecountShown& shown, const std::function<void()>& ste
             if (lines.LoadFromFile(folder + u"\\kasikirokuA." + plat::IntToStr(month), plat::TextEncoding::Utf16Le) != 0)
                 continue;
             for (const UnicodeString& line : lines.Lines()) {
-                desk::LendingEvent e;
+                lending::LendingEvent e;
                 UnicodeString classText;
-                if (!desk::DecodeLendingLogLine(line, e, &classText))
+                if (!lending::DecodeLendingLogLine(line, e, &classText))
                     continue;
                 if (e.event == 2)
                     ++twos;
@@ -108,12 +108,12 @@ int RecountLendingCounters(RecountShown& shown, const std::function<void()>& ste
     const int highest = std::clamp(env.highestFileNumber, 0, 999);
     for (int f = 0; f <= highest; ++f) {
         std::string bytes;
-        if (plat::ReadAt(UnicodeString(desk::kBookLoanPathPrefix) + plat::IntToStr(f), 0, 32000, bytes) != 0)
+        if (plat::ReadAt(UnicodeString(lending::kBookLoanPathPrefix) + plat::IntToStr(f), 0, 32000, bytes) != 0)
             continue;
         for (std::size_t i = 0; i + 32 <= bytes.size(); i += 32) {
             if (step)
                 step();
-            const desk::BookLoanRecord r = desk::DecodeBookLoanRecord(std::string_view(bytes).substr(i, 32));
+            const lending::BookLoanRecord r = lending::DecodeBookLoanRecord(std::string_view(bytes).substr(i, 32));
             if (r.lentFlag > 0)
                 ++onLoan;
             if (r.reservationMark > 0)

@@ -9,13 +9,15 @@
 #include "desk/CounterDesk.h"
 #include "common/LendingRules.h"
 #include "common/SchoolSettings.h"
-#include "desk/ClassDisplayMode.h"
+#include "lending/ClassDisplayMode.h"
 #include "desk/CounterStartUp.h"
-#include "desk/tools/LendingTree.h"
+#include "lending/tools/LendingTree.h"
 #include "platform/Encoding.h"
 #include "platform/FileIO.h"
 #include "platform/Process.h"
 #include "users/UserFiles.h"
+
+using namespace sx::lending;
 
 namespace sx::desk {
 namespace {

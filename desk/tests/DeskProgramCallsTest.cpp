@@ -11,13 +11,14 @@
 #include "common/LendingRules.h"
 #include "common/MakerSite.h"
 #include "common/TerminalSettings.h"
-#include "desk/tests/LendingFixture.h"
+#include "lending/tests/LendingFixture.h"
 #include "platform/FileIO.h"
 #include "platform/Paths.h"
 
 namespace {
 
 using namespace sx::desk;
+using namespace sx::lending;
 using Focus = sx::LoginPanel::Focus;
 
 // The account program's stand-in, built beside the tests.

@@ -12,7 +12,7 @@
 #include "common/TodayDates.h"
 #include "common/forms/PageBuild.h"
 #include "common/forms/SaveStateItem.h"
-#include "desk/ClassDisplayMode.h"
+#include "lending/ClassDisplayMode.h"
 #include "platform/FileIO.h"
 #include "platform/Paths.h"
 #include "statistics/BookRanking.h"
@@ -546,10 +546,10 @@ void TMainForm::FormCreate(vcl::TObject*)
     for (vcl::TImage* image : Images)
         image->SetVisible(env.touch);
 
-    sx::desk::ReadClassDisplayMode();
-    switch (sx::desk::ClassDisplayModeEnv()) {
-    case sx::desk::kClassNameOnly: N38->SetChecked(true); break;
-    case sx::desk::kClassNumberOnly: N39->SetChecked(true); break;
+    sx::lending::ReadClassDisplayMode();
+    switch (sx::lending::ClassDisplayModeEnv()) {
+    case sx::lending::kClassNameOnly: N38->SetChecked(true); break;
+    case sx::lending::kClassNumberOnly: N39->SetChecked(true); break;
     default: N37->SetChecked(true); break;
     }
     if (env.localManual)
@@ -1347,27 +1347,27 @@ void TMainForm::N21Click(vcl::TObject*)
 void TMainForm::N37Click(vcl::TObject*)
 {
     N37->SetChecked(true);
-    sx::desk::ShowClassTextWhole();
+    sx::lending::ShowClassTextWhole();
     vcl::ShowMessage(kRepaintHint);
 }
 
 void TMainForm::N38Click(vcl::TObject*)
 {
     N38->SetChecked(true);
-    sx::desk::ShowClassNameOnly();
+    sx::lending::ShowClassNameOnly();
     vcl::ShowMessage(kRepaintHint);
 }
 
 void TMainForm::N39Click(vcl::TObject*)
 {
     N39->SetChecked(true);
-    sx::desk::ShowClassNumberOnly();
+    sx::lending::ShowClassNumberOnly();
     vcl::ShowMessage(kRepaintHint);
 }
 
 void TMainForm::N41Click(vcl::TObject*)
 {
-    sx::desk::SaveClassDisplayMode();
+    sx::lending::SaveClassDisplayMode();
 }
 
 void TMainForm::ScaleGrid(vcl::TStringGrid* grid, int designWidth, int designHeight, const std::vector<int>& columns,

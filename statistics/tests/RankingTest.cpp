@@ -3,7 +3,7 @@
 #include "statistics/RankingList.h"
 
 #include "StatisticsFixture.h"
-#include "desk/ClassDisplayMode.h"
+#include "lending/ClassDisplayMode.h"
 
 namespace {
 
@@ -164,9 +164,9 @@ TEST_F(RankingTest, RanksPersonsWithNamesAndAffiliations)
     EXPECT_NE(Log().find(u"f_RID2リードエラー"), UnicodeString::npos);
     EXPECT_NE(Log().find(u"-2//1-1123250001"), UnicodeString::npos);
 
-    sx::desk::ClassDisplayModeEnv() = sx::desk::kClassNameOnly;
+    sx::lending::ClassDisplayModeEnv() = sx::lending::kClassNameOnly;
     EXPECT_EQ(ShowPersonRanking(source, 5, 0, 1)[0].affiliation, u"3年ひまわり組12席"); // grade 3
-    sx::desk::ClassDisplayModeEnv() = sx::desk::kClassNumberOnly;
+    sx::lending::ClassDisplayModeEnv() = sx::lending::kClassNumberOnly;
     EXPECT_EQ(ShowPersonRanking(source, 5, 0, 1)[0].affiliation, u"3年2組12席");
     EXPECT_TRUE(ShowPersonRanking(source, 3, 0, 1).empty()); // grade 1
 }

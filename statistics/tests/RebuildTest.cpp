@@ -1,8 +1,8 @@
 #include "statistics/StatisticsRebuild.h"
 
 #include "StatisticsFixture.h"
-#include "desk/BookLoanRecords.h"
-#include "desk/LendingHistories.h"
+#include "lending/BookLoanRecords.h"
+#include "lending/LendingHistories.h"
 
 namespace {
 
@@ -32,11 +32,11 @@ protected:
         plat::ForceDirectories(folder);
         tree.Write(folder + u"\\kasikirokuA." + plat::IntToStr(month), plat::Utf16ToUtf16Le(lines));
     }
-    void Records(int year, int month, const std::vector<sx::desk::LendingEvent>& events) const
+    void Records(int year, int month, const std::vector<sx::lending::LendingEvent>& events) const
     {
         std::string bytes;
         for (const auto& e : events)
-            bytes += sx::desk::LendingLogRecord(e);
+            bytes += sx::lending::LendingLogRecord(e);
         const UnicodeString folder = u"\\SHELVXGYO\\KASIKIROKU_B\\" + plat::IntToStr(year);
         plat::ForceDirectories(folder);
         tree.Write(folder + u"\\kasikirokuB." + plat::IntToStr(month), bytes);
@@ -112,10 +112,10 @@ TEST_F(RebuildTest, ClassNamesAndTheRecheckOfClassifications)
 
 TEST_F(RebuildTest, BinaryRecordsCountARepeatedRecordOnce)
 {
-    const sx::desk::LendingEvent loan{1, u"5", u"2123000002", 20260612, 72, 0, 0, 5};
-    sx::desk::LendingEvent other = loan;
+    const sx::lending::LendingEvent loan{1, u"5", u"2123000002", 20260612, 72, 0, 0, 5};
+    sx::lending::LendingEvent other = loan;
     other.accessionText = u"6";
-    sx::desk::LendingEvent ret = loan;
+    sx::lending::LendingEvent ret = loan;
     ret.event = 0;
     Records(2026, 6, {loan, loan, other, ret, loan});
     RebuildOutcome outcome;
@@ -134,11 +134,11 @@ TEST_F(RebuildTest, ASecondRunStartsAfreshWithRemainingCountsCountersAndMarker)
     // Two books lent to one pupil, one returned.
     std::string loans(32000, '\0');
     for (int slot : {0, 1, 2}) {
-        sx::desk::BookLoanRecord r;
+        sx::lending::BookLoanRecord r;
         r.userNumber = 1123250001ULL;
         r.lentFlag = slot < 2 ? 1 : 0;
         std::string b(32, '\0');
-        sx::desk::EncodeBookLoanRecord(r, b);
+        sx::lending::EncodeBookLoanRecord(r, b);
         loans.replace(static_cast<std::size_t>(slot) * 32, 32, b);
     }
     plat::ForceDirectories(u"\\SHELVXGYO\\KASIKIROKU41");

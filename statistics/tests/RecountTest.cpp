@@ -1,7 +1,7 @@
 #include "statistics/StatisticsRecount.h"
 
 #include "StatisticsFixture.h"
-#include "desk/BookLoanRecords.h"
+#include "lending/BookLoanRecords.h"
 #include "statistics/StatisticsCounters.h"
 
 namespace {

@@ -4,7 +4,7 @@
 
 #include "common/forms/testing/ProgramFormTest.h"
 #include "common/RunningMenuRegister.h"
-#include "desk/ClassDisplayMode.h"
+#include "lending/ClassDisplayMode.h"
 #include "platform/ByteOrder.h"
 #include "platform/Encoding.h"
 #include "platform/FileIO.h"
