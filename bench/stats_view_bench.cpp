@@ -71,7 +71,7 @@ std::size_t BareRead(const std::string& path, std::size_t size, std::string& buf
 
 std::string Two(int year)
 {
-    char text[3];
+    char text[16];
     std::snprintf(text, sizeof text, "%02d", ((year % 100) + 100) % 100);
     return text;
 }
@@ -110,7 +110,7 @@ struct Tree {
                 for (int s = 1; s <= pupils; ++s) {
                     std::string b(32, '\0');
                     plat::PutI16(b, (next() % 12) * 2, static_cast<std::int16_t>(next() % 6));
-                    char six[8];
+                    char six[32];
                     std::snprintf(six, sizeof six, "%s%04d", yy.c_str(), s);
                     WriteFile(persons / std::to_string(y) / ("S" + yy) / (std::string(six) + "_nendo"), b);
                 }
@@ -140,7 +140,7 @@ struct Tree {
         for (int g = 0; g < kGrades; ++g) {
             const std::string yy = Two(kSchoolYear - g);
             for (int s = 1; s <= pupils; ++s) {
-                char number[16];
+                char number[32];
                 std::snprintf(number, sizeof number, "1123%s%04d", yy.c_str(), s);
                 WriteFile(root / "SHELVXGYO" / "KASIDASI" / ("S" + yy) / number,
                           plat::Utf16ToCp932(u"0,1\r\n4," + plat::IntToStr(g + 1) + u"\r\n5,1\r\n6,1\r\n7,名前\r\n"));
@@ -200,7 +200,7 @@ double PersonFloor(const fs::path& data, int pupils, int passes, std::size_t ran
         const std::string folder =
             (data / "SHELVXGYO" / "KASIKOZIN41" / std::to_string(kSchoolYear) / ("S" + yy)).string() + "/";
         for (int s = 1; s <= 2000; ++s) {
-            char six[8];
+            char six[32];
             std::snprintf(six, sizeof six, "%s%04d", yy.c_str(), s);
             BareRead(folder + six + "_nendo", 32, buffer);
         }
@@ -213,7 +213,7 @@ double PersonFloor(const fs::path& data, int pupils, int passes, std::size_t ran
                 seen = seen + (table.At(r, c) > p);
     for (std::size_t i = 0; i < ranked && i < static_cast<std::size_t>(pupils) * kGrades; ++i) {
         const std::string yy = Two(kSchoolYear - static_cast<int>(i) % kGrades);
-        char number[16];
+        char number[32];
         std::snprintf(number, sizeof number, "1123%s%04d", yy.c_str(), static_cast<int>(i) / kGrades + 1);
         BareRead((data / "SHELVXGYO" / "KASIDASI" / ("S" + yy) / number).string(), 4096, buffer);
     }
