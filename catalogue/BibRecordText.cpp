@@ -148,18 +148,23 @@ int ClassGroupOf(UnicodeStringView classText, ClassGroupRule rule)
         const char16_t first = classText[0];
         return first >= u'0' && first <= u'9' ? first - u'0' : first == u'E' ? 7 : 10;
     }
+    if (rule == ClassGroupRule::Recheck && classText[0] >= u'0' && classText[0] <= u'9')
+        return classText[0] - u'0';
     switch (classText[0]) {
     case u'E':
     case u'C': return 7;
     case u'K':
-        if (rule == ClassGroupRule::FullRecord)
+        if (rule != ClassGroupRule::Desk)
             return 10;
         if (classText.size() >= 2) {
             const UnicodeString asNumber = u"0" + UnicodeString(classText.substr(1));
             return plat::LeadingInt(asNumber) / 100;
         }
         return 0;
-    default: return StartsWithDigit(classText) ? plat::LeadingInt(classText) / 100 : 0;
+    default:
+        if (rule == ClassGroupRule::Recheck)
+            return 10;
+        return StartsWithDigit(classText) ? plat::LeadingInt(classText) / 100 : 0;
     }
 }
 

@@ -32,8 +32,11 @@ int FullRecordClassGroup(UnicodeStringView classText);
 // 10; the desk's lending statistics read "K913.6" as 913.6 (group 9) and a
 // lone "K" by its number (0).
 // The kiosk's lending takes the first character: a digit its value, "E" 7, anything else 10.
-enum class ClassGroupRule { FullRecord, Desk, Kiosk };
-// Empty 10; "E"/"C" 7; "K" by the rule; else (leading digits) div 100, 0 without a digit.
+// The statistics' re-check of a recorded group takes a leading digit's value
+// and counts anything else but "E"/"C" as 10.
+enum class ClassGroupRule { FullRecord, Desk, Kiosk, Recheck };
+// Empty 10; "E"/"C" 7; "K" by the rule; else (leading digits) div 100, 0 without a digit;
+// Recheck: a leading digit's value, else 10.
 int ClassGroupOf(UnicodeStringView classText, ClassGroupRule rule);
 
 } // namespace sx

@@ -148,6 +148,11 @@ ManualNames ManualNames::UserRegister()
     return {u"sx41user.pdf", u"ShelvixV41・利用者管理（通常・簡単）.pdf"};
 }
 
+ManualNames ManualNames::Statistics()
+{
+    return {u"sx41ktoukei.pdf", u"ShelvixV41・貸出統計.pdf"};
+}
+
 void OpenManual(const ManualNames& names, const SystemSettings& settings)
 {
     if (settings.localManual)

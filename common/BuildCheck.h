@@ -99,6 +99,7 @@ struct ManualNames {
     static ManualNames Desk();
     static ManualNames EasySettings();
     static ManualNames UserRegister();
+    static ManualNames Statistics();
 };
 // "このメニューのマニュアルを参照": the local PDF when the system settings say
 // the manuals are installed (key 10), else the web copy in the browser.

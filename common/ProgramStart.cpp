@@ -108,11 +108,12 @@ void CommonStartUp(const StartParams& params, const StartUpOptions& options)
 
     st.terminalResult = options.readTerminalSettings ? options.readTerminalSettings() : ReadTerminalEnv();
     if (st.terminalResult < 0 && options.endWhenTerminalMissing) {
-        WriteLogLine(6, u"101", u"605", u"端末設定ファイル不在エラー", options.terminalMissingDetail);
+        WriteLogLine(6, options.terminalMissingPlace, u"605", u"端末設定ファイル不在エラー", options.terminalMissingDetail);
         return;
     }
     if (st.terminalResult < 0)
-        WriteLogLine(6, u"101", u"605", u"端末設定ファイル不在エラー", plat::IntToStr(st.terminalResult));
+        WriteLogLine(6, options.terminalMissingPlace, u"605", u"端末設定ファイル不在エラー",
+                     plat::IntToStr(st.terminalResult));
     if (options.afterTerminalSettings)
         options.afterTerminalSettings();
 
@@ -123,7 +124,7 @@ void CommonStartUp(const StartParams& params, const StartUpOptions& options)
     UnicodeString detail = plat::IntToStr(params.menuArgument);
     if (options.startDetailWithMode)
         detail += u"/" + params.modeWord;
-    WriteLogLine(0, options.startLinePlace, u"002", u"メニュー起動", detail);
+    WriteLogLine(0, options.startPlace, u"002", u"メニュー起動", detail);
 }
 
 void UnregisterMenu(const RegisterOptions& options)

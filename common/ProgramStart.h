@@ -52,8 +52,10 @@ struct StartUpOptions {
     // caller sees CurrentStart().terminalResult < 0 and ends.
     bool endWhenTerminalMissing = false;
     UnicodeString terminalMissingDetail;
-    // The start line's place (the settings hub writes its system-file line at 102).
-    UnicodeString startLinePlace = u"102";
+    // The place numbers of the 605 line of a missing terminal file and of the
+    // start line (the settings hub writes its start line at 103).
+    UnicodeString terminalMissingPlace = u"101";
+    UnicodeString startPlace = u"102";
 };
 // Steps 5 to 9: data root, log settings, terminal settings (log 605 when
 // missing), the lock mode, register, start line. The program reads its own

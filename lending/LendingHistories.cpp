@@ -6,6 +6,10 @@
 #include "platform/ByteOrder.h"
 #include "platform/Encoding.h"
 #include "platform/FileIO.h"
+#include "platform/StringList.h"
+
+#include <string>
+#include <vector>
 
 namespace sx::lending {
 namespace {
@@ -40,6 +44,41 @@ std::string LendingLogRecord(const LendingEvent& e)
     plat::PutI16(b, 22, static_cast<std::int16_t>(e.classNumber));
     plat::PutI16(b, 24, static_cast<std::int16_t>(e.classGroup));
     return b;
+}
+
+bool DecodeLendingLogLine(UnicodeStringView line, LendingEvent& e, UnicodeString* classText)
+{
+    if (line.empty())
+        return false;
+    const std::vector<UnicodeString> f = plat::SplitCommaText(line);
+    if (f.size() != 8)
+        return false;
+    e.event = plat::LeadingInt(f[0]);
+    e.accessionText = f[1];
+    e.date = plat::LeadingInt(f[2]);
+    e.dayIndex = plat::LeadingInt(f[3]);
+    e.userNumberText = f[4];
+    e.grade = plat::LeadingInt(f[5]);
+    e.classNumber = plat::LeadingInt(f[6]);
+    e.classGroup = plat::LeadingInt(f[7]);
+    if (classText)
+        *classText = f[6];
+    return true;
+}
+
+bool DecodeLendingLogRecord(std::string_view record, LendingEvent& e)
+{
+    if (record.size() < static_cast<std::size_t>(kLendingLogRecordBytes))
+        return false;
+    e.accessionText = plat::IntToStr(plat::GetI32(record, 0));
+    e.date = plat::GetI32(record, 4);
+    e.userNumberText = plat::FromUtf8(std::to_string(plat::GetU64(record, 8)));
+    e.event = plat::GetI16(record, 16);
+    e.dayIndex = plat::GetI16(record, 18);
+    e.grade = plat::GetI16(record, 20);
+    e.classNumber = plat::GetI16(record, 22);
+    e.classGroup = plat::GetI16(record, 24);
+    return true;
 }
 
 int AppendLendingLogs(int event, UnicodeStringView accessionText, UnicodeStringView userNumberText, int dayIndex,

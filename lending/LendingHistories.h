@@ -32,6 +32,15 @@ struct LendingEvent {
 UnicodeString LendingLogLine(const LendingEvent& e);
 std::string LendingLogRecord(const LendingEvent& e);
 
+// The fields of one history line: false for an empty line or one that is
+// not eight comma-text fields. Numbers by the leading-integer rule; the
+// accession and user numbers stay as written, the class field's text goes to
+// `classText` (a class may be written as its name).
+bool DecodeLendingLogLine(UnicodeStringView line, LendingEvent& e, UnicodeString* classText = nullptr);
+// The fields of one 32-byte history record (false when shorter); the
+// accession and user numbers as decimal text.
+bool DecodeLendingLogRecord(std::string_view record, LendingEvent& e);
+
 // Appends the event to both histories of the run, with today's date. 0 when
 // the event was formatted (whether or not the appends succeeded: a failed
 // one is logged), -1 when the accession text is empty (nothing written). A

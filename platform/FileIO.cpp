@@ -1198,6 +1198,35 @@ int RenameNoReplace(UnicodeStringView from, UnicodeStringView to)
     return err;
 }
 
+int RenameFolderNoReplace(UnicodeStringView from, UnicodeStringView to)
+{
+    int fault = TakeFault();
+    fs::path source = Resolved(from);
+    fs::path target = Resolved(to);
+    if (source.empty() || target.empty())
+        return ENOENT;
+    if (fault)
+        return fault;
+    if (::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+        return 0;
+    const int err = Errno();
+    if (err != EINVAL && err != ENOSYS)
+        return err;
+    struct stat st;
+    if (::lstat(target.c_str(), &st) == 0)
+        return EEXIST;
+    return ::rename(source.c_str(), target.c_str()) == 0 ? 0 : Errno();
+}
+
+std::optional<std::int64_t> ModificationTime(UnicodeStringView path)
+{
+    const fs::path resolved = Resolved(path);
+    struct stat st;
+    if (resolved.empty() || ::stat(resolved.c_str(), &st) != 0)
+        return std::nullopt;
+    return static_cast<std::int64_t>(st.st_mtime);
+}
+
 int RenameFile(UnicodeStringView from, UnicodeStringView to)
 {
     int fault = TakeFault();

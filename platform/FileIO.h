@@ -125,6 +125,12 @@ bool ExclusiveCreateFallsBackIn(UnicodeStringView path);
 // Moves `from` to `to` only if `to` does not exist (link + unlink); EEXIST otherwise.
 int RenameNoReplace(UnicodeStringView from, UnicodeStringView to);
 int RenameFile(UnicodeStringView from, UnicodeStringView to); // replaces `to`
+// Renames a folder (or file) only if `to` does not exist: EEXIST otherwise.
+// Where the mount refuses the kernel's no-replace flag, the rename follows a
+// look that found `to` absent (at worst it then lands over an empty folder).
+int RenameFolderNoReplace(UnicodeStringView from, UnicodeStringView to);
+// The modification time of a file or folder in seconds since the epoch; nothing when it cannot be had.
+std::optional<std::int64_t> ModificationTime(UnicodeStringView path);
 int DeleteFile(UnicodeStringView path, Spelling spelling = Spelling::AnyCase); // ENOENT when missing
 int CreateDir(UnicodeStringView path);                        // one level; EEXIST when present
 int ForceDirectories(UnicodeStringView path);                 // all levels; 0 when present

@@ -175,7 +175,7 @@ void TMainForm::FormCreate(vcl::TObject*)
     Lsyspath->SetCaption(plat::GetCurrentDir());
     sx::StartUpOptions options;
     options.startDetailWithMode = false;
-    options.startLinePlace = u"103";
+    options.startPlace = u"103";
     options.readTerminalSettings = [] { return sx::ReadKsetTerminalEnv(); };
     options.afterTerminalSettings = [] {
         if (const int r = sx::ReadKsetSystemEnv(); r < 0)

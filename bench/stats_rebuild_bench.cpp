@@ -1,0 +1,171 @@
+// The statistics rebuilt from one school year of lending histories (100,000
+// loans and returns of 800 pupils and 8,000 books), from the text histories
+// and from the binary ones; beside each figure the floor: the histories read
+// once, the loans counted in memory and the same tree written once, bare.
+//   stats_rebuild_bench [events] [years]
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "lending/LendingHistories.h"
+#include "platform/Clock.h"
+#include "platform/Encoding.h"
+#include "platform/testing/TempTree.h"
+#include "statistics/StatisticsRebuild.h"
+#include "statistics/StatisticsStartUp.h"
+
+namespace {
+
+using namespace sx::statistics;
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+constexpr int kSchoolYear = 2026;
+constexpr int kPupils = 800;
+constexpr int kBooks = 8000;
+
+double Seconds(Clock::time_point from)
+{
+    return std::chrono::duration<double>(Clock::now() - from).count();
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes)
+{
+    fs::create_directories(path.parent_path());
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        return;
+    (void)!::write(fd, bytes.data(), bytes.size());
+    ::close(fd);
+}
+
+std::string ReadFile(const fs::path& path)
+{
+    std::string bytes;
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0)
+        return bytes;
+    struct stat st;
+    if (::fstat(fd, &st) == 0) {
+        bytes.resize(static_cast<std::size_t>(st.st_size));
+        (void)!::read(fd, bytes.data(), bytes.size());
+    }
+    ::close(fd);
+    return bytes;
+}
+
+void Generate(const fs::path& data, long long events, int years)
+{
+    unsigned seed = 11;
+    const auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 8) & 0xffffff; };
+    const long long perYear = events / years;
+    for (int y = kSchoolYear - years + 1; y <= kSchoolYear; ++y) {
+        std::map<int, std::u16string> text;
+        std::map<int, std::string> records;
+        for (long long i = 0; i < perYear; ++i) {
+            const int dayIndex = static_cast<int>(next() % 372);
+            int month = dayIndex / 31 + 4;
+            if (month > 12)
+                month -= 12;
+            const int day = dayIndex % 31 + 1 > 28 ? 28 : dayIndex % 31 + 1;
+            const int year = month < 4 ? y + 1 : y;
+            const int pupil = static_cast<int>(next() % kPupils);
+            const int grade = pupil % 6 + 1;
+            sx::lending::LendingEvent e;
+            e.event = i % 2 == 0 ? 1 : 0;
+            e.accessionText = plat::IntToStr(static_cast<int>(next() % kBooks) + 1);
+            e.date = year * 10000 + month * 100 + day;
+            e.dayIndex = dayIndex;
+            e.userNumberText = u"1123" + plat::IntToStrZ((kSchoolYear - grade + 1) % 100, 2) +
+                               plat::IntToStrZ(pupil / 6 + 1, 4);
+            e.grade = grade;
+            e.classNumber = static_cast<int>(next() % 4) + 1;
+            e.classGroup = static_cast<int>(next() % 11);
+            text[month] += sx::lending::LendingLogLine(e);
+            records[month] += sx::lending::LendingLogRecord(e);
+        }
+        for (const auto& [month, lines] : text)
+            WriteFile(data / "SHELVXGYO" / "KASIKIROKU_A" / std::to_string(y) / ("kasikirokuA." + std::to_string(month)),
+                      plat::Utf16ToUtf16Le(lines));
+        for (const auto& [month, bytes] : records)
+            WriteFile(data / "SHELVXGYO" / "KASIKIROKU_B" / std::to_string(y) / ("kasikirokuB." + std::to_string(month)),
+                      bytes);
+    }
+}
+
+// The same work bare: every history read once, each loan counted into the
+// files it touches in memory, and the files of the rebuilt tree written once.
+double Floor(const fs::path& data, bool text, const std::vector<std::pair<fs::path, std::uintmax_t>>& tree)
+{
+    const auto start = Clock::now();
+    std::map<std::string, int> counts;
+    const fs::path root = data / "SHELVXGYO" / (text ? "KASIKIROKU_A" : "KASIKIROKU_B");
+    for (const auto& year : fs::directory_iterator(root))
+        for (const auto& file : fs::directory_iterator(year.path())) {
+            const std::string bytes = ReadFile(file.path());
+            if (text) {
+                // Lines of UTF-16LE: the loans are those starting "1,".
+                for (std::size_t i = 0; i + 4 <= bytes.size(); i += 2)
+                    if ((i == 0 || bytes[i - 2] == '\n') && bytes[i] == '1' && bytes[i + 2] == ',')
+                        ++counts[bytes.substr(i, 40)];
+            } else {
+                for (std::size_t i = 0; i + 32 <= bytes.size(); i += 32)
+                    if (bytes[i + 16] == 1)
+                        ++counts[bytes.substr(i, 16)];
+            }
+        }
+    for (const auto& [path, size] : tree)
+        WriteFile(path, std::string(static_cast<std::size_t>(size), '\0'));
+    return Seconds(start);
+}
+
+std::vector<std::pair<fs::path, std::uintmax_t>> TreeOf(const fs::path& data)
+{
+    std::vector<std::pair<fs::path, std::uintmax_t>> files;
+    for (const char* folder : {"k_KASITOUKEI41", "k_KASIKOZIN41"})
+        for (const auto& entry : fs::recursive_directory_iterator(data / "SHELVXGYO" / folder))
+            if (entry.is_regular_file())
+                files.emplace_back(data / "floor" / fs::relative(entry.path(), data), entry.file_size());
+    return files;
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    const long long events = argc > 1 ? std::atoll(argv[1]) : 100000;
+    const int years = argc > 2 ? std::atoi(argv[2]) : 1;
+    plat::testing::TempTree tempTree;
+    plat::SetFixedNow(plat::testing::MakeDateTime(kSchoolYear + 1, 3, 31));
+    std::printf("generating %lld events over %d school year(s) ...\n", events, years);
+    Generate(tempTree.DataRoot(), events, years);
+    SetStatisticsDates();
+    StatisticsEnv& env = StatsEnv();
+    env.grades = 6;
+    env.classes = 4;
+    env.highestFileNumber = 0;
+
+    RebuildOptions options;
+    options.recheckClassification = false;
+    for (const bool text : {true, false}) {
+        RebuildOutcome outcome;
+        const auto start = Clock::now();
+        RebuildFromRecords(text ? HistorySource::TextA : HistorySource::RecordsB, options, outcome);
+        const double seconds = Seconds(start);
+        const auto tree = TreeOf(tempTree.DataRoot());
+        const double floor = Floor(tempTree.DataRoot(), text, tree);
+        fs::remove_all(tempTree.DataRoot() / "floor");
+        std::printf("%-26s %8.3f s   floor %8.3f s   x%.2f   (%lld loans, %zu files)\n",
+                    text ? "rebuild from histories A" : "rebuild from histories B", seconds, floor,
+                    floor > 0 ? seconds / floor : 0.0, outcome.counted, tree.size());
+    }
+    return 0;
+}

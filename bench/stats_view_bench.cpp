@@ -1,0 +1,283 @@
+// One activation of the statistics window on ten school years of lending
+// files (class tab, both book rankings, person tab) and the class tab's
+// running total; beside each figure the floor: the same opens and reads done
+// bare, plus one scan of the ranking table per threshold pass.
+//   stats_view_bench [pupils per grade]
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "catalogue/HoldingsStatus.h"
+#include "catalogue/RecordFiles.h"
+#include "platform/ByteOrder.h"
+#include "platform/Clock.h"
+#include "platform/Encoding.h"
+#include "platform/FileIO.h"
+#include "platform/Paths.h"
+#include "platform/testing/TempTree.h"
+#include "statistics/BookRanking.h"
+#include "statistics/ClassStatistics.h"
+#include "statistics/PersonRanking.h"
+#include "statistics/RankingList.h"
+#include "statistics/StatisticsStartUp.h"
+
+namespace {
+
+using namespace sx::statistics;
+using Clock = std::chrono::steady_clock;
+namespace fs = std::filesystem;
+
+constexpr int kYears = 10;
+constexpr int kSchoolYear = 2026;
+constexpr int kEntryGroups = 8;
+constexpr int kGrades = 6;
+constexpr int kBookFiles = 10;
+
+double Seconds(Clock::time_point from)
+{
+    return std::chrono::duration<double>(Clock::now() - from).count();
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes)
+{
+    fs::create_directories(path.parent_path());
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    if (fd < 0)
+        return;
+    (void)!::write(fd, bytes.data(), bytes.size());
+    ::close(fd);
+}
+
+// open, fstat, pread, close: what each probe costs at the least.
+std::size_t BareRead(const std::string& path, std::size_t size, std::string& buffer)
+{
+    buffer.resize(size);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK);
+    if (fd < 0)
+        return 0;
+    struct stat st;
+    (void)::fstat(fd, &st);
+    const ssize_t got = ::pread(fd, buffer.data(), size, 0);
+    ::close(fd);
+    return got > 0 ? static_cast<std::size_t>(got) : 0;
+}
+
+std::string Two(int year)
+{
+    char text[16];
+    std::snprintf(text, sizeof text, "%02d", ((year % 100) + 100) % 100);
+    return text;
+}
+
+struct Tree {
+    fs::path root; // the data drive
+    int pupils = 2000;
+
+    void Generate() const
+    {
+        const fs::path stats = root / "SHELVXGYO" / "KASITOUKEI41";
+        const fs::path persons = root / "SHELVXGYO" / "KASIKOZIN41";
+        unsigned seed = 7;
+        const auto next = [&seed] { return seed = seed * 1103515245u + 12345u, (seed >> 16) & 0x7fff; };
+        for (int y = kSchoolYear - kYears + 1; y <= kSchoolYear; ++y) {
+            const fs::path year = stats / std::to_string(y);
+            std::vector<std::string> groups{"E", "T"};
+            for (int g = 0; g < kEntryGroups; ++g)
+                groups.push_back("S" + Two(kSchoolYear - g));
+            for (const std::string& group : groups)
+                for (int k = 0; k < 372; ++k) {
+                    std::string b(464, '\0');
+                    for (int i = 0; i < 6; ++i)
+                        plat::PutI16(b, 2 + (next() % 231) * 2, static_cast<std::int16_t>(1 + next() % 3));
+                    WriteFile(year / group / ("KASI_toukei." + std::to_string(k)), b);
+                }
+            for (int f = 0; f < kBookFiles; ++f) {
+                std::string b(28000, '\0');
+                for (int i = 0; i < 1000; ++i)
+                    plat::PutI16(b, static_cast<std::size_t>(i) * 28 + (next() % 12) * 2,
+                                 static_cast<std::int16_t>(next() % 8));
+                WriteFile(year / ("Tbook_" + std::to_string(f)), b);
+            }
+            for (int g = 0; g < kGrades; ++g) {
+                const std::string yy = Two(kSchoolYear - g);
+                for (int s = 1; s <= pupils; ++s) {
+                    std::string b(32, '\0');
+                    plat::PutI16(b, (next() % 12) * 2, static_cast<std::int16_t>(next() % 6));
+                    char six[32];
+                    std::snprintf(six, sizeof six, "%s%04d", yy.c_str(), s);
+                    WriteFile(persons / std::to_string(y) / ("S" + yy) / (std::string(six) + "_nendo"), b);
+                }
+            }
+        }
+        // The catalogue and the user files the rankings look up.
+        std::string holdings;
+        std::string titles;
+        for (int f = 0; f < kBookFiles; ++f) {
+            holdings.clear();
+            titles.clear();
+            for (int i = 0; i < 1000; ++i) {
+                const int n = f * 1000 + i + 1;
+                sx::HoldingsRecord record;
+                record.accessionNumber = n;
+                record.status = sx::kStatusRegistered;
+                holdings += sx::EncodeHoldingsRecord(record);
+                std::string bytes;
+                sx::EncodeTextRecord(sx::ShortBookRecord, n,
+                                     u"00," + plat::IntToStrZ(n, 6) + u",$v1,$T本の題 " + plat::IntToStr(n) + u",$$",
+                                     bytes);
+                titles += bytes;
+            }
+            WriteFile(root / "SHELVXDAT" / "WZFLAG41" / ("WZFLAGn" + std::to_string(f)), holdings);
+            WriteFile(root / "SHELVXDAT" / "ZLDATA41" / ("LSYOSIn" + std::to_string(f)), titles);
+        }
+        for (int g = 0; g < kGrades; ++g) {
+            const std::string yy = Two(kSchoolYear - g);
+            for (int s = 1; s <= pupils; ++s) {
+                char number[32];
+                std::snprintf(number, sizeof number, "1123%s%04d", yy.c_str(), s);
+                WriteFile(root / "SHELVXGYO" / "KASIDASI" / ("S" + yy) / number,
+                          plat::Utf16ToCp932(u"0,1\r\n4," + plat::IntToStr(g + 1) + u"\r\n5,1\r\n6,1\r\n7,名前\r\n"));
+            }
+        }
+    }
+};
+
+// The floor of the class tab: every day file of the period, bare.
+double ClassFloor(const fs::path& stats, int firstYear, int lastYear)
+{
+    std::string buffer;
+    std::vector<std::string> groups{"E", "T"};
+    for (int g = 0; g < kGrades; ++g)
+        groups.push_back("S" + Two(kSchoolYear - g));
+    const auto start = Clock::now();
+    for (int y = firstYear; y <= lastYear; ++y) {
+        const std::string year = (stats / std::to_string(y)).string() + "/";
+        for (int k = 0; k < 372; ++k)
+            for (const std::string& group : groups)
+                BareRead(year + group + "/KASI_toukei." + std::to_string(k), 464, buffer);
+    }
+    return Seconds(start);
+}
+
+// The floor of one book ranking: the Tbook_ files of the years read whole,
+// one scan of the table per threshold pass, and the holdings and short
+// records of the ranked books.
+double BookFloor(const fs::path& data, int firstYear, int lastYear, int passes, std::size_t ranked)
+{
+    std::string buffer;
+    const fs::path stats = data / "SHELVXGYO" / "KASITOUKEI41";
+    const auto start = Clock::now();
+    for (int y = firstYear; y <= lastYear; ++y)
+        for (int f = 0; f <= 999; ++f)
+            BareRead((stats / std::to_string(y) / ("Tbook_" + std::to_string(f))).string(), 28000, buffer);
+    RankingTable table;
+    volatile long long seen = 0;
+    for (int p = 0; p < passes; ++p)
+        for (int r = 0; r < 1000; ++r)
+            for (int c = 0; c < 1000; ++c)
+                seen = seen + (table.At(r, c) > p);
+    for (std::size_t i = 0; i < ranked; ++i) {
+        const int f = static_cast<int>(i) / 1000;
+        BareRead((data / "SHELVXDAT" / "WZFLAG41" / ("WZFLAGn" + std::to_string(f))).string(), 40, buffer);
+        BareRead((data / "SHELVXDAT" / "ZLDATA41" / ("LSYOSIn" + std::to_string(f))).string(), 1024, buffer);
+    }
+    return Seconds(start);
+}
+
+double PersonFloor(const fs::path& data, int pupils, int passes, std::size_t ranked)
+{
+    std::string buffer;
+    const auto start = Clock::now();
+    for (int g = 0; g < kGrades; ++g) {
+        const std::string yy = Two(kSchoolYear - g);
+        const std::string folder =
+            (data / "SHELVXGYO" / "KASIKOZIN41" / std::to_string(kSchoolYear) / ("S" + yy)).string() + "/";
+        for (int s = 1; s <= 2000; ++s) {
+            char six[32];
+            std::snprintf(six, sizeof six, "%s%04d", yy.c_str(), s);
+            BareRead(folder + six + "_nendo", 32, buffer);
+        }
+    }
+    RankingTable table;
+    volatile long long seen = 0;
+    for (int p = 0; p < passes; ++p)
+        for (int r = 0; r < 1000; ++r)
+            for (int c = 0; c < 1000; ++c)
+                seen = seen + (table.At(r, c) > p);
+    for (std::size_t i = 0; i < ranked && i < static_cast<std::size_t>(pupils) * kGrades; ++i) {
+        const std::string yy = Two(kSchoolYear - static_cast<int>(i) % kGrades);
+        char number[32];
+        std::snprintf(number, sizeof number, "1123%s%04d", yy.c_str(), static_cast<int>(i) / kGrades + 1);
+        BareRead((data / "SHELVXGYO" / "KASIDASI" / ("S" + yy) / number).string(), 4096, buffer);
+    }
+    return Seconds(start);
+}
+
+void Report(const char* what, double seconds, double floor)
+{
+    std::printf("%-34s %8.3f s   floor %8.3f s   x%.2f\n", what, seconds, floor, floor > 0 ? seconds / floor : 0.0);
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    plat::testing::TempTree tempTree;
+    plat::SetFixedNow(plat::testing::MakeDateTime(kSchoolYear, 6, 15));
+    Tree tree{tempTree.DataRoot(), argc > 1 ? std::atoi(argv[1]) : 2000};
+    std::printf("generating %d school years ...\n", kYears);
+    tree.Generate();
+
+    SetStatisticsDates();
+    StatisticsEnv& env = StatsEnv();
+    env.schoolNumberText = u"123";
+    env.grades = kGrades;
+    env.classes = 20;
+    env.highestFileNumber = 999;
+    const fs::path stats = tree.root / "SHELVXGYO" / "KASITOUKEI41";
+
+    ClassSums sums;
+    auto start = Clock::now();
+    SumClassStatistics(ClassSource::FromEnv(env), kSchoolYear, kAllUsers, 0, 0, 0, 0, sums);
+    const double classYear = Seconds(start);
+    const double classYearFloor = ClassFloor(stats, kSchoolYear, kSchoolYear);
+
+    start = Clock::now();
+    const auto yearRows = ShowBookRanking(BookSource::FromEnv(env), kSchoolYear, kSchoolYear, 0);
+    const double bookYear = Seconds(start);
+    const double bookYearFloor = BookFloor(tree.root, kSchoolYear, kSchoolYear, LastRankingPasses(), yearRows.size());
+
+    start = Clock::now();
+    const auto runningRows = ShowBookRanking(BookSource::FromEnv(env), 0, kSchoolYear, 0);
+    const double bookRunning = Seconds(start);
+    const double bookRunningFloor =
+        BookFloor(tree.root, kFirstStatisticsYear, kSchoolYear, LastRankingPasses(), runningRows.size());
+
+    start = Clock::now();
+    const auto persons = ShowPersonRanking(PersonSource::FromEnv(env), 2, 0, 1);
+    const double person = Seconds(start);
+    const double personFloor = PersonFloor(tree.root, tree.pupils, LastRankingPasses(), persons.size());
+
+    start = Clock::now();
+    SumClassStatisticsAllYears(ClassSource::FromEnv(env), kAllUsers, 0, 0, 0, 0, sums);
+    const double running = Seconds(start);
+    const double runningFloor = ClassFloor(stats, kFirstStatisticsYear, kSchoolYear);
+
+    std::printf("ranked: %zu books of the year, %zu of all years, %zu pupils\n", yearRows.size(),
+                runningRows.size(), persons.size());
+    Report("class tab, school year", classYear, classYearFloor);
+    Report("book tab, year ranking", bookYear, bookYearFloor);
+    Report("book tab, running ranking", bookRunning, bookRunningFloor);
+    Report("person tab, all pupils", person, personFloor);
+    const double activation = classYear + bookYear + bookRunning + person;
+    Report("one activation", activation, classYearFloor + bookYearFloor + bookRunningFloor + personFloor);
+    Report("class tab, running total", running, runningFloor);
+    return 0;
+}

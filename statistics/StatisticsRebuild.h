@@ -1,0 +1,59 @@
+#pragma once
+// The rebuild of the statistics from the lending histories into the
+// provisional folders \SHELVXGYO\k_KASITOUKEI41 and \SHELVXGYO\k_KASIKOZIN41,
+// in the layout and formats of the live folders: day statistics, book counts
+// and the users' year counts of every school year, the users' remaining
+// counts from the current-loan records, copies of the counters files and a
+// marker naming the history and the day.
+//
+// The counts are gathered in memory and each file is written once; the tree
+// comes out as the step-by-step method (one open, update and close of each
+// target record per loan) leaves it.
+#include <functional>
+#include <vector>
+#include "platform/UnicodeString.h"
+
+namespace sx::statistics {
+
+enum class HistorySource { TextA, RecordsB };
+
+inline constexpr const char16_t* kRebuildQuestion =
+    u"再構成を開始すると、以前の仮保存データは削除されます。開始してよろしいか？";
+inline constexpr const char16_t* kRebuildCaption = u"再構成開始の";
+inline constexpr const char16_t* kLeftoverMessage = u"以前の仮保存データを削除できませんでした！\n";
+
+struct RebuildOptions {
+    bool recheckClassification = true; // N7
+    // Runs once per history line or record (done, total) and per current-loan file.
+    std::function<void(long long done, long long total)> progress;
+};
+
+struct RebuildOutcome {
+    long long events = 0;     // lines or records read
+    long long counted = 0;    // loans written
+    long long outOfRange = 0; // month, day index, accession or user number unusable
+    std::vector<UnicodeString> errors; // LBerr
+};
+
+// 0; -1 a provisional folder left by an earlier rebuild could not be removed
+// (nothing is counted into it; the message has been shown and logged).
+int RebuildFromRecordsA(const RebuildOptions& options, RebuildOutcome& outcome);
+int RebuildFromRecordsB(const RebuildOptions& options, RebuildOutcome& outcome);
+int RebuildFromRecords(HistorySource source, const RebuildOptions& options, RebuildOutcome& outcome);
+// 0; -2 a current-loan file cannot be read (the pass ends there).
+int RebuildRemainingCounts(const RebuildOptions& options);
+// The counters files of 2000 to the school year copied beside the rebuild.
+void CopyCountersFiles();
+// "再集計A_" + today + ".txt" in both folders.
+void WriteRebuildMarker(HistorySource source);
+// The whole of N25 / N26 after the question: rebuild, remaining counts,
+// counters copies and the marker. The rebuild's result.
+int RunRebuild(HistorySource source, const RebuildOptions& options, RebuildOutcome& outcome);
+
+// The class number of a class text by the class list (the name after ":"), or -9.
+int ClassNumberOfName(UnicodeStringView classText);
+// The classification of a book from the "$b" field of its short / full record; 10 when none.
+int ClassificationFromShortRecord(int n);
+int ClassificationFromMasterRecord(int n);
+
+} // namespace sx::statistics

@@ -1,0 +1,163 @@
+#include "statistics/StatisticsRebuild.h"
+
+#include "StatisticsFixture.h"
+#include "lending/BookLoanRecords.h"
+#include "lending/LendingHistories.h"
+
+namespace {
+
+using namespace sx::statistics;
+
+constexpr const char16_t* kStats = u"\\SHELVXGYO\\k_KASITOUKEI41";
+constexpr const char16_t* kPersons = u"\\SHELVXGYO\\k_KASIKOZIN41";
+
+std::string Int16At(std::size_t size, std::initializer_list<std::pair<std::size_t, int>> values)
+{
+    std::string b(size, '\0');
+    for (const auto& [at, v] : values)
+        plat::PutI16(b, at, static_cast<std::int16_t>(v));
+    return b;
+}
+
+std::size_t CellAt(int classGroup, int classNumber)
+{
+    return static_cast<std::size_t>(2 + (classGroup * 21 + classNumber) * 2);
+}
+
+class RebuildTest : public fixture::StatisticsFixture {
+protected:
+    void History(int year, int month, UnicodeStringView lines) const
+    {
+        const UnicodeString folder = u"\\SHELVXGYO\\KASIKIROKU_A\\" + plat::IntToStr(year);
+        plat::ForceDirectories(folder);
+        tree.Write(folder + u"\\kasikirokuA." + plat::IntToStr(month), plat::Utf16ToUtf16Le(lines));
+    }
+    void Records(int year, int month, const std::vector<sx::lending::LendingEvent>& events) const
+    {
+        std::string bytes;
+        for (const auto& e : events)
+            bytes += sx::lending::LendingLogRecord(e);
+        const UnicodeString folder = u"\\SHELVXGYO\\KASIKIROKU_B\\" + plat::IntToStr(year);
+        plat::ForceDirectories(folder);
+        tree.Write(folder + u"\\kasikirokuB." + plat::IntToStr(month), bytes);
+    }
+    RebuildOptions Recorded() const
+    {
+        RebuildOptions o;
+        o.recheckClassification = false;
+        return o;
+    }
+};
+
+TEST_F(RebuildTest, TextHistoriesGiveTheDayBookAndUserFiles)
+{
+    History(2026, 4,
+            u"1,000012,20260415,14,1123250001,2,3,9\r\n"   // grade 2 (entered 2025), class 3
+            u"1,000012,20260415,14,1123250001,2,3,9\r\n"   // the same line again counts again
+            u"0,000012,20260420,19,1123250001,2,3,9\r\n"   // a return
+            u"10,000013,20260420,19,1123250001,2,3,9\r\n"  // another kind
+            u"1,000013,20260420,19,1123250001,2,3\r\n"     // seven fields
+            u"1,000014,20260420,19,4123000001,0,0,1\r\n"   // no user kind
+            u"1,000014,20260420,19,1123,2,3,1\r\n"         // a user number that is not ten digits
+            u"1,000014,20261320,19,1123250001,2,3,1\r\n"   // month 13
+            u"1,000014,20260420,400,1123250001,2,3,1\r\n"  // day index past 371
+            u"1,000000,20260420,19,1123250001,2,3,1\r\n"   // no accession number
+            u"1,000015,20260420,19,1123250002,5,3,1\r\n"   // a grade past the school's
+            u"1,001005,20260421,20,3123001234,0,0,12\r\n");// a general user, classification past 10
+    History(2025, 3, u"1,001005,20260305,345,2123000002,0,0,4\r\n"); // 5 March 2026 counts in 2025
+
+    RebuildOutcome outcome;
+    ASSERT_EQ(RebuildFromRecordsA(Recorded(), outcome), 0);
+    EXPECT_EQ(outcome.events, 13);
+    EXPECT_EQ(outcome.counted, 4);
+    EXPECT_EQ(outcome.outOfRange, 4);
+
+    const UnicodeString y2026 = UnicodeString(kStats) + u"\\2026";
+    EXPECT_EQ(tree.Read(y2026 + u"\\S25\\KASI_toukei.14"), Int16At(464, {{0, 2}, {CellAt(9, 3), 2}}));
+    EXPECT_EQ(tree.Read(y2026 + u"\\E\\KASI_toukei.20"), Int16At(464, {{0, 1}, {CellAt(10, 0), 1}}));
+    EXPECT_EQ(tree.Read(UnicodeString(kStats) + u"\\2025\\T\\KASI_toukei.345"), Int16At(464, {{0, 1}, {CellAt(4, 0), 1}}));
+    EXPECT_EQ(tree.Read(y2026 + u"\\Tbook_0"), Int16At(28000, {{11 * 28 + 3 * 2, 2}}));
+    EXPECT_EQ(tree.Read(y2026 + u"\\Tbook_1"), Int16At(28000, {{4 * 28 + 3 * 2, 1}}));
+    EXPECT_EQ(tree.Read(UnicodeString(kStats) + u"\\2025\\Tbook_1"), Int16At(28000, {{4 * 28 + 2 * 2, 1}}));
+    EXPECT_EQ(tree.Read(UnicodeString(kPersons) + u"\\2026\\S25\\250001_nendo"), Int16At(32, {{3 * 2, 2}}));
+    EXPECT_EQ(tree.Read(UnicodeString(kPersons) + u"\\2026\\E\\001234_nendo"), Int16At(32, {{3 * 2, 1}}));
+    EXPECT_EQ(tree.Read(UnicodeString(kPersons) + u"\\2025\\T\\000002_nendo"), Int16At(32, {{2 * 2, 1}}));
+    EXPECT_FALSE(tree.Exists(y2026 + u"\\S25\\KASI_toukei.19"));
+    EXPECT_TRUE(plat::DirectoryExists(UnicodeString(kPersons) + u"\\2026\\T"));
+    EXPECT_NE(Log().find(u"再構成対象外の貸出記録"), UnicodeString::npos);
+    // The live folders are only read.
+    EXPECT_FALSE(plat::DirectoryExists(u"\\SHELVXGYO\\KASITOUKEI41\\2026\\S25"));
+}
+
+TEST_F(RebuildTest, ClassNamesAndTheRecheckOfClassifications)
+{
+    StatsEnv().classNamesInUse = true;
+    StatsEnv().classList = {u"3,ひまわり", u"4,さくら"};
+    RegisterBook(20, u"絵本");
+    sx::WriteTextRecord(sx::ShortBookRecord, 20, u"00,000020,$v1,$TE本,$bE,$$");
+    sx::WriteTextRecord(sx::ShortBookRecord, 21, u"00,000021,$v1,$TK本,$bK913,$$");
+    History(2026, 5,
+            u"1,000020,20260501,30,1123250001,2,ひまわり,1\r\n"  // by the class list: 3
+            u"1,000021,20260501,30,1123250001,2,3,1\r\n"         // digits: no look-up
+            u"1,000021,20260501,30,1123250001,2,すみれ,1\r\n");   // not in the list: left out
+    RebuildOptions recheck;
+    RebuildOutcome outcome;
+    ASSERT_EQ(RebuildFromRecordsA(recheck, outcome), 0);
+    EXPECT_EQ(outcome.counted, 2);
+    EXPECT_EQ(tree.Read(UnicodeString(kStats) + u"\\2026\\S25\\KASI_toukei.30"),
+              Int16At(464, {{0, 2}, {CellAt(7, 3), 1}, {CellAt(10, 3), 1}}));
+    EXPECT_EQ(ClassNumberOfName(u"2:さくら"), 4);
+    EXPECT_EQ(ClassNumberOfName(u"ばら"), -9);
+}
+
+TEST_F(RebuildTest, BinaryRecordsCountARepeatedRecordOnce)
+{
+    const sx::lending::LendingEvent loan{1, u"5", u"2123000002", 20260612, 72, 0, 0, 5};
+    sx::lending::LendingEvent other = loan;
+    other.accessionText = u"6";
+    sx::lending::LendingEvent ret = loan;
+    ret.event = 0;
+    Records(2026, 6, {loan, loan, other, ret, loan});
+    RebuildOutcome outcome;
+    ASSERT_EQ(RebuildFromRecordsB(Recorded(), outcome), 0);
+    EXPECT_EQ(outcome.events, 5);
+    EXPECT_EQ(outcome.counted, 3);
+    EXPECT_EQ(tree.Read(UnicodeString(kStats) + u"\\2026\\T\\KASI_toukei.72"), Int16At(464, {{0, 3}, {CellAt(5, 0), 3}}));
+    EXPECT_EQ(tree.Read(UnicodeString(kStats) + u"\\2026\\Tbook_0"),
+              Int16At(28000, {{4 * 28 + 5 * 2, 2}, {5 * 28 + 5 * 2, 1}}));
+}
+
+TEST_F(RebuildTest, ASecondRunStartsAfreshWithRemainingCountsCountersAndMarker)
+{
+    tree.Write(u"\\SHELVXGYO\\KASITOUKEI41\\kasi_info.2026", std::string(808, '\x01'));
+    tree.Write(u"\\SHELVXGYO\\KASITOUKEI41\\kasi_info.1999", std::string(808, '\x02'));
+    // Two books lent to one pupil, one returned.
+    std::string loans(32000, '\0');
+    for (int slot : {0, 1, 2}) {
+        sx::lending::BookLoanRecord r;
+        r.userNumber = 1123250001ULL;
+        r.lentFlag = slot < 2 ? 1 : 0;
+        std::string b(32, '\0');
+        sx::lending::EncodeBookLoanRecord(r, b);
+        loans.replace(static_cast<std::size_t>(slot) * 32, 32, b);
+    }
+    plat::ForceDirectories(u"\\SHELVXGYO\\KASIKIROKU41");
+    tree.Write(u"\\SHELVXGYO\\KASIKIROKU41\\Kbook_0", loans);
+    History(2026, 4, u"1,000012,20260415,14,1123250001,2,3,9\r\n");
+
+    RebuildOutcome outcome;
+    ASSERT_EQ(RunRebuild(HistorySource::TextA, Recorded(), outcome), 0);
+    EXPECT_EQ(tree.Read(UnicodeString(kPersons) + u"\\S25\\250001_zan"), Int16At(8, {{0, 2}}));
+    EXPECT_EQ(tree.Read(UnicodeString(kStats) + u"\\kasi_info.2026"), std::string(808, '\x01'));
+    EXPECT_FALSE(tree.Exists(UnicodeString(kStats) + u"\\kasi_info.1999"));
+    EXPECT_EQ(tree.ReadCp932(UnicodeString(kStats) + u"\\再集計A_20260410.txt"), u"記録Aから再集計\r\n");
+    EXPECT_EQ(tree.ReadCp932(UnicodeString(kPersons) + u"\\再集計A_20260410.txt"), u"記録Aから再集計\r\n");
+
+    History(2026, 4, u"");
+    ASSERT_EQ(RunRebuild(HistorySource::RecordsB, Recorded(), outcome), 0);
+    EXPECT_FALSE(tree.Exists(UnicodeString(kStats) + u"\\2026\\S25\\KASI_toukei.14"));
+    EXPECT_FALSE(tree.Exists(UnicodeString(kStats) + u"\\再集計A_20260410.txt"));
+    EXPECT_TRUE(tree.Exists(UnicodeString(kStats) + u"\\再集計B_20260410.txt"));
+}
+
+} // namespace
