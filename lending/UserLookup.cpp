@@ -53,7 +53,7 @@ int ReadUserLendingFile(int kind, UnicodeStringView userNumber, UserLendingValue
     }
     // A file that names another user, or none at all, is no file of this user.
     const auto id = byKey.find(1);
-    if (id == byKey.end() || id->second != userNumber)
+    if (options.numberMustMatch && (id == byKey.end() || id->second != userNumber))
         return kUserOtherNumber;
     const auto value = [&byKey](int key) -> const UnicodeString* {
         const auto it = byKey.find(key);

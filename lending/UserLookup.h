@@ -49,6 +49,9 @@ struct UserReadOptions {
     int minimumLines = 0;          // 0: the desk's count by kind (8 pupils, 6 staff, 7 general users)
     bool classNamesAlways = false; // look a class name up whatever the lending rules say
     ClassNumberRule classRule = ClassNumberRule::Desk;
+    // The desk lends only to the file of the number scanned; the lending
+    // status reads the borrower of a loan already recorded, whatever key 1 says.
+    bool numberMustMatch = true;
 };
 
 int ReadUserLendingFile(int kind, UnicodeStringView userNumber, UserLendingValues& values,

@@ -23,6 +23,7 @@ int ReadLoanBorrower(int kind, UnicodeStringView userNumber, BorrowerValues& val
     options.minimumLines = 6;
     options.classNamesAlways = true;
     options.classRule = lending::ClassNumberRule::OneWhenNone;
+    options.numberMustMatch = false;
     lending::UserLendingValues user;
     switch (lending::ReadUserLendingFile(kind, userNumber, user, options)) {
     case lending::kUserValid:
