@@ -1,6 +1,7 @@
 #include "statistics/StatisticsRebuild.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <map>
 #include <set>
 #include <string>
@@ -9,6 +10,7 @@
 #include "catalogue/RecordFiles.h"
 #include "catalogue/RecordTextHelpers.h"
 #include "common/DailyLog.h"
+#include "common/LockFiles.h"
 #include "common/UiHooks.h"
 #include "lending/BookLoanRecords.h"
 #include "lending/LendingHistories.h"
@@ -49,12 +51,25 @@ public:
         return it->second;
     }
     void Folder(const UnicodeString& path) { m_folders.insert(path); }
-    void Write() const
+    // 0, or the error of the first file that could not be written (its file
+    // error shown and logged). The provisional folders were made empty for
+    // this rebuild and are only shown after it, so a new file needs no sync:
+    // a crash leaves a rebuild to run again, never live figures half-written.
+    int Write() const
     {
         for (const UnicodeString& folder : m_folders)
             plat::CreateDir(folder);
-        for (const auto& [path, bytes] : m_files)
-            plat::WriteWholeFile(path, bytes);
+        for (const auto& [path, bytes] : m_files) {
+            int err = plat::CreateExclusive(path, bytes, false, plat::Spelling::AsGiven);
+            if (err == EEXIST)
+                err = plat::WriteWholeFile(path, bytes);
+            if (err != 0) {
+                ShowFileError(path, err);
+                WriteLogLine(9, u"202", u"907", u"再構成データ書込：失敗", path);
+                return err;
+            }
+        }
+        return 0;
     }
 
 private:
@@ -128,7 +143,7 @@ public:
         return loan.kind != 1 || (loan.grade >= 1 && loan.grade <= m_env.GradesInTable() && loan.classNumber >= 1 &&
                                   loan.classNumber <= m_env.classes);
     }
-    void Write() const { m_tree.Write(); }
+    int Write() const { return m_tree.Write(); }
     ProvisionalTree& Tree() { return m_tree; }
 
 private:
@@ -336,7 +351,8 @@ int RebuildFromRecords(HistorySource source, const RebuildOptions& options, Rebu
             haveLast = true;
         }
     }
-    rebuild.Write();
+    if (rebuild.Write() != 0)
+        return -3;
     if (outcome.outOfRange > 0)
         WriteLogLine(7, u"202", u"715", u"再構成対象外の貸出記録", plat::IntToStr(outcome.outOfRange));
     return 0;
@@ -385,7 +401,8 @@ int RebuildRemainingCounts(const RebuildOptions& options)
             Increment(b, 0);
         }
     }
-    tree.Write();
+    if (tree.Write() != 0)
+        return -3;
     return result;
 }
 

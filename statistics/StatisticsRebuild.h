@@ -36,11 +36,13 @@ struct RebuildOutcome {
 };
 
 // 0; -1 a provisional folder left by an earlier rebuild could not be removed
-// (nothing is counted into it; the message has been shown and logged).
+// (nothing is counted into it; the message has been shown and logged); -3 a
+// provisional file could not be written (its file error shown and logged).
 int RebuildFromRecordsA(const RebuildOptions& options, RebuildOutcome& outcome);
 int RebuildFromRecordsB(const RebuildOptions& options, RebuildOutcome& outcome);
 int RebuildFromRecords(HistorySource source, const RebuildOptions& options, RebuildOutcome& outcome);
-// 0; -2 a current-loan file cannot be read (the pass ends there).
+// 0; -2 a current-loan file cannot be read (the pass ends there); -3 a
+// provisional file could not be written.
 int RebuildRemainingCounts(const RebuildOptions& options);
 // The counters files of 2000 to the school year copied beside the rebuild.
 void CopyCountersFiles();

@@ -160,4 +160,21 @@ TEST_F(RebuildTest, ASecondRunStartsAfreshWithRemainingCountsCountersAndMarker)
     EXPECT_TRUE(tree.Exists(UnicodeString(kStats) + u"\\再集計B_20260410.txt"));
 }
 
+TEST_F(RebuildTest, AProvisionalFileThatCannotBeWrittenFailsTheRebuild)
+{
+    History(2026, 4, u"1,000012,20260415,14,1123250001,2,3,9\r\n");
+    RebuildOutcome outcome;
+    plat::InjectWriteFault(1, ENOSPC);
+    EXPECT_EQ(RebuildFromRecordsA(Recorded(), outcome), -3);
+    plat::InjectWriteFault(0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(Log().find(u"再構成データ書込：失敗"), UnicodeString::npos);
+
+    // A run that can write gives the files whole.
+    boxes.clear();
+    ASSERT_EQ(RebuildFromRecordsA(Recorded(), outcome), 0);
+    EXPECT_EQ(tree.Read(UnicodeString(kStats) + u"\\2026\\S25\\KASI_toukei.14"), Int16At(464, {{0, 1}, {CellAt(9, 3), 1}}));
+    EXPECT_TRUE(boxes.empty());
+}
+
 } // namespace
