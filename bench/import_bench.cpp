@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "DeskFloor.h"
 #include "catalogue/CatalogueBase.h"
 #include "catalogue/HoldingsStatus.h"
 #include "catalogue/RecordFiles.h"
@@ -27,16 +28,13 @@
 namespace {
 
 using namespace sx::inport;
+using deskfloor::BareLock;
+using deskfloor::Resolved;
 using Clock = std::chrono::steady_clock;
 
 double Seconds(Clock::time_point from)
 {
     return std::chrono::duration<double>(Clock::now() - from).count();
-}
-
-std::string Resolved(UnicodeStringView systemPath)
-{
-    return plat::ResolvePath(systemPath).string();
 }
 
 // The twenty fields the generated file maps, by target-field index.
@@ -45,11 +43,26 @@ const int kMappedFieldIndexes[20] = {0, 1, 2, 5, 6, 8, 9, 10, 11, 16, 17, 19, 20
 UnicodeString Row(int n)
 {
     const UnicodeString s = plat::IntToStr(n);
-    const UnicodeString cells[20] = {
-        s,          u"図書館の本" + s, u"トショカンノホン", u"学校の物語", u"ガッコウノモノガタリ", u"山田 太郎",
-        u"ヤマダタロウ", u"佐藤花子",   u"サトウハナコ",       u"第" + s + u"巻", u"図書館",
-        u"出版社" + plat::IntToStr(n % 50), u"シュッパンシャ", u"2019", u"240p", u"21cm", u"4-06-" + s,
-        plat::IntToStr(n % 1000), u"1200", u"内容の説明" + s};
+    const UnicodeString cells[20] = {s,
+                                     u"図書館の本" + s,
+                                     u"トショカンノホン",
+                                     u"学校の物語",
+                                     u"ガッコウノモノガタリ",
+                                     u"山田 太郎",
+                                     u"ヤマダタロウ",
+                                     u"佐藤花子",
+                                     u"サトウハナコ",
+                                     u"第" + s + u"巻",
+                                     u"図書館",
+                                     u"出版社" + plat::IntToStr(n % 50),
+                                     u"シュッパンシャ",
+                                     u"2019",
+                                     u"240p",
+                                     u"21cm",
+                                     u"4-06-" + s,
+                                     plat::IntToStr(n % 1000),
+                                     u"1200",
+                                     u"内容の説明" + s};
     UnicodeString line;
     for (int i = 0; i < 20; ++i) {
         if (i)
@@ -101,22 +114,6 @@ double TimedImport(int rows, int& imported)
     const double s = Seconds(t0);
     imported = counts.imported;
     return s;
-}
-
-void BareLock(const std::string& lock)
-{
-    const std::string temp = lock + ".floor";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-    if (fd >= 0) {
-        (void)!::write(fd, "1\r\n", 3);
-        ::close(fd);
-    }
-    (void)::link(temp.c_str(), lock.c_str());
-    ::unlink(temp.c_str());
-    char buffer[16];
-    const int lfd = ::open(lock.c_str(), O_RDONLY);
-    (void)!::read(lfd, buffer, sizeof buffer);
-    ::close(lfd);
 }
 
 void BareRead(const std::string& path, off_t at, std::size_t size)

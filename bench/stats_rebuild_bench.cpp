@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "lending/LendingHistories.h"
+#include "BenchFiles.h"
 #include "platform/Clock.h"
 #include "platform/Encoding.h"
 #include "platform/testing/TempTree.h"
@@ -25,27 +26,14 @@
 namespace {
 
 using namespace sx::statistics;
-using Clock = std::chrono::steady_clock;
+using benchfiles::Clock;
+using benchfiles::Seconds;
+using benchfiles::WriteFile;
 namespace fs = std::filesystem;
 
 constexpr int kSchoolYear = 2026;
 constexpr int kPupils = 800;
 constexpr int kBooks = 8000;
-
-double Seconds(Clock::time_point from)
-{
-    return std::chrono::duration<double>(Clock::now() - from).count();
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes)
-{
-    fs::create_directories(path.parent_path());
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0)
-        return;
-    (void)!::write(fd, bytes.data(), bytes.size());
-    ::close(fd);
-}
 
 std::string ReadFile(const fs::path& path)
 {
@@ -84,8 +72,8 @@ void Generate(const fs::path& data, long long events, int years)
             e.accessionText = plat::IntToStr(static_cast<int>(next() % kBooks) + 1);
             e.date = year * 10000 + month * 100 + day;
             e.dayIndex = dayIndex;
-            e.userNumberText = u"1123" + plat::IntToStrZ((kSchoolYear - grade + 1) % 100, 2) +
-                               plat::IntToStrZ(pupil / 6 + 1, 4);
+            e.userNumberText =
+                u"1123" + plat::IntToStrZ((kSchoolYear - grade + 1) % 100, 2) + plat::IntToStrZ(pupil / 6 + 1, 4);
             e.grade = grade;
             e.classNumber = static_cast<int>(next() % 4) + 1;
             e.classGroup = static_cast<int>(next() % 11);
@@ -93,10 +81,12 @@ void Generate(const fs::path& data, long long events, int years)
             records[month] += sx::lending::LendingLogRecord(e);
         }
         for (const auto& [month, lines] : text)
-            WriteFile(data / "SHELVXGYO" / "KASIKIROKU_A" / std::to_string(y) / ("kasikirokuA." + std::to_string(month)),
+            WriteFile(data / "SHELVXGYO" / "KASIKIROKU_A" / std::to_string(y) /
+                          ("kasikirokuA." + std::to_string(month)),
                       plat::Utf16ToUtf16Le(lines));
         for (const auto& [month, bytes] : records)
-            WriteFile(data / "SHELVXGYO" / "KASIKIROKU_B" / std::to_string(y) / ("kasikirokuB." + std::to_string(month)),
+            WriteFile(data / "SHELVXGYO" / "KASIKIROKU_B" / std::to_string(y) /
+                          ("kasikirokuB." + std::to_string(month)),
                       bytes);
     }
 }

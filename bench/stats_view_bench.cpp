@@ -17,6 +17,7 @@
 #include "catalogue/HoldingsStatus.h"
 #include "catalogue/RecordFiles.h"
 #include "platform/ByteOrder.h"
+#include "BenchFiles.h"
 #include "platform/Clock.h"
 #include "platform/Encoding.h"
 #include "platform/FileIO.h"
@@ -31,7 +32,9 @@
 namespace {
 
 using namespace sx::statistics;
-using Clock = std::chrono::steady_clock;
+using benchfiles::Clock;
+using benchfiles::Seconds;
+using benchfiles::WriteFile;
 namespace fs = std::filesystem;
 
 constexpr int kYears = 10;
@@ -39,21 +42,6 @@ constexpr int kSchoolYear = 2026;
 constexpr int kEntryGroups = 8;
 constexpr int kGrades = 6;
 constexpr int kBookFiles = 10;
-
-double Seconds(Clock::time_point from)
-{
-    return std::chrono::duration<double>(Clock::now() - from).count();
-}
-
-void WriteFile(const fs::path& path, const std::string& bytes)
-{
-    fs::create_directories(path.parent_path());
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-    if (fd < 0)
-        return;
-    (void)!::write(fd, bytes.data(), bytes.size());
-    ::close(fd);
-}
 
 // open, fstat, pread, close: what each probe costs at the least.
 std::size_t BareRead(const std::string& path, std::size_t size, std::string& buffer)
@@ -270,8 +258,8 @@ int main(int argc, char** argv)
     const double running = Seconds(start);
     const double runningFloor = ClassFloor(stats, kFirstStatisticsYear, kSchoolYear);
 
-    std::printf("ranked: %zu books of the year, %zu of all years, %zu pupils\n", yearRows.size(),
-                runningRows.size(), persons.size());
+    std::printf("ranked: %zu books of the year, %zu of all years, %zu pupils\n", yearRows.size(), runningRows.size(),
+                persons.size());
     Report("class tab, school year", classYear, classYearFloor);
     Report("book tab, year ranking", bookYear, bookYearFloor);
     Report("book tab, running ranking", bookRunning, bookRunningFloor);
