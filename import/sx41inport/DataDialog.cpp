@@ -5,6 +5,8 @@
 #include "MainForm.h"
 #include "common/DailyLog.h"
 #include "common/forms/PageBuild.h"
+#include "catalogue/KeywordDictionaries.h"
+#include "import/ImportKeywords.h"
 #include "import/ImportPreview.h"
 #include "import/OrderImport.h"
 #include "platform/UnicodeString.h"
@@ -212,7 +214,7 @@ void TDataDialog::BuildRange()
     CBuwagaki = sx::forms::MakeBox(Pset3, u"CBuwagaki", u"既登録のデータは上書きする", 24, 32, 240);
     CBnotext = sx::forms::MakeBox(Pset3, u"CBnotext", u"タイトルが未入力のデータも登録する", 270, 32, 270);
     CBindex = sx::forms::MakeBox(Pset3, u"CBindex", u"インデックスを作成する", 550, 32, 200);
-    CBindex->SetHint(u"インデックスの作成は時間がかかります。インポート後に一括して作成することをお勧めします。");
+    CBindex->SetHint(u"既定のインデックスを作成します。インデックスを作成する分処理に時間がかかります。インポート時にはインデックスを作成せず、後で一括して作成する事を推奨します。");
     CBaddnum = sx::forms::MakeBox(Pset3, u"CBaddnum", u"登録番号の編集", 24, 58, 150);
     CBaddnum->OnClick = [this](vcl::TObject* s) { CBaddnumClick(s); };
     Eaddnum = MakeEdit(Pset3, u"Eaddnum", 180, 56, 80);
@@ -258,6 +260,13 @@ void TDataDialog::FormCreate(vcl::TObject*)
         for (const UnicodeString& item : m_lists.items[static_cast<std::size_t>(kind)])
             box->Items().Add(item);
     }
+
+    const sx::DictionaryRules rules = sx::DictionaryRules::Import();
+    sx::LoadKanaDictionary(rules);
+    sx::LoadCompoundWordDictionary(rules);
+    sx::LoadDeletionDictionary(rules);
+    if (!indexRow)
+        indexRow = [this](int n, const ConvertedRow& row, int& step) { IndexStoredRow(n, row, step); };
 
     Pset2->SetEnabled(false);
     Pset3->SetEnabled(false);
@@ -717,4 +726,14 @@ void TDataDialog::BinportClick(vcl::TObject*)
     vcl::ShowMessage(ClosingMessage(counts.imported, counts.errors));
     sx::WriteLogLine(0, u"201", u"057", u"インポート処理完了", detail);
     BBcan->SetCaption(u"閉じる");
+}
+
+void TDataDialog::IndexStoredRow(int n, const ConvertedRow& row, int& step)
+{
+    sx::inport::ImportKeywords keywords(sx::KeywordDictionaryEnv());
+    UnicodeString classSlot = row.classSlot2;
+    keywords.BuildKeywordIndex(Mbsyosi->Text(), classSlot, step);
+    keywords.MergeDictionaryKeywords();
+    step = 7;
+    keywords.WriteRecordKeywords(n);
 }

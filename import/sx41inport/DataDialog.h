@@ -103,6 +103,7 @@ public:
     std::function<void(int row)> onRunRow;
 
 private:
+    void IndexStoredRow(int n, const sx::inport::ConvertedRow& row, int& step);
     void BuildPanel();
     void BuildPreview();
     void BuildMapping();
