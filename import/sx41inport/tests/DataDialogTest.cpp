@@ -110,16 +110,19 @@ TEST_F(DataDialogTest, MappingByClicksThenTheRunWritesTheRecords)
     EXPECT_FALSE(form.Psyosi->Visible());
 }
 
-TEST_F(DataDialogTest, WithoutAMappingTheRunRefuses)
+TEST_F(DataDialogTest, WithoutAMappingTheCheckRefusesAndNoRunCanStart)
 {
     const UnicodeString path = PutFile(u"books.csv", kBooks);
     TMainForm& form = Start();
     OpenCatalogueFile(form, path, [&](TDataDialog& d) {
         ASSERT_TRUE(vt::Click(*d.Bsttaiou));
         ASSERT_TRUE(vt::Click(*d.Bedtaiou));
+        const int step = d.CurrentStep();
         Check(d);
-        ASSERT_TRUE(vt::Click(*d.Binport));
         EXPECT_EQ(Texts().back(), u"データ対応が設定されていません！");
+        EXPECT_EQ(d.CurrentStep(), step);
+        EXPECT_TRUE(d.BkensaKobetu->Enabled());
+        EXPECT_FALSE(d.Pset3->Enabled());
         EXPECT_TRUE(Results(d).empty());
     });
     EXPECT_FALSE(Logged(u"インポート処理完了"));
@@ -315,7 +318,8 @@ TEST_F(DataDialogTest, EachRunTakesTheListAndPanelOptionsAfresh)
         ASSERT_TRUE(vt::Click(*d.CBkoteiKobetu));
         ASSERT_TRUE(vt::Type(*d.Egenbo, u"G-9"));
         ASSERT_TRUE(vt::Click(*d.Binport));
-        EXPECT_EQ(d.Mlsyosi->Text(), u"00,000007,$v7,$T一,$M5:駅前書店,$GG-9,$$");
+        // The panel's start values (可貸, rates 0) fill what the row lacks.
+        EXPECT_EQ(d.Mlsyosi->Text(), u"00,000007,$v7,$T一,$M5:駅前書店,$GG-9,$o0:可貸,$w0,$E0,$$");
         ASSERT_TRUE(vt::Click(*d.CBkoteiKobetu));
         ASSERT_TRUE(vt::Click(*d.Binport));
         EXPECT_EQ(d.Mlsyosi->Text(), u"00,000007,$v7,$T一,$M5:駅前書店,$$");
