@@ -126,7 +126,9 @@ void TDataDialog::BuildPanel()
                                        u"テキストに個別館情報が無い場合は個別館データリストの表示値を使用", 8, 104, 440);
     CBkoteiKobetu->OnClick = [this](vcl::TObject* s) { CBkoteiKobetuClick(s); };
     Lexphokan = MakeLabel(Pkobetukan, u"Lexphokan",
-                          u"テキストデータに無い個別館情報を、下のリストに表示されたデータで補完して登録します。", 452, 106);
+                          u"テキストデータに無い個別館情報を、下のリストに表示されたデータで補完して登録します。", 452, 98,
+                          330, 30);
+    Lexphokan->SetWordWrap(true);
     Lexphokan->SetVisible(false);
     Bksave = MakeButton(Pkobetukan, u"Bksave", u"設定保存", 790, 100, 86, 24);
     Bksave->OnClick = [this](vcl::TObject* s) { BksaveClick(s); };
@@ -179,8 +181,8 @@ void TDataDialog::BuildPanel()
     vcl::TComboBox* picks[kPickListCount] = {CBmise, CBhimoku, CBsyubetu, CBsiryou, CBtana, CBbetu, CBkyouka};
     for (int kind = 0; kind < kPickListCount; ++kind) {
         vcl::TComboBox* box = picks[kind];
-        box->SetWidth(150);
-        auto* mark = MakeLabel(p, u"Lhen" + plat::IntToStr(kind), u"追加あり", box->Left() + 154, box->Top() + 3);
+        box->SetWidth(140);
+        auto* mark = MakeLabel(p, u"Lhen" + plat::IntToStr(kind), u"追加あり", box->Left() + 143, box->Top() + 3);
         mark->Font().SetColor(vcl::clRed);
         mark->SetVisible(false);
         Lhen[static_cast<std::size_t>(kind)] = mark;
