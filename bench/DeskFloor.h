@@ -11,8 +11,8 @@
 
 #include "common/LockFiles.h"
 #include "common/TodayDates.h"
-#include "desk/DeskLending.h"
-#include "desk/LendingCounters.h"
+#include "lending/DeskLending.h"
+#include "lending/LendingCounters.h"
 #include "platform/Paths.h"
 #include "users/UserFiles.h"
 
@@ -89,12 +89,12 @@ struct FloorPaths {
 
 inline FloorPaths PathsOf(const UnicodeString& user, int n)
 {
-    const sx::LendingFileNames& f = sx::desk::DeskLending().files;
+    const sx::LendingFileNames& f = sx::lending::DeskLending().files;
     const int k = (n - 1) / 1000;
     FloorPaths p;
     p.user = Resolved(sx::users::UserFilePath(1, user));
-    p.zan = Resolved(sx::desk::UserRemainingCountPath(1, user));
-    p.nendo = Resolved(sx::desk::UserYearCountPath(1, user));
+    p.zan = Resolved(sx::lending::UserRemainingCountPath(1, user));
+    p.nendo = Resolved(sx::lending::UserYearCountPath(1, user));
     p.holdings = Resolved(u"\\SHELVXDAT\\WZFLAG41\\WZFLAGn" + plat::IntToStr(k));
     p.shortRecord = Resolved(u"\\SHELVXDAT\\ZLDATA41\\LSYOSIn" + plat::IntToStr(k));
     p.bookLoan = Resolved(f.bookLoanPrefix + plat::IntToStr(k));
@@ -105,7 +105,7 @@ inline FloorPaths PathsOf(const UnicodeString& user, int n)
                      plat::IntToStr(sx::Today().dayIndex));
     p.bookCount = Resolved(f.bookCountPrefix + plat::IntToStr(k));
     p.lockBook = Resolved(sx::LockFilePath(u"BKkasi" + plat::IntToStr(k)));
-    p.lockCounters = Resolved(sx::LockFilePath(sx::desk::LendingCountersLockName()));
+    p.lockCounters = Resolved(sx::LockFilePath(sx::lending::LendingCountersLockName()));
     p.lockZan = Resolved(sx::LockFilePath(u"userkasizanS" + user.substr(4, 2)));
     p.lockNendo = Resolved(sx::LockFilePath(u"userkasinenS" + user.substr(4, 2)));
     return p;

@@ -23,17 +23,17 @@
 #include "common/TerminalSettings.h"
 #include "common/TodayDates.h"
 #include "desk/BarcodeClassification.h"
-#include "desk/BookLoanRecords.h"
-#include "desk/ClassDisplayMode.h"
-#include "desk/DeskCatalogue.h"
-#include "desk/DeskLending.h"
-#include "desk/LendingCounters.h"
-#include "desk/LendingHistories.h"
-#include "desk/LendingRecount.h"
-#include "desk/ReturnCalendar.h"
+#include "lending/BookLoanRecords.h"
+#include "lending/ClassDisplayMode.h"
+#include "lending/DeskCatalogue.h"
+#include "lending/DeskLending.h"
+#include "lending/LendingCounters.h"
+#include "lending/LendingHistories.h"
+#include "lending/LendingRecount.h"
+#include "lending/ReturnCalendar.h"
 #include "users/UserFiles.h"
-#include "desk/UserLookup.h"
-#include "desk/tools/LendingTree.h"
+#include "lending/UserLookup.h"
+#include "lending/tools/LendingTree.h"
 #include "platform/Paths.h"
 #include "platform/testing/TempTree.h"
 
@@ -42,6 +42,7 @@ using namespace sx::users;
 namespace {
 
 using namespace sx::desk;
+using namespace sx::lending;
 using Clock = std::chrono::steady_clock;
 
 double Microseconds(Clock::time_point from, int count)

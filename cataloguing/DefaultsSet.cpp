@@ -52,10 +52,10 @@ std::vector<UnicodeString> DefaultSetValues(const CatalogueFields& window)
 int StoreCollectionDefaults(const CatalogueFields& window)
 {
     LoadedDefaults& list = CollectionDefaultsList();
-    const std::vector<desk::DefaultLine> lines =
-        desk::DefaultSetLines(desk::CataloguingDefaultSet(), DefaultSetValues(window));
+    const std::vector<DefaultLine> lines =
+        DefaultSetLines(CataloguingDefaultSet(), DefaultSetValues(window));
     list.lines = lines;
-    const int result = desk::StoreDefaultSet(kCataloguingDefaultSet, lines);
+    const int result = StoreDefaultSet(kCataloguingDefaultSet, lines);
     ShowMessage(result == 0 ? u"個別館１ファイルを更新しました。" : u"設定を更新できませんでした！");
     return result;
 }
@@ -65,13 +65,13 @@ int LoadCollectionDefaults(int kind, CatalogueFields& window, bool& autoLoad)
     LoadedDefaults& list = CollectionDefaultsList();
     if (kind == 0 || kind == 1) {
         list.tag = 0;
-        std::vector<desk::DefaultLine> lines;
-        const int read = desk::ReadDefaultSet(kCataloguingDefaultSet, desk::CataloguingDefaultSet(), lines);
-        if (read == desk::kDefaultSetMissing) {
+        std::vector<DefaultLine> lines;
+        const int read = ReadDefaultSet(kCataloguingDefaultSet, CataloguingDefaultSet(), lines);
+        if (read == kDefaultSetMissing) {
             autoLoad = false;
             return kDefaultsMissing;
         }
-        if (read != desk::kDefaultSetDone)
+        if (read != kDefaultSetDone)
             return kDefaultsUnreadable;
         list.lines = std::move(lines);
         list.tag = 1;
@@ -87,7 +87,7 @@ int ApplyCollectionDefaults(CatalogueFields& window)
 {
     bool taxSet = false;
     bool shopSet = false;
-    for (const desk::DefaultLine& line : CollectionDefaultsList().lines) {
+    for (const DefaultLine& line : CollectionDefaultsList().lines) {
         const UnicodeString& value = line.value;
         switch (line.tag) {
         case u'B': window.CBbetu = value; break;

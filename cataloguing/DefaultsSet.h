@@ -3,7 +3,7 @@
 // the per-collection fields into 個別館1.csv, "呼出" and the automatic load
 // read it into the hidden list LBkobetu1 and apply it to the fields.
 #include <vector>
-#include "desk/CollectionDefaults.h"
+#include "catalogue/CollectionDefaults.h"
 #include "platform/UnicodeString.h"
 
 namespace sx {
@@ -16,7 +16,7 @@ inline constexpr int kCataloguingDefaultSet = 1;
 
 // LBkobetu1: the lines loaded and its tag (1 while it holds a loaded file).
 struct LoadedDefaults {
-    std::vector<desk::DefaultLine> lines;
+    std::vector<DefaultLine> lines;
     int tag = 0;
 };
 LoadedDefaults& CollectionDefaultsList();

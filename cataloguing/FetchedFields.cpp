@@ -6,7 +6,7 @@
 
 #include "catalogue/CatalogueFields.h"
 #include "catalogue/RecordTextHelpers.h"
-#include "desk/WebCleanup.h"
+#include "web/WebCleanup.h"
 #include "platform/StringList.h"
 
 namespace sx::cataloguing {

@@ -3,7 +3,7 @@
 // fill of the cataloguing window from it. The fetched record is the web
 // look-ups' one book record (sx::web::WebData()); its fields named Ndl* serve
 // only as fallbacks.
-#include "desk/WebBookData.h"
+#include "web/WebBookData.h"
 #include "platform/UnicodeString.h"
 
 namespace sx {

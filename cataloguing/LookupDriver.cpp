@@ -10,9 +10,9 @@
 #include "cataloguing/PriceTax.h"
 #include "common/GlobalState.h"
 #include "common/UiHooks.h"
-#include "desk/CalilLookup.h"
-#include "desk/NiiLookup.h"
-#include "desk/WebBookData.h"
+#include "web/CalilLookup.h"
+#include "web/NiiLookup.h"
+#include "web/WebBookData.h"
 
 namespace sx::cataloguing {
 namespace {

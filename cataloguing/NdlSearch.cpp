@@ -5,10 +5,10 @@
 #include "common/GlobalState.h"
 #include "common/UiHooks.h"
 #include "common/WebServices.h"
-#include "desk/NdlLookup.h"
-#include "desk/WebCleanup.h"
-#include "desk/WebFetch.h"
-#include "desk/WebScan.h"
+#include "web/NdlLookup.h"
+#include "web/WebCleanup.h"
+#include "web/WebFetch.h"
+#include "web/WebScan.h"
 
 namespace sx::cataloguing {
 namespace {

@@ -2,7 +2,7 @@
 
 #include "catalogue/CatalogueFields.h"
 #include "common/GlobalState.h"
-#include "desk/BookPrice.h"
+#include "catalogue/BookPrice.h"
 #include "platform/FileIO.h"
 #include "platform/StringList.h"
 
@@ -28,9 +28,9 @@ void RecalculatePrices(CatalogueFields& window)
         window.Ezprice = window.Ekprice;
         return;
     }
-    const desk::BookPrices prices =
-        desk::ComputeBookPrices(listPrice, window.discountValue, window.discountRoundingIndex, window.taxValue,
-                                window.taxRoundingIndex, desk::TaxBase::RoundedPrice);
+    const BookPrices prices =
+        ComputeBookPrices(listPrice, window.discountValue, window.discountRoundingIndex, window.taxValue,
+                                window.taxRoundingIndex, TaxBase::RoundedPrice);
     window.Ekprice = plat::IntToStr(prices.discounted);
     window.Ezprice = plat::IntToStr(prices.taxed);
 }
@@ -41,7 +41,7 @@ void RecalculateTaxedPrice(CatalogueFields& window)
     if (price != 0)
         CopyPriceTerms(window);
     // 0 typed by hand, or a negative price, shows 0 with tax.
-    const int taxed = price > 0 ? desk::TaxedPrice(price, window.taxValue, window.taxRoundingIndex) : 0;
+    const int taxed = price > 0 ? TaxedPrice(price, window.taxValue, window.taxRoundingIndex) : 0;
     window.Ezprice = plat::IntToStr(taxed);
 }
 

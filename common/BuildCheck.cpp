@@ -21,19 +21,6 @@ bool& NewerBuild()
     return registered;
 }
 
-// "BBLD1080,2019/06/27$" -> "2019/06/27"
-UnicodeString BuildDate(const MenuIdentity& identity)
-{
-    const UnicodeString& tag = identity.buildTag;
-    const auto comma = tag.find(u',');
-    if (comma == UnicodeString::npos)
-        return {};
-    auto end = tag.find(u'$', comma + 1);
-    if (end == UnicodeString::npos)
-        end = tag.size();
-    return tag.substr(comma + 1, end - comma - 1);
-}
-
 UnicodeString ExeName(UnicodeStringView programFile)
 {
     UnicodeString file(programFile);
@@ -44,7 +31,7 @@ UnicodeString ExeName(UnicodeStringView programFile)
 
 void OpenDownloadPage(const UpdateLog& log)
 {
-    WriteLogLine(2, log.place, log.code, u"メニューアップデート実行", ProgramExeName());
+    WriteLogLine(log.level, log.place, log.code, log.message, ProgramExeName());
     ShowMessage(kCannotUpdateRunning);
     plat::OpenUrl(DownloadAddress());
 }
@@ -90,6 +77,18 @@ int ReadBuildList()
     return ReadBuildList(Identity().menuNumber, Identity().buildNumber, NewerBuild());
 }
 
+UnicodeString BuildDate(const MenuIdentity& identity)
+{
+    const UnicodeString& tag = identity.buildTag;
+    const auto separator = tag.find_first_of(u", ");
+    if (separator == UnicodeString::npos)
+        return {};
+    auto end = tag.find(u'$', separator + 1);
+    if (end == UnicodeString::npos)
+        end = tag.size();
+    return tag.substr(separator + 1, end - separator - 1);
+}
+
 UnicodeString DownloadAddress()
 {
     if (!Identity().downloadAddress.empty())
@@ -107,12 +106,13 @@ bool NewerBuildCheckSkipped(const SystemSettings& settings)
     return settings.webCommunicationOff || settings.updateCheckOff;
 }
 
-BuildOffer OfferNewerBuildAtStart(const SystemSettings& settings, const UpdateLog& log)
+BuildOffer OfferNewerBuildAtStart(const SystemSettings& settings, const UpdateLog& log,
+                                  const BuildListFormat& format)
 {
     NewerBuild() = false;
     if (NewerBuildCheckSkipped(settings))
         return BuildOffer::Skipped;
-    if (ReadBuildList() < 0)
+    if (ReadBuildList(format, Identity().menuNumber, Identity().buildNumber, NewerBuild()) < 0)
         return BuildOffer::NoList;
     if (!NewerBuild())
         return BuildOffer::UpToDate;

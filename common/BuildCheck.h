@@ -2,6 +2,7 @@
 // The newer-build check against the installed build list, the offer at start,
 // and the help menu's download, manual and version commands.
 #include "common/MenuIdentity.h"
+#include "common/MenuLists.h"
 #include "common/SystemSettings.h"
 #include "platform/UnicodeString.h"
 
@@ -54,11 +55,13 @@ UnicodeString ProgramExeName();
 // check at start (key 9) is switched off.
 bool NewerBuildCheckSkipped(const SystemSettings& settings);
 
-// Where the log line of an accepted update is written from; the easy settings
-// program uses its own places and code.
+// The log line of an accepted update: the easy settings program uses its own
+// places and code, other programs their own level or message.
 struct UpdateLog {
     UnicodeString place;
     UnicodeString code;
+    int level = 2;
+    UnicodeString message = u"メニューアップデート実行";
     static UpdateLog AtStart() { return {u"107", u"215"}; }
     static UpdateLog HelpCommand() { return {u"107", u"217"}; }
 };
@@ -74,7 +77,10 @@ enum class BuildOffer {
 // The offer at start. On Yes it logs, tells the user, opens the download page
 // and removes the menu from the running-menu register; the caller then ends
 // the program without its normal close.
-BuildOffer OfferNewerBuildAtStart(const SystemSettings& settings, const UpdateLog& log = UpdateLog::AtStart());
+// `format` is the build list the program checks against (the suite's list, or
+// the menu build list of the programs that key by the three-digit menu text).
+BuildOffer OfferNewerBuildAtStart(const SystemSettings& settings, const UpdateLog& log = UpdateLog::AtStart(),
+                                  const BuildListFormat& format = BuildListFormat{});
 
 // "このメニューの最新版をダウンロード": true when the page was opened and the
 // caller closes the main form (the normal close follows).
@@ -92,6 +98,10 @@ struct ManualNames {
 // the manuals are installed (key 10), else the web copy in the browser.
 // Nothing is reported when neither can be opened.
 void OpenManual(const ManualNames& names, const SystemSettings& settings);
+
+// The date of a build tag: "BBLD1080,2019/06/27$" and "BBLD1028 2019/07/18$"
+// give the text between the first comma or blank and the "$"; empty when neither.
+UnicodeString BuildDate(const MenuIdentity& identity);
 
 // "バージョン情報": "Bld.080 2019/06/27", "ShelvixV4.1 sx41kcounter.exe", the maker's notice.
 UnicodeString VersionBoxText(const MenuIdentity& identity);

@@ -1,5 +1,6 @@
 #include "common/DailyLog.h"
 #include "common/GlobalState.h"
+#include "common/MenuIdentity.h"
 
 #include "platform/Clock.h"
 #include "platform/Encoding.h"
@@ -49,6 +50,8 @@ void ReadLogEnv(int menuNumber)
     LogState& st = CurrentLogState();
     st.loggingOn = true;
     st.recordLevel = 1;
+    // The program's initial flags stand until its own line is found.
+    st.fieldFlags = Identity().logFieldFlags;
     st.menuNumberText = plat::IntToStr(menuNumber);
 
     const plat::DateTime now = plat::Now();

@@ -14,7 +14,8 @@ struct LogState {
     UnicodeString computerName = u"----";
 };
 
-// Reads \SHELVXGYO\SXI\logenv41.txt for this menu; a missing file keeps the defaults.
+// Reads \SHELVXGYO\SXI\logenv41.txt for this menu. Without the file or the
+// menu's line: logging on, level 1, the identity's initial field flags.
 void ReadLogEnv(int menuNumber);
 // Writes one line when the event's level passes the menu's record level.
 // A failure to open the file drops the event silently.

@@ -214,7 +214,7 @@ CheckResult CheckAndTake(const UnicodeString& lockName, int owner, int& err)
 
 struct TakeRules {
     int allowedFailures; // the check that fails once more times out
-    const char16_t* place;
+    UnicodeStringView place;
 };
 
 int TakeLock(UnicodeStringView lockName, int owner, int wait, const TakeRules& rules)
@@ -247,8 +247,11 @@ int TakeLock(UnicodeStringView lockName, int owner, int wait, const TakeRules& r
         ShowFileError(LockFilePath(name), err, true);
         return -1;
     }
-    if (cfg.logTimeOut)
-        WriteLogLine(8, rules.place, u"803", u"排他制御タイムオーバー", name + u"/" + plat::IntToStr(wait));
+    if (cfg.logTimeOut) {
+        const UnicodeString detail =
+            cfg.timeOutDetailWaitOnly ? plat::IntToStr(wait) : name + u"/" + plat::IntToStr(wait);
+        WriteLogLine(8, rules.place, u"803", u"排他制御タイムオーバー", detail);
+    }
     return -1;
 }
 
@@ -339,7 +342,7 @@ int LockSharedFile(UnicodeStringView lockName, int owner, int mode)
         ReleaseOwnLock(lockName, owner);
         return 0;
     }
-    return TakeLock(lockName, owner, wait, {wait, u"002"});
+    return TakeLock(lockName, owner, wait, {wait, Locking().timeOutPlace});
 }
 
 int LockBookNumber(int accessionNumber, int owner, int mode)

@@ -73,6 +73,10 @@ struct LockConfig {
     // 1 at once in every mode and reads, writes or deletes nothing, shows no
     // mark and logs nothing.
     bool readOnlyDrive = false;
+    // The time-out line of LockSharedFile: its place, and a detail of the
+    // wait alone ("5") in place of the lock's name and the wait ("kidoumenu/5").
+    UnicodeString timeOutPlace = u"002";
+    bool timeOutDetailWaitOnly = false;
 };
 LockConfig& Locking();
 

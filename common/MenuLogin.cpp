@@ -6,6 +6,7 @@
 #include "common/DeskTerminalSettings.h"
 #include "common/LendingRules.h"
 #include "common/LoginScramble.h"
+#include "common/PasswordDigest.h"
 #include "common/ProgramStart.h"
 #include "common/TerminalSettings.h"
 #include "platform/StringList.h"
@@ -13,12 +14,9 @@
 namespace sx {
 namespace {
 
-constexpr std::array<int, 6> kGuardedMenus{23, 35, 47, 51, 52, 58};
-
-int GuardedSlot(int menu)
+bool InMenuRange(int menu)
 {
-    const auto it = std::find(kGuardedMenus.begin(), kGuardedMenus.end(), menu);
-    return it == kGuardedMenus.end() ? -1 : static_cast<int>(it - kGuardedMenus.begin());
+    return menu >= 1 && menu < MenuAuthLevels::kMenus;
 }
 
 struct CalledMenu {
@@ -45,22 +43,40 @@ const CalledMenu* FindCalledMenu(int menu)
 
 } // namespace
 
-bool MenuAuthLevels::IsGuarded(int menu)
+std::vector<int> MenuAuthLevels::DeskMenus()
 {
-    return GuardedSlot(menu) >= 0;
+    return {23, 35, 47, 51, 52, 58};
+}
+
+std::vector<int> MenuAuthLevels::AllMenus()
+{
+    std::vector<int> menus;
+    for (int menu = 1; menu < kMenus; ++menu)
+        menus.push_back(menu);
+    return menus;
+}
+
+MenuAuthLevels::MenuAuthLevels(const std::vector<int>& guarded)
+{
+    for (int menu : guarded)
+        if (InMenuRange(menu))
+            m_guarded[static_cast<std::size_t>(menu)] = true;
+}
+
+bool MenuAuthLevels::IsGuarded(int menu) const
+{
+    return InMenuRange(menu) && m_guarded[static_cast<std::size_t>(menu)];
 }
 
 int MenuAuthLevels::Level(int menu) const
 {
-    const int slot = GuardedSlot(menu);
-    return slot < 0 ? 0 : m_levels[slot];
+    return IsGuarded(menu) ? m_levels[static_cast<std::size_t>(menu)] : 0;
 }
 
 void MenuAuthLevels::SetLevel(int menu, int level)
 {
-    const int slot = GuardedSlot(menu);
-    if (slot >= 0)
-        m_levels[slot] = level;
+    if (IsGuarded(menu))
+        m_levels[static_cast<std::size_t>(menu)] = level;
 }
 
 void MenuAuthLevels::Clear()
@@ -136,7 +152,7 @@ bool MenuLogin::RequestLogin(int menu, UnicodeStringView argument)
 
 int MenuLogin::CheckMenuLogin() const
 {
-    const int menu = MenuAuthLevels::IsGuarded(m_panel.tag) ? m_panel.tag : 58;
+    const int menu = m_levels.IsGuarded(m_panel.tag) ? m_panel.tag : 58;
     const int required = m_levels.Level(menu);
     if (m_panel.user.empty())
         return LoginNoUser;
@@ -146,7 +162,8 @@ int MenuLogin::CheckMenuLogin() const
         if (row.user.empty())
             continue;
         // A matching account with too low a level does not end the search.
-        if (row.user == m_panel.user && row.password == m_panel.password && plat::LeadingInt(row.level) >= required)
+        const bool samePassword = PasswordsEqual(row.password, m_panel.password);
+        if (row.user == m_panel.user && samePassword && plat::LeadingInt(row.level) >= required)
             return LoginPassed;
     }
     return LoginRefused;

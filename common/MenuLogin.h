@@ -5,6 +5,7 @@
 // a form's; it mirrors LoginPanel and calls the handlers here.
 #include <array>
 #include <functional>
+#include <vector>
 #include "platform/UnicodeString.h"
 
 namespace sx {
@@ -21,16 +22,24 @@ struct AuthUser {
 };
 using AuthUserGrid = std::array<AuthUser, kAuthUserRows>;
 
-// The levels of the menus the desk guards: 23, 35, 47, 51, 52, 58.
+// The level each menu 1 to 99 requires, kept for the menus a program guards
+// (its guarded set): the desk guards its six menus 23, 35, 47, 51, 52, 58;
+// the launcher every menu.
 class MenuAuthLevels {
 public:
-    static bool IsGuarded(int menu);
+    static constexpr int kMenus = 100; // menu numbers 1 to 99; 0 is no menu
+    static std::vector<int> DeskMenus();
+    static std::vector<int> AllMenus(); // 1 to 99
+
+    explicit MenuAuthLevels(const std::vector<int>& guarded = DeskMenus());
+    bool IsGuarded(int menu) const;     // false outside 1 to 99
     int Level(int menu) const;          // 0 for a menu that is not guarded
     void SetLevel(int menu, int level); // ignored for a menu that is not guarded
     void Clear();
 
 private:
-    std::array<int, 6> m_levels{};
+    std::array<bool, kMenus> m_guarded{};
+    std::array<int, kMenus> m_levels{};
 };
 
 // The login panel Pacount: its tag, the fields Euser and Epass (a masked
@@ -64,6 +73,9 @@ enum : int {
 
 class MenuLogin {
 public:
+    // `guarded`: the menus whose levels the program keeps (MenuAuthLevels).
+    explicit MenuLogin(const std::vector<int>& guarded = MenuAuthLevels::DeskMenus()) : m_levels(guarded) {}
+
     // 0 read, -1 missing, -2 no line. Rows beyond the file's lines are empty.
     int ReadAuthUsers();
     // 0 read, -1 missing, -2 no line. Every guarded level is 0 until a line sets it.
@@ -84,7 +96,8 @@ public:
     void Cancel();
 
     // 1 passed, -1 no user name, -2 no password, -3 no account of the first 100
-    // matches with a high enough level.
+    // matches with a high enough level. Passwords are compared in a time that
+    // does not tell how much of one matched.
     int CheckMenuLogin() const;
     // Starts the panel's menu, waiting, with the window minimised meanwhile. 0.
     int StartCalledMenu();

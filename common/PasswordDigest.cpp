@@ -2,6 +2,7 @@
 
 #include <sodium.h>
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <string>
@@ -143,6 +144,24 @@ bool CheckStoredPassword(UnicodeStringView password, UnicodeStringView stored)
     if (password.size() != stored.size() || !SodiumReady())
         return false;
     return sodium_memcmp(password.data(), stored.data(), stored.size() * sizeof(char16_t)) == 0;
+}
+
+} // namespace sx
+
+namespace sx {
+
+bool PasswordsEqual(UnicodeStringView a, UnicodeStringView b)
+{
+    // Every character of the longer text is looked at, whatever matched before.
+    const std::size_t length = std::max(a.size(), b.size());
+    unsigned difference = a.size() == b.size() ? 0u : 1u;
+    for (std::size_t i = 0; i < length; ++i) {
+        const unsigned x = i < a.size() ? a[i] : 0u;
+        const unsigned y = i < b.size() ? b[i] : 0u;
+        difference |= x ^ y;
+    }
+    volatile unsigned seen = difference;
+    return seen == 0;
 }
 
 } // namespace sx

@@ -32,4 +32,8 @@ bool VerifyPasswordDigest(UnicodeStringView password, UnicodeStringView stored);
 // exactly. An empty field matches nothing: "no password" is the caller's case.
 bool CheckStoredPassword(UnicodeStringView password, UnicodeStringView stored);
 
+// Whether two passwords in clear are the same, in a time that depends on
+// their lengths only, never on where they first differ.
+bool PasswordsEqual(UnicodeStringView a, UnicodeStringView b);
+
 } // namespace sx

@@ -123,13 +123,13 @@ void CommonStartUp(const StartParams& params, const StartUpOptions& options)
     UnicodeString detail = plat::IntToStr(params.menuArgument);
     if (options.startDetailWithMode)
         detail += u"/" + params.modeWord;
-    WriteLogLine(0, u"102", u"002", u"メニュー起動", detail);
+    WriteLogLine(0, options.startLinePlace, u"002", u"メニュー起動", detail);
 }
 
-void UnregisterMenu()
+void UnregisterMenu(const RegisterOptions& options)
 {
     // Also when the start could not register: a leftover line of a crash goes too.
-    if (RegisterRunningMenu(TerminalEnv().terminalNumber, Identity().menuNumber, 0) == 0)
+    if (RegisterRunningMenu(TerminalEnv().terminalNumber, Identity().menuNumber, 0, options) == 0)
         CurrentStart().registered = false;
 }
 
@@ -139,14 +139,15 @@ void CommonClose()
     WriteLogLine(0, u"110", u"003", u"メニュー終了", u"－");
 }
 
-int MenuCall(UnicodeStringView programFile, UnicodeStringView argument, plat::StartMode mode, const CallLog& log)
+int MenuCall(UnicodeStringView programFile, UnicodeStringView argument, plat::StartMode mode, const CallLog& log,
+             plat::ProgramLookup lookup)
 {
     UnicodeString file(programFile);
     if (!plat::EndsWith(file, u".exe"))
         file += u".exe";
     if (!log.place.empty())
-        WriteLogLine(log.level, log.place, log.code, u"Shelvixメニューコール", file);
-    g_lastCallResult = plat::StartProgram(file, argument, mode);
+        WriteLogLine(log.level, log.place, log.code, log.message, file);
+    g_lastCallResult = plat::StartProgram(file, argument, mode, lookup);
     return g_lastCallResult;
 }
 

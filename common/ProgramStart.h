@@ -3,6 +3,7 @@
 // the common start-up and close, and calls of other programs.
 #include <functional>
 #include "common/MenuIdentity.h"
+#include "common/RunningMenuRegister.h"
 #include "platform/Process.h"
 #include "platform/UnicodeString.h"
 
@@ -51,6 +52,8 @@ struct StartUpOptions {
     // caller sees CurrentStart().terminalResult < 0 and ends.
     bool endWhenTerminalMissing = false;
     UnicodeString terminalMissingDetail;
+    // The start line's place (the settings hub writes its system-file line at 102).
+    UnicodeString startLinePlace = u"102";
 };
 // Steps 5 to 9: data root, log settings, terminal settings (log 605 when
 // missing), the lock mode, register, start line. The program reads its own
@@ -65,17 +68,21 @@ void ReadStartLockMode();
 // Removes this menu from the register and writes the end line.
 void CommonClose();
 // Removes this menu from the register without the end line (hand-overs).
-void UnregisterMenu();
+void UnregisterMenu(const RegisterOptions& options = {});
 
 struct CallLog {
     int level = 0;
     UnicodeString place; // empty: no log line
     UnicodeString code = u"004";
+    UnicodeString message = u"Shelvixメニューコール";
 };
 // Starts `programFile` (bare name, ".exe" allowed) with `argument`; logs
-// "Shelvixメニューコール" with the callee's file name first. The result
-// (exit code, or -1 when it cannot be started) is kept in LastMenuCallResult().
-int MenuCall(UnicodeStringView programFile, UnicodeStringView argument, plat::StartMode mode, const CallLog& log);
+// the call with the callee's file name first. The result (exit code, or
+// plat::kStartFailed when it cannot be started, a refused name included) is
+// kept in LastMenuCallResult(). A name from a shared file is looked up with
+// ProgramLookup::OwnFolderOnly.
+int MenuCall(UnicodeStringView programFile, UnicodeStringView argument, plat::StartMode mode, const CallLog& log,
+             plat::ProgramLookup lookup = plat::ProgramLookup::OwnFolderThenPath);
 int LastMenuCallResult();
 
 } // namespace sx

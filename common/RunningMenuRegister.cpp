@@ -53,17 +53,20 @@ UnicodeString RunningMenuRegisterPath(int terminal)
     return u"\\SHELVXGYO\\KIDOU41\\kidoumenu" + plat::IntToStr(terminal) + u".txt";
 }
 
-int RegisterRunningMenu(int terminal, int menu, int action)
+int RegisterRunningMenu(int terminal, int menu, int action, const RegisterOptions& options)
 {
+    if (options.readOnlyDriveAnswers && Locking().readOnlyDrive)
+        return -1;
+    const int owner = options.lockOwner >= 0 ? options.lockOwner : terminal;
     const bool locking = Locking().mode > 0;
-    SharedFileLock lock(kRegisterLock, terminal, locking);
+    SharedFileLock lock(kRegisterLock, owner, locking);
     if (!lock.Taken())
         return -999;
     UpdateRegister(RunningMenuRegisterPath(terminal), menu, action);
-    // In mode 0 the release clears this terminal's lock left behind under an
+    // In mode 0 the release clears the owner's lock left behind under an
     // earlier mode; another terminal's lock is never touched.
     if (!locking)
-        LockSharedFile(kRegisterLock, terminal, 9);
+        LockSharedFile(kRegisterLock, owner, 9);
     return 0;
 }
 

@@ -4,8 +4,10 @@
 
 #include "common/TodayDates.h"
 #include "common/UiHooks.h"
-#include "desk/DeskLending.h"
+#include "lending/DeskLending.h"
 #include "platform/Clock.h"
+
+using namespace sx::lending;
 
 namespace sx::desk {
 namespace {
@@ -57,20 +59,6 @@ bool CalendarPanel::ChooseDay(UnicodeStringView cellText, DueDateLabels& labels)
     DeskLending().currentDueDate = date;
     Collapse();
     return true;
-}
-
-CalendarCellStyle CalendarCellStyleOf(int row, int column, UnicodeStringView text)
-{
-    CalendarCellStyle style;
-    if (row == 0) {
-        style.fillBackground = true;
-        style.background = kCalendarHeaderFill;
-        style.textColour = column == 6 ? kCalendarMaroon : kCalendarNavy;
-        style.bold = column >= 5;
-        return style;
-    }
-    style.closedOverdraw = text.find(u' ') != UnicodeStringView::npos;
-    return style;
 }
 
 } // namespace sx::desk

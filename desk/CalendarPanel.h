@@ -1,9 +1,9 @@
 #pragma once
 // The calendar panel (Pcal): a month grid with the library's closed days
 // marked, over which the operator picks a temporary due date for the user
-// being served. It holds until the next user is loaded (ShowDueDate).
-#include <cstdint>
-#include "desk/ReturnCalendar.h"
+// being served. It holds until the next user is loaded (lending::ShowDueDate).
+#include "common/CalendarCellStyle.h"
+#include "lending/ReturnCalendar.h"
 #include "platform/UnicodeString.h"
 
 namespace sx::desk {
@@ -30,31 +30,25 @@ public:
     // (after a yes to the question for a day before today); the panel then
     // collapses. True when the due date was set; `labels` are Lhyear,
     // Lhmonth, Lhday and Lhweek then.
-    bool ChooseDay(UnicodeStringView cellText, DueDateLabels& labels);
+    bool ChooseDay(UnicodeStringView cellText, lending::DueDateLabels& labels);
 
     int Year() const { return m_year; }
     int Month() const { return m_month; }
-    const MonthGrid& Grid() const { return m_grid; }
+    const lending::MonthGrid& Grid() const { return m_grid; }
 
 private:
     int m_year = 0;
     int m_month = 0;
     int m_height = kCalendarCollapsed;
-    MonthGrid m_grid;
+    lending::MonthGrid m_grid;
 };
 
-// How a grid cell is drawn (SGentyouCal2DrawCell). Colours are 0xRRGGBB.
-struct CalendarCellStyle {
-    bool fillBackground = false; // row 0: filled with `background`
-    std::uint32_t background = 0;
-    std::uint32_t textColour = 0; // row 0's; other rows keep the grid's own
-    bool bold = false;
-    bool closedOverdraw = false; // the text drawn again in red bold: a closed day
-};
-inline constexpr std::uint32_t kCalendarHeaderFill = 0xEDFEFD; // RGB(237, 254, 253)
-inline constexpr std::uint32_t kCalendarMaroon = 0x800000;
-inline constexpr std::uint32_t kCalendarNavy = 0x000080;
-inline constexpr std::uint32_t kCalendarClosedRed = 0xFF0000;
-CalendarCellStyle CalendarCellStyleOf(int row, int column, UnicodeStringView text);
+// How a grid cell is drawn (SGentyouCal2DrawCell).
+using sx::CalendarCellStyle;
+using sx::CalendarCellStyleOf;
+using sx::kCalendarClosedRed;
+using sx::kCalendarHeaderFill;
+using sx::kCalendarMaroon;
+using sx::kCalendarNavy;
 
 } // namespace sx::desk

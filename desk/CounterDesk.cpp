@@ -11,11 +11,13 @@
 #include "common/TodayDates.h"
 #include "common/UiHooks.h"
 #include "desk/BarcodeClassification.h"
-#include "desk/BookLoanRecords.h"
-#include "desk/ClassDisplayMode.h"
-#include "desk/DeskCatalogue.h"
-#include "desk/LendingCounters.h"
-#include "desk/LendingHistories.h"
+#include "lending/BookLoanRecords.h"
+#include "lending/ClassDisplayMode.h"
+#include "lending/DeskCatalogue.h"
+#include "lending/LendingCounters.h"
+#include "lending/LendingHistories.h"
+
+using namespace sx::lending;
 
 namespace sx::desk {
 

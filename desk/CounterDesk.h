@@ -8,10 +8,10 @@
 // (open a panel, close, hand over) goes through `hooks`.
 #include <functional>
 #include <vector>
-#include "desk/BookLoanRecords.h"
-#include "desk/DeskLending.h"
-#include "desk/ReturnCalendar.h"
-#include "desk/UserLookup.h"
+#include "lending/BookLoanRecords.h"
+#include "lending/DeskLending.h"
+#include "lending/ReturnCalendar.h"
+#include "lending/UserLookup.h"
 #include "platform/UnicodeString.h"
 
 namespace sx::desk {
@@ -87,7 +87,7 @@ struct CounterView {
     std::vector<ProcessedLine> returns; // CLBhensiryou
     int shownPage = kPageLending;       // the active page of the page control
     CounterFocus focus = CounterFocus::Keep;
-    DueDateLabels due;               // Lhyear, Lhmonth, Lhday, Lhweek
+    lending::DueDateLabels due;               // Lhyear, Lhmonth, Lhday, Lhweek
     UnicodeString timerText = u"／"; // Ltimer
 };
 
@@ -98,7 +98,7 @@ struct NewUserRequest {
     UnicodeString userNumber;
     int state = 0;
     UnicodeString modeText; // Lmkusermode: "状態変更", "学年更新", "新規登録"
-    UserLendingValues values;
+    lending::UserLendingValues values;
 };
 
 struct CounterHooks {
@@ -204,14 +204,14 @@ private:
     void OpenNewUserPanel(int kind, const UnicodeString& userNumber, int state);
     void OpenRegistration(const UnicodeString& accession, int page);
     void ReturnBegunInUserField(const UnicodeString& accession);
-    void FillUser(WorkSide& side, int kind, UnicodeStringView userNumber, const UserLendingValues& values,
+    void FillUser(WorkSide& side, int kind, UnicodeStringView userNumber, const lending::UserLendingValues& values,
                   bool returnSide);
     void TakeLoanDates(); // the scanned book's loan and due dates into the return side
     // A book scanned on the lending or return page, loaded for that page; 0
     // when nothing more is to be done (unreadable, or the registration opened).
     int LoadScannedBook(const UnicodeString& id, int page);
     // CommitReturn on a lending record already read (state and values).
-    int CommitReturnOf(int n, int flag, int state, const LoanValues& loan);
+    int CommitReturnOf(int n, int flag, int state, const lending::LoanValues& loan);
     // Classifies a scan; the command codes finish processing here (true: handled).
     bool ClassifyScan(const UnicodeString& code, int field, int finishType, int& result, UnicodeString& id);
     // A scan in a book field: the flow enters `state`, the pending item is
@@ -226,12 +226,12 @@ private:
     void CancelTickedLines(std::vector<ProcessedLine>& lines, int type, bool keepLoanNotice,
                            const std::function<void(int n, int kind, const UnicodeString& user)>& undo);
     void ReportFailures(const std::vector<UnicodeString>& failed, UnicodeStringView what);
-    void FillReturnLine(WorkSide& side, UnicodeStringView title, const UserLendingValues& user, int kind);
+    void FillReturnLine(WorkSide& side, UnicodeStringView title, const lending::UserLendingValues& user, int kind);
 
     // The lending user's values as read; the cancelling's own set.
-    UserLendingValues m_lendingUser;
+    lending::UserLendingValues m_lendingUser;
     UnicodeString m_returnTitle;
-    LoanValues m_loan; // the scanned book's lending record as last read
+    lending::LoanValues m_loan; // the scanned book's lending record as last read
 };
 
 } // namespace sx::desk

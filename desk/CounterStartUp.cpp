@@ -11,10 +11,12 @@
 #include "common/SystemSettings.h"
 #include "common/TodayDates.h"
 #include "common/UiHooks.h"
-#include "desk/ClassDisplayMode.h"
-#include "desk/DeskLending.h"
+#include "lending/ClassDisplayMode.h"
+#include "lending/DeskLending.h"
 #include "platform/FileIO.h"
 #include "platform/Process.h"
+
+using namespace sx::lending;
 
 namespace sx::desk {
 

@@ -1,10 +1,12 @@
 #include "desk/DayHistory.h"
 
 #include "common/UiHooks.h"
-#include "desk/DeskLending.h"
+#include "lending/DeskLending.h"
 #include "platform/Encoding.h"
 #include "platform/FileIO.h"
 #include "platform/StringList.h"
+
+using namespace sx::lending;
 
 namespace sx::desk {
 namespace {

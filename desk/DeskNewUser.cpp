@@ -12,6 +12,8 @@
 #include "users/UserEditor.h"
 #include "users/UserFiles.h"
 
+using namespace sx::lending;
+
 namespace sx::desk {
 
 std::vector<UnicodeString>& DeskAffiliations()

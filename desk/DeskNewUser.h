@@ -4,7 +4,7 @@
 // the desk needs, written through the user files' one writer, then read back
 // so the loans that follow carry what the file now says.
 #include <vector>
-#include "desk/UserLookup.h"
+#include "lending/UserLookup.h"
 #include "platform/UnicodeString.h"
 
 namespace sx::desk {
@@ -60,9 +60,9 @@ struct StoredUserTexts {
 StoredUserTexts ReadStoredUserTexts(int kind, UnicodeStringView userNumber);
 
 struct NewUserResult {
-    int result = 0;                 // CreateUserLendingFile's
-    int reloadResult = kUserNoFile; // ReadUserLendingFile's after a write
-    UserLendingValues values;       // the user as read back from the written file
+    int result = 0;                 // lending::CreateUserLendingFile's
+    int reloadResult = lending::kUserNoFile; // lending::ReadUserLendingFile's after a write
+    lending::UserLendingValues values;       // the user as read back from the written file
     UnicodeString infoText;         // Lkasiuserinfo
 };
 // "登録": writes the file and reads the user back. On a failure the message

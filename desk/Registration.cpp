@@ -3,8 +3,8 @@
 #include "catalogue/RecordTextHelpers.h"
 #include "common/GlobalState.h"
 #include "common/TodayDates.h"
-#include "desk/BookPrice.h"
-#include "desk/WebBookData.h"
+#include "catalogue/BookPrice.h"
+#include "web/WebBookData.h"
 
 namespace sx::desk {
 

@@ -4,7 +4,7 @@
 // record from the web data and the dialog's defaults, and the numbers of the
 // registration that the holdings record and the two lists store.
 #include <cstdint>
-#include "desk/CollectionDefaults.h"
+#include "catalogue/CollectionDefaults.h"
 #include "platform/UnicodeString.h"
 
 namespace sx::desk {

@@ -7,12 +7,14 @@
 #include "common/LockFiles.h"
 #include "common/TerminalSettings.h"
 #include "common/UiHooks.h"
-#include "desk/CalilLookup.h"
-#include "desk/DeskCatalogue.h"
+#include "web/CalilLookup.h"
+#include "lending/DeskCatalogue.h"
 #include "desk/Registration.h"
 #include "desk/RegistrationWriters.h"
-#include "desk/WebBookData.h"
+#include "web/WebBookData.h"
 #include "platform/MessageFlags.h"
+
+using namespace sx::lending;
 
 namespace sx::desk {
 

@@ -2,8 +2,8 @@
 // The steps of registering at the desk a book that has no catalogue record:
 // the entry checks, the book data of the ISBN road and of the title road,
 // and the writes common to both, under the book-number lock.
-#include "desk/CollectionDefaults.h"
-#include "desk/WebLookup.h"
+#include "catalogue/CollectionDefaults.h"
+#include "web/WebLookup.h"
 #include "platform/UnicodeString.h"
 
 namespace sx::desk {

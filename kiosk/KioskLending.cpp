@@ -5,7 +5,7 @@
 #include "common/GlobalState.h"
 #include "common/LendingRules.h"
 #include "common/TodayDates.h"
-#include "desk/LendingCounters.h"
+#include "lending/LendingCounters.h"
 #include "platform/ByteOrder.h"
 #include "platform/FileIO.h"
 #include "platform/StringList.h"
@@ -17,7 +17,7 @@ const char16_t* const kWeekdayNames[8] = {u"月", u"火", u"水", u"木", u"金"
 
 struct Held {
     KioskLendingState state;
-    desk::ReturnCalendarYear current;
+    lending::ReturnCalendarYear current;
 };
 
 Held& HeldState()
@@ -40,7 +40,7 @@ KioskLendingState& KioskLending()
     return HeldState().state;
 }
 
-desk::ReturnCalendarYear& CurrentYearCalendar()
+lending::ReturnCalendarYear& CurrentYearCalendar()
 {
     return HeldState().current;
 }
@@ -59,8 +59,8 @@ int ReadKioskLendingRules()
 
 int LoadKioskReturnCalendar(int year, int which)
 {
-    desk::ReturnCalendarYear& record = which == kWalkRecord ? desk::WalkCalendar() : CurrentYearCalendar();
-    const int result = desk::LoadReturnCalendar(year, record);
+    lending::ReturnCalendarYear& record = which == kWalkRecord ? lending::WalkCalendar() : CurrentYearCalendar();
+    const int result = lending::LoadReturnCalendar(year, record);
     return result == 1 ? 0 : result;
 }
 
@@ -68,7 +68,7 @@ void SelectMonthDayCodes(int month)
 {
     KioskLendingState& s = KioskLending();
     s.closedDays.fill(0);
-    s.monthCodes.fill(desk::kNoSuchDay);
+    s.monthCodes.fill(lending::kNoSuchDay);
     std::size_t listed = 0;
     for (int day = 1; day <= 31; ++day) {
         const int code = CurrentYearCalendar().DayCode(month, day);
@@ -78,10 +78,10 @@ void SelectMonthDayCodes(int month)
     }
 }
 
-const desk::DueDate& ComputeDueDate()
+const lending::DueDate& ComputeDueDate()
 {
     KioskLendingState& s = KioskLending();
-    s.due = desk::DueDateAfter(LendingRulesEnv().pupilDays, true);
+    s.due = lending::DueDateAfter(LendingRulesEnv().pupilDays, true);
     const int weekday = s.due.weekday >= 0 && s.due.weekday <= 7 ? s.due.weekday : 7;
     s.dueText = DateText(s.due.year, s.due.month, s.due.day) + u"(" + kWeekdayNames[weekday] + u")";
     return s.due;
@@ -89,8 +89,8 @@ const desk::DueDate& ComputeDueDate()
 
 int ReadBookLendingRecord(int n)
 {
-    desk::LoanValues read;
-    const int result = desk::ReadBookLendingRecord(n, read, desk::kBookLoanPathPrefix);
+    lending::LoanValues read;
+    const int result = lending::ReadBookLendingRecord(n, read, lending::kBookLoanPathPrefix);
     if (result < 0)
         return result;
     KioskLendingState& s = KioskLending();
@@ -99,7 +99,7 @@ int ReadBookLendingRecord(int n)
     return read.lentFlag;
 }
 
-UnicodeString LoanStateText(int result, const desk::LoanValues& loan)
+UnicodeString LoanStateText(int result, const lending::LoanValues& loan)
 {
     if (result == 1) {
         UnicodeString text = u"貸し出し中！";
@@ -122,13 +122,13 @@ bool ReadLendingInfo(ShownLendingInfo& shown)
     if (!plat::FileExists(path))
         return false;
     std::string bytes;
-    if (plat::ReadAt(path, 0, desk::kLendingCountersBytes, bytes) != 0 ||
-        bytes.size() != static_cast<std::size_t>(desk::kLendingCountersBytes))
+    if (plat::ReadAt(path, 0, lending::kLendingCountersBytes, bytes) != 0 ||
+        bytes.size() != static_cast<std::size_t>(lending::kLendingCountersBytes))
         return false;
     shown.itemsOnLoan = plat::IntToStr(plat::GetI16(bytes, 4));
     const int slot = DayIndexOf(today.month, today.day);
     // Slots past the record's end (none in a 372-slot year) show nothing new.
-    if (slot >= 0 && 8 + 2 * slot + 2 <= desk::kLendingCountersBytes)
+    if (slot >= 0 && 8 + 2 * slot + 2 <= lending::kLendingCountersBytes)
         shown.loansToday = plat::IntToStr(plat::GetI16(bytes, static_cast<std::size_t>(8 + 2 * slot)));
     return true;
 }

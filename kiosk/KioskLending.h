@@ -6,8 +6,8 @@
 // the calendar, as the desk's writer builds it).
 #include <array>
 #include <cstdint>
-#include "desk/BookLoanRecords.h"
-#include "desk/ReturnCalendar.h"
+#include "lending/BookLoanRecords.h"
+#include "lending/ReturnCalendar.h"
 #include "platform/UnicodeString.h"
 
 namespace sx::kiosk {
@@ -19,14 +19,14 @@ struct KioskLendingState {
     // the month's closed days other than Saturdays and Sundays, 0 after the last.
     std::array<int, 32> monthCodes{};
     std::array<int, 31> closedDays{};
-    desk::DueDate due;     // ComputeDueDate; weekday 7 when no open day was found
+    lending::DueDate due;     // ComputeDueDate; weekday 7 when no open day was found
     UnicodeString dueText; // Lhenday: "2019/9/2(月)"
-    desk::LoanValues loan; // the last record ReadBookLendingRecord read
+    lending::LoanValues loan; // the last record ReadBookLendingRecord read
     std::uint64_t borrower = 0;
 };
 KioskLendingState& KioskLending();
 // The current-year record: the desk's display copy is the walk's partner.
-desk::ReturnCalendarYear& CurrentYearCalendar();
+lending::ReturnCalendarYear& CurrentYearCalendar();
 
 // The pupils' loan period, the special periods and the Saturday opening (for
 // a year record the kiosk creates) into LendingRulesEnv(). Nothing is shown
@@ -38,13 +38,13 @@ int LoadKioskReturnCalendar(int year, int which);
 void SelectMonthDayCodes(int month);
 // Today plus the pupils' period (or the special end), on to the first open
 // day; sets the state's due date and text.
-const desk::DueDate& ComputeDueDate();
+const lending::DueDate& ComputeDueDate();
 // Byte 23 of the record (1 on loan); -1 no record file, -2 it cannot be
 // opened, -3 short. A failure keeps the last record and borrower.
 int ReadBookLendingRecord(int n);
 
 // The detail dialog's line on a book's loan state, from the result above and the kept record.
-UnicodeString LoanStateText(int result, const desk::LoanValues& loan);
+UnicodeString LoanStateText(int result, const lending::LoanValues& loan);
 
 // The counters of today's school year: books on loan now and today's loans.
 struct ShownLendingInfo {

@@ -3,6 +3,7 @@
 // settings it keeps, the build check on the menu build list, the lock routine
 // that a write-protected data drive short-cuts, and the holdings status test.
 #include "common/MenuIdentity.h"
+#include "common/MenuLists.h"
 #include "platform/UnicodeString.h"
 
 namespace sx::kiosk {
@@ -11,7 +12,6 @@ inline constexpr int kKioskMenu = 43;
 inline constexpr int kJuniorMenu = 50;
 inline constexpr const char16_t* kKioskMenuText = u"043";
 inline constexpr int kKioskBuild = 34;
-inline constexpr const char16_t* kMenuBuildListPath = u"\\SHELVXGYO\\SXI\\menubldlist41.txt";
 
 enum class RunMode { Normal, Junior, Administrator };
 

@@ -116,13 +116,20 @@ std::string OriginalAddress(const std::string& location, const std::string& logi
 struct Sink {
     std::string* body;
     std::size_t cap;
+    bool head = false; // the cap is a head read's: keep what fits and stop
     bool overflow = false;
+    bool cut = false;
 };
 
 size_t Collect(char* data, size_t size, size_t count, void* user)
 {
     Sink* sink = static_cast<Sink*>(user);
     std::size_t n = size * count;
+    if (sink->head && sink->body->size() + n > sink->cap) {
+        sink->body->append(data, sink->cap - sink->body->size());
+        sink->cut = true;
+        return 0; // ends the transfer; judged a success below
+    }
     if (sink->body->size() + n > sink->cap) {
         sink->overflow = true;
         return 0;
@@ -199,6 +206,12 @@ HttpResult HttpGet(const std::string& url, const HttpOptions& options)
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(options.totalTimeoutSeconds);
     long hops = 0;
     bool overflow = false;
+    bool cut = false;
+    const bool head = options.headBytes > 0;
+    const std::size_t cap = head ? options.headBytes : options.maxBodyBytes;
+    curl_slist* headers = nullptr;
+    if (!options.accept.empty())
+        headers = curl_slist_append(headers, ("Accept: " + options.accept).c_str());
     CURLcode code = CURLE_OK;
     char errorBuffer[CURL_ERROR_SIZE] = {};
     for (;;) {
@@ -217,7 +230,7 @@ HttpResult HttpGet(const std::string& url, const HttpOptions& options)
 
         result.body.clear();
         errorBuffer[0] = '\0';
-        Sink sink{&result.body, options.maxBodyBytes};
+        Sink sink{&result.body, cap, head};
         curl_easy_reset(curl);
         curl_easy_setopt(curl, CURLOPT_URL, target.c_str());
         curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, "http,https");
@@ -228,17 +241,23 @@ HttpResult HttpGet(const std::string& url, const HttpOptions& options)
         curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, remainingMs);
         curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
         curl_easy_setopt(curl, CURLOPT_USERAGENT, options.userAgent.c_str());
-        curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxBodyBytes));
+        if (!head)
+            curl_easy_setopt(curl, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(options.maxBodyBytes));
+        if (headers)
+            curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
         curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, Collect);
         curl_easy_setopt(curl, CURLOPT_WRITEDATA, &sink);
         curl_easy_setopt(curl, CURLOPT_ERRORBUFFER, errorBuffer);
-        if (IsLoopbackUrl(target))
+        if (options.bypassProxy || IsLoopbackUrl(target))
             curl_easy_setopt(curl, CURLOPT_PROXY, "");
 
         code = curl_easy_perform(curl);
         result.status = 0;
         curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &result.status);
         overflow = sink.overflow;
+        cut = sink.cut;
+        if (cut && code == CURLE_WRITE_ERROR)
+            code = CURLE_OK;
         if (code != CURLE_OK || !options.followRedirects || result.status < 300 || result.status > 399)
             break;
         char* location = nullptr;
@@ -257,6 +276,7 @@ HttpResult HttpGet(const std::string& url, const HttpOptions& options)
                 "redirect from " + SchemeOf(logical) + " to \"" + WithoutQueries(SchemeOf(next)) + "\" refused";
             result.body.clear();
             curl_easy_cleanup(curl);
+            curl_slist_free_all(headers);
             return result;
         }
         std::string nextTarget = RewriteHost(next);
@@ -265,6 +285,7 @@ HttpResult HttpGet(const std::string& url, const HttpOptions& options)
             result.errorText = "redirect to a rewritten address of another scheme refused";
             result.body.clear();
             curl_easy_cleanup(curl);
+            curl_slist_free_all(headers);
             return result;
         }
         logical = std::move(next);
@@ -272,8 +293,10 @@ HttpResult HttpGet(const std::string& url, const HttpOptions& options)
         ++hops;
     }
     curl_easy_cleanup(curl);
+    curl_slist_free_all(headers);
 
     result.error = static_cast<int>(code);
+    result.cut = cut && code == CURLE_OK;
     if (code != CURLE_OK) {
         if (overflow || code == CURLE_FILESIZE_EXCEEDED) {
             result.errorText = "response body larger than " + std::to_string(options.maxBodyBytes) + " bytes";

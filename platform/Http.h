@@ -16,6 +16,12 @@ struct HttpOptions {
     // to anything but http or https is refused either way.
     bool redirectsKeepScheme = false;
     long maxRedirects = 5; // hops followed before giving up
+    // A head read: above 0, only the first headBytes bytes of the body are
+    // wanted. A longer body is cut there and the fetch still succeeds
+    // (HttpResult::cut), where maxBodyBytes would make it an error.
+    std::size_t headBytes = 0;
+    std::string accept;       // the Accept header; empty: curl's own
+    bool bypassProxy = false; // never through a proxy from the environment
 };
 
 struct HttpResult {
@@ -23,6 +29,7 @@ struct HttpResult {
     long status = 0;       // HTTP status of the last answer
     std::string body;      // raw bytes; decode as the caller says (empty on any error)
     std::string errorText; // for the log; never holds a key or query string
+    bool cut = false;      // a head read stopped before the end of the body
     bool Ok() const { return error == 0 && status >= 200 && status < 300; }
 };
 

@@ -5,12 +5,15 @@
 #include <spawn.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/utsname.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <climits>
 #include <cstdlib>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <mutex>
 #include <thread>
@@ -119,12 +122,12 @@ bool SpawnDetached(const std::string& program, const std::vector<std::string>& a
 }
 
 bool Record(UnicodeStringView what, UnicodeStringView argument, StartMode mode, int& result,
-            const std::string& program = {})
+            const std::string& program = {}, ProgramLookup lookup = ProgramLookup::OwnFolderThenPath)
 {
     std::lock_guard<std::mutex> lock(g_mutex);
     if (!g_recorder)
         return false;
-    g_recorder->push_back({UnicodeString(what), UnicodeString(argument), mode, program});
+    g_recorder->push_back({UnicodeString(what), UnicodeString(argument), mode, program, lookup});
     result = g_recordedResult;
     return true;
 }
@@ -237,30 +240,31 @@ std::string ExecutableDir()
     return slash == 0 ? std::string("/") : path.substr(0, slash);
 }
 
-std::string FindProgram(UnicodeStringView fileName)
+bool IsBareProgramName(UnicodeStringView fileName)
 {
-    std::string name = ToUtf8(fileName);
-    if (name.empty() || name.find('\0') != std::string::npos)
-        return {};
-    if (name.find('/') != std::string::npos) {
-        for (const std::string& candidate : CandidateNames(name)) {
-            if (IsExecutableFile(candidate))
-                return candidate;
-        }
-        return {};
+    if (fileName.empty() || fileName == u"." || fileName.find(u"..") != UnicodeStringView::npos)
+        return false;
+    for (char16_t c : fileName) {
+        if (c < 0x20 || c == 0x7f || c == u'/' || c == u'\\' || c == u':')
+            return false;
     }
-    // A Windows path names the program; the suite's programs live together.
-    std::size_t backslash = name.rfind('\\');
-    if (backslash != std::string::npos)
-        name = name.substr(backslash + 1);
-    std::vector<std::string> names = CandidateNames(name);
+    return true;
+}
+
+std::string FindProgram(UnicodeStringView fileName, ProgramLookup lookup)
+{
+    if (!IsBareProgramName(fileName))
+        return {};
+    const std::vector<std::string> names = CandidateNames(ToUtf8(fileName));
 
     std::vector<std::string> folders;
     std::string own = ExecutableDir();
     if (!own.empty())
         folders.push_back(own);
-    for (std::string& folder : PathFolders())
-        folders.push_back(std::move(folder));
+    if (lookup == ProgramLookup::OwnFolderThenPath) {
+        for (std::string& folder : PathFolders())
+            folders.push_back(std::move(folder));
+    }
     for (const std::string& folder : folders) {
         for (const std::string& candidate : names) {
             std::string full = InFolder(folder, candidate);
@@ -271,15 +275,17 @@ std::string FindProgram(UnicodeStringView fileName)
     return {};
 }
 
-int StartProgram(UnicodeStringView fileName, UnicodeStringView argument, StartMode mode)
+int StartProgram(UnicodeStringView fileName, UnicodeStringView argument, StartMode mode, ProgramLookup lookup)
 {
+    if (!IsBareProgramName(fileName))
+        return kStartFailed;
     int recorded = 0;
-    if (Record(fileName, argument, mode, recorded))
+    if (Record(fileName, argument, mode, recorded, {}, lookup))
         return recorded;
 
-    std::string program = FindProgram(fileName);
+    std::string program = FindProgram(fileName, lookup);
     if (program.empty())
-        return -1;
+        return kStartFailed;
     std::vector<std::string> arguments;
     for (const UnicodeString& piece : SplitArguments(argument))
         arguments.push_back(ToUtf8(piece));
@@ -292,25 +298,81 @@ int StartProgram(UnicodeStringView fileName, UnicodeStringView argument, StartMo
 
     if (mode == StartMode::Overlay) {
         ::execv(program.c_str(), argv.data());
-        return -1;
+        return kStartFailed;
     }
     pid_t pid = 0;
     if (::posix_spawn(&pid, program.c_str(), nullptr, nullptr, argv.data(), environ) != 0)
-        return -1;
+        return kStartFailed;
     if (mode == StartMode::NoWait) {
         ReapInBackground(pid);
         return 0;
     }
     int status = 0;
     while (::waitpid(pid, &status, 0) < 0) {
+        // The program ran, but its end cannot be had (another part of the
+        // process reaped it): it has ended all the same.
         if (errno != EINTR)
-            return -1;
+            return 0;
     }
     if (WIFEXITED(status))
         return WEXITSTATUS(status);
     if (WIFSIGNALED(status))
         return 128 + WTERMSIG(status);
-    return -1;
+    return 0;
+}
+
+UnicodeString OsReleasePrettyName(std::string_view osRelease)
+{
+    std::size_t start = 0;
+    while (start < osRelease.size()) {
+        std::size_t end = osRelease.find('\n', start);
+        if (end == std::string_view::npos)
+            end = osRelease.size();
+        std::string_view line = osRelease.substr(start, end - start);
+        start = end + 1;
+        constexpr std::string_view key = "PRETTY_NAME=";
+        if (line.substr(0, key.size()) != key)
+            continue;
+        std::string_view value = line.substr(key.size());
+        while (!value.empty() && (value.back() == '\r' || value.back() == ' ' || value.back() == '\t'))
+            value.remove_suffix(1);
+        std::string text;
+        if (!value.empty() && (value.front() == '"' || value.front() == '\'')) {
+            const char quote = value.front();
+            for (std::size_t i = 1; i < value.size() && value[i] != quote; ++i) {
+                if (value[i] == '\\' && quote == '"' && i + 1 < value.size())
+                    ++i;
+                text.push_back(value[i]);
+            }
+        } else {
+            text = std::string(value);
+        }
+        // Shown in one label: no control characters from the file.
+        for (char& c : text) {
+            if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f)
+                c = ' ';
+        }
+        return FromUtf8(text);
+    }
+    return {};
+}
+
+UnicodeString OperatingSystemLabel()
+{
+    for (const char* path : {"/etc/os-release", "/usr/lib/os-release"}) {
+        struct stat st;
+        if (::stat(path, &st) != 0 || !S_ISREG(st.st_mode) || st.st_size > 64 * 1024)
+            continue;
+        std::ifstream in(path, std::ios::binary);
+        std::string content((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        UnicodeString name = OsReleasePrettyName(content);
+        if (!name.empty())
+            return name;
+    }
+    struct utsname kernel;
+    if (::uname(&kernel) == 0 && kernel.sysname[0])
+        return FromUtf8(std::string(kernel.sysname) + " " + kernel.release);
+    return u"Linux";
 }
 
 bool OpenUrl(UnicodeStringView url)

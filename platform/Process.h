@@ -1,6 +1,7 @@
 #pragma once
 // Processes and the desktop in place of the Windows calls.
 #include <string>
+#include <string_view>
 #include <vector>
 #include "platform/UnicodeString.h"
 
@@ -13,14 +14,36 @@ InstanceState AcquireSingleInstance(UnicodeStringView name);
 void ReleaseSingleInstance();
 
 enum class StartMode { Wait, NoWait, Overlay };
-// Starts a suite program by bare file name (".exe" dropped), looked up in the
-// folder of the running executable first, then PATH. The one argument string is
-// split at blanks. No shell. Wait: its exit code; NoWait: 0; Overlay: does not
-// return on success. -1 when it cannot be started.
-int StartProgram(UnicodeStringView fileName, UnicodeStringView argument, StartMode mode);
-// Where StartProgram would find it (empty when nowhere).
-std::string FindProgram(UnicodeStringView fileName);
+// Where a program is looked for: the folder of the running executable, then
+// PATH; or that folder alone, for names that come from a shared file.
+enum class ProgramLookup { OwnFolderThenPath, OwnFolderOnly };
+
+// The result of a start that was not made: the name was refused or not found,
+// or the spawn or exec failed. No exit code is negative, so it never stands
+// for a program that ran.
+inline constexpr int kStartFailed = -1;
+
+// A suite program is named by its bare file name: not empty, no folder ("/",
+// "\", a drive ":"), no "..", no control character. Anything else is refused
+// before any lookup.
+bool IsBareProgramName(UnicodeStringView fileName);
+
+// Starts a suite program by bare file name (".exe" dropped, any case), looked
+// up as `lookup` says. The one argument string is split at blanks. No shell.
+// Wait: its exit code (128 + signal when killed); NoWait: 0; Overlay: does
+// not return on success. kStartFailed when it cannot be started.
+int StartProgram(UnicodeStringView fileName, UnicodeStringView argument, StartMode mode,
+                 ProgramLookup lookup = ProgramLookup::OwnFolderThenPath);
+// Where StartProgram would find it (empty when nowhere, or the name is refused).
+std::string FindProgram(UnicodeStringView fileName, ProgramLookup lookup = ProgramLookup::OwnFolderThenPath);
 std::string ExecutableDir();
+
+// The running system for a version panel: PRETTY_NAME of /etc/os-release (or
+// /usr/lib/os-release), else the kernel's name and release ("Linux 6.1.0"),
+// else "Linux".
+UnicodeString OperatingSystemLabel();
+// PRETTY_NAME of an os-release text (quotes and escapes removed); empty when none.
+UnicodeString OsReleasePrettyName(std::string_view osRelease);
 
 // xdg-open, started directly. Addresses are limited to http and https.
 bool OpenUrl(UnicodeStringView url);
@@ -50,11 +73,13 @@ std::vector<UnicodeString> SplitArguments(UnicodeStringView argument);
 // calls instead of acting. `what` is the name, address or path as the caller
 // gave it; an open of a workbook adds its resolved path as `argument` and the
 // program it would be handed to as `program` (empty when none is on PATH).
+// A refused program name is not recorded: it never gets as far as a start.
 struct LaunchRecord {
     std::u16string what;
     std::u16string argument;
     StartMode mode;
     std::string program = {};
+    ProgramLookup lookup = ProgramLookup::OwnFolderThenPath;
 };
 void SetLaunchRecorder(std::vector<LaunchRecord>* sink, int result = 0);
 

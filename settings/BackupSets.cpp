@@ -24,7 +24,7 @@ UnicodeString BackupSetPath(int n)
     return u"C:\\SX41LENV\\セット" + plat::IntToStr(n) + u".txt";
 }
 
-int ReadBackupSetFile(int n, BackupSchedule& days, int* err)
+int ReadBackupSetFile(int n, BackupSchedule& days, int* err, BackupSetLines lines)
 {
     for (UnicodeString& day : days)
         day.clear();
@@ -40,13 +40,14 @@ int ReadBackupSetFile(int n, BackupSchedule& days, int* err)
         return kBackupSetUnreadable;
     case SettingsFileState::Read: break;
     }
-    if (file.Count() != kBackupDays)
+    const bool byPosition = lines == BackupSetLines::ByPosition;
+    if (!byPosition && file.Count() != kBackupDays)
         return kBackupSetNotSevenLines;
     for (int i = 0; i < file.Count(); ++i) {
         const auto fields = plat::SplitCommaText(file.Line(i));
-        if (fields.size() != 2 || !plat::IsAsciiDigits(fields[0]))
+        if (fields.size() != 2 || (!byPosition && !plat::IsAsciiDigits(fields[0])))
             continue;
-        const int d = plat::LeadingInt(fields[0]);
+        const int d = byPosition ? i : plat::LeadingInt(fields[0]);
         // Older editors wrote the list's first entry as a day's drive: it means none.
         if (d < kBackupDays && fields[1] != kNoBackupItem)
             days[d] = fields[1];

@@ -22,10 +22,16 @@ enum : int {
     kBackupSetNotSevenLines = -2,
     kBackupSetUnreadable = -3, // the file exists but cannot be read: its file error shown
 };
-// Set n's drives day by day (a day without a drive stays empty). 0, or one
-// of the results above (`err` gets the errno of an unreadable file); `days`
-// is emptied first in every case.
-int ReadBackupSetFile(int n, BackupSchedule& days, int* err = nullptr);
+// How a set's lines name their day: by the day number in field 0, in a file
+// of exactly seven lines; or by position, line j (from 0) being day j, in a
+// file of any length (the launcher's reading).
+enum class BackupSetLines { ByDayNumber, ByPosition };
+
+// Set n's drives day by day (a day without a drive stays empty); only lines
+// of exactly two fields count. 0, or one of the results above (`err` gets
+// the errno of an unreadable file); `days` is emptied first in every case.
+int ReadBackupSetFile(int n, BackupSchedule& days, int* err = nullptr,
+                      BackupSetLines lines = BackupSetLines::ByDayNumber);
 // Writes set n (1..5), creating C:\SX41LENV when missing. 0, EINVAL for
 // another n, or the errno of the failed write (the old file kept).
 int WriteBackupSetFile(int n, const BackupSchedule& days);

@@ -22,6 +22,9 @@ inline bool LendingRulesLockNeeded(int lockMode)
 }
 
 const std::vector<UnicodeString>& LendingRulesDefaultLines();
+// The lending-rules editor's own new file: every key 1 to 19, magazines not
+// lent, no automatic registration.
+const std::vector<UnicodeString>& LendingEditorDefaultLines();
 const std::vector<UnicodeString>& DeskTerminalDefaultLines();
 
 } // namespace sx

@@ -66,11 +66,16 @@ RegisterSettings& RegisterEnv()
     return registered;
 }
 
-void MakeLocalFolders()
+void MakeLocalFolders(const std::vector<UnicodeString>& folders)
 {
-    for (const char16_t* folder : {u"C:\\SX41LENV", u"C:\\SX41LENV\\SXZ", u"C:\\SX4FPTMP", u"C:\\SX41TMP"})
+    for (const UnicodeString& folder : folders)
         if (!plat::DirectoryExists(folder))
             plat::CreateDir(folder);
+}
+
+void MakeLocalFolders()
+{
+    MakeLocalFolders({u"C:\\SX41LENV", u"C:\\SX41LENV\\SXZ", u"C:\\SX4FPTMP", u"C:\\SX41TMP"});
 }
 
 int ReadRegisterTerminalEnv(RegisterSettings& settings)

@@ -81,7 +81,9 @@ struct RegisterSettings {
 };
 RegisterSettings& RegisterEnv();
 
-// C:\SX41LENV, C:\SX41LENV\SXZ, C:\SX4FPTMP, C:\SX41TMP, each when missing; failures go unreported.
+// Each folder of `folders` in order, when missing; failures go unreported.
+void MakeLocalFolders(const std::vector<UnicodeString>& folders);
+// The register's: C:\SX41LENV, C:\SX41LENV\SXZ, C:\SX4FPTMP, C:\SX41TMP.
 void MakeLocalFolders();
 
 // The register's members of the common readers; each fills RegisterEnv() from

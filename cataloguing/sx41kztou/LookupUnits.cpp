@@ -13,7 +13,7 @@
 #include "cataloguing/PriceTax.h"
 #include "cataloguing/Readings.h"
 #include "common/UiHooks.h"
-#include "desk/WebBookData.h"
+#include "web/WebBookData.h"
 #include "vcl/Vcl.h"
 
 namespace cat = sx::cataloguing;

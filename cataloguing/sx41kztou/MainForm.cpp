@@ -20,6 +20,7 @@
 #include "common/TerminalSettings.h"
 #include "common/forms/PageBuild.h"
 #include "common/forms/UiBridge.h"
+#include "common/forms/WebMark.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
 #include "settings/TerminalFilesStore.h"
@@ -209,8 +210,7 @@ void TMainForm::BuildFrame()
     Ltotalzn = MakeLabel(this, u"Ltotalzn", u"0", 880, 10, 70, 20);
     Lhaita = MakeLabel(this, u"Lhaita", u"", 850, 40, 80, 20);
     Lidhttp = MakeLabel(this, u"Lidhttp", u"◆", 1000, 40, 20, 20);
-    Lidhttp->OnMouseMove = [this](vcl::TObject* s, vcl::TShiftState, int, int) { LidhttpMouseMove(s); };
-    Lidhttp->OnMouseLeave = [this](vcl::TObject* s) { LidhttpMouseLeave(s); };
+    sx::forms::BindWebMark(*Lidhttp, *SBhelp, [] { return sx::SystemEnv().webCommunicationOff; }, 0);
     Lhaitawait = MakeLabel(this, u"Lhaitawait", u"●", 940, 40, 20, 20);
     Lhaitawait->Font().SetColor(vcl::clRed);
     Lhaitawait->SetVisible(false);
@@ -964,7 +964,7 @@ bool TMainForm::StartUp()
     Lsikibetu->SetCaption(format.Lbksikibetu);
     CBwebdatahani->SetItemIndex(system.webDataLevel);
     m_webDataRange = CBwebdatahani->ItemIndex();
-    Lidhttp->SetCaption(system.webCommunicationOff ? u"◇" : u"◆");
+    sx::forms::ShowWebMark(*Lidhttp, system.webCommunicationOff);
     if (system.localManual && !plat::StartsWith(Web1->Caption(), u"*"))
         Web1->SetCaption(u"*" + Web1->Caption());
 
@@ -1449,16 +1449,6 @@ void TMainForm::PanelMouseUp(vcl::TObject*, int button)
     m_drag.MouseUp(button == vcl::mbLeft    ? sx::MouseButton::Left
                    : button == vcl::mbRight ? sx::MouseButton::Right
                                             : sx::MouseButton::Middle);
-}
-
-void TMainForm::LidhttpMouseMove(vcl::TObject*)
-{
-    SBhelp->Panels()[0]->SetText(sx::SystemEnv().webCommunicationOff ? u"Shelvix-WEB通信無効" : u"Shelvix-WEB通信許可");
-}
-
-void TMainForm::LidhttpMouseLeave(vcl::TObject*)
-{
-    SBhelp->Panels()[0]->SetText(u"");
 }
 
 void TMainForm::Web1Click(vcl::TObject*)

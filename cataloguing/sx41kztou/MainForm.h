@@ -300,8 +300,6 @@ public:
     void PanelMouseDown(vcl::TObject* sender, int button, int screenX, int screenY);
     void PanelMouseMove(vcl::TObject* sender, int screenX, int screenY);
     void PanelMouseUp(vcl::TObject* sender, int button);
-    void LidhttpMouseMove(vcl::TObject* sender);
-    void LidhttpMouseLeave(vcl::TObject* sender);
 
     // ---- what the other units of the program use
     // The catalogue store's view of the window, copied both ways.

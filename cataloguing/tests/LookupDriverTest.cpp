@@ -5,14 +5,14 @@
 #include <string>
 #include <vector>
 
-#include "desk/tests/ReplayServer.h"
+#include "web/tests/ReplayServer.h"
 #include "catalogue/CatalogueFields.h"
 #include "cataloguing/FetchedFields.h"
 #include "cataloguing/LookupDriver.h"
 #include "cataloguing/NdlSearch.h"
 #include "cataloguing/PriceTax.h"
 #include "common/testing/ProgramFixture.h"
-#include "desk/NiiLookup.h"
+#include "web/NiiLookup.h"
 #include "platform/Encoding.h"
 #include "platform/testing/EnvGuard.h"
 

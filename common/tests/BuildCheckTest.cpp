@@ -90,6 +90,20 @@ TEST_F(BuildCheckTest, OfferAcceptedOpensThePageAndLeavesTheRegister)
     EXPECT_EQ(Register(), u"");
 }
 
+TEST_F(BuildCheckTest, OfferTakesTheBuildListAndTheLogLineAskedFor)
+{
+    // The suite's list says nothing; the menu build list (keyed "049", build in field 3) does.
+    WriteBuildList(u"49,80\r\n");
+    tree.WriteCp932(sx::kMenuBuildListPath, u"043,sx41info,99,x\r\n049,sx41kcounter,81,x\r\n");
+    EXPECT_EQ(sx::OfferNewerBuildAtStart({}), sx::BuildOffer::UpToDate);
+
+    Answer({plat::IDYES});
+    sx::UpdateLog log{u"110", u"216", 7, u"更新"};
+    EXPECT_EQ(sx::OfferNewerBuildAtStart({}, log, sx::BuildListFormat::MenuBuildList(sx::kMenuBuildListPath, u"049")),
+              sx::BuildOffer::Accepted);
+    EXPECT_EQ(Log(), u",49,110,216,更新,sx41kcounter.exe,,\r\n");
+}
+
 TEST_F(BuildCheckTest, OfferDeclinedGoesOnWithTheStart)
 {
     WriteBuildList(u"49,81\r\n");
@@ -180,6 +194,17 @@ TEST_F(BuildCheckTest, VersionBoxShowsBuildProductAndNotice)
     EXPECT_EQ(boxes[0].text, u"Bld.080 2019/06/27\nShelvixV4.1 sx41kcounter.exe\n"
                              u"Copyright (C) Shelvix Project. All rights reserved.");
     EXPECT_EQ(sx::SecondBuildTag(sx::Identity()), u"BBLD2080,2019/06/27$");
+
+    // A tag whose date follows a blank, and one without a date.
+    auto tagged = sx::MakeIdentity(u"sx41kantan", 28, u"2019/07/11", u"簡単起動メニュー");
+    tagged.buildTag = u"BBLD1028 2019/07/18$";
+    EXPECT_EQ(sx::BuildDate(tagged), u"2019/07/18");
+    EXPECT_EQ(sx::VersionBoxText(tagged).substr(0, 19), u"Bld.028 2019/07/18\n");
+    EXPECT_EQ(sx::SecondBuildTag(tagged), u"BBLD2028,2019/07/18$");
+    tagged.buildTag = u"BBLD1028,2019/07/19";
+    EXPECT_EQ(sx::BuildDate(tagged), u"2019/07/19");
+    tagged.buildTag = u"BBLD1028$";
+    EXPECT_EQ(sx::BuildDate(tagged), u"");
 
     const auto kkset = sx::MakeIdentity(u"sx41kkset", 24, u"2019/08/08", u"簡単環境設定");
     EXPECT_EQ(sx::VersionBoxText(kkset), u"Bld.024 2019/08/08\nShelvixV4.1 sx41kkset.exe\n"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "common/DailyLog.h"
+#include "common/MenuIdentity.h"
 #include "platform/Encoding.h"
 #include "platform/Process.h"
 #include "common/testing/ProgramFixture.h"
@@ -94,6 +95,27 @@ TEST_F(DailyLogTest, MissingSettingsWriteOnlyAbnormalEventsAsBareCommas)
     sx::WriteLogLine(5, u"102", u"002", u"m", u"d");
     sx::WriteLogLine(6, u"101", u"605", u"m", u"-1");
     EXPECT_EQ(LogBytes(), ",,,,,,,\r\n");
+}
+
+TEST_F(DailyLogTest, WithoutItsLineAMenuKeepsItsIdentitysInitialFlags)
+{
+    sx::MenuIdentity identity = sx::MakeIdentity(u"sx41kantan", 48, u"2019/07/11", u"簡単起動メニュー");
+    identity.logFieldFlags = u"1111000000";
+    sx::InitMenuIdentity(identity);
+    sx::CurrentLogState().fieldFlags = u"000000011"; // what a read before left
+    for (const char16_t* file : {u"", u"0,0\r\n53,簡単環境設定,00000011,3\r\n"}) {
+        tree.Write(kDayLog, "");
+        if (*file)
+            tree.WriteCp932(kLogEnv, file);
+        sx::ReadLogEnv(1);
+        EXPECT_EQ(sx::CurrentLogState().fieldFlags, u"1111000000");
+        sx::WriteLogLine(6, u"102", u"605", u"m", u"d");
+        EXPECT_EQ(LogBytes(), "09:05:03,1,102,605,,,,\r\n") << plat::ToUtf8(file);
+    }
+    // The menu's own line replaces them.
+    tree.WriteCp932(kLogEnv, u"1,簡単起動メニュー,00001,3\r\n");
+    sx::ReadLogEnv(1);
+    EXPECT_EQ(sx::CurrentLogState().fieldFlags, u"00001");
 }
 
 TEST_F(DailyLogTest, OtherMenusLinesAndMalformedLinesAreSkipped)

@@ -202,6 +202,19 @@ TEST_F(LockFilesTest, TimeOutWithoutLogWhenTheProgramOnlyReports)
     EXPECT_TRUE(marks.empty());
 }
 
+TEST_F(LockFilesTest, TheTimeOutLineCanComeFromTheProgramsPlaceWithTheWaitAlone)
+{
+    tree.WriteCp932(sx::LockFilePath(u"kidoutanmatu"), u"7\r\n");
+    sx::Locking().timeOutPlace = u"003";
+    sx::Locking().timeOutDetailWaitOnly = true;
+    sx::Locking().showWaitMark = false;
+    EXPECT_EQ(sx::LockSharedFile(u"kidoutanmatu", 1, 1), -1);
+    EXPECT_EQ(tree.pauses, 6);
+    EXPECT_EQ(Log(), u",,003,803,排他制御タイムオーバー,5,,\r\n");
+    EXPECT_TRUE(marks.empty());
+    EXPECT_EQ(LockBytes(u"kidoutanmatu"), "7\r\n");
+}
+
 TEST_F(LockFilesTest, TakenWhenTheOtherProcessReleasesDuringTheWait)
 {
     Holder other(u"school", 2);

@@ -12,6 +12,7 @@
 #include "common/MenuIdentity.h"
 #include "common/testing/ProgramFixture.h"
 #include "common/TerminalSettings.h"
+#include "common/PasswordDigest.h"
 #include "common/UiHooks.h"
 #include "platform/FileIO.h"
 #include "platform/Process.h"
@@ -30,7 +31,8 @@ std::string StandInPath()
 
 int RunStandIn(UnicodeStringView argument)
 {
-    return plat::StartProgram(plat::FromUtf8(StandInPath()), argument, plat::StartMode::Wait);
+    // Found beside the tests by its bare name, as the menus start it.
+    return plat::StartProgram(u"sx41ninsyou", argument, plat::StartMode::Wait);
 }
 
 class MenuLoginTest : public sx::testing::ProgramFixture {
@@ -127,6 +129,64 @@ TEST_F(MenuLoginTest, StandInWritesTheFilesTheReadersTake)
     EXPECT_EQ(login.Levels().Level(58), 4);
     EXPECT_EQ(login.Levels().Level(51), 6);
     EXPECT_EQ(login.Levels().Level(23), 0);
+}
+
+// Every menu 1 to 99 can carry a level; which are kept is the program's guarded set.
+TEST_F(MenuLoginTest, LevelsAreKeptForTheGuardedSetOfMenusOneToNinetyNine)
+{
+    UnicodeString file;
+    for (int menu = 0; menu <= 101; ++menu)
+        file += plat::IntToStr(menu) + u",m," + plat::IntToStr(menu % 7 + 1) + u"\r\n";
+    file += u"-5,m,4\r\nabc,m,4\r\n52,m\r\n";
+    tree.WriteCp932(sx::kMenuAuthLevelsPath, file);
+
+    sx::MenuLogin all(sx::MenuAuthLevels::AllMenus());
+    ASSERT_EQ(all.ReadMenuAuthLevels(), 0);
+    for (int menu = 1; menu <= 99; ++menu) {
+        EXPECT_TRUE(all.Levels().IsGuarded(menu)) << menu;
+        EXPECT_EQ(all.Levels().Level(menu), menu % 7 + 1) << menu;
+    }
+    for (int menu : {0, 100, 101, -5, -1})
+        EXPECT_EQ(all.Levels().Level(menu), 0) << menu;
+    EXPECT_FALSE(all.Levels().IsGuarded(0));
+    EXPECT_FALSE(all.Levels().IsGuarded(100));
+
+    sx::MenuLogin some({3, 49, 99, 0, 100, -1});
+    ASSERT_EQ(some.ReadMenuAuthLevels(), 0);
+    for (int menu = -1; menu <= 101; ++menu) {
+        const bool guarded = menu == 3 || menu == 49 || menu == 99;
+        EXPECT_EQ(some.Levels().IsGuarded(menu), guarded) << menu;
+        EXPECT_EQ(some.Levels().Level(menu), guarded ? menu % 7 + 1 : 0) << menu;
+    }
+    some.Levels().SetLevel(50, 9);
+    EXPECT_EQ(some.Levels().Level(50), 0);
+    some.Levels().SetLevel(49, 9);
+    EXPECT_EQ(some.Levels().Level(49), 9);
+    some.Levels().Clear();
+    EXPECT_EQ(some.Levels().Level(49), 0);
+
+    // The desk keeps its six by default.
+    ASSERT_EQ(login.ReadMenuAuthLevels(), 0);
+    for (int menu = 1; menu <= 99; ++menu) {
+        const bool desk = menu == 23 || menu == 35 || menu == 47 || menu == 51 || menu == 52 || menu == 58;
+        EXPECT_EQ(login.Levels().Level(menu), desk ? menu % 7 + 1 : 0) << menu;
+    }
+}
+
+TEST(PasswordsEqualTest, ComparesWholeTextsOnly)
+{
+    struct Case {
+        UnicodeString a;
+        UnicodeString b;
+        bool same;
+    };
+    const Case cases[] = {
+        {u"abc~", u"abc~", true},  {u"", u"", true},   {u"abc", u"abd", false},
+        {u"abc", u"abc~", false},  {u"abc~", u"abc", false}, {u"", u"a", false},
+        {u"パス", u"パス", true},  {UnicodeString(u"a\0", 2), u"a", false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(sx::PasswordsEqual(c.a, c.b), c.same) << plat::ToUtf8(c.a) << " / " << plat::ToUtf8(c.b);
 }
 
 TEST_F(MenuLoginTest, StandInRefusesWhatTheFilesCannotHold)

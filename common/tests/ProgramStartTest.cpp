@@ -75,6 +75,26 @@ TEST(ProgramStartTest, MenuCallLogsTheCalleeAndKeepsTheResult)
     EXPECT_EQ(tree.ReadCp932(sx::DailyLogPath(u"20260410")), u",,,,Shelvixメニューコール,sx41kset.exe,,\r\n");
 }
 
+TEST(ProgramStartTest, MenuCallPassesTheLookupAndLogsItsOwnMessage)
+{
+    plat::testing::TempTree tree;
+    tree.WriteCp932(u"\\SHELVXGYO\\SXI\\logenv41.txt", u"1,x,00111100,3\r\n");
+    sx::ReadLogEnv(1);
+    std::vector<plat::LaunchRecord> launched;
+    plat::SetLaunchRecorder(&launched, 0);
+    sx::CallLog log{6, u"004", u"007"};
+    log.message = u"呼出";
+    EXPECT_EQ(sx::MenuCall(u"sx41skensaku.exe", u"23", plat::StartMode::Wait, log, plat::ProgramLookup::OwnFolderOnly), 0);
+    // A refused name starts nothing and is a failed start, not an exit code.
+    EXPECT_EQ(sx::MenuCall(u"../sh", u"23", plat::StartMode::Wait, {}), plat::kStartFailed);
+    EXPECT_EQ(sx::LastMenuCallResult(), plat::kStartFailed);
+    plat::SetLaunchRecorder(nullptr);
+    ASSERT_EQ(launched.size(), 1u);
+    EXPECT_EQ(launched[0].what, u"sx41skensaku.exe");
+    EXPECT_EQ(launched[0].lookup, plat::ProgramLookup::OwnFolderOnly);
+    EXPECT_NE(tree.ReadCp932(sx::DailyLogPath(u"20260410")).find(u",004,007,呼出,sx41skensaku.exe"), UnicodeString::npos);
+}
+
 class ProgramStartUpTest : public sx::testing::ProgramFixture {
 protected:
     ProgramStartUpTest()

@@ -106,6 +106,42 @@ TEST_F(RunningMenuRegisterTest, MissingRegisterFolderShowsTheFileErrorAndRelease
     EXPECT_TRUE(LockFolderEmpty());
 }
 
+TEST_F(RunningMenuRegisterTest, TheLockOwnerIsTheCallersChoice)
+{
+    // Owner 0's own leftover is its to take; the register written is still terminal 2's.
+    tree.WriteCp932(sx::LockFilePath(u"kidoumenu"), u"0\r\n");
+    sx::RegisterOptions options;
+    options.lockOwner = 0;
+    EXPECT_EQ(sx::RegisterRunningMenu(2, 49, sx::RegisterAdd, options), 0);
+    EXPECT_EQ(tree.pauses, 0);
+    EXPECT_EQ(Register(2), Cp932(u"49,簡単カウンター\r\n"));
+    EXPECT_TRUE(LockFolderEmpty());
+
+    // By default the terminal owns the lock, so owner 0's lock is foreign to terminal 2.
+    tree.WriteCp932(sx::LockFilePath(u"kidoumenu"), u"0\r\n");
+    EXPECT_EQ(sx::RegisterRunningMenu(2, 49, sx::RegisterRemove), -999);
+    EXPECT_EQ(Register(2), Cp932(u"49,簡単カウンター\r\n"));
+}
+
+TEST_F(RunningMenuRegisterTest, AWriteProtectedDriveWritesNothingWhenAsked)
+{
+    sx::Locking().readOnlyDrive = true;
+    sx::RegisterOptions options;
+    options.readOnlyDriveAnswers = true;
+    for (int mode : {0, 1, 3}) {
+        sx::Locking().mode = mode;
+        EXPECT_EQ(sx::RegisterRunningMenu(2, 1, sx::RegisterAdd, options), -1) << mode;
+        EXPECT_EQ(sx::RegisterRunningMenu(2, 1, sx::RegisterRemove, options), -1) << mode;
+    }
+    EXPECT_FALSE(tree.Exists(sx::RunningMenuRegisterPath(2)));
+    EXPECT_TRUE(LockFolderEmpty());
+    EXPECT_TRUE(boxes.empty());
+
+    // Without the option the lock layer's short-cut alone applies and the line is written.
+    EXPECT_EQ(sx::RegisterRunningMenu(2, 49, sx::RegisterAdd), 0);
+    EXPECT_EQ(Register(2), Cp932(u"49,簡単カウンター\r\n"));
+}
+
 TEST_F(RunningMenuRegisterTest, TerminalsKeepSeparateRegisters)
 {
     sx::InitMenuIdentity(sx::MakeIdentity(u"sx41kkset", 1, u"2026/04/01", u"簡単設定"));

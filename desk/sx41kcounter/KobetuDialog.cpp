@@ -231,7 +231,7 @@ void TKobetuDialog::BindHandlers()
     EnterMovesTo(this, CBkyouka, CBkinka);
     EnterMovesTo(this, CBsyozou, Bsave);
 
-    using List = sx::desk::DeskMasterList;
+    using List = sx::DeskMasterList;
     Bmise->OnClick = [this](vcl::TObject*) { CallShopEditor(); };
     Bsyubetu->OnClick = [this](vcl::TObject*) { CallListEditor(u"18 2", List::Kind, CBsyubetu); };
     Bhimoku->OnClick = [this](vcl::TObject*) { CallListEditor(u"18 3", List::ExpenseItem, CBhimoku); };
@@ -244,14 +244,14 @@ void TKobetuDialog::BindHandlers()
 void TKobetuDialog::CopyShops()
 {
     // The desk reads the list at start; a dialog opened without it reads it once.
-    if (!sx::desk::DeskShopList().read)
-        sx::desk::ReadShopList();
-    FillItems(CBmise, sx::desk::DeskShopList().entries);
+    if (!sx::DeskShopList().read)
+        sx::ReadShopList();
+    FillItems(CBmise, sx::DeskShopList().entries);
 }
 
 void TKobetuDialog::ReadLists()
 {
-    using sx::desk::DeskMasterList;
+    using sx::DeskMasterList;
     const std::pair<DeskMasterList, vcl::TComboBox*> lists[] = {
         {DeskMasterList::Kind, CBsyubetu},       {DeskMasterList::ExpenseItem, CBhimoku},
         {DeskMasterList::SeparateShelf, CBbetu}, {DeskMasterList::Shelf, CBtana},
@@ -259,7 +259,7 @@ void TKobetuDialog::ReadLists()
     };
     for (const auto& [list, combo] : lists) {
         std::vector<UnicodeString> entries;
-        sx::desk::ReadDeskMasterList(list, entries);
+        sx::ReadDeskMasterList(list, entries);
         FillItems(combo, entries);
     }
 }
@@ -319,10 +319,10 @@ int TKobetuDialog::ChosenSet() const
 
 int TKobetuDialog::ReadCollectionDefaults(int n)
 {
-    std::vector<sx::desk::DefaultLine> lines;
-    if (sx::desk::ReadDefaultSet(n, sx::desk::DeskDefaultSet(), lines) != sx::desk::kDefaultSetDone)
+    std::vector<sx::DefaultLine> lines;
+    if (sx::ReadDefaultSet(n, sx::DeskDefaultSet(), lines) != sx::kDefaultSetDone)
         return -1;
-    for (const sx::desk::DefaultLine& line : lines) {
+    for (const sx::DefaultLine& line : lines) {
         const UnicodeString& v = line.value;
         const int position = plat::LeadingInt(v);
         switch (line.tag) {
@@ -358,9 +358,9 @@ int TKobetuDialog::ReadCollectionDefaults(int n)
     return 0;
 }
 
-sx::desk::CollectionDefaultValues TKobetuDialog::Values() const
+sx::CollectionDefaultValues TKobetuDialog::Values() const
 {
-    sx::desk::CollectionDefaultValues v;
+    sx::CollectionDefaultValues v;
     v.Ewari = Ewari->Text();
     v.Eszei = Eszei->Text();
     v.Eukey = Eukey->Text();
@@ -389,10 +389,10 @@ void TKobetuDialog::BloadClick(vcl::TObject*)
 void TKobetuDialog::BsaveClick(vcl::TObject*)
 {
     const int n = ChosenSet();
-    const std::vector<sx::desk::DefaultLine> lines =
-        sx::desk::DefaultSetLines(sx::desk::DeskDefaultSet(), sx::desk::DeskDefaultTexts(Values()));
+    const std::vector<sx::DefaultLine> lines =
+        sx::DefaultSetLines(sx::DeskDefaultSet(), sx::DeskDefaultTexts(Values()));
     // Judged by the write itself: a file left from before proves nothing.
-    if (sx::desk::StoreDefaultSet(n, lines) == 0) {
+    if (sx::StoreDefaultSet(n, lines) == 0) {
         static constexpr const char16_t* digits[] = {u"１", u"２", u"３"};
         vcl::ShowMessage(UnicodeString(u"個別館") + digits[n - 1] + u"ファイルを更新しました。");
         sx::WriteLogLine(2, u"201", u"302", u"個別館設定ファイル更新：成功", plat::IntToStr(n));
@@ -421,11 +421,11 @@ void TKobetuDialog::BtodayClick(vcl::TObject*)
 
 void TKobetuDialog::CBmiseClick(vcl::TObject*)
 {
-    const std::vector<sx::desk::ShopTerms>& terms = sx::desk::DeskShopList().terms;
+    const std::vector<sx::ShopTerms>& terms = sx::DeskShopList().terms;
     const int index = CBmise->ItemIndex();
     if (index < 0 || index >= static_cast<int>(terms.size()))
         return;
-    const sx::desk::ShopTerms& shop = terms[static_cast<std::size_t>(index)];
+    const sx::ShopTerms& shop = terms[static_cast<std::size_t>(index)];
     Ewari->SetText(plat::IntToStr(shop.discount));
     SelectAt(CBwsiki, shop.discountMethod);
     SelectAt(CBzsiki, shop.taxMethod);
@@ -451,16 +451,16 @@ void TKobetuDialog::EszeiExit(vcl::TObject*)
 void TKobetuDialog::CallShopEditor()
 {
     sx::MenuCall(u"sx41kobetuenv.exe", u"18 1", plat::StartMode::Wait, sx::CallLog{});
-    sx::desk::ReadShopList();
+    sx::ReadShopList();
     if (m_host.shopsReread)
         m_host.shopsReread();
     CopyShops();
 }
 
-void TKobetuDialog::CallListEditor(UnicodeStringView argument, sx::desk::DeskMasterList list, vcl::TComboBox* combo)
+void TKobetuDialog::CallListEditor(UnicodeStringView argument, sx::DeskMasterList list, vcl::TComboBox* combo)
 {
     sx::MenuCall(u"sx41kobetuenv.exe", argument, plat::StartMode::Wait, sx::CallLog{});
     std::vector<UnicodeString> entries;
-    sx::desk::ReadDeskMasterList(list, entries);
+    sx::ReadDeskMasterList(list, entries);
     FillItems(combo, entries);
 }

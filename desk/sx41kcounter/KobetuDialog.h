@@ -5,7 +5,7 @@
 #include <functional>
 #include <memory>
 #include <vector>
-#include "desk/CollectionDefaults.h"
+#include "catalogue/CollectionDefaults.h"
 #include "platform/UnicodeString.h"
 #include "vcl/Forms.h"
 
@@ -86,7 +86,7 @@ public:
     // 0, or -1 when the set's file is missing (nothing changes then).
     int ReadCollectionDefaults(int n);
     // The fifteen values the registration writes.
-    sx::desk::CollectionDefaultValues Values() const;
+    sx::CollectionDefaultValues Values() const;
     bool NewArrivalsOn() const { return m_newArrivals; }
     sx::WindowPlacement& Placement() { return *m_placement; }
 
@@ -111,7 +111,7 @@ private:
     void ReadLists();
     void CopyToPanel();
     void CallShopEditor();
-    void CallListEditor(UnicodeStringView argument, sx::desk::DeskMasterList list, vcl::TComboBox* combo);
+    void CallListEditor(UnicodeStringView argument, sx::DeskMasterList list, vcl::TComboBox* combo);
     int ChosenSet() const;
 
     Host m_host;

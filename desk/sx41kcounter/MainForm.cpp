@@ -12,16 +12,18 @@
 #include "common/UiHooks.h"
 #include "common/forms/PageBuild.h"
 #include "common/forms/UiBridge.h"
-#include "desk/CollectionDefaults.h"
+#include "catalogue/CollectionDefaults.h"
 #include "desk/CounterStartUp.h"
 #include "desk/DeskNewUser.h"
-#include "desk/LendingRecount.h"
+#include "lending/LendingRecount.h"
 #include "desk/NameSearch.h"
-#include "desk/ReturnCalendar.h"
+#include "lending/ReturnCalendar.h"
 #include "platform/Process.h"
 #include "vcl/Vcl.h"
 
 TMainForm* MainForm = nullptr;
+
+using namespace sx::lending;
 
 namespace {
 
@@ -135,7 +137,7 @@ TMainForm::TMainForm(vcl::TComponent* owner) : vcl::TForm(owner, u"MainForm")
         std::make_unique<sx::WindowPlacement>(u"sxz_counter_1", sx::WindowRect{Left(), Top(), Width(), Height()},
                                               m_screen, sx::PlacementVariant::MainWindow(), sx::DeskPlacementFiles());
     // The registration panel's shop list is read at its fixed place in the start-up.
-    startUpSteps.readShopList = [] { return sx::desk::ReadShopList(); };
+    startUpSteps.readShopList = [] { return sx::ReadShopList(); };
     startUpSteps.loadAffiliations = [] { return sx::desk::LoadDeskAffiliations(); };
     startUpSteps.loadNameVariants = [] { return sx::desk::LoadNameVariants(); };
     for (const Extension& extension : Extensions())
@@ -445,7 +447,7 @@ void TMainForm::ShowStartSettings()
     Lkasidate->SetCaption(today.Lkasidate);
     CALdate->SetDate(today.calendarYear, today.calendarMonth, sx::Today().day);
 
-    const sx::LendingFileNames& files = sx::desk::DeskLending().files;
+    const sx::LendingFileNames& files = sx::lending::DeskLending().files;
     Lkk0fnm->SetCaption(files.historyA);
     Lkk1fnm->SetCaption(files.historyB);
     Lkk2fnm->SetCaption(files.bookLoanPrefix);
@@ -481,8 +483,8 @@ void TMainForm::FormActivate(vcl::TObject*)
     if (!m_firstActivationDone) {
         m_desk.view.userField.clear();
         m_desk.view.focus = CounterFocus::UserField;
-        sx::desk::ComputeDueDates();
-        m_desk.view.due = sx::desk::ShowDueDate(1);
+        sx::lending::ComputeDueDates();
+        m_desk.view.due = sx::lending::ShowDueDate(1);
         const sx::desk::CounterStatusTexts status = sx::desk::CounterStatus();
         LopacOK->SetCaption(status.opac);
         LmitourokuOK->SetCaption(status.unregistered);
@@ -491,7 +493,7 @@ void TMainForm::FormActivate(vcl::TObject*)
         Lhaita->SetVisible(status.lockVisible);
         m_firstActivationDone = true;
         CALdate->SetDate(sx::Today().year, sx::Today().month, sx::Today().day);
-        sx::desk::CountLendingAndReservations();
+        sx::lending::CountLendingAndReservations();
         ShowCounters();
         sx::WindowRect rect{Left(), Top(), Width(), Height()};
         if (m_placement->Activated(rect))
@@ -578,7 +580,7 @@ void TMainForm::ShowFlow()
 
 void TMainForm::ShowCounters()
 {
-    const sx::desk::ShownCounters& shown = sx::desk::DeskLending().shown;
+    const sx::lending::ShownCounters& shown = sx::lending::DeskLending().shown;
     ShowCaption(Lckasinum, plat::IntToStr(shown.itemsOnLoan));
     ShowCaption(Ltkasinum, plat::IntToStr(shown.loansToday));
     ShowCaption(Lcyoyakunum, plat::IntToStr(shown.reservations));
@@ -720,7 +722,7 @@ void TMainForm::BhenallcheckClick(vcl::TObject*)
 
 void TMainForm::LchkasinumClick(vcl::TObject*)
 {
-    sx::desk::CountLendingAndReservations();
+    sx::lending::CountLendingAndReservations();
     ShowCounters();
 }
 

@@ -49,7 +49,7 @@
 #include <vector>
 #include "common/MenuLogin.h"
 #include "common/WindowPlacement.h"
-#include "desk/CollectionDefaults.h"
+#include "catalogue/CollectionDefaults.h"
 #include "desk/CounterDesk.h"
 #include "desk/CounterStartUp.h"
 #include "platform/UnicodeString.h"
@@ -260,8 +260,8 @@ public:
     int CatalogueBaseValue() const { return m_catalogueBase; }
     // The shop list as the start-up read it ("0:書店未設定" first); the terms run beside the entries.
     // The shop list read at start, shared with the registration panel.
-    const std::vector<UnicodeString>& ShopEntries() const { return sx::desk::DeskShopList().entries; }
-    const std::vector<sx::desk::ShopTerms>& ShopTerms() const { return sx::desk::DeskShopList().terms; }
+    const std::vector<UnicodeString>& ShopEntries() const { return sx::DeskShopList().entries; }
+    const std::vector<sx::ShopTerms>& ShopTerms() const { return sx::DeskShopList().terms; }
 
     // Shows the flow's state in the controls.
     void ShowFlow();

@@ -7,8 +7,8 @@
 #include "desk/Registration.h"
 #include "desk/RegistrationWriters.h"
 #include "desk/SidePanels.h"
-#include "desk/WebBookData.h"
-#include "desk/WebLookup.h"
+#include "web/WebBookData.h"
+#include "web/WebLookup.h"
 #include "vcl/Dialogs.h"
 #include "vcl/ExtCtrls.h"
 #include "vcl/Forms.h"
@@ -59,8 +59,8 @@ TRegistrationPanel::TRegistrationPanel(TMainForm& form) : vcl::TComponent(&form,
         // The base record as the desk read it at start: a missing one is created with this file number.
         sx::desk::RememberedCatalogueBase().highestFileNumber = m_form.CatalogueBaseValue();
         // Read by the start-up already, unless the window was started without that step.
-        if (!sx::desk::DeskShopList().read)
-            sx::desk::ReadShopList();
+        if (!sx::DeskShopList().read)
+            sx::ReadShopList();
         ShowShops();
         MakeDialog();
     });
@@ -110,7 +110,7 @@ void TRegistrationPanel::Build()
 
 void TRegistrationPanel::ShowShops()
 {
-    FillItems(CBmise, sx::desk::DeskShopList().entries);
+    FillItems(CBmise, sx::DeskShopList().entries);
 }
 
 void TRegistrationPanel::MakeDialog()

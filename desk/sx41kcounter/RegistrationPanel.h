@@ -4,7 +4,7 @@
 // book goes back to the page it was scanned on. Built into the desk window
 // by its extension seam, with the per-collection defaults dialog.
 #include <vector>
-#include "desk/CollectionDefaults.h"
+#include "catalogue/CollectionDefaults.h"
 #include "desk/RegistrationFlow.h"
 #include "platform/UnicodeString.h"
 #include "vcl/Classes.h"

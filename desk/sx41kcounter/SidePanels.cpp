@@ -9,10 +9,11 @@
 #include "common/SystemSettings.h"
 #include "common/TodayDates.h"
 #include "common/UiHooks.h"
+#include "common/forms/CalendarGrid.h"
 #include "common/forms/PageBuild.h"
-#include "desk/ClassDisplayMode.h"
+#include "lending/ClassDisplayMode.h"
 #include "desk/DeskProgramCalls.h"
-#include "desk/LendingRecount.h"
+#include "lending/LendingRecount.h"
 #include "desk/NameSearch.h"
 #include "platform/StringList.h"
 #include "vcl/Vcl.h"
@@ -23,6 +24,8 @@ using sx::forms::MakeButton;
 using sx::forms::MakeControl;
 using sx::forms::MakeLabel;
 using sx::forms::MakeLink;
+
+using namespace sx::lending;
 
 namespace {
 
@@ -80,12 +83,6 @@ void SetTextIfOther(vcl::TEdit* edit, UnicodeStringView text)
 sx::WindowRect RectOf(const vcl::TControl& control)
 {
     return {control.Left(), control.Top(), control.Width(), control.Height()};
-}
-
-vcl::TColor ColourOf(std::uint32_t rgb)
-{
-    return vcl::RGB(static_cast<int>((rgb >> 16) & 0xFF), static_cast<int>((rgb >> 8) & 0xFF),
-                    static_cast<int>(rgb & 0xFF));
 }
 
 void Toggle(vcl::TControl* panel)
@@ -594,7 +591,7 @@ void TCounterSidePanels::ShowNewUserKind(int kind)
 }
 
 void TCounterSidePanels::OpenNewUser(int kind, UnicodeStringView userNumber, UnicodeStringView modeText,
-                                     const sx::desk::UserLendingValues& values)
+                                     const sx::lending::UserLendingValues& values)
 {
     CBsyozoku->Items().Clear();
     for (const UnicodeString& item : sx::desk::DeskAffiliations())
@@ -648,12 +645,12 @@ void TCounterSidePanels::BuseraddClick()
     m_form.PCcounter->SetEnabled(true);
     const sx::desk::NewUserEntry entry = NewUserFromPanel();
     const sx::desk::NewUserResult r = sx::desk::RegisterDeskUser(entry);
-    if (r.result != sx::desk::kUserFileCreated)
+    if (r.result != sx::lending::kUserFileCreated)
         return;
     // The flow takes the user again from the file just written, so the loans
     // that follow record its grade and class, and the due date of its kind.
     desk.LoadLendingUser(entry.kind, entry.userId, 0);
-    desk.view.due = sx::desk::ShowDueDate(entry.kind);
+    desk.view.due = sx::lending::ShowDueDate(entry.kind);
     m_form.Lhyear->SetCaption(desk.view.due.Lhyear);
     m_form.Lhmonth->SetCaption(desk.view.due.Lhmonth);
     m_form.Lhday->SetCaption(desk.view.due.Lhday);
@@ -822,7 +819,7 @@ void TCounterSidePanels::ShowCalendarMonth(int year, int month)
 {
     calendar.ShowMonth(year, month);
     m_form.CALdate->SetDate(year, month, 1);
-    const sx::desk::MonthGrid& grid = calendar.Grid();
+    const sx::lending::MonthGrid& grid = calendar.Grid();
     for (int row = 0; row < 7; ++row)
         for (int col = 0; col < 7; ++col)
             SGentyouCal2->SetCells(col, row, grid.cells[static_cast<std::size_t>(row)][static_cast<std::size_t>(col)]);
@@ -832,7 +829,7 @@ void TCounterSidePanels::ShowCalendarMonth(int year, int month)
 void TCounterSidePanels::SGentyouCal2Click()
 {
     calendar.SetHeight(m_form.Pcal->Height());
-    sx::desk::DueDateLabels labels;
+    sx::lending::DueDateLabels labels;
     if (!calendar.ChooseDay(SGentyouCal2->Cells(SGentyouCal2->Col(), SGentyouCal2->Row()), labels))
         return;
     m_form.Desk().view.due = labels;
@@ -845,22 +842,7 @@ void TCounterSidePanels::SGentyouCal2Click()
 
 void TCounterSidePanels::SGentyouCal2DrawCell(int col, int row, const vcl::TRect& rect)
 {
-    const UnicodeString text = SGentyouCal2->Cells(col, row);
-    const sx::desk::CalendarCellStyle style = sx::desk::CalendarCellStyleOf(row, col, text);
-    vcl::TCanvas& canvas = SGentyouCal2->Canvas();
-    if (style.fillBackground) {
-        canvas.Brush().SetColor(ColourOf(style.background));
-        canvas.FillRect(rect);
-        canvas.Font().SetColor(ColourOf(style.textColour));
-        canvas.Font().SetStyle(style.bold ? vcl::TFontStyles{vcl::fsBold} : SGentyouCal2->Font().Style());
-        canvas.TextOut(rect.Left + 2, rect.Top + 2, text);
-    } else if (style.closedOverdraw) {
-        canvas.Brush().SetColor(SGentyouCal2->Color());
-        canvas.FillRect(rect);
-        canvas.Font().SetColor(vcl::clRed);
-        canvas.Font().SetStyle({vcl::fsBold});
-        canvas.TextOut(rect.Left + 2, rect.Top + 2, text);
-    }
+    sx::forms::DrawCalendarCell(*SGentyouCal2, col, row, rect);
 }
 
 // ---- menus -----------------------------------------------------------------
@@ -874,7 +856,7 @@ void TCounterSidePanels::BindMenus()
     if (f.N23->Hint().empty())
         f.N23->SetHint(u"貸出返却の処理履歴を確認します。");
     // The reservation-status check is kept as a command that changes nothing.
-    f.N22->OnClick = [](vcl::TObject*) { sx::desk::ScanReservationFiles(1); };
+    f.N22->OnClick = [](vcl::TObject*) { sx::lending::ScanReservationFiles(1); };
     f.N31->OnClick = [this](vcl::TObject*) { N31Click(); };
     f.N33->OnClick = [this](vcl::TObject*) { CallProgram(u"N33"); };
     f.N17->OnClick = [this](vcl::TObject*) { CallProgram(u"N17"); };
@@ -891,24 +873,24 @@ void TCounterSidePanels::BindMenus()
         for (vcl::TMenuItem* item : {f.N36, f.N37, f.N38})
             item->SetRadioItem(true);
         const auto mark = [&f] {
-            const int mode = sx::desk::ClassDisplayModeEnv();
-            f.N36->SetChecked(mode != sx::desk::kClassNameOnly && mode != sx::desk::kClassNumberOnly);
-            f.N37->SetChecked(mode == sx::desk::kClassNameOnly);
-            f.N38->SetChecked(mode == sx::desk::kClassNumberOnly);
+            const int mode = sx::lending::ClassDisplayModeEnv();
+            f.N36->SetChecked(mode != sx::lending::kClassNameOnly && mode != sx::lending::kClassNumberOnly);
+            f.N37->SetChecked(mode == sx::lending::kClassNameOnly);
+            f.N38->SetChecked(mode == sx::lending::kClassNumberOnly);
         };
         f.N36->OnClick = [mark](vcl::TObject*) {
-            sx::desk::ShowClassTextWhole();
+            sx::lending::ShowClassTextWhole();
             mark();
         };
         f.N37->OnClick = [mark](vcl::TObject*) {
-            sx::desk::ShowClassNameOnly();
+            sx::lending::ShowClassNameOnly();
             mark();
         };
         f.N38->OnClick = [mark](vcl::TObject*) {
-            sx::desk::ShowClassNumberOnly();
+            sx::lending::ShowClassNumberOnly();
             mark();
         };
-        f.N40->OnClick = [](vcl::TObject*) { sx::desk::SaveClassDisplayMode(); };
+        f.N40->OnClick = [](vcl::TObject*) { sx::lending::SaveClassDisplayMode(); };
         f.firstActivationHandlers.push_back(mark);
     }
 }

@@ -129,7 +129,7 @@ public:
     void ShowCalendarMonth(int year, int month);
     // The new-user panel for a scanned user whose file needs it.
     void OpenNewUser(int kind, UnicodeStringView userNumber, UnicodeStringView modeText,
-                     const sx::desk::UserLendingValues& values);
+                     const sx::lending::UserLendingValues& values);
 
     // Handlers, named as the system names them.
     void PbarcodeformatMouseDown(vcl::TObject* sender, vcl::TMouseButton button, vcl::TShiftState shift, int x, int y);

@@ -2,14 +2,15 @@
 
 #include <gtest/gtest.h>
 
-#include "desk/BookLoanRecords.h"
-#include "desk/DeskLending.h"
-#include "desk/tests/LendingFixture.h"
+#include "lending/BookLoanRecords.h"
+#include "lending/DeskLending.h"
+#include "lending/tests/LendingFixture.h"
 #include "platform/MessageFlags.h"
 
 namespace {
 
 using namespace sx::desk;
+using namespace sx::lending;
 
 class CalendarPanelTest : public fixture::LendingFixture {
 protected:

@@ -9,13 +9,15 @@
 #include "desk/CounterDesk.h"
 #include "common/LendingRules.h"
 #include "common/SchoolSettings.h"
-#include "desk/ClassDisplayMode.h"
+#include "lending/ClassDisplayMode.h"
 #include "desk/CounterStartUp.h"
-#include "desk/tools/LendingTree.h"
+#include "lending/tools/LendingTree.h"
 #include "platform/Encoding.h"
 #include "platform/FileIO.h"
 #include "platform/Process.h"
 #include "users/UserFiles.h"
+
+using namespace sx::lending;
 
 namespace sx::desk {
 namespace {
@@ -42,6 +44,8 @@ protected:
     {
         UseIdentity(CounterIdentity());
         tree.WriteCp932(kTerminalSettingsPath, u"1,1\r\n");
+        // The start-up reads the log settings: the desk's line keeps the usual fields.
+        tree.WriteCp932(u"\\SHELVXGYO\\SXI\\logenv41.txt", u"49,簡単カウンター,011111000,3\r\n");
         LendingTreeSize size;
         size.titles = 10;
         size.users = 10;

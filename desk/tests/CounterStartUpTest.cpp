@@ -16,14 +16,16 @@
 #include "common/SystemSettings.h"
 #include "common/TerminalSettings.h"
 #include "common/testing/ProgramFixture.h"
-#include "desk/BookLoanRecords.h"
+#include "lending/BookLoanRecords.h"
 #include "desk/CounterDesk.h"
 #include "desk/CounterStartUp.h"
-#include "desk/tools/LendingTree.h"
+#include "lending/tools/LendingTree.h"
 #include "platform/Encoding.h"
 #include "platform/FileIO.h"
 #include "platform/MessageFlags.h"
 #include "platform/Process.h"
+
+using namespace sx::lending;
 
 namespace sx::desk {
 namespace {

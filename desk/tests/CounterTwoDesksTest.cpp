@@ -14,17 +14,19 @@
 #include "common/MenuLogin.h"
 #include "common/UiHooks.h"
 #include "common/testing/ProgramFixture.h"
-#include "desk/BookLoanRecords.h"
+#include "lending/BookLoanRecords.h"
 #include "desk/CounterDesk.h"
 #include "desk/CounterStartUp.h"
-#include "desk/LendingCounters.h"
-#include "desk/LendingHistories.h"
-#include "desk/tools/LendingTree.h"
+#include "lending/LendingCounters.h"
+#include "lending/LendingHistories.h"
+#include "lending/tools/LendingTree.h"
 #include "platform/ByteOrder.h"
 #include "platform/Clock.h"
 #include "platform/Encoding.h"
 #include "platform/FileIO.h"
 #include "platform/Paths.h"
+
+using namespace sx::lending;
 
 namespace sx::desk {
 namespace {

@@ -2,13 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include "desk/DeskLending.h"
-#include "desk/tests/LendingFixture.h"
+#include "lending/DeskLending.h"
+#include "lending/tests/LendingFixture.h"
 #include "platform/Encoding.h"
 
 namespace {
 
 using namespace sx::desk;
+using namespace sx::lending;
 
 class DayHistoryTest : public fixture::LendingFixture {
 protected:

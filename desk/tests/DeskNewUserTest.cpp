@@ -3,15 +3,16 @@
 #include <gtest/gtest.h>
 
 #include "common/LockFiles.h"
-#include "desk/DeskLending.h"
-#include "desk/LendingHistories.h"
-#include "desk/UserLookup.h"
-#include "desk/tests/LendingFixture.h"
+#include "lending/DeskLending.h"
+#include "lending/LendingHistories.h"
+#include "lending/UserLookup.h"
+#include "lending/tests/LendingFixture.h"
 #include "platform/Encoding.h"
 
 namespace {
 
 using namespace sx::desk;
+using namespace sx::lending;
 
 constexpr const char16_t* kPupilPath = u"\\SHELVXGYO\\KASIDASI\\S19\\1123190050";
 
@@ -133,7 +134,7 @@ TEST_F(DeskNewUserTest, FailureShowsTheCodeAndWritesNothing)
     EXPECT_EQ(RegisterDeskUser(Pupil()).result, kUserFileCreateLockRefused);
     EXPECT_FALSE(tree.Exists(kPupilPath));
     ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[0].text, sx::desk::kLockRefusedCreateMessage);
+    EXPECT_EQ(boxes[0].text, sx::lending::kLockRefusedCreateMessage);
     EXPECT_EQ(boxes[1].text, u"登録できませんでした！ err = -999");
 }
 

@@ -11,21 +11,15 @@
 #include "common/LendingRules.h"
 #include "common/MakerSite.h"
 #include "common/TerminalSettings.h"
-#include "desk/tests/LendingFixture.h"
+#include "lending/tests/LendingFixture.h"
 #include "platform/FileIO.h"
 #include "platform/Paths.h"
 
 namespace {
 
 using namespace sx::desk;
+using namespace sx::lending;
 using Focus = sx::LoginPanel::Focus;
-
-// The account program's stand-in, built beside the tests.
-UnicodeString AccountStandIn()
-{
-    const char* dir = std::getenv("SHELVIX_BIN_DIR");
-    return plat::FromUtf8(((dir && *dir) ? std::string(dir) : plat::ExecutableDir()) + "/sx41ninsyou");
-}
 
 class DeskProgramCallsTest : public fixture::LendingFixture {
 protected:
@@ -35,12 +29,12 @@ protected:
         login.WindowHooks().restore = [this] { window.push_back("restore:" + std::to_string(launches.size())); };
     }
 
-    // Runs the account program's stand-in for real, then records again.
+    // Runs the account program's stand-in (built beside the tests) for real, then records again.
     void Accounts(std::initializer_list<const char16_t*> arguments)
     {
         plat::SetLaunchRecorder(nullptr);
         for (const char16_t* argument : arguments)
-            ASSERT_EQ(plat::StartProgram(AccountStandIn(), argument, plat::StartMode::Wait), 0)
+            ASSERT_EQ(plat::StartProgram(u"sx41ninsyou", argument, plat::StartMode::Wait), 0)
                 << plat::ToUtf8(argument);
         plat::SetLaunchRecorder(&launches);
         login.ReadAtStart();

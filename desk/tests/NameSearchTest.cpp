@@ -6,11 +6,12 @@
 
 #include "common/LendingRules.h"
 #include "desk/DeskNewUser.h"
-#include "desk/tests/LendingFixture.h"
+#include "lending/tests/LendingFixture.h"
 
 namespace {
 
 using namespace sx::desk;
+using namespace sx::lending;
 
 class NameSearchTest : public fixture::LendingFixture {
 protected:

@@ -3,12 +3,14 @@
 #include <gtest/gtest.h>
 
 #include "desk/RegistrationFlow.h"
-#include "desk/WebBookData.h"
-#include "desk/tests/LendingFixture.h"
+#include "web/WebBookData.h"
+#include "lending/tests/LendingFixture.h"
 
 namespace {
 
+using namespace sx;
 using namespace sx::desk;
+using namespace sx::lending;
 
 class RegistrationTest : public fixture::LendingFixture {
 protected:

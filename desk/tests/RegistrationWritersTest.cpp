@@ -9,15 +9,17 @@
 #include "common/LockFiles.h"
 #include "desk/Registration.h"
 #include "desk/RegistrationFlow.h"
-#include "desk/WebBookData.h"
-#include "desk/tests/LendingFixture.h"
+#include "web/WebBookData.h"
+#include "lending/tests/LendingFixture.h"
 #include "platform/ByteOrder.h"
 #include "platform/FileIO.h"
 #include "platform/MessageFlags.h"
 
 namespace {
 
+using namespace sx;
 using namespace sx::desk;
+using namespace sx::lending;
 using fixture::Hex;
 
 class RegistrationWritersTest : public fixture::LendingFixture {
@@ -182,11 +184,11 @@ TEST_F(RegistrationWritersTest, ReRegistrationEntriesCarryTheirStateCodes)
 
 TEST_F(RegistrationWritersTest, NewArrivalEntryAndItsFailureLog)
 {
-    AppendNewArrival(1201, 9, 5, 1, 2020, 2026);
+    sx::desk::AppendNewArrival(1201, 9, 5, 1, 2020, 2026);
     EXPECT_EQ(tree.Read(sx::kNewArrivalsPath),
               Hex("b1 04 00 00 e4 07 ea 07 09 00 05 00 01 00") + std::string(18, '\0'));
     plat::InjectWriteFault(1);
-    AppendNewArrival(1202, 9, 5, 1, 2020, 2026);
+    sx::desk::AppendNewArrival(1202, 9, 5, 1, 2020, 2026);
     plat::InjectWriteFault(0);
     EXPECT_EQ(tree.Read(sx::kNewArrivalsPath).size(), 32u);
     EXPECT_NE(Log().find(u"新着記録失敗"), UnicodeString::npos);

@@ -4,12 +4,13 @@
 
 #include "common/LendingRules.h"
 #include "common/SystemSettings.h"
-#include "desk/tests/LendingFixture.h"
+#include "lending/tests/LendingFixture.h"
 #include "platform/FileIO.h"
 
 namespace {
 
 using namespace sx::desk;
+using namespace sx::lending;
 using Box = ForcedTailBoxes::Box;
 
 class SidePanelsTest : public fixture::LendingFixture {};

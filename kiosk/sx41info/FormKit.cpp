@@ -34,22 +34,6 @@ UnicodeString CaptionOf(vcl::TForm& form, UnicodeStringView name)
     return {};
 }
 
-void ZoomForm(vcl::TForm& form, bool grow, int minWidth, int minHeight)
-{
-    const int w = form.Width();
-    const int h = form.Height();
-    int newW = static_cast<int>(w * (grow ? 1.2 : 0.8));
-    int newH = static_cast<int>(h * (grow ? 1.2 : 0.8));
-    if (!grow) {
-        newW = std::max(newW, minWidth);
-        newH = std::max(newH, minHeight);
-    }
-    form.SetLeft(form.Left() - (newW - w) / 2);
-    form.SetWidth(newW);
-    form.SetTop(form.Top() - (newH - h) / 2);
-    form.SetHeight(newH);
-}
-
 sx::kiosk::Placement PlacementOf(const vcl::TForm& form)
 {
     return {form.Width(), form.Height(), form.Left(), form.Top()};

@@ -1,6 +1,7 @@
 #pragma once
 // Small builders the kiosk's forms share: controls placed at their design
 // bounds, captions set by control name, and the zoom of the touch gestures.
+#include "common/forms/ZoomForm.h"
 #include "kiosk/WindowStates.h"
 #include "platform/UnicodeString.h"
 #include "vcl/Vcl.h"
@@ -29,9 +30,8 @@ inline vcl::TLabel* MakeLabel(vcl::TWinControl* parent, const char16_t* name, Un
 bool SetCaptionOf(vcl::TForm& form, UnicodeStringView name, UnicodeStringView caption);
 UnicodeString CaptionOf(vcl::TForm& form, UnicodeStringView name);
 
-// The semicircle gestures: larger by 1.2 (the edges moving out by half the
-// growth), or smaller by 0.8 but not below the created size.
-void ZoomForm(vcl::TForm& form, bool grow, int minWidth, int minHeight);
+// The semicircle gestures' zoom.
+using sx::forms::ZoomForm;
 
 // The form's width, height, left and top.
 sx::kiosk::Placement PlacementOf(const vcl::TForm& form);

@@ -5,6 +5,7 @@
 #include "FormKit.h"
 #include "MainForm.h"
 #include "SyousaiDialog.h"
+#include "common/forms/HitListGrid.h"
 #include "vcl/ResizeKit.h"
 
 TItiranDialog* ItiranDialog = nullptr;
@@ -15,7 +16,7 @@ namespace {
 
 constexpr int kGridRows = 5010;
 constexpr int kDesignColumnWidths[sx::kiosk::kHitGridColumns] = {32, 79, 227, 173, 114, 57, 62, 72, 32, 32, 32, 32};
-constexpr int kGridLeft = 16, kGridTop = 104, kGridWidth = 845, kGridHeight = 441;
+constexpr int kGridLeft = 16, kGridTop = 104, kGridWidth = 845, kGridHeight = 441, kRowHeight = 20;
 
 } // namespace
 
@@ -72,7 +73,7 @@ TItiranDialog::TItiranDialog(vcl::TComponent* owner) : vcl::TForm(owner, u"Itira
     SGitiran->SetRowCount(kGridRows);
     SGitiran->SetFixedCols(0);
     SGitiran->SetFixedRows(0);
-    SGitiran->SetDefaultRowHeight(20);
+    SGitiran->SetDefaultRowHeight(kRowHeight);
     SGitiran->SetOptions(vcl::TGridOptions{vcl::goVertLine, vcl::goHorzLine, vcl::goRowSelect});
     for (int c = 0; c < sx::kiosk::kHitGridColumns; ++c)
         SGitiran->SetColWidths(c, kDesignColumnWidths[c]);
@@ -190,14 +191,7 @@ void TItiranDialog::PutRows()
 
 void TItiranDialog::SGitiranDrawCell(vcl::TObject*, int col, int row, const vcl::TRect& rect, vcl::TGridDrawState)
 {
-    vcl::TCanvas& canvas = SGitiran->Canvas();
-    if (row % 2 == 1) {
-        canvas.Brush().SetColor(static_cast<vcl::TColor>(16645869));
-        canvas.FillRect(rect);
-    }
-    if (!SGitiran->Cells(0, row).empty())
-        canvas.Font().SetColor(vcl::clBlack);
-    canvas.TextOut(rect.Left + 2, rect.Top + 2, SGitiran->Cells(col, row));
+    sx::forms::DrawHitListCell(*SGitiran, col, row, rect);
 }
 
 void TItiranDialog::SGitiranClick(vcl::TObject*)
@@ -258,9 +252,7 @@ void TItiranDialog::FormGesture(vcl::TObject*, const vcl::TGestureEventInfo& inf
 
 void TItiranDialog::ResizeKit1ExitResize(vcl::TObject*, double x, double y)
 {
-    SGitiran->SetWidth(static_cast<int>(kGridWidth * x));
-    for (int c = 0; c < sx::kiosk::kHitGridColumns; ++c)
-        SGitiran->SetColWidths(c, static_cast<int>(kDesignColumnWidths[c] * x));
-    SGitiran->SetHeight(static_cast<int>(kGridHeight * y));
-    SGitiran->SetDefaultRowHeight(static_cast<int>(20 * y));
+    static const sx::forms::GridDesign design{kGridWidth, kGridHeight, kRowHeight,
+                                              {std::begin(kDesignColumnWidths), std::end(kDesignColumnWidths)}};
+    sx::forms::ScaleGridToDesign(*SGitiran, design, x, y);
 }

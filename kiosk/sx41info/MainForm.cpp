@@ -13,6 +13,7 @@
 #include "common/SystemSettings.h"
 #include "common/TodayDates.h"
 #include "common/UiHooks.h"
+#include "common/forms/WebMark.h"
 #include "kiosk/HitListRows.h"
 #include "kiosk/KioskLending.h"
 #include "kiosk/OnScreenKeys.h"
@@ -205,10 +206,7 @@ void TMainForm::BuildSearchPage()
     };
 
     Lidhttp = MakeLabel(Ptop, u"Lidhttp", u"◇", 1000, 672, 20, 20);
-    Lidhttp->OnMouseMove = [this](vcl::TObject* s, vcl::TShiftState, int, int) { LidhttpMouseMove(s); };
-    // The hint shows as soon as the pointer is on the label, not only once it moves there.
-    Lidhttp->OnMouseEnter = [this](vcl::TObject* s) { LidhttpMouseMove(s); };
-    Lidhttp->OnMouseLeave = [this](vcl::TObject* s) { LidhttpMouseLeave(s); };
+    sx::forms::BindWebMark(*Lidhttp, *SBhelp, [this] { return m_settings.webOff; });
 }
 
 void TMainForm::BuildKeys()
@@ -493,8 +491,7 @@ void TMainForm::FormActivate(vcl::TObject*)
 {
     if (m_closed)
         return;
-    if (!m_settings.webOff)
-        Lidhttp->SetCaption(u"◆");
+    sx::forms::ShowWebMark(*Lidhttp, m_settings.webOff);
     if (m_mypage == 1 && m_settings.readOnly == 1) {
         m_mypage = 0;
         vcl::ShowMessage(kMypageWriteProtected);
@@ -738,16 +735,6 @@ void TMainForm::LupdateClick(vcl::TObject*)
 {
     if (sx::DownloadNewestBuild())
         Close();
-}
-
-void TMainForm::LidhttpMouseMove(vcl::TObject*)
-{
-    SBhelp->SetSimpleText(m_settings.webOff ? u"Shelvix-WEB通信無効" : u"Shelvix-WEB通信許可");
-}
-
-void TMainForm::LidhttpMouseLeave(vcl::TObject*)
-{
-    SBhelp->SetSimpleText(u"");
 }
 
 // ---- the search page ---------------------------------------------------------

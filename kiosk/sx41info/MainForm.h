@@ -140,8 +140,6 @@ public:
     void LtermDblClick(vcl::TObject* sender);
     void LverClick(vcl::TObject* sender);
     void LupdateClick(vcl::TObject* sender);
-    void LidhttpMouseMove(vcl::TObject* sender);
-    void LidhttpMouseLeave(vcl::TObject* sender);
     void BkeyClick(vcl::TObject* sender);
     void BdelallClick(vcl::TObject* sender);
     void BdelbackClick(vcl::TObject* sender);

@@ -2,6 +2,7 @@
 
 #include "FormKit.h"
 #include "MainForm.h"
+#include "common/forms/HitListGrid.h"
 #include "kiosk/KioskLending.h"
 #include "kiosk/KioskRecords.h"
 #include "platform/Process.h"
@@ -412,10 +413,6 @@ void TSyousaiDialog::BcanClick(vcl::TObject*)
 
 void TSyousaiDialog::ResizeKit1ExitResize(vcl::TObject*, double x, double y)
 {
-    static const int widths[] = {47, 151, 69, 53, 40};
-    SGdata->SetWidth(static_cast<int>(386 * x));
-    SGdata->SetHeight(static_cast<int>(290 * y));
-    for (int c = 0; c < 5; ++c)
-        SGdata->SetColWidths(c, static_cast<int>(widths[c] * x));
-    SGdata->SetDefaultRowHeight(static_cast<int>(18 * y));
+    static const sx::forms::GridDesign design{386, 290, 18, {47, 151, 69, 53, 40}};
+    sx::forms::ScaleGridToDesign(*SGdata, design, x, y);
 }

@@ -2,8 +2,8 @@
 
 #include "common/LendingRules.h"
 #include "common/TodayDates.h"
-#include "desk/BookLoanRecords.h"
-#include "desk/ReturnCalendar.h"
+#include "lending/BookLoanRecords.h"
+#include "lending/ReturnCalendar.h"
 #include "kiosk/KioskLending.h"
 #include "kiosk/tests/KioskFixture.h"
 #include "platform/ByteOrder.h"
@@ -26,10 +26,10 @@ protected:
     // The default year with the given days closed (code weekday + 10).
     void PutCalendar(int year, std::initializer_list<std::pair<int, int>> closed, bool saturdayOpen = false) const
     {
-        std::string bytes = desk::DefaultReturnCalendar(year, saturdayOpen);
+        std::string bytes = lending::DefaultReturnCalendar(year, saturdayOpen);
         for (auto [m, d] : closed)
             bytes[static_cast<std::size_t>(8 + m * 32 + d)] = static_cast<char>(10 + plat::DayOfWeek(year, m, d) - 1);
-        tree.Write(desk::ReturnCalendarPath(year), bytes);
+        tree.Write(lending::ReturnCalendarPath(year), bytes);
     }
     UnicodeString DueText(UnicodeStringView rules = u"")
     {
@@ -82,24 +82,24 @@ TEST_F(KioskLendingTest, ClosedDaysMoveTheDueDateAcrossMonthsAndYears)
 
     SetToday(2019, 12, 16);
     PutCalendar(2019, {{12, 30}, {12, 31}});
-    ASSERT_FALSE(tree.Exists(desk::ReturnCalendarPath(2020)));
+    ASSERT_FALSE(tree.Exists(lending::ReturnCalendarPath(2020)));
     EXPECT_EQ(U8(DueText(u"10,12/28,1/7\r\n")), U8(u"2020/1/1(水)"));
-    EXPECT_TRUE(tree.Exists(desk::ReturnCalendarPath(2020))) << "the year entered is created";
+    EXPECT_TRUE(tree.Exists(lending::ReturnCalendarPath(2020))) << "the year entered is created";
 
     // Thirty closed days: the day after the last one looked at, weekday "-".
     SetToday(2019, 6, 10);
     plat::DeleteFile(kLendingRulesPath);
-    std::string bytes = desk::DefaultReturnCalendar(2019, false);
+    std::string bytes = lending::DefaultReturnCalendar(2019, false);
     for (int d = 24; d <= 30; ++d)
         bytes[static_cast<std::size_t>(8 + 6 * 32 + d)] = 12;
     for (int d = 1; d <= 31; ++d)
         bytes[static_cast<std::size_t>(8 + 7 * 32 + d)] = 12;
-    tree.Write(desk::ReturnCalendarPath(2019), bytes);
+    tree.Write(lending::ReturnCalendarPath(2019), bytes);
     EXPECT_EQ(U8(DueText()), U8(u"2019/7/24(-)"));
     EXPECT_EQ(KioskLending().due.weekday, 7);
 
     // A calendar that cannot be read leaves today plus the period, weekday "-".
-    tree.Write(desk::ReturnCalendarPath(2019), std::string(100, '\0'));
+    tree.Write(lending::ReturnCalendarPath(2019), std::string(100, '\0'));
     EXPECT_EQ(U8(DueText()), U8(u"2019/6/24(-)"));
 }
 
@@ -107,12 +107,12 @@ TEST_F(KioskLendingTest, ACreatedYearFollowsTheSaturdayOpeningAsTheDeskWritesIt)
 {
     for (const bool open : {false, true}) {
         SetToday(2019, 5, 25);
-        plat::DeleteFile(desk::ReturnCalendarPath(2019));
+        plat::DeleteFile(lending::ReturnCalendarPath(2019));
         tree.WriteCp932(kLendingRulesPath, open ? u"16,1\r\n" : u"16,0\r\n");
         ReadKioskLendingRules();
         ASSERT_EQ(LoadKioskReturnCalendar(2019, kCurrentYearRecord), 0);
-        const std::string file = tree.Read(desk::ReturnCalendarPath(2019));
-        EXPECT_EQ(file, desk::DefaultReturnCalendar(2019, open));
+        const std::string file = tree.Read(lending::ReturnCalendarPath(2019));
+        EXPECT_EQ(file, lending::DefaultReturnCalendar(2019, open));
         EXPECT_EQ(plat::GetI16(file, 6), open ? 1 : 0);
         EXPECT_EQ(CurrentYearCalendar().DayCode(1, 5), open ? 5 : 15) << "5 January 2019, a Saturday";
         EXPECT_EQ(CurrentYearCalendar().DayCode(1, 6), 16);
@@ -122,9 +122,9 @@ TEST_F(KioskLendingTest, ACreatedYearFollowsTheSaturdayOpeningAsTheDeskWritesIt)
         EXPECT_EQ(U8(KioskLending().dueText), U8(open ? u"2019/6/8(土)" : u"2019/6/10(月)"));
     }
     // A short year file: -2, and the record is not replaced.
-    tree.Write(desk::ReturnCalendarPath(2030), std::string(10, '\0'));
+    tree.Write(lending::ReturnCalendarPath(2030), std::string(10, '\0'));
     EXPECT_EQ(LoadKioskReturnCalendar(2030, kCurrentYearRecord), -2);
-    EXPECT_EQ(tree.Read(desk::ReturnCalendarPath(2030)).size(), 10u);
+    EXPECT_EQ(tree.Read(lending::ReturnCalendarPath(2030)).size(), 10u);
 }
 
 TEST_F(KioskLendingTest, MonthSelectionListsClosedDaysButWeekends)
@@ -140,13 +140,13 @@ TEST_F(KioskLendingTest, MonthSelectionListsClosedDaysButWeekends)
     EXPECT_EQ(s.closedDays[3], 31);
     EXPECT_EQ(s.closedDays[4], 0);
     EXPECT_EQ(s.monthCodes[2], 15) << "2 February 2019, a Saturday";
-    EXPECT_EQ(s.monthCodes[29], desk::kNoSuchDay);
+    EXPECT_EQ(s.monthCodes[29], lending::kNoSuchDay);
 }
 
 TEST_F(KioskLendingTest, LoanRecordsAndTheirStateTexts)
 {
     const auto put = [&](int n, int lent, int mark, int date1, int date2, std::uint64_t user) {
-        const UnicodeString path = UnicodeString(desk::kBookLoanPathPrefix) + plat::IntToStr((n - 1) / 1000);
+        const UnicodeString path = UnicodeString(lending::kBookLoanPathPrefix) + plat::IntToStr((n - 1) / 1000);
         std::string file = tree.Exists(path) ? tree.Read(path) : std::string(32000, '\0');
         std::string r(32, '\0');
         plat::PutU64(r, 0, user);
@@ -187,7 +187,7 @@ TEST_F(KioskLendingTest, LoanRecordsAndTheirStateTexts)
     EXPECT_EQ(KioskLending().borrower, 42u) << "record 0 of Kbook_1";
 
     // A short file: -3, and the kept record stays.
-    tree.Write(UnicodeString(desk::kBookLoanPathPrefix) + u"2", std::string(40, '\0'));
+    tree.Write(UnicodeString(lending::kBookLoanPathPrefix) + u"2", std::string(40, '\0'));
     EXPECT_EQ(ReadBookLendingRecord(2005), -3);
     EXPECT_EQ(KioskLending().borrower, 42u);
     EXPECT_FALSE(tree.Exists(u"\\SHELVXGYO\\KASIKIROKU41\\Kbook_3")) << "reading creates nothing";

@@ -163,6 +163,12 @@ std::string Canned(const std::string& target)
         return "HTTP/1.1 200 OK\r\nConnection: close\r\nContent-Length: 1000\r\n\r\nonly the start";
     if (target == "/reset")
         return "HTTP/1.1 200 OK\r\nConnection: close\r\n\r\n" + std::string(3000, 'r');
+    if (target == "/page")
+        return Response("200 OK", "<html><head><title>t</title></head><body>" + std::string(5000, 'b') + "</body></html>");
+    if (target == "/page-stream")
+        return Response("200 OK", std::string(200000, 's'), false);
+    if (target == "http://proxied.invalid/page")
+        return Response("200 OK", "via proxy");
     if (target.rfind("/go?", 0) == 0)
         return Response("302 Found", "moved", true, "Location: " + target.substr(4) + "\r\n");
     return Response("500 Internal Server Error", "");
@@ -252,6 +258,73 @@ TEST(HttpGet, AbortsABodyOverTheCap)
         EXPECT_TRUE(big.body.empty()) << target;
         EXPECT_NE(big.errorText.find("1000"), std::string::npos) << big.errorText;
     }
+}
+
+TEST(HttpGet, AHeadReadKeepsTheFirstBytesOfALongerPage)
+{
+    LocalServer server(Canned);
+    plat::HttpOptions options;
+    options.headBytes = 16;
+    options.maxBodyBytes = 1000; // the page is longer than this too: a head read is no oversize error
+
+    for (const char* target : {"/page", "/page-stream"}) {
+        plat::HttpResult head = plat::HttpGet(server.Base() + target, options);
+        EXPECT_TRUE(head.Ok()) << target << " " << head.errorText;
+        EXPECT_TRUE(head.cut) << target;
+        EXPECT_EQ(head.body.size(), 16u) << target;
+    }
+    EXPECT_EQ(plat::HttpGet(server.Base() + "/page", options).body, "<html><head><tit");
+
+    // A page within the head is whole and not cut; a failing status stays one.
+    options.headBytes = 5;
+    plat::HttpResult whole = plat::HttpGet(server.Base() + "/ok", options);
+    EXPECT_TRUE(whole.Ok()) << whole.errorText;
+    EXPECT_FALSE(whole.cut);
+    EXPECT_EQ(whole.body, "hello");
+    plat::HttpResult missing = plat::HttpGet(server.Base() + "/missing", options);
+    EXPECT_FALSE(missing.Ok());
+    EXPECT_EQ(missing.status, 404);
+
+    // Without a head read the same page is over the cap.
+    options.headBytes = 0;
+    plat::HttpResult capped = plat::HttpGet(server.Base() + "/page", options);
+    EXPECT_FALSE(capped.Ok());
+    EXPECT_FALSE(capped.cut);
+    EXPECT_TRUE(capped.body.empty());
+}
+
+TEST(HttpGet, SendsTheAcceptHeaderAskedFor)
+{
+    LocalServer server(Canned);
+    plat::HttpOptions options;
+    options.accept = "text/csv";
+    ASSERT_TRUE(plat::HttpGet(server.Base() + "/ok", options).Ok());
+    ASSERT_TRUE(plat::HttpGet(server.Base() + "/ok").Ok());
+    const auto requests = server.Requests();
+    ASSERT_EQ(requests.size(), 2u);
+    EXPECT_NE(requests[0].find("\r\nAccept: text/csv\r\n"), std::string::npos) << requests[0];
+    EXPECT_EQ(requests[1].find("text/csv"), std::string::npos) << requests[1];
+}
+
+TEST(HttpGet, TheProxySwitchKeepsAFetchOffTheEnvironmentsProxy)
+{
+    LocalServer proxy(Canned);
+    EnvGuard http("http_proxy", proxy.Base());
+    EnvGuard noProxy("no_proxy", std::nullopt);
+    EnvGuard noProxyUpper("NO_PROXY", std::nullopt);
+    plat::HttpOptions options;
+    options.connectTimeoutSeconds = 3;
+    options.totalTimeoutSeconds = 5;
+
+    plat::HttpResult proxied = plat::HttpGet("http://proxied.invalid/page", options);
+    EXPECT_TRUE(proxied.Ok()) << proxied.errorText;
+    EXPECT_EQ(proxied.body, "via proxy");
+    ASSERT_EQ(proxy.Requests().size(), 1u);
+
+    options.bypassProxy = true;
+    plat::HttpResult direct = plat::HttpGet("http://proxied.invalid/page", options);
+    EXPECT_FALSE(direct.Ok()); // the name resolves nowhere
+    EXPECT_EQ(proxy.Requests().size(), 1u);
 }
 
 TEST(HttpGet, GivesUpOnASilentServer)

@@ -122,7 +122,6 @@ TEST_F(ProcessTest, FindsProgramsBesideTheExecutableThenOnPath)
     EXPECT_EQ(plat::FindProgram(kChild), child);
     EXPECT_EQ(plat::FindProgram(u"PLATFORM_TEST_CHILD.EXE"), child);
     EXPECT_EQ(plat::FindProgram(u"platform_test_child"), child);
-    EXPECT_EQ(plat::FindProgram(u"C:\\SX41\\platform_test_child.exe"), child);
     EXPECT_EQ(plat::FindProgram(u"no_such_program_anywhere"), "");
     EXPECT_EQ(plat::FindProgram(u""), "");
     EXPECT_EQ(plat::FindProgram(u".."), "");
@@ -136,6 +135,92 @@ TEST_F(ProcessTest, FindsProgramsBesideTheExecutableThenOnPath)
     EnvGuard path("PATH", "relative/bin::" + bin.string());
     EXPECT_EQ(plat::FindProgram(u"SXPROBE.exe"), (bin / "sxprobe").string());
     EXPECT_EQ(plat::FindProgram(u"sxplain"), "");
+}
+
+// Names as a menu list or a caller may give them: only a bare name is looked
+// up, and the own-folder lookup never reaches PATH.
+TEST_F(ProcessTest, ProgramNamesAreBareAndTheOwnFolderLookupStaysAtHome)
+{
+    const fs::path bin = m_tree.DriveC() / "bin";
+    fs::create_directories(bin);
+    std::ofstream(bin / "sxonpath") << "#!/bin/sh\nexit 7\n";
+    fs::permissions(bin / "sxonpath", fs::perms::owner_all);
+    EnvGuard path("PATH", bin.string() + ":/usr/bin:/bin");
+    const std::string child = plat::ExecutableDir() + "/platform_test_child";
+    using L = plat::ProgramLookup;
+
+    struct Case {
+        const char16_t* name;
+        L lookup;
+        bool bare;
+        std::string found; // empty: refused or not found
+        int waited;        // StartProgram's result
+    };
+    const Case cases[] = {
+        {kChild, L::OwnFolderThenPath, true, child, 0},
+        {kChild, L::OwnFolderOnly, true, child, 0},
+        {u"sxonpath.exe", L::OwnFolderThenPath, true, (bin / "sxonpath").string(), 7},
+        {u"sxonpath.exe", L::OwnFolderOnly, true, "", plat::kStartFailed},
+        {u"sh.exe", L::OwnFolderOnly, true, "", plat::kStartFailed},
+        {u"../x", L::OwnFolderThenPath, false, "", plat::kStartFailed},
+        {u"..", L::OwnFolderThenPath, false, "", plat::kStartFailed},
+        {u"/bin/sh", L::OwnFolderThenPath, false, "", plat::kStartFailed},
+        {u"bin/sh", L::OwnFolderThenPath, false, "", plat::kStartFailed},
+        {u"C:\\SX41\\platform_test_child.exe", L::OwnFolderThenPath, false, "", plat::kStartFailed},
+        {u"a\\b.exe", L::OwnFolderThenPath, false, "", plat::kStartFailed},
+        {u"c:sh", L::OwnFolderThenPath, false, "", plat::kStartFailed},
+        {u"sh\n", L::OwnFolderThenPath, false, "", plat::kStartFailed},
+        {u"", L::OwnFolderThenPath, false, "", plat::kStartFailed},
+        {u"", L::OwnFolderOnly, false, "", plat::kStartFailed},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(plat::IsBareProgramName(c.name), c.bare) << plat::ToUtf8(c.name);
+        EXPECT_EQ(plat::FindProgram(c.name, c.lookup), c.found) << plat::ToUtf8(c.name);
+        EXPECT_EQ(plat::StartProgram(c.name, u"0", plat::StartMode::Wait, c.lookup), c.waited) << plat::ToUtf8(c.name);
+    }
+
+    // A refused name never reaches the recorder; an accepted one carries its lookup.
+    std::vector<plat::LaunchRecord> launches;
+    plat::SetLaunchRecorder(&launches, 5);
+    EXPECT_EQ(plat::StartProgram(u"/bin/sh", u"", plat::StartMode::Wait), plat::kStartFailed);
+    EXPECT_EQ(plat::StartProgram(u"../x", u"", plat::StartMode::NoWait, L::OwnFolderOnly), plat::kStartFailed);
+    EXPECT_EQ(plat::StartProgram(u"sx41skensaku.exe", u"23", plat::StartMode::Wait, L::OwnFolderOnly), 5);
+    ASSERT_EQ(launches.size(), 1u);
+    EXPECT_EQ(launches[0].what, u"sx41skensaku.exe");
+    EXPECT_EQ(launches[0].lookup, L::OwnFolderOnly);
+}
+
+TEST(OperatingSystemLabel, TakesThePrettyNameOrFallsBackToTheKernel)
+{
+    struct Case {
+        const char* text;
+        const char16_t* name;
+    };
+    const Case cases[] = {
+        {"NAME=\"Debian GNU/Linux\"\nPRETTY_NAME=\"Debian GNU/Linux 12 (bookworm)\"\nID=debian\n",
+         u"Debian GNU/Linux 12 (bookworm)"},
+        {"PRETTY_NAME=Plain\r\n", u"Plain"},
+        {"PRETTY_NAME='Single quoted'\n", u"Single quoted"},
+        {"PRETTY_NAME=\"Say \\\"hi\\\"\"\n", u"Say \"hi\""},
+        {"  PRETTY_NAME=\"indented is not the key\"\nNAME=x\n", u""},
+        {"NAME=only\n", u""},
+        {"", u""},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(plat::OsReleasePrettyName(c.text), c.name) << c.text;
+
+    // This machine's label is the first file's name, else the kernel's.
+    UnicodeString expected;
+    for (const char* path : {"/etc/os-release", "/usr/lib/os-release"}) {
+        if (expected.empty() && fs::exists(path))
+            expected = plat::OsReleasePrettyName(ReadText(path));
+    }
+    const UnicodeString label = plat::OperatingSystemLabel();
+    if (expected.empty()) {
+        EXPECT_EQ(label.substr(0, 5), u"Linux");
+    } else {
+        EXPECT_EQ(label, expected);
+    }
 }
 
 TEST_F(ProcessTest, WaitGivesTheExitCodeAndPassesSplitArguments)

@@ -32,12 +32,6 @@ StartUpOptions KksetStartUpOptions()
     return options;
 }
 
-int RefuseUnreadFile(UnicodeStringView systemPath, int readError)
-{
-    ShowFileError(systemPath, readError, false);
-    return readError;
-}
-
 void ReportSchoolFileMissing(int result)
 {
     if (result != kPageFileUnreadable)

@@ -3,9 +3,11 @@
 // state its page readers fill and its writers use, its way of locking, and
 // the start-up pieces it does its own way.
 #include "common/MenuIdentity.h"
+#include "common/MenuLists.h"
 #include "common/ProgramStart.h"
 #include "common/WindowPlacement.h"
 #include "platform/UnicodeString.h"
+#include "settings/PageFiles.h"
 
 namespace sx {
 
@@ -13,7 +15,6 @@ inline constexpr int kKksetMenuNumber = 53;
 inline constexpr const char16_t* kKksetProgramFile = u"sx41kkset";
 inline constexpr const char16_t* kKksetTitle = u"簡単環境設定";
 inline constexpr const char16_t* kKksetPlacementFile = u"sxz_kkset_1";
-inline constexpr const char16_t* kMenuListPath = u"\\SX41\\Menu\\sx41menulist.csv";
 
 // The release label's design text, and what a first line without fields shows.
 inline constexpr const char16_t* kReleaseDesignText = u"R4.1000";
@@ -21,13 +22,6 @@ inline constexpr const char16_t* kReleaseNoFieldText = u"L4.1045";
 
 inline constexpr const char16_t* kForeignLockMessage = u"他の端末により排他抑制されました！";
 
-// A page reader's result for a file that exists but cannot be read (missing is -1).
-inline constexpr int kPageFileUnreadable = -2;
-// A page writer's step for a page whose file could not be read at start: the
-// file error again, and the read errno as the writer's result. Nothing is
-// written, so a file that could not be read is never replaced by a page that
-// does not show it.
-int RefuseUnreadFile(UnicodeStringView systemPath, int readError);
 
 // What the program keeps apart from its pages while it runs. The readers fill
 // it once at start; the lock decisions use the values read then, not what a

@@ -11,6 +11,7 @@
 #include "common/SystemSettings.h"
 #include "common/WindowPlacement.h"
 #include "common/forms/UiBridge.h"
+#include "common/forms/WebMark.h"
 #include "platform/FileIO.h"
 #include "platform/Paths.h"
 #include "users/RegisterStartUp.h"
@@ -325,9 +326,7 @@ void TMainForm::BuildHidden()
     Lhaitawait->Font().SetColor(vcl::clRed);
     Lhaitawait->SetVisible(false);
     Lidhttp = MakeLabel(this, u"Lidhttp", u"◇", 870, 10, 20, 18);
-    Lidhttp->OnMouseMove = [this](vcl::TObject* s, vcl::TShiftState, int, int) { LidhttpMouseMove(s); };
-    Lidhttp->OnMouseEnter = [this](vcl::TObject* s) { LidhttpMouseMove(s); };
-    Lidhttp->OnMouseLeave = [this](vcl::TObject* s) { LidhttpMouseLeave(s); };
+    sx::forms::BindWebMark(*Lidhttp, *SBhelp, [] { return RegisterEnv().webOff; });
 
     Lfilepath = MakeLabel(this, u"Lfilepath", u"", 0, 0, 0, 0);
     Lfilepath->SetVisible(false);
@@ -450,10 +449,9 @@ void TMainForm::FormActivate(vcl::TObject*)
     if (m_closed)
         return;
     sx::users::RegisterSettings& env = RegisterEnv();
-    if (!env.webOff)
-        Lidhttp->SetCaption(u"◆");
+    sx::forms::ShowWebMark(*Lidhttp, env.webOff);
     // The status bar shows the hint of the control under the mouse: the sign's is its state.
-    Lidhttp->SetHint(WebUseText());
+    Lidhttp->SetHint(sx::forms::WebUseText(env.webOff));
     switch (env.lockMode) {
     case 1: Lhaita->SetCaption(u"排他無効"); break;
     case 2: Lhaita->SetCaption(u"自動排他"); break;
@@ -1028,21 +1026,6 @@ void TMainForm::N17Click(vcl::TObject*)
 void TMainForm::N8Click(vcl::TObject*)
 {
     sx::ShowVersionBox();
-}
-
-UnicodeString TMainForm::WebUseText() const
-{
-    return RegisterEnv().webOff ? u"Shelvix-WEB通信無効" : u"Shelvix-WEB通信許可";
-}
-
-void TMainForm::LidhttpMouseMove(vcl::TObject*)
-{
-    SBhelp->SetSimpleText(WebUseText());
-}
-
-void TMainForm::LidhttpMouseLeave(vcl::TObject*)
-{
-    SBhelp->SetSimpleText(u"");
 }
 
 void TMainForm::Gesture(vcl::TObject*, int gestureId, bool onFolderPanel)

@@ -177,8 +177,6 @@ public:
     void N15Click(vcl::TObject* sender);
     void N17Click(vcl::TObject* sender);
     void N8Click(vcl::TObject* sender);
-    void LidhttpMouseMove(vcl::TObject* sender);
-    void LidhttpMouseLeave(vcl::TObject* sender);
     void Gesture(vcl::TObject* sender, int gestureId, bool onFolderPanel);
 
     // For the other forms of the program.
@@ -212,7 +210,6 @@ private:
     void ContinueWithNextUser(bool wasNew, UnicodeStringView savedSeat);
     void HandOver(UnicodeStringView message, UnicodeStringView place, UnicodeStringView argument);
     void AfterOverlay(int result);
-    UnicodeString WebUseText() const;
     void ApplyPlacementNow();
 
     std::unique_ptr<sx::WindowPlacement> m_placement;

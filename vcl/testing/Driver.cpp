@@ -398,6 +398,20 @@ bool Unhover(TControl& control)
     return true;
 }
 
+bool MouseMove(TControl& control, TPoint at)
+{
+    if (!control.Showing()) {
+        ADD_FAILURE() << "MouseMove: " << U8(control.Name()) << " is not showing";
+        return false;
+    }
+    QWidget* w = Access::Widget(&control);
+    QPointer<QWidget> guard(w);
+    impl::Dispatch(&control, [&] { impl::MouseMovedTo(&control); });
+    if (guard)
+        SendMouse(w, QEvent::MouseMove, QPoint(at.X, at.Y), Qt::NoButton, Qt::NoButton);
+    return true;
+}
+
 namespace {
 
 // The widget an input method would talk to, or nullptr (and a failure).

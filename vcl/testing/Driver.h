@@ -67,6 +67,9 @@ bool FireTimer(TTimer& timer);
 // The mouse moves onto / off the control (OnMouseEnter/Leave, hints).
 bool Hover(TControl& control);
 bool Unhover(TControl& control);
+// The mouse moves to `at` on the control, no button held: onto it first
+// when it was elsewhere (OnMouseEnter, hints), then OnMouseMove there.
+bool MouseMove(TControl& control, TPoint at);
 // The input method composing text, then committing it (OnImeCommit, then
 // OnKeyPress per character). They fail on a control whose input method is
 // off, as no input method would reach it.

@@ -14,6 +14,7 @@
 #include <QTemporaryDir>
 #include <QWidget>
 #include "platform/Clock.h"
+#include "vcl/MonthCalendar.h"
 #include "vcl/Vcl.h"
 #include "vcl/impl/Bridge.h"
 #include "vcl/testing/FormTest.h"
@@ -403,6 +404,38 @@ TEST_F(ControlsTest, CalendarLaysOutTheMonth)
     EXPECT_EQ(cal->Day(), 3);
     EXPECT_EQ(changes, 2);
     EXPECT_FALSE(cal->SetDate(2023, 2, 29));
+}
+
+TEST_F(ControlsTest, MonthCalendarRunsOnClickOnlyForTheUsersDay)
+{
+    auto& form = Make<TForm>(u"F");
+    auto* cal = new TMonthCalendar(&form, u"CALdate");
+    cal->SetBounds(0, 0, 7 * 30, 7 * 20);
+    cal->SetDefaultColWidth(28);
+    cal->SetDefaultRowHeight(18);
+    std::vector<int> clicked;
+    cal->OnClick = [&](TObject*) { clicked.push_back(cal->Date().YyyyMmDd()); };
+    int changes = 0;
+    cal->OnChange = [&](TObject*) { ++changes; };
+
+    ASSERT_TRUE(cal->SetDate(TDate{2019, 12, 31}));
+    EXPECT_EQ(cal->Date(), (TDate{2019, 12, 31}));
+    EXPECT_FALSE(cal->SetDate(TDate{2019, 2, 29}));
+    EXPECT_EQ(cal->Date(), (TDate{2019, 12, 31})) << "a refused date changes nothing";
+    ASSERT_TRUE(cal->SetDate(TDate{2020, 1, 1})) << "the next month, as a month button shows it";
+    EXPECT_EQ(cal->CellText(3, 1), u"1") << "1 January 2020 was a Wednesday";
+    EXPECT_TRUE(clicked.empty());
+    EXPECT_EQ(changes, 0) << "from code no handler runs";
+
+    vt::Show(form);
+    ASSERT_TRUE(vt::ClickCell(*cal, 5, 2)); // Friday of the second week
+    EXPECT_EQ(clicked, (std::vector<int>{20200110}));
+    ASSERT_TRUE(vt::ClickCell(*cal, 5, 2));
+    EXPECT_EQ(clicked.size(), 2u) << "the chosen day clicked again";
+    ASSERT_TRUE(vt::ClickCell(*cal, 0, 1)); // before the 1st: empty
+    ASSERT_TRUE(vt::ClickCell(*cal, 2, 0)); // the weekday names
+    EXPECT_EQ(clicked.size(), 2u);
+    EXPECT_EQ(cal->Date(), (TDate{2020, 1, 10}));
 }
 
 TEST_F(ControlsTest, AlignedControlsShareTheClientArea)

@@ -1,5 +1,6 @@
 // Mouse handlers with VCL's signatures: panel drags, clicks on edits, one control per event.
 #include <gtest/gtest.h>
+#include <gtest/gtest-spi.h>
 #include <string>
 #include <vector>
 #include "vcl/Vcl.h"
@@ -62,6 +63,26 @@ TEST_F(MouseTest, APanelFollowsThePressMoveAndRelease)
     EXPECT_EQ(form.log, (std::vector<std::string>{"down 10,10", "move 20,15", "move 30,25", "up 10,10"}));
     EXPECT_FALSE(form.dragging);
     EXPECT_EQ(form.Pcal->ClientToScreen({10, 10}), Mouse->CursorPos()) << "the pointer ends where the drag let go";
+}
+
+TEST_F(MouseTest, APlainMoveEntersOnceAndDragsNothing)
+{
+    auto& form = Make<TMainForm>();
+    int enters = 0;
+    form.Pcal->OnMouseEnter = [&](TObject*) { ++enters; };
+    form.Pcal->SetHint(u"カレンダー");
+    vt::Show(form);
+    ASSERT_TRUE(vt::MouseMove(*form.Pcal, {30, 40}));
+    ASSERT_TRUE(vt::MouseMove(*form.Pcal, {50, 60}));
+    EXPECT_EQ(enters, 1) << "the pointer stayed on the panel";
+    EXPECT_EQ(Application->Hint(), u"カレンダー");
+    EXPECT_EQ(form.log, (std::vector<std::string>{"move 30,40", "move 50,60"}));
+    EXPECT_EQ(form.Pcal->BoundsRect(), Bounds(100, 80, 200, 150)) << "no button held: no drag";
+    EXPECT_EQ(form.Pcal->ClientToScreen({50, 60}), Mouse->CursorPos());
+
+    form.Pcal->Hide();
+    EXPECT_NONFATAL_FAILURE(vt::MouseMove(*form.Pcal, {1, 1}), "not showing");
+    EXPECT_EQ(form.log.size(), 2u);
 }
 
 TEST_F(MouseTest, AMouseEventBelongsToTheControlUnderThePointerAlone)

@@ -223,10 +223,9 @@ TEST_F(Window, FloatingPanelFollowsALeftDrag)
 TEST_F(Window, WebIndicatorTellsTheServiceState)
 {
     TMainForm& form = Start();
-    vt::Hover(*form.Lidhttp);
-    form.LidhttpMouseMove(form.Lidhttp);
+    ASSERT_TRUE(vt::MouseMove(*form.Lidhttp, {5, 5}));
     EXPECT_EQ(vt::StatusText(*form.SBhelp, 0), u"Shelvix-WEB通信無効");
-    form.LidhttpMouseLeave(form.Lidhttp);
+    ASSERT_TRUE(vt::Unhover(*form.Lidhttp));
     EXPECT_EQ(vt::StatusText(*form.SBhelp, 0), u"");
 }
 

@@ -4,7 +4,7 @@
 #include "KztouFormFixture.h"
 #include "LookupUnits.h"
 #include "cataloguing/PriceTax.h"
-#include "desk/tests/ReplayServer.h"
+#include "web/tests/ReplayServer.h"
 #include "platform/testing/EnvGuard.h"
 
 namespace kztou_form_test {

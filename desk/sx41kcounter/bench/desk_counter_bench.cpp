@@ -24,9 +24,9 @@
 #include "common/TodayDates.h"
 #include "common/forms/UiBridge.h"
 #include "desk/CounterStartUp.h"
-#include "desk/DeskLending.h"
-#include "desk/LendingCounters.h"
-#include "desk/tools/LendingTree.h"
+#include "lending/DeskLending.h"
+#include "lending/LendingCounters.h"
+#include "lending/tools/LendingTree.h"
 #include "platform/FileIO.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
@@ -36,6 +36,8 @@
 #include "vcl/testing/DialogScript.h"
 #include "vcl/testing/Driver.h"
 #include "vcl/testing/FormTest.h"
+
+using namespace sx::lending;
 
 namespace {
 
@@ -110,11 +112,11 @@ Run Measure(int scans, int titles, int lockMode)
     plat::testing::TempTree tree;
     std::vector<plat::LaunchRecord> launches;
     plat::SetLaunchRecorder(&launches);
-    sx::desk::LendingTreeSize size;
+    sx::lending::LendingTreeSize size;
     size.titles = titles;
     size.lockMode = lockMode;
     const auto made = Clock::now();
-    if (sx::desk::MakeLendingTree(size) != 0) {
+    if (sx::lending::MakeLendingTree(size) != 0) {
         std::fputs("desk_counter_bench: the tree could not be made\n", stderr);
         run.failed = 1;
         return run;
@@ -137,12 +139,12 @@ Run Measure(int scans, int titles, int lockMode)
     vcl::Application->AddForm(form);
     vt::Show(*form);
 
-    const int pupils = sx::desk::TreeUserCounts(size).pupils;
+    const int pupils = sx::lending::TreeUserCounts(size).pupils;
     std::vector<int> books;
     std::vector<UnicodeString> users;
     for (int i = 0; i < scans; ++i) {
         books.push_back(1 + static_cast<int>((static_cast<long long>(i) * 7919) % titles));
-        users.push_back(sx::desk::TreePupilNumber(i % pupils));
+        users.push_back(sx::lending::TreePupilNumber(i % pupils));
     }
     const auto code = [](int n) { return u"0123" + plat::IntToStrZ(n, 6); };
 
@@ -170,7 +172,7 @@ Run Measure(int scans, int titles, int lockMode)
             vt::PressEnter(*form->Ehensiryoubar);
             returns.push_back(Us(t));
         }
-        run.failed += sx::desk::DeskLending().shown.itemsOnLoan != 0 ? 1 : 0;
+        run.failed += sx::lending::DeskLending().shown.itemsOnLoan != 0 ? 1 : 0;
         if (pass == 0) {
             run.firstLoan = Of(loans);
             run.firstRet = Of(returns);

@@ -13,7 +13,7 @@ import shelvix_e2e as e2e  # noqa: E402
 
 CAPTION = "ShelvixV4.1  簡単カウンター"
 DIALOG_CAPTION = "〈カウンター〉　個別館書誌"
-ROUTES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "tests", "web", "demo-routes.txt")
+ROUTES = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "..", "web", "tests", "web", "demo-routes.txt")
 UNKNOWN = 100  # the lending tree registers books 1 to 30
 
 

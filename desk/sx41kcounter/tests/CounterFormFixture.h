@@ -16,11 +16,11 @@
 #include "common/SystemSettings.h"
 #include "common/TerminalSettings.h"
 #include "common/forms/testing/ProgramFormTest.h"
-#include "desk/BookLoanRecords.h"
+#include "lending/BookLoanRecords.h"
 #include "desk/CounterStartUp.h"
-#include "desk/DeskLending.h"
-#include "desk/LendingCounters.h"
-#include "desk/tools/LendingTree.h"
+#include "lending/DeskLending.h"
+#include "lending/LendingCounters.h"
+#include "lending/tools/LendingTree.h"
 #include "platform/ByteOrder.h"
 #include "platform/Encoding.h"
 #include "platform/Process.h"
@@ -40,11 +40,11 @@ protected:
         StartAs(sx::desk::CounterIdentity(), {"49"});
         tree.Write(u"\\SHELVXGYO\\SXI\\logenv41.txt", plat::Utf16ToCp932(u"0,0\r\n49,簡単カウンター,011111000,3\r\n"));
         tree.WriteCp932(sx::kTerminalSettingsPath, u"1,1\r\n4,0\r\n5,0\r\n9,0\r\n");
-        sx::desk::LendingTreeSize size;
+        sx::lending::LendingTreeSize size;
         size.titles = 30;
         size.users = 20;
         size.lockMode = LockMode();
-        ASSERT_EQ(sx::desk::MakeLendingTree(size), 0);
+        ASSERT_EQ(sx::lending::MakeLendingTree(size), 0);
         // Codes are read by their layouts alone: no trailing-digits rule.
         const UnicodeString system = tree.ReadCp932(sx::kSystemSettingsPath);
         tree.WriteCp932(sx::kSystemSettingsPath, plat::ReplaceAll(system, u"\r\n8,6,", u"\r\n8,0,"));
@@ -76,33 +76,33 @@ protected:
     }
 
     static UnicodeString BookCode(int n) { return u"0123" + plat::IntToStrZ(n, 6); }
-    static UnicodeString Pupil(int i) { return sx::desk::TreePupilNumber(i); }
-    static UnicodeString Staff() { return sx::desk::TreeStaffNumber(0); }
+    static UnicodeString Pupil(int i) { return sx::lending::TreePupilNumber(i); }
+    static UnicodeString Staff() { return sx::lending::TreeStaffNumber(0); }
 
     static bool Scan(vcl::TEdit& field, UnicodeStringView code) { return vt::Type(field, UnicodeString(code) + u"\r"); }
 
     // The book's lending record as it stands in Kbook_<k>.
-    sx::desk::BookLoanRecord BookRecord(int n) const
+    sx::lending::BookLoanRecord BookRecord(int n) const
     {
         const std::string file =
-            tree.Read(sx::desk::DeskLending().files.bookLoanPrefix + plat::IntToStr((n - 1) / 1000));
-        const std::size_t at = static_cast<std::size_t>((n - 1) % 1000) * sx::desk::kBookLoanRecordBytes;
-        if (file.size() < at + sx::desk::kBookLoanRecordBytes)
+            tree.Read(sx::lending::DeskLending().files.bookLoanPrefix + plat::IntToStr((n - 1) / 1000));
+        const std::size_t at = static_cast<std::size_t>((n - 1) % 1000) * sx::lending::kBookLoanRecordBytes;
+        if (file.size() < at + sx::lending::kBookLoanRecordBytes)
             return {};
-        return sx::desk::DecodeBookLoanRecord(std::string_view(file).substr(at, sx::desk::kBookLoanRecordBytes));
+        return sx::lending::DecodeBookLoanRecord(std::string_view(file).substr(at, sx::lending::kBookLoanRecordBytes));
     }
 
     // History A as text (UTF-16LE lines), history B as bytes.
     UnicodeString HistoryA() const
     {
-        const std::string bytes = tree.Read(sx::desk::DeskLending().files.historyA);
+        const std::string bytes = tree.Read(sx::lending::DeskLending().files.historyA);
         UnicodeString text;
         for (std::size_t i = 0; i + 1 < bytes.size(); i += 2)
             text += static_cast<char16_t>(static_cast<unsigned char>(bytes[i]) |
                                           static_cast<unsigned char>(bytes[i + 1]) << 8);
         return text;
     }
-    std::string HistoryB() const { return tree.Read(sx::desk::DeskLending().files.historyB); }
+    std::string HistoryB() const { return tree.Read(sx::lending::DeskLending().files.historyB); }
 
     // The library's lending counters: loans of the year, items on loan, reservations, today's loans.
     struct Counters {
@@ -111,8 +111,8 @@ protected:
     };
     Counters LendingCounters() const
     {
-        const std::string bytes = tree.Read(sx::desk::DeskLending().files.countersFile);
-        if (bytes.size() < sx::desk::kLendingCountersBytes)
+        const std::string bytes = tree.Read(sx::lending::DeskLending().files.countersFile);
+        if (bytes.size() < sx::lending::kLendingCountersBytes)
             return {-1, -1, -1, -1};
         return {plat::GetI16(bytes, 0), plat::GetI16(bytes, 4), plat::GetI16(bytes, 6),
                 plat::GetI16(bytes, 8 + 2 * sx::Today().dayIndex)};
@@ -121,7 +121,7 @@ protected:
     // The user's count of books on loan (-1 when there is no file).
     int OnLoan(int kind, UnicodeStringView user) const
     {
-        const std::string bytes = tree.Read(sx::desk::UserRemainingCountPath(kind, user));
+        const std::string bytes = tree.Read(sx::lending::UserRemainingCountPath(kind, user));
         return bytes.size() < 2 ? -1 : plat::GetI16(bytes, 0);
     }
 

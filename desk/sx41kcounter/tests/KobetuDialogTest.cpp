@@ -84,7 +84,7 @@ TEST_F(KobetuDialogTest, AShopTextNotInTheListStaysShownAndIsStored)
         EXPECT_EQ(d.CBmise->ItemIndex(), -1);
         EXPECT_EQ(d.CBsyozou->Text(), u"3:貸出");
         EXPECT_EQ(d.CBhimoku->Text(), u"9:旧費目");
-        const sx::desk::CollectionDefaultValues v = d.Values();
+        const sx::CollectionDefaultValues v = d.Values();
         EXPECT_EQ(v.CBmise, u"7:閉店した書店");
         EXPECT_EQ(v.CBhimoku, u"9:旧費目");
     });

@@ -8,6 +8,8 @@
 #include "platform/FileIO.h"
 
 namespace counter_form_test {
+using namespace sx::lending;
+
 namespace {
 
 class CounterFlowTest : public CounterFormTest {};
@@ -166,7 +168,7 @@ protected:
                 return;
             const int n = m_reserve;
             m_reserve = 0;
-            const UnicodeString path = sx::desk::DeskLending().files.bookLoanPrefix + u"0";
+            const UnicodeString path = sx::lending::DeskLending().files.bookLoanPrefix + u"0";
             std::string file = tree.Read(path);
             if (file.size() < 32000)
                 file.resize(32000, '\0');
@@ -188,7 +190,7 @@ TEST_F(CounterLockedFlowTest, ReservationMarkSetBeforeTheLoanIsWrittenStillRecor
     ReserveWhileWaiting(12);
     Scan(*form.Ekasisiryoubar, BookCode(12));
 
-    const sx::desk::BookLoanRecord r = BookRecord(12);
+    const sx::lending::BookLoanRecord r = BookRecord(12);
     EXPECT_EQ(r.lentFlag, 1);
     EXPECT_EQ(r.reservationMark, 1);
     EXPECT_EQ(HistoryA(), u"1,000012,20260410,9,1123260001,1,1,4\r\n");
@@ -207,7 +209,7 @@ TEST_F(CounterLockedFlowTest, ReservationMarkSetBeforeTheReturnIsWrittenStillRec
     ReserveWhileWaiting(13);
     Scan(*form.Ehensiryoubar, BookCode(13));
 
-    const sx::desk::BookLoanRecord r = BookRecord(13);
+    const sx::lending::BookLoanRecord r = BookRecord(13);
     EXPECT_EQ(r.lentFlag, 0);
     EXPECT_EQ(r.reservationMark, 1);
     EXPECT_EQ(HistoryA(), u"1,000013,20260410,9,1123260001,1,1,2\r\n"
@@ -228,7 +230,7 @@ TEST_F(CounterLockedFlowTest, RefusedLockLeavesTheReturnPendingAndTheOperatorTol
     Scan(*form.Ehensiryoubar, BookCode(14));
 
     EXPECT_EQ(BookRecord(14).lentFlag, 1);
-    EXPECT_TRUE(script.Shown(sx::desk::kLoanRecordLockMessage));
+    EXPECT_TRUE(script.Shown(sx::lending::kLoanRecordLockMessage));
     EXPECT_TRUE(Logged(u",49,151,905,返却記録エラー,000014/-999"));
     EXPECT_TRUE(form.Bhensyori->Enabled());
     EXPECT_TRUE(form.N14->Visible());

@@ -5,9 +5,11 @@
 #include "desk/CounterDesk.h"
 
 namespace counter_form_test {
+using namespace sx::lending;
+
 namespace {
 
-using sx::desk::BookLoanRecord;
+using sx::lending::BookLoanRecord;
 
 class CounterLendingTest : public CounterFormTest {};
 

@@ -4,6 +4,8 @@
 #include "CounterFormFixture.h"
 
 namespace counter_form_test {
+using namespace sx::lending;
+
 namespace {
 
 class CounterReturnTest : public CounterFormTest {
@@ -32,7 +34,7 @@ TEST_F(CounterReturnTest, ReturnPageRecordsEachReturnAtItsScan)
     EXPECT_EQ(form.CLBhensiryou->Items()[0], u"歴史の図書館 2//1年1組1席：山田　太郎/,1123260001,000002");
     EXPECT_EQ(form.Lhenuserinfo->Caption(), u"");
     EXPECT_FALSE(form.Bhensyori->Enabled());
-    const sx::desk::BookLoanRecord r = BookRecord(2);
+    const sx::lending::BookLoanRecord r = BookRecord(2);
     EXPECT_EQ(r.lentFlag, 0);
     EXPECT_EQ(r.userNumber, 0u);
     EXPECT_EQ(r.lastLoanDate, 20260410);

@@ -60,7 +60,7 @@ TEST_F(CounterWindowStartTest, ShopListIsReadWithItsTermsAtStart)
     TMainForm& form = Start();
     EXPECT_EQ(form.ShopEntries(), (std::vector<UnicodeString>{u"0:書店未設定", u"7:みどり書店"}));
     ASSERT_EQ(form.ShopTerms().size(), 2u);
-    EXPECT_EQ(form.ShopTerms()[1], (sx::desk::ShopTerms{15, 1, 2}));
+    EXPECT_EQ(form.ShopTerms()[1], (sx::ShopTerms{15, 1, 2}));
     EXPECT_FALSE(Logged(u",109,705,"));
 }
 

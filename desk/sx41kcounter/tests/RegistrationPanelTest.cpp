@@ -10,8 +10,8 @@
 #include "common/LockFiles.h"
 #include "desk/RegistrationFlow.h"
 #include "desk/RegistrationWriters.h"
-#include "desk/WebFetch.h"
-#include "desk/tests/ReplayServer.h"
+#include "web/WebFetch.h"
+#include "web/tests/ReplayServer.h"
 #include "platform/testing/EnvGuard.h"
 
 namespace counter_form_test {

@@ -11,11 +11,13 @@
 #include "common/MenuLogin.h"
 #include "common/LoginScramble.h"
 #include "common/WindowPlacement.h"
-#include "desk/ClassDisplayMode.h"
+#include "lending/ClassDisplayMode.h"
 #include "desk/NameSearch.h"
 #include "platform/Process.h"
 
 namespace counter_form_test {
+using namespace sx::lending;
+
 namespace {
 
 class SidePanelsTest : public CounterFormTest {
@@ -357,10 +359,10 @@ TEST_F(SidePanelsTest, ClassDisplayModeIsMarkedAndSaved)
     EXPECT_TRUE(form.N37->Checked());
     EXPECT_FALSE(form.N36->Checked());
     EXPECT_FALSE(form.N38->Checked());
-    EXPECT_EQ(sx::desk::ClassDisplayModeEnv(), sx::desk::kClassNameOnly);
-    EXPECT_FALSE(tree.Exists(sx::desk::kClassDisplayModePath));
+    EXPECT_EQ(sx::lending::ClassDisplayModeEnv(), sx::lending::kClassNameOnly);
+    EXPECT_FALSE(tree.Exists(sx::lending::kClassDisplayModePath));
     ASSERT_TRUE(vt::ClickMenu(*form.N40));
-    EXPECT_EQ(tree.Read(sx::desk::kClassDisplayModePath), "1\r\n");
+    EXPECT_EQ(tree.Read(sx::lending::kClassDisplayModePath), "1\r\n");
     EXPECT_TRUE(script.Shown(u"設定を保存しました。"));
 }
 

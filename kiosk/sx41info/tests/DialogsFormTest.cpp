@@ -5,7 +5,7 @@
 #include "ItiranDialog.h"
 #include "JpegDialog.h"
 #include "catalogue/NewArrivals.h"
-#include "desk/BookLoanRecords.h"
+#include "lending/BookLoanRecords.h"
 #include "kiosk/PageTextSets.h"
 #include "kiosk/PageTexts.h"
 #include "kiosk/WindowStates.h"
@@ -55,7 +55,7 @@ protected:
     }
     void PutLoan(int n, int lent, int mark, int due) const
     {
-        const UnicodeString path = UnicodeString(sx::desk::kBookLoanPathPrefix) + plat::IntToStr((n - 1) / 1000);
+        const UnicodeString path = UnicodeString(sx::lending::kBookLoanPathPrefix) + plat::IntToStr((n - 1) / 1000);
         std::string file = tree.Exists(path) ? tree.Read(path) : std::string(32000, '\0');
         std::string r(32, '\0');
         plat::PutI32(r, 12, due);

@@ -81,7 +81,7 @@ TEST_F(MainFormTest, JuniorModeLogsAndRegistersAsMenuFifty)
 TEST_F(MainFormTest, WebOffSkipsTheBuildCheckAndMyPageNeedsAWritableDrive)
 {
     tree.WriteCp932(u"\\SHELVXGYO\\SXI\\wsysenv41.txt", u"3,0,5\r\n7,1\r\n");
-    tree.WriteCp932(sx::kiosk::kMenuBuildListPath, u"043,sx41info,35,x\r\n");
+    tree.WriteCp932(sx::kMenuBuildListPath, u"043,sx41info,35,x\r\n");
     tree.WriteCp932(u"C:\\SX41LENV\\readonly.txt", u"1\r\n");
     tree.WriteCp932(sx::kiosk::PageKindOf(0).path, u"1,2\r\n5,1\r\n");
     SetArguments({"43", "9"});
@@ -182,7 +182,7 @@ TEST_F(MainFormTest, ASecondStartIsRefusedWithTheBox)
 
 TEST_F(MainFormTest, NewerBuildAcceptedEndsTheKioskOutOfTheRegister)
 {
-    tree.WriteCp932(sx::kiosk::kMenuBuildListPath, u"043,sx41info,35,x\r\n");
+    tree.WriteCp932(sx::kMenuBuildListPath, u"043,sx41info,35,x\r\n");
     script.Answer(vcl::IDYES, u"このメニューは最新版ではありません。\nWebからダウンロードしますか?");
     Make<TMainForm>();
     EXPECT_TRUE(vcl::Application->Terminated());

@@ -27,10 +27,10 @@ TEST_F(TerminalSettingsStoreTest, FirstStartMakesTheFolderAndTheDefaults)
 {
     ASSERT_FALSE(std::filesystem::exists(tree.DriveC() / "SX41LENV"));
     ASSERT_EQ(Read(), 0);
-    EXPECT_EQ(File(), "1,0\r\n2,0\r\n3,0\r\n4,0\r\n5,0\r\n6,0\r\n7,0\r\n8,0\r\n9,0\r\n");
+    EXPECT_EQ(File(), "1,0\r\n2,1\r\n3,0\r\n4,0\r\n5,0\r\n6,0\r\n7,0\r\n8,0\r\n9,0\r\n");
     EXPECT_EQ(state.terminalNumber, 0);
     EXPECT_EQ(page.tanmatunum, 0);
-    EXPECT_EQ(page.startmenu, 0);
+    EXPECT_EQ(page.startmenu, 1) << "the easy launch menu";
     EXPECT_EQ(page.category, 0);
     EXPECT_FALSE(page.toutch || page.tanninsyou || page.tokei || page.tanbkup);
     EXPECT_FALSE(page.pbksetEnabled);
@@ -40,7 +40,7 @@ TEST_F(TerminalSettingsStoreTest, FirstStartMakesTheFolderAndTheDefaults)
     EXPECT_TRUE(Texts().empty());
 
     ASSERT_EQ(sx::WriteTerminalEnv(grid, state, page), 0);
-    EXPECT_EQ(File(), "1,0\r\n2,0\r\n3,0\r\n4,0\r\n5,0\r\n6,0\r\n7,0\r\n8,0\r\n9,0\r\n");
+    EXPECT_EQ(File(), "1,0\r\n2,1\r\n3,0\r\n4,0\r\n5,0\r\n6,0\r\n7,0\r\n8,0\r\n9,0\r\n");
 }
 
 TEST_F(TerminalSettingsStoreTest, TerminalNumbersOutsideTheListAreKeptAndWrittenBack)

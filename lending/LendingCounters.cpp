@@ -1,0 +1,290 @@
+#include "lending/LendingCounters.h"
+
+#include <algorithm>
+
+#include "common/DailyLog.h"
+#include "common/FixedRecordFile.h"
+#include "lending/DeskLending.h"
+#include "platform/ByteOrder.h"
+#include "platform/FileIO.h"
+
+namespace sx::lending {
+namespace {
+
+// A file of one record at a path given whole.
+FixedRecordFile SingleRecordFile(int bytes, const UnicodeString& path, const UnicodeString& lockName)
+{
+    FixedRecordFormat f;
+    f.recordBytes = bytes;
+    f.recordsPerFile = 1;
+    f.numbered = false;
+    f.pathPrefix = path;
+    f.lockPrefix = lockName;
+    f.locking = lockName.empty() ? RecordLocking::Never : RecordLocking::ModeThree;
+    f.shortFile = ShortFileRule::Repair;
+    return FixedRecordFile(std::move(f));
+}
+
+std::int16_t Plus(std::string_view b, std::size_t at, int delta)
+{
+    return static_cast<std::int16_t>(plat::GetI16(b, at) + delta);
+}
+
+// Characters 5 and 6 and 5 to 10 of a user number (checked by the caller).
+UnicodeString YearDigits(UnicodeStringView number)
+{
+    return UnicodeString(number.substr(4, 2));
+}
+UnicodeString NumberTail(UnicodeStringView number)
+{
+    return UnicodeString(number.substr(4, 6));
+}
+
+// "\S19\", "\T\" or "\E\" below a root; empty for another kind.
+UnicodeString KindFolder(int kind, UnicodeStringView number)
+{
+    switch (kind) {
+    case 1: return u"\\S" + YearDigits(number) + u"\\";
+    case 2: return u"\\T\\";
+    case 3: return u"\\E\\";
+    default: return {};
+    }
+}
+
+UnicodeString UserCountLockName(const char16_t* stem, int kind, UnicodeStringView number)
+{
+    return UnicodeString(stem) + UnicodeString(1, UserFolderLetter(kind)) + YearDigits(number);
+}
+
+void MakeKindFolder(const UnicodeString& path)
+{
+    // Only the last level: the folders above it belong to the start-up.
+    plat::CreateDir(path.substr(0, path.rfind(u'\\')));
+}
+
+} // namespace
+
+UnicodeString LendingCountersLockName()
+{
+    return u"kasiinfo" + Today().schoolYearText;
+}
+
+UnicodeString LendingCountersPath(int schoolYear, UnicodeStringView statisticsFolder)
+{
+    return UnicodeString(statisticsFolder) + u"\\kasi_info." + plat::IntToStr(schoolYear);
+}
+
+UnicodeString UserRemainingCountPath(int kind, UnicodeStringView userNumber, UnicodeStringView personFolder)
+{
+    if (!IsUserNumber(userNumber) || UserFolderLetter(kind) == 0)
+        return {};
+    return UnicodeString(personFolder) + KindFolder(kind, userNumber) + NumberTail(userNumber) + u"_zan";
+}
+
+UnicodeString UserYearCountPath(int kind, UnicodeStringView userNumber, UnicodeStringView personFolder, int schoolYear)
+{
+    if (!IsUserNumber(userNumber) || UserFolderLetter(kind) == 0)
+        return {};
+    const UnicodeString year = schoolYear > 0 ? plat::IntToStr(schoolYear) : Today().schoolYearText;
+    return UnicodeString(personFolder) + u"\\" + year + KindFolder(kind, userNumber) + NumberTail(userNumber) +
+           u"_nendo";
+}
+
+int UpdateLendingInfo(int mode)
+{
+    DeskLendingState& state = DeskLending();
+    if (state.files.countersFile.empty())
+        return -1;
+    const int dayIndex = Today().dayIndex;
+    const std::size_t dayAt = static_cast<std::size_t>(8 + dayIndex * 2);
+    const bool dayInRange = dayIndex >= 0 && dayIndex < 400;
+    ShownCounters shown = state.shown;
+    const RecordResult result =
+        SingleRecordFile(kLendingCountersBytes, state.files.countersFile, LendingCountersLockName())
+            .Update(1, [&](std::string& b) {
+                const bool change = mode == 0 || mode == 1;
+                if (mode == 0) {
+                    plat::PutI16(b, 4, std::max<std::int16_t>(0, Plus(b, 4, -1)));
+                } else if (mode == 1) {
+                    plat::PutI16(b, 0, Plus(b, 0, 1));
+                    plat::PutI16(b, 4, Plus(b, 4, 1));
+                    if (dayInRange)
+                        plat::PutI16(b, dayAt, Plus(b, dayAt, 1));
+                }
+                shown.itemsOnLoan = plat::GetI16(b, 4);
+                shown.loansToday = dayInRange ? plat::GetI16(b, dayAt) : 0;
+                shown.reservations = plat::GetI16(b, 6);
+                return change;
+            });
+    switch (result) {
+    case RecordResult::Done:
+    case RecordResult::Kept: state.shown = shown; return 0;
+    case RecordResult::LockRefused: return -999;
+    case RecordResult::NotWritten: return -2;
+    default: return -1;
+    }
+}
+
+int UpdateUserRemainingCount(int kind, UnicodeStringView userNumber, int mode)
+{
+    if (!IsUserNumber(userNumber))
+        return kCountBadNumber;
+    DeskLendingState& state = DeskLending();
+    state.failureDetail = UnicodeString(userNumber);
+    const UnicodeString path = UserRemainingCountPath(kind, userNumber);
+    if (path.empty())
+        return kCountBadKind;
+    const FixedRecordFile file =
+        SingleRecordFile(kUserRemainingBytes, path, UserCountLockName(u"userkasizan", kind, userNumber));
+
+    if (mode != 0 && mode != 1) {
+        std::string b;
+        switch (file.Read(1, b)) {
+        case RecordResult::Done: state.shown.userOnLoan = plat::GetI16(b, 0); return 0;
+        case RecordResult::NoFile: state.shown.userOnLoan = 0; return 0;
+        case RecordResult::Short:
+            WriteLogLine(9, u"004", u"906", u"利用者貸出残記録：失敗", state.failureDetail);
+            return kCountUnread;
+        default: return kCountUnopened;
+        }
+    }
+
+    if (kind == 1)
+        MakeKindFolder(path);
+    int count = 0;
+    const RecordResult result = file.Update(1, [&](std::string& b) {
+        const std::int16_t next = mode == 1 ? Plus(b, 0, 1) : std::max<std::int16_t>(0, Plus(b, 0, -1));
+        plat::PutI16(b, 0, next);
+        count = next;
+        return true;
+    });
+    switch (result) {
+    case RecordResult::Done: break;
+    case RecordResult::NotWritten:
+        WriteLogLine(9, u"005", u"907", u"利用者貸出残記録：失敗", state.failureDetail);
+        break;
+    case RecordResult::NotCreated:
+    case RecordResult::StillMissing: return kCountMissing;
+    case RecordResult::LockRefused: return kCountLockRefused;
+    case RecordResult::Short:
+    case RecordResult::Damaged:
+        WriteLogLine(9, u"004", u"906", u"利用者貸出残記録：失敗", state.failureDetail);
+        return kCountUnread;
+    default: return kCountUnopened;
+    }
+    if (mode == 1)
+        state.shown.userOnLoan = count;
+    return 0;
+}
+
+int UpdateUserYearCount(int kind, UnicodeStringView userNumber, int mode)
+{
+    const UnicodeString path = UserYearCountPath(kind, userNumber);
+    if (path.empty())
+        return kCountBadNumber;
+    DeskLendingState& state = DeskLending();
+    state.failureDetail = UnicodeString(userNumber);
+    if (kind == 1)
+        MakeKindFolder(path);
+    const std::size_t monthAt = static_cast<std::size_t>((Today().month - 1) * 2);
+    const RecordResult result =
+        SingleRecordFile(kUserYearBytes, path, UserCountLockName(u"userkasinen", kind, userNumber))
+            .Update(1, [&](std::string& b) {
+                if (mode != 1 || monthAt >= 24)
+                    return false;
+                plat::PutI16(b, monthAt, Plus(b, monthAt, 1));
+                return true;
+            });
+    switch (result) {
+    case RecordResult::Done:
+    case RecordResult::Kept: return 0;
+    case RecordResult::LockRefused: return kCountLockRefused;
+    case RecordResult::Short:
+    case RecordResult::Damaged:
+    case RecordResult::NotWritten:
+        WriteLogLine(9, u"008", u"910", u"利用者月別貸出数記録：失敗", state.failureDetail);
+        return 0;
+    default: return kCountUnopened;
+    }
+}
+
+int UpdateLendingStatistics(int kind, int dayIndex, int classGroup, int grade, int classNumber)
+{
+    if (classGroup < 0 || classGroup > 10)
+        classGroup = 10;
+    UnicodeString entryYear;
+    if (kind == 1) {
+        if (grade > 12)
+            return -std::min(grade, 999999);
+        if (grade < 1)
+            return kStatisticsNoGrade;
+        if (classNumber < 1 || classNumber > 20)
+            classNumber = 0;
+        entryYear = plat::IntToStrZ((Today().schoolYear - (grade - 1)) % 100, 2);
+    }
+    DeskLendingState& state = DeskLending();
+    state.failureDetail = plat::IntToStr(kind) + u"/" + plat::IntToStr(dayIndex) + u"/" + plat::IntToStr(classGroup) +
+                          u"/" + plat::IntToStr(grade) + u"/" + plat::IntToStr(classNumber);
+    UnicodeString folder;
+    switch (kind) {
+    case 1: folder = u"\\S" + entryYear; break;
+    case 2: folder = u"\\T"; break;
+    case 3: folder = u"\\E"; break;
+    default: return -1;
+    }
+    if (state.files.statisticsFolder.empty())
+        return -3;
+    folder = state.files.statisticsFolder + folder;
+    plat::CreateDir(folder);
+
+    const std::size_t cellAt = static_cast<std::size_t>(2 + (classGroup * 21 + (kind == 1 ? classNumber : 0)) * 2);
+    const RecordResult result =
+        SingleRecordFile(kDayStatisticsBytes, folder + u"\\KASI_toukei." + plat::IntToStr(Today().dayIndex), {})
+            .Update(1, [&](std::string& b) {
+                plat::PutI16(b, 0, Plus(b, 0, 1));
+                // A cell above 1000 is taken for damaged and starts again at 10.
+                if (plat::GetI16(b, cellAt) > 1000)
+                    plat::PutI16(b, cellAt, 10);
+                plat::PutI16(b, cellAt, Plus(b, cellAt, 1));
+                return true;
+            });
+    switch (result) {
+    case RecordResult::Done: return 0;
+    case RecordResult::NotCreated: return -2;
+    case RecordResult::NotWritten: return -4;
+    default: return -3;
+    }
+}
+
+int UpdateBookLendingCount(int n, int month)
+{
+    DeskLendingState& state = DeskLending();
+    const UnicodeString detail = plat::IntToStr(n) + u"/" + plat::IntToStr(month);
+    state.failureDetail = detail;
+    if (state.files.bookCountPrefix.empty() || n < 1 || month < 1 || month > 12)
+        return -3;
+    FixedRecordFormat f;
+    f.recordBytes = kBookCountBytes;
+    f.pathPrefix = state.files.bookCountPrefix;
+    f.locking = RecordLocking::Never;
+    f.shortFile = ShortFileRule::Repair;
+    const std::size_t at = static_cast<std::size_t>((month - 1) * 2);
+    const RecordResult result = FixedRecordFile(std::move(f)).Update(n, [&](std::string& b) {
+        plat::PutI16(b, at, Plus(b, at, 1));
+        // More than 360 loans of one item in a month is taken for damage.
+        if (plat::GetI16(b, at) > 360) {
+            WriteLogLine(7, u"009", u"706", u"図書貸出回数異常値：BKtoukei[0].kasi_count", detail);
+            plat::PutI16(b, at, 10);
+        }
+        return true;
+    });
+    switch (result) {
+    case RecordResult::Done: return 0;
+    case RecordResult::NotCreated: return -1;
+    case RecordResult::StillMissing: return -2;
+    case RecordResult::NotWritten: return -4;
+    default: return -3;
+    }
+}
+
+} // namespace sx::lending

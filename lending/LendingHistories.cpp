@@ -1,0 +1,79 @@
+#include "lending/LendingHistories.h"
+
+#include "common/DailyLog.h"
+#include "common/FixedRecordFile.h"
+#include "lending/DeskLending.h"
+#include "platform/ByteOrder.h"
+#include "platform/Encoding.h"
+#include "platform/FileIO.h"
+
+namespace sx::lending {
+namespace {
+
+// The number modulo a million as six digits.
+UnicodeString AccessionField(UnicodeStringView text)
+{
+    long long n = plat::LeadingInt64(text) % 1000000;
+    if (n < 0)
+        n += 1000000;
+    return plat::IntToStr(n + 1000000).substr(1);
+}
+
+} // namespace
+
+UnicodeString LendingLogLine(const LendingEvent& e)
+{
+    return plat::IntToStr(e.event) + u"," + AccessionField(e.accessionText) + u"," + plat::IntToStr(e.date) + u"," +
+           plat::IntToStr(e.dayIndex) + u"," + e.userNumberText + u"," + plat::IntToStr(e.grade) + u"," +
+           plat::IntToStr(e.classNumber) + u"," + plat::IntToStr(e.classGroup) + u"\r\n";
+}
+
+std::string LendingLogRecord(const LendingEvent& e)
+{
+    std::string b(kLendingLogRecordBytes, '\0');
+    plat::PutI32(b, 0, plat::LeadingInt(AccessionField(e.accessionText)));
+    plat::PutI32(b, 4, e.date);
+    plat::PutU64(b, 8, static_cast<std::uint64_t>(plat::LeadingInt64(e.userNumberText)));
+    plat::PutI16(b, 16, static_cast<std::int16_t>(e.event));
+    plat::PutI16(b, 18, static_cast<std::int16_t>(e.dayIndex));
+    plat::PutI16(b, 20, static_cast<std::int16_t>(e.grade));
+    plat::PutI16(b, 22, static_cast<std::int16_t>(e.classNumber));
+    plat::PutI16(b, 24, static_cast<std::int16_t>(e.classGroup));
+    return b;
+}
+
+int AppendLendingLogs(int event, UnicodeStringView accessionText, UnicodeStringView userNumberText, int dayIndex,
+                      int classGroup, int grade, int classNumber)
+{
+    if (accessionText.empty())
+        return -1;
+    const LendingEvent e{event,
+                         UnicodeString(accessionText),
+                         UnicodeString(userNumberText),
+                         Today().today,
+                         dayIndex,
+                         grade,
+                         classNumber,
+                         classGroup};
+    const DeskLendingState& state = DeskLending();
+
+    if (!state.files.historyA.empty() &&
+        plat::AppendToFile(state.files.historyA, plat::Utf16ToUtf16Le(LendingLogLine(e))) != 0)
+        WriteLogLine(9, u"006", u"908", u"貸出記録A保存失敗", state.failureDetail);
+
+    if (!state.files.historyB.empty()) {
+        FixedRecordFormat f;
+        f.recordBytes = kLendingLogRecordBytes;
+        f.recordsPerFile = 1;
+        f.numbered = false;
+        f.pathPrefix = state.files.historyB;
+        f.locking = RecordLocking::Never;
+        // A record torn by an earlier failed append is completed first, so the
+        // records after it stay in step for every reader.
+        if (FixedRecordFile(std::move(f)).Append(LendingLogRecord(e)) != RecordResult::Done)
+            WriteLogLine(9, u"007", u"909", u"貸出記録B保存失敗", state.failureDetail);
+    }
+    return 0;
+}
+
+} // namespace sx::lending

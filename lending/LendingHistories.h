@@ -1,0 +1,42 @@
+#pragma once
+// The month's lending histories, appended for every loan and return: text
+// history A (one UTF-16LE line of eight fields per event, no byte-order mark)
+// in \SHELVXGYO\KASIKIROKU_A\<school year>\kasikirokuA.<month>, and record
+// history B (32 bytes per event) in ...KASIKIROKU_B\...\kasikirokuB.<month>.
+// They are never rewritten, and appended without a lock: each event is one
+// write, so the events of several terminals interleave whole.
+//
+// Record B (little-endian): int32 accession number mod 1000000 at 0, int32
+// date at 4, uint64 user number at 8, int16 event (1 loan, 0 return) at 16,
+// int16 day index at 18, int16 grade at 20, int16 class at 22, int16 class
+// group at 24, zero bytes 26 to 31.
+#include <string>
+#include "platform/UnicodeString.h"
+
+namespace sx::lending {
+
+inline constexpr int kLendingLogRecordBytes = 32;
+
+struct LendingEvent {
+    int event = 0;                // 1 loan, 0 return
+    UnicodeString accessionText;  // as the event's page shows it
+    UnicodeString userNumberText; // likewise
+    int date = 0;                 // yyyymmdd
+    int dayIndex = 0;
+    int grade = 0;
+    int classNumber = 0;
+    int classGroup = 0;
+};
+
+// "1,001234,20260612,73,1123190042,3,2,9" and CR LF.
+UnicodeString LendingLogLine(const LendingEvent& e);
+std::string LendingLogRecord(const LendingEvent& e);
+
+// Appends the event to both histories of the run, with today's date. 0 when
+// the event was formatted (whether or not the appends succeeded: a failed
+// one is logged), -1 when the accession text is empty (nothing written). A
+// history whose folder could not be made (empty name) is skipped.
+int AppendLendingLogs(int event, UnicodeStringView accessionText, UnicodeStringView userNumberText, int dayIndex,
+                      int classGroup, int grade, int classNumber);
+
+} // namespace sx::lending

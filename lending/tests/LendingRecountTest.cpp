@@ -1,0 +1,121 @@
+#include "lending/LendingRecount.h"
+
+#include <gtest/gtest.h>
+
+#include "lending/LendingHistories.h"
+#include "lending/tests/LendingFixture.h"
+#include "platform/ByteOrder.h"
+
+namespace {
+
+using namespace sx::lending;
+
+constexpr const char16_t* kInfo = u"\\SHELVXGYO\\KASITOUKEI41\\kasi_info.2026";
+constexpr const char16_t* kJuneB = u"\\SHELVXGYO\\KASIKIROKU_B\\2026\\kasikirokuB.6";
+
+std::string LoanFile(std::initializer_list<std::pair<int, int>> slotFlags)
+{
+    std::string file(32000, '\0');
+    for (const auto& [slot, flag] : slotFlags)
+        file[static_cast<std::size_t>(slot) * 32 + 23] = static_cast<char>(flag);
+    return file;
+}
+
+std::string Event(int event, int dayIndex)
+{
+    LendingEvent e;
+    e.event = event;
+    e.accessionText = u"000001";
+    e.userNumberText = u"1123190042";
+    e.dayIndex = dayIndex;
+    return LendingLogRecord(e);
+}
+
+class LendingRecountTest : public fixture::LendingFixture {
+protected:
+    // 12 June: day index 73.
+    LendingRecountTest() { StartOn(2026, 6, 12); }
+};
+
+TEST_F(LendingRecountTest, CountsRecordsHistoryAndReservations)
+{
+    // Lent flags: only an exact 1 is on loan.
+    tree.Write(u"\\SHELVXGYO\\KASIKIROKU41\\Kbook_0", LoanFile({{0, 1}, {1, 2}, {2, -1}, {999, 1}}));
+    tree.Write(u"\\SHELVXGYO\\KASIKIROKU41\\Kbook_3", LoanFile({{5, 1}}));
+    // Names outside the family are never read.
+    tree.Write(u"\\SHELVXGYO\\KASIKIROKU41\\Kbook_03", LoanFile({{0, 1}}));
+    tree.Write(u"\\SHELVXGYO\\KASIKIROKU41\\Kbook_1000", LoanFile({{0, 1}}));
+    tree.Write(u"\\SHELVXGYO\\KASIKIROKU41\\Kbook_x", LoanFile({{0, 1}}));
+    // Loans on days 70 and 73 (twice), a return on 73.
+    tree.Write(kJuneB, Event(1, 70) + Event(1, 73) + Event(0, 73) + Event(1, 73));
+    // Two reservations (one with two reserving persons); the notice file and other names are none.
+    tree.WriteCp932(u"\\SHELVXGYO\\YOYAKU\\Y000001.txt", u"9,1123190042\r\n1,memo\r\n9,2123000005\r\n");
+    tree.WriteCp932(u"\\SHELVXGYO\\YOYAKU\\Y000002.txt", u"\r\n");
+    tree.WriteCp932(u"\\SHELVXGYO\\YOYAKU\\引当連絡.txt", u"9,1123190042\r\n");
+    tree.WriteCp932(u"\\SHELVXGYO\\YOYAKU\\Y000003.bak", u"9,1123190042\r\n");
+
+    const LendingRecount count = RecountLending();
+    EXPECT_EQ(count.itemsOnLoan, 3);
+    EXPECT_EQ(count.loansToday, 2);
+    EXPECT_EQ(count.loansPerDay[70], 1);
+    EXPECT_EQ(count.loansPerDay[73], 2);
+    EXPECT_EQ(count.reservations, 2);
+    EXPECT_EQ(count.reservingPersons, 2);
+}
+
+TEST_F(LendingRecountTest, RewritesOnlyTheCurrentMonthInTheCounters)
+{
+    std::string info(808, '\0');
+    plat::PutI16(info, 0, 250);         // loans of the year: kept
+    plat::PutI16(info, 4, 99);          // items on loan: recounted
+    plat::PutI16(info, 6, 7);           // reservations: recounted
+    plat::PutI16(info, 8 + 40 * 2, 12); // a May day: kept
+    plat::PutI16(info, 8 + 65 * 2, 5);  // 4 June, no loans in the history: 0
+    tree.Write(kInfo, info);
+    tree.Write(u"\\SHELVXGYO\\KASIKIROKU41\\Kbook_0", LoanFile({{3, 1}}));
+    tree.Write(kJuneB, Event(1, 70) + Event(1, 73));
+
+    ASSERT_EQ(CountLendingAndReservations(), 0);
+    std::string expected(808, '\0');
+    plat::PutI16(expected, 0, 250);
+    plat::PutI16(expected, 4, 1);
+    plat::PutI16(expected, 8 + 40 * 2, 12);
+    plat::PutI16(expected, 8 + 70 * 2, 1);
+    plat::PutI16(expected, 8 + 73 * 2, 1);
+    EXPECT_EQ(tree.Read(kInfo), expected);
+    EXPECT_EQ(DeskLending().shown.itemsOnLoan, 1);
+    EXPECT_EQ(DeskLending().shown.loansToday, 1);
+}
+
+TEST_F(LendingRecountTest, AnEmptyTreeGivesZeros)
+{
+    tree.Write(kInfo, std::string(4, '\x01') + std::string(4, '\x05') + std::string(800, '\0'));
+    DeskLending().shown = {9, 9, 9, 9, 9};
+    ASSERT_EQ(CountLendingAndReservations(), 0);
+    const ShownCounters& shown = DeskLending().shown;
+    EXPECT_EQ(shown.itemsOnLoan, 0);
+    EXPECT_EQ(shown.loansToday, 0);
+    EXPECT_EQ(shown.reservations, 0);
+    EXPECT_EQ(shown.reservingPersons, 0);
+    EXPECT_EQ(tree.Read(kInfo), std::string(4, '\x01') + std::string(804, '\0'));
+}
+
+TEST_F(LendingRecountTest, AMissingCountersFileStaysMissing)
+{
+    tree.Write(u"\\SHELVXGYO\\KASIKIROKU41\\Kbook_0", LoanFile({{3, 1}}));
+    ASSERT_EQ(CountLendingAndReservations(), 0);
+    EXPECT_FALSE(tree.Exists(kInfo));
+    EXPECT_EQ(DeskLending().shown.itemsOnLoan, 1);
+}
+
+TEST_F(LendingRecountTest, ARefusedLockWritesNothing)
+{
+    SetLocking(3, 1);
+    tree.Write(kInfo, std::string(808, '\0'));
+    tree.Write(u"\\SHELVXGYO\\KASIKIROKU41\\Kbook_0", LoanFile({{3, 1}}));
+    HoldLock(u"kasiinfo2026", 7);
+    EXPECT_EQ(CountLendingAndReservations(), 0);
+    EXPECT_EQ(tree.Read(kInfo), std::string(808, '\0'));
+}
+
+} // namespace
