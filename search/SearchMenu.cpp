@@ -180,7 +180,7 @@ int StartMenuButton(int n)
     const int result = MenuCall(button.programFile, button.argument, plat::StartMode::Wait, log,
                                 plat::ProgramLookup::OwnFolderOnly);
     if (result == plat::kStartFailed)
-        WriteLogLine(6, button.place, u"608", u"プログラム起動失敗", plat::IntToStr(result));
+        WriteLogLine(6, button.place, u"608", u"メニューコールエラー", plat::IntToStr(result));
     MenuState().lastResult = plat::IntToStr(result);
     return result;
 }
