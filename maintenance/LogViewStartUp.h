@@ -24,6 +24,8 @@ struct LogViewEnv {
     bool webOff = false;
     bool updateCheckOff = false;
     bool localManual = false;
+    // One switch for both windows' stored placements.
+    bool remember = false;
 };
 LogViewEnv& LogEnv();
 
