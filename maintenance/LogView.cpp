@@ -150,43 +150,59 @@ int LogView::Load(int index)
 void LogView::ShowSorted(int column, const MenuNames& names)
 {
     const std::size_t n = static_cast<std::size_t>(RequiredFields(mode));
-    plat::TStringList entries;
-    entries.BeginUpdate();
-    for (const std::vector<UnicodeString>& fields : m_fields) {
+    const std::size_t k = static_cast<std::size_t>(std::max(0, column));
+    // Each entry remembers its line, so a row is filled from the line's
+    // fields as read instead of splitting the entry again.
+    struct Entry {
+        UnicodeString text;
+        std::size_t line;
+    };
+    std::vector<Entry> entries;
+    entries.reserve(m_fields.size());
+    for (std::size_t i = 0; i < m_fields.size(); ++i) {
+        const std::vector<UnicodeString>& fields = m_fields[i];
         if (fields.size() < n)
             continue;
-        const std::size_t k = static_cast<std::size_t>(std::max(0, column));
-        const UnicodeString key = k < fields.size() ? fields[k] : UnicodeString();
-        entries.Add(key + u"," + JoinPlain(fields, 0, n));
+        UnicodeString text = k < fields.size() ? fields[k] : UnicodeString();
+        text += u',';
+        text += JoinPlain(fields, 0, n);
+        entries.push_back({std::move(text), i});
     }
-    entries.EndUpdate();
-    // One stable sort is the order the sorted list would give entry by entry.
-    entries.SetSorted(true);
-    sorted = std::move(entries);
+    // The order of the sorted list, equal entries in file order.
+    std::stable_sort(entries.begin(), entries.end(),
+                     [](const Entry& a, const Entry& b) { return plat::CompareText(a.text, b.text) < 0; });
 
+    std::vector<UnicodeString> texts;
+    texts.reserve(entries.size());
     rows.clear();
-    rows.reserve(std::min<std::size_t>(static_cast<std::size_t>(sorted.Count()), kMaxShownLines));
-    for (const UnicodeString& entry : sorted.Lines()) {
-        if (rows.size() >= static_cast<std::size_t>(kMaxShownLines))
-            break;
-        const std::vector<UnicodeString> f = plat::SplitCommaText(entry);
-        if (f.size() < n + 1)
-            continue;
-        LogRow row;
-        if (mode == LogViewMode::Day) {
-            for (std::size_t c = 0; c < 8; ++c)
-                row[c] = f[c + 1];
-            const int m = row[1].empty() ? 0 : plat::LeadingInt(row[1]);
-            row[1] = row[1] + u":" + names.Name(m);
-        } else {
-            const std::size_t columns[] = {0, 1, 4, 5, 6};
-            for (std::size_t i = 0; i < 5; ++i)
-                row[columns[i]] = f[i + 1];
+    rows.reserve(std::min<std::size_t>(entries.size(), kMaxShownLines));
+    for (Entry& entry : entries) {
+        if (rows.size() < static_cast<std::size_t>(kMaxShownLines)) {
+            const std::vector<UnicodeString>& f = m_fields[entry.line];
+            LogRow row;
+            if (mode == LogViewMode::Day) {
+                for (std::size_t c = 0; c < 8; ++c)
+                    row[c] = f[c];
+                const int m = row[1].empty() ? 0 : plat::LeadingInt(row[1]);
+                row[1] += u':';
+                row[1] += names.Name(m);
+            } else {
+                const std::size_t columns[] = {0, 1, 4, 5, 6};
+                for (std::size_t i = 0; i < 5; ++i)
+                    row[columns[i]] = f[i];
+            }
+            if (row[1] == u"0:")
+                row[1] = u"0:スタートメニュー";
+            rows.push_back(std::move(row));
         }
-        if (row[1] == u"0:")
-            row[1] = u"0:スタートメニュー";
-        rows.push_back(std::move(row));
+        texts.push_back(std::move(entry.text));
     }
+    sorted.Clear();
+    sorted.BeginUpdate();
+    for (UnicodeString& text : texts)
+        sorted.Add(text);
+    sorted.EndUpdate();
+    sorted.SetSorted(true); // already in order: nothing moves
 }
 
 const UnicodeString& LogView::Cell(int col, int row) const
