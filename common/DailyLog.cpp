@@ -42,7 +42,13 @@ LogState& CurrentLogState()
 
 UnicodeString DailyLogPath(UnicodeStringView yyyymmdd)
 {
-    return u"\\SHELVXGYO\\SXLGS41\\" + UnicodeString(yyyymmdd) + u".log";
+    return UnicodeString(kLogFolder) + u"\\" + UnicodeString(yyyymmdd) + u".log";
+}
+
+int LogSizeLimitKb(int sizeChoice)
+{
+    static constexpr int limits[] = {512, 1024, 2048, 5120, 10240};
+    return sizeChoice >= 0 && sizeChoice <= 4 ? limits[sizeChoice] : 1024;
 }
 
 void ReadLogEnv(int menuNumber)
@@ -53,6 +59,8 @@ void ReadLogEnv(int menuNumber)
     // The program's initial flags stand until its own line is found.
     st.fieldFlags = Identity().logFieldFlags;
     st.menuNumberText = plat::IntToStr(menuNumber);
+    st.sizeChoice = 1;
+    st.deleteOldest = false;
 
     const plat::DateTime now = plat::Now();
     st.logDate = plat::IntToStrZ(now.year, 4) + TwoDigits(now.month) + TwoDigits(now.day);
@@ -63,12 +71,17 @@ void ReadLogEnv(int menuNumber)
     st.computerName = host.empty() ? u"----" : host;
 
     plat::TStringList lines;
-    if (lines.LoadFromFile(u"\\SHELVXGYO\\SXI\\logenv41.txt") != 0)
+    if (lines.LoadFromFile(kLogSettingsPath) != 0)
         return;
     for (const auto& line : lines.Lines()) {
         const auto fields = plat::SplitCommaText(line);
         if (!fields.empty() && fields[0] == u"0" && (fields.size() == 2 || fields.size() == 4)) {
             st.loggingOn = fields[1] != u"9";
+            if (fields.size() == 4) {
+                const int choice = plat::LeadingInt(fields[2]);
+                st.sizeChoice = choice >= 0 && choice <= 4 ? choice : 1;
+                st.deleteOldest = fields[3] == u"1";
+            }
             continue;
         }
         if (fields.size() == 4 && plat::LeadingInt(fields[0]) == menuNumber) {

@@ -1,0 +1,103 @@
+#include "maintenance/LogCodes.h"
+
+#include "maintenance/tests/LogFixture.h"
+
+namespace sx::maintenance {
+namespace {
+
+class LogCodesTest : public fixture::LogFixture {
+protected:
+    void WriteCodeList(const UnicodeString& text) const { tree.WriteCp932(kLogCodeListPath, text); }
+};
+
+TEST_F(LogCodesTest, LoadsAndExplains)
+{
+    plat::TStringList list;
+    EXPECT_EQ(LoadLogCodeList(list), -1);
+    UnicodeString code = u"x", text;
+    ExplainLogCode(list, 605, code, text);
+    EXPECT_EQ(text, kNoCodeData);
+
+    WriteCodeList(u"002,メニュー起動\r\n\r\n605,端末設定　ファイル不在\r\n717,two words\r\n");
+    EXPECT_EQ(LoadLogCodeList(list), -2); // nine lines or fewer still explain
+    const struct {
+        int code;
+        const char16_t* text;
+    } cases[] = {{605, u"端末設定　ファイル不在"}, {2, u"メニュー起動"}, {717, u"two"}, {999, kCodeNotFound}};
+    for (const auto& c : cases) {
+        ExplainLogCode(list, c.code, code, text);
+        EXPECT_EQ(code, plat::IntToStr(c.code));
+        EXPECT_EQ(text, c.text);
+    }
+    ExplainLogCode(list, plat::LeadingInt(u"0605"), code, text);
+    EXPECT_EQ(code, u"605");
+
+    UnicodeString ten;
+    for (int i = 0; i < 10; ++i)
+        ten += plat::IntToStrZ(i, 3) + u",x\r\n";
+    WriteCodeList(ten);
+    EXPECT_EQ(LoadLogCodeList(list), 0);
+}
+
+TEST_F(LogCodesTest, CodeLinesOfTheEditor)
+{
+    EXPECT_EQ(CodeLine(u"5", u"テスト"), u"005,テスト");
+    EXPECT_EQ(CodeLine(u"605", u"x"), u"605,x");
+    EXPECT_EQ(CodeLine(u"", u"y"), u"000,y");
+    EXPECT_EQ(CodeLine(u"7", u"a b, c"), u"007,\"a b, c\"");
+
+    // The viewer shows a quoted explanation whole.
+    plat::TStringList list;
+    list.SetSorted(true);
+    list.Add(CodeLine(u"7", u"a b, c"));
+    UnicodeString code, text;
+    ExplainLogCode(list, 7, code, text);
+    EXPECT_EQ(text, u"a b, c");
+}
+
+TEST_F(LogCodesTest, EditorListOperations)
+{
+    plat::TStringList list;
+    list.SetSorted(true);
+    for (const char16_t* line : {u"605,b", u"002,a", u"605,b", u"605,b", u"101,c"})
+        list.Add(line);
+    RemoveDuplicateCodeLines(list);
+    EXPECT_EQ(list.Lines(), (std::vector<UnicodeString>{u"002,a", u"101,c", u"605,b"}));
+    EXPECT_TRUE(ReplaceCodeLine(list, 0, CodeLine(u"999", u"z")));
+    EXPECT_EQ(list.Lines(), (std::vector<UnicodeString>{u"101,c", u"605,b", u"999,z"}));
+    EXPECT_FALSE(ReplaceCodeLine(list, -1, u"x"));
+}
+
+TEST_F(LogCodesTest, MergesTheGroupFilesIntoTheList)
+{
+    EXPECT_TRUE(ListCodeFiles().empty());
+    EXPECT_TRUE(plat::DirectoryExists(kLogCodeFolder));
+    tree.WriteCp932(CodeFilePath(u"logcode_601.txt"), u"605,端末\r\n609,登録\r\n");
+    tree.WriteCp932(CodeFilePath(u"logcode_101.txt"), u"101,重要\r\n");
+    const std::vector<UnicodeString> files = ListCodeFiles();
+    ASSERT_EQ(files, (std::vector<UnicodeString>{u"logcode_101.txt", u"logcode_601.txt"}));
+
+    plat::TStringList list;
+    list.SetSorted(true);
+    AppendCodeFile(list, CodeFilePath(u"logcode_601.txt"));
+    AppendCodeFile(list, CodeFilePath(u"logcode_601.txt")); // chosen twice
+    EXPECT_EQ(list.Count(), 4);
+    RemoveDuplicateCodeLines(list);
+    EXPECT_EQ(list.Count(), 2);
+
+    list.Clear();
+    for (const UnicodeString& name : files)
+        AppendCodeFile(list, CodeFilePath(name));
+    tree.WriteCp932(kLogCodeListPath, u"old\r\n");
+    ASSERT_EQ(SaveCodeFile(kLogCodeListPath, list), 0);
+    EXPECT_EQ(tree.Read(kLogCodeListPath), plat::Utf16ToCp932(u"101,重要\r\n605,端末\r\n609,登録\r\n"));
+
+    plat::InjectWriteFault(1);
+    EXPECT_NE(SaveCodeFile(kLogCodeListPath, plat::TStringList()), 0);
+    plat::ClearFaults();
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(tree.Read(kLogCodeListPath), plat::Utf16ToCp932(u"101,重要\r\n605,端末\r\n609,登録\r\n"));
+}
+
+} // namespace
+} // namespace sx::maintenance
