@@ -64,32 +64,32 @@ TKasiDialog::TKasiDialog(vcl::TComponent* owner) : vcl::TForm(owner, u"KasiDialo
     section(76, u"Lkasiinfo", u"館全体の貸出状況データ：",
             u"毎日の貸出数や年度内の貸出数累計、現在の貸出残数や予約残数の統計などを記録します。",
             u"\\SHELVXGYO\\KASITOUKEI41\\kasi_info.y***");
-    CBkasiinfo = MakeList(this, u"CBkasiinfo", {}, 360, 112, 380);
+    CBkasiinfo = MakeList(this, u"CBkasiinfo", {}, 360, 112, 380, vcl::csDropDown);
     BkasiinfoInit = resetButton(u"BkasiinfoInit", 750, 110);
 
     section(146, u"Lktoukei", u"毎日の分類別貸出統計データ：",
             u"毎日の分類・学年・クラス別貸出数と、職員・一般の分類別貸出数を記録します。",
             u"\\SHELVXGYO\\KASITOUKEI41\\y***\\[S**]\\KASI_toukei.d**");
     MakeLabel(this, u"Lktoukeidircap", u"利用者フォルダー", 16, 210);
-    CBktoukeiDir = MakeList(this, u"CBktoukeiDir", {}, 130, 206, 300);
+    CBktoukeiDir = MakeList(this, u"CBktoukeiDir", {}, 130, 206, 300, vcl::csDropDown);
     BktoukeiDirInit = resetButton(u"BktoukeiDirInit", 440, 204);
     MakeLabel(this, u"Lktoukeicap", u"統計ファイル", 530, 190);
-    CBktoukei = MakeList(this, u"CBktoukei", {}, 530, 206, 220);
+    CBktoukei = MakeList(this, u"CBktoukei", {}, 530, 206, 220, vcl::csDropDown);
     BktoukeiInit = resetButton(u"BktoukeiInit", 760, 204);
 
     section(240, u"Lttk", u"資料別貸出統計データ：",
             u"毎月の個別資料の貸出数を統計します。この統計を利用して、よく貸し出された資料を一覧します。",
             u"\\SHELVXGYO\\KASITOUKEI41\\y***\\Tbook_n***");
-    CBttk = MakeList(this, u"CBttk", {}, 360, 276, 380);
+    CBttk = MakeList(this, u"CBttk", {}, 360, 276, 380, vcl::csDropDown);
     BttkInit = resetButton(u"BttkInit", 750, 274);
 
     section(310, u"Luserkasi", u"利用者別貸出統計データ：", u"利用者個人の貸出統計を記録します。（月別貸出数）",
             u"\\SHELVXGYO\\KASIKOZIN41\\y***\\[S**]\\u*****_nendo");
     MakeLabel(this, u"Luserkasidircap", u"利用者フォルダー", 16, 374);
-    CBuserkasiDir = MakeList(this, u"CBuserkasiDir", {}, 130, 370, 300);
+    CBuserkasiDir = MakeList(this, u"CBuserkasiDir", {}, 130, 370, 300, vcl::csDropDown);
     BuserkasiDirInit = resetButton(u"BuserkasiDirInit", 440, 368);
     MakeLabel(this, u"Luserkasicap", u"統計ファイル", 530, 354);
-    CBuserkasi = MakeList(this, u"CBuserkasi", {}, 530, 370, 220);
+    CBuserkasi = MakeList(this, u"CBuserkasi", {}, 530, 370, 220, vcl::csDropDown);
     BuserkasiInit = resetButton(u"BuserkasiInit", 760, 368);
 
     MakeLabel(this, u"Llegend1", u"y*** は西暦年度　[E][T]　[S**]  は利用者フォルダー", 16, 410);
