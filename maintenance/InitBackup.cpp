@@ -72,19 +72,27 @@ bool Within(const std::filesystem::path& inner, const std::filesystem::path& out
     return true;
 }
 
-// Whether the chosen place is, or lies inside, one of the folders to copy
-// (links followed both ways: it is where the files would land that counts).
+// Whether the chosen place, or a folder a source would be copied into, is or
+// lies inside one of the folders to copy (links followed: it is where the
+// files would land that counts). The data root itself chosen so makes each
+// source its own target.
 bool TargetInsideASource(BackupKind kind, UnicodeStringView folder)
 {
+    std::vector<std::filesystem::path> targets;
     std::error_code ec;
-    const std::filesystem::path target = std::filesystem::weakly_canonical(plat::ResolvePath(folder), ec);
-    if (ec || target.empty())
-        return false;
+    targets.push_back(std::filesystem::weakly_canonical(plat::ResolvePath(folder), ec));
+    for (const BackupSource& s : SourcesOf(kind)) {
+        std::error_code tec;
+        targets.push_back(std::filesystem::weakly_canonical(plat::ResolvePath(UnicodeString(folder) + s.target), tec));
+    }
     for (const BackupSource& s : SourcesOf(kind)) {
         std::error_code sec;
         const std::filesystem::path source = std::filesystem::canonical(plat::ResolvePath(s.source), sec);
-        if (!sec && Within(target, source))
-            return true;
+        if (sec || source.empty())
+            continue;
+        for (const std::filesystem::path& target : targets)
+            if (!target.empty() && Within(target, source))
+                return true;
     }
     return false;
 }

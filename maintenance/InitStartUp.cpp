@@ -64,12 +64,13 @@ InitSettings& InitEnv()
 
 void SetInitDates()
 {
-    const plat::DateTime now = plat::Now();
+    // The school settings come later: the years kept do not matter here.
+    const TodayValues& today = SetTodayDates(3);
     InitSettings& env = InitEnv();
-    env.schoolYear = SchoolYearOf(now.year, now.month);
-    env.schoolYearText = plat::IntToStr(env.schoolYear);
-    env.todayText = plat::IntToStr(now.year) + TwoDigits(now.month) + TwoDigits(now.day);
-    env.slashDateText = plat::IntToStr(now.year) + u"/" + TwoDigits(now.month) + u"/" + TwoDigits(now.day);
+    env.schoolYear = today.schoolYear;
+    env.schoolYearText = today.schoolYearText;
+    env.todayText = plat::IntToStr(today.year) + TwoDigits(today.month) + TwoDigits(today.day);
+    env.slashDateText = plat::IntToStr(today.year) + u"/" + TwoDigits(today.month) + u"/" + TwoDigits(today.day);
 }
 
 int ReadInitTerminalEnv()
@@ -130,6 +131,10 @@ void InitStartUp()
     options.startPlace = u"104";
     options.readTerminalSettings = [] { return ReadInitTerminalEnv(); };
     options.afterTerminalSettings = [] {
+        // The register's lock is the only one this program takes: its wait
+        // shows no mark and a time-out writes no line.
+        Locking().logTimeOut = false;
+        Locking().showWaitMark = false;
         if (const int r = ReadInitSystemEnv(); r < 0)
             WriteLogLine(6, u"102", u"605", u"システム設定ファイル不在エラー", plat::IntToStr(r));
         if (const int r = ReadInitSchoolEnv(); r < 0)

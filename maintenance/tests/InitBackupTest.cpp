@@ -124,6 +124,10 @@ TEST_F(InitBackupTest, APlaceInsideASourceIsRefusedBeforeAnythingIsWritten)
     EXPECT_TRUE(lending.refused);
     EXPECT_TRUE(fs::is_empty(inside));
     EXPECT_EQ(Log().find(u"バックアップ実行"), UnicodeString::npos);
+    // The data root chosen: every source would be its own target.
+    const UnicodeString atRoot = plat::FromUtf8((tree.DataRoot() / "BKinfo.txt").string());
+    EXPECT_TRUE(RunBackup(BackupKind::Image, atRoot).refused);
+    EXPECT_FALSE(fs::exists(tree.DataRoot() / "BKinfo.txt"));
     // The catalogue folders do not hold it: that backup goes ahead.
     EXPECT_FALSE(RunBackup(BackupKind::Catalogue, plat::FromUtf8((inside / "BKinfo.txt").string())).refused);
     EXPECT_TRUE(fs::exists(inside / "ZBDATA41" / "BSYOSIn0"));
