@@ -8,7 +8,6 @@
 #include "common/UiHooks.h"
 #include "platform/FileIO.h"
 #include "platform/Process.h"
-#include "platform/StringList.h"
 
 namespace sx::launcher {
 namespace {
@@ -20,24 +19,14 @@ UpdateLog LauncherUpdateLog(const char16_t* place)
 
 } // namespace
 
-int CheckNewerMenuBuild(const LauncherState& state)
+int CheckNewerMenuBuild(const MenuList& menus, const LauncherState& state)
 {
     if (state.readOnlyDrive == 1)
         return -1;
     SetNewerBuildFlag(false);
     if (!plat::FileExists(kMenuBuildListPath))
         return -2;
-    plat::TStringList lines;
-    if (lines.LoadFromFile(kMenuListPath) != 0)
-        return 0;
-    for (const UnicodeString& line : lines.Lines()) {
-        const auto fields = plat::SplitCommaText(line);
-        if (fields.size() < 8 || plat::LeadingInt(fields[1]) != kLauncherMenu)
-            continue;
-        if (plat::LeadingInt(fields[4]) > kLauncherBuild)
-            SetNewerBuildFlag(true);
-        break;
-    }
+    SetNewerBuildFlag(menus.launcherBuild > kLauncherBuild);
     return 0;
 }
 

@@ -4,6 +4,7 @@
 // its version panel.
 #include "common/BuildCheck.h"
 #include "launcher/LauncherSettings.h"
+#include "launcher/MenuTable.h"
 #include "platform/UnicodeString.h"
 
 namespace sx::launcher {
@@ -12,9 +13,9 @@ inline constexpr int kLauncherBuild = 48;
 
 // The check at start. Only a data drive that can be written can be updated
 // (-1); the shared build list must exist for the check to run (-2); else the
-// menu list's first line of eight fields or more naming menu 1 sets
-// NewerBuildListed() when its field 4 is above this build. 0 when checked.
-int CheckNewerMenuBuild(const LauncherState& state);
+// menu list's line of menu 1 (MenuList::launcherBuild) sets NewerBuildListed()
+// when it names a build above this one. 0 when checked.
+int CheckNewerMenuBuild(const MenuList& menus, const LauncherState& state);
 
 // Asks when the check found a newer build. Yes: logged (110), the user is
 // told, the download page opens; true, and the program ends at once.

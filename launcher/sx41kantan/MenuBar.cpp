@@ -89,7 +89,7 @@ void TMainForm::UpdateMenuBar()
 
 bool TMainForm::NewerBuildAtStart()
 {
-    sl::CheckNewerMenuBuild(m_state);
+    sl::CheckNewerMenuBuild(m_menus, m_state);
     return sl::OfferNewerMenuBuild();
 }
 

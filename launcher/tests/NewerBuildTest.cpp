@@ -22,7 +22,10 @@ protected:
     {
         tree.WriteCp932(sx::kMenuListPath, UnicodeString(u"R4.1050,x\r\n") + launcherLine +
                                                u",49,簡単カウンター,sx41kcounter.exe,80,e,81,1\r\n");
+        ASSERT_EQ(ReadMenuList(menus), 0);
     }
+    int Check() { return CheckNewerMenuBuild(menus, state); }
+    sx::launcher::MenuList menus;
     LauncherState state;
 };
 
@@ -46,7 +49,7 @@ TEST_F(NewerBuildTest, TheLauncherLineOfTheMenuListDecides)
     for (const Case& c : cases) {
         MenuList(c.lines);
         sx::SetNewerBuildFlag(!c.newer);
-        EXPECT_EQ(CheckNewerMenuBuild(state), c.result) << plat::ToUtf8(c.lines);
+        EXPECT_EQ(Check(), c.result) << plat::ToUtf8(c.lines);
         EXPECT_EQ(sx::NewerBuildListed(), c.newer) << plat::ToUtf8(c.lines);
     }
 }
@@ -55,14 +58,14 @@ TEST_F(NewerBuildTest, AWriteProtectedDriveOrAMissingBuildListSkipsTheCheck)
 {
     MenuList(u",1,簡単起動メニュー,sx41kantan.exe,49,起動,49,1\r\n");
     const std::string buildList = tree.Read(sx::kMenuBuildListPath);
-    EXPECT_EQ(CheckNewerMenuBuild(state), 0);
+    EXPECT_EQ(Check(), 0);
     EXPECT_EQ(tree.Read(sx::kMenuBuildListPath), buildList) << "the shared build list is only looked at";
 
     state.readOnlyDrive = 1;
-    EXPECT_EQ(CheckNewerMenuBuild(state), -1);
+    EXPECT_EQ(Check(), -1);
     state.readOnlyDrive = 0;
     std::filesystem::remove(plat::ResolvePath(sx::kMenuBuildListPath));
-    EXPECT_EQ(CheckNewerMenuBuild(state), -2);
+    EXPECT_EQ(Check(), -2);
     EXPECT_FALSE(sx::NewerBuildListed());
     EXPECT_FALSE(tree.Exists(sx::kMenuBuildListPath));
     EXPECT_FALSE(OfferNewerMenuBuild());
@@ -72,7 +75,7 @@ TEST_F(NewerBuildTest, AWriteProtectedDriveOrAMissingBuildListSkipsTheCheck)
 TEST_F(NewerBuildTest, TheOfferAtStartOpensTheDownloadOnYes)
 {
     MenuList(u",1,簡単起動メニュー,sx41kantan.exe,49,起動,49,1\r\n");
-    ASSERT_EQ(CheckNewerMenuBuild(state), 0);
+    ASSERT_EQ(Check(), 0);
     Answer({plat::IDNO});
     EXPECT_FALSE(OfferNewerMenuBuild());
     ASSERT_EQ(boxes.size(), 1u);
@@ -92,7 +95,7 @@ TEST_F(NewerBuildTest, TheOfferAtStartOpensTheDownloadOnYes)
 TEST_F(NewerBuildTest, TheDownloadItemAsksFirstWhenThisIsTheNewest)
 {
     MenuList(u",1,簡単起動メニュー,sx41kantan.exe,48,起動,48,1\r\n");
-    ASSERT_EQ(CheckNewerMenuBuild(state), 0);
+    ASSERT_EQ(Check(), 0);
     Answer({plat::IDNO});
     EXPECT_FALSE(DownloadNewestLauncher());
     ASSERT_EQ(boxes.size(), 1u);
@@ -105,7 +108,7 @@ TEST_F(NewerBuildTest, TheDownloadItemAsksFirstWhenThisIsTheNewest)
 
     // A newer build listed: no question before the download.
     MenuList(u",1,簡単起動メニュー,sx41kantan.exe,50,起動,50,1\r\n");
-    ASSERT_EQ(CheckNewerMenuBuild(state), 0);
+    ASSERT_EQ(Check(), 0);
     boxes.clear();
     EXPECT_TRUE(DownloadNewestLauncher());
     ASSERT_EQ(boxes.size(), 1u);
