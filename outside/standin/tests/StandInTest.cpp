@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Process.h"
 #include "platform/testing/EnvGuard.h"
 #include "platform/testing/TempTree.h"
 
@@ -96,8 +97,9 @@ TEST_F(StandInTest, EachStartIsRecordedWhenAsked)
 // started without its menu number it records the start and answers 2.
 TEST_F(StandInTest, TheStartProgramHandsOverToTheLaunchMenuBesideIt)
 {
-    const char* bin = std::getenv("SHELVIX_BIN_DIR");
-    ASSERT_NE(bin, nullptr);
+    // The stand-ins are built beside this test.
+    const std::string bin = plat::ExecutableDir();
+    ASSERT_FALSE(bin.empty());
     const fs::path own = tree.DataRoot() / "bin";
     const fs::path other = tree.DataRoot() / "path";
     fs::create_directories(own);
