@@ -29,14 +29,14 @@ UnicodeString ExeName(UnicodeStringView programFile)
     return file;
 }
 
+} // namespace
+
 void OpenDownloadPage(const UpdateLog& log)
 {
     WriteLogLine(log.level, log.place, log.code, log.message, ProgramExeName());
     ShowMessage(kCannotUpdateRunning);
     plat::OpenUrl(DownloadAddress());
 }
-
-} // namespace
 
 bool NewerBuildListed()
 {
@@ -45,6 +45,10 @@ bool NewerBuildListed()
 void ResetNewerBuildFlag()
 {
     NewerBuild() = false;
+}
+void SetNewerBuildFlag(bool newer)
+{
+    NewerBuild() = newer;
 }
 
 int ReadBuildList(const BuildListFormat& format, int menuNumber, int ownBuild, bool& newer)
@@ -151,6 +155,11 @@ ManualNames ManualNames::UserRegister()
 ManualNames ManualNames::Statistics()
 {
     return {u"sx41ktoukei.pdf", u"ShelvixV41・貸出統計.pdf"};
+}
+
+ManualNames ManualNames::Launcher()
+{
+    return {u"sx41kantan.pdf", u"ShelvixV41・簡単起動メニュー.pdf"};
 }
 
 void OpenManual(const ManualNames& names, const SystemSettings& settings)

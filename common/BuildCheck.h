@@ -22,6 +22,8 @@ inline constexpr const char16_t* kCannotUpdateRunning =
 // Set by ReadBuildList; off until then and when the check is skipped.
 bool NewerBuildListed();
 void ResetNewerBuildFlag();
+// For a program that checks its build by a list of its own.
+void SetNewerBuildFlag(bool newer);
 
 // Where a build list lies and how its lines name a program and its build.
 // The suite's list keys a line by the menu number's value in field 1 with the
@@ -88,6 +90,10 @@ BuildOffer OfferNewerBuildAtStart(const SystemSettings& settings, const UpdateLo
                                   const BuildListFormat& format = BuildListFormat{},
                                   OfferRegister reg = OfferRegister::Unregister);
 
+// An accepted update: logs it, tells the user that a running program cannot
+// be replaced, and opens this program's download page.
+void OpenDownloadPage(const UpdateLog& log);
+
 // "このメニューの最新版をダウンロード": true when the page was opened and the
 // caller closes the main form (the normal close follows).
 bool DownloadNewestBuild(const UpdateLog& log = UpdateLog::HelpCommand());
@@ -100,6 +106,7 @@ struct ManualNames {
     static ManualNames EasySettings();
     static ManualNames UserRegister();
     static ManualNames Statistics();
+    static ManualNames Launcher();
 };
 // "このメニューのマニュアルを参照": the local PDF when the system settings say
 // the manuals are installed (key 10), else the web copy in the browser.

@@ -1,5 +1,7 @@
 #include "launcher/MenuTable.h"
 
+#include <algorithm>
+
 #include "launcher/MenuStart.h"
 
 #include "common/FixedRecordFile.h"
@@ -76,11 +78,14 @@ int ReadMenuList(MenuList& list)
         return -1;
 
     list.assignment.clear();
+    list.launcherBuild = -1;
     std::vector<std::vector<UnicodeString>> split;
     for (int i = 0; i < lines.Count(); ++i) {
         std::vector<UnicodeString> fields = plat::SplitCommaText(lines[i]);
         if (i == 0 && fields.size() >= 2)
             list.releaseLabel = fields[0];
+        if (list.launcherBuild < 0 && fields.size() >= 8 && plat::LeadingInt(fields[1]) == 1)
+            list.launcherBuild = std::max(plat::LeadingInt(fields[4]), 0);
         if (fields.size() >= 8 && fields[0] != u"-" && plat::LeadingInt(fields[7]) >= 1 &&
             MenuTable::IsMenuNumber(plat::LeadingInt(fields[1])))
             list.assignment.push_back(fields[1] + u"," + fields[2] + u"," + fields[6] + u"," + fields[7] + u"," +

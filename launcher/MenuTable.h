@@ -43,6 +43,9 @@ struct MenuList {
     std::vector<UnicodeString> assignment;
     // Field 0 of the first line when it has two fields or more; empty: the form keeps its own.
     UnicodeString releaseLabel;
+    // Field 4 of the first line of eight fields or more naming menu 1 (the
+    // launcher's newest build as listed); -1 without such a line.
+    int launcherBuild = -1;
 };
 
 // 0, or -1 when the list is missing, cannot be read or has no line. A

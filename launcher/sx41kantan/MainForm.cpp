@@ -41,9 +41,11 @@ TMainForm::TMainForm(vcl::TComponent* owner)
     SetCaption(u"ShelvixV4.1  簡単起動メニュー");
     SetPosition(vcl::poDesktopCenter);
     SetClientSize(934, 652);
+    BuildMenuBar();
     BuildHeader();
     BuildButtonArea();
     BuildFooter();
+    BuildVersionPanel();
 
     OnCreate = [this](vcl::TObject* s) { FormCreate(s); };
     OnActivate = [this](vcl::TObject* s) { FormActivate(s); };
@@ -144,6 +146,7 @@ void TMainForm::EnableMenus(bool enabled)
     for (vcl::TControl* c : std::initializer_list<vcl::TControl*>{PflameIner, Pwarituke, LmoveLeft, LmoveRight,
                                                                  LmoveLeft2, LmoveRight2})
         c->SetEnabled(enabled);
+    UpdateMenuBar();
 }
 
 void TMainForm::FormCreate(vcl::TObject*)
@@ -157,6 +160,7 @@ void TMainForm::FormCreate(vcl::TObject*)
         BringToFront();
     };
     hooks.operatingSystem = [this] { Losversion2->SetCaption(sl::OperatingSystemText()); };
+    hooks.newerBuild = [this] { return NewerBuildAtStart(); };
     hooks.buttonAssignment = [this] { ReadAssignment(); };
     hooks.buttonGrid = [this] { CreateButtons(); };
     hooks.loginFiles = [this] { ReadLoginFiles(); };
@@ -333,11 +337,13 @@ void TMainForm::ShowLoginPanel()
     Pninsyou->SetVisible(true);
     Pninsyou->BringToFront();
     FocusControl(Euser);
+    UpdateMenuBar();
 }
 
 void TMainForm::HideLoginPanel()
 {
     Pninsyou->SetVisible(false);
+    UpdateMenuBar();
 }
 
 void TMainForm::EuserKeyPress(vcl::TObject*, char16_t& key)

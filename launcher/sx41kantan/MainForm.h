@@ -56,6 +56,44 @@ public:
     vcl::TPanel* Pversion;
     vcl::TLabel* Losversion2;
 
+    // The menu bar, the version panel's lines and the support link (MenuBar.cpp).
+    vcl::TMainMenu* MainMenu1 = nullptr;
+    vcl::TMenuItem* Nmenu;       // "メニュー"
+    vcl::TMenuItem* Ntanmatu;    // "スタートメニューの端末設定"
+    vcl::TMenuItem* Npreset;     // "メニュー割付のプリセット選択"
+    vcl::TMenuItem* Noption;     // "オプション"
+    vcl::TMenuItem* N13;         // "*メッセージ"
+    vcl::TMenuItem* N14;         // "*図書館ダイアリー"
+    vcl::TMenuItem* N25;         // "*お知らせを表示"
+    vcl::TMenuItem* N8;          // "このメニューを終了する"
+    vcl::TMenuItem* N2;          // "*カテゴリーメニュー"
+    vcl::TMenuItem* N3;          // "*目的からメニューを開く"
+    vcl::TMenuItem* N4;          // "*ヘルプセンター"
+    vcl::TMenuItem* Nhelp;       // "ヘルプ"
+    vcl::TMenuItem* Win1;        // "このメニューのマニュアルを参照"
+    vcl::TMenuItem* N9;          // "このメニューの最新版をダウンロードする"
+    vcl::TMenuItem* N10;         // "バージョン情報"
+    vcl::TMenuItem* WinV412;     // "ShelvixV4.1一括修正ファイルをダウンロード"
+    vcl::TMenuItem* N21;         // "デスクトップにShelvix起動アイコンを作成する"
+    vcl::TMenuItem* N6;          // "Shelvixを強制終了する"
+    vcl::TLabel* Lsupport;       // the maker's support site
+    void N13Click(vcl::TObject* sender);
+    void N14Click(vcl::TObject* sender);
+    void N2Click(vcl::TObject* sender);
+    void N3Click(vcl::TObject* sender);
+    void N4Click(vcl::TObject* sender);
+    void N25Click(vcl::TObject* sender);
+    void LkanrikidouDblClick(vcl::TObject* sender);
+    void N8Click(vcl::TObject* sender);
+    void Win1Click(vcl::TObject* sender);
+    void N9Click(vcl::TObject* sender);
+    void N10Click(vcl::TObject* sender);
+    void PversionClick(vcl::TObject* sender);
+    void WinV412Click(vcl::TObject* sender);
+    void N21Click(vcl::TObject* sender);
+    void N6Click(vcl::TObject* sender);
+    void LsupportClick(vcl::TObject* sender);
+
     void FormCreate(vcl::TObject* sender);
     void FormActivate(vcl::TObject* sender);
     void FormCloseQuery(vcl::TObject* sender, bool& canClose);
@@ -97,6 +135,12 @@ private:
     void AfterLogin(int pending, bool fromUser);
     void ScrollInner(int distance);
     sx::launcher::MenuStartHooks StartHooks();
+    // MenuBar.cpp
+    void BuildMenuBar();
+    void BuildVersionPanel();
+    // What starts a program or changes a file waits for the login.
+    void UpdateMenuBar();
+    bool NewerBuildAtStart();
 
     sx::launcher::LauncherState m_state;
     sx::launcher::MenuList m_menus;

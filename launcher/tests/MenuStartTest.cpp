@@ -24,7 +24,7 @@ TEST(ButtonGridTest, GeometryPlacesButtonsColumnByColumn)
         {4, 5, false, 60, {5, 5}, {5, 130}, {130, 5}},
         {3, 4, false, 63, {23, 31}, {23, 201}, {180, 31}},
         {2, 2, false, 62, {102, 74}, {102, 344}, {417, 74}},
-        {4, 5, true, 64, {5, 5}, {5, 130}, {130, 5}}, // re-placed: 60 div 4 + 1 columns
+        {4, 5, true, 64, {5, 5}, {5, 130}, {130, 5}},  // re-placed: 60 div 4 + 1 columns
         {7, 9, false, 60, {5, 5}, {5, 130}, {130, 5}}, // unknown counts: 4 rows, 5 columns
     };
     for (const Case& c : cases) {
@@ -47,7 +47,7 @@ TEST(ButtonGridTest, GeometryPlacesButtonsColumnByColumn)
 
 TEST(ButtonGridTest, SizeIndexGivesTheSideAndAnythingElseTheStandard)
 {
-    const std::pair<int, int> cases[] = {{0, 120}, {1, 144}, {2, 168}, {3, 192}, {4, 216},
+    const std::pair<int, int> cases[] = {{0, 120}, {1, 144}, {2, 168},  {3, 192}, {4, 216},
                                          {5, 240}, {7, 120}, {-1, 120}, {-6, 120}};
     for (const auto& [size, side] : cases)
         EXPECT_EQ(ButtonSideOf(size), side) << size;
@@ -56,10 +56,18 @@ TEST(ButtonGridTest, SizeIndexGivesTheSideAndAnythingElseTheStandard)
 TEST(MenuProgramNameTest, OnlyBareNamesEndingInExe)
 {
     const std::pair<const char16_t*, bool> cases[] = {
-        {u"sx41kcounter.exe", true}, {u"SX41KTIEN.EXE", true}, {u"sh.Exe", true},
-        {u"../x.exe", false},        {u"/bin/sh.exe", false},  {u"a\\b.exe", false},
-        {u"c:x.exe", false},         {u"x", false},            {u".exe", false},
-        {u"x.exe\n", false},         {u"", false},             {u"x..exe", false},
+        {u"sx41kcounter.exe", true},
+        {u"SX41KTIEN.EXE", true},
+        {u"sh.Exe", true},
+        {u"../x.exe", false},
+        {u"/bin/sh.exe", false},
+        {u"a\\b.exe", false},
+        {u"c:x.exe", false},
+        {u"x", false},
+        {u".exe", false},
+        {u"x.exe\n", false},
+        {u"", false},
+        {u"x..exe", false},
     };
     for (const auto& [name, ok] : cases)
         EXPECT_EQ(IsMenuProgramName(name), ok) << plat::ToUtf8(name);
@@ -104,10 +112,8 @@ TEST_F(MenuStartTest, ModesArgumentsAndTheOwnFolder)
         plat::StartMode mode;
     };
     const Case cases[] = {
-        {49, u"sx41m49.exe", u"49", plat::StartMode::Wait},
-        {50, u"sx41m50.exe", u"43 j", plat::StartMode::Wait},
-        {61, u"sx41m61.exe", u"61", plat::StartMode::NoWait},
-        {3, u"sx41m3.exe", u"3", plat::StartMode::Overlay},
+        {49, u"sx41m49.exe", u"49", plat::StartMode::Wait},   {50, u"sx41m50.exe", u"43 j", plat::StartMode::Wait},
+        {61, u"sx41m61.exe", u"61", plat::StartMode::NoWait}, {3, u"sx41m3.exe", u"3", plat::StartMode::Overlay},
         {52, u"SX41KTIEN.exe", u"52", plat::StartMode::Wait},
     };
     for (const Case& c : cases) {
@@ -138,8 +144,12 @@ TEST_F(MenuStartTest, NoProgramBadNamesAndAFailedStart)
 {
     EXPECT_EQ(StartMenuProgram(menus.table, 0, state, hooks), kMenuNoProgram);
     EXPECT_EQ(StartMenuProgram(menus.table, 41, state, hooks), kMenuNoProgram);
-    EXPECT_EQ(StartMenuProgram(menus.table, 40, state, hooks), kMenuNoProgram) << "../x.exe";
+    for (const char16_t* name : {u"../x.exe", u"/bin/sh.exe", u"a\\b.exe", u"x", u"c:sh.exe"}) {
+        menus.table.SetCell(40, kCellProgram, name);
+        EXPECT_EQ(StartMenuProgram(menus.table, 40, state, hooks), kMenuNoProgram) << plat::ToUtf8(name);
+    }
     EXPECT_TRUE(launches.empty());
+    EXPECT_FALSE(Logged(u",004,007,")) << "a refused name is no menu call";
     EXPECT_TRUE(window.empty());
 
     // Not found in the own folder: a failed start of its own, the window restored all the same.

@@ -47,15 +47,39 @@ void NoteArguments(int argc, char** argv)
 
 } // namespace
 
-int RunMenuStandIn(int argc, char** argv, int menu, const char* program)
+int RecordStart(int argc, char** argv, const char* program)
+{
+    const char* record = std::getenv(kRecordVariable);
+    if (record == nullptr || *record == '\0')
+        return 0;
+    std::string line = program;
+    for (int i = 1; i < argc; ++i)
+        line += std::string(" ") + argv[i];
+    line += "\n";
+    const int err = plat::AppendToFile(plat::FromUtf8(record), line);
+    if (err != 0)
+        std::fprintf(stderr, "%s: the start could not be recorded in %s (errno %d)\n", program, record, err);
+    return err;
+}
+
+int RunMenuStandIn(int argc, char** argv, std::initializer_list<int> menus, const char* program)
 {
     NoteArguments(argc, argv);
+    RecordStart(argc, argv, program);
     plat::SetCommandLine(argc, argv);
-    if (plat::ParamCount() < 1 || plat::LeadingInt(plat::ParamStr(1)) != menu) {
-        std::fprintf(stderr, "%s: start it as menu %d\n", program, menu);
-        return StandInNotItsMenu;
+    if (plat::ParamCount() >= 1) {
+        // A word without a leading digit is no menu, not menu 0.
+        const UnicodeString first = plat::ParamStr(1);
+        const bool number = !first.empty() && first[0] >= u'0' && first[0] <= u'9';
+        for (int menu : menus)
+            if (number && plat::LeadingInt(first) == menu)
+                return StandInDone;
     }
-    return StandInDone;
+    std::fprintf(stderr, "%s: start it as menu", program);
+    for (int menu : menus)
+        std::fprintf(stderr, " %d", menu);
+    std::fprintf(stderr, "\n");
+    return StandInNotItsMenu;
 }
 
 int RunSettingsStandIn(int argc, char** argv, int menu, const char* program, UnicodeStringView path,

@@ -5,16 +5,13 @@
 // written, 2 not started as menu 65.
 #include <cstdio>
 
+#include "outside/standin/SettingsStandIn.h"
 #include "platform/FileIO.h"
-#include "platform/Process.h"
 
 int main(int argc, char** argv)
 {
-    plat::SetCommandLine(argc, argv);
-    if (plat::ParamCount() < 1 || plat::LeadingInt(plat::ParamStr(1)) != 65) {
-        std::fprintf(stderr, "sx41upuser: start it as menu 65\n");
-        return 2;
-    }
+    if (const int result = outside::RunMenuStandIn(argc, argv, 65, "sx41upuser"); result != outside::StandInDone)
+        return result;
     const char16_t* marker = u"\\SHELVXGYO\\KASIDASI\\update_seito_kumi.txt";
     if (plat::FileExists(marker))
         return 0;

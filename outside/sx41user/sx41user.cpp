@@ -2,16 +2,9 @@
 // starts it in its own place with "33 kf" (register from a file) or "33 kk"
 // (update from a file) and looks at nothing it does, so it ends at once.
 // Exit codes: 0 done, 2 not started as menu 33.
-#include <cstdio>
-
-#include "platform/Process.h"
+#include "outside/standin/SettingsStandIn.h"
 
 int main(int argc, char** argv)
 {
-    plat::SetCommandLine(argc, argv);
-    if (plat::ParamCount() < 1 || plat::LeadingInt(plat::ParamStr(1)) != 33) {
-        std::fprintf(stderr, "sx41user: start it as menu 33\n");
-        return 2;
-    }
-    return 0;
+    return outside::RunMenuStandIn(argc, argv, 33, "sx41user");
 }

@@ -1,6 +1,10 @@
-"""End-to-end test of sx41kantan: the first start on a fresh tree without a terminal file."""
+"""End-to-end tests of sx41kantan: the first start on a fresh tree without a
+terminal file; a guarded menu started after the login; the hand-over to the
+category menu from the menu bar."""
 import os
+import subprocess
 import sys
+import time
 
 sys.path.insert(0, os.environ.get("SHELVIX_E2E_DIR", ""))
 import shelvix_e2e as e2e  # noqa: E402
@@ -74,7 +78,123 @@ def test_first_start():
         tree.remove()
 
 
-TESTS = {"first_start": test_first_start}
+def click_at(acc):
+    x, y, w, h = acc.queryComponent().getExtents(0)
+    subprocess.run(["xdotool", "mousemove", str(x + min(w // 2, 40)), str(y + h // 2), "click", "1"], check=True)
+    time.sleep(0.3)
+
+
+def records(path):
+    if not os.path.exists(path):
+        return []
+    with open(path, "r", encoding="utf-8") as f:
+        return f.read().splitlines()
+
+
+def menu_button(window, caption):
+    """A menu button by its caption (the buttons are made at start, BBmenu0 upward)."""
+    return e2e.wait_for("button " + caption, lambda: e2e.pyatspi.findDescendant(
+        window, lambda a: a is not None and a.name == caption and a.description.startswith("BBmenu")))
+
+
+def showing(acc):
+    return acc.getState().contains(e2e.pyatspi.STATE_SHOWING)
+
+
+def lay_out_menus(tree, menu_lines):
+    lay_out(tree)
+    # The launcher's own line comes first, as in the delivered list; it gets no button.
+    menu_lines = [",1,簡単起動メニュー,sx41kantan.exe,48,起動,48,1"] + menu_lines
+    tree.write("SX41/Menu/sx41menulist.csv", "R4.1050,リリース\r\n" + "".join(l + "\r\n" for l in menu_lines))
+    # A terminal file as the settings program leaves it; key 5 asks for the menu login.
+    with open(os.path.join(tree.drive_c, "SX41LENV", "wtanmatu.txt"), "wb") as f:
+        f.write(b"1,0\r\n2,1\r\n3,0\r\n4,0\r\n5,1\r\n6,0\r\n7,0\r\n8,0\r\n9,0\r\n")
+
+
+def log_in(window, user, password):
+    user_field = e2e.find(window, "Euser")
+    e2e.wait_for("the login panel", lambda: showing(user_field))
+    click_at(user_field)
+    e2e.type_keys(user)
+    e2e.press("Return")
+    time.sleep(0.3)
+    e2e.type_keys(password)
+    e2e.press("Return")
+    time.sleep(0.3)
+
+
+def test_login():
+    tree = e2e.Tree()
+    program = None
+    record = os.path.join(tree.base, "record.txt")
+    try:
+        lay_out_menus(tree, [",23,蔵書検索,sx41skensaku.exe,10,本を探す,10,1",
+                             ",47,バーコード印刷,sx41barcode.exe,10,ラベル,10,1"])
+        # The menu login is on; the login files come from the account program.
+        tree.write("SHELVXGYO/SXI/wsysenv41.txt", "1,1\r\n2,3\r\n3,3,5\r\n4,0,10,1,5,2,3,5,6\r\n7,1\r\n")
+        env = dict(os.environ, SHELVIX_DRIVE_C=tree.drive_c)
+        for words in (["59", "add", "5", "librarian", "secret7"], ["59", "level", "23", "3"]):
+            subprocess.run([os.path.join(e2e.bin_dir(), "sx41ninsyou")] + words, cwd=tree.data, env=env, check=True)
+
+        program = e2e.Program(tree, "sx41kantan", extra_env={"SHELVIX_STANDIN_RECORD": record})
+        window = program.window(CAPTION)
+        e2e.wait_for("the login mark", lambda: e2e.text_of(e2e.find(window, "Lninsyou")) == "認証有効")
+        e2e.click(menu_button(window, "蔵書検索"))
+        log_in(window, "librarian", "secret7")
+        e2e.wait_for("the search stand-in", lambda: records(record) == ["sx41skensaku 23"])
+
+        # Back from a guarded menu the launcher asks again; the pass starts nothing.
+        log_in(window, "librarian", "secret7")
+        panel = e2e.find(window, "Pninsyou")
+        e2e.wait_for("the panel to close", lambda: not showing(panel))
+        e2e.click(menu_button(window, "バーコード印刷"))
+        e2e.wait_for("the barcode stand-in", lambda: records(record) == ["sx41skensaku 23", "sx41barcode 47"])
+        if program.proc.poll() is not None:
+            raise e2e.Failure("the launcher ended")
+    finally:
+        if program is not None:
+            program.kill()
+        tree.remove()
+
+
+def test_category():
+    tree = e2e.Tree()
+    program = None
+    record = os.path.join(tree.base, "record.txt")
+    try:
+        lay_out_menus(tree, [",49,簡単カウンター,sx41kcounter.exe,80,貸出と返却,81,1"])
+        with open(os.path.join(tree.drive_c, "SX41LENV", "wtanmatu.txt"), "wb") as f:
+            f.write(b"1,0\r\n2,1\r\n3,0\r\n4,0\r\n5,0\r\n6,0\r\n7,0\r\n8,0\r\n9,0\r\n")
+        program = e2e.Program(tree, "sx41kantan", extra_env={"SHELVIX_STANDIN_RECORD": record})
+        window = program.window(CAPTION)
+        e2e.wait_for("the register line",
+                     lambda: lines(tree, "SHELVXGYO/KIDOU41/kidoumenu0.txt") == ["1,簡単起動メニュー"])
+        item = e2e.wait_for("the category menu", lambda: e2e.pyatspi.findDescendant(
+            window, lambda a: a is not None and a.name == "*カテゴリーメニュー"))
+        click_at(item)
+        # The launcher's process becomes the stand-in's: it records its start and ends.
+        if program.wait() != 0:
+            raise e2e.Failure("the process did not end as the category stand-in")
+        if records(record) != ["sx41category 0"]:
+            raise e2e.Failure("record holds %r" % records(record))
+        if lines(tree, "SHELVXGYO/KIDOU41/kidoumenu0.txt") != []:
+            raise e2e.Failure("register holds %r" % lines(tree, "SHELVXGYO/KIDOU41/kidoumenu0.txt"))
+        log = []
+        folder = tree.path("SHELVXGYO/SXLGS41")
+        for name in sorted(os.listdir(folder)):
+            with open(os.path.join(folder, name), "rb") as f:
+                log += f.read().decode("cp932").splitlines()
+        if not any(",1,119,207,外部メニューコール,sx41category.exe," in line for line in log):
+            raise e2e.Failure("no call line in %r" % log)
+        if any(",1,113,008," in line for line in log):
+            raise e2e.Failure("the launcher ran its close: %r" % log)
+    finally:
+        if program is not None:
+            program.kill()
+        tree.remove()
+
+
+TESTS = {"first_start": test_first_start, "login": test_login, "category": test_category}
 
 if __name__ == "__main__":
     e2e.main(TESTS[sys.argv[1]])

@@ -52,9 +52,9 @@ protected:
     // A 1 x 1 picture in the BMP format.
     static std::string Bitmap()
     {
-        const unsigned char bytes[] = {'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 1, 0, 0, 0, 1, 0,
-                                       0,   0,   1, 0, 24, 0, 0, 0, 0, 0, 4, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0,
-                                       0,   0,   0, 0, 0, 0, 0, 0, 255, 0};
+        const unsigned char bytes[] = {'B', 'M', 58, 0, 0, 0, 0, 0, 0,  0, 54, 0, 0, 0, 40, 0, 0,   0, 1, 0,
+                                       0,   0,   1,  0, 0, 0, 1, 0, 24, 0, 0,  0, 0, 0, 4,  0, 0,   0, 0, 0,
+                                       0,   0,   0,  0, 0, 0, 0, 0, 0,  0, 0,  0, 0, 0, 0,  0, 255, 0};
         return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
     }
     void Accounts(const std::vector<std::pair<int, const char16_t*>>& users, const char16_t* levels)
@@ -85,7 +85,8 @@ protected:
 
 TEST_F(KantanButtonsTest, AFreeLayoutPlacesCaptionsTagsAndPictures)
 {
-    tree.WriteCp932(sl::kAssignmentPath, u"0,2,2,\r\n1,49,カウンター,sx41kcounter\r\n2,52,延滞,sx41ktien\r\n3,77,なし,x\r\n");
+    tree.WriteCp932(sl::kAssignmentPath,
+                    u"0,2,2,\r\n1,49,カウンター,sx41kcounter\r\n2,52,延滞,sx41ktien\r\n3,77,なし,x\r\n");
     tree.WriteCp932(sl::kPositionPath, u"0,0,300,7\r\n1,40,300,5\r\n");
     Accounts({{5, u"librarian"}}, u"52,x,3\r\n");
     TMainForm& form = Start();
@@ -166,13 +167,16 @@ TEST_F(KantanButtonsTest, TheLoginGuardsAMenuAndThreeFailuresClose)
         const char16_t* password;
         bool fromUser;
         int failures;
+        bool focusOnPassword;
     };
     const Case cases[] = {
-        {u"", u"", true, 0},        // only the focus moves: no check
-        {u"low", u"", true, 0},     // to the password
-        {u"", u"pw", true, 0},      // no user name: -1, no failure
-        {u"low", u"pw", false, 1},  // level 2 of 3
-        {u"high", u"bad", false, 2},
+        {u"", u"", true, 0, true},        // only the focus moves: no check
+        {u"low", u"", true, 0, true},     // to the password
+        {u"", u"pw", false, 0, false},    // from the password to the empty user name
+        {u"", u"pw", true, 0, false},     // no user name: -1, no failure
+        {u"high", u"", false, 0, true},   // no password: -2
+        {u"low", u"pw", false, 1, false}, // level 2 of 3
+        {u"high", u"bad", false, 2, false},
     };
     ASSERT_TRUE(vt::Click(*tien));
     EXPECT_TRUE(form.Pninsyou->Visible());
@@ -182,6 +186,7 @@ TEST_F(KantanButtonsTest, TheLoginGuardsAMenuAndThreeFailuresClose)
         form.Epass->SetText(c.password);
         ASSERT_TRUE(vt::PressEnter(c.fromUser ? *form.Euser : *form.Epass));
         EXPECT_EQ(form.LoginFailures(), c.failures) << plat::ToUtf8(c.user);
+        EXPECT_EQ(form.ActiveControl(), c.focusOnPassword ? form.Epass : form.Euser) << plat::ToUtf8(c.user);
         EXPECT_TRUE(launches.empty());
     }
     form.Euser->SetText(u"high");
@@ -204,6 +209,34 @@ TEST_F(KantanButtonsTest, TheLoginGuardsAMenuAndThreeFailuresClose)
         EXPECT_EQ(vcl::Application->Terminated(), i == 3) << i;
     }
     EXPECT_TRUE(Logged(u",1,113,008,終了,－,"));
+}
+
+TEST_F(KantanButtonsTest, AnAccountPastTheHundredthRowIsNotRead)
+{
+    std::vector<std::pair<int, const char16_t*>> users(100, {1, u"pupil"});
+    users.push_back({5, u"high"});
+    Accounts(users, u"52,x,3\r\n");
+    TMainForm& form = Start();
+    ASSERT_TRUE(vt::Click(*ButtonOf(form, 52)));
+    form.Euser->SetText(u"high");
+    form.Epass->SetText(u"pw");
+    ASSERT_TRUE(vt::PressEnter(*form.Epass));
+    EXPECT_EQ(form.LoginFailures(), 1);
+    EXPECT_TRUE(launches.empty());
+    EXPECT_TRUE(form.Pninsyou->Visible());
+}
+
+TEST_F(KantanButtonsTest, MovingOverAButtonExplainsItsMenu)
+{
+    TMainForm& form = Start();
+    vcl::TBitBtn* counter = ButtonOf(form, 49);
+    ASSERT_NE(counter, nullptr);
+    ASSERT_TRUE(vt::MouseMove(*counter, {10, 10}));
+    EXPECT_EQ(form.Lmenuexp->Caption(), u"簡単カウンター sx41kcounter.exe\nBld=1/81\n貸出と返却");
+    ASSERT_TRUE(vt::MouseMove(*form.PflameIner, {600, 500}));
+    EXPECT_EQ(form.Lmenuexp->Caption(), u"");
+    ASSERT_TRUE(vt::MouseMove(*ButtonOf(form, 0), {1, 1}));
+    EXPECT_EQ(form.Lmenuexp->Caption(), u" \nBld=/\n") << "a blank button explains nothing";
 }
 
 TEST_F(KantanButtonsTest, WithoutAnAccountFileNoPanelIsAsked)
