@@ -1,5 +1,7 @@
 #include "settings/sx41kobetuenv/CollectionCheck.h"
 
+#include <string.h>
+
 #include <algorithm>
 
 #include "catalogue/RecordFiles.h"
@@ -29,6 +31,8 @@ UnicodeString Joined(const NameSet& names)
 }
 
 constexpr std::size_t kValueLimit = 100;
+// ",$v" in UTF-16LE.
+constexpr char kInUseBytes[] = {',', 0, '$', 0, 'v', 0};
 
 } // namespace
 
@@ -66,6 +70,7 @@ int CheckCollectionData(int kind, CollectionCheckResult& result, const std::func
     const std::size_t recordBytes = static_cast<std::size_t>(ShortBookRecord.Bytes());
     std::string bytes;
     UnicodeString text;
+    text.reserve(static_cast<std::size_t>(ShortBookRecord.units));
     for (int f = 0; f < 100; ++f) {
         if (fileDone)
             fileDone(f);
@@ -75,11 +80,18 @@ int CheckCollectionData(int kind, CollectionCheckResult& result, const std::func
         const std::size_t records = bytes.size() / recordBytes;
         for (std::size_t s = 0; s < records; ++s) {
             const int n = f * kRecordsPerFile + static_cast<int>(s) + 1;
-            const unsigned char* p = reinterpret_cast<const unsigned char*>(bytes.data()) + s * recordBytes;
-            text.resize(static_cast<std::size_t>(ShortBookRecord.units));
-            for (std::size_t u = 0; u < text.size(); ++u) {
+            const char* record = bytes.data() + s * recordBytes;
+            // Most records are not in use: look for ",$v" in the raw UTF-16LE
+            // bytes before decoding anything.
+            if (!memmem(record, recordBytes, kInUseBytes, sizeof kInUseBytes))
+                continue;
+            const unsigned char* p = reinterpret_cast<const unsigned char*>(record);
+            text.clear();
+            for (std::size_t u = 0; u < static_cast<std::size_t>(ShortBookRecord.units); ++u) {
                 const char16_t c = static_cast<char16_t>(p[2 * u] | (p[2 * u + 1] << 8));
-                text[u] = c == u' ' ? u'_' : c;
+                if (c == 0)
+                    break;
+                text += c == u' ' ? u'_' : c;
             }
             if (text.find(u",$v") == UnicodeString::npos)
                 continue;
