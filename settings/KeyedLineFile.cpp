@@ -235,6 +235,20 @@ void KeyedLineFile::Replace(const std::vector<UnicodeString>& lines)
         m_lines.push_back(NewLine(line));
 }
 
+void KeyedLineFile::Replace(const std::vector<UnicodeString>& lines, const std::vector<int>& from)
+{
+    std::vector<Entry> old = std::move(m_lines);
+    m_lines.clear();
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const int at = i < from.size() ? from[i] : -1;
+        if (at >= 0 && static_cast<std::size_t>(at) < old.size() && !old[static_cast<std::size_t>(at)].changed &&
+            old[static_cast<std::size_t>(at)].text == lines[i])
+            m_lines.push_back(old[static_cast<std::size_t>(at)]);
+        else
+            m_lines.push_back(NewLine(lines[i]));
+    }
+}
+
 std::string KeyedLineFile::Bytes() const
 {
     std::string bytes;

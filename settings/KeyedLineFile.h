@@ -87,6 +87,10 @@ public:
     // The whole content, for writers that rebuild a file from a page.
     void Replace(const plat::TStringList& lines);
     void Replace(const std::vector<UnicodeString>& lines);
+    // The same, for a writer that rebuilds every line: line i that comes from
+    // line from[i] as read (-1 for a new one) and still has its text keeps
+    // that line's bytes and line end.
+    void Replace(const std::vector<UnicodeString>& lines, const std::vector<int>& from);
 
     // What a write puts into the file.
     std::string Bytes() const;

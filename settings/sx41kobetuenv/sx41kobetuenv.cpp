@@ -1,0 +1,18 @@
+// sx41kobetuenv: the per-collection settings program (menu 18).
+#include "MainForm.h"
+#include "common/ProgramStart.h"
+#include "common/forms/UiBridge.h"
+#include "settings/sx41kobetuenv/KobetuCommon.h"
+#include "vcl/Forms.h"
+
+int main(int argc, char** argv)
+{
+    vcl::TApplication app(argc, argv);
+    sx::InstallUiBridge();
+    const sx::MenuIdentity identity = sx::KobetuIdentity();
+    app.SetTitle(identity.title);
+    return sx::RunProgramEntry(identity, argc, argv, [&] {
+        app.CreateForm<TMainForm>();
+        return app.Run();
+    });
+}
