@@ -1,5 +1,6 @@
 #include "common/DailyLog.h"
 #include "common/GlobalState.h"
+#include "common/LogSizeSettings.h"
 #include "common/MenuIdentity.h"
 
 #include "platform/Clock.h"
@@ -33,6 +34,13 @@ bool FlagOn(const UnicodeString& flags, size_t field)
 
 } // namespace
 
+LogSizeSettings& CurrentLogSizeSettings()
+{
+    static LogSizeSettings settings;
+    static LogSizeSettings& registered = RegisteredGlobal(settings);
+    return registered;
+}
+
 LogState& CurrentLogState()
 {
     static LogState state;
@@ -59,8 +67,8 @@ void ReadLogEnv(int menuNumber)
     // The program's initial flags stand until its own line is found.
     st.fieldFlags = Identity().logFieldFlags;
     st.menuNumberText = plat::IntToStr(menuNumber);
-    st.sizeChoice = 1;
-    st.deleteOldest = false;
+    LogSizeSettings& size = CurrentLogSizeSettings();
+    size = {};
 
     const plat::DateTime now = plat::Now();
     st.logDate = plat::IntToStrZ(now.year, 4) + TwoDigits(now.month) + TwoDigits(now.day);
@@ -79,8 +87,8 @@ void ReadLogEnv(int menuNumber)
             st.loggingOn = fields[1] != u"9";
             if (fields.size() == 4) {
                 const int choice = plat::LeadingInt(fields[2]);
-                st.sizeChoice = choice >= 0 && choice <= 4 ? choice : 1;
-                st.deleteOldest = fields[3] == u"1";
+                size.sizeChoice = choice >= 0 && choice <= 4 ? choice : 1;
+                size.deleteOldest = fields[3] == u"1";
             }
             continue;
         }

@@ -1,6 +1,7 @@
 #include "maintenance/LogSettingsFile.h"
 
 #include "common/DailyLog.h"
+#include "common/LogSizeSettings.h"
 #include "common/LockFiles.h"
 #include "common/MenuLists.h"
 #include "common/TerminalSettings.h"
@@ -46,7 +47,7 @@ int LoadLogSettings(LogSettingsForm& form)
         return -2;
     case SettingsLoad::Read: break;
     }
-    LogState& st = CurrentLogState();
+    LogSizeSettings& st = CurrentLogSizeSettings();
     form.menus.clear();
     for (const UnicodeString& line : lines.Lines()) {
         const std::vector<UnicodeString> f = plat::SplitCommaText(line);
@@ -107,7 +108,7 @@ int SaveLogSettings(const LogSettingsForm& form)
 {
     if (form.menus.empty())
         return -1;
-    CurrentLogState().deleteOldest = form.autoDelete;
+    CurrentLogSizeSettings().deleteOldest = form.autoDelete;
     const int err = WriteLines(LogSettingsLines(form));
     if (err != 0) {
         WriteLogLine(6, u"002", u"631", u"ログ設定ファイル異常", u"保存失敗/" + UnicodeString(kLogSettingsPath));

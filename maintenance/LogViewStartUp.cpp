@@ -4,6 +4,7 @@
 
 #include "common/BuildCheck.h"
 #include "common/DailyLog.h"
+#include "common/LogSizeSettings.h"
 #include "common/GlobalState.h"
 #include "common/LockFiles.h"
 #include "common/SystemSettings.h"

@@ -4,6 +4,7 @@
 
 #include "MainForm.h"
 #include "common/DailyLog.h"
+#include "common/LogSizeSettings.h"
 #include "common/forms/PageBuild.h"
 #include "common/forms/ZoomForm.h"
 #include "maintenance/LogCodes.h"
@@ -340,7 +341,7 @@ void TMenuDialog::CBlogteisiClick(vcl::TObject*)
 
 void TMenuDialog::CBlogsizeChange(vcl::TObject*)
 {
-    sx::CurrentLogState().sizeChoice = CBlogsize->ItemIndex();
+    sx::CurrentLogSizeSettings().sizeChoice = CBlogsize->ItemIndex();
 }
 
 void TMenuDialog::LcodeDblClick(vcl::TObject*)

@@ -1,4 +1,5 @@
 #include "maintenance/LogKeeping.h"
+#include "common/LogSizeSettings.h"
 
 #include "maintenance/LogView.h"
 #include "maintenance/tests/LogFixture.h"

@@ -4,6 +4,7 @@
 
 #include "MenuDialog.h"
 #include "common/DailyLog.h"
+#include "common/LogSizeSettings.h"
 #include "common/RunningMenuRegister.h"
 #include "common/forms/testing/ProgramFormTest.h"
 #include "maintenance/LogViewStartUp.h"
@@ -248,7 +249,7 @@ TEST_F(LogViewFormTest, SettingsDialogSavesTheChoices)
     vt::ClickMenu(*form.N6);
     EXPECT_EQ(tree.Read(sx::kLogSettingsPath), plat::Utf16ToCp932(u"0,0,4,1\r\n42,ログ閲覧,11111111,2\r\n"));
     EXPECT_TRUE(Logged(u"201,028,ログ設定を変更,成功"));
-    EXPECT_TRUE(sx::CurrentLogState().deleteOldest);
+    EXPECT_TRUE(sx::CurrentLogSizeSettings().deleteOldest);
 }
 
 TEST_F(LogViewFormTest, SettingsDialogBuildsFromTheMenuListAndStops)
@@ -287,6 +288,36 @@ TEST_F(LogViewFormTest, CodeEditorMergesTheGroupFiles)
     vt::ClickMenu(*form.N6);
     EXPECT_EQ(tree.Read(u"\\SHELVXGYO\\SXLGS41\\logcode.csv"),
               plat::Utf16ToCp932(u"005,\"two words\"\r\n101,重要\r\n605,端末\r\n"));
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(LogViewFormTest, DialogPlacementAloneKeepsBothWindows)
+{
+    tree.WriteCp932(u"C:\\SX41LENV\\SXZ\\sxz_log_2.txt", u"700\r\n500\r\n10\r\n20\r\n");
+    TMainForm& form = Start();
+    EXPECT_TRUE(sx::maintenance::LogEnv().remember);
+    EXPECT_FALSE(form.N10->Checked()); // only the main window's file ticks the item
+    form.Close();
+    EXPECT_TRUE(tree.Exists(u"C:\\SX41LENV\\SXZ\\sxz_log_1.txt"));
+}
+
+TEST_F(LogViewFormTest, BackToOriginalForgetsBothFiles)
+{
+    tree.WriteCp932(u"C:\\SX41LENV\\SXZ\\sxz_log_1.txt", u"400\r\n500\r\n10\r\n20\r\n");
+    tree.WriteCp932(u"C:\\SX41LENV\\SXZ\\sxz_log_2.txt", u"700\r\n500\r\n10\r\n20\r\n");
+    TMainForm& form = Start();
+    EXPECT_TRUE(form.N10->Checked());
+    EXPECT_EQ(form.Width(), 1067); // 400 is below the bound: the design width
+    vt::ClickMenu(*form.N9);
+    EXPECT_FALSE(form.N10->Checked());
+    EXPECT_FALSE(sx::maintenance::LogEnv().remember);
+    EXPECT_FALSE(tree.Exists(u"C:\\SX41LENV\\SXZ\\sxz_log_1.txt"));
+    EXPECT_FALSE(tree.Exists(u"C:\\SX41LENV\\SXZ\\sxz_log_2.txt"));
+    form.Close();
+    EXPECT_FALSE(tree.Exists(u"C:\\SX41LENV\\SXZ\\sxz_log_1.txt"));
 }
 
 } // namespace
