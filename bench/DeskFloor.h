@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 
 #include "common/LockFiles.h"
@@ -110,5 +111,56 @@ inline FloorPaths PathsOf(const UnicodeString& user, int n)
     p.lockNendo = Resolved(sx::LockFilePath(u"userkasinenS" + user.substr(4, 2)));
     return p;
 }
+
+// A file made whole as bare as it gets: created, written once, closed.
+inline void BareCreate(const std::string& path, std::size_t size)
+{
+    const std::string bytes(size, '\0');
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK, 0644);
+    if (fd >= 0) {
+        (void)!::write(fd, bytes.data(), bytes.size());
+        ::close(fd);
+    }
+}
+
+// The floor of the first pass: the files a loan creates when they are
+// missing (the pupil's counts of the year, the day's statistics, the
+// book-count and book-loan files of a new thousand) made whole before the
+// loan's bare operations use them. Each is made under a fresh name beside
+// the desk's own, the first time a scan meets it, as the first pass did.
+class FirstPassFloor {
+public:
+    // Before the desk's first pass: which of the scan's files are not there yet.
+    void NoteMissing(const FloorPaths& p)
+    {
+        for (const Created& c : kCreated)
+            if (::access((p.*c.path).c_str(), F_OK) != 0)
+                m_missing.insert(p.*c.path);
+    }
+    // Points the scan's paths at the fresh files and makes those met first.
+    void Create(FloorPaths& p)
+    {
+        for (const Created& c : kCreated) {
+            std::string& path = p.*c.path;
+            if (m_missing.count(path) == 0)
+                continue;
+            if (m_made.insert(path).second)
+                BareCreate(path + ".first", c.bytes);
+            path += ".first";
+        }
+    }
+
+private:
+    struct Created {
+        std::string FloorPaths::*path;
+        std::size_t bytes;
+    };
+    static constexpr Created kCreated[] = {{&FloorPaths::zan, 8},
+                                           {&FloorPaths::nendo, 32},
+                                           {&FloorPaths::day, 464},
+                                           {&FloorPaths::bookCount, 28 * 1000},
+                                           {&FloorPaths::bookLoan, 32 * 1000}};
+    std::set<std::string> m_missing, m_made;
+};
 
 } // namespace deskfloor

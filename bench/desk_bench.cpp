@@ -215,6 +215,10 @@ int main(int argc, char** argv)
     // that are all there, as a desk does most of the year.
     double loanUs[2] = {0, 0}, returnUs[2] = {0, 0};
     int failed = 0;
+    FirstPassFloor firstFloor;
+    for (int i = 0; i < rounds; ++i)
+        firstFloor.NoteMissing(PathsOf(userCodes[static_cast<std::size_t>(i)],
+                                       plat::LeadingInt(bookCodes[static_cast<std::size_t>(i)].substr(4))));
     for (int pass = 0; pass < 2; ++pass) {
         for (int i = 0; i < rounds; ++i) {
             Scanned s;
@@ -240,6 +244,18 @@ int main(int argc, char** argv)
         bareReturnUs += Microseconds(t, 1);
     }
 
+    // The first pass's loans bare: what they created made whole on the way.
+    double bareFirstLoanUs = 0;
+    for (int i = 0; i < rounds; ++i) {
+        const int n = plat::LeadingInt(bookCodes[static_cast<std::size_t>(i)].substr(4));
+        FloorPaths p = PathsOf(userCodes[static_cast<std::size_t>(i)], n);
+        const auto t = Clock::now();
+        firstFloor.Create(p);
+        BareLoan(p, n, locked);
+        bareFirstLoanUs += Microseconds(t, 1);
+        BareReturn(p, n, locked);
+    }
+
     started = Clock::now();
     CountLendingAndReservations();
     const double recountUs = Microseconds(started, 1);
@@ -248,6 +264,8 @@ int main(int argc, char** argv)
                 bareLoanUs / rounds);
     std::printf("return:  %8.1f us   first pass %8.1f us   floor %8.1f us\n", returnUs[1] / rounds,
                 returnUs[0] / rounds, bareReturnUs / rounds);
+    std::printf("first-pass loan: %8.1f us   floor %8.1f us   ratio %.1fx\n", loanUs[0] / rounds,
+                bareFirstLoanUs / rounds, bareFirstLoanUs > 0 ? loanUs[0] / bareFirstLoanUs : 0.0);
     std::printf("recount: %8.1f ms   (%d book-loan files, the month's history)\n", recountUs / 1000,
                 (size.titles + 999) / 1000);
     if (failed)

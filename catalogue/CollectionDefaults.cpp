@@ -11,9 +11,9 @@ namespace sx {
 namespace {
 
 // The tag of a line of exactly two comma-list items, or 0.
-char16_t TagOf(const std::vector<UnicodeString>& items, bool needDollar)
+char16_t TagOf(const std::vector<UnicodeString>& items, bool needDollar, bool moreItems = false)
 {
-    if (items.size() != 2 || items[0].size() < 2)
+    if ((moreItems ? items.size() < 2 : items.size() != 2) || items[0].size() < 2)
         return 0;
     if (needDollar && items[0][0] != u'$')
         return 0;
@@ -112,6 +112,16 @@ const DefaultSetVariant& CataloguingDefaultSet()
     return variant;
 }
 
+const DefaultSetVariant& ImportDefaultSet()
+{
+    static const DefaultSetVariant variant{{u'w', u'E', u'u', u'G', u'O', u'M', u'X', u'e', u'B', u'Z', u'F', u'o',
+                                            u'Y', u'q', u'y', u'R'},
+                                           true,
+                                           false,
+                                           true};
+    return variant;
+}
+
 UnicodeString DefaultSetPath(int n)
 {
     return u"\\SHELVXGYO\\SXI\\個別館" + plat::IntToStr(n) + u".csv";
@@ -128,7 +138,7 @@ int ReadDefaultSet(int n, const DefaultSetVariant& variant, std::vector<DefaultL
     }
     for (int i = 0; i < file.Count(); ++i) {
         std::vector<UnicodeString> items = plat::SplitCommaText(file.Line(i));
-        const char16_t tag = TagOf(items, variant.tagNeedsDollar);
+        const char16_t tag = TagOf(items, variant.tagNeedsDollar, variant.moreItems);
         if (tag == 0 || (variant.skipEmptyValues && items[1].empty()))
             continue;
         lines.push_back({tag, std::move(items[1])});
@@ -147,13 +157,19 @@ std::vector<DefaultLine> DefaultSetLines(const DefaultSetVariant& variant, const
 
 int StoreDefaultSet(int n, const std::vector<DefaultLine>& lines)
 {
+    return StoreDefaultSet(n, lines, {});
+}
+
+int StoreDefaultSet(int n, const std::vector<DefaultLine>& lines, const std::vector<char16_t>& ownTags)
+{
     KeyedLineFile file(DefaultSetPath(n));
     if (file.Read() == SettingsFileState::Unreadable) {
         file.ShowReadError();
         return kDefaultSetUnreadable;
     }
-    auto written = [&lines](char16_t tag) {
-        return std::any_of(lines.begin(), lines.end(), [tag](const DefaultLine& l) { return l.tag == tag; });
+    auto written = [&lines, &ownTags](char16_t tag) {
+        return std::find(ownTags.begin(), ownTags.end(), tag) != ownTags.end() ||
+               std::any_of(lines.begin(), lines.end(), [tag](const DefaultLine& l) { return l.tag == tag; });
     };
     std::vector<UnicodeString> out;
     for (const DefaultLine& line : lines)

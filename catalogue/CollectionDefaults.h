@@ -21,12 +21,16 @@ struct DefaultSetVariant {
     std::vector<char16_t> tags;   // the tags it writes, in the order written
     bool tagNeedsDollar = true;   // reading: the first item must begin with "$"
     bool skipEmptyValues = false; // reading: a line with an empty value does not count
+    bool moreItems = false;       // reading: a line of more than two items counts too (value item 2)
 };
 // The desk: w E u O X e M Y y q F Z B o x; "$" required; empty values count.
 const DefaultSetVariant& DeskDefaultSet();
 // The cataloguing program (set 1): c d w E u G O X e M Y y q F Z B o; any
 // first character ("#E" reads as E); empty values skipped.
 const DefaultSetVariant& CataloguingDefaultSet();
+// The import: w E u G O M X e B Z F o Y q y R; "$" required; lines of two
+// items or more count (older files hold whole master-list lines).
+const DefaultSetVariant& ImportDefaultSet();
 
 // "\SHELVXGYO\SXI\個別館" + n in decimal + ".csv".
 UnicodeString DefaultSetPath(int n);
@@ -52,6 +56,9 @@ std::vector<DefaultLine> DefaultSetLines(const DefaultSetVariant& variant, const
 // file exists but cannot be read; else the errno of the failed write (the
 // old file kept).
 int StoreDefaultSet(int n, const std::vector<DefaultLine>& lines);
+// The same for a writer that leaves out its empty values: the old lines of
+// `ownTags` are dropped too, written or not.
+int StoreDefaultSet(int n, const std::vector<DefaultLine>& lines, const std::vector<char16_t>& ownTags);
 
 // The desk dialog's current values as the registration reads them: each
 // control's text, and the item indexes of the two method lists (-1 none).

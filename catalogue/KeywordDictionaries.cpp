@@ -34,7 +34,7 @@ void InsertSorted(std::vector<UnicodeString>& list, UnicodeStringView value)
     list.insert(at, UnicodeString(value));
 }
 
-std::vector<UnicodeString> DictionaryWordsFromLines(const plat::TStringList& lines)
+std::vector<UnicodeString> DictionaryWordsFromLines(const plat::TStringList& lines, DictionaryRules rules)
 {
     std::vector<UnicodeString> scratch;
     for (const UnicodeString& line : lines.Lines()) {
@@ -51,9 +51,10 @@ std::vector<UnicodeString> DictionaryWordsFromLines(const plat::TStringList& lin
         if (plat::StartsWith(scratch[i], scratch[i - 1]))
             scratch[i - 1] = u"****";
     }
-    // Taken over from the end; the first two sorted words never are.
+    // Taken over from the end; in the cataloguing rule the first two sorted words never are.
     std::vector<UnicodeString> words;
-    for (std::size_t i = scratch.size(); i > 2; --i) {
+    const std::size_t stop = rules.takeAllWords ? 0 : 2;
+    for (std::size_t i = scratch.size(); i > stop; --i) {
         const UnicodeString& word = scratch[i - 1];
         if (word[0] != u'*')
             words.push_back(word);
@@ -61,37 +62,40 @@ std::vector<UnicodeString> DictionaryWordsFromLines(const plat::TStringList& lin
     return words;
 }
 
-int LoadDictionary(UnicodeStringView path, UnicodeStringView fallbackPath, std::vector<UnicodeString>& words)
+int LoadDictionary(UnicodeStringView path, UnicodeStringView fallbackPath, std::vector<UnicodeString>& words,
+                   DictionaryRules rules)
 {
     words.clear();
     UnicodeStringView chosen;
     if (plat::FileExists(path))
         chosen = path;
-    else if (plat::FileExists(fallbackPath))
+    else if (!fallbackPath.empty() && plat::FileExists(fallbackPath))
         chosen = fallbackPath;
     else
         return -1;
     plat::TStringList lines;
     if (lines.LoadFromFile(chosen) != 0 || lines.Count() == 0)
         return -1;
-    words = DictionaryWordsFromLines(lines);
+    words = DictionaryWordsFromLines(lines, rules);
     return 0;
 }
 
-int LoadKanaDictionary()
+int LoadKanaDictionary(DictionaryRules rules)
 {
-    return LoadDictionary(kKanaDictionaryPath, kKanaDictionaryOldPath, KeywordDictionaryEnv().kana);
+    return LoadDictionary(kKanaDictionaryPath, kKanaDictionaryOldPath, KeywordDictionaryEnv().kana, rules);
 }
 
-int LoadCompoundWordDictionary()
+int LoadCompoundWordDictionary(DictionaryRules rules)
 {
     KeywordDictionaryEnv().compound.clear();
-    return -1;
+    if (!rules.readCompoundFile)
+        return -1;
+    return LoadDictionary(kCompoundWordDictionaryPath, u"", KeywordDictionaryEnv().compound, rules);
 }
 
-int LoadDeletionDictionary()
+int LoadDeletionDictionary(DictionaryRules rules)
 {
-    return LoadDictionary(kDeletionDictionaryPath, kDeletionDictionaryOldPath, KeywordDictionaryEnv().deletion);
+    return LoadDictionary(kDeletionDictionaryPath, kDeletionDictionaryOldPath, KeywordDictionaryEnv().deletion, rules);
 }
 
 void ReadIndexSettingsLines(const plat::TStringList& lines, IndexSettings& settings)

@@ -62,13 +62,24 @@ struct KeywordDictionaries {
 // The program's word lists, loaded once at start-up and never reloaded.
 KeywordDictionaries& KeywordDictionaryEnv();
 
+// Where a program's loading differs from the cataloguing program's: the
+// import takes every surviving word over (the cataloguing loader never takes
+// the first two sorted words) and reads the compound-word file.
+struct DictionaryRules {
+    bool takeAllWords = false;
+    bool readCompoundFile = false;
+    static DictionaryRules Import() { return {true, true}; }
+};
+
 // The start-up calls, in this order. Results: 0 a file was read, -1 neither
-// file exists or it has no lines (the list stays empty).
-int LoadKanaDictionary();
-int LoadCompoundWordDictionary(); // always -1; the file is not opened
-int LoadDeletionDictionary();
-int LoadDictionary(UnicodeStringView path, UnicodeStringView fallbackPath, std::vector<UnicodeString>& words);
-std::vector<UnicodeString> DictionaryWordsFromLines(const plat::TStringList& lines);
+// file exists or it has no lines (the list stays empty). Without
+// readCompoundFile the compound-word file is not opened (-1).
+int LoadKanaDictionary(DictionaryRules rules = {});
+int LoadCompoundWordDictionary(DictionaryRules rules = {});
+int LoadDeletionDictionary(DictionaryRules rules = {});
+int LoadDictionary(UnicodeStringView path, UnicodeStringView fallbackPath, std::vector<UnicodeString>& words,
+                   DictionaryRules rules = {});
+std::vector<UnicodeString> DictionaryWordsFromLines(const plat::TStringList& lines, DictionaryRules rules = {});
 
 // The settings live in the window's boxes (CatalogueFields::indexBoxes); the
 // window passes them in and takes them back.

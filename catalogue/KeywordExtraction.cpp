@@ -24,11 +24,13 @@ constexpr long long kDatePartLimit = 1000000000000LL;
 
 enum class CharClass { KanaTail, Kanji, Katakana, Digit, Latin, Other };
 
-CharClass ClassOf(char16_t ch)
+CharClass ClassOf(char16_t ch, bool wide)
 {
-    if ((ch >= 0x3041 && ch <= 0x309F) || ch == 0x30A0 || ch == 0x30FB || ch == 0x30FC)
+    if ((ch >= 0x3041 && ch <= 0x309F) || ch == 0x30A0 || ch == 0x30FB || ch == 0x30FC || (wide && ch == 0x1B00))
         return CharClass::KanaTail;
     if ((ch >= 0x4E00 && ch <= 0x9FCF) || (ch >= 0xF900 && ch <= 0xFAFF) || (ch >= 0x3400 && ch <= 0x4DBF))
+        return CharClass::Kanji;
+    if (wide && ((ch >= 0x2000 && ch <= 0x2A6D) || (ch >= 0x2A70 && ch <= 0x2B81) || (ch >= 0x2F80 && ch <= 0x2FA1)))
         return CharClass::Kanji;
     if ((ch >= 0x30A1 && ch <= 0x30FA) || (ch >= 0x31F0 && ch <= 0x31FF) || (ch >= 0xFF66 && ch <= 0xFF9F))
         return CharClass::Katakana;
@@ -141,6 +143,12 @@ void RecordKeywords::Clear()
 {
     m_keywords.clear();
     m_texts.clear();
+    m_dictionaryWords.clear();
+}
+
+void RecordKeywords::AddText(UnicodeStringView text)
+{
+    InsertSorted(m_texts, text);
 }
 
 void RecordKeywords::AddKeyword(UnicodeStringView keyword)
@@ -197,7 +205,7 @@ void RecordKeywords::AddClassKeyword(UnicodeStringView text)
     if (first == u'E' || first == u'e')
         AddIndexKeyword(u"726.6");
     else if (first == u'C' || first == u'c')
-        AddIndexKeyword(u"726.1");
+        AddIndexKeyword(m_rules.classC);
     else if (first == u'K' || first == u'k')
         AddIndexKeyword(text.substr(1, 6));
     else
@@ -296,23 +304,48 @@ void RecordKeywords::AddSlashSeparatedTexts(UnicodeStringView text)
     }
 }
 
-void RecordKeywords::ProcessKeywordTexts(const std::vector<UnicodeString>& deletionWords)
+void RecordKeywords::ProcessKeywordTexts(const std::vector<UnicodeString>& deletionWords,
+                                         const std::vector<UnicodeString>& kanaWords)
 {
     for (std::size_t i = m_texts.size(); i-- > 0;) {
         if (m_texts[i].empty() || (i + 1 < m_texts.size() && plat::StartsWith(m_texts[i + 1], m_texts[i])))
             m_texts.erase(m_texts.begin() + static_cast<std::ptrdiff_t>(i));
     }
-    for (const UnicodeString& original : m_texts) {
-        UnicodeString text = original;
+    if (m_rules.collectDictionaryWords) {
+        for (const UnicodeString& text : m_texts) {
+            for (const UnicodeString& word : kanaWords) {
+                if (!word.empty() && Contains(text, word))
+                    InsertSorted(m_dictionaryWords, word);
+            }
+        }
+    }
+    for (UnicodeString& part : m_texts) {
+        // The cataloguing rule segments a changed copy; the import changes the part itself.
+        UnicodeString copy;
+        UnicodeString& text = m_rules.markDeletions ? part : (copy = part);
         for (const UnicodeString& word : deletionWords) {
             if (word.empty())
                 continue;
             const std::size_t at = text.find(word);
-            if (at != UnicodeString::npos)
-                text.erase(at, word.size());
+            if (at == UnicodeString::npos)
+                continue;
+            text.erase(at, word.size());
+            if (m_rules.markDeletions)
+                text.insert(at, 1, u'*');
         }
         if (!text.empty())
             SegmentKeywordText(text);
+    }
+}
+
+void RecordKeywords::MergeDictionaryKeywords()
+{
+    for (const UnicodeString& word : m_dictionaryWords)
+        InsertSorted(m_keywords, word);
+    auto& list = m_keywords;
+    for (std::size_t i = list.size(); i-- > 1;) {
+        if (list[i] == list[i - 1] || plat::StartsWith(list[i], list[i - 1]))
+            list.erase(list.begin() + static_cast<std::ptrdiff_t>(i - 1));
     }
 }
 
@@ -323,7 +356,7 @@ void RecordKeywords::SegmentKeywordText(UnicodeStringView text)
     const std::size_t last = n + 2;
     std::vector<CharClass> c(n + 7, CharClass::Other);
     for (std::size_t k = 1; k <= n; ++k)
-        c[k] = ClassOf(text[k - 1]);
+        c[k] = ClassOf(text[k - 1], m_rules.scriptRuns);
     auto chars = [&](std::size_t from, std::size_t to) { return text.substr(from - 1, to - from + 1); };
 
     for (std::size_t j = 1; j <= last; ++j) {
@@ -337,30 +370,46 @@ void RecordKeywords::SegmentKeywordText(UnicodeStringView text)
         AddIndexKeyword(chars(s, j + 1));
     }
 
-    for (std::size_t k = 1; k <= last; ++k) {
+    std::size_t from = 1;
+    if (m_rules.scriptRuns) {
+        // A first kanji stays when kana follows it.
+        if (c[1] == CharClass::Kanji && c[2] != CharClass::Kanji && c[2] != CharClass::KanaTail)
+            c[1] = CharClass::Other;
+        from = 2;
+    }
+    for (std::size_t k = from; k <= last; ++k) {
         if (c[k] == CharClass::Kanji && c[k - 1] != CharClass::Kanji && c[k + 1] != CharClass::Kanji)
             c[k] = CharClass::Other;
     }
 
-    std::size_t s = c[1] == CharClass::Kanji ? 1 : 0; // 0: no open start
-    for (std::size_t l = 2; l <= last; ++l) {
-        const bool kanji = c[l] == CharClass::Kanji;
-        const bool tail = c[l] == CharClass::KanaTail;
-        const bool nextKanji = c[l + 1] == CharClass::Kanji;
-        const bool nextTail = c[l + 1] == CharClass::KanaTail;
-        if (s && kanji && nextTail) {
-            continue;
-        } else if (!s && !kanji && nextKanji) {
-            s = l + 1;
-        } else if (s && kanji && !nextKanji && !nextTail) {
-            AddIndexKeyword(chars(s, l));
-            s = 0;
-        } else if (s && tail && !nextTail) {
-            AddIndexKeyword(chars(s, l));
-            s = 0;
-        } else if (!s && kanji) {
-            s = l;
+    // Runs of one script with their trailing kana.
+    auto runs = [&](CharClass script, std::size_t firstPosition) {
+        std::size_t s = c[1] == script ? 1 : 0; // 0: no open start
+        for (std::size_t l = firstPosition; l <= last; ++l) {
+            const bool inScript = c[l] == script;
+            const bool tail = c[l] == CharClass::KanaTail;
+            const bool nextInScript = c[l + 1] == script;
+            const bool nextTail = c[l + 1] == CharClass::KanaTail;
+            if (s && inScript && nextTail) {
+                continue;
+            } else if (s && inScript && !nextInScript && !nextTail) {
+                AddIndexKeyword(chars(s, l));
+                s = 0;
+            } else if (!s && !inScript && nextInScript) {
+                s = l + 1;
+            } else if (s && tail && !nextTail) {
+                AddIndexKeyword(chars(s, l));
+                s = 0;
+            } else if (!s && inScript) {
+                s = l;
+            }
         }
+    };
+    if (m_rules.scriptRuns) {
+        runs(CharClass::Kanji, 1);
+        runs(CharClass::Katakana, 1);
+    } else {
+        runs(CharClass::Kanji, 2);
     }
 }
 
@@ -371,7 +420,7 @@ void RecordKeywords::ApplyFinalFilters()
         const UnicodeString& k = list[i];
         if (k.empty())
             continue;
-        if (k == u"*" || (k.size() <= 2 && k[0] < u'{')) {
+        if (k == u"*" || (m_rules.dropShortLatin && k.size() <= 2 && k[0] < u'{')) {
             list.erase(list.begin() + static_cast<std::ptrdiff_t>(i));
             continue;
         }

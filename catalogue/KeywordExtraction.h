@@ -35,10 +35,24 @@ struct KeywordSources {
 // Longest keyword that AddIndexKeyword keeps.
 inline constexpr std::size_t kKeywordUnits = 13;
 
+// Where a program's keyword rules differ from the cataloguing program's.
+struct KeywordRules {
+    UnicodeStringView classC = u"726.1"; // keyword of a class beginning with C or c
+    bool markDeletions = false;          // a deletion word leaves one "*" in its place
+    bool collectDictionaryWords = false; // kana words found in the texts go to a list of their own
+    // The wider class table (symbols and rare ideographs count as kanji), a
+    // first kanji kept when kana follows it, and katakana runs as keywords.
+    bool scriptRuns = false;
+    bool dropShortLatin = true; // the final filter drops keywords of one or two ASCII characters
+    static KeywordRules Import() { return {u"779.8", true, true, true, false}; }
+};
+
 // One build: the keyword list and the text list, both kept in ascending order
 // (letters without regard to case).
 class RecordKeywords {
 public:
+    explicit RecordKeywords(KeywordRules rules = {}) : m_rules(rules) {}
+
     // Empties both lists and builds the keyword list of the item.
     void BuildRecordKeywords(const KeywordSources& fields, const IndexSettings& settings,
                              const KeywordDictionaries& dictionaries);
@@ -50,21 +64,31 @@ public:
     UnicodeString SplitNameKeywords(UnicodeStringView text);
     void AddBracketAndDictionaryKeywords(UnicodeStringView text, const std::vector<UnicodeString>& kanaWords);
     void AddSlashSeparatedTexts(UnicodeStringView text);
-    void ProcessKeywordTexts(const std::vector<UnicodeString>& deletionWords);
+    // kanaWords are looked for in the texts only with collectDictionaryWords.
+    void ProcessKeywordTexts(const std::vector<UnicodeString>& deletionWords,
+                             const std::vector<UnicodeString>& kanaWords = {});
+    // The dictionary words found into the keyword list; of equal or
+    // prefix-sharing neighbours only the longer stays.
+    void MergeDictionaryKeywords();
     void SegmentKeywordText(UnicodeStringView text);
     void ApplyFinalFilters();
 
     void Clear();
     const std::vector<UnicodeString>& Keywords() const { return m_keywords; }
     const std::vector<UnicodeString>& Texts() const { return m_texts; }
+    const std::vector<UnicodeString>& DictionaryWords() const { return m_dictionaryWords; }
+    // Adds a keyword as it stands (no marks stripped, no length cap).
+    void AddKeyword(UnicodeStringView keyword);
+    void AddText(UnicodeStringView text);
 
 private:
-    void AddKeyword(UnicodeStringView keyword);
     void TitleProcedure(UnicodeString value, bool series, const std::vector<UnicodeString>& kanaWords);
     void NoteProcedure(UnicodeStringView value, const std::vector<UnicodeString>& kanaWords);
 
+    KeywordRules m_rules;
     std::vector<UnicodeString> m_keywords;
     std::vector<UnicodeString> m_texts;
+    std::vector<UnicodeString> m_dictionaryWords;
 };
 
 // The program's current build, read by WriteRecordKeywords right after the build.

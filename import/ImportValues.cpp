@@ -48,6 +48,8 @@ PickLists LoadPickLists()
         if (lines.LoadFromFile(path) == 0)
             lists.items[static_cast<std::size_t>(kind)] = lines.Lines();
     }
+    for (int kind = 0; kind < kPickListCount; ++kind)
+        lists.kept[static_cast<std::size_t>(kind)] = lists.items[static_cast<std::size_t>(kind)].size();
     return lists;
 }
 

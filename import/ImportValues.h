@@ -25,6 +25,9 @@ inline constexpr int kPickListCount = 7;
 // The pick lists' items: one master-list line each.
 struct PickLists {
     std::array<std::vector<UnicodeString>, kPickListCount> items;
+    // How many items each list had when loaded or last saved; the items
+    // behind them are the entries added since.
+    std::array<std::size_t, kPickListCount> kept{};
 };
 
 // "\SHELVXGYO\SXI\MISE.csv" ... by kind.

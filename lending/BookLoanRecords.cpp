@@ -57,6 +57,9 @@ FixedRecordFile BookLoanFileAt(UnicodeStringView pathPrefix)
     // A zero record means "not lent": the records past a short file's end
     // were lost anyway, and mending lets the others be written again.
     f.shortFile = ShortFileRule::Repair;
+    // Nor is a new file of zero records worth a sync: the loan written into
+    // it right after is not synced, and a file left short is mended.
+    f.syncNewFile = false;
     return FixedRecordFile(std::move(f));
 }
 

@@ -62,6 +62,10 @@ FixedRecordFile SingleRecordFile(int bytes, const UnicodeString& path, const Uni
     f.locking = lockName.empty() ? RecordLocking::Never : RecordLocking::ModeThree;
     f.shortFile = ShortFileRule::Repair;
     f.partialRecordReadable = partialReadable;
+    // A new counter file holds zeros, and the counts written into it right
+    // after are not synced either: a file a crash leaves short or missing is
+    // mended or made again at its next write, so its creation needs no sync.
+    f.syncNewFile = false;
     return FixedRecordFile(std::move(f));
 }
 
@@ -319,6 +323,7 @@ int UpdateBookLendingCount(int n, int month)
     f.pathPrefix = state.files.bookCountPrefix;
     f.locking = RecordLocking::Never;
     f.shortFile = ShortFileRule::Repair;
+    f.syncNewFile = false; // zeros, mended when short: as the counter files
     const std::size_t at = static_cast<std::size_t>((month - 1) * 2);
     const RecordResult result = FixedRecordFile(std::move(f)).Update(n, [&](std::string& b) {
         plat::PutI16(b, at, Plus(b, at, 1));

@@ -20,6 +20,7 @@
 
 #include "platform/Paths.h"
 #include "platform/PathsForOpen.h"
+#include "platform/RemovalCheck.h"
 
 namespace fs = std::filesystem;
 
@@ -1294,6 +1295,68 @@ int RemoveTree(UnicodeStringView path)
     std::error_code ec;
     fs::remove_all(p, ec);
     return ec ? ec.value() : 0;
+}
+
+namespace {
+
+int CheckInsideBase(UnicodeStringView path, const fs::path& root)
+{
+    const UnicodeString text(path);
+    for (std::size_t start = 0; start <= text.size();) {
+        std::size_t end = text.find_first_of(u"\\/", start);
+        if (end == UnicodeString::npos)
+            end = text.size();
+        if (text.compare(start, end - start, u"..") == 0)
+            return EXDEV;
+        start = end + 1;
+    }
+    const fs::path base = root.lexically_normal();
+    const fs::path target = Resolved(path).lexically_normal();
+    if (base.empty() || target.empty() || !base.is_absolute() || !target.is_absolute())
+        return EXDEV;
+    const fs::path rel = target.lexically_relative(base);
+    if (rel.empty() || rel == "." || *rel.begin() == "..")
+        return EXDEV;
+    fs::path walk = base;
+    for (const fs::path& part : rel) {
+        if (part.empty() || part == ".")
+            continue;
+        walk /= part;
+        struct stat st;
+        if (::lstat(walk.c_str(), &st) != 0)
+            return 0;
+        if (S_ISLNK(st.st_mode))
+            return ELOOP;
+    }
+    return 0;
+}
+
+} // namespace
+
+int CheckInsideRoot(UnicodeStringView path, UnicodeStringView root)
+{
+    return CheckInsideBase(path, Resolved(root));
+}
+
+int CheckInsideDataRoot(UnicodeStringView path)
+{
+    return CheckInsideBase(path, fs::absolute(DataDriveRoot()));
+}
+
+int RemoveTreeInDataRoot(UnicodeStringView path)
+{
+    if (const int refused = CheckInsideDataRoot(path))
+        return refused;
+    if (const int fault = TakeFault())
+        return fault;
+    return RemoveTree(path);
+}
+
+int DeleteFileInDataRoot(UnicodeStringView path)
+{
+    if (const int refused = CheckInsideDataRoot(path))
+        return refused;
+    return DeleteFile(path);
 }
 
 int CopyFile(UnicodeStringView from, UnicodeStringView to, bool overwrite)

@@ -62,7 +62,7 @@ UnicodeString MasterEntryLine(int list, int code, UnicodeStringView name)
 }
 
 int AppendMasterListEntries(int list, const std::vector<UnicodeString>& names, int owner, int lockMode,
-                            std::vector<UnicodeString>* written, int* lastCode)
+                            std::vector<UnicodeString>* written, int* lastCode, const std::vector<UnicodeString>* tails)
 {
     if (list < 0 || list >= kMasterListCount)
         return EINVAL;
@@ -74,8 +74,12 @@ int AppendMasterListEntries(int list, const std::vector<UnicodeString>& names, i
         info.path, SettingsLock::Shared(info.lockName, owner, lockMode),
         [&](KeyedLineFile& file) {
             code = HighestMasterCode(file.Lines().Lines());
-            for (const UnicodeString& name : names)
-                file.AddLine(MasterEntryLine(list, ++code, name));
+            for (std::size_t i = 0; i < names.size(); ++i) {
+                if (tails && i < tails->size())
+                    file.AddLine(plat::IntToStr(++code) + u"," + names[i] + (*tails)[i]);
+                else
+                    file.AddLine(MasterEntryLine(list, ++code, names[i]));
+            }
             lines = file.Lines().Lines();
         },
         &none);

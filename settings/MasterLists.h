@@ -47,7 +47,10 @@ UnicodeString MasterEntryLine(int list, int code, UnicodeStringView name);
 // or an errno: of a file that cannot be read (its file error shown) or of
 // the failed write (the old file kept). On 0, `written` gets the file's lines
 // as written and `lastCode` the code of the last entry.
+// `tails`, when given, holds each entry's own tail in place of the list's
+// (a shop's rate and formulas).
 int AppendMasterListEntries(int list, const std::vector<UnicodeString>& names, int owner, int lockMode,
-                            std::vector<UnicodeString>* written = nullptr, int* lastCode = nullptr);
+                            std::vector<UnicodeString>* written = nullptr, int* lastCode = nullptr,
+                            const std::vector<UnicodeString>* tails = nullptr);
 
 } // namespace sx

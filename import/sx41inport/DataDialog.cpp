@@ -5,6 +5,12 @@
 #include "MainForm.h"
 #include "common/DailyLog.h"
 #include "common/forms/PageBuild.h"
+#include "catalogue/KeywordDictionaries.h"
+#include "common/LockFiles.h"
+#include "common/TerminalSettings.h"
+#include "import/CollectionData.h"
+#include "settings/KeyedLineFile.h"
+#include "import/ImportKeywords.h"
 #include "import/ImportPreview.h"
 #include "import/OrderImport.h"
 #include "platform/UnicodeString.h"
@@ -57,6 +63,9 @@ TDataDialog::TDataDialog(vcl::TComponent* owner) : vcl::TForm(owner, u"DataDialo
     BuildPreview();
     BuildMapping();
     BuildRange();
+    PGBdata = MakeControl<vcl::TProgressBar>(this, u"PGBdata", 8, 500, 300, 16);
+    PGBdata->SetVisible(false);
+    Pkobetukan->BringToFront();
 
     Ttimer = new vcl::TTimer(this, u"Ttimer");
     Ttimer->SetInterval(500);
@@ -79,36 +88,119 @@ TDataDialog::~TDataDialog()
 
 void TDataDialog::BuildPanel()
 {
-    Pkobetukan = MakePanel(this, u"Pkobetukan", 8, 8, 884, 176);
-    MakeLabel(Pkobetukan, u"Lkobetukan", u"◇個別館情報", 8, 6);
-    CBmise = MakePick(Pkobetukan, u"CBmise", u"購入書店", 8, 28);
-    CBhimoku = MakePick(Pkobetukan, u"CBhimoku", u"支出費目", 8, 54);
-    CBsyubetu = MakePick(Pkobetukan, u"CBsyubetu", u"受入種別", 8, 80);
-    CBsiryou = MakePick(Pkobetukan, u"CBsiryou", u"資料種別", 8, 106, {u"図書", u"雑誌", u"AV"});
-    CBbetu = MakePick(Pkobetukan, u"CBbetu", u"別置名", 8, 132);
-    CBkyouka = MakePick(Pkobetukan, u"CBkyouka", u"所属・教科", 290, 28);
-    CBtana = MakePick(Pkobetukan, u"CBtana", u"書棚名", 290, 54);
-    Eukey = MakeValue(Pkobetukan, u"Eukey", u"受入年月日", 290, 80);
-    Egenbo = MakeValue(Pkobetukan, u"Egenbo", u"原簿番号", 290, 106);
-    Etuika = MakeValue(Pkobetukan, u"Etuika", u"追加データ", 290, 132);
-    CBkinka = MakePick(Pkobetukan, u"CBkinka", u"禁帯/可貸", 572, 28, {u"0:可貸", u"1:禁帯"});
-    Ewari = MakeValue(Pkobetukan, u"Ewari", u"割引率", 572, 54);
-    CBwsiki = MakePick(Pkobetukan, u"CBwsiki", u"割引計算式", 572, 80, {u"0:税と一括処理", u"1:切り捨て", u"2:四捨五入"});
-    CBwsiki->SetHint(u"「税と一括処理」を選ぶと、税込購入価格は、割引と税を計算した後で、一括して「税の端数処理設定」で端数処理を"
-                     u"行います。内税（消費税0）の場合は、割引計算式で端数処理して下さい。");
-    Eszei = MakeValue(Pkobetukan, u"Eszei", u"消費税", 572, 106);
-    CBzsiki = MakePick(Pkobetukan, u"CBzsiki", u"税計算式", 572, 132, {u"0:切り捨て", u"1:四捨五入"});
+    // Lies over the preview and the mapping until "次へ".
+    Pkobetukan = MakePanel(this, u"Pkobetukan", 8, 8, 884, 420);
+    MakeLabel(Pkobetukan, u"Lkobetukan", u"個別館データの扱い", 8, 6)->Font().SetStyle({vcl::fsBold});
+    MakeLabel(Pkobetukan, u"Lkobetukanexp",
+              u"テキストデータをインポートする時、個別館データをどのように記録するかを指定します。", 8, 26);
+    LkobetukanData = MakeLabel(Pkobetukan, u"LkobetukanData", u"個別館情報を「個別館データファイル」から取得", 420, 6);
+    LkobetukanData->SetVisible(false);
+    Pkobetuset = MakePanel(Pkobetukan, u"Pkobetuset", 700, 2, 180, 28);
+    Bnext = MakeButton(Pkobetuset, u"Bnext", u"次へ", 4, 2, 84, 24);
+    Bnext->OnClick = [this](vcl::TObject* s) { BnextClick(s); };
+    Bbefour = MakeButton(Pkobetuset, u"Bbefour", u"戻る", 92, 2, 84, 24);
+    Bbefour->SetHint(u"最初の画面に戻ります。");
+    Bbefour->OnClick = [this](vcl::TObject* s) { BbefourClick(s); };
 
-    RBkobetu_text = MakeControl<vcl::TRadioButton>(Pkobetukan, u"RBkobetu_text", 120, 4, 200, 20);
+    auto* how = MakePanel(Pkobetukan, u"Pkobetuhow", 8, 46, 868, 52);
+    MakeLabel(how, u"Lkobetuhow", u"個別館データの取得方法：", 6, 4);
+    RBkobetu_text = MakeControl<vcl::TRadioButton>(how, u"RBkobetu_text", 16, 26, 200, 20);
     RBkobetu_text->SetCaption(u"テキストデータをそのまま利用");
     RBkobetu_text->SetChecked(true);
-    RBkobetu_list = MakeControl<vcl::TRadioButton>(Pkobetukan, u"RBkobetu_list", 330, 4, 200, 20);
+    RBkobetu_text->OnClick = [this](vcl::TObject* s) { RBkobetu_textClick(s); };
+    RBkobetu_list = MakeControl<vcl::TRadioButton>(how, u"RBkobetu_list", 220, 26, 200, 20);
     RBkobetu_list->SetCaption(u"個別館データリストを検索");
+    RBkobetu_list->OnClick = [this](vcl::TObject* s) { RBkobetu_listClick(s); };
+    Lexptext = MakeLabel(how, u"Lexptext",
+                         u"インポートするテキストデータに含まれる個別館情報を、そのまま個別館データとして登録します。", 430,
+                         4, 430, 44);
+    Lexptext->SetWordWrap(true);
+    Lexpfile = MakeLabel(how, u"Lexpfile",
+                         u"インポートするテキストデータに含まれる個別館情報から、個別館データリストを検索してコード付き個別"
+                         u"館情報を取得します。",
+                         430, 4, 430, 44);
+    Lexpfile->SetWordWrap(true);
+    Lexpfile->SetVisible(false);
+
     CBkoteiKobetu = sx::forms::MakeBox(Pkobetukan, u"CBkoteiKobetu",
-                                       u"テキストに個別館情報が無い場合は個別館データリストの表示値を使用", 8, 154, 460);
-    CBsaikeisan = sx::forms::MakeBox(Pkobetukan, u"CBsaikeisan", u"価格を再計算する", 480, 154, 160);
-    LkobetukanData = MakeLabel(Pkobetukan, u"LkobetukanData", u"個別館情報を「個別館データファイル」から取得", 540, 6);
-    LkobetukanData->SetVisible(false);
+                                       u"テキストに個別館情報が無い場合は個別館データリストの表示値を使用", 8, 104, 440);
+    CBkoteiKobetu->OnClick = [this](vcl::TObject* s) { CBkoteiKobetuClick(s); };
+    Lexphokan = MakeLabel(Pkobetukan, u"Lexphokan",
+                          u"テキストデータに無い個別館情報を、下のリストに表示されたデータで補完して登録します。", 452, 98,
+                          330, 30);
+    Lexphokan->SetWordWrap(true);
+    Lexphokan->SetVisible(false);
+    Bksave = MakeButton(Pkobetukan, u"Bksave", u"設定保存", 790, 100, 86, 24);
+    Bksave->OnClick = [this](vcl::TObject* s) { BksaveClick(s); };
+
+    Pkobetufile = MakePanel(Pkobetukan, u"Pkobetufile", 8, 130, 868, 206);
+    Pkobetufile->SetVisible(false);
+    MakeLabel(Pkobetufile, u"Lkfile", u"個別館データファイル：", 6, 9);
+    CBkfile = sx::forms::MakeList(Pkobetufile, u"CBkfile", {}, 140, 6, 360, vcl::csDropDown);
+    CBkfile->SetSorted(true);
+    CBkfile->OnClick = [this](vcl::TObject* s) { CBkfileClick(s); };
+    BnewKDfile = MakeButton(Pkobetufile, u"BnewKDfile", u"新規作成", 508, 4, 80, 24);
+    BnewKDfile->OnClick = [this](vcl::TObject* s) { BnewKDfileClick(s); };
+    BkfileSave = MakeButton(Pkobetufile, u"BkfileSave", u"個別館データファイルを保存", 594, 4, 200, 24);
+    BkfileSave->OnClick = [this](vcl::TObject* s) { BkfileSaveClick(s); };
+
+    vcl::TWinControl* p = Pkobetufile;
+    CBmise = MakePick(p, u"CBmise", u"購入書店：", 6, 36);
+    CBhimoku = MakePick(p, u"CBhimoku", u"支出費目：", 6, 62);
+    CBsyubetu = MakePick(p, u"CBsyubetu", u"受入種別：", 6, 88);
+    CBsiryou = MakePick(p, u"CBsiryou", u"資料種別：", 6, 114, {u"図書", u"雑誌", u"AV"});
+    CBbetu = MakePick(p, u"CBbetu", u"別置名：", 6, 140);
+    CBkyouka = MakePick(p, u"CBkyouka", u"所属・教科：", 290, 36);
+    CBtana = MakePick(p, u"CBtana", u"書棚名：", 290, 62);
+    Eukey = MakeValue(p, u"Eukey", u"受入年月日：", 290, 88);
+    Egenbo = MakeValue(p, u"Egenbo", u"原簿番号：", 290, 114);
+    Etuika = MakeValue(p, u"Etuika", u"追加データ：", 290, 140);
+    CBkinka = MakePick(p, u"CBkinka", u"禁帯/可貸：", 572, 36, {u"0:可貸", u"1:禁帯"});
+    CBkinka->SetText(u"0:可貸");
+    Ewari = MakeValue(p, u"Ewari", u"割引率：", 572, 62);
+    Ewari->SetWidth(60);
+    UDwari = MakeControl<vcl::TUpDown>(p, u"UDwari", 720, 62, 16, 22);
+    UDwari->SetAssociate(Ewari);
+    UDwari->SetPosition(0);
+    CBwsiki = MakePick(p, u"CBwsiki", u"割引計算式：", 572, 88, {u"0:税と一括処理", u"1:切り捨て", u"2:四捨五入"});
+    CBwsiki->SetHint(u"「税と一括処理」を選ぶと、税込購入価格は、割引と税を計算した後で、一括して「税の端数処理設定」で端数処理を"
+                     u"行います。内税（消費税0）の場合は、割引計算式で端数処理して下さい。");
+    Eszei = MakeValue(p, u"Eszei", u"消費税：", 572, 114);
+    Eszei->SetWidth(60);
+    UDzei = MakeControl<vcl::TUpDown>(p, u"UDzei", 720, 114, 16, 22);
+    UDzei->SetAssociate(Eszei);
+    UDzei->SetPosition(0);
+    CBzsiki = MakePick(p, u"CBzsiki", u"税計算式：", 572, 140, {u"0:切り捨て", u"1:四捨五入"});
+    CBsaikeisan = sx::forms::MakeBox(p, u"CBsaikeisan", u"価格を再計算する", 6, 174, 160);
+    Breset = MakeButton(p, u"Breset", u"全て空欄に", 572, 172, 100, 24);
+    Breset->SetHint(u"このパネルの情報をすべて空欄にします。必要な項目は、再設定して下さい。");
+    Breset->OnClick = [this](vcl::TObject* s) { BresetClick(s); };
+    Btoday = MakeButton(p, u"Btoday", u"今日", 680, 172, 60, 24);
+    Btoday->OnClick = [this](vcl::TObject* s) { BtodayClick(s); };
+
+    vcl::TComboBox* picks[kPickListCount] = {CBmise, CBhimoku, CBsyubetu, CBsiryou, CBtana, CBbetu, CBkyouka};
+    for (int kind = 0; kind < kPickListCount; ++kind) {
+        vcl::TComboBox* box = picks[kind];
+        box->SetWidth(140);
+        auto* mark = MakeLabel(p, u"Lhen" + plat::IntToStr(kind), u"追加あり", box->Left() + 143, box->Top() + 3);
+        mark->Font().SetColor(vcl::clRed);
+        mark->SetVisible(false);
+        Lhen[static_cast<std::size_t>(kind)] = mark;
+    }
+
+    Pkensakukekka = MakePanel(Pkobetukan, u"Pkensakukekka", 8, 340, 868, 74);
+    Pkensakukekka->SetVisible(false);
+    LexpTuikaari = MakeLabel(Pkensakukekka, u"LexpTuikaari",
+                             u"インポートに使用するテキストデータの個別館情報を検索した結果、複数の個別館データを追加しました。"
+                             u"追加された個別館情報を確認した上で、問題が無ければ＜個別館データを保存＞をクリックして下さい。"
+                             u"　問題がある場合は、作業を中断して、個別館情報を適切に修正して下さい。",
+                             6, 4, 640, 66);
+    LexpTuikaari->SetWordWrap(true);
+    Bsavekobetukan = MakeButton(Pkensakukekka, u"Bsavekobetukan", u"個別館データを保存", 660, 8, 200, 26);
+    Bsavekobetukan->SetVisible(false);
+    Bsavekobetukan->OnClick = [this](vcl::TObject* s) { BsavekobetukanClick(s); };
+    Bnext2 = MakeButton(Pkensakukekka, u"Bnext2", u"次へ", 660, 40, 200, 26);
+    Bnext2->OnClick = [this](vcl::TObject* s) { BnextClick(s); };
 }
 
 void TDataDialog::BuildPreview()
@@ -212,7 +304,7 @@ void TDataDialog::BuildRange()
     CBuwagaki = sx::forms::MakeBox(Pset3, u"CBuwagaki", u"既登録のデータは上書きする", 24, 32, 240);
     CBnotext = sx::forms::MakeBox(Pset3, u"CBnotext", u"タイトルが未入力のデータも登録する", 270, 32, 270);
     CBindex = sx::forms::MakeBox(Pset3, u"CBindex", u"インデックスを作成する", 550, 32, 200);
-    CBindex->SetHint(u"インデックスの作成は時間がかかります。インポート後に一括して作成することをお勧めします。");
+    CBindex->SetHint(u"既定のインデックスを作成します。インデックスを作成する分処理に時間がかかります。インポート時にはインデックスを作成せず、後で一括して作成する事を推奨します。");
     CBaddnum = sx::forms::MakeBox(Pset3, u"CBaddnum", u"登録番号の編集", 24, 58, 150);
     CBaddnum->OnClick = [this](vcl::TObject* s) { CBaddnumClick(s); };
     Eaddnum = MakeEdit(Pset3, u"Eaddnum", 180, 56, 80);
@@ -251,13 +343,18 @@ void TDataDialog::FormCreate(vcl::TObject*)
         m_mappingWidths.push_back(SGtaiou->ColWidths(c));
 
     m_lists = LoadPickLists();
-    vcl::TComboBox* picks[kPickListCount] = {CBmise, CBhimoku, CBsyubetu, CBsiryou, CBtana, CBbetu, CBkyouka};
-    for (int kind = 0; kind < kPickListCount; ++kind) {
-        vcl::TComboBox* box = picks[kind];
-        box->Items().Clear();
-        for (const UnicodeString& item : m_lists.items[static_cast<std::size_t>(kind)])
-            box->Items().Add(item);
-    }
+    for (int kind = 0; kind < kPickListCount; ++kind)
+        ShowPickList(kind);
+    ListCollectionFiles();
+    ReadCollectionMode();
+    m_defaultFileState = ReadCollectionDefaults() == 0 ? 1 : 0;
+
+    const sx::DictionaryRules rules = sx::DictionaryRules::Import();
+    sx::LoadKanaDictionary(rules);
+    sx::LoadCompoundWordDictionary(rules);
+    sx::LoadDeletionDictionary(rules);
+    if (!indexRow)
+        indexRow = [this](int n, const ConvertedRow& row, int& step) { IndexStoredRow(n, row, step); };
 
     Pset2->SetEnabled(false);
     Pset3->SetEnabled(false);
@@ -306,7 +403,7 @@ void TDataDialog::FormActivate(vcl::TObject*)
     for (std::size_t c = 0; c < captions.size(); ++c)
         SGtaiou->SetCells(static_cast<int>(c), 0, captions[c]);
     SetTarget(0);
-    LkobetukanData->SetVisible(defaultFileRead && defaultFileRead());
+    LkobetukanData->SetVisible(m_defaultFileState == 1);
     StartStep(1, true);
     SGtopdataTopLeftChanged(SGtopdata);
     if (m_placement) {
@@ -360,7 +457,7 @@ void TDataDialog::BloadFileClick(vcl::TObject*)
     if (!LoadFile())
         return;
     SetTarget(0);
-    LkobetukanData->SetVisible(defaultFileRead && defaultFileRead());
+    LkobetukanData->SetVisible(m_defaultFileState == 1);
     StartStep(1, true);
     vcl::ShowMessage(u"新しいファイルを読み込んだ場合は、\nこの画面の設定を再度正しく設定して下さい。");
 }
@@ -563,11 +660,269 @@ void TDataDialog::BbackClick(vcl::TObject*)
 
 void TDataDialog::BkensaKobetuClick(vcl::TObject*)
 {
-    if (checkCollectionData)
-        checkCollectionData();
+    if (!CBtaiou->Checked()) {
+        FieldMapping mapping;
+        if (!PrepareFieldMapping(MappingRow(), mapping)) {
+            vcl::ShowMessage(kNoMappingMessage);
+            return;
+        }
+    }
+    if (CheckImportCollectionData() == 1) {
+        Pkobetukan->SetVisible(true);
+        Pkensakukekka->SetVisible(true);
+        Bsavekobetukan->SetVisible(true);
+    }
     Pset3->SetEnabled(true);
     BkensaKobetu->SetEnabled(false);
     m_step = 4;
+}
+
+// ---- the per-collection panel
+
+namespace {
+
+vcl::TComboBox* PickBox(TDataDialog& d, int kind)
+{
+    vcl::TComboBox* boxes[kPickListCount] = {d.CBmise, d.CBhimoku, d.CBsyubetu, d.CBsiryou,
+                                             d.CBtana, d.CBbetu,   d.CBkyouka};
+    return boxes[kind];
+}
+
+} // namespace
+
+void TDataDialog::ListCollectionFiles()
+{
+    CBkfile->Items().Clear();
+    for (const UnicodeString& path : sx::inport::ListCollectionFiles())
+        CBkfile->Items().Add(path);
+}
+
+int TDataDialog::ReadCollectionMode()
+{
+    CollectionMode mode;
+    if (sx::inport::ReadCollectionMode(mode) != 0)
+        return -1;
+    if (mode.listMode)
+        RBkobetu_list->SetChecked(true);
+    if (mode.panelOption == 1) {
+        CBkoteiKobetu->SetChecked(true);
+        Pkobetufile->SetVisible(true);
+        Lexphokan->SetVisible(true);
+    } else if (mode.panelOption == 0) {
+        Pkobetufile->SetVisible(false);
+    }
+    if (mode.fileGiven)
+        CBkfile->SetText(mode.file);
+    return 0;
+}
+
+int TDataDialog::ReadCollectionDefaults()
+{
+    CollectionDefaultsRead read;
+    const int result = sx::inport::ReadCollectionDefaults(CBkfile->Text(), m_lists, read);
+    if (result != 0)
+        return -1;
+    const CollectionPanelTexts& t = read.texts;
+    Ewari->SetText(t.wari);
+    UDwari->SetPosition(plat::LeadingInt(t.wari));
+    Ewari->SetText(t.wari);
+    Eszei->SetText(t.zei);
+    UDzei->SetPosition(plat::LeadingInt(t.zei));
+    Eszei->SetText(t.zei);
+    Eukey->SetText(t.ukey);
+    Egenbo->SetText(t.genbo);
+    Etuika->SetText(t.tuika);
+    CBwsiki->SetItemIndex(-1);
+    CBwsiki->SetText(t.wsiki);
+    CBzsiki->SetItemIndex(-1);
+    CBzsiki->SetText(t.zsiki);
+    CBkinka->SetItemIndex(-1);
+    CBkinka->SetText(t.kinka);
+    for (int kind = 0; kind < kPickListCount; ++kind) {
+        vcl::TComboBox* box = PickBox(*this, kind);
+        const int item = read.pickItem[static_cast<std::size_t>(kind)];
+        box->SetItemIndex(item);
+        if (item < 0)
+            box->SetText(u"");
+    }
+    CBsaikeisan->SetChecked(t.recalc);
+    return 0;
+}
+
+int TDataDialog::WriteCollectionDefaults()
+{
+    if (CBkfile->Text().empty())
+        return -1;
+    CollectionPanelTexts t;
+    t.wari = Ewari->Text();
+    t.zei = Eszei->Text();
+    t.ukey = Eukey->Text();
+    t.genbo = Egenbo->Text();
+    t.tuika = Etuika->Text();
+    t.wsiki = CBwsiki->Text();
+    t.zsiki = CBzsiki->Text();
+    t.kinka = CBkinka->Text();
+    for (int kind = 0; kind < kPickListCount; ++kind)
+        t.picks[static_cast<std::size_t>(kind)] = PickBox(*this, kind)->Text();
+    t.recalc = CBsaikeisan->Checked();
+    const int result = sx::inport::WriteCollectionDefaults(CBkfile->Text(), t);
+    if (result == 0) {
+        vcl::ShowMessage(u"保存しました。");
+    } else if (result == -1) {
+        return -1; // no default file of the suite's own chosen
+    } else if (result > 1) {
+        sx::ShowFileError(CBkfile->Text(), result);
+    } else {
+        vcl::ShowMessage(u"保存できませんでした！");
+    }
+    return 0;
+}
+
+int TDataDialog::CheckImportCollectionData()
+{
+    const int start = Estnum->Tag();
+    const int end = Eednum->Tag();
+    FieldMapping mapping;
+    CollectionCheckSource source;
+    source.cell = [this](int col, int row) { return SGtopdata->Cells(col, row); };
+    source.tagMode = CBtaiou->Checked();
+    if (!source.tagMode) {
+        PrepareFieldMapping(MappingRow(), mapping);
+        source.mapping = &mapping;
+    }
+    PGBdata->SetMax(end + 10 - start);
+    PGBdata->SetPosition(0);
+    PGBdata->SetVisible(true);
+    std::array<bool, kPickListCount> extended{};
+    sx::inport::CheckImportCollectionData(start, end, source, m_lists, extended,
+                                          [this] { PGBdata->SetPosition(PGBdata->Position() + 1); });
+    for (int kind = 0; kind < kPickListCount; ++kind) {
+        const auto k = static_cast<std::size_t>(kind);
+        if (!extended[k])
+            continue;
+        Lhen[k]->SetVisible(true);
+        Bsavekobetukan->SetVisible(true);
+        ShowPickList(kind);
+    }
+    PGBdata->SetPosition(PGBdata->Max());
+    PGBdata->SetVisible(false);
+    return Bsavekobetukan->Visible() ? 1 : 0;
+}
+
+void TDataDialog::ShowPickList(int kind)
+{
+    vcl::TComboBox* box = PickBox(*this, kind);
+    const UnicodeString text = box->Text();
+    box->Items().Clear();
+    for (const UnicodeString& item : m_lists.items[static_cast<std::size_t>(kind)])
+        box->Items().Add(item);
+    box->SetText(text);
+}
+
+void TDataDialog::SaveExtendedMasterLists()
+{
+    std::array<bool, kPickListCount> extended{};
+    for (int kind = 0; kind < kPickListCount; ++kind)
+        extended[static_cast<std::size_t>(kind)] = Lhen[static_cast<std::size_t>(kind)]->Visible();
+    int failed = -1;
+    const int err = sx::inport::SaveExtendedMasterLists(m_lists, extended, sx::TerminalEnv().terminalNumber,
+                                                         sx::Locking().mode, &failed);
+    for (int kind = 0; kind < kPickListCount; ++kind) {
+        if (extended[static_cast<std::size_t>(kind)])
+            ShowPickList(kind);
+    }
+    if (err == sx::kSettingsLockRefused)
+        vcl::ShowMessage(u"個別館データを保存できませんでした！");
+    else if (err != 0)
+        sx::ShowFileError(MasterListPath(failed), err);
+    else
+        vcl::ShowMessage(u"個別館データを更新しました。");
+}
+
+void TDataDialog::RBkobetu_textClick(vcl::TObject*)
+{
+    m_defaultFileState = 0;
+    Lexpfile->SetVisible(false);
+    Lexptext->SetVisible(true);
+}
+
+void TDataDialog::RBkobetu_listClick(vcl::TObject*)
+{
+    m_defaultFileState = ReadCollectionDefaults() == 0 ? 1 : 0;
+    Lexpfile->SetVisible(true);
+    Lexptext->SetVisible(false);
+}
+
+void TDataDialog::CBkoteiKobetuClick(vcl::TObject*)
+{
+    Pkobetufile->SetVisible(CBkoteiKobetu->Checked());
+    Lexphokan->SetVisible(CBkoteiKobetu->Checked());
+}
+
+void TDataDialog::BksaveClick(vcl::TObject*)
+{
+    const int err = WriteCollectionMode(RBkobetu_list->Checked(), CBkoteiKobetu->Checked(), CBkfile->Text());
+    vcl::ShowMessage(err == 0 ? u"設定を保存しました。" : u"設定を保存できませんでした！");
+}
+
+void TDataDialog::CBkfileClick(vcl::TObject*)
+{
+    if (ReadCollectionDefaults() != 0) {
+        m_defaultFileState = 0;
+        vcl::ShowMessage(u"個別館データファイルが不在です！");
+    } else {
+        m_defaultFileState = 1;
+    }
+}
+
+void TDataDialog::BnewKDfileClick(vcl::TObject*)
+{
+    const UnicodeString path = NewCollectionFilePath();
+    if (path.empty())
+        return;
+    if (CBkfile->Items().IndexOf(path) < 0)
+        CBkfile->Items().Add(path);
+    CBkfile->SetText(path);
+}
+
+void TDataDialog::BkfileSaveClick(vcl::TObject*)
+{
+    WriteCollectionDefaults();
+}
+
+void TDataDialog::BresetClick(vcl::TObject*)
+{
+    for (vcl::TComboBox* box : {CBkfile, CBmise, CBwsiki, CBhimoku, CBzsiki, CBbetu, CBtana, CBsyubetu, CBkyouka,
+                                CBkinka, CBsiryou}) {
+        box->SetItemIndex(-1);
+        box->SetText(u"");
+    }
+    for (vcl::TEdit* edit : {Ewari, Eszei, Eukey, Etuika, Egenbo})
+        edit->SetText(u"");
+    CBsaikeisan->SetChecked(false);
+}
+
+void TDataDialog::BtodayClick(vcl::TObject*)
+{
+    const plat::DateTime now = plat::Now();
+    Eukey->SetText(plat::IntToStr(now.year) + u"/" + plat::IntToStrZ(now.month, 2) + u"/" +
+                   plat::IntToStrZ(now.day, 2));
+}
+
+void TDataDialog::BnextClick(vcl::TObject*)
+{
+    Pkobetuset->SetVisible(false);
+    Pkobetukan->SetVisible(false);
+}
+
+void TDataDialog::BbefourClick(vcl::TObject*)
+{
+    SetModalResult(vcl::mrCancel);
+}
+
+void TDataDialog::BsavekobetukanClick(vcl::TObject*)
+{
+    SaveExtendedMasterLists();
 }
 
 void TDataDialog::TtimerTimer(vcl::TObject*)
@@ -717,4 +1072,14 @@ void TDataDialog::BinportClick(vcl::TObject*)
     vcl::ShowMessage(ClosingMessage(counts.imported, counts.errors));
     sx::WriteLogLine(0, u"201", u"057", u"インポート処理完了", detail);
     BBcan->SetCaption(u"閉じる");
+}
+
+void TDataDialog::IndexStoredRow(int n, const ConvertedRow& row, int& step)
+{
+    sx::inport::ImportKeywords keywords(sx::KeywordDictionaryEnv());
+    UnicodeString classSlot = row.classSlot2;
+    keywords.BuildKeywordIndex(Mbsyosi->Text(), classSlot, step);
+    keywords.MergeDictionaryKeywords();
+    step = 7;
+    keywords.WriteRecordKeywords(n);
 }

@@ -26,6 +26,13 @@ public:
     vcl::TCheckBox *CBkoteiKobetu, *CBsaikeisan;
     vcl::TLabel* LkobetukanData;
     vcl::TButton* BkensaKobetu;
+    vcl::TPanel *Pkobetufile, *Pkobetuset, *Pkensakukekka;
+    vcl::TLabel *Lexptext, *Lexpfile, *Lexphokan, *LexpTuikaari;
+    vcl::TComboBox* CBkfile;
+    vcl::TButton *BnewKDfile, *BkfileSave, *Breset, *Btoday, *Bksave, *Bnext, *Bnext2, *Bbefour, *Bsavekobetukan;
+    vcl::TUpDown *UDwari, *UDzei;
+    std::array<vcl::TLabel*, sx::inport::kPickListCount> Lhen{}; // "追加あり" by list kind
+    vcl::TProgressBar* PGBdata;
     // ---- step 1: the preview ----
     vcl::TPanel* Pset1;
     vcl::TLabel* Lfilename; // caption the path, tag the data kind
@@ -80,6 +87,25 @@ public:
     void CBaddnumClick(vcl::TObject* sender);
     void BbackClick(vcl::TObject* sender);
     void BkensaKobetuClick(vcl::TObject* sender);
+    void RBkobetu_textClick(vcl::TObject* sender);
+    void RBkobetu_listClick(vcl::TObject* sender);
+    void CBkoteiKobetuClick(vcl::TObject* sender);
+    void BksaveClick(vcl::TObject* sender);
+    void CBkfileClick(vcl::TObject* sender);
+    void BnewKDfileClick(vcl::TObject* sender);
+    void BkfileSaveClick(vcl::TObject* sender);
+    void BresetClick(vcl::TObject* sender);
+    void BtodayClick(vcl::TObject* sender);
+    void BnextClick(vcl::TObject* sender);
+    void BbefourClick(vcl::TObject* sender);
+    void BsavekobetukanClick(vcl::TObject* sender);
+    // The panel's routines; results as the logic units give them.
+    void ListCollectionFiles();
+    int ReadCollectionMode();
+    int ReadCollectionDefaults();
+    int WriteCollectionDefaults();
+    int CheckImportCollectionData();
+    void SaveExtendedMasterLists();
     void BinportClick(vcl::TObject* sender);
     void TtimerTimer(vcl::TObject* sender);
     void ResizeKit1ExitResize(vcl::TObject* sender, double x, double y);
@@ -92,17 +118,16 @@ public:
     // The pick lists as loaded at creation (and extended by the check).
     sx::inport::PickLists& PickLists() { return m_lists; }
 
-    // Seams of the per-collection defaults and the index.
-    // The check of the chosen rows' per-collection data; unset: nothing to check.
-    std::function<void()> checkCollectionData;
-    // The keywords of a stored row into the index.
+    // The keywords of a stored row into the index (the import's own unless set).
     std::function<void(int n, const sx::inport::ConvertedRow& row, int& step)> indexRow;
-    // Whether the chosen default file could be read (LkobetukanData).
-    std::function<bool()> defaultFileRead;
+    // 1 when the last reading of the chosen default file succeeded.
+    int DefaultFileState() const { return m_defaultFileState; }
     // Runs once per row of a run, after the window's messages (tests look in here).
     std::function<void(int row)> onRunRow;
 
 private:
+    void ShowPickList(int kind);
+    void IndexStoredRow(int n, const sx::inport::ConvertedRow& row, int& step);
     void BuildPanel();
     void BuildPreview();
     void BuildMapping();
@@ -122,6 +147,7 @@ private:
     std::vector<int> m_previewWidths, m_mappingWidths;
     int m_loadedRows = 0;
     int m_step = 0;
+    int m_defaultFileState = 0;
     int m_targetColumn = 0;
     bool m_startRowPicking = false;
     bool m_mappingMode = false;

@@ -197,20 +197,10 @@ bool TMainForm::StartUp()
     if (env.localManual)
         Wen1->SetCaption(u"*" + Wen1->Caption());
 
-    if (!sx::NewerBuildCheckSkipped(env)) {
-        bool newer = false;
-        if (sx::ReadBuildList(sx::BuildListFormat::MenuBuildList(kMenuBuildList, sx::inport::kInportMenuText),
-                              sx::inport::kInportMenu, sx::inport::kInportBuild, newer) == 0 &&
-            newer &&
-            vcl::Application->MessageBox(sx::kNotNewestQuestion, sx::kUpdateCaption,
-                                         vcl::MB_YESNO | vcl::MB_ICONQUESTION) == vcl::IDYES) {
-            sx::WriteLogLine(2, u"104", u"215", u"メニューアップデート実行", sx::ProgramExeName());
-            vcl::ShowMessage(sx::kCannotUpdateRunning);
-            plat::OpenUrl(sx::DownloadAddress());
-            sx::UnregisterMenu();
-            return false;
-        }
-    }
+    if (sx::OfferNewerBuildAtStart(env, sx::UpdateLog{u"104", u"215"},
+                                   sx::BuildListFormat::MenuBuildList(kMenuBuildList, sx::inport::kInportMenuText)) ==
+        sx::BuildOffer::Accepted)
+        return false;
 
     const sx::WindowRect design{Left(), Top(), Width(), Height()};
     m_placement = std::make_unique<sx::WindowPlacement>(

@@ -2,6 +2,8 @@
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
+#include <string>
 
 #include "platform/Encoding.h"
 #include "platform/FileIO.h"
@@ -25,8 +27,29 @@ int CreateIfMissing(UnicodeStringView path, const std::vector<UnicodeString>& li
     return err == EEXIST ? 0 : err;
 }
 
+namespace {
+
+// Tests that start a stand-in read what it was given from $SHELVIX_CHILD_OUT:
+// the argument words, one a line, written whole under another name first.
+void NoteArguments(int argc, char** argv)
+{
+    const char* out = std::getenv("SHELVIX_CHILD_OUT");
+    if (out == nullptr || *out == '\0')
+        return;
+    const std::string temp = std::string(out) + ".part";
+    if (FILE* file = std::fopen(temp.c_str(), "wb")) {
+        for (int i = 1; i < argc; ++i)
+            std::fprintf(file, "%s\n", argv[i]);
+        if (std::fclose(file) == 0)
+            std::rename(temp.c_str(), out);
+    }
+}
+
+} // namespace
+
 int RunMenuStandIn(int argc, char** argv, int menu, const char* program)
 {
+    NoteArguments(argc, argv);
     plat::SetCommandLine(argc, argv);
     if (plat::ParamCount() < 1 || plat::LeadingInt(plat::ParamStr(1)) != menu) {
         std::fprintf(stderr, "%s: start it as menu %d\n", program, menu);

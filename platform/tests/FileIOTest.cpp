@@ -15,6 +15,7 @@
 #include <future>
 
 #include "platform/Paths.h"
+#include "platform/RemovalCheck.h"
 #include "platform/testing/TempTree.h"
 
 namespace fs = std::filesystem;
@@ -939,4 +940,47 @@ TEST_F(FileIOTest, RewritesUnderAForkedAppenderLoseAndDoubleNoRecord)
     EXPECT_EQ(doubled, 0);
     std::printf("[ figures  ] %u appends, %d rewrites, %lld carried over a rename, %lld lost, %lld doubled\n",
                 kAppends, rounds, carried, lost, doubled);
+}
+
+TEST_F(FileIOTest, RemovalStaysInsideTheDataRootAndNeverPassesALink)
+{
+    m_tree.Write(u"\\SHELVXGYO\\KASITOUKEI41\\2025\\E\\KASI_toukei.0", "x");
+    const fs::path outside = m_tree.DataRoot().parent_path() / "elsewhere";
+    fs::create_directories(outside / "keep");
+    std::ofstream(outside / "keep" / "f.txt") << "keep";
+    fs::create_directory_symlink(outside, m_tree.DataRoot() / "SHELVXGYO" / "KASITOUKEI41" / "2024");
+    fs::create_symlink(outside / "keep" / "f.txt", m_tree.DataRoot() / "SHELVXGYO" / "SXI" / "linked.txt");
+
+    struct Case {
+        const char16_t* path;
+        int expected;
+    };
+    const Case cases[] = {
+        {u"\\SHELVXGYO\\KASITOUKEI41\\2025", 0},
+        {u"\\SHELVXGYO\\KASITOUKEI41\\2025\\E\\KASI_toukei.0", 0},
+        {u"\\SHELVXGYO\\KASITOUKEI41\\2023", 0},          // missing: nothing to pass
+        {u"\\SHELVXGYO\\KASITOUKEI41\\2024", ELOOP},      // the link itself
+        {u"\\SHELVXGYO\\KASITOUKEI41\\2024\\keep", ELOOP}, // through the link
+        {u"\\SHELVXGYO\\SXI\\linked.txt", ELOOP},
+        {u"\\SHELVXGYO\\KASITOUKEI41\\..\\..", EXDEV},
+        {u"\\SHELVXGYO\\KASITOUKEI41\\2025\\..", EXDEV},
+        {u"\\", EXDEV},
+        {u"", EXDEV},
+        {u"/tmp", EXDEV},
+        {u"C:\\SX41LENV", EXDEV},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(plat::CheckInsideDataRoot(c.path), c.expected) << plat::ToUtf8(c.path);
+
+    EXPECT_EQ(plat::RemoveTreeInDataRoot(u"\\SHELVXGYO\\KASITOUKEI41\\2024\\keep"), ELOOP);
+    EXPECT_EQ(plat::DeleteFileInDataRoot(u"\\SHELVXGYO\\SXI\\linked.txt"), ELOOP);
+    EXPECT_EQ(plat::RemoveTreeInDataRoot(u"\\SHELVXGYO\\.."), EXDEV);
+    EXPECT_TRUE(fs::exists(outside / "keep" / "f.txt"));
+    EXPECT_TRUE(fs::is_symlink(m_tree.DataRoot() / "SHELVXGYO" / "SXI" / "linked.txt"));
+
+    EXPECT_EQ(plat::RemoveTreeInDataRoot(u"\\SHELVXGYO\\KASITOUKEI41\\2025"), 0);
+    EXPECT_FALSE(m_tree.Exists(u"\\SHELVXGYO\\KASITOUKEI41\\2025"));
+    EXPECT_EQ(plat::CheckInsideRoot(u"/tmp/a/b", u"/tmp/a"), 0);
+    EXPECT_EQ(plat::CheckInsideRoot(u"/tmp/ab", u"/tmp/a"), EXDEV);
+    fs::remove_all(outside);
 }

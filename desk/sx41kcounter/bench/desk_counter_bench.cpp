@@ -102,7 +102,7 @@ void BareReturn(const FloorPaths& p, int n, bool locked)
 // ---- the window ----------------------------------------------------------------
 
 struct Run {
-    Figures loan, ret, floorLoan, floorRet, firstLoan, firstRet, logicLoan, logicRet;
+    Figures loan, ret, floorLoan, floorRet, firstLoan, firstRet, floorFirstLoan, logicLoan, logicRet;
     int failed = 0;
 };
 
@@ -149,8 +149,11 @@ Run Measure(int scans, int titles, int lockMode)
     const auto code = [](int n) { return u"0123" + plat::IntToStrZ(n, 6); };
 
     // The first pass meets every user's counter files and the record files
-    // new and creates them (each created whole and synced); the second runs
-    // on files that are all there, as a desk does most of the year.
+    // new and creates them (each created whole); the second runs on files
+    // that are all there, as a desk does most of the year.
+    FirstPassFloor firstFloor;
+    for (int i = 0; i < scans; ++i)
+        firstFloor.NoteMissing(PathsOf(users[static_cast<std::size_t>(i)], books[static_cast<std::size_t>(i)]));
     std::vector<double> loans, returns;
     for (int pass = 0; pass < 2; ++pass) {
         loans.clear();
@@ -215,6 +218,19 @@ Run Measure(int scans, int titles, int lockMode)
         floorReturns.push_back(Us(t));
     }
 
+    // The first pass's loans bare, what they created made whole on the way.
+    std::vector<double> floorFirstLoans;
+    for (int i = 0; i < scans; ++i) {
+        const int n = books[static_cast<std::size_t>(i)];
+        FloorPaths p = PathsOf(users[static_cast<std::size_t>(i)], n);
+        const auto t = Clock::now();
+        firstFloor.Create(p);
+        BareLoan(p, n, locked);
+        floorFirstLoans.push_back(Us(t));
+        BareReturn(p, n, locked);
+    }
+    run.floorFirstLoan = Of(floorFirstLoans);
+
     form->Release();
     vt::ProcessEvents();
     script.Uninstall();
@@ -252,9 +268,9 @@ int main(int argc, char** argv)
         std::printf(
             "  the flow without the window: loan median %.1f us p95 %.1f us, return median %.1f us p95 %.1f us\n",
             run.logicLoan.median, run.logicLoan.p95, run.logicRet.median, run.logicRet.p95);
-        std::printf(
-            "  first pass (files created): loan median %.1f us p95 %.1f us, return median %.1f us p95 %.1f us\n",
-            run.firstLoan.median, run.firstLoan.p95, run.firstRet.median, run.firstRet.p95);
+        std::printf("  first pass (files created): return median %.1f us p95 %.1f us\n", run.firstRet.median,
+                    run.firstRet.p95);
+        Print("first-pass loan:", run.firstLoan, run.floorFirstLoan);
         failed += run.failed;
     }
     if (failed)

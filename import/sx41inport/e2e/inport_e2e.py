@@ -1,11 +1,13 @@
 """End-to-end test of sx41inport: a catalogue file chosen in the file dialog,
-its start row and columns clicked, imported, and the records checked."""
+the per-collection panel filled, its start row and columns clicked, imported
+with the keyword index, and the records, lists and index checked."""
 import os
 import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.environ.get("SHELVIX_E2E_DIR", ""))
+import pyatspi  # noqa: E402
 import shelvix_e2e as e2e  # noqa: E402
 
 CAPTION = "ShelvixV4.1  データインポート"
@@ -77,6 +79,16 @@ def test_catalogue_by_mapping():
         e2e.press("Return")
 
         dialog = program.window(DIALOG)
+        # The per-collection panel covers the steps first: fixed values fill
+        # what the file lacks.
+        click_at(e2e.find(dialog, "CBkoteiKobetu"), 8)
+        genbo = e2e.find(dialog, "Egenbo")
+        e2e.wait_for("the panel of fixed values", lambda: genbo.getState().contains(pyatspi.STATE_SHOWING))
+        click_at(genbo)
+        e2e.type_keys("G-77")
+        e2e.wait_for("the typed ledger number", lambda: e2e.text_of(genbo) == "G-77")
+        e2e.click(e2e.find(dialog, "Bnext"))
+        time.sleep(0.5)
         grid = e2e.find(dialog, "SGtopdata")
         stnum = e2e.find(dialog, "Estnum")
         ednum = e2e.find(dialog, "Eednum")
@@ -89,6 +101,7 @@ def test_catalogue_by_mapping():
             click_cell(grid, col, 3)
         press_button(dialog, "設定終了")
         press_button(dialog, "インポートするデータの個別館情報を検査")
+        click_at(e2e.find(dialog, "CBindex"), 8)
         press_button(dialog, "インポート開始")
         e2e.click(e2e.find_button_anywhere(program, "OK"))
         logs = e2e.find(dialog, "CBlogs")
@@ -104,8 +117,18 @@ def test_catalogue_by_mapping():
         if full != "00,000201,$v201,$T1はじめての科学,$t1ハジメテノカガク,$$\r\n":
             raise e2e.Failure("full record 201 holds %r" % full)
         short = record_text(tree, "SHELVXDAT/ZLDATA41/LSYOSIn0", 1024, 202)
-        if short != "00,000202,$v202,$T宇宙のひみつ,$$\r\n":
+        if short != "00,000202,$v202,$T宇宙のひみつ,$GG-77,$o0:可貸,$w0,$E0,$$\r\n":
             raise e2e.Failure("short record 202 holds %r" % short)
+        # The keyword index the kiosk searches: one file per first two characters.
+        first, second = ord("は"), ord("じ")
+        index = tree.path("SHELVXIDX/%d/%d/%d" % (first & 127, (second >> 7) & 127, second & 127))
+        if not os.path.exists(index):
+            found = [os.path.join(d, n) for d, _, ns in os.walk(tree.path("SHELVXIDX")) for n in ns]
+            raise e2e.Failure("no index file %s; the index holds %r" % (index, found))
+        with open(index, "rb") as f:
+            lines = f.read().decode("cp932").splitlines()
+        if "201,はじめての科学,1" not in lines:
+            raise e2e.Failure("index file %s holds %r" % (index, lines))
         with open(tree.path("SHELVXDAT/WZFLAG41/WZFLAGn0"), "rb") as f:
             f.seek(200 * 40)
             holdings = f.read(40)

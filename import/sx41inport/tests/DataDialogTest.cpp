@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "../../../catalogue/tests/RecordBytes.h"
+#include "catalogue/CollectionDefaults.h"
 #include "catalogue/HoldingsStatus.h"
 #include "common/LockFiles.h"
 #include "platform/ByteOrder.h"
@@ -110,16 +111,19 @@ TEST_F(DataDialogTest, MappingByClicksThenTheRunWritesTheRecords)
     EXPECT_FALSE(form.Psyosi->Visible());
 }
 
-TEST_F(DataDialogTest, WithoutAMappingTheRunRefuses)
+TEST_F(DataDialogTest, WithoutAMappingTheCheckRefusesAndNoRunCanStart)
 {
     const UnicodeString path = PutFile(u"books.csv", kBooks);
     TMainForm& form = Start();
     OpenCatalogueFile(form, path, [&](TDataDialog& d) {
         ASSERT_TRUE(vt::Click(*d.Bsttaiou));
         ASSERT_TRUE(vt::Click(*d.Bedtaiou));
+        const int step = d.CurrentStep();
         Check(d);
-        ASSERT_TRUE(vt::Click(*d.Binport));
         EXPECT_EQ(Texts().back(), u"データ対応が設定されていません！");
+        EXPECT_EQ(d.CurrentStep(), step);
+        EXPECT_TRUE(d.BkensaKobetu->Enabled());
+        EXPECT_FALSE(d.Pset3->Enabled());
         EXPECT_TRUE(Results(d).empty());
     });
     EXPECT_FALSE(Logged(u"インポート処理完了"));
@@ -296,6 +300,63 @@ TEST_F(DataDialogTest, OrderRowsGoToTheOrderBook)
     EXPECT_TRUE(Logged(u",45,201,057,インポート処理完了,発注データインポート,1,0,"));
 }
 
+TEST_F(DataDialogTest, ThePanelStartsFromTheHandlingFileAndKeepsItsDefaultFiles)
+{
+    tree.WriteCp932(u"\\SHELVXGYO\\SXI\\MISE.csv",
+                    u"1,本屋,0,0:税と一括計算,0:切り捨て\r\n2,駅前書店,10,2:四捨五入,1:四捨五入\r\n");
+    tree.WriteCp932(sx::DefaultSetPath(1), u"$w,5\r\n");
+    tree.WriteCp932(sx::DefaultSetPath(2), u"$M,2,駅前書店,10,2:四捨五入,1:四捨五入\r\n$R,1\r\n");
+    tree.WriteCp932(u"\\SHELVXGYO\\SXI\\IPkobetu.txt", u"0,1\r\n1,1\r\n2," + sx::DefaultSetPath(2) + u"\r\n");
+    const UnicodeString path = PutFile(u"tags.csv", u"17,v17,T1一,F1新しい棚\r\n");
+    TMainForm& form = Start();
+    OpenCatalogueFile(form, path, [&](TDataDialog& d) {
+        EXPECT_TRUE(d.Pkobetukan->Showing());
+        EXPECT_TRUE(d.RBkobetu_list->Checked());
+        EXPECT_TRUE(d.Lexpfile->Showing());
+        EXPECT_TRUE(d.Pkobetufile->Showing());
+        EXPECT_TRUE(d.LkobetukanData->Showing());
+        EXPECT_EQ(d.CBmise->ItemIndex(), 1); // code 2, the second line
+        EXPECT_TRUE(d.CBsaikeisan->Checked());
+        EXPECT_EQ(d.CBkfile->Items().Lines(), (std::vector<UnicodeString>{sx::DefaultSetPath(1), sx::DefaultSetPath(2)}));
+
+        ASSERT_TRUE(vt::Choose(*d.CBkfile, 0));
+        EXPECT_EQ(d.Ewari->Text(), u"5");
+        EXPECT_EQ(d.CBmise->Text(), u"");
+
+        ASSERT_TRUE(vt::Click(*d.BnewKDfile));
+        ASSERT_TRUE(vt::Click(*d.BnewKDfile));
+        EXPECT_EQ(d.CBkfile->Text(), sx::DefaultSetPath(3));
+        EXPECT_EQ(d.CBkfile->Items().Count(), 3);
+        ASSERT_TRUE(vt::Click(*d.Breset));
+        EXPECT_EQ(d.CBkfile->Text(), u"");
+        ASSERT_TRUE(vt::Click(*d.BnewKDfile));
+        ASSERT_TRUE(vt::Type(*d.Ewari, u"10"));
+        ASSERT_TRUE(vt::Click(*d.BkfileSave));
+        EXPECT_EQ(Texts().back(), u"保存しました。");
+        EXPECT_EQ(tree.ReadCp932(sx::DefaultSetPath(3)), u"$w,10\r\n");
+        ASSERT_TRUE(vt::Click(*d.Bksave));
+        EXPECT_EQ(Texts().back(), u"設定を保存しました。");
+        EXPECT_EQ(tree.ReadCp932(u"\\SHELVXGYO\\SXI\\IPkobetu.txt"),
+                  u"0,1\r\n1,1\r\n2," + sx::DefaultSetPath(3) + u"\r\n");
+
+        // "次へ" uncovers the steps; a check that extends a list shows the panel again.
+        ASSERT_TRUE(vt::Click(*d.Bnext));
+        EXPECT_FALSE(d.Pkobetukan->Showing());
+        ASSERT_TRUE(vt::ClickCell(*d.SGtopdata, 0, 1));
+        ASSERT_TRUE(vt::Click(*d.CBtaiou));
+        Check(d);
+        EXPECT_TRUE(d.Pkobetukan->Showing());
+        EXPECT_TRUE(d.Lhen[sx::inport::kListShelf]->Showing());
+        EXPECT_FALSE(d.Lhen[sx::inport::kListShop]->Showing());
+        ASSERT_TRUE(vt::Click(*d.Bsavekobetukan));
+        EXPECT_EQ(Texts().back(), u"個別館データを更新しました。");
+        EXPECT_EQ(tree.ReadCp932(u"\\SHELVXGYO\\SXI\\TANA.csv"), u"1,新しい棚\r\n");
+        EXPECT_FALSE(tree.Exists(u"\\SHELVXGYO\\SXI\\HIMOKU.csv"));
+        ASSERT_TRUE(vt::Click(*d.Bnext2));
+        EXPECT_FALSE(d.Pkobetukan->Showing());
+    });
+}
+
 TEST_F(DataDialogTest, EachRunTakesTheListAndPanelOptionsAfresh)
 {
     tree.WriteCp932(u"\\SHELVXGYO\\SXI\\MISE.csv", u"5,駅前書店,10,2:四捨五入,1:四捨五入\r\n");
@@ -315,7 +376,8 @@ TEST_F(DataDialogTest, EachRunTakesTheListAndPanelOptionsAfresh)
         ASSERT_TRUE(vt::Click(*d.CBkoteiKobetu));
         ASSERT_TRUE(vt::Type(*d.Egenbo, u"G-9"));
         ASSERT_TRUE(vt::Click(*d.Binport));
-        EXPECT_EQ(d.Mlsyosi->Text(), u"00,000007,$v7,$T一,$M5:駅前書店,$GG-9,$$");
+        // The panel's start values (可貸, rates 0) fill what the row lacks.
+        EXPECT_EQ(d.Mlsyosi->Text(), u"00,000007,$v7,$T一,$M5:駅前書店,$GG-9,$o0:可貸,$w0,$E0,$$");
         ASSERT_TRUE(vt::Click(*d.CBkoteiKobetu));
         ASSERT_TRUE(vt::Click(*d.Binport));
         EXPECT_EQ(d.Mlsyosi->Text(), u"00,000007,$v7,$T一,$M5:駅前書店,$$");

@@ -1,0 +1,37 @@
+#pragma once
+// Newer copies of the published catalogue and notices over HTTP, and the
+// restart that puts a new catalogue into use.
+#include <vector>
+#include "platform/UnicodeString.h"
+#include "search/PublishedFiles.h"
+
+namespace sx::search {
+
+enum DownloadWhat : int { DownloadCatalogueHead = 0, DownloadCatalogue = 1, DownloadNotices = 2 };
+inline constexpr std::size_t kHeadBytes = 1024;
+
+// 0 text received (its lines in `lines`); -2 the transfer failed (too big,
+// broken off); -3 nothing usable received: no answer, a refused address, an
+// answer other than 2xx, or an empty text.
+inline constexpr std::size_t kMaxDownloadBytes = std::size_t{64} << 20;
+int DownloadPublishedFile(UnicodeStringView baseAddress, int what, std::vector<UnicodeString>& lines,
+                          std::size_t maxBytes = kMaxDownloadBytes);
+
+inline constexpr const char16_t* kNewerCatalogueMessage =
+    u"新しい公開書誌データが見つかりました。\nサーバーから最新の公開書誌データをダウンロードします。\n"
+    u"ダウンロードには数分かかる場合があります。";
+inline constexpr const char16_t* kRestartMessage = u"更新した公開データを有効にするため、このメニューを起動し直します。";
+
+// 1 saved, 0 already current, -1 head not received (or its first line is no
+// eight-digit date), -2 catalogue not received, -3 catalogue too short or
+// without a date, -4 the file could not be written (the old one kept).
+int UpdatePublishedCatalogue(UnicodeStringView baseAddress, int localDate);
+// 1 saved (then `notices` holds the new lines and date), 0 already current,
+// -1 not received, -2 fewer than two lines, -3 the file could not be written.
+int UpdateNotices(UnicodeStringView baseAddress, Notices& notices);
+
+// The program started again from its own file in place of this process.
+// Returns only when that failed (plat::kStartFailed).
+int RestartPublishedSearch();
+
+} // namespace sx::search

@@ -1,0 +1,151 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "web/tests/ReplayServer.h"
+#include "common/testing/ProgramFixture.h"
+#include "platform/Encoding.h"
+#include "platform/Process.h"
+#include "search/PublishedUpdate.h"
+
+namespace sx::search {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The server answers from case files this fixture writes into its own folder.
+class PublishedUpdateTest : public testing::ProgramFixture {
+protected:
+    PublishedUpdateTest() : cases(tree.DriveC() / "cases"), server((fs::create_directories(cases), cases))
+    {
+        base = plat::FromUtf8(server.Base()) + u"/pub/";
+    }
+    void Serve(const std::string& file, const std::string& statusLine, UnicodeStringView body)
+    {
+        const std::string name = file + "-" + std::to_string(++m_cases) + ".http";
+        std::ofstream(cases / name, std::ios::binary)
+            << statusLine << "\r\nContent-Type: text/plain; charset=Shift_JIS\r\n\r\n" << plat::Utf16ToCp932(body);
+        server.Route("/pub/" + file, name);
+    }
+    static UnicodeString CatalogueText(UnicodeStringView date, int books)
+    {
+        UnicodeString text = UnicodeString(date) + u"\r\n見出し\r\n";
+        for (int i = 0; i < books; ++i)
+            text += plat::IntToStr(i + 1) + u",書名,ヨミ,,,著者,チョシャ,出版社,2020,20200401,913,,1,2,3\r\n";
+        return text;
+    }
+    const std::string LocalCatalogue = "20260401\r\nold\r\n";
+
+    fs::path cases;
+    sx::testing::ReplayServer server;
+    UnicodeString base;
+
+private:
+    int m_cases = 0;
+};
+
+TEST_F(PublishedUpdateTest, ANewerCatalogueIsDownloadedWholeAndSaved)
+{
+    tree.Write(kCatalogueFile, LocalCatalogue);
+    const UnicodeString remote = CatalogueText(u"20260403", 12);
+    Serve("webindex.txt", "HTTP/1.1 200 OK", remote);
+    EXPECT_EQ(UpdatePublishedCatalogue(base, 20260401), 1);
+    EXPECT_EQ(tree.ReadCp932(kCatalogueFile), remote);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, kNewerCatalogueMessage);
+    ASSERT_EQ(server.Requests().size(), 2u);
+    EXPECT_EQ(server.Requests()[0].userAgent, "MyApp");
+    // No local file: any dated remote copy is newer.
+    EXPECT_EQ(UpdatePublishedCatalogue(base, 0), 1);
+}
+
+TEST_F(PublishedUpdateTest, EachFailureKeepsTheLocalFile)
+{
+    struct Case {
+        const char* name;
+        std::string status;
+        UnicodeString body;
+        int result;
+    };
+    const Case cases_[] = {
+        {"equal date", "HTTP/1.1 200 OK", CatalogueText(u"20260401", 12), 0},
+        {"older date", "HTTP/1.1 200 OK", CatalogueText(u"20260331", 12), 0},
+        {"nine lines", "HTTP/1.1 200 OK", CatalogueText(u"20260403", 7), -3},
+        {"error status", "HTTP/1.1 500 Internal Server Error", CatalogueText(u"20260403", 12), -1},
+        {"not found", "HTTP/1.1 404 Not Found", u"", -1},
+        {"no date", "HTTP/1.1 200 OK", CatalogueText(u"abc", 12), -1},
+        {"short date", "HTTP/1.1 200 OK", CatalogueText(u"2026041", 12), -1},
+        {"empty", "HTTP/1.1 200 OK", u"", -1},
+    };
+    for (const Case& c : cases_) {
+        SCOPED_TRACE(c.name);
+        tree.Write(kCatalogueFile, LocalCatalogue);
+        Serve("webindex.txt", c.status, c.body);
+        EXPECT_EQ(UpdatePublishedCatalogue(base, 20260401), c.result);
+        EXPECT_EQ(tree.Read(kCatalogueFile), LocalCatalogue);
+    }
+    // Nothing listens there.
+    EXPECT_EQ(UpdatePublishedCatalogue(u"http://127.0.0.1:1/pub/", 20260401), -1);
+}
+
+TEST_F(PublishedUpdateTest, TheHeadReadAloneDecidesAnEqualDate)
+{
+    Serve("webindex.txt", "HTTP/1.1 200 OK", CatalogueText(u"20260401", 2000));
+    std::vector<UnicodeString> lines;
+    ASSERT_EQ(DownloadPublishedFile(base, DownloadCatalogueHead, lines), 0);
+    EXPECT_LT(lines.size(), 30u);
+    EXPECT_EQ(lines[0], u"20260401");
+    EXPECT_EQ(UpdatePublishedCatalogue(base, 20260401), 0);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(PublishedUpdateTest, AnOversizeOrBrokenTransferFails)
+{
+    Serve("webindex.txt", "HTTP/1.1 200 OK", CatalogueText(u"20260403", 200));
+    std::vector<UnicodeString> lines;
+    EXPECT_EQ(DownloadPublishedFile(base, DownloadCatalogue, lines, 1000), -2);
+    EXPECT_TRUE(lines.empty());
+}
+
+TEST_F(PublishedUpdateTest, AFailedWriteIsANegativeResult)
+{
+    fs::create_directory(tree.DataRoot() / "webindex.txt"); // a name that cannot be replaced by a file
+    Serve("webindex.txt", "HTTP/1.1 200 OK", CatalogueText(u"20260403", 12));
+    EXPECT_EQ(UpdatePublishedCatalogue(base, 20260401), -4);
+    EXPECT_TRUE(fs::is_directory(tree.DataRoot() / "webindex.txt"));
+}
+
+TEST_F(PublishedUpdateTest, NewerNoticesAreSavedOnceAndTheirDateCountsFromThen)
+{
+    const UnicodeString text = u"20260410\r\n1,休館,あした||やすみ|\r\n";
+    Serve("osirase.txt", "HTTP/1.1 200 OK", text);
+    Notices notices;
+    notices.date = 20260401;
+    EXPECT_EQ(UpdateNotices(base, notices), 1);
+    EXPECT_EQ(tree.ReadCp932(kNoticesFile), text);
+    EXPECT_EQ(notices.date, 20260410);
+    ASSERT_EQ(notices.lines.size(), 2u);
+    // A later check of the same run finds nothing new.
+    EXPECT_EQ(UpdateNotices(base, notices), 0);
+
+    Serve("osirase.txt", "HTTP/1.1 200 OK", u"20260420\r\n");
+    EXPECT_EQ(UpdateNotices(base, notices), -2);
+    Serve("osirase.txt", "HTTP/1.1 503 Service Unavailable", u"20260420\r\n1,a,b\r\n");
+    EXPECT_EQ(UpdateNotices(base, notices), -1);
+    EXPECT_EQ(tree.ReadCp932(kNoticesFile), text);
+}
+
+TEST_F(PublishedUpdateTest, RestartStartsTheProgramsOwnFileInPlaceOfThisOne)
+{
+    plat::SetLaunchRecorder(&launches);
+    RestartPublishedSearch();
+    plat::SetLaunchRecorder(nullptr);
+    ASSERT_EQ(launches.size(), 1u);
+    EXPECT_EQ(launches[0].what, u"sx4koukai");
+    EXPECT_EQ(launches[0].argument, u"");
+    EXPECT_EQ(launches[0].mode, plat::StartMode::Overlay);
+    EXPECT_EQ(launches[0].lookup, plat::ProgramLookup::OwnFolderOnly);
+}
+
+} // namespace
+} // namespace sx::search
