@@ -14,7 +14,6 @@
 
 #include "BenchFiles.h"
 #include "common/DailyLog.h"
-#include "common/LogSizeSettings.h"
 #include "maintenance/LogCodes.h"
 #include "maintenance/LogKeeping.h"
 #include "maintenance/LogView.h"

@@ -1,6 +1,5 @@
 #include "common/DailyLog.h"
 #include "common/GlobalState.h"
-#include "common/LogSizeSettings.h"
 #include "common/MenuIdentity.h"
 
 #include "platform/Clock.h"
@@ -34,13 +33,6 @@ bool FlagOn(const UnicodeString& flags, size_t field)
 
 } // namespace
 
-LogSizeSettings& CurrentLogSizeSettings()
-{
-    static LogSizeSettings settings;
-    static LogSizeSettings& registered = RegisteredGlobal(settings);
-    return registered;
-}
-
 LogState& CurrentLogState()
 {
     static LogState state;
@@ -67,8 +59,8 @@ void ReadLogEnv(int menuNumber)
     // The program's initial flags stand until its own line is found.
     st.fieldFlags = Identity().logFieldFlags;
     st.menuNumberText = plat::IntToStr(menuNumber);
-    LogSizeSettings& size = CurrentLogSizeSettings();
-    size = {};
+    st.sizeChoice = 1;
+    st.deleteOldest = false;
 
     const plat::DateTime now = plat::Now();
     st.logDate = plat::IntToStrZ(now.year, 4) + TwoDigits(now.month) + TwoDigits(now.day);
@@ -87,8 +79,8 @@ void ReadLogEnv(int menuNumber)
             st.loggingOn = fields[1] != u"9";
             if (fields.size() == 4) {
                 const int choice = plat::LeadingInt(fields[2]);
-                size.sizeChoice = choice >= 0 && choice <= 4 ? choice : 1;
-                size.deleteOldest = fields[3] == u"1";
+                st.sizeChoice = choice >= 0 && choice <= 4 ? choice : 1;
+                st.deleteOldest = fields[3] == u"1";
             }
             continue;
         }

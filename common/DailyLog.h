@@ -12,10 +12,21 @@ struct LogState {
     UnicodeString logDate; // yyyymmdd, fixed at start
     UnicodeString userName = u"----";
     UnicodeString computerName = u"----";
+    // The four-field head's size choice (0 to 4, else 1) and delete switch:
+    // the log viewer's size watch takes them; other programs ignore them.
+    int sizeChoice = 1;
+    bool deleteOldest = false;
 };
 
+inline constexpr const char16_t* kLogSettingsPath = u"\\SHELVXGYO\\SXI\\logenv41.txt";
+inline constexpr const char16_t* kLogFolder = u"\\SHELVXGYO\\SXLGS41";
+// The day logs' size limit in KB of a size choice: 512, 1024, 2048, 5120,
+// 10240; any other choice 1024.
+int LogSizeLimitKb(int sizeChoice);
+
 // Reads \SHELVXGYO\SXI\logenv41.txt for this menu. Without the file or the
-// menu's line: logging on, level 1, the identity's initial field flags.
+// menu's line: logging on, level 1, the identity's initial field flags, size
+// choice 1 and the delete switch off.
 void ReadLogEnv(int menuNumber);
 // Writes one line when the event's level passes the menu's record level.
 // A failure to open the file drops the event silently.

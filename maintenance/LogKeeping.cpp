@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "common/DailyLog.h"
-#include "common/LogSizeSettings.h"
 #include "common/LockFiles.h"
 #include "platform/FileIO.h"
 

@@ -1,7 +1,6 @@
 #include "maintenance/LogSettingsFile.h"
 
 #include "common/DailyLog.h"
-#include "common/LogSizeSettings.h"
 #include "common/LockFiles.h"
 #include "common/MenuLists.h"
 #include "common/TerminalSettings.h"
@@ -47,7 +46,7 @@ int LoadLogSettings(LogSettingsForm& form)
         return -2;
     case SettingsLoad::Read: break;
     }
-    LogSizeSettings& st = CurrentLogSizeSettings();
+    LogState& st = CurrentLogState();
     form.menus.clear();
     for (const UnicodeString& line : lines.Lines()) {
         const std::vector<UnicodeString> f = plat::SplitCommaText(line);
@@ -108,7 +107,7 @@ int SaveLogSettings(const LogSettingsForm& form)
 {
     if (form.menus.empty())
         return -1;
-    CurrentLogSizeSettings().deleteOldest = form.autoDelete;
+    CurrentLogState().deleteOldest = form.autoDelete;
     const int err = WriteLines(LogSettingsLines(form));
     if (err != 0) {
         WriteLogLine(6, u"002", u"631", u"ログ設定ファイル異常", u"保存失敗/" + UnicodeString(kLogSettingsPath));

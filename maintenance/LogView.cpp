@@ -3,7 +3,6 @@
 #include <algorithm>
 
 #include "common/DailyLog.h"
-#include "common/LogSizeSettings.h"
 #include "common/LockFiles.h"
 #include "common/MenuLists.h"
 #include "common/TerminalSettings.h"

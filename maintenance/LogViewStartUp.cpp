@@ -4,7 +4,6 @@
 
 #include "common/BuildCheck.h"
 #include "common/DailyLog.h"
-#include "common/LogSizeSettings.h"
 #include "common/GlobalState.h"
 #include "common/LockFiles.h"
 #include "common/SystemSettings.h"

@@ -6,7 +6,6 @@
 #include "MenuDialog.h"
 #include "common/BuildCheck.h"
 #include "common/DailyLog.h"
-#include "common/LogSizeSettings.h"
 #include "common/SystemSettings.h"
 #include "common/forms/PageBuild.h"
 #include "common/forms/SaveStateItem.h"
@@ -296,7 +295,7 @@ void TMainForm::FormActivate(vcl::TObject*)
     }
     sx::maintenance::ListLogFiles(LogViewMode::Day, m_view.list);
 
-    const sx::LogSizeSettings& st = sx::CurrentLogSizeSettings();
+    const sx::LogState& st = sx::CurrentLogState();
     UnicodeString message;
     if (sx::maintenance::CheckLogSize(m_view.list, sx::LogSizeLimitKb(st.sizeChoice), st.deleteOldest,
                                       sx::maintenance::TodayLogName(), message) != sx::maintenance::kWithinLimit) {

@@ -4,7 +4,6 @@
 
 #include "MainForm.h"
 #include "common/DailyLog.h"
-#include "common/LogSizeSettings.h"
 #include "common/forms/PageBuild.h"
 #include "common/forms/ZoomForm.h"
 #include "maintenance/LogCodes.h"
@@ -341,7 +340,7 @@ void TMenuDialog::CBlogteisiClick(vcl::TObject*)
 
 void TMenuDialog::CBlogsizeChange(vcl::TObject*)
 {
-    sx::CurrentLogSizeSettings().sizeChoice = CBlogsize->ItemIndex();
+    sx::CurrentLogState().sizeChoice = CBlogsize->ItemIndex();
 }
 
 void TMenuDialog::LcodeDblClick(vcl::TObject*)

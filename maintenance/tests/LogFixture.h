@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "common/DailyLog.h"
-#include "common/LogSizeSettings.h"
 #include "common/testing/ProgramFixture.h"
 #include "maintenance/LogViewStartUp.h"
 #include "platform/FileIO.h"

@@ -1,5 +1,4 @@
 #include "maintenance/LogKeeping.h"
-#include "common/LogSizeSettings.h"
 
 #include "maintenance/LogView.h"
 #include "maintenance/tests/LogFixture.h"

@@ -1,5 +1,4 @@
 #include "maintenance/LogSettingsFile.h"
-#include "common/LogSizeSettings.h"
 
 #include "maintenance/LogView.h"
 #include "maintenance/tests/LogFixture.h"
@@ -37,9 +36,8 @@ TEST_F(LogSettingsFileTest, HeadsAsTheViewerReadsThem)
         ReadLogEnv(kLogViewMenu);
         const LogState& st = CurrentLogState();
         EXPECT_EQ(st.loggingOn, c.loggingOn) << plat::ToUtf8(c.head);
-        const LogSizeSettings& size = CurrentLogSizeSettings();
-        EXPECT_EQ(LogSizeLimitKb(size.sizeChoice), c.limitKb) << plat::ToUtf8(c.head);
-        EXPECT_EQ(size.deleteOldest, c.deleteOldest) << plat::ToUtf8(c.head);
+        EXPECT_EQ(LogSizeLimitKb(st.sizeChoice), c.limitKb) << plat::ToUtf8(c.head);
+        EXPECT_EQ(st.deleteOldest, c.deleteOldest) << plat::ToUtf8(c.head);
         EXPECT_EQ(st.recordLevel, 2);
         EXPECT_EQ(st.fieldFlags, u"11111100");
     }
@@ -57,7 +55,7 @@ TEST_F(LogSettingsFileTest, DialogLoadsHeadAndMenus)
     EXPECT_TRUE(form.menus[0].checked);
     EXPECT_FALSE(form.menus[1].checked);
     EXPECT_EQ(form.menus[2].text, u"00,零,1,1");
-    EXPECT_EQ(CurrentLogSizeSettings().sizeChoice, 3);
+    EXPECT_EQ(CurrentLogState().sizeChoice, 3);
 
     // The "00" line is listed but never saved.
     EXPECT_EQ(LogSettingsLines(form),
@@ -73,7 +71,7 @@ TEST_F(LogSettingsFileTest, SaveAndStopHeadBytes)
     ASSERT_EQ(SaveLogSettings(form), 0);
     EXPECT_EQ(tree.Read(kLogSettingsPath),
               plat::Utf16ToCp932(u"0,0,4,1\r\n42,ログ閲覧,11111100,1\r\n49,\"貸出 状況\",10000000,0\r\n"));
-    EXPECT_TRUE(CurrentLogSizeSettings().deleteOldest);
+    EXPECT_TRUE(CurrentLogState().deleteOldest);
 
     form.stop = true;
     ASSERT_EQ(SaveLogSettings(form), 0);

@@ -4,7 +4,6 @@
 
 #include "MenuDialog.h"
 #include "common/DailyLog.h"
-#include "common/LogSizeSettings.h"
 #include "common/RunningMenuRegister.h"
 #include "common/forms/testing/ProgramFormTest.h"
 #include "maintenance/LogViewStartUp.h"
@@ -249,7 +248,7 @@ TEST_F(LogViewFormTest, SettingsDialogSavesTheChoices)
     vt::ClickMenu(*form.N6);
     EXPECT_EQ(tree.Read(sx::kLogSettingsPath), plat::Utf16ToCp932(u"0,0,4,1\r\n42,ログ閲覧,11111111,2\r\n"));
     EXPECT_TRUE(Logged(u"201,028,ログ設定を変更,成功"));
-    EXPECT_TRUE(sx::CurrentLogSizeSettings().deleteOldest);
+    EXPECT_TRUE(sx::CurrentLogState().deleteOldest);
 }
 
 TEST_F(LogViewFormTest, SettingsDialogBuildsFromTheMenuListAndStops)
