@@ -130,19 +130,15 @@ int LogView::Load(int index)
         return -3;
     }
     const std::size_t need = static_cast<std::size_t>(RequiredFields(mode));
-    std::vector<UnicodeString> kept;
-    kept.reserve(static_cast<std::size_t>(lines.Count()));
     m_fields.reserve(static_cast<std::size_t>(lines.Count()));
+    loaded.BeginUpdate();
     for (const UnicodeString& line : lines.Lines()) {
         std::vector<UnicodeString> fields = plat::SplitCommaText(line);
         if (fields.size() < need || (fields[0].empty() && fields[1].empty() && fields[2].empty()))
             continue;
-        kept.push_back(line);
+        loaded.Add(line);
         m_fields.push_back(std::move(fields));
     }
-    loaded.BeginUpdate();
-    for (const UnicodeString& line : kept)
-        loaded.Add(line);
     loaded.EndUpdate();
     return 0;
 }
@@ -172,8 +168,8 @@ void LogView::ShowSorted(int column, const MenuNames& names)
     std::stable_sort(entries.begin(), entries.end(),
                      [](const Entry& a, const Entry& b) { return plat::CompareText(a.text, b.text) < 0; });
 
-    std::vector<UnicodeString> texts;
-    texts.reserve(entries.size());
+    sorted.Clear();
+    sorted.BeginUpdate();
     rows.clear();
     rows.reserve(std::min<std::size_t>(entries.size(), kMaxShownLines));
     for (Entry& entry : entries) {
@@ -195,14 +191,9 @@ void LogView::ShowSorted(int column, const MenuNames& names)
                 row[1] = u"0:スタートメニュー";
             rows.push_back(std::move(row));
         }
-        texts.push_back(std::move(entry.text));
+        sorted.Add(entry.text);
     }
-    sorted.Clear();
-    sorted.BeginUpdate();
-    for (UnicodeString& text : texts)
-        sorted.Add(text);
     sorted.EndUpdate();
-    sorted.SetSorted(true); // already in order: nothing moves
 }
 
 const UnicodeString& LogView::Cell(int col, int row) const

@@ -55,7 +55,7 @@ public:
     std::vector<UnicodeString> list; // LBlog
     UnicodeString shownFile = kNoFileShown; // Llogfile
     plat::TStringList loaded;        // LBdata: the kept lines in file order
-    plat::TStringList sorted;        // LBsort
+    plat::TStringList sorted;        // LBsort: the entries in CompareText order, ties in file order
     std::vector<LogRow> rows;        // grid rows 1 and on
     UnicodeString selection;         // Lseldata
     int highlight = -1;              // the bold code group, -1 none

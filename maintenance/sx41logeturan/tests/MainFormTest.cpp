@@ -290,3 +290,33 @@ TEST_F(LogViewFormTest, CodeEditorMergesTheGroupFiles)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(LogViewFormTest, DialogPlacementAloneKeepsBothWindows)
+{
+    tree.WriteCp932(u"C:\\SX41LENV\\SXZ\\sxz_log_2.txt", u"700\r\n500\r\n10\r\n20\r\n");
+    TMainForm& form = Start();
+    EXPECT_TRUE(sx::maintenance::LogEnv().remember);
+    EXPECT_FALSE(form.N10->Checked()); // only the main window's file ticks the item
+    form.Close();
+    EXPECT_TRUE(tree.Exists(u"C:\\SX41LENV\\SXZ\\sxz_log_1.txt"));
+}
+
+TEST_F(LogViewFormTest, BackToOriginalForgetsBothFiles)
+{
+    tree.WriteCp932(u"C:\\SX41LENV\\SXZ\\sxz_log_1.txt", u"400\r\n500\r\n10\r\n20\r\n");
+    tree.WriteCp932(u"C:\\SX41LENV\\SXZ\\sxz_log_2.txt", u"700\r\n500\r\n10\r\n20\r\n");
+    TMainForm& form = Start();
+    EXPECT_TRUE(form.N10->Checked());
+    EXPECT_EQ(form.Width(), 1067); // 400 is below the bound: the design width
+    vt::ClickMenu(*form.N9);
+    EXPECT_FALSE(form.N10->Checked());
+    EXPECT_FALSE(sx::maintenance::LogEnv().remember);
+    EXPECT_FALSE(tree.Exists(u"C:\\SX41LENV\\SXZ\\sxz_log_1.txt"));
+    EXPECT_FALSE(tree.Exists(u"C:\\SX41LENV\\SXZ\\sxz_log_2.txt"));
+    form.Close();
+    EXPECT_FALSE(tree.Exists(u"C:\\SX41LENV\\SXZ\\sxz_log_1.txt"));
+}
+
+} // namespace
