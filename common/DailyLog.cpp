@@ -45,7 +45,9 @@ UnicodeString DailyLogPath(UnicodeStringView yyyymmdd)
     return u"\\SHELVXGYO\\SXLGS41\\" + UnicodeString(yyyymmdd) + u".log";
 }
 
-void ReadLogEnv(int menuNumber)
+namespace {
+
+void ReadLogEnvLines(int menuNumber, bool sorted)
 {
     LogState& st = CurrentLogState();
     st.loggingOn = true;
@@ -65,6 +67,8 @@ void ReadLogEnv(int menuNumber)
     plat::TStringList lines;
     if (lines.LoadFromFile(u"\\SHELVXGYO\\SXI\\logenv41.txt") != 0)
         return;
+    if (sorted)
+        lines.Sort();
     for (const auto& line : lines.Lines()) {
         const auto fields = plat::SplitCommaText(line);
         if (!fields.empty() && fields[0] == u"0" && (fields.size() == 2 || fields.size() == 4)) {
@@ -77,6 +81,18 @@ void ReadLogEnv(int menuNumber)
             break; // a head line after this menu's line has no effect
         }
     }
+}
+
+} // namespace
+
+void ReadLogEnv(int menuNumber)
+{
+    ReadLogEnvLines(menuNumber, false);
+}
+
+void ReadLogEnvSorted(int menuNumber)
+{
+    ReadLogEnvLines(menuNumber, true);
 }
 
 void WriteLogLine(int level, UnicodeStringView place, UnicodeStringView code, UnicodeStringView message,
