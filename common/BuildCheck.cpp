@@ -170,15 +170,25 @@ void OpenManual(const ManualNames& names, const SystemSettings& settings)
         plat::OpenUrl(MakerManualAddress(names.webName));
 }
 
+UnicodeString VersionBoxText(UnicodeStringView buildLine, UnicodeStringView programLine)
+{
+    return UnicodeString(buildLine) + u"\n" + UnicodeString(programLine) + u"\n" + kMakerNotice;
+}
+
 UnicodeString VersionBoxText(const MenuIdentity& identity)
 {
-    return u"Bld." + plat::IntToStrZ(identity.buildNumber, 3) + u" " + BuildDate(identity) + u"\n" + kProductName +
-           u" " + ExeName(identity.programFile) + u"\n" + kMakerNotice;
+    return VersionBoxText(u"Bld." + plat::IntToStrZ(identity.buildNumber, 3) + u" " + BuildDate(identity),
+                          UnicodeString(kProductName) + u" " + ExeName(identity.programFile));
 }
 
 void ShowVersionBox()
 {
     ShowMessageBox(VersionBoxText(Identity()), u"バージョン情報", plat::MB_OK | plat::MB_ICONINFORMATION);
+}
+
+void ShowVersionBox(UnicodeStringView buildLine, UnicodeStringView programLine)
+{
+    ShowMessageBox(VersionBoxText(buildLine, programLine), u"バージョン情報", plat::MB_OK | plat::MB_ICONINFORMATION);
 }
 
 UnicodeString SecondBuildTag(const MenuIdentity& identity)

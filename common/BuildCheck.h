@@ -119,7 +119,11 @@ UnicodeString BuildDate(const MenuIdentity& identity);
 
 // "バージョン情報": "Bld.080 2019/06/27", "ShelvixV4.1 sx41kcounter.exe", the maker's notice.
 UnicodeString VersionBoxText(const MenuIdentity& identity);
+// A box whose two lines the program gives ("Bld.014 2019/07/18",
+// "ShelvixV4.1 sx41kidoutanmatu.exe(005)"), then the maker's notice.
+UnicodeString VersionBoxText(UnicodeStringView buildLine, UnicodeStringView programLine);
 void ShowVersionBox();
+void ShowVersionBox(UnicodeStringView buildLine, UnicodeStringView programLine);
 // The second build tag the command holds and never shows: "BBLD2080,2019/06/27$".
 UnicodeString SecondBuildTag(const MenuIdentity& identity);
 

@@ -51,7 +51,9 @@ int LogSizeLimitKb(int sizeChoice)
     return sizeChoice >= 0 && sizeChoice <= 4 ? limits[sizeChoice] : 1024;
 }
 
-void ReadLogEnv(int menuNumber)
+namespace {
+
+void ReadLogEnvLines(int menuNumber, bool sorted)
 {
     LogState& st = CurrentLogState();
     st.loggingOn = true;
@@ -73,6 +75,8 @@ void ReadLogEnv(int menuNumber)
     plat::TStringList lines;
     if (lines.LoadFromFile(kLogSettingsPath) != 0)
         return;
+    if (sorted)
+        lines.Sort();
     for (const auto& line : lines.Lines()) {
         const auto fields = plat::SplitCommaText(line);
         if (!fields.empty() && fields[0] == u"0" && (fields.size() == 2 || fields.size() == 4)) {
@@ -90,6 +94,18 @@ void ReadLogEnv(int menuNumber)
             break; // a head line after this menu's line has no effect
         }
     }
+}
+
+} // namespace
+
+void ReadLogEnv(int menuNumber)
+{
+    ReadLogEnvLines(menuNumber, false);
+}
+
+void ReadLogEnvSorted(int menuNumber)
+{
+    ReadLogEnvLines(menuNumber, true);
 }
 
 void WriteLogLine(int level, UnicodeStringView place, UnicodeStringView code, UnicodeStringView message,

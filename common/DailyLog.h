@@ -28,6 +28,9 @@ int LogSizeLimitKb(int sizeChoice);
 // menu's line: logging on, level 1, the identity's initial field flags, size
 // choice 1 and the delete switch off.
 void ReadLogEnv(int menuNumber);
+// The same over the file's lines in ascending text order, as the programs
+// that read every line file through a sorted list take them.
+void ReadLogEnvSorted(int menuNumber);
 // Writes one line when the event's level passes the menu's record level.
 // A failure to open the file drops the event silently.
 void WriteLogLine(int level, UnicodeStringView place, UnicodeStringView code, UnicodeStringView message,

@@ -38,6 +38,13 @@ void WindowPlacement::Load(const WindowRect& current)
     m_initial.width = m_stored.width = m_design.width;
     m_initial.height = m_stored.height = m_design.height;
 
+    if (!m_marker.empty()) {
+        if (!plat::FileExists(PlacementFilePath(m_marker)))
+            return;
+        Restore() = true;
+        m_stored.left = 0;
+        m_stored.top = 0;
+    }
     const UnicodeString path = FilePath();
     if (!plat::FileExists(path)) {
         m_keepChecked = false;

@@ -59,6 +59,12 @@ public:
     WindowPlacement(UnicodeStringView fileName, const WindowRect& design, const ScreenLimits& screen,
                     const PlacementVariant& variant = {}, std::vector<UnicodeString> programFiles = {});
 
+    // A marker file in the placement folder (its name without ending) that
+    // alone switches the placement on, for Load: without it nothing is applied
+    // or saved; with it the window goes to 0, 0 at its design size unless the
+    // window's own file says otherwise.
+    void UseMarker(UnicodeStringView markerName) { m_marker = UnicodeString(markerName); }
+
     // LoadWindowPlacement, at the window's creation; `current` is where the
     // window stands now (it gives the fallback of an out-of-range left or top).
     void Load(const WindowRect& current);
@@ -103,6 +109,7 @@ private:
     bool m_activatedOnce = false;
     bool m_keepChecked = false;
     bool m_originalChecked = false;
+    UnicodeString m_marker;
 };
 
 // The drag shared by the floating panels of a form: mouse down with the left

@@ -12,7 +12,9 @@
 #include "common/TodayDates.h"
 #include "common/WindowPlacement.h"
 #include "common/forms/PageBuild.h"
+#include "common/forms/SaveStateItem.h"
 #include "common/forms/UiBridge.h"
+#include "common/forms/WebMark.h"
 #include "lending/ClassDisplayMode.h"
 #include "overdue/StatusStartUp.h"
 #include "platform/FileIO.h"
@@ -97,6 +99,7 @@ TMainForm::TMainForm(vcl::TComponent* owner) : vcl::TForm(owner, u"MainForm")
     BBclose->SetCaption(u"閉じる");
     BBclose->OnClick = [this](vcl::TObject* s) { BBcloseClick(s); };
     Lidhttp = MakeLabel(this, u"Lidhttp", u"◇", 960, 14, 20, 20);
+    sx::forms::BindWebMark(*Lidhttp, *SBhelp, [] { return StatusEnv().webOff; });
 
     BuildListPage();
 
@@ -370,8 +373,7 @@ void TMainForm::FormActivate(vcl::TObject*)
         RBasnd->SetChecked(true);
         m_quiet = false;
     }
-    if (!env.webOff)
-        Lidhttp->SetCaption(u"◆");
+    sx::forms::ShowWebMark(*Lidhttp, env.webOff);
     switch (env.lockMode) {
     case 1: Lhaita->SetCaption(u"排他無効"); break;
     case 2: Lhaita->SetCaption(u"自動排他"); break;
@@ -636,8 +638,7 @@ void TMainForm::N13Click(vcl::TObject*)
 
 void TMainForm::N14Click(vcl::TObject*)
 {
-    m_placement->KeepAtExit(sx::WindowRect{Left(), Top(), Width(), Height()});
-    N14->SetChecked(true);
+    sx::forms::SaveStateItemClick(*this, *m_placement, *N14);
 }
 
 void TMainForm::N15Click(vcl::TObject*)

@@ -1,10 +1,14 @@
-"""End-to-end test of sx41ktien: started as the launcher starts it on a small tree, it lists the books out on
-loan; the staff member switches the class display to names only and closes the window."""
+"""End-to-end tests of sx41ktien: started as the launcher starts it on a small tree, it lists the books out on
+loan; the staff member switches the class display to names only and closes the window; or sorts the list by title,
+ticks both rows, prints the dunning notices through the spreadsheet program and saves the list as CSV."""
 import datetime
 import os
+import shutil
+import stat
 import struct
 import subprocess
 import sys
+import tempfile
 import time
 
 sys.path.insert(0, os.environ.get("SHELVIX_E2E_DIR", ""))
@@ -133,7 +137,109 @@ def test_list_and_class_mode():
         tree.remove()
 
 
-CASES = {"list_and_class_mode": test_list_and_class_mode}
+def menu_item(program, window, caption):
+    return e2e.wait_for("the menu item " + caption, lambda: e2e.pyatspi.findDescendant(
+        window, lambda a: a is not None and a.name == caption))
+
+
+def dismiss(program):
+    e2e.click(e2e.find_button_anywhere(program, "OK"))
+    time.sleep(0.3)
+
+
+def read_bytes(path):
+    if not os.path.exists(path):
+        return None
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def test_print_and_save():
+    tree = e2e.Tree()
+    program = None
+    shots = os.environ.get("SHELVIX_E2E_SHOTS")
+    stubs = tempfile.mkdtemp(prefix="shelvix-e2e-office-")
+    opened = os.path.join(stubs, "opened.txt")
+    try:
+        lay_out(tree)
+        # The site's macro workbook in the start folder, and an office program that notes what it is asked to open.
+        tree.write("SX4fptoku.xls", "")
+        office = os.path.join(stubs, "soffice")
+        with open(office, "w") as f:
+            f.write("#!/bin/sh\nprintf '%%s\\n' \"$@\" >> '%s'\n" % opened)
+        os.chmod(office, stat.S_IRWXU)
+        path = stubs + os.pathsep + e2e.bin_dir() + os.pathsep + os.environ.get("PATH", "")
+        program = e2e.Program(tree, "sx41ktien", "52", extra_env={"PATH": path})
+        window = program.window(CAPTION)
+        grid = e2e.find(window, "SGdata")
+        e2e.wait_for("the first loan", lambda: cell(grid, 2, 1) == "000005")
+
+        # By title: ぐりとぐら comes first, and the rows are numbered anew.
+        click_at(e2e.find(window, "CBssort"))
+        e2e.press("End")
+        e2e.press("Return")
+        e2e.wait_for("the list by title", lambda: cell(grid, 2, 1) == "000011")
+        click_at(grid.getChildAtIndex(1 * COLUMNS + 3))
+        click_at(grid.getChildAtIndex(2 * COLUMNS + 3))
+        e2e.wait_for("both rows ticked", lambda: cell(grid, 0, 1) != "" and cell(grid, 0, 2) != "")
+
+        click_at(menu_item(program, window, "一覧出力"))
+        box = e2e.find(window, "CBtokusoku2")
+        click_at(box)
+        e2e.wait_for("the notices ticked", lambda: box.getState().contains(e2e.pyatspi.STATE_CHECKED))
+        e2e.click(e2e.find(window, "Bprint1"))
+        dismiss(program)
+        today = datetime.date.today()
+        date = "%d/%d/%d" % (today.year, today.month, today.day)
+        notices = ("1,0,\r\nしぇるびっくす小学校,%s\r\n\r\n" % date +
+                   "1,2005000001,職員,鈴木先生,1,1,000011,ぐりとぐら,726\r\n"
+                   "2,1005260001,1年2:さくら組3席,山田太郎,1,1,000005,はらぺこあおむし,913\r\n").encode("cp932")
+        data = os.path.join(tree.drive_c, "SX4FPTMP", "sx4fptokudata.$$$")
+        e2e.wait_for("the notices file", lambda: read_bytes(data) == notices or None, timeout=5)
+        workbook = os.path.join(tree.data, "SX4fptoku.xls")
+        e2e.wait_for("the workbook opened", lambda: read_bytes(opened) == (workbook + "\n").encode() or None)
+        if shots:
+            e2e.screenshot(os.path.join(shots, "sx41ktien-print.png"))
+
+        # The whole list saved where the user types in the save dialog (the notices choice off again).
+        year_loans = e2e.text_of(e2e.find(window, "Lnkasinum"))
+        current_loans = e2e.text_of(e2e.find(window, "Lckasinum"))
+        click_at(menu_item(program, window, "一覧出力"))
+        click_at(box)
+        e2e.wait_for("the notices off", lambda: not box.getState().contains(e2e.pyatspi.STATE_CHECKED))
+        file_button = e2e.find(window, "Bfile1")
+        e2e.wait_for("the file button", lambda: file_button.getState().contains(e2e.pyatspi.STATE_ENABLED))
+        click_at(file_button)
+        e2e.wait_for("the save dialog", lambda: program.app().childCount > 1)
+        time.sleep(0.5)
+        target = os.path.join(tree.base, "loans.csv")
+        e2e.type_keys(target)
+        e2e.press("Return")
+        dismiss(program)
+        saved = ("貸出・遅延図書一覧\r\n%s\r\n貸出累計：,年度内貸出累計：,貸出残：\r\n%s,%s\r\n全ての貸出状況\r\n"
+                 "全利用者\r\n全資料\r\nタイトル順 昇順\r\n\r\n番号,資料番号,タイトル,利用者ID,所属,利用者名,貸出日,状態,\r\n"
+                 "1,000011,ぐりとぐら,2005000001,職員,鈴木先生,2026/04/01,貸出中,726\r\n"
+                 "2,000005,はらぺこあおむし,1005260001,1年2:さくら組3席,山田太郎,2026/04/01,貸出中/遅延/予約,913\r\n"
+                 % (date, year_loans, current_loans)).encode("cp932")
+        e2e.wait_for("the saved list", lambda: read_bytes(target) == saved or None, timeout=5)
+
+        e2e.click(e2e.find(window, "BBclose"))
+        program.wait()
+    except e2e.Failure:
+        if shots:
+            e2e.screenshot(os.path.join(shots, "sx41ktien-failure.png"))
+        for name in (os.path.join(tree.drive_c, "SX4FPTMP", "sx4fptokudata.$$$"), os.path.join(tree.base, "loans.csv"),
+                     opened):
+            print("%s: %r" % (name, read_bytes(name)), file=sys.stderr)
+        raise
+    finally:
+        if program is not None:
+            program.kill()
+        tree.remove()
+        shutil.rmtree(stubs, ignore_errors=True)
+
+
+CASES = {"list_and_class_mode": test_list_and_class_mode, "print_and_save": test_print_and_save}
 
 if __name__ == "__main__":
     e2e.main(CASES[sys.argv[1]])

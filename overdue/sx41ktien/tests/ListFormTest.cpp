@@ -233,6 +233,12 @@ TEST_F(ListFormTest, TheMenuStartsTheDeskAndTheRegisterWithoutWaiting)
     EXPECT_TRUE(form.Pkousinrireki->Visible());
     ASSERT_TRUE(vt::Click(*form.LclosePrireki));
     EXPECT_FALSE(form.Pkousinrireki->Visible());
+
+    // The version box takes its date from the build tag, whose separator here is a blank.
+    const std::size_t shown = Texts().size();
+    ASSERT_TRUE(vt::ClickMenu(*form.N9));
+    ASSERT_EQ(Texts().size(), shown + 1);
+    EXPECT_EQ(Texts().back().rfind(u"Bld.028 2019/07/18\nShelvixV4.1 sx41ktien.exe\n", 0), 0u) << plat::ToUtf8(Texts().back());
 }
 
 } // namespace

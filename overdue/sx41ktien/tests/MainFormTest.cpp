@@ -54,6 +54,10 @@ TEST_F(MainFormTest, TheStartListsEveryLoanAndTheCloseUnregisters)
     EXPECT_EQ(form.SGdata->Cells(1, 1), u"0001") << "the first activation rebuilds nothing";
     EXPECT_FALSE(form.Lhaita->Visible()) << "lock mode 0";
     EXPECT_EQ(form.Lidhttp->Caption(), u"◇") << "web use off";
+    ASSERT_TRUE(vt::MouseMove(*form.Lidhttp, vcl::TPoint{3, 3}));
+    EXPECT_EQ(vt::StatusText(*form.SBhelp), u"Shelvix-WEB通信無効");
+    ASSERT_TRUE(vt::Unhover(*form.Lidhttp));
+    EXPECT_EQ(vt::StatusText(*form.SBhelp), u"");
     EXPECT_TRUE(form.N18->Checked());
     EXPECT_EQ(Register(), u"52,簡単貸出状況\r\n");
     EXPECT_EQ(Log(), u",52,103,002,メニュー起動,52,,\r\n") << "the counters agree with the records";
@@ -86,6 +90,8 @@ TEST_F(MainFormTest, AMismatchedCounterShowsTheScannedCount)
     EXPECT_TRUE(form.Lhaita->Visible());
     EXPECT_EQ(form.Lhaita->Caption(), u"排他有効");
     EXPECT_EQ(form.Lidhttp->Caption(), u"◆");
+    ASSERT_TRUE(vt::MouseMove(*form.Lidhttp, vcl::TPoint{3, 3}));
+    EXPECT_EQ(vt::StatusText(*form.SBhelp), u"Shelvix-WEB通信許可");
 }
 
 TEST_F(MainFormTest, TheClassDisplayItemsScanAgainAndTheChoiceIsSaved)

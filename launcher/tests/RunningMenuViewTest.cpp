@@ -1,0 +1,128 @@
+#include "launcher/RunningMenuView.h"
+
+#include "ManagerFixture.h"
+#include "platform/FileIO.h"
+
+namespace {
+
+using namespace sx::launcher;
+using manager_test::ManagerFixture;
+
+class RunningMenuViewTest : public ManagerFixture {};
+
+struct RegisterCase {
+    const char* what;
+    std::vector<std::pair<int, const char16_t*>> registers; // terminal, file text
+    std::vector<std::vector<UnicodeString>> columns;       // rows 0, 1, 2... of each shown column
+    std::vector<std::vector<UnicodeString>> titles;        // rows 2... of column c + 20
+};
+
+TEST_F(RunningMenuViewTest, EachRegisterGivesAColumnOfItsShownLines)
+{
+    const std::vector<RegisterCase> cases = {
+        {"terminals 2 and 7 only", {{2, u"31,蔵書検索\r\n"}, {7, u"52,簡単貸出状況\r\n"}},
+         {{u"端末 2", u"起動中", u"31:蔵書検索"}, {u"端末 7", u"起動中", u"52:簡単貸出状況"}},
+         {{u"蔵書検索"}, {u"簡単貸出状況"}}},
+        {"adjacent repeats and empty lines go, others stay",
+         {{0, u"10,A\r\n10,A\r\n\r\n31,B\r\n10,A\r\n"}},
+         {{u"端末 0", u"起動中", u"10:起動端末管理", u"31:蔵書検索", u"10:起動端末管理"}},
+         {{u"A", u"B", u"A"}}},
+        {"menu 0, three fields, no number, a title with a blank",
+         {{3, u"0,休止\r\n5,B,x\r\nabc,t\r\n6,a b\r\n52,C\r\n"}},
+         {{u"端末 3", u"起動中", u"52:簡単貸出状況"}},
+         {{u"C"}}},
+        {"an empty register", {{4, u""}}, {{u"端末 4", u"休止中"}}, {{}}},
+        {"a menu number beyond the list names nothing", {{1, u"1000,X\r\n77,Y\r\n"}},
+         {{u"端末 1", u"起動中", u"1000:", u"77:"}},
+         {{u"X", u"Y"}}},
+    };
+    for (const RegisterCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        for (int t = 0; t < 11; ++t)
+            plat::DeleteFile(sx::RunningMenuRegisterPath(t));
+        PutMenuList();
+        for (const auto& [t, text] : c.registers)
+            PutRegister(t, text);
+        MenuNames names;
+        ASSERT_EQ(ReadMenuNames(names), 0);
+        RunningMenuGrid grid;
+        ShowRunningMenus(grid, names);
+        for (std::size_t col = 0; col < c.columns.size(); ++col) {
+            const int cc = static_cast<int>(col);
+            const auto& rows = c.columns[col];
+            for (std::size_t row = 0; row < rows.size(); ++row)
+                EXPECT_EQ(grid.Cell(cc, static_cast<int>(row)), rows[row]) << "column " << col << " row " << row;
+            EXPECT_EQ(grid.Cell(cc, static_cast<int>(rows.size())), u"") << "column " << col << " ends";
+            EXPECT_EQ(grid.Cell(cc, kTerminalRow), plat::IntToStr(c.registers[col].first));
+            const auto& titles = c.titles[col];
+            for (std::size_t row = 0; row < titles.size(); ++row)
+                EXPECT_EQ(grid.Cell(cc + kTitleColumnOffset, static_cast<int>(row) + 2), titles[row]);
+            EXPECT_EQ(grid.Cell(cc + kTitleColumnOffset, static_cast<int>(titles.size()) + 2), u"");
+        }
+        EXPECT_EQ(grid.Cell(static_cast<int>(c.columns.size()), 0), u"") << "no further column";
+        EXPECT_EQ(grid.TerminalOf(static_cast<int>(c.columns.size())), -1);
+    }
+}
+
+TEST_F(RunningMenuViewTest, TerminalTenIsNeverShown)
+{
+    PutRegister(10, u"31,蔵書検索\r\n");
+    PutRegister(9, u"31,蔵書検索\r\n");
+    MenuNames names;
+    RunningMenuGrid grid;
+    ShowRunningMenus(grid, names);
+    EXPECT_EQ(grid.Cell(0, 0), u"端末 9");
+    EXPECT_EQ(grid.Cell(1, 0), u"");
+}
+
+TEST_F(RunningMenuViewTest, WithoutTheMenuListMenusShowTheirNumbersAlone)
+{
+    PutRegister(0, u"10,起動端末管理\r\n");
+    MenuNames names;
+    EXPECT_EQ(ReadMenuNames(names), -1);
+    EXPECT_EQ(MenuName(names, 0), u"") << "the idle name comes with the list only";
+    RunningMenuGrid grid;
+    ShowRunningMenus(grid, names);
+    EXPECT_EQ(grid.Cell(0, 2), u"10:");
+}
+
+TEST_F(RunningMenuViewTest, TheMenuListIsTakenInTextOrder)
+{
+    // Sorted, ",10,後" comes after ",10,先": the later line names the menu.
+    tree.WriteCp932(sx::kMenuListPath, u",10,後,b.exe,1\r\n,10,先,a.exe,1\r\n,,空,c.exe,1\r\n,20,短\r\n");
+    MenuNames names;
+    ASSERT_EQ(ReadMenuNames(names), 0);
+    EXPECT_EQ(MenuName(names, 10), u"後");
+    EXPECT_EQ(MenuName(names, 20), u"") << "fewer than four fields";
+    EXPECT_EQ(MenuName(names, 0), kIdleMenuName);
+    EXPECT_EQ(MenuName(names, 1000), u"");
+    EXPECT_EQ(MenuName(names, -1), u"");
+}
+
+TEST_F(RunningMenuViewTest, ALongRegisterShowsWhatTheRowsHold)
+{
+    UnicodeString text;
+    for (int i = 1; i <= 120; ++i)
+        text += plat::IntToStr(i) + u",T" + plat::IntToStr(i) + u"\r\n";
+    PutRegister(6, text);
+    MenuNames names;
+    RunningMenuGrid grid;
+    ShowRunningMenus(grid, names);
+    EXPECT_EQ(grid.Cell(0, kLastMenuRow), u"97:");
+    EXPECT_EQ(grid.Cell(kTitleColumnOffset, kLastMenuRow), u"T97");
+    EXPECT_EQ(grid.Cell(0, kTerminalRow), u"6") << "row 99 keeps the terminal";
+    EXPECT_EQ(grid.Cell(kTitleColumnOffset, kTerminalRow), u"");
+}
+
+TEST_F(RunningMenuViewTest, NoCellOutsideTheGridIsWritten)
+{
+    RunningMenuGrid grid;
+    grid.SetCell(kViewColumns, 0, u"x");
+    grid.SetCell(0, kViewRows, u"x");
+    grid.SetCell(-1, 0, u"x");
+    EXPECT_EQ(grid.Cell(kViewColumns, 0), u"");
+    EXPECT_EQ(grid.Cell(0, kViewRows), u"");
+    EXPECT_EQ(grid.Cell(-1, 0), u"");
+}
+
+} // namespace
