@@ -280,9 +280,9 @@ void TMainForm::FormCreate(vcl::TObject*)
 {
     m_startArgument = search::PublishedSearchStartArgument(plat::ParamStr(1));
     const UnicodeString folder = plat::GetCurrentDir();
+    // A start folder on a network share is a mounted folder here, never a
+    // "\\" path, so the launcher shortcut always names the program folder.
     Lsyspath->SetCaption(folder);
-    // A start folder on a network share is a mounted folder here; it never begins with "\\".
-    m_networkFolder = plat::StartsWith(folder, u"\\\\");
 
     if (search::ReadPublishInfo(m_info) == 0)
         Ltitle->SetCaption(search::PublishTitle(m_info));

@@ -86,7 +86,6 @@ private:
     sx::search::PublishedCatalogue m_catalogue;
     sx::search::Notices m_notices;
     int m_startArgument = 0;
-    bool m_networkFolder = false;
     bool m_restarting = false;
 };
 
