@@ -1167,6 +1167,24 @@ int CreateExclusive(UnicodeStringView path, std::string_view bytes, bool durable
     return err;
 }
 
+int CreateNewFile(UnicodeStringView path, std::string_view bytes)
+{
+    if (int fault = TakeFault())
+        return fault;
+    bool settled = true;
+    fs::path p = ResolvePathForOpen(path, settled);
+    if (p.empty())
+        return ENOENT;
+    int err = CreateExclusiveByOpen(p, bytes, false);
+    if (err && !settled && NotFound(err)) {
+        p = ResolvePathNameAsGiven(path);
+        if (p.empty())
+            return ENOENT;
+        err = CreateExclusiveByOpen(p, bytes, false);
+    }
+    return err;
+}
+
 bool ExclusiveCreateFallsBackIn(UnicodeStringView path)
 {
     const fs::path folder = Resolved(path).parent_path();

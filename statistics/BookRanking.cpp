@@ -10,7 +10,7 @@
 #include "platform/ByteOrder.h"
 #include "platform/FileIO.h"
 #include "statistics/RankingList.h"
-#include "statistics/StatisticsPaths.h"
+#include "lending/LendingCounters.h"
 
 namespace sx::statistics {
 namespace {
