@@ -118,12 +118,6 @@ int UpdateInPlace(UnicodeStringView path, bool reading, const std::function<int(
 // write.
 int CreateExclusive(UnicodeStringView path, std::string_view bytes, bool durable = true,
                     Spelling spelling = Spelling::AnyCase);
-// Creates `path` holding `bytes` by one exclusive open, its name as given (no
-// look for other spellings) and without a sync: for a folder that this
-// process has just made and that no one reads before it is done, where a
-// name may show short for a moment. EEXIST when the name is taken. Counts
-// for InjectWriteFault.
-int CreateNewFile(UnicodeStringView path, std::string_view bytes);
 // Whether an exclusive create in the folder of `path` has had to fall back to
 // O_CREAT|O_EXCL (a share without hard links), so that a name made there by
 // any PC may stand empty for a moment before its content is written.

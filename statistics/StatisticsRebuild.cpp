@@ -21,6 +21,7 @@
 #include "platform/Clock.h"
 #include "platform/Encoding.h"
 #include "platform/FileIO.h"
+#include "platform/NewFile.h"
 #include "platform/StringList.h"
 #include "lending/LendingCounters.h"
 #include "statistics/StatisticsStartUp.h"

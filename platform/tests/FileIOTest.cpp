@@ -1,4 +1,5 @@
 #include "platform/FileIO.h"
+#include "platform/NewFile.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -372,6 +372,7 @@ namespace {
 
 TEST_F(ToukeiFormTest, TheSwapAsksFirstRefusesALeftoverAndSwapsBothWays)
 {
+    tree.Write(u"\\SHELVXGYO\\KASITOUKEI41\\kasi_info.2026", std::string(808, '\0'));
     TMainForm& form = Start();
     plat::ForceDirectories(u"\\SHELVXGYO\\KASIKIROKU_A\\2026");
     tree.Write(u"\\SHELVXGYO\\KASIKIROKU_A\\2026\\kasikirokuA.5",
@@ -418,6 +419,13 @@ TEST_F(ToukeiFormTest, TheSwapAsksFirstRefusesALeftoverAndSwapsBothWays)
     EXPECT_FALSE(tree.Exists(rebuiltDay));
     EXPECT_TRUE(tree.Exists(u"\\SHELVXGYO\\k_KASITOUKEI41\\2026\\T\\KASI_toukei.30"));
     EXPECT_TRUE(plat::DirectoryExists(u"\\SHELVXGYO\\KASIKOZIN41\\T"));
+
+    // The live counters take a correction after the swaps.
+    ASSERT_TRUE(vt::Click(*form.BstopKari));
+    form.Eckasinum->SetText(u"");
+    ASSERT_TRUE(vt::Type(*form.Eckasinum, u"12\r"));
+    EXPECT_EQ(Texts().back(), u"変更しました。");
+    EXPECT_EQ(plat::GetI16(tree.Read(u"\\SHELVXGYO\\KASITOUKEI41\\kasi_info.2026"), 4), 12);
 }
 
 TEST_F(ToukeiFormTest, CorrectionsOnEnterAndTheRecountsTwoStates)
