@@ -2,7 +2,9 @@
 // loans and returns of 800 pupils and 8,000 books), from the text histories
 // and from the binary ones; beside each figure the floor: the histories read
 // once, the loans counted in memory and the same tree written once, bare.
-//   stats_rebuild_bench [events] [years]
+// Each run starts without provisional folders (an earlier rebuild's removal
+// is not timed).
+//   stats_rebuild_bench [events] [years]     (ten years: 1000000 10)
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -146,6 +148,9 @@ int main(int argc, char** argv)
     RebuildOptions options;
     options.recheckClassification = false;
     for (const bool text : {true, false}) {
+        // Each run on a tree without an earlier rebuild's folders, as the floor writes.
+        for (const char* folder : {"k_KASITOUKEI41", "k_KASIKOZIN41"})
+            fs::remove_all(tempTree.DataRoot() / "SHELVXGYO" / folder);
         RebuildOutcome outcome;
         const auto start = Clock::now();
         RebuildFromRecords(text ? HistorySource::TextA : HistorySource::RecordsB, options, outcome);

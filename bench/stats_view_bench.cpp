@@ -96,8 +96,10 @@ struct Tree {
             for (int g = 0; g < kGrades; ++g) {
                 const std::string yy = Two(kSchoolYear - g);
                 for (int s = 1; s <= pupils; ++s) {
+                    // Loans in a few months, so the ranking's thresholds leave a list to look up.
                     std::string b(32, '\0');
-                    plat::PutI16(b, (next() % 12) * 2, static_cast<std::int16_t>(next() % 6));
+                    for (int m = 0; m < 4; ++m)
+                        plat::PutI16(b, (next() % 12) * 2, static_cast<std::int16_t>(next() % 12));
                     char six[32];
                     std::snprintf(six, sizeof six, "%s%04d", yy.c_str(), s);
                     WriteFile(persons / std::to_string(y) / ("S" + yy) / (std::string(six) + "_nendo"), b);

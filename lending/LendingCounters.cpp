@@ -26,13 +26,13 @@ UnicodeString NumberTail(UnicodeStringView number)
     return UnicodeString(number.substr(4, 6));
 }
 
-// "\S19\", "\T\" or "\E\" below a root; empty for another kind.
-UnicodeString KindFolder(int kind, UnicodeStringView number)
+// "S19", "T" or "E"; empty for another kind.
+UnicodeString KindGroup(int kind, UnicodeStringView number)
 {
     switch (kind) {
-    case 1: return u"\\S" + YearDigits(number) + u"\\";
-    case 2: return u"\\T\\";
-    case 3: return u"\\E\\";
+    case 1: return u"S" + YearDigits(number);
+    case 2: return u"T";
+    case 3: return u"E";
     default: return {};
     }
 }
@@ -74,25 +74,65 @@ UnicodeString LendingCountersLockName()
     return u"kasiinfo" + Today().schoolYearText;
 }
 
+UnicodeString LendingCountersLockName(int schoolYear)
+{
+    return u"kasiinfo" + plat::IntToStr(schoolYear);
+}
+
+UnicodeString CountersFolderVariant(UnicodeStringView folder, UnicodeStringView prefix)
+{
+    const std::size_t at = folder.rfind(u'\\') + 1; // npos + 1 is 0
+    return UnicodeString(folder.substr(0, at)) + UnicodeString(prefix) + UnicodeString(folder.substr(at));
+}
+
 UnicodeString LendingCountersPath(int schoolYear, UnicodeStringView statisticsFolder)
 {
     return UnicodeString(statisticsFolder) + u"\\kasi_info." + plat::IntToStr(schoolYear);
+}
+
+UnicodeString StatisticsYearFolder(UnicodeStringView statisticsFolder, int schoolYear)
+{
+    return UnicodeString(statisticsFolder) + u"\\" + plat::IntToStr(schoolYear);
+}
+
+UnicodeString DayStatisticsPath(UnicodeStringView statisticsFolder, int schoolYear, UnicodeStringView group,
+                                int dayIndex)
+{
+    return StatisticsYearFolder(statisticsFolder, schoolYear) + u"\\" + UnicodeString(group) + u"\\KASI_toukei." +
+           plat::IntToStr(dayIndex);
+}
+
+UnicodeString BookCountPath(UnicodeStringView statisticsFolder, int schoolYear, int fileNumber)
+{
+    return StatisticsYearFolder(statisticsFolder, schoolYear) + u"\\Tbook_" + plat::IntToStr(fileNumber);
+}
+
+UnicodeString UserYearCountFilePath(UnicodeStringView personFolder, int schoolYear, UnicodeStringView group,
+                                    UnicodeStringView sixDigits)
+{
+    return StatisticsYearFolder(personFolder, schoolYear) + u"\\" + UnicodeString(group) + u"\\" +
+           UnicodeString(sixDigits) + u"_nendo";
+}
+
+UnicodeString UserRemainingCountFilePath(UnicodeStringView personFolder, UnicodeStringView group,
+                                         UnicodeStringView sixDigits)
+{
+    return UnicodeString(personFolder) + u"\\" + UnicodeString(group) + u"\\" + UnicodeString(sixDigits) + u"_zan";
 }
 
 UnicodeString UserRemainingCountPath(int kind, UnicodeStringView userNumber, UnicodeStringView personFolder)
 {
     if (!IsUserNumber(userNumber) || UserFolderLetter(kind) == 0)
         return {};
-    return UnicodeString(personFolder) + KindFolder(kind, userNumber) + NumberTail(userNumber) + u"_zan";
+    return UserRemainingCountFilePath(personFolder, KindGroup(kind, userNumber), NumberTail(userNumber));
 }
 
 UnicodeString UserYearCountPath(int kind, UnicodeStringView userNumber, UnicodeStringView personFolder, int schoolYear)
 {
     if (!IsUserNumber(userNumber) || UserFolderLetter(kind) == 0)
         return {};
-    const UnicodeString year = schoolYear > 0 ? plat::IntToStr(schoolYear) : Today().schoolYearText;
-    return UnicodeString(personFolder) + u"\\" + year + KindFolder(kind, userNumber) + NumberTail(userNumber) +
-           u"_nendo";
+    const int year = schoolYear > 0 ? schoolYear : Today().schoolYear;
+    return UserYearCountFilePath(personFolder, year, KindGroup(kind, userNumber), NumberTail(userNumber));
 }
 
 int UpdateLendingInfo(int mode)

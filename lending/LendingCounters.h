@@ -34,7 +34,13 @@ inline constexpr int kBookCountBytes = 28;
 inline constexpr const char16_t* kStatisticsFolder = u"\\SHELVXGYO\\KASITOUKEI41";
 inline constexpr const char16_t* kPersonFolder = u"\\SHELVXGYO\\KASIKOZIN41";
 
+// The folders of the counters beside a live one, by their prefix: the
+// statistics rebuild's provisional "k_" and the swap's temporary "t_".
+UnicodeString CountersFolderVariant(UnicodeStringView folder, UnicodeStringView prefix);
+
+// "kasiinfo" + today's school year, or + `schoolYear`.
 UnicodeString LendingCountersLockName();
+UnicodeString LendingCountersLockName(int schoolYear);
 
 // A file of one record at a path given whole, locked (lock mode 3) by
 // `lockName` when it is not empty. `partialReadable`: a file shorter than the
@@ -43,6 +49,22 @@ FixedRecordFile SingleRecordFile(int bytes, const UnicodeString& path, const Uni
                                  bool partialReadable = false);
 // "<folder>\kasi_info.<year>"
 UnicodeString LendingCountersPath(int schoolYear, UnicodeStringView statisticsFolder = kStatisticsFolder);
+// The files of a school year below a statistics folder (kStatisticsFolder or
+// a provisional one) or a person folder (kPersonFolder ...); `group` is "E",
+// "T" or "S" + yy.
+// "<folder>\<Y>"
+UnicodeString StatisticsYearFolder(UnicodeStringView statisticsFolder, int schoolYear);
+// "<folder>\<Y>\<group>\KASI_toukei.<day index>"
+UnicodeString DayStatisticsPath(UnicodeStringView statisticsFolder, int schoolYear, UnicodeStringView group,
+                                int dayIndex);
+// "<folder>\<Y>\Tbook_<k>"
+UnicodeString BookCountPath(UnicodeStringView statisticsFolder, int schoolYear, int fileNumber);
+// "<folder>\<Y>\<group>\<six digits>_nendo"
+UnicodeString UserYearCountFilePath(UnicodeStringView personFolder, int schoolYear, UnicodeStringView group,
+                                    UnicodeStringView sixDigits);
+// "<folder>\<group>\<six digits>_zan"
+UnicodeString UserRemainingCountFilePath(UnicodeStringView personFolder, UnicodeStringView group,
+                                         UnicodeStringView sixDigits);
 // Empty for a number that is not ten digits or a kind outside 1..3. The year
 // count lies in the folder of `schoolYear` (0: today's school year).
 UnicodeString UserRemainingCountPath(int kind, UnicodeStringView userNumber,

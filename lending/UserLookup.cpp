@@ -122,6 +122,14 @@ int ClassNumberFromName(UnicodeStringView classText, ClassNumberRule rule)
 {
     const ClassList& classes = ClassListEnv();
     const bool oneWhenNone = rule == ClassNumberRule::OneWhenNone;
+    if (rule == ClassNumberRule::NameAfterColon) {
+        const std::size_t colon = classText.find(u':');
+        const UnicodeStringView name = colon == UnicodeStringView::npos ? classText : classText.substr(colon + 1);
+        for (std::size_t i = 0; i < classes.names.size() && i < classes.numbers.size(); ++i)
+            if (classes.names[i] == name)
+                return plat::LeadingInt(classes.numbers[i]);
+        return -9;
+    }
     int number = 0;
     if (classes.names.empty()) {
         number = plat::LeadingInt(classText);

@@ -42,8 +42,10 @@ inline constexpr const char16_t* kClassFormatWarning =
 inline constexpr const char16_t* kLockRefusedCreateMessage = u"排他抑制により、ファイルを作成できませんでした！";
 
 // How a class name finds its number: the desk's rule (-1 when the list does
-// not hold it, 0 outside 1..20), or 1 whenever no number comes of it.
-enum class ClassNumberRule { Desk, OneWhenNone };
+// not hold it, 0 outside 1..20), 1 whenever no number comes of it, or the
+// statistics' rule (the name after the first ":" looked up, -9 when the list
+// does not hold it).
+enum class ClassNumberRule { Desk, OneWhenNone, NameAfterColon };
 
 struct UserReadOptions {
     int minimumLines = 0;          // 0: the desk's count by kind (8 pupils, 6 staff, 7 general users)
@@ -82,6 +84,9 @@ UnicodeString ClassDisplayText(UnicodeStringView classText);
 // when none does. A number outside 1..20 gives 0 (-1 stays).
 // OneWhenNone: the leading number, 1 when it is 0 (empty list); the entry's
 // number, 1 when no name equals the text; no bounds.
+// NameAfterColon: the part after the first ":" (the whole text without one)
+// looked up in the list, empty or not; the entry's number, -9 when none
+// equals it; no bounds.
 int ClassNumberFromName(UnicodeStringView classText, ClassNumberRule rule = ClassNumberRule::Desk);
 // The text before its first "／" (U+FF0F), else before its first "/", else whole.
 UnicodeString TextBeforeSeparator(UnicodeStringView text);

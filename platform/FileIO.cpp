@@ -1,4 +1,5 @@
 #include "platform/FileIO.h"
+#include "platform/NewFile.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -1164,6 +1165,24 @@ int CreateExclusive(UnicodeStringView path, std::string_view bytes, bool durable
     if (LinkUnsupported(err)) {
         NoteLinkless(folder);
         return CreateExclusiveByOpen(p, bytes, durable);
+    }
+    return err;
+}
+
+int CreateNewFile(UnicodeStringView path, std::string_view bytes)
+{
+    if (int fault = TakeFault())
+        return fault;
+    bool settled = true;
+    fs::path p = ResolvePathForOpen(path, settled);
+    if (p.empty())
+        return ENOENT;
+    int err = CreateExclusiveByOpen(p, bytes, false);
+    if (err && !settled && NotFound(err)) {
+        p = ResolvePathNameAsGiven(path);
+        if (p.empty())
+            return ENOENT;
+        err = CreateExclusiveByOpen(p, bytes, false);
     }
     return err;
 }

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <string>
+#include <vector>
+
 #include "catalogue/HoldingsStatus.h"
 #include "catalogue/RecordFiles.h"
 #include "catalogue/RecordTextHelpers.h"
@@ -10,7 +12,7 @@
 #include "platform/ByteOrder.h"
 #include "platform/FileIO.h"
 #include "statistics/RankingList.h"
-#include "statistics/StatisticsPaths.h"
+#include "lending/LendingCounters.h"
 
 namespace sx::statistics {
 namespace {
@@ -31,6 +33,29 @@ int MonthSum(std::string_view record, int slot, bool leaveOutDamaged)
         sum += v;
     }
     return sum;
+}
+
+// The book count files of a year folder by file number, 0 to `highest`,
+// found in one listing: most numbers have no file, and a look for each
+// missing name costs a search of the folder. A name in another spelling
+// counts as the file, its own spelling first.
+std::vector<UnicodeString> BookCountFiles(const UnicodeString& yearFolder, int highest)
+{
+    std::vector<UnicodeString> files(static_cast<std::size_t>(highest) + 1);
+    std::vector<UnicodeString> names;
+    plat::ListDirectory(yearFolder, u"Tbook_*", names, plat::EntryKind::Files);
+    for (const UnicodeString& name : names) {
+        const UnicodeString digits = name.substr(6);
+        if (!plat::IsAsciiDigits(digits) || digits.size() > 3)
+            continue;
+        const int f = plat::LeadingInt(digits);
+        if (f > highest || plat::IntToStr(f) != digits)
+            continue;
+        UnicodeString& slot = files[static_cast<std::size_t>(f)];
+        if (slot.empty() || name.compare(0, 6, u"Tbook_") == 0)
+            slot = yearFolder + u"\\" + name;
+    }
+    return files;
 }
 
 } // namespace
@@ -65,11 +90,14 @@ std::vector<BookRankingRow> ShowBookRanking(const BookSource& source, int start,
     for (int year = firstYear; year <= end; ++year) {
         if (step)
             step();
-        if (!plat::DirectoryExists(lending::StatisticsYearFolder(source.root, year)))
+        const UnicodeString folder = lending::StatisticsYearFolder(source.root, year);
+        if (!plat::DirectoryExists(folder))
             continue;
+        const std::vector<UnicodeString> files = BookCountFiles(folder, highest);
         for (int f = 0; f <= highest; ++f) {
-            const UnicodeString path = lending::BookCountPath(source.root, year, f);
-            if (plat::ReadAt(path, 0, static_cast<std::size_t>(kBookCountBytes) * kRecordsPerFile, bytes) != 0)
+            const UnicodeString& path = files[static_cast<std::size_t>(f)];
+            if (path.empty() ||
+                plat::ReadAt(path, 0, static_cast<std::size_t>(kBookCountBytes) * kRecordsPerFile, bytes) != 0)
                 continue;
             const int records = static_cast<int>(bytes.size()) / kBookCountBytes;
             for (int i = 0; i < records; ++i)

@@ -4,7 +4,7 @@
 #include <string>
 #include "platform/ByteOrder.h"
 #include "platform/FileIO.h"
-#include "statistics/StatisticsPaths.h"
+#include "lending/LendingCounters.h"
 
 namespace sx::statistics {
 namespace {

@@ -8,7 +8,7 @@
 #include "platform/FileIO.h"
 #include "platform/StringList.h"
 #include "statistics/RankingList.h"
-#include "statistics/StatisticsPaths.h"
+#include "lending/LendingCounters.h"
 #include "users/UserFiles.h"
 
 namespace sx::statistics {

@@ -6,7 +6,7 @@
 #include "platform/ByteOrder.h"
 #include "platform/FileIO.h"
 #include "platform/StringList.h"
-#include "statistics/StatisticsPaths.h"
+#include "lending/LendingCounters.h"
 
 namespace sx::statistics {
 namespace {
@@ -16,8 +16,8 @@ constexpr int kCountersBytes = 808;
 FixedRecordFile CurrentCountersFile()
 {
     const StatisticsEnv& env = StatsEnv();
-    return lending::LendingCountersFile(env.countersStem + env.schoolYearText,
-                                        lending::LendingCountersLockName(env.schoolYear));
+    return lending::SingleRecordFile(lending::kLendingCountersBytes, env.countersStem + env.schoolYearText,
+                                     lending::LendingCountersLockName(env.schoolYear));
 }
 
 void ShowFields(CountersState& c)
@@ -135,7 +135,7 @@ int SumYearTotals()
     const UnicodeString root = StatisticsFolders::Live().statistics;
     long long total = 0;
     for (int year = env.schoolYear; year >= kFirstStatisticsYear; --year) {
-        const FixedRecordFile file = lending::LendingCountersFile(lending::LendingCountersPath(year, root), u"");
+        const FixedRecordFile file = lending::SingleRecordFile(lending::kLendingCountersBytes, lending::LendingCountersPath(year, root), {});
         std::string bytes;
         if (file.Read(1, bytes) != RecordResult::Done)
             continue;

@@ -12,7 +12,7 @@
 
 namespace sx::statistics {
 
-inline constexpr const char16_t* kYearTotalsPath = u"\\SHELVXGYO\\KASITOUKEI41\\kasiinfo_nendo.txt";
+inline const UnicodeString kYearTotalsPath = UnicodeString(lending::kStatisticsFolder) + u"\\kasiinfo_nendo.txt";
 
 struct CountersState {
     std::string record;    // the counters record read at start (808 bytes)

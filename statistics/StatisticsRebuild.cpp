@@ -2,9 +2,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <deque>
 #include <map>
 #include <set>
 #include <string>
+#include <unordered_map>
 
 #include "catalogue/BibRecordText.h"
 #include "catalogue/RecordFiles.h"
@@ -14,12 +16,14 @@
 #include "common/UiHooks.h"
 #include "lending/BookLoanRecords.h"
 #include "lending/LendingHistories.h"
+#include "lending/UserLookup.h"
 #include "platform/ByteOrder.h"
 #include "platform/Clock.h"
 #include "platform/Encoding.h"
 #include "platform/FileIO.h"
+#include "platform/NewFile.h"
 #include "platform/StringList.h"
-#include "statistics/StatisticsPaths.h"
+#include "lending/LendingCounters.h"
 #include "statistics/StatisticsStartUp.h"
 #include "users/UserFiles.h"
 
@@ -39,33 +43,76 @@ UnicodeString Two(int year)
     return plat::IntToStrZ(((year % 100) + 100) % 100, 2);
 }
 
-// The files of the rebuild as they grow, each written once at the end, and
-// the folders in the order the step-by-step writers make them.
+// The files of the rebuild: gathered in memory and each written once at the
+// end (folders first, in the order the step-by-step writers make them), or
+// step by step, one read and write-back of the file per count.
 class ProvisionalTree {
 public:
-    std::string& File(const UnicodeString& path, std::size_t bytes)
+    explicit ProvisionalTree(RebuildWrites writes) : m_writes(writes) {}
+
+    // The file's number, its folders (each below the one before) and its
+    // zeros on first use. Step by step, a file that cannot be made leaves 0
+    // for the error of Write.
+    std::size_t Open(const UnicodeString& path, std::size_t bytes, std::initializer_list<UnicodeString> folders)
     {
-        auto [it, added] = m_files.try_emplace(path);
-        if (added)
-            it->second.assign(bytes, '\0');
-        return it->second;
+        for (const UnicodeString& folder : folders)
+            Folder(folder);
+        m_files.push_back({path, m_writes == RebuildWrites::Gathered ? std::string(bytes, '\0') : std::string()});
+        if (m_writes == RebuildWrites::StepByStep && m_error == 0) {
+            const int err = plat::CreateNewFile(path, std::string(bytes, '\0'));
+            if (err != 0 && err != EEXIST)
+                Fail(path, err);
+        }
+        return m_files.size() - 1;
     }
-    void Folder(const UnicodeString& path) { m_folders.insert(path); }
+    // A folder made whether or not a file goes into it.
+    void Folder(const UnicodeString& path)
+    {
+        if (m_folders.insert(path).second && m_writes == RebuildWrites::StepByStep)
+            plat::CreateDir(path);
+    }
+    // Adds 1 to the int16 at `at`; its new value.
+    int Increment(std::size_t file, std::size_t at)
+    {
+        File& f = m_files[file];
+        if (m_writes == RebuildWrites::Gathered) {
+            const auto value = static_cast<std::int16_t>(plat::GetI16(f.bytes, at) + 1);
+            plat::PutI16(f.bytes, at, value);
+            return value;
+        }
+        if (m_error != 0)
+            return 0;
+        std::string cell;
+        int err = plat::ReadAt(f.path, static_cast<std::int64_t>(at), 2, cell);
+        if (err == 0 && cell.size() < 2)
+            err = EIO;
+        std::int16_t value = 0;
+        if (err == 0) {
+            value = static_cast<std::int16_t>(plat::GetI16(cell, 0) + 1);
+            plat::PutI16(cell, 0, value);
+            err = plat::WriteAt(f.path, static_cast<std::int64_t>(at), cell);
+        }
+        if (err != 0)
+            Fail(f.path, err);
+        return value;
+    }
     // 0, or the error of the first file that could not be written (its file
     // error shown and logged). The provisional folders were made empty for
-    // this rebuild and are only shown after it, so a new file needs no sync:
-    // a crash leaves a rebuild to run again, never live figures half-written.
-    int Write() const
+    // this rebuild and are only shown after it, so a new file needs neither
+    // a sync nor a name that appears whole: a crash leaves a rebuild to run
+    // again, never live figures half-written.
+    int Write()
     {
+        if (m_writes == RebuildWrites::StepByStep)
+            return m_error;
         for (const UnicodeString& folder : m_folders)
             plat::CreateDir(folder);
-        for (const auto& [path, bytes] : m_files) {
-            int err = plat::CreateExclusive(path, bytes, false, plat::Spelling::AsGiven);
+        for (const File& f : m_files) {
+            int err = plat::CreateNewFile(f.path, f.bytes);
             if (err == EEXIST)
-                err = plat::WriteWholeFile(path, bytes);
+                err = plat::WriteWholeFile(f.path, f.bytes);
             if (err != 0) {
-                ShowFileError(path, err);
-                WriteLogLine(9, u"202", u"907", u"再構成データ書込：失敗", path);
+                Fail(f.path, err);
                 return err;
             }
         }
@@ -73,8 +120,23 @@ public:
     }
 
 private:
-    std::map<UnicodeString, std::string> m_files;
+    struct File {
+        UnicodeString path;
+        std::string bytes;
+    };
+    void Fail(const UnicodeString& path, int err)
+    {
+        if (m_error != 0)
+            return;
+        m_error = err;
+        ShowFileError(path, err);
+        WriteLogLine(9, u"202", u"907", u"再構成データ書込：失敗", path);
+    }
+
+    RebuildWrites m_writes;
+    std::vector<File> m_files;
     std::set<UnicodeString> m_folders; // a parent sorts before its children
+    int m_error = 0;
 };
 
 struct Loan {
@@ -83,22 +145,18 @@ struct Loan {
     int dayIndex = 0;
     int n = 0;
     int kind = 0;
-    UnicodeString user;
+    int six = 0; // characters 5 to 10 of the user number
     int grade = 0;
     int classNumber = 0;
     int classGroup = 0;
 };
 
-void Increment(std::string& bytes, std::size_t at)
-{
-    plat::PutI16(bytes, at, static_cast<std::int16_t>(plat::GetI16(bytes, at) + 1));
-}
-
 class Rebuild {
 public:
     Rebuild(const RebuildOptions& options, RebuildOutcome& outcome)
         : m_options(options), m_outcome(outcome), m_env(StatsEnv()),
-          m_stats(StatisticsFolders::Provisional().statistics), m_persons(StatisticsFolders::Provisional().persons)
+          m_stats(StatisticsFolders::Provisional().statistics), m_persons(StatisticsFolders::Provisional().persons),
+          m_tree(options.writes)
     {
     }
 
@@ -116,16 +174,20 @@ public:
         loan.dayIndex = e.dayIndex;
         loan.month = (e.date % 10000) / 100;
         loan.schoolYear = e.date / 10000 - (loan.month < 4 ? 1 : 0);
-        loan.user = e.userNumberText;
-        if (loan.user.empty() || loan.user[0] < u'1' || loan.user[0] > u'3')
+        const UnicodeString& user = e.userNumberText;
+        if (user.empty() || user[0] < u'1' || user[0] > u'3')
             return false;
         // Only what fits the counter files becomes a path or a slot.
         if (loan.month < 1 || loan.month > 12 || loan.dayIndex < 0 || loan.dayIndex > 371 || loan.n < 1 ||
-            loan.n > 999999 || !users::IsUserNumber(loan.user) || loan.schoolYear > m_env.schoolYear) {
+            loan.n > 999999 || !users::IsUserNumber(user) || loan.schoolYear > m_env.schoolYear ||
+            loan.schoolYear < 0) {
             ++m_outcome.outOfRange;
             return false;
         }
-        loan.kind = loan.user[0] - u'0';
+        loan.kind = user[0] - u'0';
+        loan.six = 0;
+        for (std::size_t i = 4; i < 10; ++i)
+            loan.six = loan.six * 10 + (user[i] - u'0');
         return true;
     }
     int Classification(int recorded, int n) const
@@ -143,49 +205,63 @@ public:
         return loan.kind != 1 || (loan.grade >= 1 && loan.grade <= m_env.GradesInTable() && loan.classNumber >= 1 &&
                                   loan.classNumber <= m_env.classes);
     }
-    int Write() const { return m_tree.Write(); }
-    ProvisionalTree& Tree() { return m_tree; }
+    int Write() { return m_tree.Write(); }
 
 private:
+    // The file of `key`, opened through `open` on first use.
+    template <typename OpenFile>
+    std::size_t FileOf(std::unordered_map<std::uint64_t, std::size_t>& files, std::uint64_t key, OpenFile open)
+    {
+        auto it = files.find(key);
+        if (it == files.end())
+            it = files.emplace(key, open()).first;
+        return it->second;
+    }
+    static UnicodeString Group(int kind, int two)
+    {
+        return kind == 1 ? u"S" + Two(two) : (kind == 2 ? u"T" : u"E");
+    }
+
     void AddDayStatistics(const Loan& loan)
     {
-        const UnicodeString year = lending::StatisticsYearFolder(m_stats, loan.schoolYear);
-        m_tree.Folder(year);
-        UnicodeString group;
-        int column = 0;
-        if (loan.kind == 1) {
-            group = u"S" + Two(loan.schoolYear - loan.grade + 1);
-            column = loan.classNumber;
-        } else {
-            group = loan.kind == 2 ? u"T" : u"E";
-        }
-        m_tree.Folder(year + u"\\" + group);
-        std::string& b = m_tree.File(lending::DayStatisticsPath(m_stats, loan.schoolYear, group, loan.dayIndex), kDayBytes);
-        Increment(b, 0);
-        Increment(b, static_cast<std::size_t>(2 + (loan.classGroup * 21 + column) * 2));
+        const int entry = loan.kind == 1 ? ((loan.schoolYear - loan.grade + 1) % 100 + 100) % 100 : 0;
+        const std::uint64_t key = (static_cast<std::uint64_t>(loan.schoolYear) * 400 + loan.dayIndex) * 1000 +
+                                  static_cast<std::uint64_t>(loan.kind * 100 + entry);
+        const std::size_t file = FileOf(m_dayFiles, key, [&] {
+            const UnicodeString year = lending::StatisticsYearFolder(m_stats, loan.schoolYear);
+            const UnicodeString group = Group(loan.kind, entry);
+            return m_tree.Open(lending::DayStatisticsPath(m_stats, loan.schoolYear, group, loan.dayIndex), kDayBytes,
+                               {year, year + u"\\" + group});
+        });
+        const int column = loan.kind == 1 ? loan.classNumber : 0;
+        m_tree.Increment(file, 0);
+        m_tree.Increment(file, static_cast<std::size_t>(2 + (loan.classGroup * 21 + column) * 2));
     }
     void AddBookLendingCount(const Loan& loan)
     {
-        m_tree.Folder(lending::StatisticsYearFolder(m_stats, loan.schoolYear));
-        std::string& b =
-            m_tree.File(lending::BookCountPath(m_stats, loan.schoolYear, (loan.n - 1) / 1000), kBookCountFileBytes);
-        const std::size_t at = static_cast<std::size_t>(((loan.n - 1) % 1000) * kBookCountBytes + (loan.month - 1) * 2);
-        Increment(b, at);
-        const int value = plat::GetI16(b, at);
+        const int fileNumber = (loan.n - 1) / 1000;
+        const std::uint64_t key = static_cast<std::uint64_t>(loan.schoolYear) * 1000 + fileNumber;
+        const std::size_t file = FileOf(m_bookFiles, key, [&] {
+            return m_tree.Open(lending::BookCountPath(m_stats, loan.schoolYear, fileNumber), kBookCountFileBytes,
+                               {lending::StatisticsYearFolder(m_stats, loan.schoolYear)});
+        });
+        const int value = m_tree.Increment(
+            file, static_cast<std::size_t>(((loan.n - 1) % 1000) * kBookCountBytes + (loan.month - 1) * 2));
         if (value > 360)
             m_outcome.errors.push_back(u"図書貸出回数異常値：" + plat::IntToStr(value));
     }
     void AddUserYearCount(const Loan& loan)
     {
-        const UnicodeString year = m_persons + u"\\" + plat::IntToStr(loan.schoolYear);
-        m_tree.Folder(year);
-        m_tree.Folder(year + u"\\E");
-        m_tree.Folder(year + u"\\T");
-        const UnicodeString group = loan.kind == 1 ? u"S" + loan.user.substr(4, 2) : (loan.kind == 2 ? u"T" : u"E");
-        m_tree.Folder(year + u"\\" + group);
-        std::string& b = m_tree.File(
-            lending::UserYearCountFilePath(m_persons, loan.schoolYear, group, loan.user.substr(4, 6)), kYearCountBytes);
-        Increment(b, static_cast<std::size_t>((loan.month - 1) * 2));
+        const std::uint64_t key = (static_cast<std::uint64_t>(loan.schoolYear) * 4 + loan.kind) * 1000000 +
+                                  static_cast<std::uint64_t>(loan.six);
+        const std::size_t file = FileOf(m_userFiles, key, [&] {
+            const UnicodeString year = lending::StatisticsYearFolder(m_persons, loan.schoolYear);
+            const UnicodeString group = Group(loan.kind, loan.six / 10000);
+            return m_tree.Open(lending::UserYearCountFilePath(m_persons, loan.schoolYear, group,
+                                                              plat::IntToStrZ(loan.six, 6)),
+                               kYearCountBytes, {year, year + u"\\E", year + u"\\T", year + u"\\" + group});
+        });
+        m_tree.Increment(file, static_cast<std::size_t>((loan.month - 1) * 2));
     }
 
     const RebuildOptions& m_options;
@@ -194,6 +270,7 @@ private:
     UnicodeString m_stats;
     UnicodeString m_persons;
     ProvisionalTree m_tree;
+    std::unordered_map<std::uint64_t, std::size_t> m_dayFiles, m_bookFiles, m_userFiles;
 };
 
 UnicodeString HistoryPath(HistorySource source, int year, int month)
@@ -222,18 +299,6 @@ bool RemoveLeftovers()
 }
 
 } // namespace
-
-int ClassNumberOfName(UnicodeStringView classText)
-{
-    const std::size_t colon = classText.find(u':');
-    const UnicodeStringView name = colon == UnicodeStringView::npos ? classText : classText.substr(colon + 1);
-    for (const UnicodeString& line : StatsEnv().classList) {
-        const std::vector<UnicodeString> fields = plat::SplitCommaText(line);
-        if (fields.size() >= 2 && fields[1] == name)
-            return plat::LeadingInt(fields[0]);
-    }
-    return -9;
-}
 
 namespace {
 int ClassificationOf(const TextRecordFormat& format, int n)
@@ -272,27 +337,24 @@ int RebuildFromRecords(HistorySource source, const RebuildOptions& options, Rebu
 
     // Every history is read once; the progress knows the whole from the start.
     struct History {
-        std::vector<UnicodeString> lines;
+        plat::TStringList text;
         std::string records;
     };
-    std::vector<History> histories;
+    std::deque<History> histories; // filled in place: a string list is only copied
     long long total = 0;
     for (int year = kFirstHistoryYear; year <= env.schoolYear; ++year)
         for (int month = 1; month <= 12; ++month) {
             const UnicodeString path = HistoryPath(source, year, month);
-            History h;
-            if (source == HistorySource::TextA) {
-                plat::TStringList lines;
-                if (lines.LoadFromFile(path, plat::TextEncoding::Utf16Le) != 0)
-                    continue;
-                h.lines = lines.Lines();
-                total += static_cast<long long>(h.lines.size());
-            } else {
-                if (plat::ReadWholeFile(path, h.records) != 0)
-                    continue;
-                total += static_cast<long long>(h.records.size() / lending::kLendingLogRecordBytes);
+            History& h = histories.emplace_back();
+            const int err = source == HistorySource::TextA ? h.text.LoadFromFile(path, plat::TextEncoding::Utf16Le)
+                                                           : plat::ReadWholeFile(path, h.records);
+            if (err != 0) {
+                histories.pop_back();
+                continue;
             }
-            histories.push_back(std::move(h));
+            total += source == HistorySource::TextA
+                         ? static_cast<long long>(h.text.Count())
+                         : static_cast<long long>(h.records.size() / lending::kLendingLogRecordBytes);
         }
 
     Rebuild rebuild(options, outcome);
@@ -303,7 +365,7 @@ int RebuildFromRecords(HistorySource source, const RebuildOptions& options, Rebu
             options.progress(done, total);
     };
     for (const History& h : histories) {
-        for (const UnicodeString& line : h.lines) {
+        for (const UnicodeString& line : h.text.Lines()) {
             step();
             ++outcome.events;
             lending::LendingEvent e;
@@ -316,7 +378,7 @@ int RebuildFromRecords(HistorySource source, const RebuildOptions& options, Rebu
             loan.grade = e.grade < 0 || e.grade > env.GradesInTable() ? 0 : e.grade;
             int klass = e.classNumber;
             if (klass == 0 && env.classNamesInUse)
-                klass = ClassNumberOfName(classText);
+                klass = lending::ClassNumberFromName(classText, lending::ClassNumberRule::NameAfterColon);
             loan.classNumber = klass < 0 || klass > env.classes ? 0 : klass;
             loan.classGroup = rebuild.Classification(e.classGroup, loan.n);
             if (!rebuild.PupilInRange(loan))
@@ -371,9 +433,10 @@ int RebuildFromRecordsB(const RebuildOptions& options, RebuildOutcome& outcome)
 int RebuildRemainingCounts(const RebuildOptions& options)
 {
     const UnicodeString persons = StatisticsFolders::Provisional().persons;
-    ProvisionalTree tree;
+    ProvisionalTree tree(options.writes);
     tree.Folder(persons + u"\\E");
     tree.Folder(persons + u"\\T");
+    std::unordered_map<std::uint64_t, std::size_t> files;
     const int highest = std::clamp(StatsEnv().highestFileNumber, 0, 999);
     int result = 0;
     for (int f = 0; f <= highest; ++f) {
@@ -392,13 +455,21 @@ int RebuildRemainingCounts(const RebuildOptions& options)
             const lending::BookLoanRecord record = lending::DecodeBookLoanRecord(std::string_view(bytes).substr(i, 32));
             if (record.lentFlag != 1)
                 continue;
-            const UnicodeString user = plat::FromUtf8(std::to_string(record.userNumber));
-            if (!users::IsUserNumber(user) || user[0] < u'1' || user[0] > u'3')
+            // Ten digits beginning with 1 to 3.
+            const std::uint64_t number = record.userNumber;
+            if (number < 1000000000ULL || number >= 4000000000ULL)
                 continue;
-            const UnicodeString group = user[0] == u'1' ? u"S" + user.substr(4, 2) : (user[0] == u'2' ? u"T" : u"E");
-            tree.Folder(persons + u"\\" + group);
-            std::string& b = tree.File(persons + u"\\" + group + u"\\" + user.substr(4, 6) + u"_zan", kRemainingBytes);
-            Increment(b, 0);
+            const int kind = static_cast<int>(number / 1000000000ULL);
+            const int six = static_cast<int>(number % 1000000);
+            auto it = files.find(static_cast<std::uint64_t>(kind * 1000000 + six));
+            if (it == files.end()) {
+                const UnicodeString group = kind == 1 ? u"S" + Two(six / 10000) : (kind == 2 ? u"T" : u"E");
+                const std::size_t file =
+                    tree.Open(lending::UserRemainingCountFilePath(persons, group, plat::IntToStrZ(six, 6)),
+                              kRemainingBytes, {persons + u"\\" + group});
+                it = files.emplace(static_cast<std::uint64_t>(kind * 1000000 + six), file).first;
+            }
+            tree.Increment(it->second, 0);
         }
     }
     if (tree.Write() != 0)

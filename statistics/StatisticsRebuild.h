@@ -8,7 +8,7 @@
 //
 // The counts are gathered in memory and each file is written once; the tree
 // comes out as the step-by-step method (one open, update and close of each
-// target record per loan) leaves it.
+// target record per loan, RebuildWrites::StepByStep) leaves it.
 #include <functional>
 #include <vector>
 #include "platform/UnicodeString.h"
@@ -22,8 +22,13 @@ inline constexpr const char16_t* kRebuildQuestion =
 inline constexpr const char16_t* kRebuildCaption = u"再構成開始の";
 inline constexpr const char16_t* kLeftoverMessage = u"以前の仮保存データを削除できませんでした！\n";
 
+// Gathered: the counts are kept in memory and each file is written once.
+// StepByStep: each count reads and writes back its file at once.
+enum class RebuildWrites { Gathered, StepByStep };
+
 struct RebuildOptions {
     bool recheckClassification = true; // N7
+    RebuildWrites writes = RebuildWrites::Gathered;
     // Runs once per history line or record (done, total) and per current-loan file.
     std::function<void(long long done, long long total)> progress;
 };
@@ -52,8 +57,6 @@ void WriteRebuildMarker(HistorySource source);
 // counters copies and the marker. The rebuild's result.
 int RunRebuild(HistorySource source, const RebuildOptions& options, RebuildOutcome& outcome);
 
-// The class number of a class text by the class list (the name after ":"), or -9.
-int ClassNumberOfName(UnicodeStringView classText);
 // The classification of a book from the "$b" field of its short / full record; 10 when none.
 int ClassificationFromShortRecord(int n);
 int ClassificationFromMasterRecord(int n);

@@ -7,6 +7,7 @@
 #include "common/TodayDates.h"
 #include "lending/BookLoanRecords.h"
 #include "lending/LendingHistories.h"
+#include "lending/UserLookup.h"
 #include "platform/ByteOrder.h"
 #include "platform/FileIO.h"
 #include "platform/StringList.h"
@@ -70,7 +71,7 @@ int RecountLendingCounters(RecountShown& shown, const std::function<void()>& ste
                     const int grade = e.grade < 0 || e.grade > env.GradesInTable() ? 0 : e.grade;
                     int klass = e.classNumber;
                     if (klass == 0 && env.classNamesInUse)
-                        klass = ClassNumberOfName(classText);
+                        klass = lending::ClassNumberFromName(classText, lending::ClassNumberRule::NameAfterColon);
                     if (klass < 0 || klass > env.classes)
                         klass = 0;
                     if (grade < 1 || klass < 1)

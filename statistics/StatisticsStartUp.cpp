@@ -8,6 +8,7 @@
 #include "common/LendingRules.h"
 #include "common/LockFiles.h"
 #include "common/SchoolSettings.h"
+#include "lending/LendingCounters.h"
 #include "common/SystemSettings.h"
 #include "common/TerminalSettings.h"
 #include "common/TodayDates.h"
@@ -53,8 +54,8 @@ void MakeLocalFolders()
         plat::CreateDir(gyo + folder);
     for (const char16_t* folder : {u"KASIKIROKU_A", u"KASIKIROKU_B", u"KASITOUKEI41"})
         plat::CreateDir(gyo + folder + u"\\" + year);
-    env.countersStem = u"\\SHELVXGYO\\KASITOUKEI41\\kasi_info.";
-    if (!plat::DirectoryExists(u"\\SHELVXGYO\\KASITOUKEI41\\" + year))
+    env.countersStem = UnicodeString(lending::kStatisticsFolder) + u"\\kasi_info.";
+    if (!plat::DirectoryExists(lending::StatisticsYearFolder(lending::kStatisticsFolder, plat::LeadingInt(year))))
         env.countersStem.clear();
 }
 
@@ -114,11 +115,14 @@ void ReadStatisticsClassNames()
     ReadLendingRules(LendingRulesOptions::ClassNamesOnly());
     env.classNamesInUse = false;
     env.classList.clear();
+    // The class numbers of names are looked up in the common class list.
+    plat::TStringList lines;
+    ReadClassList(lines, ClassListEnv());
     if (!LendingRulesEnv().classNames)
         return;
-    plat::TStringList lines;
     if (!LoadSettingsFile(kClassListPath, lines) || lines.Count() < 1)
         return;
+    ReadClassList(lines, ClassListEnv());
     env.classList = lines.Lines();
     env.classNamesInUse = true;
 }

@@ -7,6 +7,7 @@
 #include "common/MenuIdentity.h"
 #include "common/ProgramStart.h"
 #include "common/WindowPlacement.h"
+#include "lending/LendingCounters.h"
 #include "platform/UnicodeString.h"
 
 namespace sx::statistics {
@@ -24,12 +25,19 @@ inline constexpr int kMaxClasses = 20;
 // The shared folders the views read. The rebuild's provisional view points
 // the same readers at its own folders.
 struct StatisticsFolders {
-    UnicodeString statistics = u"\\SHELVXGYO\\KASITOUKEI41"; // day statistics, book counts, counters
-    UnicodeString persons = u"\\SHELVXGYO\\KASIKOZIN41";     // the users' year counts
+    UnicodeString statistics = lending::kStatisticsFolder; // day statistics, book counts, counters
+    UnicodeString persons = lending::kPersonFolder;        // the users' year and remaining counts
     static StatisticsFolders Live() { return {}; }
-    static StatisticsFolders Provisional()
+    // "k_" beside each live folder.
+    static StatisticsFolders Provisional() { return Prefixed(u"k_"); }
+    // "t_" beside each: the swap's temporary names.
+    static StatisticsFolders Temporary() { return Prefixed(u"t_"); }
+
+private:
+    static StatisticsFolders Prefixed(UnicodeStringView prefix)
     {
-        return {u"\\SHELVXGYO\\k_KASITOUKEI41", u"\\SHELVXGYO\\k_KASIKOZIN41"};
+        return {lending::CountersFolderVariant(lending::kStatisticsFolder, prefix),
+                lending::CountersFolderVariant(lending::kPersonFolder, prefix)};
     }
 };
 

@@ -12,13 +12,20 @@ namespace sx::statistics {
 namespace {
 
 struct Pair {
-    const char16_t* live;
-    const char16_t* temporary;
-    const char16_t* provisional;
+    UnicodeString live;
+    UnicodeString temporary;
+    UnicodeString provisional;
 };
-constexpr Pair kStatisticsPair{u"\\SHELVXGYO\\KASITOUKEI41", u"\\SHELVXGYO\\t_KASITOUKEI41",
-                               u"\\SHELVXGYO\\k_KASITOUKEI41"};
-constexpr Pair kPersonsPair{u"\\SHELVXGYO\\KASIKOZIN41", u"\\SHELVXGYO\\t_KASIKOZIN41", u"\\SHELVXGYO\\k_KASIKOZIN41"};
+Pair StatisticsPair()
+{
+    return {StatisticsFolders::Live().statistics, StatisticsFolders::Temporary().statistics,
+            StatisticsFolders::Provisional().statistics};
+}
+Pair PersonsPair()
+{
+    return {StatisticsFolders::Live().persons, StatisticsFolders::Temporary().persons,
+            StatisticsFolders::Provisional().persons};
+}
 
 bool Exists(UnicodeStringView path)
 {
@@ -44,16 +51,16 @@ bool SwapPair(const Pair& p)
 SwapCheck CheckBeforeSwap()
 {
     SwapCheck check;
-    for (const Pair& p : {kStatisticsPair, kPersonsPair})
+    for (const Pair& p : {StatisticsPair(), PersonsPair()})
         if (Exists(p.temporary)) {
             check.leftover = p.temporary;
             return check;
         }
     std::vector<UnicodeString> markers;
-    plat::ListDirectory(kStatisticsPair.provisional, u"再集計?_*.txt", markers);
+    plat::ListDirectory(StatisticsPair().provisional, u"再集計?_*.txt", markers);
     std::optional<std::int64_t> rebuilt;
     for (const UnicodeString& name : markers) {
-        const auto t = plat::ModificationTime(UnicodeString(kStatisticsPair.provisional) + u"\\" + name);
+        const auto t = plat::ModificationTime(UnicodeString(StatisticsPair().provisional) + u"\\" + name);
         if (t && (!rebuilt || *t > *rebuilt))
             rebuilt = t;
     }
@@ -80,18 +87,18 @@ void RefreshBeforeSwap()
     CopyCountersFiles();
     // The remaining counts have no year level: every folder but the years' goes.
     std::vector<UnicodeString> folders;
-    plat::ListDirectory(kPersonsPair.provisional, folders, plat::EntryKind::Folders);
+    plat::ListDirectory(PersonsPair().provisional, folders, plat::EntryKind::Folders);
     for (const UnicodeString& name : folders)
         if (!plat::IsAsciiDigits(name))
-            plat::RemoveTree(UnicodeString(kPersonsPair.provisional) + u"\\" + name);
+            plat::RemoveTree(UnicodeString(PersonsPair().provisional) + u"\\" + name);
     RebuildRemainingCounts({});
 }
 
 int SwapStatisticsFolders()
 {
     WriteLogLine(2, u"110", u"303", u"貸出統計フォルダー置換", u"開始");
-    const bool statistics = SwapPair(kStatisticsPair);
-    const bool persons = SwapPair(kPersonsPair);
+    const bool statistics = SwapPair(StatisticsPair());
+    const bool persons = SwapPair(PersonsPair());
     if (statistics && persons) {
         WriteLogLine(2, u"111", u"303", u"貸出統計フォルダー置換成功", u"－");
         ShowMessage(u"フォルダーを置き換えました。\n再度置き換えると、元に戻ります。");

@@ -242,4 +242,30 @@ TEST_F(UserLookupTest, BadUserNumbersReadAndCreateNothing)
     EXPECT_TRUE(boxes.empty());
 }
 
+TEST_F(UserLookupTest, ClassNumberOfANameByEachRule)
+{
+    struct Case {
+        const char16_t* text;
+        int desk, oneWhenNone, afterColon;
+    };
+    UseClassNames({u"3", u"25", u"4"}, {u"ひまわり", u"ばら", u"3:ひまわり"});
+    const Case listed[] = {
+        {u"ひまわり", 3, 3, 3},
+        {u"ばら", 0, 25, 25},          // beyond 20 only the desk's rule holds to 0
+        {u"3:ひまわり", 4, 4, 3},      // the statistics look up the name after ":"
+        {u"すみれ", -1, 1, -9},
+        {u"2:すみれ", -1, 1, -9},
+    };
+    for (const Case& c : listed) {
+        SCOPED_TRACE(plat::ToUtf8(c.text));
+        EXPECT_EQ(ClassNumberFromName(c.text, ClassNumberRule::Desk), c.desk);
+        EXPECT_EQ(ClassNumberFromName(c.text, ClassNumberRule::OneWhenNone), c.oneWhenNone);
+        EXPECT_EQ(ClassNumberFromName(c.text, ClassNumberRule::NameAfterColon), c.afterColon);
+    }
+    UseClassNames({}, {});
+    EXPECT_EQ(ClassNumberFromName(u"7", ClassNumberRule::Desk), 7);
+    EXPECT_EQ(ClassNumberFromName(u"0", ClassNumberRule::OneWhenNone), 1);
+    EXPECT_EQ(ClassNumberFromName(u"7", ClassNumberRule::NameAfterColon), -9);
+}
+
 } // namespace

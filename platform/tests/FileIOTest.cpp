@@ -1,4 +1,5 @@
 #include "platform/FileIO.h"
+#include "platform/NewFile.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -139,6 +140,23 @@ TEST_F(FileIOTest, CreateExclusiveTakesOnlyAFreeName)
     EXPECT_EQ(EntriesOf(haita), (Names{"empty.lck", "kasidasi.lck"}));
 
     EXPECT_EQ(plat::CreateExclusive(u"\\SHELVXGYO\\NOFOLDER\\x.lck", "023"), ENOENT);
+}
+
+TEST_F(FileIOTest, ANewFileTakesItsNameAsGivenInOneOpen)
+{
+    const fs::path haita = m_tree.DataRoot() / "SHELVXGYO" / "HAITA41";
+    ASSERT_EQ(plat::CreateNewFile(u"\\SHELVXGYO\\HAITA41\\Count.1", std::string(4, '\x01')), 0);
+    EXPECT_EQ(m_tree.Read(u"\\SHELVXGYO\\HAITA41\\Count.1"), std::string(4, '\x01'));
+    EXPECT_EQ(plat::CreateNewFile(u"\\SHELVXGYO\\HAITA41\\Count.1", "x"), EEXIST);
+    EXPECT_EQ(m_tree.Read(u"\\SHELVXGYO\\HAITA41\\Count.1"), std::string(4, '\x01'));
+    // Only its own spelling is looked at; no temporary file is left beside it.
+    ASSERT_EQ(plat::CreateNewFile(u"\\SHELVXGYO\\HAITA41\\count.1", "y"), 0);
+    EXPECT_EQ(EntriesOf(haita), (Names{"Count.1", "count.1"}));
+
+    plat::InjectWriteFault(1);
+    EXPECT_EQ(plat::CreateNewFile(u"\\SHELVXGYO\\HAITA41\\other.1", "z"), EIO);
+    EXPECT_EQ(EntriesOf(haita), (Names{"Count.1", "count.1"}));
+    EXPECT_EQ(plat::CreateNewFile(u"\\SHELVXGYO\\NOFOLDER\\x.1", "z"), ENOENT);
 }
 
 TEST_F(FileIOTest, AnExclusiveCreateFindsItsNameTakenInAnySpellingBeforeItWrites)

@@ -602,7 +602,7 @@ void TMainForm::FormCreate(vcl::TObject*)
     m_overflow = {5000, 5000, 5000};
 
     for (int year = sx::statistics::kFirstStatisticsYear; year <= env.schoolYear; ++year)
-        if (plat::DirectoryExists(u"\\SHELVXGYO\\KASITOUKEI41\\" + plat::IntToStr(year)))
+        if (plat::DirectoryExists(sx::lending::StatisticsYearFolder(sx::lending::kStatisticsFolder, year)))
             for (vcl::TComboBox* combo : {CBdnendo, CBtnendo, CBknendo})
                 combo->Items().Add(plat::IntToStr(year));
 

@@ -117,6 +117,17 @@ TEST_F(RankingTest, RecordFilesFollowTheCatalogueBaseHeldTo999)
     ASSERT_EQ(rows.size(), 2u);
     EXPECT_EQ(rows[0].number, u"999000");
     EXPECT_EQ(rows[1].number, u"1001");
+
+    // A file in another spelling is the file; names that are no file number are not.
+    RegisterBook(2001, u"third file");
+    WriteBookCounts(2026, 2001, InMonth(7, 6));
+    plat::RenameFile(u"\\SHELVXGYO\\KASITOUKEI41\\2026\\Tbook_2", u"\\SHELVXGYO\\KASITOUKEI41\\2026\\TBOOK_2");
+    tree.Write(u"\\SHELVXGYO\\KASITOUKEI41\\2026\\Tbook_01", tree.Read(u"\\SHELVXGYO\\KASITOUKEI41\\2026\\TBOOK_2"));
+    tree.Write(u"\\SHELVXGYO\\KASITOUKEI41\\2026\\Tbook_x", tree.Read(u"\\SHELVXGYO\\KASITOUKEI41\\2026\\TBOOK_2"));
+    const std::vector<BookRankingRow> spelled = YearRanking();
+    ASSERT_EQ(spelled.size(), 3u);
+    EXPECT_EQ(spelled[0].number, u"2001");
+    EXPECT_EQ(spelled[0].count, u"6");
 }
 
 TEST_F(RankingTest, RunningRankingAddsTheYearsAndTheRunningTotalReadsAsThisYear)

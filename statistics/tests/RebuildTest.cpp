@@ -1,8 +1,20 @@
 #include "statistics/StatisticsRebuild.h"
 
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
 #include "StatisticsFixture.h"
 #include "lending/BookLoanRecords.h"
 #include "lending/LendingHistories.h"
+#include "lending/UserLookup.h"
+#include "common/SchoolSettings.h"
+#include "platform/StringList.h"
 
 namespace {
 
@@ -92,7 +104,10 @@ TEST_F(RebuildTest, TextHistoriesGiveTheDayBookAndUserFiles)
 TEST_F(RebuildTest, ClassNamesAndTheRecheckOfClassifications)
 {
     StatsEnv().classNamesInUse = true;
-    StatsEnv().classList = {u"3,ひまわり", u"4,さくら"};
+    plat::TStringList classes;
+    classes.Add(u"3,ひまわり");
+    classes.Add(u"4,さくら");
+    sx::ReadClassList(classes, sx::ClassListEnv());
     RegisterBook(20, u"絵本");
     sx::WriteTextRecord(sx::ShortBookRecord, 20, u"00,000020,$v1,$TE本,$bE,$$");
     sx::WriteTextRecord(sx::ShortBookRecord, 21, u"00,000021,$v1,$TK本,$bK913,$$");
@@ -106,8 +121,9 @@ TEST_F(RebuildTest, ClassNamesAndTheRecheckOfClassifications)
     EXPECT_EQ(outcome.counted, 2);
     EXPECT_EQ(tree.Read(UnicodeString(kStats) + u"\\2026\\S25\\KASI_toukei.30"),
               Int16At(464, {{0, 2}, {CellAt(7, 3), 1}, {CellAt(10, 3), 1}}));
-    EXPECT_EQ(ClassNumberOfName(u"2:さくら"), 4);
-    EXPECT_EQ(ClassNumberOfName(u"ばら"), -9);
+    using sx::lending::ClassNumberRule;
+    EXPECT_EQ(sx::lending::ClassNumberFromName(u"2:さくら", ClassNumberRule::NameAfterColon), 4);
+    EXPECT_EQ(sx::lending::ClassNumberFromName(u"ばら", ClassNumberRule::NameAfterColon), -9);
 }
 
 TEST_F(RebuildTest, BinaryRecordsCountARepeatedRecordOnce)
@@ -175,6 +191,182 @@ TEST_F(RebuildTest, AProvisionalFileThatCannotBeWrittenFailsTheRebuild)
     ASSERT_EQ(RebuildFromRecordsA(Recorded(), outcome), 0);
     EXPECT_EQ(tree.Read(UnicodeString(kStats) + u"\\2026\\S25\\KASI_toukei.14"), Int16At(464, {{0, 1}, {CellAt(9, 3), 1}}));
     EXPECT_TRUE(boxes.empty());
+}
+
+// Every file below the two provisional folders, by relative path.
+std::map<std::string, std::string> ProvisionalFiles(const plat::testing::TempTree& tree)
+{
+    std::map<std::string, std::string> files;
+    for (const char* folder : {"k_KASITOUKEI41", "k_KASIKOZIN41"}) {
+        const std::filesystem::path root = tree.DataRoot() / "SHELVXGYO" / folder;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(root)) {
+            const std::string name = std::filesystem::relative(entry.path(), tree.DataRoot()).string();
+            if (entry.is_directory()) {
+                files[name + "/"] = "";
+                continue;
+            }
+            std::ifstream in(entry.path(), std::ios::binary);
+            files[name] = std::string(std::istreambuf_iterator<char>(in), {});
+        }
+    }
+    return files;
+}
+
+TEST_F(RebuildTest, GatheredAndStepByStepWritesGiveTheSameTree)
+{
+    // A generated year and a half of loans and returns, from April 2025 to
+    // March 2027 cut at today: pupils of three grades in four classes,
+    // staff and general users, books over three record files, one book lent
+    // past 360 times in a month, and events out of range.
+    unsigned seed = 7;
+    const auto next = [&seed](unsigned below) { return (seed = seed * 1103515245u + 12345u) / 65536u % below; };
+    std::map<std::pair<int, int>, UnicodeString> text;
+    std::map<std::pair<int, int>, std::vector<sx::lending::LendingEvent>> records;
+    for (int i = 0; i < 3000; ++i) {
+        sx::lending::LendingEvent e;
+        const int dayIndex = static_cast<int>(next(372));
+        const int month = (dayIndex / 31 + 3) % 12 + 1;
+        const int schoolYear = next(3) == 0 ? 2025 : 2026;
+        const int year = month < 4 ? schoolYear + 1 : schoolYear;
+        e.date = year * 10000 + month * 100 + dayIndex % 28 + 1;
+        e.dayIndex = dayIndex;
+        e.event = next(3) == 0 ? 0 : 1;
+        const unsigned kind = next(10);
+        const int grade = static_cast<int>(next(3)) + 1;
+        if (kind < 7) {
+            e.userNumberText = u"1123" + plat::IntToStrZ((schoolYear - grade + 1) % 100, 2) +
+                               plat::IntToStrZ(static_cast<int>(next(40)) + 1, 4);
+            e.grade = grade;
+            e.classNumber = static_cast<int>(next(4)) + 1;
+        } else {
+            e.userNumberText = (kind == 7 ? u"2123" : u"3123") + plat::IntToStrZ(static_cast<int>(next(30)), 6);
+        }
+        e.accessionText = plat::IntToStrZ(static_cast<int>(next(2500)) + 1, 6);
+        e.classGroup = static_cast<int>(next(11));
+        if (i % 500 == 0)
+            e.userNumberText = u"11232a0001"; // not a user number
+        if (i % 700 == 0)
+            e.dayIndex = 400;
+        const int historyYear = e.date / 10000;
+        text[{historyYear, month}] += sx::lending::LendingLogLine(e);
+        records[{historyYear, month}].push_back(e);
+    }
+    for (int i = 0; i < 365; ++i) {
+        const sx::lending::LendingEvent e{1, u"1999", u"2123000001", 20260512, 41 + i % 2, 0, 0, 4};
+        text[{2026, 5}] += sx::lending::LendingLogLine(e);
+        records[{2026, 5}].push_back(e);
+    }
+    for (const auto& [at, lines] : text) {
+        History(at.first, at.second, lines);
+        Records(at.first, at.second, records[at]);
+    }
+    // Books on loan now for the remaining counts.
+    std::string loans(32000, '\0');
+    for (int slot = 0; slot < 50; ++slot) {
+        sx::lending::BookLoanRecord r;
+        r.userNumber = slot % 5 == 0 ? 2123000003ULL : 1123250001ULL + static_cast<std::uint64_t>(slot % 7);
+        r.lentFlag = slot % 4 == 0 ? 0 : 1;
+        std::string b(32, '\0');
+        sx::lending::EncodeBookLoanRecord(r, b);
+        loans.replace(static_cast<std::size_t>(slot) * 32, 32, b);
+    }
+    plat::ForceDirectories(u"\\SHELVXGYO\\KASIKIROKU41");
+    tree.Write(u"\\SHELVXGYO\\KASIKIROKU41\\Kbook_0", loans);
+    StatsEnv().highestFileNumber = 0;
+
+    for (const HistorySource source : {HistorySource::TextA, HistorySource::RecordsB}) {
+        SCOPED_TRACE(source == HistorySource::TextA ? "text" : "records");
+        RebuildOptions stepByStep = Recorded();
+        stepByStep.writes = RebuildWrites::StepByStep;
+        RebuildOutcome byStep;
+        ASSERT_EQ(RunRebuild(source, stepByStep, byStep), 0);
+        const auto expected = ProvisionalFiles(tree);
+
+        RebuildOutcome gathered;
+        ASSERT_EQ(RunRebuild(source, Recorded(), gathered), 0);
+        const auto files = ProvisionalFiles(tree);
+        EXPECT_GT(files.size(), 200u);
+        EXPECT_GT(gathered.counted, 1500);
+        EXPECT_EQ(gathered.counted, byStep.counted);
+        EXPECT_EQ(gathered.outOfRange, byStep.outOfRange);
+        EXPECT_GT(gathered.outOfRange, 0);
+        EXPECT_EQ(gathered.errors, byStep.errors);
+        EXPECT_FALSE(gathered.errors.empty());
+        EXPECT_EQ(files.size(), expected.size());
+        for (const auto& [name, bytes] : expected) {
+            const auto it = files.find(name);
+            ASSERT_NE(it, files.end()) << name;
+            EXPECT_EQ(it->second, bytes) << name;
+        }
+    }
+}
+
+// Marks a file so that even the superuser cannot remove it (or, for anyone
+// else, closes its folder), and undoes that at the end.
+class Unremovable {
+public:
+    explicit Unremovable(std::filesystem::path file) : m_file(std::move(file))
+    {
+        if (::geteuid() != 0) {
+            std::filesystem::permissions(m_file.parent_path(), std::filesystem::perms::owner_read |
+                                                                   std::filesystem::perms::owner_exec);
+            m_held = Mode::Closed;
+            return;
+        }
+        const int fd = ::open(m_file.c_str(), O_RDONLY);
+        int flags = 0;
+        if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+            flags |= FS_IMMUTABLE_FL;
+            if (::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0)
+                m_held = Mode::Immutable;
+        }
+        if (fd >= 0)
+            ::close(fd);
+    }
+    ~Unremovable()
+    {
+        if (m_held == Mode::Closed)
+            std::filesystem::permissions(m_file.parent_path(), std::filesystem::perms::owner_all);
+        if (m_held == Mode::Immutable) {
+            const int fd = ::open(m_file.c_str(), O_RDONLY);
+            int flags = 0;
+            if (fd >= 0 && ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0) {
+                flags &= ~FS_IMMUTABLE_FL;
+                ::ioctl(fd, FS_IOC_SETFLAGS, &flags);
+            }
+            if (fd >= 0)
+                ::close(fd);
+        }
+    }
+    bool Held() const { return m_held != Mode::None; }
+
+private:
+    enum class Mode { None, Closed, Immutable };
+    std::filesystem::path m_file;
+    Mode m_held = Mode::None;
+};
+
+TEST_F(RebuildTest, ALeftoverThatCannotBeRemovedStopsTheRebuildBeforeAnyCount)
+{
+    const std::string leftover = Int16At(464, {{0, 5}});
+    tree.Write(UnicodeString(kStats) + u"\\2026\\S25\\KASI_toukei.14", leftover);
+    plat::ForceDirectories(UnicodeString(kPersons) + u"\\2026\\S25");
+    History(2026, 4, u"1,000012,20260415,14,1123250001,2,3,9\r\n");
+    const Unremovable hold(tree.DataRoot() / "SHELVXGYO" / "k_KASITOUKEI41" / "2026" / "S25" / "KASI_toukei.14");
+    if (!hold.Held())
+        GTEST_SKIP() << "this file system lets every file be removed";
+
+    RebuildOutcome outcome;
+    EXPECT_EQ(RebuildFromRecordsA(Recorded(), outcome), -1);
+    EXPECT_EQ(outcome.counted, 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes.front().text, UnicodeString(kLeftoverMessage) + kStats);
+    EXPECT_NE(Log().find(u"仮保存データ削除失敗"), UnicodeString::npos);
+    // Nothing was counted into what is left, nor into the other folder.
+    EXPECT_EQ(tree.Read(UnicodeString(kStats) + u"\\2026\\S25\\KASI_toukei.14"), leftover);
+    EXPECT_FALSE(tree.Exists(UnicodeString(kStats) + u"\\2026\\Tbook_0"));
+    EXPECT_TRUE(plat::DirectoryExists(UnicodeString(kPersons) + u"\\2026\\S25"));
+    EXPECT_FALSE(tree.Exists(UnicodeString(kPersons) + u"\\2026\\S25\\250001_nendo"));
 }
 
 } // namespace

@@ -2,15 +2,20 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+
 #include "common/forms/testing/ProgramFormTest.h"
 #include "common/RunningMenuRegister.h"
 #include "lending/ClassDisplayMode.h"
 #include "platform/ByteOrder.h"
 #include "platform/Encoding.h"
 #include "platform/FileIO.h"
+#include "platform/Paths.h"
 #include "platform/Process.h"
 #include "statistics/StatisticsRebuild.h"
 #include "statistics/StatisticsStartUp.h"
+#include "statistics/StatisticsSwap.h"
 #include "vcl/CCalendar.h"
 #include "vcl/Vcl.h"
 #include "vcl/testing/Driver.h"
@@ -364,6 +369,64 @@ TEST_F(ToukeiFormTest, RebuildsAfterTheQuestionAndShowsTheProvisionalStatistics)
 } // namespace
 
 namespace {
+
+TEST_F(ToukeiFormTest, TheSwapAsksFirstRefusesALeftoverAndSwapsBothWays)
+{
+    tree.Write(u"\\SHELVXGYO\\KASITOUKEI41\\kasi_info.2026", std::string(808, '\0'));
+    TMainForm& form = Start();
+    plat::ForceDirectories(u"\\SHELVXGYO\\KASIKIROKU_A\\2026");
+    tree.Write(u"\\SHELVXGYO\\KASIKIROKU_A\\2026\\kasikirokuA.5",
+               plat::Utf16ToUtf16Le(u"1,000003,20260501,30,2123000002,0,0,2\r\n"));
+    script.Answer(vcl::IDYES, sx::statistics::kRebuildQuestion);
+    ASSERT_TRUE(vt::ClickMenu(*form.N25));
+    ASSERT_TRUE(vt::Click(*form.BstartKari));
+    ASSERT_TRUE(form.BhenkouKariToukei->Visible());
+    tree.Write(u"\\SHELVXGYO\\KASITOUKEI41\\which.txt", "live");
+    plat::ForceDirectories(u"\\SHELVXGYO\\KASIKOZIN41\\T");
+    const UnicodeString rebuiltDay = u"\\SHELVXGYO\\KASITOUKEI41\\2026\\T\\KASI_toukei.30";
+
+    // A stopped swap's temporary folder: named, nothing asked, nothing moved.
+    plat::ForceDirectories(u"\\SHELVXGYO\\t_KASIKOZIN41");
+    script.ClearMessages();
+    ASSERT_TRUE(vt::Click(*form.BhenkouKariToukei));
+    ASSERT_EQ(Texts().size(), 1u);
+    EXPECT_EQ(Texts()[0], UnicodeString(sx::statistics::kSwapLeftoverMessage) + u"\\SHELVXGYO\\t_KASIKOZIN41");
+    EXPECT_TRUE(tree.Exists(u"\\SHELVXGYO\\KASITOUKEI41\\which.txt"));
+    plat::RemoveTree(u"\\SHELVXGYO\\t_KASIKOZIN41");
+
+    // A loan since the rebuild: the question warns of it; No leaves both sides.
+    const std::filesystem::path history = plat::ResolvePath(u"\\SHELVXGYO\\KASIKIROKU_A\\2026\\kasikirokuA.5");
+    std::filesystem::last_write_time(history, std::filesystem::last_write_time(history) + std::chrono::hours(1));
+    script.Answer(vcl::IDNO, UnicodeString(sx::statistics::kSwapQuestion) + sx::statistics::kSwapHistoryWarning);
+    ASSERT_TRUE(vt::Click(*form.BhenkouKariToukei));
+    EXPECT_TRUE(tree.Exists(u"\\SHELVXGYO\\KASITOUKEI41\\which.txt"));
+    EXPECT_FALSE(tree.Exists(rebuiltDay));
+
+    // Yes: the counters taken again, both pairs swapped; once more brings the live folders back.
+    tree.Write(u"\\SHELVXGYO\\KASITOUKEI41\\kasi_info.2026", std::string(808, '\x03'));
+    script.Answer(vcl::IDYES, UnicodeString(sx::statistics::kSwapQuestion) + sx::statistics::kSwapHistoryWarning);
+    ASSERT_TRUE(vt::Click(*form.BhenkouKariToukei));
+    EXPECT_EQ(Texts().back(), u"フォルダーを置き換えました。\n再度置き換えると、元に戻ります。");
+    EXPECT_TRUE(tree.Exists(rebuiltDay));
+    EXPECT_EQ(tree.Read(u"\\SHELVXGYO\\KASITOUKEI41\\kasi_info.2026"), std::string(808, '\x03'));
+    EXPECT_EQ(tree.Read(u"\\SHELVXGYO\\k_KASITOUKEI41\\which.txt"), "live");
+    EXPECT_TRUE(Logged(u"貸出統計フォルダー置換成功"));
+    EXPECT_TRUE(plat::DirectoryExists(u"\\SHELVXGYO\\k_KASIKOZIN41\\T"));
+
+    script.Answer(vcl::IDYES, UnicodeString(sx::statistics::kSwapQuestion) + sx::statistics::kSwapHistoryWarning);
+    ASSERT_TRUE(vt::Click(*form.BhenkouKariToukei));
+    EXPECT_EQ(tree.Read(u"\\SHELVXGYO\\KASITOUKEI41\\which.txt"), "live");
+    EXPECT_FALSE(tree.Exists(rebuiltDay));
+    EXPECT_TRUE(tree.Exists(u"\\SHELVXGYO\\k_KASITOUKEI41\\2026\\T\\KASI_toukei.30"));
+    EXPECT_TRUE(plat::DirectoryExists(u"\\SHELVXGYO\\KASIKOZIN41\\T"));
+
+    // The live counters take a correction after the swaps.
+    ASSERT_TRUE(vt::Click(*form.BstopKari));
+    form.Eckasinum->SetText(u"");
+    ASSERT_TRUE(vt::Type(*form.Eckasinum, u"12\r"));
+    EXPECT_EQ(Texts().back(), u"変更しました。");
+    EXPECT_EQ(plat::GetI16(tree.Read(u"\\SHELVXGYO\\KASITOUKEI41\\kasi_info.2026"), 4), 12);
+}
 
 TEST_F(ToukeiFormTest, CorrectionsOnEnterAndTheRecountsTwoStates)
 {
