@@ -51,6 +51,8 @@ TMainForm::TMainForm(vcl::TComponent* owner)
     m_layoutEdit = std::make_unique<TLayoutEditPart>(*this);
     m_terminalPanel = std::make_unique<TTerminalPanelPart>(*this);
     m_backupPanel = std::make_unique<TBackupPanelPart>(*this);
+    // Last: the menu bar's items are found when it is built, made when not.
+    AttachPanelMenus(*this);
 
     OnCreate = [this](vcl::TObject* s) { FormCreate(s); };
     OnActivate = [this](vcl::TObject* s) { FormActivate(s); };
@@ -155,7 +157,6 @@ void TMainForm::EnableMenus(bool enabled)
 
 void TMainForm::FormCreate(vcl::TObject*)
 {
-    AttachPanelMenus(*this);
     sl::StartUpHooks hooks;
     hooks.minimise = [] { vcl::Application->Minimize(); };
     hooks.restore = [this] {

@@ -78,7 +78,10 @@ def test_first_start():
 
 def click_at(acc):
     x, y, w, h = acc.queryComponent().getExtents(0)
-    subprocess.run(["xdotool", "mousemove", str(x + w // 2), str(y + h // 2), "click", "1"], check=True)
+    # The pointer rests on the control before the press, as a person's does.
+    subprocess.run(["xdotool", "mousemove", str(x + w // 2), str(y + h // 2)], check=True)
+    time.sleep(0.3)
+    subprocess.run(["xdotool", "click", "1"], check=True)
     time.sleep(0.4)
 
 
@@ -107,11 +110,17 @@ def test_layout_and_terminal():
 
         # "▽", the third button, the list's entry of menu 52, "変更を保存".
         click_at(e2e.find(window, "Lwariopen"))
+        e2e.wait_for("the edit panel", lambda: e2e.find(window, "LBmenulist").getState().contains(
+            e2e.pyatspi.STATE_SHOWING))
         e2e.click(e2e.find(window, "BBmenu2"))
+        e2e.wait_for("the selected button", lambda: e2e.text_of(e2e.find(window, "Lselected")) == "ボタン 3")
         entries = e2e.find(window, "LBmenulist")
         entry = e2e.wait_for("the entry of menu 52", lambda: e2e.pyatspi.findDescendant(
             entries, lambda a: a is not None and a.name == "52,簡単貸出状況,6,1,sx41ktien.exe"))
         click_at(entry)
+        shots = os.environ.get("SHELVIX_E2E_SHOTS")
+        if shots:
+            e2e.screenshot(os.path.join(shots, "sx41kantan-edit.png"))
         e2e.wait_for("the new caption", lambda: e2e.find(window, "BBmenu2").name == "簡単貸出状況")
         e2e.click(e2e.find(window, "Bsavewari"))
         e2e.click(e2e.find_button_anywhere(program, "OK"))
