@@ -3,6 +3,7 @@
 #include "common/TerminalSettings.h"
 #include "platform/FileIO.h"
 #include "platform/StringList.h"
+#include "settings/KeyedLineFile.h"
 
 namespace sx::launcher {
 namespace {
@@ -72,8 +73,7 @@ int ReadButtonAssignment(const MenuList& menus, AssignmentTable& table)
     table[0][0] = u"1";
     table[0][1] = u"3";
     table[0][2] = u"4";
-    plat::TStringList out;
-    out.Add(u"1,3,4");
+    std::vector<UnicodeString> out{u"1,3,4"};
     int i = 1;
     for (std::size_t e = 1; e < menus.assignment.size() && i <= 99; ++e) {
         const auto fields = plat::SplitCommaText(menus.assignment[e]);
@@ -84,10 +84,12 @@ int ReadButtonAssignment(const MenuList& menus, AssignmentTable& table)
         row[1] = fields[0];
         row[2] = fields[1];
         row[3] = ProgramStem(fields[4]);
-        out.Add(row[0] + u"," + row[1] + u"," + row[2] + u"," + row[3]);
+        out.push_back(JoinKeyedFields({row[0], row[1], row[2], row[3]}));
         ++i;
     }
-    out.SaveToFile(kAssignmentPath);
+    KeyedLineFile file(kAssignmentPath);
+    file.Replace(out);
+    file.Write(SettingsLock::None());
     return 0;
 }
 
@@ -139,6 +141,61 @@ int ReadButtonPositions(PositionTable& positions)
             positions[static_cast<std::size_t>(index)][i] = fields[i];
     }
     return 0;
+}
+
+namespace {
+
+UnicodeString JoinCells(const UnicodeString* cells, std::size_t count)
+{
+    return JoinKeyedFields(std::vector<UnicodeString>(cells, cells + count));
+}
+
+// The last row 1 to 99 with a position; 0 when none has.
+int LastAssignedRow(const AssignmentTable& table)
+{
+    for (int row = kAssignmentRows - 1; row >= 1; --row)
+        if (!table[static_cast<std::size_t>(row)][0].empty())
+            return row;
+    return 0;
+}
+
+} // namespace
+
+std::vector<UnicodeString> AssignmentFileLines(const AssignmentTable& table)
+{
+    std::vector<UnicodeString> lines{JoinCells(table[0].data(), 4)};
+    const int last = LastAssignedRow(table);
+    for (int row = 1; row <= last; ++row) {
+        const auto& cells = table[static_cast<std::size_t>(row)];
+        // The reader places a line by its place in the file: an empty row
+        // before the last one keeps its place as a blank button.
+        lines.push_back(cells[0].empty() ? plat::IntToStr(row) + u",,," : JoinCells(cells.data(), 4));
+    }
+    return lines;
+}
+
+std::vector<UnicodeString> PositionFileLines(const AssignmentTable& table, const PositionTable& positions)
+{
+    const int assigned = LastAssignedRow(table);
+    const int last = assigned == 0 ? 99 : assigned;
+    std::vector<UnicodeString> lines;
+    for (int k = 0; k <= last; ++k) {
+        const auto& cells = positions[static_cast<std::size_t>(k)];
+        lines.push_back(cells[0].empty() ? plat::IntToStr(k) + u",0,0,0" : JoinCells(cells.data(), 4));
+    }
+    return lines;
+}
+
+int SaveButtonAssignment(const AssignmentTable& table, const PositionTable& positions)
+{
+    plat::ForceDirectories(kUsageFolder);
+    KeyedLineFile assignment(kAssignmentPath);
+    assignment.Replace(AssignmentFileLines(table));
+    if (const int err = assignment.Write(SettingsLock::None()); err != 0)
+        return err;
+    KeyedLineFile position(kPositionPath);
+    position.Replace(PositionFileLines(table, positions));
+    return position.Write(SettingsLock::None());
 }
 
 } // namespace sx::launcher

@@ -4,6 +4,7 @@
 // a button) and the position file of the free layout (index, top, left,
 // size index).
 #include <array>
+#include <vector>
 #include "launcher/MenuTable.h"
 #include "platform/UnicodeString.h"
 
@@ -40,5 +41,18 @@ int FillAssignmentByUsage(const MenuList& menus, AssignmentTable& table);
 // Free layout: the position file's lines of exactly four fields; a missing
 // file is created empty. 0.
 int ReadButtonPositions(PositionTable& positions);
+
+// The lines a save writes: the header (cells 0 to 3 of row 0), then each row
+// 1 to 99 with a position, an empty row before the last of them as a blank
+// button ("k,,,") so every line keeps its place; a cell holding a blank or
+// a comma is quoted, so it reads back whole.
+std::vector<UnicodeString> AssignmentFileLines(const AssignmentTable& table);
+// One line per button index up to the last assigned row (99 when none):
+// its position row, or "k,0,0,0" for a button never moved or sized.
+std::vector<UnicodeString> PositionFileLines(const AssignmentTable& table, const PositionTable& positions);
+// Writes both files whole (temporary file and rename). 0, or the errno of
+// the file that could not be written (the old one kept; after a failed
+// assignment file the position file is not written either).
+int SaveButtonAssignment(const AssignmentTable& table, const PositionTable& positions);
 
 } // namespace sx::launcher

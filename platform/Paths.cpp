@@ -255,12 +255,18 @@ std::vector<DriveInfo> DriveList()
     drives.push_back({u'C', DriveCRoot(), false});
 
     std::vector<DriveInfo> volumes;
-    std::string user = UserNameUtf8();
-    if (!user.empty()) {
-        AddVolumes(fs::path("/media") / user, true, volumes);
-        AddVolumes(fs::path("/run/media") / user, true, volumes);
+    // Tests and demos stand in a folder of their own for the mounted volumes.
+    const std::string standIn = EnvValue("SHELVIX_VOLUMES");
+    if (!standIn.empty()) {
+        AddVolumes(fs::path(standIn), true, volumes);
+    } else {
+        std::string user = UserNameUtf8();
+        if (!user.empty()) {
+            AddVolumes(fs::path("/media") / user, true, volumes);
+            AddVolumes(fs::path("/run/media") / user, true, volumes);
+        }
+        AddVolumes(fs::path("/mnt"), false, volumes);
     }
-    AddVolumes(fs::path("/mnt"), false, volumes);
     std::sort(volumes.begin(), volumes.end(), [](const DriveInfo& a, const DriveInfo& b) {
         if (a.root.filename() != b.root.filename())
             return a.root.filename() < b.root.filename();

@@ -35,7 +35,8 @@ struct DriveInfo {
     bool removable;             // a mounted volume under /media or /run/media
 };
 // C first, then the mounted volumes (/media/<user>/*, /run/media/<user>/*, /mnt/*)
-// lettered D, E, ... in name order.
+// lettered D, E, ... in name order. When $SHELVIX_VOLUMES names a folder, its
+// subfolders are the mounted volumes instead (removable, lettered the same way).
 std::vector<DriveInfo> DriveList();
 std::filesystem::path DriveRoot(char16_t letter);
 

@@ -1,5 +1,6 @@
 #include "settings/BackupSets.h"
 
+#include <algorithm>
 #include <cerrno>
 
 #include "platform/FileIO.h"
@@ -24,11 +25,20 @@ UnicodeString BackupSetPath(int n)
     return u"C:\\SX41LENV\\セット" + plat::IntToStr(n) + u".txt";
 }
 
-int ReadBackupSetFile(int n, BackupSchedule& days, int* err, BackupSetLines lines)
+namespace {
+
+bool IsSetNumber(int n, BackupSetNumbers numbers)
+{
+    return n >= (numbers == BackupSetNumbers::ZeroToFive ? 0 : 1) && n <= kBackupSetCount;
+}
+
+} // namespace
+
+int ReadBackupSetFile(int n, BackupSchedule& days, int* err, BackupSetLines lines, BackupSetNumbers numbers)
 {
     for (UnicodeString& day : days)
         day.clear();
-    if (n < 1 || n > kBackupSetCount)
+    if (!IsSetNumber(n, numbers))
         return kBackupSetMissing;
     KeyedLineFile file(BackupSetPath(n));
     switch (file.Read()) {
@@ -55,9 +65,9 @@ int ReadBackupSetFile(int n, BackupSchedule& days, int* err, BackupSetLines line
     return 0;
 }
 
-int WriteBackupSetFile(int n, const BackupSchedule& days)
+int WriteBackupSetFile(int n, const BackupSchedule& days, BackupSetNumbers numbers)
 {
-    if (n < 1 || n > kBackupSetCount)
+    if (!IsSetNumber(n, numbers))
         return EINVAL;
     plat::ForceDirectories(u"C:\\SX41LENV");
     std::vector<UnicodeString> lines;
@@ -66,6 +76,34 @@ int WriteBackupSetFile(int n, const BackupSchedule& days)
     KeyedLineFile file(BackupSetPath(n));
     file.Replace(lines);
     return file.Write(SettingsLock::None());
+}
+
+std::vector<int> PresetDays(int pattern)
+{
+    switch (pattern) {
+    case 1: return {0, 1, 2, 3, 4, 5, 6};
+    case 2: return {0, 2, 4};
+    case 3: return {1, 3, 5};
+    default:
+        if (pattern >= 4 && pattern <= 10)
+            return {pattern - 4};
+        return {};
+    }
+}
+
+std::vector<UnicodeString> BackupDriveItems(const std::vector<plat::DriveInfo>& drives, UnicodeStringView firstItem)
+{
+    std::vector<char16_t> letters;
+    for (const plat::DriveInfo& drive : drives)
+        if (drive.letter >= u'C' && drive.letter <= u'Z' && !drive.root.empty())
+            letters.push_back(drive.letter);
+    std::sort(letters.begin(), letters.end());
+    letters.erase(std::unique(letters.begin(), letters.end()), letters.end());
+
+    std::vector<UnicodeString> items{UnicodeString(firstItem)};
+    for (char16_t letter : letters)
+        items.emplace_back(1, letter);
+    return items;
 }
 
 } // namespace sx

@@ -1,5 +1,9 @@
 #include "MainForm.h"
 
+#include "BackupPanelPart.h"
+#include "LayoutEditPart.h"
+#include "PanelMenus.h"
+#include "TerminalPanelPart.h"
 #include "common/DailyLog.h"
 #include "common/ProgramStart.h"
 #include "common/forms/PageBuild.h"
@@ -46,6 +50,11 @@ TMainForm::TMainForm(vcl::TComponent* owner)
     BuildButtonArea();
     BuildFooter();
     BuildVersionPanel();
+    m_layoutEdit = std::make_unique<TLayoutEditPart>(*this);
+    m_terminalPanel = std::make_unique<TTerminalPanelPart>(*this);
+    m_backupPanel = std::make_unique<TBackupPanelPart>(*this);
+    // Last: the menu bar's items are found when it is built, made when not.
+    AttachPanelMenus(*this);
 
     OnCreate = [this](vcl::TObject* s) { FormCreate(s); };
     OnActivate = [this](vcl::TObject* s) { FormActivate(s); };
@@ -164,6 +173,8 @@ void TMainForm::FormCreate(vcl::TObject*)
     hooks.buttonAssignment = [this] { ReadAssignment(); };
     hooks.buttonGrid = [this] { CreateButtons(); };
     hooks.loginFiles = [this] { ReadLoginFiles(); };
+    hooks.backupDrives = [this] { m_backupPanel->FillBackupDriveLists(); };
+    hooks.backupOptions = [this] { m_backupPanel->ReadBackupOptions(); };
 
     Lsyspath->SetCaption(plat::GetCurrentDir());
     // No Linux folder begins with two backslashes: the start is never a network start.
@@ -186,6 +197,9 @@ void TMainForm::ShowSettings()
     Lbkup->SetCaption(sl::BackupLabelText(m_state));
     Lidhttp->SetCaption(sl::MakerMarkText(m_state));
     Lmenumode->SetCaption(sl::LayoutModeText(m_layout));
+    m_layoutEdit->ShowLayout();
+    m_terminalPanel->ShowTerminal();
+    m_backupPanel->ShowSchedule();
 }
 
 void TMainForm::ReadAssignment()
@@ -209,7 +223,13 @@ void TMainForm::CreateButtons()
         button->Font().Assign(BBmenu->Font());
         button->SetLayout(vcl::blGlyphTop);
         button->OnClick = [this](vcl::TObject* s) { BBmenuClick(s); };
+        button->OnMouseDown = [this](vcl::TObject* s, vcl::TMouseButton b, vcl::TShiftState sh, int x, int y) {
+            BBmenuMouseDown(s, b, sh, x, y);
+        };
         button->OnMouseMove = [this](vcl::TObject* s, vcl::TShiftState sh, int x, int y) { BBmenuMouseMove(s, sh, x, y); };
+        button->OnMouseUp = [this](vcl::TObject* s, vcl::TMouseButton b, vcl::TShiftState sh, int x, int y) {
+            BBmenuMouseUp(s, b, sh, x, y);
+        };
 
         const auto& row = m_assignment[static_cast<std::size_t>(i + 1)];
         const int menu = plat::LeadingInt(row[1]);
@@ -266,6 +286,10 @@ sl::MenuStartHooks TMainForm::StartHooks()
 
 void TMainForm::BBmenuClick(vcl::TObject* sender)
 {
+    if (m_layoutEdit->EditMode()) {
+        m_layoutEdit->BBmenuClick(sender);
+        return;
+    }
     const int menu = static_cast<vcl::TComponent*>(sender)->Tag() % 100;
     sl::CountMenuStart(menu);
     m_currentLevel = m_login.Levels().Level(menu);
@@ -279,8 +303,24 @@ void TMainForm::BBmenuClick(vcl::TObject* sender)
         sx::WriteLogLine(6, u"114", u"608", u"メニューコールエラー", plat::IntToStr(r));
 }
 
-void TMainForm::BBmenuMouseMove(vcl::TObject* sender, vcl::TShiftState, int, int)
+void TMainForm::BBmenuMouseDown(vcl::TObject* sender, vcl::TMouseButton button, vcl::TShiftState shift, int x, int y)
 {
+    if (m_layoutEdit->EditMode())
+        m_layoutEdit->BBmenuMouseDown(sender, button, shift, x, y);
+}
+
+void TMainForm::BBmenuMouseUp(vcl::TObject* sender, vcl::TMouseButton button, vcl::TShiftState shift, int x, int y)
+{
+    if (m_layoutEdit->EditMode())
+        m_layoutEdit->BBmenuMouseUp(sender, button, shift, x, y);
+}
+
+void TMainForm::BBmenuMouseMove(vcl::TObject* sender, vcl::TShiftState shift, int x, int y)
+{
+    if (m_layoutEdit->EditMode()) {
+        m_layoutEdit->BBmenuMouseMove(sender, shift, x, y);
+        return;
+    }
     Lmenuexp->SetCaption(sl::MenuExplanation(m_menus.table, static_cast<vcl::TComponent*>(sender)->Tag() % 100));
 }
 
@@ -409,6 +449,12 @@ void TMainForm::LnincloseClick(vcl::TObject*)
 
 void TMainForm::FormActivate(vcl::TObject*)
 {
+    // Edits made before a waited program keep their flags, so they can still be saved.
+    if (!m_activated) {
+        m_layoutEdit->ClearModified();
+        m_terminalPanel->ClearModified();
+        m_backupPanel->ClearModified();
+    }
     m_activated = true;
     if (m_state.menuLogin == 1 && m_state.terminalLogin == 1) {
         Lninsyou->SetCaption(u"認証有効");
@@ -421,7 +467,15 @@ void TMainForm::FormActivate(vcl::TObject*)
 
 void TMainForm::FormCloseQuery(vcl::TObject*, bool& canClose)
 {
-    sl::CloseLauncher();
+    // The close refused for the backup panel neither unregisters nor logs.
+    if (m_backupPanel->OfferAtClose()) {
+        canClose = false;
+        return;
+    }
+    if (!m_closeStepsDone) {
+        m_closeStepsDone = true;
+        sl::CloseLauncher();
+    }
     canClose = true;
 }
 

@@ -2,6 +2,7 @@
 // The easy launch menu's main window: its design, the start-up, the
 // activation and the close. The button grid, the login panel, the menu bar
 // and the panels come with their own units and hang on the seams here.
+#include <memory>
 #include <vector>
 #include "common/MenuLogin.h"
 #include "launcher/ButtonAssignment.h"
@@ -10,6 +11,10 @@
 #include "launcher/MenuStart.h"
 #include "launcher/MenuTable.h"
 #include "vcl/Vcl.h"
+
+class TLayoutEditPart;
+class TTerminalPanelPart;
+class TBackupPanelPart;
 
 class TMainForm : public vcl::TForm {
 public:
@@ -99,7 +104,9 @@ public:
     void FormCloseQuery(vcl::TObject* sender, bool& canClose);
     void BBcloseClick(vcl::TObject* sender);
     void BBmenuClick(vcl::TObject* sender);
+    void BBmenuMouseDown(vcl::TObject* sender, vcl::TMouseButton button, vcl::TShiftState shift, int x, int y);
     void BBmenuMouseMove(vcl::TObject* sender, vcl::TShiftState shift, int x, int y);
+    void BBmenuMouseUp(vcl::TObject* sender, vcl::TMouseButton button, vcl::TShiftState shift, int x, int y);
     void PflameInerMouseMove(vcl::TObject* sender, vcl::TShiftState shift, int x, int y);
     void LmoveLeftClick(vcl::TObject* sender);
     void LmoveRightClick(vcl::TObject* sender);
@@ -114,11 +121,20 @@ public:
     // Test seam: the pixels of one step of the page scroll (2 by design).
     void SetScrollStep(int pixels) { m_scrollStep = pixels; }
 
+    // The edit mode, the terminal panel and the backup panels, each a part of its own.
+    TLayoutEditPart& LayoutEdit() { return *m_layoutEdit; }
+    TTerminalPanelPart& TerminalPanel() { return *m_terminalPanel; }
+    TBackupPanelPart& BackupPanel() { return *m_backupPanel; }
+
     const sx::launcher::LauncherState& State() const { return m_state; }
     const sx::launcher::MenuList& Menus() const { return m_menus; }
     bool Activated() const { return m_activated; }
 
 private:
+    friend class TLayoutEditPart;
+    friend class TTerminalPanelPart;
+    friend class TBackupPanelPart;
+
     void BuildHeader();
     void BuildButtonArea();
     void BuildFooter();
@@ -154,6 +170,10 @@ private:
     sx::MenuLogin m_login;
     int m_currentLevel = 0; // the level of menu 1 after the start, then of the menu clicked last
     int m_failures = 0;
+    bool m_closeStepsDone = false;
+    std::unique_ptr<TLayoutEditPart> m_layoutEdit;
+    std::unique_ptr<TTerminalPanelPart> m_terminalPanel;
+    std::unique_ptr<TBackupPanelPart> m_backupPanel;
 };
 
 extern TMainForm* MainForm;

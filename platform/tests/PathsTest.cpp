@@ -305,3 +305,25 @@ TEST(PathText, SplitsAndChangesExtensions)
     }
     EXPECT_EQ(plat::ChangeFileExt(u"a.txt", u""), u"a");
 }
+
+TEST(DriveList, TakesTheVolumesFolderOfTheEnvironmentLetteredFromD)
+{
+    TempTree tree;
+    const fs::path volumes = tree.DataRoot().parent_path() / "volumes";
+    fs::create_directories(volumes / "stick");
+    fs::create_directories(volumes / "backup");
+    Touch(volumes / "not-a-volume.txt");
+    EnvGuard seam("SHELVIX_VOLUMES", volumes.string());
+
+    const auto drives = plat::DriveList();
+    ASSERT_EQ(drives.size(), 3u);
+    EXPECT_EQ(drives[0].letter, u'C');
+    EXPECT_EQ(drives[1].letter, u'D');
+    EXPECT_EQ(drives[1].root, volumes / "backup");
+    EXPECT_TRUE(drives[1].removable);
+    EXPECT_EQ(drives[2].letter, u'E');
+    EXPECT_EQ(drives[2].root, volumes / "stick");
+    EXPECT_EQ(plat::ResolvePath(u"E:\\SHELVXDBK\\a.txt"), volumes / "stick" / "SHELVXDBK" / "a.txt");
+    EXPECT_TRUE(plat::DriveRoot(u'F').empty()) << "a letter without a volume";
+    EXPECT_TRUE(plat::ResolvePath(u"F:\\SHELVXDBK").empty());
+}

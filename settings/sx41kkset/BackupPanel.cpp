@@ -21,19 +21,6 @@ UnicodeString DayText(const BackupPanel& panel)
     return panel.driveText == kNoBackupItem ? UnicodeString() : panel.driveText;
 }
 
-std::vector<int> PresetDays(int preset)
-{
-    switch (preset) {
-    case 1: return {0, 1, 2, 3, 4, 5, 6};
-    case 2: return {0, 2, 4};
-    case 3: return {1, 3, 5};
-    default:
-        if (preset >= 4 && preset <= 10)
-            return {preset - 4};
-        return {};
-    }
-}
-
 } // namespace
 
 const std::array<const char16_t*, 11>& BackupPresetItems()
@@ -61,24 +48,9 @@ int ReadBackupSet(BackupPanel& panel, int n)
     return 0;
 }
 
-std::vector<UnicodeString> BackupDriveItems(const std::vector<plat::DriveInfo>& drives)
-{
-    std::vector<char16_t> letters;
-    for (const plat::DriveInfo& drive : drives)
-        if (drive.letter >= u'C' && drive.letter <= u'Z' && !drive.root.empty())
-            letters.push_back(drive.letter);
-    std::sort(letters.begin(), letters.end());
-    letters.erase(std::unique(letters.begin(), letters.end()), letters.end());
-
-    std::vector<UnicodeString> items{kNoBackupItem};
-    for (char16_t letter : letters)
-        items.emplace_back(1, letter);
-    return items;
-}
-
 void FillBackupDriveList(BackupPanel& panel)
 {
-    panel.driveItems = BackupDriveItems(plat::DriveList());
+    panel.driveItems = BackupDriveItems(plat::DriveList(), kNoBackupItem);
 }
 
 plat::TStringList BuildBackupSetLines(const BackupPanel& panel)

@@ -37,8 +37,6 @@ struct BackupPanel {
 int ReadBackupSet(BackupPanel& panel, int n);
 void ClearBackupSchedule(BackupPanel& panel);
 
-// kNoBackupItem, then the letter of each drive that can take a backup, in letter order.
-std::vector<UnicodeString> BackupDriveItems(const std::vector<plat::DriveInfo>& drives);
 void FillBackupDriveList(BackupPanel& panel); // from plat::DriveList()
 
 // The seven lines of a set file from the drive row.

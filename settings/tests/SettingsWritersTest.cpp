@@ -103,4 +103,37 @@ TEST_F(SettingsWritersTest, ABackupSetIsSevenDayLines)
     EXPECT_NE(err, 0);
 }
 
+TEST_F(SettingsWritersTest, TheLaunchersBackupSetsGoByPositionAndKeepASetZero)
+{
+    using sx::BackupSetLines;
+    using sx::BackupSetNumbers;
+    sx::BackupSchedule read;
+    // Line j is day j whatever field 0 says; any count of lines; only two-field lines count.
+    tree.Write(sx::BackupSetPath(1), "9,D\r\n1,\r\n5,G\r\n3,X,Y\r\n");
+    EXPECT_EQ(sx::ReadBackupSetFile(1, read, nullptr, BackupSetLines::ByPosition), 0);
+    EXPECT_EQ(read, (sx::BackupSchedule{u"D", u"", u"G", u"", u"", u"", u""}));
+    EXPECT_EQ(sx::ReadBackupSetFile(1, read), sx::kBackupSetNotSevenLines) << "the store's own reading";
+
+    sx::BackupSchedule days;
+    days[6] = u"E";
+    EXPECT_EQ(sx::WriteBackupSetFile(0, days), EINVAL);
+    ASSERT_EQ(sx::WriteBackupSetFile(0, days, BackupSetNumbers::ZeroToFive), 0);
+    EXPECT_EQ(tree.Read(sx::BackupSetPath(0)), "0,\r\n1,\r\n2,\r\n3,\r\n4,\r\n5,\r\n6,E\r\n");
+    EXPECT_EQ(sx::ReadBackupSetFile(0, read, nullptr, BackupSetLines::ByPosition, BackupSetNumbers::ZeroToFive), 0);
+    EXPECT_EQ(read, days);
+}
+
+TEST_F(SettingsWritersTest, PatternDaysAndDriveItems)
+{
+    EXPECT_EQ(sx::PresetDays(1), (std::vector<int>{0, 1, 2, 3, 4, 5, 6}));
+    EXPECT_EQ(sx::PresetDays(2), (std::vector<int>{0, 2, 4}));
+    EXPECT_EQ(sx::PresetDays(3), (std::vector<int>{1, 3, 5}));
+    EXPECT_EQ(sx::PresetDays(4), (std::vector<int>{0}));
+    EXPECT_EQ(sx::PresetDays(10), (std::vector<int>{6}));
+    EXPECT_TRUE(sx::PresetDays(0).empty());
+    EXPECT_TRUE(sx::PresetDays(11).empty());
+    const std::vector<plat::DriveInfo> drives{{u'E', "/e", true}, {u'C', "/c", false}, {u'F', "", true}};
+    EXPECT_EQ(sx::BackupDriveItems(drives, u"ﾊﾞｯｸｱｯﾌﾟしない"), (std::vector<UnicodeString>{u"ﾊﾞｯｸｱｯﾌﾟしない", u"C", u"E"}));
+}
+
 } // namespace

@@ -80,8 +80,11 @@ def test_first_start():
 
 def click_at(acc):
     x, y, w, h = acc.queryComponent().getExtents(0)
-    subprocess.run(["xdotool", "mousemove", str(x + min(w // 2, 40)), str(y + h // 2), "click", "1"], check=True)
+    # The pointer rests on the control before the press, as a person's does.
+    subprocess.run(["xdotool", "mousemove", str(x + min(w // 2, 40)), str(y + h // 2)], check=True)
     time.sleep(0.3)
+    subprocess.run(["xdotool", "click", "1"], check=True)
+    time.sleep(0.4)
 
 
 def records(path):
@@ -194,7 +197,77 @@ def test_category():
         tree.remove()
 
 
-TESTS = {"first_start": test_first_start, "login": test_login, "category": test_category}
+def raw(tree, path):
+    with open(path, "rb") as f:
+        return f.read()
+
+
+def test_layout_and_terminal():
+    tree = e2e.Tree()
+    program = None
+    try:
+        lay_out(tree)
+        tree.write("SX41/Menu/sx41menulist.csv",
+                   "R4.1050,リリース\r\n,49,簡単カウンター,sx41kcounter.exe,80,貸出と返却,81,1\r\n"
+                   ",52,簡単貸出状況,sx41ktien.exe,5,延滞,6,1\r\n")
+        terminal = os.path.join(tree.drive_c, "SX41LENV", "wtanmatu.txt")
+        with open(terminal, "wb") as f:
+            f.write(b"1,0\r\n2,1\r\n3,0\r\n4,0\r\n5,0\r\n6,0\r\n7,0\r\n8,0\r\n9,0\r\n")
+        folder = os.path.join(tree.drive_c, "SX41WARITUKE")
+        os.makedirs(folder)
+        with open(os.path.join(folder, "sx41warituke.txt"), "wb") as f:
+            f.write("0,3,4,\r\n1,49,カウンター,sx41kcounter\r\n".encode("cp932"))
+        program = e2e.Program(tree, "sx41kantan")
+        window = program.window(CAPTION)
+
+        # "▽", the third button, the list's entry of menu 52, "変更を保存".
+        click_at(e2e.find(window, "Lwariopen"))
+        e2e.wait_for("the edit panel", lambda: e2e.find(window, "LBmenulist").getState().contains(
+            e2e.pyatspi.STATE_SHOWING))
+        e2e.click(e2e.find(window, "BBmenu2"))
+        e2e.wait_for("the selected button", lambda: e2e.text_of(e2e.find(window, "Lselected")) == "ボタン 3")
+        entries = e2e.find(window, "LBmenulist")
+        entry = e2e.wait_for("the entry of menu 52", lambda: e2e.pyatspi.findDescendant(
+            entries, lambda a: a is not None and a.name == "52,簡単貸出状況,6,1,sx41ktien.exe"))
+        click_at(entry)
+        shots = os.environ.get("SHELVIX_E2E_SHOTS")
+        if shots:
+            e2e.screenshot(os.path.join(shots, "sx41kantan-edit.png"))
+        e2e.wait_for("the new caption", lambda: e2e.find(window, "BBmenu2").name == "簡単貸出状況")
+        e2e.click(e2e.find(window, "Bsavewari"))
+        e2e.click(e2e.find_button_anywhere(program, "OK"))
+        expected = "0,3,4,\r\n1,49,カウンター,sx41kcounter\r\n2,,,\r\n3,52,簡単貸出状況,sx41ktien.bmp\r\n"
+        assignment = os.path.join(folder, "sx41warituke.txt")
+        e2e.wait_for("the saved assignment", lambda: raw(tree, assignment) == expected.encode("cp932"))
+        positions = raw(tree, os.path.join(folder, "sx41warituke2.txt"))
+        if positions != b"0,0,0,0\r\n1,0,0,0\r\n2,0,0,0\r\n3,0,0,0\r\n":
+            raise e2e.Failure("position file holds %r" % positions)
+
+        # "メニュー" > "スタートメニューの端末設定": terminal number 1, "設定を保存".
+        def named(name):
+            return e2e.pyatspi.findDescendant(program.app(), lambda a: a is not None and a.name == name)
+        click_at(e2e.wait_for("the menu", lambda: e2e.pyatspi.findDescendant(
+            window, lambda a: a is not None and a.name == "メニュー")))
+        click_at(e2e.wait_for("the terminal item", lambda: named("スタートメニューの端末設定")))
+        click_at(e2e.find(window, "CBtannum"))
+        e2e.press("Down")
+        e2e.press("Return")
+        time.sleep(0.3)
+        e2e.click(e2e.find(window, "BsaveTanmatu"))
+        e2e.click(e2e.find_button_anywhere(program, "OK"))
+        e2e.wait_for("the saved terminal file", lambda: raw(tree, terminal) ==
+                     b"1,1\r\n2,1\r\n3,0\r\n4,0\r\n5,0\r\n6,0\r\n7,0\r\n8,0\r\n9,0\r\n")
+
+        e2e.click(e2e.find(window, "BBclose"))
+        program.wait()
+    finally:
+        if program is not None:
+            program.kill()
+        tree.remove()
+
+
+TESTS = {"first_start": test_first_start, "login": test_login, "category": test_category,
+         "layout_and_terminal": test_layout_and_terminal}
 
 if __name__ == "__main__":
     e2e.main(TESTS[sys.argv[1]])

@@ -181,7 +181,7 @@ TEST_F(BackupSetsTest, TheDriveListOffersEachLetterOnceInOrder)
                                               {u'E', "/media/u/usb", true},
                                               {u'G', {}, true},
                                               {u'E', "/media/u/usb", true}};
-    EXPECT_EQ(sx::BackupDriveItems(drives), (std::vector<UnicodeString>{sx::kNoBackupItem, u"C", u"E", u"F"}));
+    EXPECT_EQ(sx::BackupDriveItems(drives, sx::kNoBackupItem), (std::vector<UnicodeString>{sx::kNoBackupItem, u"C", u"E", u"F"}));
 
     sx::FillBackupDriveList(panel);
     ASSERT_GE(panel.driveItems.size(), 2u);
