@@ -4,15 +4,11 @@
 
 #include "common/DailyLog.h"
 #include "common/LockFiles.h"
+#include "maintenance/LogView.h"
 #include "platform/FileIO.h"
 
 namespace sx::maintenance {
 namespace {
-
-UnicodeString InLogFolder(UnicodeStringView name)
-{
-    return UnicodeString(kLogFolder) + u"\\" + UnicodeString(name);
-}
 
 bool EndsWithLog(UnicodeStringView name)
 {
@@ -46,7 +42,7 @@ long long ListedLogsKb(const std::vector<UnicodeString>& list)
 {
     long long bytes = 0;
     for (const UnicodeString& name : list)
-        bytes += plat::FileSize(InLogFolder(name)).value_or(0);
+        bytes += plat::FileSize(LogFilePath(name)).value_or(0);
     return bytes / 1024;
 }
 
@@ -56,7 +52,7 @@ int CheckLogSize(std::vector<UnicodeString>& list, int limitKb, bool deleteOldes
     if (ListedLogsKb(list) <= limitKb)
         return kWithinLimit;
     if (deleteOldest && !list.empty() && plat::CompareText(list.back(), todayName) != 0) {
-        const UnicodeString path = InLogFolder(list.back());
+        const UnicodeString path = LogFilePath(list.back());
         const int err = plat::DeleteFile(path);
         if (err == 0 || err == ENOENT) {
             list.pop_back();
@@ -92,7 +88,7 @@ int DeleteLogFiles(UnicodeStringView name, bool withOlder)
         withOlder ? OlderDayLogs(name) : std::vector<UnicodeString>{UnicodeString(name)};
     int deleted = 0;
     for (const UnicodeString& file : targets) {
-        const UnicodeString path = InLogFolder(file);
+        const UnicodeString path = LogFilePath(file);
         const int err = plat::DeleteFile(path);
         if (err == 0)
             ++deleted;

@@ -11,11 +11,6 @@
 namespace sx::maintenance {
 namespace {
 
-UnicodeString InLogFolder(UnicodeStringView name)
-{
-    return UnicodeString(kLogFolder) + u"\\" + UnicodeString(name);
-}
-
 UnicodeString JoinPlain(const std::vector<UnicodeString>& fields, std::size_t first, std::size_t count)
 {
     UnicodeString text;
@@ -28,6 +23,11 @@ UnicodeString JoinPlain(const std::vector<UnicodeString>& fields, std::size_t fi
 }
 
 } // namespace
+
+UnicodeString LogFilePath(UnicodeStringView name)
+{
+    return UnicodeString(kLogFolder) + u"\\" + UnicodeString(name);
+}
 
 int RequiredFields(LogViewMode mode)
 {
@@ -64,7 +64,7 @@ int ListLogFiles(LogViewMode mode, std::vector<UnicodeString>& names)
         if (mode == LogViewMode::Day && it->find(u"SETUP") != UnicodeString::npos)
             continue;
         // Only normal files count: a link leading to a folder or a FIFO is no log.
-        if (!plat::FileExists(InLogFolder(*it)))
+        if (!plat::FileExists(LogFilePath(*it)))
             continue;
         names.push_back(*it);
     }
@@ -120,7 +120,7 @@ int LogView::Load(int index)
         at = std::min(static_cast<std::size_t>(index), list.size() - 1);
     }
     shownFile = list[at];
-    const UnicodeString path = InLogFolder(shownFile);
+    const UnicodeString path = LogFilePath(shownFile);
     plat::TStringList lines;
     const int err = lines.LoadFromFile(path, plat::TextEncoding::Cp932);
     if (err == ENOENT)

@@ -10,6 +10,9 @@
 
 namespace sx::maintenance {
 
+// A day or set-up log of the log folder by its file name.
+UnicodeString LogFilePath(UnicodeStringView name);
+
 inline constexpr int kLogGridRows = 5000; // row 0 holds the headings
 inline constexpr int kMaxShownLines = kLogGridRows - 1;
 inline constexpr int kLogColumns = 8;

@@ -63,11 +63,6 @@ sx::ManualNames LogViewManual()
     return {u"sx41logeturan.pdf", u"ShelvixV41・ログ閲覧.pdf"};
 }
 
-UnicodeString InLogFolder(UnicodeStringView name)
-{
-    return UnicodeString(sx::kLogFolder) + u"\\" + UnicodeString(name);
-}
-
 } // namespace
 
 TMainForm::TMainForm(vcl::TComponent* owner) : vcl::TForm(owner, u"MainForm")
@@ -500,7 +495,7 @@ void TMainForm::BdelClick(vcl::TObject*)
     if (index < 0 || index >= LBlog->Count())
         return;
     const UnicodeString name = LBlog->Items()[index];
-    if (!plat::FileExists(InLogFolder(name)))
+    if (!plat::FileExists(sx::maintenance::LogFilePath(name)))
         return;
     if (vcl::Application->MessageBox(u"削除してよろしいか？", u"削除の確認", vcl::MB_YESNO) != vcl::IDYES)
         return;
