@@ -723,10 +723,9 @@ int TDataDialog::ReadCollectionDefaults()
     if (result != 0)
         return -1;
     const CollectionPanelTexts& t = read.texts;
-    Ewari->SetText(t.wari);
+    // The up-down writes its number into the edit; the edit then shows the value as stored.
     UDwari->SetPosition(plat::LeadingInt(t.wari));
     Ewari->SetText(t.wari);
-    Eszei->SetText(t.zei);
     UDzei->SetPosition(plat::LeadingInt(t.zei));
     Eszei->SetText(t.zei);
     Eukey->SetText(t.ukey);
@@ -751,8 +750,6 @@ int TDataDialog::ReadCollectionDefaults()
 
 int TDataDialog::WriteCollectionDefaults()
 {
-    if (CBkfile->Text().empty())
-        return -1;
     CollectionPanelTexts t;
     t.wari = Ewari->Text();
     t.zei = Eszei->Text();
