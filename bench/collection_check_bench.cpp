@@ -17,7 +17,7 @@
 #include "bench/DeskFloor.h"
 #include "catalogue/RecordFiles.h"
 #include "platform/testing/TempTree.h"
-#include "settings/sx41kobetuenv/CollectionCheck.h"
+#include "settings-programs/sx41kobetuenv/CollectionCheck.h"
 
 namespace {
 

@@ -22,7 +22,8 @@ import sys
 import tempfile
 
 PROGRAM_LIBRARIES = ["desk", "cataloguing", "kiosk", "import", "statistics",
-                     "overdue", "launcher", "search", "maintenance"]
+                     "overdue", "launcher", "search", "settings-programs",
+                     "maintenance"]
 LIBRARIES = ["platform", "common", "settings", "catalogue", "users", "lending",
              "web"] + PROGRAM_LIBRARIES
 # Folders whose code may reach into any program library.
@@ -122,6 +123,7 @@ def self_test():
             ("settings/S.h", '  #  include "QObject"\n'),
             ("cataloguing/sx41kztou/MainForm.cpp", '#include "desk/CounterDesk.h"\n'),
             ("lending/L.cpp", '#include "kiosk/KioskLending.h"\n'),
+            ("settings/Store.cpp", '#include "settings-programs/sx41kset/KsetCommon.h"\n'),
         ]
         for rel, line in planted:
             path = os.path.join(root, rel)

@@ -1,4 +1,4 @@
-#include "settings/sx41kasienv/CalendarEditor.h"
+#include "settings-programs/sx41kasienv/CalendarEditor.h"
 
 #include <cerrno>
 

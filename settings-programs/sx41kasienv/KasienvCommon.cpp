@@ -1,4 +1,4 @@
-#include "settings/sx41kasienv/KasienvCommon.h"
+#include "settings-programs/sx41kasienv/KasienvCommon.h"
 
 #include "common/DailyLog.h"
 #include "common/GlobalState.h"

@@ -6,8 +6,8 @@
 #include <vector>
 #include "common/WindowPlacement.h"
 #include "settings/LendingRulesPage.h"
-#include "settings/sx41kasienv/CalendarEditor.h"
-#include "settings/sx41kasienv/KasienvCommon.h"
+#include "settings-programs/sx41kasienv/CalendarEditor.h"
+#include "settings-programs/sx41kasienv/KasienvCommon.h"
 #include "vcl/Forms.h"
 #include "vcl/Grids.h"
 

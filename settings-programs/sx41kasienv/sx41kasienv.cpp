@@ -2,7 +2,7 @@
 #include "MainForm.h"
 #include "common/ProgramStart.h"
 #include "common/forms/UiBridge.h"
-#include "settings/sx41kasienv/KasienvCommon.h"
+#include "settings-programs/sx41kasienv/KasienvCommon.h"
 #include "vcl/Forms.h"
 
 int main(int argc, char** argv)

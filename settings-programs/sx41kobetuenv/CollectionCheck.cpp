@@ -1,4 +1,4 @@
-#include "settings/sx41kobetuenv/CollectionCheck.h"
+#include "settings-programs/sx41kobetuenv/CollectionCheck.h"
 
 #include <string.h>
 

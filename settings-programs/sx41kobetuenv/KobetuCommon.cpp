@@ -1,4 +1,4 @@
-#include "settings/sx41kobetuenv/KobetuCommon.h"
+#include "settings-programs/sx41kobetuenv/KobetuCommon.h"
 
 #include "common/DailyLog.h"
 #include "common/GlobalState.h"

@@ -6,10 +6,10 @@
 #include <memory>
 #include <vector>
 #include "common/WindowPlacement.h"
-#include "settings/sx41kobetuenv/CollectionCheck.h"
-#include "settings/sx41kobetuenv/KobetuCommon.h"
-#include "settings/sx41kobetuenv/MasterListEditor.h"
-#include "settings/sx41kobetuenv/RegionList.h"
+#include "settings-programs/sx41kobetuenv/CollectionCheck.h"
+#include "settings-programs/sx41kobetuenv/KobetuCommon.h"
+#include "settings-programs/sx41kobetuenv/MasterListEditor.h"
+#include "settings-programs/sx41kobetuenv/RegionList.h"
 #include "vcl/Forms.h"
 #include "vcl/Types.h"
 

@@ -1,4 +1,4 @@
-#include "settings/sx41kobetuenv/MasterListEditor.h"
+#include "settings-programs/sx41kobetuenv/MasterListEditor.h"
 
 #include "common/DailyLog.h"
 #include "common/SharedFileLock.h"

@@ -1,4 +1,4 @@
-#include "settings/sx41kobetuenv/RegionList.h"
+#include "settings-programs/sx41kobetuenv/RegionList.h"
 
 #include "common/LockFiles.h"
 #include "platform/Encoding.h"

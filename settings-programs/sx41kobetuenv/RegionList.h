@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 #include "platform/UnicodeString.h"
-#include "settings/sx41kobetuenv/MasterListEditor.h"
+#include "settings-programs/sx41kobetuenv/MasterListEditor.h"
 
 namespace sx {
 

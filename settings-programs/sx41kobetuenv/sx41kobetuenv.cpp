@@ -2,7 +2,7 @@
 #include "MainForm.h"
 #include "common/ProgramStart.h"
 #include "common/forms/UiBridge.h"
-#include "settings/sx41kobetuenv/KobetuCommon.h"
+#include "settings-programs/sx41kobetuenv/KobetuCommon.h"
 #include "vcl/Forms.h"
 
 int main(int argc, char** argv)

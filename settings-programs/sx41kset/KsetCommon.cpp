@@ -1,4 +1,4 @@
-#include "settings/sx41kset/KsetCommon.h"
+#include "settings-programs/sx41kset/KsetCommon.h"
 
 #include "common/DailyLog.h"
 #include "common/GlobalState.h"

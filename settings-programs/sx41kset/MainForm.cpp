@@ -9,7 +9,7 @@
 #include "common/forms/WebMark.h"
 #include "platform/FileIO.h"
 #include "platform/Paths.h"
-#include "settings/sx41kset/OldListImport.h"
+#include "settings-programs/sx41kset/OldListImport.h"
 #include "vcl/Vcl.h"
 
 TMainForm* MainForm = nullptr;

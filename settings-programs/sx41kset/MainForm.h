@@ -3,7 +3,7 @@
 // explanation, the menu login panel and the import panel of the old lists.
 #include <vector>
 #include "common/MenuLogin.h"
-#include "settings/sx41kset/KsetCommon.h"
+#include "settings-programs/sx41kset/KsetCommon.h"
 #include "vcl/Forms.h"
 
 namespace vcl {

@@ -1,4 +1,4 @@
-#include "settings/sx41kset/OldListImport.h"
+#include "settings-programs/sx41kset/OldListImport.h"
 
 #include <array>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "settings/sx41kasienv/CalendarEditor.h"
+#include "settings-programs/sx41kasienv/CalendarEditor.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include "platform/ByteOrder.h"
 #include "platform/Encoding.h"
 #include "platform/FileIO.h"
-#include "settings/sx41kasienv/KasienvCommon.h"
+#include "settings-programs/sx41kasienv/KasienvCommon.h"
 
 namespace {
 

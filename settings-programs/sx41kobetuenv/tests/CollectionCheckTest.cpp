@@ -8,8 +8,8 @@
 #include "catalogue/RecordFiles.h"
 #include "common/testing/ProgramFixture.h"
 #include "platform/Encoding.h"
-#include "settings/sx41kobetuenv/CollectionCheck.h"
-#include "settings/sx41kobetuenv/KobetuCommon.h"
+#include "settings-programs/sx41kobetuenv/CollectionCheck.h"
+#include "settings-programs/sx41kobetuenv/KobetuCommon.h"
 
 namespace {
 

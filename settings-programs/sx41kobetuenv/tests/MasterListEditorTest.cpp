@@ -9,8 +9,8 @@
 #include "common/LockFiles.h"
 #include "common/testing/ProgramFixture.h"
 #include "platform/Encoding.h"
-#include "settings/sx41kobetuenv/KobetuCommon.h"
-#include "settings/sx41kobetuenv/MasterListEditor.h"
+#include "settings-programs/sx41kobetuenv/KobetuCommon.h"
+#include "settings-programs/sx41kobetuenv/MasterListEditor.h"
 
 namespace {
 

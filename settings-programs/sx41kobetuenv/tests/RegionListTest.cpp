@@ -6,8 +6,8 @@
 
 #include "common/testing/ProgramFixture.h"
 #include "platform/Encoding.h"
-#include "settings/sx41kobetuenv/KobetuCommon.h"
-#include "settings/sx41kobetuenv/RegionList.h"
+#include "settings-programs/sx41kobetuenv/KobetuCommon.h"
+#include "settings-programs/sx41kobetuenv/RegionList.h"
 #include "web/tests/ReplayServer.h"
 
 namespace {

@@ -13,7 +13,7 @@
 #include "platform/FileIO.h"
 #include "platform/Process.h"
 #include "settings/MasterLists.h"
-#include "settings/sx41kset/OldListImport.h"
+#include "settings-programs/sx41kset/OldListImport.h"
 #include "vcl/Vcl.h"
 
 namespace {

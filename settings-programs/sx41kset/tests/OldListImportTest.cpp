@@ -1,4 +1,4 @@
-#include "settings/sx41kset/OldListImport.h"
+#include "settings-programs/sx41kset/OldListImport.h"
 
 #include <gtest/gtest.h>
 
@@ -12,7 +12,7 @@
 #include "platform/FileIO.h"
 #include "settings/KeyedLineFile.h"
 #include "settings/MasterLists.h"
-#include "settings/sx41kset/KsetCommon.h"
+#include "settings-programs/sx41kset/KsetCommon.h"
 
 namespace {
 
