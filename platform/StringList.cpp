@@ -219,6 +219,7 @@ void TStringList::Assign(const TStringList& other)
     m_strict = other.m_strict;
     m_encoding = other.m_encoding;
     m_writeBom = other.m_writeBom;
+    m_cutAtNul = other.m_cutAtNul;
     Changed();
 }
 
@@ -277,6 +278,7 @@ UnicodeString TStringList::Text() const
 void TStringList::SetText(UnicodeStringView text)
 {
     const UnicodeStringView body = UpToNul(text);
+    m_cutAtNul = body.size() < text.size();
     std::vector<UnicodeString> lines;
     std::size_t p = 0;
     const std::size_t n = body.size();

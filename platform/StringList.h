@@ -45,8 +45,12 @@ public:
     void CustomSort(const std::function<bool(const UnicodeString&, const UnicodeString&)>& less);
 
     // Text: lines joined by CR LF with a final CR LF; setting splits at CR LF, LF or CR.
+    // A U+0000 ends the text, as in a VCL string; CutAtNul() then tells that
+    // something stood after it (what a torn write on a share leaves), so a caller
+    // that imports or rewrites from the lines can refuse a damaged file.
     UnicodeString Text() const;
     void SetText(UnicodeStringView text);
+    bool CutAtNul() const { return m_cutAtNul; }
     // CommaText: setting splits by the comma-text rule; reading quotes a field
     // that holds a blank, comma, quote or control character, as VCL does.
     UnicodeString CommaText() const;
@@ -105,6 +109,7 @@ private:
     bool m_strict = false;
     TextEncoding m_encoding = TextEncoding::Cp932;
     bool m_writeBom = false;
+    bool m_cutAtNul = false;
     int m_updateCount = 0;
 
 public:

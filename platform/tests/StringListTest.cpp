@@ -156,6 +156,26 @@ TEST(StringListText, GetterAndSetter)
     }
 }
 
+TEST(StringListText, NulEndsTheTextAndIsNoted)
+{
+    // A torn write on a share leaves a block of NULs inside a file: the lines
+    // past it are gone, and the list says so.
+    testing::TempTree tree;
+    tree.Write(u"\\SHELVXGYO\\SXI\\torn.txt", std::string("1,a\r\n2,b\r\n\0\0\0\0", 14) + "3,c\r\n4,d\r\n");
+    TStringList list;
+    ASSERT_EQ(list.LoadFromFile(u"\\SHELVXGYO\\SXI\\torn.txt"), 0);
+    EXPECT_EQ(list.Lines(), (Fields{u"1,a", u"2,b"}));
+    EXPECT_TRUE(list.CutAtNul());
+    TStringList copy;
+    copy.Assign(list);
+    EXPECT_TRUE(copy.CutAtNul());
+
+    list.SetText(u"1,a\r\n2,b\r\n");
+    EXPECT_FALSE(list.CutAtNul());
+    list.SetText(UnicodeString(u"1,a\0", 4));
+    EXPECT_TRUE(list.CutAtNul());
+}
+
 TEST(StringListEdit, AddInsertDeleteExchange)
 {
     TStringList list;
