@@ -144,6 +144,28 @@ TEST_F(CounterDeskTest, ACountLeftAtTheLimitWithoutItsBooksIsMendedWhenThePupilI
     EXPECT_TRUE(desk.view.loanLimitNotice);
 }
 
+// Looked at, a count at the limit takes the records' figure upwards too: a
+// count left too low would let the pupil past the limit.
+TEST_F(CounterDeskTest, ACountAtTheLimitBelowItsBooksIsRaisedWhenThePupilIsShown)
+{
+    LendingRulesEnv().pupilLimit = 2;
+    LendingRulesEnv().pupilHolidayLimit = 2;
+    const UnicodeString pupil = TreePupilNumber(0);
+    for (int n : {3, 4, 5})
+        ASSERT_EQ(WriteBookLendingRecord(1, n, 1, static_cast<std::uint64_t>(plat::LeadingInt64(pupil)), 0, 0), 0);
+    const UnicodeString zan = UserRemainingCountPath(1, pupil);
+    ASSERT_EQ(plat::ForceDirectories(plat::ExtractFilePath(zan)), 0);
+    tree.Write(zan, std::string("\x02\0\0\0\0\0\0\0", 8)); // two on loan, three books lent
+
+    CounterDesk desk;
+    desk.view.userField = pupil;
+    desk.UserFieldEnter();
+    EXPECT_EQ(desk.view.userOnLoanText, u"3");
+    EXPECT_TRUE(desk.view.loanLimitNotice);
+    EXPECT_EQ(tree.Read(zan), std::string("\x03\0\0\0\0\0\0\0", 8));
+    EXPECT_NE(Log().find(u"004,913,利用者貸出残修正," + pupil + u"/2/3"), UnicodeString::npos) << plat::ToUtf8(Log());
+}
+
 // Another desk moves the books on after this desk's lines were made: the
 // cancel undoes a line only while the record still shows that line's state.
 TEST_F(CounterDeskTest, CancellingTickedLinesSkipsBooksAnotherDeskHasMovedOn)

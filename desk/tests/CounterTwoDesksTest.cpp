@@ -1,14 +1,20 @@
 // Two desks on one tree: forked processes with drive C roots of their own,
 // terminals 1 and 2, lock mode 3, run the window's flow at once and lend to
-// the same pupil, then return half of their books. No count may be lost and
-// every history record must be one desk's whole event.
+// the same pupil, then return half of their books; or lend each book at the
+// same instant to two pupils. No count may be lost and every history record
+// must be one desk's whole event.
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "common/LockFiles.h"
 #include "common/MenuLogin.h"
@@ -32,9 +38,10 @@ namespace sx::desk {
 namespace {
 
 constexpr int kBooksEach = 40;
+constexpr int kRaceRounds = 300;
 
-// Desk `terminal` lends books terminal, terminal + 2, ... to pupil 0, then returns every other one.
-[[noreturn]] void Desk(int terminal, const std::string& driveC)
+// A forked desk's start as terminal `terminal` with a drive C of its own, lock mode 3.
+bool StartDesk(int terminal, const std::string& driveC)
 {
     ::setenv("SHELVIX_DRIVE_C", driveC.c_str(), 1);
     plat::ResetPathCache();
@@ -48,9 +55,15 @@ constexpr int kBooksEach = 40;
     static char* argv[] = {name, menu, nullptr};
     plat::SetCommandLine(2, argv);
     MenuLogin login;
-    bool ok = CounterStartUp(login, {}).outcome == CounterStartOutcome::Run && Locking().mode == 3;
+    const bool ok = CounterStartUp(login, {}).outcome == CounterStartOutcome::Run && Locking().mode == 3;
     Locking().wait = 30;
+    return ok;
+}
 
+// Desk `terminal` lends books terminal, terminal + 2, ... to pupil 0, then returns every other one.
+[[noreturn]] void Desk(int terminal, const std::string& driveC)
+{
+    bool ok = StartDesk(terminal, driveC);
     CounterDesk desk;
     desk.view.userField = TreePupilNumber(0);
     desk.UserFieldEnter();
@@ -68,9 +81,50 @@ constexpr int kBooksEach = 40;
     ::_exit(ok ? 0 : 1);
 }
 
+// Desk `terminal` lends every book to its own pupil (terminal - 1), each
+// round starting at the same moment as the other desk's on the same book.
+[[noreturn]] void RacingDesk(int terminal, const std::string& driveC, std::atomic<int>* arrived)
+{
+    bool ok = StartDesk(terminal, driveC);
+    CounterDesk desk;
+    desk.view.userField = TreePupilNumber(terminal - 1);
+    desk.UserFieldEnter();
+    for (int n = 1; ok && n <= kRaceRounds; ++n) {
+        arrived[n].fetch_add(1);
+        while (arrived[n].load() < 2)
+            ::sched_yield();
+        desk.view.lendingBookField = u"0123" + plat::IntToStrZ(n, 6);
+        desk.LendingBookEnter();
+        ok = desk.view.loans.size() == static_cast<std::size_t>(n);
+    }
+    ::_exit(ok ? 0 : 1);
+}
+
 class CounterTwoDesksTest : public sx::testing::ProgramFixture {
 protected:
     CounterTwoDesksTest() { UseIdentity(CounterIdentity()); }
+
+    // Runs `desk` as terminals 1 and 2 at once; both must end well.
+    template <class DeskMain>
+    void RunTwoDesks(DeskMain desk)
+    {
+        const auto started = std::chrono::steady_clock::now();
+        pid_t pids[2] = {};
+        for (int terminal = 1; terminal <= 2; ++terminal) {
+            const std::string driveC = (tree.DriveC().parent_path() / ("C" + std::to_string(terminal))).string();
+            const pid_t pid = ::fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0)
+                desk(terminal, driveC);
+            pids[terminal - 1] = pid;
+        }
+        for (pid_t pid : pids) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+    }
 };
 
 TEST_F(CounterTwoDesksTest, BothDesksLendToOnePupilAtOnceAndNoCountIsLost)
@@ -81,22 +135,7 @@ TEST_F(CounterTwoDesksTest, BothDesksLendToOnePupilAtOnceAndNoCountIsLost)
     size.lockMode = 3;
     ASSERT_EQ(MakeLendingTree(size), 0);
 
-    const auto started = std::chrono::steady_clock::now();
-    pid_t pids[2] = {};
-    for (int terminal = 1; terminal <= 2; ++terminal) {
-        const std::string driveC = (tree.DriveC().parent_path() / ("C" + std::to_string(terminal))).string();
-        const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0)
-            Desk(terminal, driveC);
-        pids[terminal - 1] = pid;
-    }
-    for (pid_t pid : pids) {
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+    RunTwoDesks(Desk);
 
     // Read as a third desk would: the same tree, today's names.
     SetTodayDates(3);
@@ -133,6 +172,77 @@ TEST_F(CounterTwoDesksTest, BothDesksLendToOnePupilAtOnceAndNoCountIsLost)
         const bool returned = (n - 1) % 4 < 2;
         EXPECT_EQ(r.lentFlag, returned ? 0 : 1) << n;
         EXPECT_EQ(r.userNumber, returned ? 0u : static_cast<std::uint64_t>(plat::LeadingInt64(pupil))) << n;
+    }
+}
+
+// Two desks lend one book at the same instant to two pupils, book after
+// book: whoever writes second finds the other's loan under the book's lock and
+// returns the book from that pupil first, so every count goes down once.
+TEST_F(CounterTwoDesksTest, TwoDesksLendingOneBookAtOnceReturnItFromTheFirstBorrower)
+{
+    LendingTreeSize size;
+    size.titles = kRaceRounds + 2;
+    size.users = 10;
+    size.lockMode = 3;
+    ASSERT_EQ(MakeLendingTree(size), 0);
+    SetTodayDates(3);
+    PrepareDeskLending();
+    const std::uint64_t pupils[2] = {static_cast<std::uint64_t>(plat::LeadingInt64(TreePupilNumber(0))),
+                                     static_cast<std::uint64_t>(plat::LeadingInt64(TreePupilNumber(1)))};
+    // Each pupil holds a book already: a count at 0 stops a return that
+    // overtakes the other desk's count of its loan (never below 0), which
+    // the next start's recount puts right; here every count must hold.
+    for (int p = 0; p < 2; ++p) {
+        ASSERT_EQ(WriteBookLendingRecord(1, kRaceRounds + 1 + p, 1, pupils[p], 0, 0), 0);
+        ASSERT_EQ(UpdateLendingInfo(1), 0);
+        ASSERT_EQ(UpdateUserRemainingCount(1, TreePupilNumber(p), 1), 0);
+    }
+
+    void* shared = ::mmap(nullptr, sizeof(std::atomic<int>) * (kRaceRounds + 1), PROT_READ | PROT_WRITE,
+                          MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(shared, MAP_FAILED);
+    auto* arrived = new (shared) std::atomic<int>[kRaceRounds + 1]();
+    RunTwoDesks([arrived](int terminal, const std::string& driveC) { RacingDesk(terminal, driveC, arrived); });
+    ::munmap(shared, sizeof(std::atomic<int>) * (kRaceRounds + 1));
+
+    // Every book has one holder; each pupil's count is the books the records show.
+    int held[2] = {1, 1};
+    for (int n = 1; n <= kRaceRounds; ++n) {
+        LoanValues loan;
+        ASSERT_EQ(ReadBookLendingRecord(n, loan), kLent) << n;
+        EXPECT_TRUE(loan.borrower == pupils[0] || loan.borrower == pupils[1]) << n;
+        ++held[loan.borrower == pupils[0] ? 0 : 1];
+    }
+    for (int p = 0; p < 2; ++p) {
+        const std::string zan = tree.Read(UserRemainingCountPath(1, TreePupilNumber(p)));
+        ASSERT_EQ(zan.size(), 8u);
+        EXPECT_EQ(plat::GetI16(zan, 0), held[p]) << p;
+    }
+    const std::string counters = tree.Read(DeskLending().files.countersFile);
+    ASSERT_EQ(counters.size(), 808u);
+    EXPECT_EQ(plat::GetI16(counters, 0), 2 * kRaceRounds + 2);
+    EXPECT_EQ(plat::GetI16(counters, 4), kRaceRounds + 2);
+
+    // History B: per book two loans, one to each pupil, and one return from the pupil who lost it.
+    const std::string history = tree.Read(DeskLending().files.historyB);
+    ASSERT_EQ(history.size(), static_cast<std::size_t>(3 * kRaceRounds * kLendingLogRecordBytes));
+    std::vector<int> loans(kRaceRounds + 1), returns(kRaceRounds + 1);
+    for (std::size_t at = 0; at < history.size(); at += kLendingLogRecordBytes) {
+        const std::string_view r(history.data() + at, kLendingLogRecordBytes);
+        const int n = plat::GetI32(r, 0);
+        ASSERT_TRUE(n >= 1 && n <= kRaceRounds) << n;
+        if (plat::GetI16(r, 16) == 1) {
+            ++loans[static_cast<std::size_t>(n)];
+            continue;
+        }
+        ++returns[static_cast<std::size_t>(n)];
+        LoanValues loan;
+        ReadBookLendingRecord(n, loan);
+        EXPECT_NE(plat::GetU64(r, 8), loan.borrower) << "returned from its holder: " << n;
+    }
+    for (int n = 1; n <= kRaceRounds; ++n) {
+        EXPECT_EQ(loans[static_cast<std::size_t>(n)], 2) << n;
+        EXPECT_EQ(returns[static_cast<std::size_t>(n)], 1) << n;
     }
 }
 
