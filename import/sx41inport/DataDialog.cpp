@@ -425,6 +425,10 @@ bool TDataDialog::LoadFile()
         vcl::ShowMessage(kNoDataMessage);
         return false;
     }
+    if (result == kDamaged) {
+        vcl::ShowMessage(kDamagedFileMessage + Lfilename->Caption());
+        return false;
+    }
     if (result != kLoaded) {
         vcl::ShowMessage(u"ファイルを読み込めません！\n" + Lfilename->Caption());
         return false;
@@ -627,8 +631,11 @@ void TDataDialog::LloadtaiouClick(vcl::TObject*)
         return;
     MainForm->BackToDataRoot();
     sx::inport::MappingRow row = MappingRow();
-    if (LoadFieldMapping(MainForm->ODfile->FileName(), row) == 0)
+    const int result = LoadFieldMapping(MainForm->ODfile->FileName(), row);
+    if (result == 0)
         SetMappingRow(row);
+    else if (result == -2)
+        vcl::ShowMessage(kDamagedFileMessage + MainForm->ODfile->FileName());
 }
 
 void TDataDialog::CBalldataClick(vcl::TObject*)

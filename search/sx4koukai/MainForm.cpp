@@ -361,7 +361,7 @@ void TMainForm::RunSearch()
     }
     list.BuildSortedList(search::kSortByScore);
     if (outcome.hits == 1) {
-        if (SyousaiDialog->ShowBookDetail(list.LBsort, 0) == 0) {
+        if (SyousaiDialog->ShowBookDetail(list.LBkari, list.LBsort, 0) == 0) {
             SyousaiDialog->Lkeyword->SetCaption(query);
             SyousaiDialog->ShowModal();
             return;
@@ -407,9 +407,7 @@ void TMainForm::BB00Click(vcl::TObject* sender)
         return;
     }
     if (books.size() == 1) {
-        plat::TStringList one;
-        one.Add(u"," + books[0]);
-        if (SyousaiDialog->ShowBookDetail(one, 0) == 0)
+        if (SyousaiDialog->ShowBookDetail(search::MakeListLines({books[0]})[0]) == 0)
             SyousaiDialog->ShowModal();
         return;
     }
