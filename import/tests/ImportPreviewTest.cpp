@@ -87,8 +87,8 @@ TEST_F(ImportPreviewTest, MissingAndEmptyFilesFailAndKeepNothing)
 TEST_F(ImportPreviewTest, AFileWithANulIsDamagedAndGivesNoRows)
 {
     // Four rows with a torn block after the second, in each encoding a file may have.
-    const std::string rows[] = {std::string("1,a\r\n2,b\r\n\0\0\0\0", 12) + "3,c\r\n4,d\r\n",
-                                "\xEF\xBB\xBF" + std::string("1,a\r\n2,b\r\n\0\0", 10) + "3,c\r\n"};
+    const std::string rows[] = {std::string("1,a\r\n2,b\r\n\0\0\0\0", 14) + "3,c\r\n4,d\r\n",
+                                "\xEF\xBB\xBF" + std::string("1,a\r\n2,b\r\n\0\0", 12) + "3,c\r\n"};
     for (const std::string& bytes : rows) {
         tree.Write(u"\\torn.csv", bytes);
         ImportFile file;

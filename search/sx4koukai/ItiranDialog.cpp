@@ -90,7 +90,6 @@ TItiranDialog::TItiranDialog(vcl::TComponent* owner) : vcl::TForm(owner, u"Itira
     ResizeKit1 = new vcl::TResizeKit(this, u"ResizeKit1");
     ResizeKit1->SetDesignSize(940, 610);
     ResizeKit1->OnExitResize = [this](vcl::TObject* s, double x, double y) { ResizeKit1ExitResize(s, x, y); };
-    LBsort.SetSorted(true);
     ItiranDialog = this;
 }
 

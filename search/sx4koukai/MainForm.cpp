@@ -323,14 +323,15 @@ void TMainForm::FormActivate(vcl::TObject*)
     if (m_restarting)
         return;
     if (m_local.checkUpdate) {
-        const int result = search::UpdatePublishedCatalogue(m_info.baseAddress, m_catalogue.date);
+        UnicodeString why;
+        const int result = search::UpdatePublishedCatalogue(m_info.baseAddress, m_catalogue.date, &why);
         if (result == 1) {
             Restart();
             return;
         }
         if (result < 0)
-            vcl::ShowMessage(u"サーバーから書誌データの最新版がありますが、更新できませんでした！ err=" +
-                             plat::IntToStr(result));
+            vcl::ShowMessage(search::UpdateFailedMessage(
+                u"サーバーから書誌データの最新版がありますが、更新できませんでした！", result, why));
         else
             vcl::ShowMessage(u"書誌データの更新状況を確認しました。\n既に最新のデータです。");
     }
@@ -423,7 +424,8 @@ void TMainForm::BB00Click(vcl::TObject* sender)
 
 void TMainForm::BdatakousinClick(vcl::TObject*)
 {
-    const int result = search::UpdatePublishedCatalogue(m_info.baseAddress, m_catalogue.date);
+    UnicodeString why;
+    const int result = search::UpdatePublishedCatalogue(m_info.baseAddress, m_catalogue.date, &why);
     if (result == 1) {
         Restart();
         return;
@@ -431,7 +433,7 @@ void TMainForm::BdatakousinClick(vcl::TObject*)
     if (result == 0)
         vcl::ShowMessage(u"既に最新のデータです。");
     else
-        vcl::ShowMessage(u"更新できませんでした！ err=" + plat::IntToStr(result));
+        vcl::ShowMessage(search::UpdateFailedMessage(u"更新できませんでした！", result, why));
 }
 
 void TMainForm::LsetteiClick(vcl::TObject*)
