@@ -28,12 +28,43 @@ std::vector<UnicodeString> SplitSearchWords(UnicodeStringView query)
     return plat::SplitCommaText(text);
 }
 
+namespace {
+
+// A text that JoinKeyedFields writes as it stands, field by field: no quote,
+// no blank or control character (commas then only separate fields). Such a
+// line's fields joined again give the line back, so it need not be joined.
+bool IsPlainText(UnicodeStringView text)
+{
+    return std::none_of(text.begin(), text.end(), [](char16_t c) { return c == u'"' || c <= u' ' || c == 0x7F; });
+}
+
+// The comma-text fields of a line: for a plain line the rule comes down to
+// a split at its commas (an empty field between two, one more after a last).
+std::vector<UnicodeString> LineFields(UnicodeStringView line, bool plain)
+{
+    if (!plain)
+        return plat::SplitCommaText(line);
+    std::vector<UnicodeString> fields;
+    fields.reserve(16);
+    for (std::size_t from = 0;;) {
+        const std::size_t comma = line.find(u',', from);
+        if (comma == UnicodeStringView::npos) {
+            fields.emplace_back(line.substr(from));
+            return fields;
+        }
+        fields.emplace_back(line.substr(from, comma - from));
+        from = comma + 1;
+    }
+}
+
+} // namespace
+
 ListLines MakeListLines(const std::vector<UnicodeString>& lines)
 {
     ListLines out;
     out.reserve(lines.size());
     for (const UnicodeString& line : lines)
-        out.push_back({line, plat::SplitCommaText(line)});
+        out.push_back({line, LineFields(line, IsPlainText(line))});
     return out;
 }
 
@@ -81,13 +112,23 @@ SearchOutcome SearchPublishedCatalogue(const std::vector<UnicodeString>& lines, 
     });
     baseList.reserve(hits.size());
     for (const Hit& hit : hits) {
-        std::vector<UnicodeString> fields = plat::SplitCommaText(*hit.line);
+        const bool plainLine = IsPlainText(*hit.line);
+        std::vector<UnicodeString> fields = LineFields(*hit.line, plainLine);
         if (fields.size() < 15)
             continue;
+        const bool plain = plainLine && fields.size() == 15;
         fields.resize(15);
         fields.push_back(plat::IntToStr(hit.score));
-        // Quoted where needed, so a field with a blank stays one field.
-        UnicodeString text = JoinKeyedFields(fields);
+        UnicodeString text;
+        if (plain) {
+            text.reserve(hit.line->size() + 1 + fields.back().size());
+            text += *hit.line;
+            text += u',';
+            text += fields.back();
+        } else {
+            // Quoted where needed, so a field with a blank stays one field.
+            text = JoinKeyedFields(fields);
+        }
         baseList.push_back({std::move(text), std::move(fields)});
     }
     return outcome;
@@ -109,28 +150,61 @@ std::size_t KeyField(int sortKind)
 
 } // namespace
 
+namespace {
+
+// CompareText of the entries key + "," + text, without building them.
+int CompareEntries(UnicodeStringView keyA, UnicodeStringView textA, UnicodeStringView keyB, UnicodeStringView textB)
+{
+    const std::size_t n = std::min(keyA.size(), keyB.size());
+    if (const int c = plat::CompareText(keyA.substr(0, n), keyB.substr(0, n)); c != 0)
+        return c;
+    if (keyA.size() == keyB.size())
+        return plat::CompareText(textA, textB);
+    // One key runs on where the other's comma stands.
+    const bool aShorter = keyA.size() < keyB.size();
+    const char16_t next = aShorter ? keyB[n] : keyA[n];
+    if (next != u',')
+        return aShorter ? plat::CompareText(u",", UnicodeStringView(&next, 1))
+                        : plat::CompareText(UnicodeStringView(&next, 1), u",");
+    const UnicodeString a = UnicodeString(keyA) + u"," + UnicodeString(textA);
+    const UnicodeString b = UnicodeString(keyB) + u"," + UnicodeString(textB);
+    return plat::CompareText(a, b);
+}
+
+} // namespace
+
 SortedList BuildSortedList(const ListLines& baseList, int sortKind, int listKind)
 {
     const std::size_t need = listKind == ListSearchResults ? 16 : 15;
     const std::size_t key = KeyField(sortKind);
-    std::vector<UnicodeString> entries(baseList.size());
+    // Each entry's key as the entry would hold it: quoted only where needed.
+    std::vector<UnicodeString> quoted(baseList.size());
+    std::vector<UnicodeStringView> keys(baseList.size());
     SortedList sorted;
     sorted.base.reserve(baseList.size());
     for (std::size_t i = 0; i < baseList.size(); ++i) {
         const ListLine& line = baseList[i];
         if (line.text.empty() || line.fields.size() < need || key >= line.fields.size())
             continue;
-        entries[i] = JoinKeyedFields({line.fields[key]}) + u"," + line.text;
+        const UnicodeString& field = line.fields[key];
+        if (IsPlainText(field) && field.find(u',') == UnicodeString::npos) {
+            keys[i] = field;
+        } else {
+            quoted[i] = JoinKeyedFields({field});
+            keys[i] = quoted[i];
+        }
         sorted.base.push_back(i);
     }
-    std::stable_sort(sorted.base.begin(), sorted.base.end(),
-                     [&](std::size_t a, std::size_t b) { return plat::CompareText(entries[a], entries[b]) < 0; });
+    std::stable_sort(sorted.base.begin(), sorted.base.end(), [&](std::size_t a, std::size_t b) {
+        return CompareEntries(keys[a], baseList[a].text, keys[b], baseList[b].text) < 0;
+    });
     return sorted;
 }
 
 std::vector<GridRow> GridRows(const ListLines& baseList, const SortedList& sorted, int listKind, bool ascending)
 {
     std::vector<GridRow> rows;
+    rows.reserve(std::min<std::size_t>(sorted.base.size(), kGridMaxFilled));
     // The entry's fields less its key.
     const std::size_t exact = listKind == ListSearchResults ? 16 : 15;
     const int count = sorted.Count();

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "search/PublishedSearch.h"
+#include "settings/KeyedLineFile.h"
 
 namespace sx::search {
 namespace {
@@ -89,6 +90,31 @@ TEST(PublishedSearchTest, AFieldWithABlankStaysOneFieldInTheLists)
     const std::vector<GridRow> rows = GridRows(base, sorted, ListSearchResults, true);
     ASSERT_EQ(rows.size(), 1u);
     EXPECT_EQ(rows[0].cells[2], u"A Tale");
+}
+
+TEST(PublishedSearchTest, ListLinesHoldTheFieldsAndTextsOfTheCommaTextRule)
+{
+    // Lines split once must give what the comma-text rule gives: empty
+    // fields, a comma at the end, more fields than a book line, quotes, blanks.
+    const std::vector<UnicodeString> books = {
+        u"1,海,,,,,,,,,,,,,",
+        u"2,海,ヨミ,,,著者,チョシャ,出版社,2020,20200401,913,,1,2,3,",
+        u"3,海,ヨミ,,,著者,チョシャ,出版社,2020,20200401,913,,1,2,3,余り,もう一つ",
+        u"4,\"海, 空\",ヨミ,,,著者,チョシャ,出版社,2020,20200401,913,,1,2,3",
+        u"5,海 と 空,ヨミ,,,著者,チョシャ,出版社,2020,20200401,913,,1,2,3",
+        u"6,Ｅ海,ヨミ,,,著者,チョシャ,出版社,2020,20200401,E,,1,2,3",
+    };
+    for (const ListLine& line : MakeListLines(books))
+        EXPECT_EQ(line.fields, plat::SplitCommaText(line.text)) << plat::ToUtf8(line.text);
+    ListLines base;
+    SearchPublishedCatalogue(Catalogue(books), {u"海"}, 0, 500, base);
+    ASSERT_EQ(base.size(), 6u); // each has fifteen fields or more
+    for (const ListLine& line : base) {
+        std::vector<UnicodeString> entry = line.fields;
+        ASSERT_EQ(entry.size(), 16u);
+        EXPECT_EQ(line.text, JoinKeyedFields(entry));
+        EXPECT_EQ(plat::SplitCommaText(line.text), entry) << plat::ToUtf8(line.text);
+    }
 }
 
 TEST(PublishedSearchTest, SortedListsOrderByTheirKeyAsTextAndTheGridWalksBothWays)
