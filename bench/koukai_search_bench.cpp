@@ -112,9 +112,13 @@ std::vector<FloorRow> SearchFloor(const std::vector<UnicodeString>& lines, const
     std::vector<Hit> found;
     const int n = static_cast<int>(words.size());
     for (const UnicodeString& line : lines) {
+        if (line.empty())
+            continue;
         int count = 0;
-        for (const UnicodeString& w : words)
-            count += line.find(w) != UnicodeString::npos ? 1 : 0;
+        for (const UnicodeString& w : words) {
+            if (line.find(w) != UnicodeString::npos)
+                ++count;
+        }
         if (count == 0)
             continue;
         found.push_back({1200 - count * 100 / n, &line});
