@@ -478,12 +478,12 @@ void TMainForm::LpageUpClick(vcl::TObject*)
 
 void TMainForm::LpageDwnClick(vcl::TObject*)
 {
-    SGlogs->SetTopRow(sx::maintenance::PageDown(SGlogs->TopRow(), m_view.sorted.Count()));
+    SGlogs->SetTopRow(sx::maintenance::PageDown(SGlogs->TopRow(), m_view.SortedCount()));
 }
 
 void TMainForm::LpageBtmClick(vcl::TObject*)
 {
-    SGlogs->SetTopRow(sx::maintenance::PageBottom(m_view.sorted.Count()));
+    SGlogs->SetTopRow(sx::maintenance::PageBottom(m_view.SortedCount()));
 }
 
 // ---- deletion and export
@@ -522,7 +522,7 @@ void TMainForm::Export(const UnicodeString& proposed, const UnicodeString& first
     if (!SDfile->Execute())
         return;
     const UnicodeString path = SDfile->FileName();
-    if (sx::maintenance::ExportLogLines(path, firstLine, m_view.loaded) == 0)
+    if (sx::maintenance::ExportLogLines(path, firstLine, m_view.LoadedLines()) == 0)
         vcl::ShowMessage(path + u" に保存しました。");
 }
 
