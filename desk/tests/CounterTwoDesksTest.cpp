@@ -5,18 +5,21 @@
 // must be one desk's whole event.
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <new>
 #include <string>
 #include <vector>
 
 #include "common/LockFiles.h"
+#include "common/SchoolSettings.h"
 #include "common/MenuLogin.h"
 #include "common/UiHooks.h"
 #include "common/testing/ProgramFixture.h"
@@ -25,6 +28,7 @@
 #include "desk/CounterStartUp.h"
 #include "lending/LendingCounters.h"
 #include "lending/LendingHistories.h"
+#include "lending/LendingRecount.h"
 #include "lending/tools/LendingTree.h"
 #include "platform/ByteOrder.h"
 #include "platform/Clock.h"
@@ -39,9 +43,12 @@ namespace {
 
 constexpr int kBooksEach = 40;
 constexpr int kRaceRounds = 300;
+constexpr int kKilledDeskBooks = 60;
+constexpr int kKills = 25;
 
-// A forked desk's start as terminal `terminal` with a drive C of its own, lock mode 3.
-bool StartDesk(int terminal, const std::string& driveC)
+// A forked desk's start as terminal `terminal` with a drive C of its own, in
+// the tree's lock mode (`lockMode`).
+bool StartDesk(int terminal, const std::string& driveC, int lockMode = 3)
 {
     ::setenv("SHELVIX_DRIVE_C", driveC.c_str(), 1);
     plat::ResetPathCache();
@@ -55,7 +62,7 @@ bool StartDesk(int terminal, const std::string& driveC)
     static char* argv[] = {name, menu, nullptr};
     plat::SetCommandLine(2, argv);
     MenuLogin login;
-    const bool ok = CounterStartUp(login, {}).outcome == CounterStartOutcome::Run && Locking().mode == 3;
+    const bool ok = CounterStartUp(login, {}).outcome == CounterStartOutcome::Run && Locking().mode == lockMode;
     Locking().wait = 30;
     return ok;
 }
@@ -98,6 +105,21 @@ bool StartDesk(int terminal, const std::string& driveC)
         ok = desk.view.loans.size() == static_cast<std::size_t>(n);
     }
     ::_exit(ok ? 0 : 1);
+}
+
+// A desk that lends on and on until it is killed: four pupils in turn, each
+// card scanned into the book field, then a book that another of them may hold.
+[[noreturn]] void DeskToBeKilled(const std::string& driveC, int round)
+{
+    if (!StartDesk(1, driveC, 0))
+        ::_exit(1);
+    CounterDesk desk;
+    for (int i = round;; ++i) {
+        desk.view.lendingBookField = TreePupilNumber(i % 4);
+        desk.LendingBookEnter();
+        desk.view.lendingBookField = u"0123" + plat::IntToStrZ(1 + (i * 37) % kKilledDeskBooks, 6);
+        desk.LendingBookEnter();
+    }
 }
 
 class CounterTwoDesksTest : public sx::testing::ProgramFixture {
@@ -244,6 +266,48 @@ TEST_F(CounterTwoDesksTest, TwoDesksLendingOneBookAtOnceReturnItFromTheFirstBorr
         EXPECT_EQ(loans[static_cast<std::size_t>(n)], 2) << n;
         EXPECT_EQ(returns[static_cast<std::size_t>(n)], 1) << n;
     }
+}
+
+// A desk killed (kill -9) in the middle of its loans leaves counts that
+// disagree with the book-loan records, too high or too low; the next desk's
+// recount, which reads every record anyway, makes each agree again.
+TEST_F(CounterTwoDesksTest, CountsLeftByAKilledDeskAgreeWithTheRecordsAfterTheRecount)
+{
+    LendingTreeSize size;
+    size.titles = kKilledDeskBooks;
+    size.users = 10;
+    ASSERT_EQ(MakeLendingTree(size), 0);
+    sx::SchoolEnv().schoolNumber3 = u"123";
+    const std::string driveC = (tree.DriveC().parent_path() / "C1").string();
+    const auto stored = [this](int p) {
+        const std::string zan = tree.Read(UserRemainingCountPath(1, TreePupilNumber(p)));
+        return zan.size() == 8 ? plat::GetI16(zan, 0) : 0;
+    };
+    const auto books = [](int p) {
+        return CountLoansOf(static_cast<std::uint64_t>(plat::LeadingInt64(TreePupilNumber(p))));
+    };
+    int disagreed = 0;
+    for (int k = 0; k < kKills; ++k) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0)
+            DeskToBeKilled(driveC, k * 13);
+        ::usleep(static_cast<useconds_t>(15000 + (k * 7919) % 25000));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the desk ended before the kill";
+
+        SetTodayDates(3);
+        PrepareDeskLending();
+        for (int p = 0; p < 4; ++p)
+            disagreed += stored(p) != books(p) ? 1 : 0;
+        ASSERT_EQ(CountLendingAndReservations(), 0);
+        for (int p = 0; p < 4; ++p)
+            EXPECT_EQ(stored(p), books(p)) << "kill " << k << ", pupil " << p;
+    }
+    std::printf("%d kills: %d of %d counts disagreed with the records before the recount\n", kKills, disagreed,
+                4 * kKills);
 }
 
 } // namespace
