@@ -1,8 +1,9 @@
 // One activation of the statistics window on ten school years of lending
 // files (class tab, both book rankings, person tab) and the class tab's
-// running total; beside each figure the floor: the same opens and reads done
-// bare, plus one scan of the ranking table per threshold pass.
+// running total; beside each figure the floor: the same listings, opens and
+// reads done bare, plus one scan of the ranking table per threshold pass.
 //   stats_view_bench [pupils per grade]
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -156,18 +158,37 @@ double ClassFloor(const fs::path& stats, int firstYear, int lastYear)
     return Seconds(start);
 }
 
-// The floor of one book ranking: the Tbook_ files of the years read whole,
-// one scan of the table per threshold pass, and the holdings and short
-// records of the ranked books.
+// The floor of one book ranking. The least the job needs: each year folder
+// listed once (most file numbers have no Tbook_ file, so probing a name per
+// number would search the folder for names that are not there; the program
+// lists once too), every Tbook_ file found read whole and its records' month
+// slots added into the table, one scan of the table per threshold pass, and
+// the holdings and short records of the ranked books read.
 double BookFloor(const fs::path& data, int firstYear, int lastYear, int passes, std::size_t ranked)
 {
     std::string buffer;
     const fs::path stats = data / "SHELVXGYO" / "KASITOUKEI41";
-    const auto start = Clock::now();
-    for (int y = firstYear; y <= lastYear; ++y)
-        for (int f = 0; f <= 999; ++f)
-            BareRead((stats / std::to_string(y) / ("Tbook_" + std::to_string(f))).string(), 28000, buffer);
     RankingTable table;
+    const auto start = Clock::now();
+    for (int y = firstYear; y <= lastYear; ++y) {
+        const std::string folder = (stats / std::to_string(y)).string();
+        DIR* dir = ::opendir(folder.c_str());
+        if (!dir)
+            continue;
+        while (const dirent* entry = ::readdir(dir)) {
+            if (std::strncmp(entry->d_name, "Tbook_", 6) != 0)
+                continue;
+            const int f = std::atoi(entry->d_name + 6);
+            const std::size_t got = BareRead(folder + "/" + entry->d_name, 28000, buffer);
+            for (std::size_t i = 0; i + 28 <= got; i += 28) {
+                int sum = 0;
+                for (std::size_t m = 0; m < 12; ++m)
+                    sum += plat::GetI16(buffer, i + m * 2);
+                table.At(f, static_cast<int>(i / 28)) += sum;
+            }
+        }
+        ::closedir(dir);
+    }
     volatile long long seen = 0;
     for (int p = 0; p < passes; ++p)
         for (int r = 0; r < 1000; ++r)
@@ -228,6 +249,7 @@ int main(int argc, char** argv)
     SetStatisticsDates();
     StatisticsEnv& env = StatsEnv();
     env.schoolNumberText = u"123";
+    env.schoolNumber3 = u"123";
     env.grades = kGrades;
     env.classes = 20;
     env.highestFileNumber = 999;

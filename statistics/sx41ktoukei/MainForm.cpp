@@ -1147,9 +1147,9 @@ void TMainForm::N34Click(vcl::TObject*)
 
 // ---- rebuild and provisional mode
 
-void TMainForm::Rebuild(int source)
+void TMainForm::Rebuild(int source, bool ask)
 {
-    if (vcl::Application->MessageBox(sx::statistics::kRebuildQuestion, sx::statistics::kRebuildCaption,
+    if (ask && vcl::Application->MessageBox(sx::statistics::kRebuildQuestion, sx::statistics::kRebuildCaption,
                                      vcl::MB_YESNO | vcl::MB_ICONQUESTION) != vcl::IDYES)
         return;
     vcl::Screen->SetCursor(vcl::crHourGlass);
@@ -1219,11 +1219,22 @@ void TMainForm::LsizePClick(vcl::TObject*)
     }
 }
 
+void TMainForm::OfferRebuildAgain(const sx::statistics::SwapCheck& check)
+{
+    if (vcl::Application->MessageBox(sx::statistics::HistoriesGrewQuestion(check), sx::statistics::kSwapCaption,
+                                     vcl::MB_YESNO | vcl::MB_ICONWARNING) == vcl::IDYES)
+        Rebuild(check.source == sx::statistics::HistorySource::TextA ? 0 : 1, false);
+}
+
 void TMainForm::BhenkouKariToukeiClick(vcl::TObject*)
 {
-    const sx::statistics::SwapCheck check = sx::statistics::CheckBeforeSwap();
+    sx::statistics::SwapCheck check = sx::statistics::CheckBeforeSwap();
     if (!check.leftover.empty()) {
         vcl::ShowMessage(sx::statistics::kSwapLeftoverMessage + check.leftover);
+        return;
+    }
+    if (check.HistoriesGrew()) {
+        OfferRebuildAgain(check);
         return;
     }
     UnicodeString question = sx::statistics::kSwapQuestion;
@@ -1232,10 +1243,17 @@ void TMainForm::BhenkouKariToukeiClick(vcl::TObject*)
     if (vcl::Application->MessageBox(question, sx::statistics::kSwapCaption, vcl::MB_YESNO | vcl::MB_ICONQUESTION) !=
         vcl::IDYES)
         return;
+    // The refresh re-derives the remaining counts from the loan records, so a
+    // swap back too carries the loans made since the last swap.
     vcl::Screen->SetCursor(vcl::crHourGlass);
-    sx::statistics::RefreshBeforeSwap();
+    const int result = sx::statistics::RefreshAndSwap(check);
     vcl::Screen->SetCursor(vcl::crDefault);
-    sx::statistics::SwapStatisticsFolders();
+    if (result == sx::statistics::kSwapHistoriesGrew) {
+        if (!check.leftover.empty())
+            vcl::ShowMessage(sx::statistics::kSwapLeftoverMessage + check.leftover);
+        else
+            OfferRebuildAgain(check);
+    }
 }
 
 // ---- output
@@ -1303,7 +1321,7 @@ void TMainForm::N11Click(vcl::TObject*)
     }
     plat::SetCurrentDir(Lsyspath->Caption());
     vcl::ShowMessage(sx::kPrintRunMacroMessage);
-    sx::OpenPrintWorkbook(sx::kLendingStatisticsPrint.workbookName);
+    sx::OpenPrintWorkbookOrTell(sx::kLendingStatisticsPrint.workbookName, N10->Caption());
     plat::SetCurrentDir(Lsyspath->Caption());
 }
 
