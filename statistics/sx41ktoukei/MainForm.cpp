@@ -454,14 +454,17 @@ void TMainForm::BuildFloatingPanels()
     LsizeP->OnClick = [this](vcl::TObject* s) { LsizePClick(s); };
     BstopKari = MakeButton(Pkarimode, u"BstopKari", u"仮統計表示モードを終了", 8, 36, 200, 28);
     BstopKari->OnClick = [this](vcl::TObject* s) { BstopKariClick(s); };
+    // The explanations wrap inside the panel's width.
     MakeLabel(Pkarimode, u"Label51",
               u"このパネルが表示されている場合は、表示されている統計値は「仮集計」した統計値です。"
               u"上のボタンをクリックすると、通常統計を表示するモードに戻ります。",
-              8, 72, 284, 90);
+              8, 72, 284, 90)
+        ->SetWordWrap(true);
     MakeLabel(Pkarimode, u"Label52",
               u"集計した仮統計値が、通常統計よりも適正な場合は、下のボタンをクリックすることで、"
               u"仮統計値と通常統計値を置き換えることができます。",
-              8, 166, 284, 80);
+              8, 166, 284, 80)
+        ->SetWordWrap(true);
     BhenkouKariToukei = MakeButton(Pkarimode, u"BhenkouKariToukei", u"本統計を仮統計で置き換える", 8, 252, 200, 28);
     BhenkouKariToukei->OnClick = [this](vcl::TObject* s) { BhenkouKariToukeiClick(s); };
     Pkarimode->SetVisible(false);
@@ -471,7 +474,8 @@ void TMainForm::BuildFloatingPanels()
     MakeLabel(PkirokuSum, u"Label54",
               u"集計後に仮統計を表示するには、下の＜仮統計表示モード＞ボタンをクリックしてください。"
               u"仮統計表示モードを終了するまでは、通常統計を表示することはできません。",
-              8, 32, 384, 90);
+              8, 32, 384, 90)
+        ->SetWordWrap(true);
     BstartKari = MakeButton(PkirokuSum, u"BstartKari", u"仮統計表示モードを開始", 100, 150, 200, 30);
     BstartKari->OnClick = [this](vcl::TObject* s) { BstartKariClick(s); };
     Pkarisyuukeityuu = MakePanel(PkirokuSum, u"Pkarisyuukeityuu", 0, 0, 400, 200);
