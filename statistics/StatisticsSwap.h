@@ -2,8 +2,10 @@
 // The swap of the rebuilt provisional folders with the live statistics and
 // person folders, by folder renames through temporary t_ names; swapping
 // again brings the former folders back. The desks and kiosks write the live
-// folders by path without a lock, so the swap asks for them to be stopped and
-// first refreshes what the live side has counted since the rebuild.
+// folders by path without a lock, so the swap asks for them to be stopped,
+// refuses while the histories hold loans the rebuild did not read (its marker
+// lists what it read), and first refreshes what the live side has counted
+// since the rebuild.
 #include "platform/UnicodeString.h"
 #include "statistics/StatisticsRebuild.h"
 
