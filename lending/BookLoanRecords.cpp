@@ -47,13 +47,13 @@ int LoanStateOf(const BookLoanRecord& r)
 
 namespace {
 
-FixedRecordFile BookLoanFileAt(UnicodeStringView pathPrefix)
+FixedRecordFile BookLoanFileAt(UnicodeStringView pathPrefix, bool locked = true)
 {
     FixedRecordFormat f;
     f.recordBytes = kBookLoanRecordBytes;
     f.pathPrefix = UnicodeString(pathPrefix);
     f.lockPrefix = kBookLoanLockPrefix;
-    f.locking = RecordLocking::ModeThree;
+    f.locking = locked ? RecordLocking::ModeThree : RecordLocking::Never;
     // A zero record means "not lent": the records past a short file's end
     // were lost anyway, and mending lets the others be written again.
     f.shortFile = ShortFileRule::Repair;
@@ -67,7 +67,14 @@ FixedRecordFile BookLoanFileAt(UnicodeStringView pathPrefix)
 
 FixedRecordFile BookLoanFile()
 {
-    return BookLoanFileAt(DeskLending().files.bookLoanPrefix);
+    const DeskLendingState& state = DeskLending();
+    return BookLoanFileAt(state.files.bookLoanPrefix, !state.options.callerHoldsBookLock);
+}
+
+UnicodeString BookLoanLockName(int n)
+{
+    const FixedRecordFile file = BookLoanFileAt(kBookLoanPathPrefix);
+    return file.LockName(file.FileNumberOf(n));
 }
 
 int ReadBookLendingRecord(int n, LoanValues& values)
@@ -104,8 +111,10 @@ int ReadBookLendingRecord(int n, LoanValues& values, UnicodeStringView pathPrefi
 }
 
 int WriteBookLendingRecord(int mode, int n, int kind, std::uint64_t userNumber, int copyGroup, int copyNumber,
-                           LoanValues* scanned)
+                           LoanValues* scanned, BookLoanRecord* found)
 {
+    if (found)
+        *found = {};
     DeskLendingState& state = DeskLending();
     state.failureDetail = state.options.shortDetails
                               ? plat::IntToStr(n) + u"/" + plat::IntToStr(static_cast<long long>(userNumber))
@@ -125,6 +134,8 @@ int WriteBookLendingRecord(int mode, int n, int kind, std::uint64_t userNumber, 
     const int due = state.currentDueDate;
     const RecordResult result = BookLoanFile().Update(n, [&](std::string& bytes) {
         BookLoanRecord r = DecodeBookLoanRecord(bytes);
+        if (found)
+            *found = r;
         if (mode == 1) {
             r.lentFlag = 1;
             r.userNumber = userNumber;
