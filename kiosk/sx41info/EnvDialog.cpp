@@ -586,58 +586,57 @@ void TEnvDialog::BuildMypageTab()
         b->SetShowHint(true);
         return b;
     };
-    CBmyinit = box(u"CBmyinit", u"パスワードの初期化：", 76);
-    MakeLabel(t, u"Lmyinit1", u"利用者IDを指定して、利用者が設定したパスワードを初期化します。", 250, 78, 600, 22);
-    MakeLabel(t, u"Lmyinit2", u"（初期化すると、パスワードはアカウント名と同じにセットされます。）", 250, 100, 600,
+    CBmyinit = box(u"CBmyinit", u"パスワードの初期化：", 72);
+    MakeLabel(t, u"Lmyinit1", u"利用者IDを指定して、利用者が設定したパスワードを初期化します。", 250, 74, 600, 22);
+    MakeLabel(t, u"Lmyinit2", u"（初期化すると、パスワードはアカウント名と同じにセットされます。）", 250, 94, 600,
               22);
-    CBmydel = box(u"CBmydel", u"マイページの削除（個別）：", 126);
-    MakeLabel(t, u"Lmydel1", u"利用者IDを指定して、利用者のマイページを削除しますす。", 250, 128, 600, 22);
-    CBmyall = box(u"CBmyall", u"マイページの削除（一括）：", 152);
-    MakeLabel(t, u"Lmyall1", u"指定した入学年度のマイページアカウント・マイページを一括して削除します。", 250, 154,
+    CBmydel = box(u"CBmydel", u"マイページの削除（個別）：", 118);
+    MakeLabel(t, u"Lmydel1", u"利用者IDを指定して、利用者のマイページを削除しますす。", 250, 120, 600, 22);
+    CBmyall = box(u"CBmyall", u"マイページの削除（一括）：", 142);
+    MakeLabel(t, u"Lmyall1", u"指定した入学年度のマイページアカウント・マイページを一括して削除します。", 250, 144,
               600, 22);
-    CBmymake = box(u"CBmymake", u"マイページの作成：", 178);
-    MakeLabel(t, u"Lmymake1",
-              u"利用者ID（または入学年度）を指定して、アカウントのある生徒のマイページを作成します。（パスワードは"
-              u"アカウント名、作成済みのページはそのまま）",
-              250, 180, 620, 22);
+    CBmymake = box(u"CBmymake", u"マイページの作成：", 166);
+    MakeLabel(t, u"Lmymake1", u"利用者ID（または入学年度）を指定して、マイページを作成します。", 250, 168, 600, 22);
+    MakeLabel(t, u"Lmymake2", u"（アカウントのある生徒のみ。パスワードはアカウント名と同じ。作成済みのページはそのまま。）",
+              250, 188, 620, 22);
 
-    MakeLabel(t, u"Lmyidcap", u"利用者ID：", 16, 216, 100, 22);
-    Emyid = Make<vcl::TEdit>(t, u"Emyid", 120, 212, 160, 26);
+    MakeLabel(t, u"Lmyidcap", u"利用者ID：", 16, 222, 100, 22);
+    Emyid = Make<vcl::TEdit>(t, u"Emyid", 120, 218, 160, 26);
     Emyid->SetImeMode(vcl::imClose);
-    MakeLabel(t, u"Lmyident", u"エンター", 286, 216, 70, 22)->Font().SetColor(vcl::clRed);
-    MakeLabel(t, u"Leacount", u"アカウント名：", 16, 248, 100, 22);
-    Eacount = Make<vcl::TEdit>(t, u"Eacount", 120, 244, 160, 26);
-    MakeLabel(t, u"Lusernamecap", u"生徒氏名：", 16, 280, 100, 22);
-    Lusername = MakeLabel(t, u"Lusername", u"", 120, 280, 240, 22);
-    BmypageINI = Make<vcl::TButton>(t, u"BmypageINI", 380, 210, 120, 30);
+    MakeLabel(t, u"Lmyident", u"エンター", 286, 222, 70, 22)->Font().SetColor(vcl::clRed);
+    MakeLabel(t, u"Leacount", u"アカウント名：", 16, 252, 100, 22);
+    Eacount = Make<vcl::TEdit>(t, u"Eacount", 120, 248, 160, 26);
+    MakeLabel(t, u"Lusernamecap", u"生徒氏名：", 16, 282, 100, 22);
+    Lusername = MakeLabel(t, u"Lusername", u"", 120, 282, 240, 22);
+    BmypageINI = Make<vcl::TButton>(t, u"BmypageINI", 380, 216, 120, 30);
     BmypageINI->SetCaption(u"初期化実行");
-    BmypageMK = Make<vcl::TButton>(t, u"BmypageMK", 510, 210, 120, 30);
+    BmypageMK = Make<vcl::TButton>(t, u"BmypageMK", 510, 216, 120, 30);
     BmypageMK->SetCaption(u"作成実行");
-    Pmydel = Make<vcl::TPanel>(t, u"Pmydel", 380, 244, 300, 56);
+    Pmydel = Make<vcl::TPanel>(t, u"Pmydel", 380, 250, 300, 54);
     Pmydel->SetCaption(u"");
     RBmyinitDT = Make<vcl::TRadioButton>(Pmydel, u"RBmyinitDT", 8, 4, 280, 22);
     RBmyinitDT->SetCaption(u"読書記録のみ削除");
     RBmyinitDT->SetChecked(true);
-    RBmyinitAC = Make<vcl::TRadioButton>(Pmydel, u"RBmyinitAC", 8, 29, 280, 22);
+    RBmyinitAC = Make<vcl::TRadioButton>(Pmydel, u"RBmyinitAC", 8, 28, 280, 22);
     RBmyinitAC->SetCaption(u"アカウントとマイページを削除");
-    BmypageDEL = Make<vcl::TButton>(t, u"BmypageDEL", 690, 256, 120, 30);
+    BmypageDEL = Make<vcl::TButton>(t, u"BmypageDEL", 690, 262, 120, 30);
     BmypageDEL->SetCaption(u"削除実行");
 
-    MakeLabel(t, u"Lmynendo", u"入学年度：", 16, 318, 100, 22);
-    CBmynendo = Make<vcl::TComboBox>(t, u"CBmynendo", 120, 314, 160, 26);
+    MakeLabel(t, u"Lmynendo", u"入学年度：", 16, 320, 100, 22);
+    CBmynendo = Make<vcl::TComboBox>(t, u"CBmynendo", 120, 316, 160, 26);
     CBmynendo->SetStyle(vcl::csDropDownList);
-    BmypageALL = Make<vcl::TButton>(t, u"BmypageALL", 300, 312, 120, 30);
+    BmypageALL = Make<vcl::TButton>(t, u"BmypageALL", 300, 314, 120, 30);
     BmypageALL->SetCaption(u"削除実行");
-    BmypageMKALL = Make<vcl::TButton>(t, u"BmypageMKALL", 430, 312, 120, 30);
+    BmypageMKALL = Make<vcl::TButton>(t, u"BmypageMKALL", 430, 314, 120, 30);
     BmypageMKALL->SetCaption(u"一括作成");
     Lmakekekka = MakeLabel(t, u"Lmakekekka", u"", 560, 308, 310, 40);
     Lmakekekka->SetWordWrap(true);
-    Pdelall = Make<vcl::TPanel>(t, u"Pdelall", 16, 350, 840, 184);
+    Pdelall = Make<vcl::TPanel>(t, u"Pdelall", 16, 352, 840, 182);
     Pdelall->SetCaption(u"");
     Pdelall->SetVisible(false);
     MakeLabel(Pdelall, u"Lregistered", u"登録されている利用者：", 8, 6, 180, 22);
     Lusernum = MakeLabel(Pdelall, u"Lusernum", u"", 190, 6, 240, 22);
-    CLBuser = Make<vcl::TCheckListBox>(Pdelall, u"CLBuser", 8, 32, 560, 144);
+    CLBuser = Make<vcl::TCheckListBox>(Pdelall, u"CLBuser", 8, 32, 560, 142);
     Lallkekka = MakeLabel(Pdelall, u"Lallkekka", u"", 580, 32, 250, 44);
     Lallkekka->SetWordWrap(true);
     vcl::TLabel* note = MakeLabel(Pdelall, u"Lallnote",

@@ -1302,6 +1302,7 @@ void TMainForm::ChoosePupil(const UnicodeString& code)
         vcl::ShowMessage(kPupilsOnly);
         Ebarcode->SetText(u"");
         m_tag = 0;
+        ShowHoldCount();
         return;
     }
     const int result = sx::kiosk::ReadKioskUserFile(sx::kiosk::PupilTarget::Chosen, code,
@@ -1314,6 +1315,7 @@ void TMainForm::ChoosePupil(const UnicodeString& code)
         m_idle = 0;
         m_ticks = 0;
         m_tag = 0;
+        ShowHoldCount();
         return;
     }
     Luserinfo->SetCaption(m_chosen.grade + u" ねん " + m_chosen.className + u" くみ " + m_chosen.seat +
@@ -1374,6 +1376,7 @@ void TMainForm::LendBook(int n)
     Pkasimsg->BringToFront();
     m_ticks = 0;
     m_tag = 0;
+    ShowHoldCount();
 }
 
 void TMainForm::ReturnBook(int n)
@@ -1386,6 +1389,7 @@ void TMainForm::ReturnBook(int n)
         Phenmsg->SetVisible(true);
         Phenmsg->BringToFront();
         m_tag = 0;
+        ShowHoldCount();
         Luserinfo->SetCaption(u"");
         Ebarcode->SetText(u"");
         return;
@@ -1411,6 +1415,7 @@ void TMainForm::ReturnBook(int n)
     Phenmsg->SetVisible(true);
     Phenmsg->BringToFront();
     m_tag = 0;
+    ShowHoldCount();
     m_ticks = 0;
     Timersyori->SetEnabled(true);
 }

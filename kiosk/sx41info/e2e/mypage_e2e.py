@@ -84,6 +84,13 @@ def showing(acc):
     return acc.getState().contains(pyatspi.STATE_SHOWING)
 
 
+def mouse_click(acc):
+    """A click of the mouse in the middle of the control, as a person clicks."""
+    x, y, w, h = acc.queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+    subprocess.run(["xdotool", "mousemove", str(x + w // 2), str(y + h // 2), "click", "1"], check=True)
+    time.sleep(0.3)
+
+
 def ok_box(program):
     e2e.click(e2e.find_button_anywhere(program, "OK"))
     time.sleep(0.3)
@@ -122,7 +129,7 @@ def make_page_on_the_tab(tree, pupil):
     try:
         dialog = program.window("インフォメーションの設定")
         e2e.select_tab(e2e.find(dialog, "PCenv"), "マイページ")
-        e2e.click(e2e.find(dialog, "CBmymake"))
+        mouse_click(e2e.find(dialog, "CBmymake"))
         e2e.focus(e2e.find(dialog, "Emyid"))
         e2e.type_keys(pupil)
         e2e.press("Return")

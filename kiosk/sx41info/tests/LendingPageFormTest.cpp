@@ -94,11 +94,13 @@ TEST_F(LendingPageFormTest, CardThenBookIsLentAndABookAloneIsReturned)
     EXPECT_EQ(U8(form.Luserinfo->Caption()), "3 ねん 2 くみ 15 ばん ・ 山田花子");
     EXPECT_EQ(form.LendingTag(), 1);
     EXPECT_TRUE(form.Timersyori->Enabled());
+    EXPECT_TRUE(form.LspinNum->Visible()) << "the pupil's hold counts down";
     EXPECT_FALSE(form.Timerbase->Enabled()) << "no idle return while a pupil is chosen";
     EXPECT_EQ(form.Ebarcode->Text(), u"");
 
     Scan(form, u"1234");
     EXPECT_TRUE(form.Pkasimsg->Visible());
+    EXPECT_FALSE(form.LspinNum->Visible()) << "no hold runs under the due date";
     EXPECT_FALSE(form.Lhonno->Visible());
     EXPECT_EQ(U8(form.Lbookinfo->Caption()), "//おおきなかぶ//---,0,0,,");
     EXPECT_EQ(form.Ebarcode->Text(), u"0012001234") << "the code stays in the field";
