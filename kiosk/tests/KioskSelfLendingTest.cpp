@@ -110,6 +110,31 @@ protected:
         return b;
     }
     UnicodeString HistoryLines() const { return plat::Utf16LeToUtf16(tree.Read(kHistoryA)); }
+    // Two kiosks (terminals 1 and 2) as forked processes, each running
+    // `rounds` to its end or first false; both must end well.
+    template <class Rounds>
+    static void RunTwoKiosks(int pauseMicroseconds, Rounds rounds)
+    {
+        static int pause = 0;
+        pause = pauseMicroseconds;
+        std::vector<pid_t> children;
+        for (int kiosk = 0; kiosk < 2; ++kiosk) {
+            const pid_t pid = ::fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                Ui() = {};
+                TerminalEnv().terminalNumber = kiosk + 1;
+                plat::SetPauseHook([](int) { ::usleep(static_cast<useconds_t>(pause)); });
+                ::_exit(rounds(kiosk) ? 0 : 1);
+            }
+            children.push_back(pid);
+        }
+        for (pid_t pid : children) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+    }
 
     PupilValues pupil;
     ScanInHand scan;
@@ -380,29 +405,16 @@ TEST_F(KioskSelfLendingTest, TwoProcessesRaiseTheCountersAndNoneIsLost)
 {
     SetLocking(3, 30);
     constexpr int kRounds = 40;
-    std::vector<pid_t> children;
-    for (int terminal = 1; terminal <= 2; ++terminal) {
-        const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            Ui() = {};
-            TerminalEnv().terminalNumber = terminal;
-            plat::SetPauseHook([](int) { ::usleep(20000); });
-            bool ok = true;
-            for (int i = 0; i < kRounds && ok; ++i) {
-                ScanInHand s{u"00120" + plat::IntToStrZ(terminal * 1000 + i, 5), terminal * 1000 + i,
-                             u"//かぶ//913,0,0,,", 9};
-                ok = CommitKioskLending(pupil, s) == 0;
-            }
-            ::_exit(ok ? 0 : 1);
+    RunTwoKiosks(20000, [&](int kiosk) {
+        const int terminal = kiosk + 1;
+        for (int i = 0; i < kRounds; ++i) {
+            ScanInHand s{u"00120" + plat::IntToStrZ(terminal * 1000 + i, 5), terminal * 1000 + i,
+                         u"//かぶ//913,0,0,,", 9};
+            if (CommitKioskLending(pupil, s) != 0)
+                return false;
         }
-        children.push_back(pid);
-    }
-    for (pid_t pid : children) {
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+        return true;
+    });
     const std::string counters = tree.Read(kCounters);
     EXPECT_EQ(plat::GetI16(counters, 0), 2 * kRounds);
     EXPECT_EQ(plat::GetI16(counters, 4), 2 * kRounds);
@@ -431,31 +443,18 @@ TEST_F(KioskSelfLendingTest, TwoKiosksLendingOneBookAtOnceCloseEveryLoanOnce)
     int ready[2][2];
     ASSERT_EQ(::pipe(ready[0]), 0);
     ASSERT_EQ(::pipe(ready[1]), 0);
-    std::vector<pid_t> children;
-    for (int kiosk = 0; kiosk < 2; ++kiosk) {
-        const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            Ui() = {};
-            TerminalEnv().terminalNumber = kiosk + 1;
-            plat::SetPauseHook([](int) { ::usleep(500); });
-            bool ok = true;
-            for (int i = 0; i < kRounds && ok; ++i) {
-                char token = 'x';
-                ok = ::write(ready[kiosk][1], &token, 1) == 1 && ::read(ready[1 - kiosk][0], &token, 1) == 1;
-                const int n = 1 + i % kBooks;
-                ScanInHand s{u"0012" + plat::IntToStrZ(n, 6), n, u"//かぶ//913,0,0,,", 9};
-                ok = ok && CommitKioskLending(pupils[kiosk], s) == 0;
-            }
-            ::_exit(ok ? 0 : 1);
+    RunTwoKiosks(500, [&](int kiosk) {
+        for (int i = 0; i < kRounds; ++i) {
+            char token = 'x';
+            if (::write(ready[kiosk][1], &token, 1) != 1 || ::read(ready[1 - kiosk][0], &token, 1) != 1)
+                return false;
+            const int n = 1 + i % kBooks;
+            ScanInHand s{u"0012" + plat::IntToStrZ(n, 6), n, u"//かぶ//913,0,0,,", 9};
+            if (CommitKioskLending(pupils[kiosk], s) != 0)
+                return false;
         }
-        children.push_back(pid);
-    }
-    for (pid_t pid : children) {
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+        return true;
+    });
 
     std::map<std::uint64_t, int> held;
     const std::string loans = tree.Read(kGyo + u"KASIKIROKU41\\Kbook_0");

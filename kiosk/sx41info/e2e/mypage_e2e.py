@@ -9,66 +9,9 @@ import pyatspi
 
 sys.path.insert(0, os.environ.get("SHELVIX_E2E_DIR", ""))
 import shelvix_e2e as e2e  # noqa: E402
+from mypage_tree import demo_tree_with_account, page_bytes, page_lines  # noqa: E402
 
 CAPTION = "ShelvixV4.1  インフォメーション"
-KEPT = (0x00, 0x0A, 0x0D, 0x2C, 0x5F)
-MAPPED = 0x10000 - len(KEPT)
-FACTOR, OFFSET = 40503, 12345
-
-
-def rank_of(unit):
-    return unit - sum(1 for k in KEPT if k < unit)
-
-
-def unit_of(rank):
-    for k in KEPT:
-        if k <= rank:
-            rank += 1
-    return rank
-
-
-def scramble(unit):
-    """The My Page substitution, as the kiosk applies it to every UTF-16 unit."""
-    return unit if unit in KEPT else unit_of((rank_of(unit) * FACTOR + OFFSET) % MAPPED)
-
-
-UNSCRAMBLE = {}
-
-
-def unscramble(unit):
-    if not UNSCRAMBLE:
-        for u in range(0x10000):
-            UNSCRAMBLE[scramble(u)] = u
-    return UNSCRAMBLE[unit]
-
-
-def page_bytes(lines):
-    units = []
-    for line in lines:
-        units += [scramble(ord(c)) for c in line] + [0x0A]
-    return b"".join(u.to_bytes(2, "little") for u in units)
-
-
-def page_lines(data):
-    units = [int.from_bytes(data[i:i + 2], "little") for i in range(0, len(data) - 1, 2)]
-    text = "".join(chr(unscramble(u)) for u in units)
-    return [line for line in text.split("\n") if len(line) > 2]
-
-
-def lay_out(tree):
-    """The demo tree with My Page on and one pupil given the account "hanako"; no page yet."""
-    env = dict(os.environ, SHELVIX_DRIVE_C=tree.drive_c)
-    subprocess.run([os.path.join(e2e.bin_dir(), "sx41demotree"), "--", tree.data], check=True, env=env,
-                   stdout=subprocess.DEVNULL)
-    tree.write("SHELVXGYO/SXI/logenv41.txt", "0,0\r\n43,インフォメーション,11111111,3\r\n")
-    with open(os.path.join(tree.drive_c, "SX41LENV", "wtanmatu_infoB.txt"), "wb") as f:
-        f.write("5,1\r\n".encode("cp932"))
-    folders = sorted(f for f in os.listdir(tree.path("SHELVXGYO/KASIDASI")) if f.startswith("S"))
-    pupil = sorted(os.listdir(tree.path("SHELVXGYO/KASIDASI/" + folders[0])))[0]
-    user_file = "SHELVXGYO/KASIDASI/%s/%s" % (folders[0], pupil)
-    lines = [line for line in tree.read(user_file).split("\r\n") if line and not line.startswith("81,")]
-    tree.write(user_file, "\r\n".join(lines + ["81,hanako"]) + "\r\n")
-    return pupil
 
 
 def page_path(tree, pupil):
@@ -105,6 +48,15 @@ def log_in(window, pupil, password):
     e2e.press("Return")
     e2e.type_keys(password)
     e2e.press("Return")
+
+
+def first_use_login(program, pupil):
+    """The first login, with the account name as password: the password panel is up."""
+    log_in(program.window(CAPTION), pupil, "hanako")
+    dialog = program.window("マイページ")
+    password_panel = e2e.find(dialog, "Ppass")
+    e2e.wait_for("the first-use password panel", lambda: showing(password_panel))
+    return dialog, password_panel
 
 
 def add_book(program, dialog, number):
@@ -151,18 +103,14 @@ def test_page_made_on_the_tab_and_used_by_its_pupil():
     tree = e2e.Tree()
     program = None
     try:
-        pupil = lay_out(tree)
+        pupil = demo_tree_with_account(e2e, tree, "43,インフォメーション,11111111,3")
         make_page_on_the_tab(tree, pupil)
         made = read_page(tree, pupil)
         if len(made) != 2 or made[0] != "0,0" or not made[1].startswith("1,%s,hanako," % pupil):
             raise e2e.Failure("the page made: %r" % made)
 
         program = e2e.Program(tree, "sx41info", "43")
-        window = program.window(CAPTION)
-        log_in(window, pupil, "hanako")
-        dialog = program.window("マイページ")
-        password_panel = e2e.find(dialog, "Ppass")
-        e2e.wait_for("the first-use password panel", lambda: showing(password_panel))
+        dialog, password_panel = first_use_login(program, pupil)
         if not showing(e2e.find(dialog, "Pfirst")):
             raise e2e.Failure("no first-use notice")
         shots = os.environ.get("SHELVIX_E2E_SHOTS")
@@ -200,28 +148,24 @@ def test_first_use_page_keeps_its_records():
     tree = e2e.Tree()
     program = None
     try:
-        pupil = lay_out(tree)
+        pupil = demo_tree_with_account(e2e, tree, "43,インフォメーション,11111111,3")
         os.makedirs(tree.path("SHELVXMYPG/104"), exist_ok=True)
         with open(page_path(tree, pupil), "wb") as f:
             f.write(page_bytes(["0,0", "1,%s,hanako,hanako" % pupil, "2,はなこ",
                                 "9,2026/4/1,000001,昆虫のふしぎ,", "9,2026/4/2,000006,宇宙のひみつ,とても/よい"]))
         program = e2e.Program(tree, "sx41info", "43")
-        window = program.window(CAPTION)
-        log_in(window, pupil, "hanako")
-        dialog = program.window("マイページ")
-        password_panel = e2e.find(dialog, "Ppass")
-        e2e.wait_for("the first-use password panel", lambda: showing(password_panel))
+        dialog, password_panel = first_use_login(program, pupil)
         # The focus lands in the record list (the password panel is up).
         e2e.focus(e2e.find(dialog, "LBkiroku"))
         time.sleep(0.3)
         if showing(e2e.find(dialog, "Pmemo")):
             raise e2e.Failure("record 1 opened for editing by the focus alone")
-        add_book(program, dialog, "7")
+        add_book(program, dialog, "4")
         e2e.click(e2e.find(dialog, "Bsaveexit"))
         e2e.wait_for("the page saved", lambda: read_page(tree, pupil)[0] == "0,1")
         saved = read_page(tree, pupil)
         kept = [line.split(",")[2] for line in records(saved)]
-        if kept != ["000001", "000006", "000007"]:
+        if kept != ["000001", "000006", "000004"]:
             raise e2e.Failure("reading records after the save: %r" % saved)
     finally:
         if program is not None:
