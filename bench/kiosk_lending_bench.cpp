@@ -91,7 +91,7 @@ bool Return(const UnicodeString& book)
         scan.classGroup = ReadClassGroup(n);
     if (ReadBookLendingRecord(n) != 1)
         return false;
-    return CommitKioskReturn(n, KioskLending().borrower, scan) == 0;
+    return CommitKioskReturn(ReturnKind::Plain, n, KioskLending().borrower, scan) == 0;
 }
 
 using namespace deskfloor;

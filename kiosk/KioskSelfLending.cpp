@@ -246,14 +246,13 @@ int CommitKioskLending(const PupilValues& chosen, ScanInHand& scan)
     return 0;
 }
 
-int CommitKioskReturn(int n, std::uint64_t borrower, ScanInHand& scan)
+int CommitKioskReturn(ReturnKind kind, int n, std::uint64_t borrower, ScanInHand& scan)
 {
     const BookCommitLock bookLock(n);
     if (!bookLock.lock.Taken())
         return 0;
     lending::BookLoanRecord held;
     const int written = lending::WriteBookLendingRecord(0, n, 1, 0, 0, 0, nullptr, &held);
-    scan.classGroup = 10;
     if (!lending::BookLendingRecordWritten(written))
         return 0;
     // Found not lent (another PC returned it meanwhile): the histories say
@@ -262,6 +261,8 @@ int CommitKioskReturn(int n, std::uint64_t borrower, ScanInHand& scan)
         AppendReturnLines(plat::IntToStr(static_cast<long long>(borrower)), scan);
     else
         CloseLoan(held.userNumber, scan);
+    if (kind == ReturnKind::Plain)
+        scan.classGroup = 10;
     return 0;
 }
 

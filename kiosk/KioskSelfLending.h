@@ -41,11 +41,13 @@ int ReadClassGroup(int n);
 // book at once close each loan exactly once.
 int CommitKioskLending(const PupilValues& chosen, ScanInHand& scan);
 
-// A plain return, under the book's lock as a loan: always 0. The borrower
-// is the one the record names under the lock; `borrower` (what the page read) stands in the histories of a
-// record found not lent, which changes no counter. A record not written
-// changes nothing.
-int CommitKioskReturn(int n, std::uint64_t borrower, ScanInHand& scan);
+// A return, under the book's lock as a loan: always 0. The borrower is the
+// one the record names under the lock; `borrower` (what the page read)
+// stands in the histories of a record found not lent, which changes no
+// counter. A record not written changes nothing. A plain return sets the
+// class group back for the next scan; one before a loan keeps it.
+enum class ReturnKind { BeforeLoan, Plain };
+int CommitKioskReturn(ReturnKind kind, int n, std::uint64_t borrower, ScanInHand& scan);
 
 // The library's counters: +1 a loan, -1 a return. 0; -1 not opened; -2 not
 // written (also a refused lock).

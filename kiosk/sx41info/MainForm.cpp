@@ -1408,7 +1408,7 @@ void TMainForm::ReturnBook(int n)
     Lbookinfo->SetCaption(m_scan.bookLine);
     Pbookinfo->SetVisible(true);
     if (sx::kiosk::ReadBookLendingRecord(n) == 1) {
-        sx::kiosk::CommitKioskReturn(n, sx::kiosk::KioskLending().borrower, m_scan);
+        sx::kiosk::CommitKioskReturn(sx::kiosk::ReturnKind::Plain, n, sx::kiosk::KioskLending().borrower, m_scan);
         ShowCountersAfterCommit();
     }
     Phenmsg->SetVisible(true);

@@ -177,7 +177,7 @@ TEST_F(KioskSelfLendingTest, ReturnKeepsCopyMarkAndSpareBytesAndCountsDown)
     PutLoanRecord(Loan(1012190042, 20260601, 20260615, 20260601, 3, 2, 1, 1, 7, 1));
     tree.Write(kCounters, With16(With16(Zeros(808), 0, 5), 4, 2));
     tree.Write(kRemaining, With16(Zeros(8), 0, 1));
-    ASSERT_EQ(CommitKioskReturn(kBook, 1012190042, scan), 0);
+    ASSERT_EQ(CommitKioskReturn(ReturnKind::Plain, kBook, 1012190042, scan), 0);
 
     EXPECT_EQ(LoanRecord(), Loan(0, 0, 0, 20260601, 3, 2, 0, 1, 7, 0));
     EXPECT_EQ(U8(HistoryLines()), "0,001234,20260612,73,1012190042,3,2,0\r\n");
@@ -200,14 +200,14 @@ TEST_F(KioskSelfLendingTest, ReturnOfStaffLoanCountsTheStaffFolderAndNeverCreate
 
     tree.Write(kGyo + u"KASIKOZIN41\\T\\000007_zan", With16(Zeros(8), 0, 0));
     PutLoanRecord(Loan(2012000007, 20260601, 20260615, 20260601, 0, 0, 1, 0, 0, 2));
-    CommitKioskReturn(kBook, 2012000007, scan);
+    CommitKioskReturn(ReturnKind::Plain, kBook, 2012000007, scan);
     EXPECT_EQ(tree.Read(kGyo + u"KASIKOZIN41\\T\\000007_zan"), Zeros(8)) << "never below 0";
 }
 
 TEST_F(KioskSelfLendingTest, ReturnOfABookNotLentWritesHistoriesAndNoCounter)
 {
     tree.Write(kCounters, With16(Zeros(808), 4, 2));
-    ASSERT_EQ(CommitKioskReturn(kBook, 0, scan), 0);
+    ASSERT_EQ(CommitKioskReturn(ReturnKind::Plain, kBook, 0, scan), 0);
     EXPECT_EQ(LoanRecord(), Zeros(32));
     EXPECT_EQ(U8(HistoryLines()), "0,001234,20260612,73,0,0,0,0\r\n");
     EXPECT_EQ(tree.Read(kCounters), With16(Zeros(808), 4, 2));
@@ -243,7 +243,7 @@ TEST_F(KioskSelfLendingTest, ReturnClosesTheLoanFoundUnderTheLock)
     const UnicodeString otherRemaining = kGyo + u"KASIKOZIN41\\S20\\200007_zan";
     tree.Write(otherRemaining, With16(Zeros(8), 0, 1));
     tree.Write(kRemaining, With16(Zeros(8), 0, 1));
-    ASSERT_EQ(CommitKioskReturn(kBook, 1012190042, scan), 0);
+    ASSERT_EQ(CommitKioskReturn(ReturnKind::Plain, kBook, 1012190042, scan), 0);
     EXPECT_EQ(U8(HistoryLines()), "0,001234,20260612,73,1012200007,2,5,0\r\n");
     EXPECT_EQ(tree.Read(otherRemaining), Zeros(8));
     EXPECT_EQ(tree.Read(kRemaining), With16(Zeros(8), 0, 1)) << "the page's pupil still has their book";
