@@ -107,6 +107,16 @@ struct BookCommitLock {
     SharedFileLock lock;
 };
 
+// The book's loan record as it stands while the commit holds the lock (no
+// record file, or one that cannot be read: nothing lent).
+lending::LoanValues LoanUnderTheLock(int n)
+{
+    lending::LoanValues values;
+    if (lending::ReadBookLendingRecord(n, values) < 0)
+        values = {};
+    return values;
+}
+
 } // namespace
 
 void PrepareKioskLending(int dueDate)
@@ -215,8 +225,8 @@ int CommitKioskLending(const PupilValues& chosen, ScanInHand& scan)
         WriteLogLine(9, u"004", u"905", u"貸出記録:エラー", plat::IntToStr(n) + u"/" + chosen.numberText);
         return -1;
     }
-    lending::BookLoanRecord held;
-    const int written = lending::WriteBookLendingRecord(1, n, 1, chosen.number, 0, 0, nullptr, &held);
+    const lending::LoanValues held = LoanUnderTheLock(n);
+    const int written = lending::WriteBookLendingRecord(1, n, 1, chosen.number, 0, 0);
     if (!lending::BookLendingRecordWritten(written)) {
         WriteLogLine(9, u"004", u"905", u"貸出記録:エラー", plat::IntToStr(n) + u"/" + chosen.numberText);
         return -1;
@@ -224,7 +234,7 @@ int CommitKioskLending(const PupilValues& chosen, ScanInHand& scan)
     // The loan the record held under the lock is returned first, whoever
     // wrote it and whatever the page read before: each loan is closed once.
     if (held.lentFlag > 0)
-        CloseLoan(held.userNumber, scan);
+        CloseLoan(held.borrower, scan);
     lending::AppendLendingLogs(1, scan.code, chosen.numberText, today.dayIndex, scan.classGroup, chosen.gradeNumber,
                                chosen.classNumber);
     lending::UpdateLendingStatistics(1, today.dayIndex, scan.classGroup, chosen.gradeNumber, chosen.classNumber,
@@ -251,8 +261,8 @@ int CommitKioskReturn(ReturnKind kind, int n, std::uint64_t borrower, ScanInHand
     const BookCommitLock bookLock(n);
     if (!bookLock.lock.Taken())
         return 0;
-    lending::BookLoanRecord held;
-    const int written = lending::WriteBookLendingRecord(0, n, 1, 0, 0, 0, nullptr, &held);
+    const lending::LoanValues held = LoanUnderTheLock(n);
+    const int written = lending::WriteBookLendingRecord(0, n, 1, 0, 0, 0);
     if (!lending::BookLendingRecordWritten(written))
         return 0;
     // Found not lent (another PC returned it meanwhile): the histories say
@@ -260,7 +270,7 @@ int CommitKioskReturn(ReturnKind kind, int n, std::uint64_t borrower, ScanInHand
     if (written == lending::kLoanRecordWasNotLent)
         AppendReturnLines(plat::IntToStr(static_cast<long long>(borrower)), scan);
     else
-        CloseLoan(held.userNumber, scan);
+        CloseLoan(held.borrower, scan);
     if (kind == ReturnKind::Plain)
         scan.classGroup = 10;
     return 0;

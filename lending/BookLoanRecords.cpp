@@ -47,13 +47,13 @@ int LoanStateOf(const BookLoanRecord& r)
 
 namespace {
 
-FixedRecordFile BookLoanFileAt(UnicodeStringView pathPrefix, bool locked = true)
+FixedRecordFile BookLoanFileAt(UnicodeStringView pathPrefix)
 {
     FixedRecordFormat f;
     f.recordBytes = kBookLoanRecordBytes;
     f.pathPrefix = UnicodeString(pathPrefix);
     f.lockPrefix = kBookLoanLockPrefix;
-    f.locking = locked ? RecordLocking::ModeThree : RecordLocking::Never;
+    f.locking = RecordLocking::ModeThree;
     // A zero record means "not lent": the records past a short file's end
     // were lost anyway, and mending lets the others be written again.
     f.shortFile = ShortFileRule::Repair;
@@ -68,7 +68,12 @@ FixedRecordFile BookLoanFileAt(UnicodeStringView pathPrefix, bool locked = true)
 FixedRecordFile BookLoanFile()
 {
     const DeskLendingState& state = DeskLending();
-    return BookLoanFileAt(state.files.bookLoanPrefix, !state.options.callerHoldsBookLock);
+    FixedRecordFile file = BookLoanFileAt(state.files.bookLoanPrefix);
+    if (!state.options.callerHoldsBookLock)
+        return file;
+    FixedRecordFormat unlocked = file.Format();
+    unlocked.locking = RecordLocking::Never;
+    return FixedRecordFile(std::move(unlocked));
 }
 
 UnicodeString BookLoanLockName(int n)
@@ -111,10 +116,8 @@ int ReadBookLendingRecord(int n, LoanValues& values, UnicodeStringView pathPrefi
 }
 
 int WriteBookLendingRecord(int mode, int n, int kind, std::uint64_t userNumber, int copyGroup, int copyNumber,
-                           LoanValues* scanned, BookLoanRecord* found)
+                           LoanValues* scanned)
 {
-    if (found)
-        *found = {};
     DeskLendingState& state = DeskLending();
     state.failureDetail = state.options.shortDetails
                               ? plat::IntToStr(n) + u"/" + plat::IntToStr(static_cast<long long>(userNumber))
@@ -134,8 +137,6 @@ int WriteBookLendingRecord(int mode, int n, int kind, std::uint64_t userNumber, 
     const int due = state.currentDueDate;
     const RecordResult result = BookLoanFile().Update(n, [&](std::string& bytes) {
         BookLoanRecord r = DecodeBookLoanRecord(bytes);
-        if (found)
-            *found = r;
         if (mode == 1) {
             r.lentFlag = 1;
             r.userNumber = userNumber;

@@ -92,11 +92,8 @@ inline constexpr const char16_t* kLoanRecordLockMessage = u"排他抑制によ�
 // both are above 0), mode 0 a return (borrower, kind and dates cleared; last
 // loan date, copy data, reservation mark and spare bytes kept). On a return
 // whose record holds copy data, that data becomes `scanned`'s (when given).
-// `found` (when given) receives the record as it stood under the lock before
-// the change (zeros when the write never got that far): a loan over a book
-// another PC lent meanwhile sees that loan there and can close it.
 int WriteBookLendingRecord(int mode, int n, int kind, std::uint64_t userNumber, int copyGroup, int copyNumber,
-                           LoanValues* scanned = nullptr, BookLoanRecord* found = nullptr);
+                           LoanValues* scanned = nullptr);
 
 // Every caller counts these as a written record: 0, 8 (a reservation mark)
 // and 999 (a return of a record that was not lent).
