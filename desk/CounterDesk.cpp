@@ -5,8 +5,10 @@
 #include "catalogue/BibRecordText.h"
 #include "common/DailyLog.h"
 #include "common/LendingRules.h"
+#include "common/LockFiles.h"
 #include "common/ProgramStart.h"
 #include "common/RunningMenuRegister.h"
+#include "common/SharedFileLock.h"
 #include "common/TerminalSettings.h"
 #include "common/TodayDates.h"
 #include "common/UiHooks.h"
@@ -93,6 +95,41 @@ UnicodeString Joined(const std::vector<UnicodeString>& parts)
     }
     return text;
 }
+
+// The book's loan-record lock, held across a whole loan (its record and
+// every follow-up) as the kiosk holds it: another PC's loan of the book waits
+// until this loan's counts stand, so the return it then records from this
+// borrower never runs ahead of this loan's own count.
+class WholeLoanLock {
+public:
+    WholeLoanLock(int n, int kind)
+        : m_needed(n >= 1 && kind >= 1 && kind <= 3 && Locking().mode == 3),
+          m_lock(m_needed ? BookLoanLockName(n) : UnicodeString(), TerminalEnv().terminalNumber, m_needed)
+    {
+    }
+
+    // The loan's record, written under the lock (the writer takes it no more
+    // meanwhile); a refused lock as the writer reports one.
+    int Write(int n, int kind, std::uint64_t userNumber, int copyGroup, int copyNumber, LoanValues& displaced)
+    {
+        if (m_lock.FileError())
+            return kLoanRecordLockFileError;
+        if (!m_lock.Taken()) {
+            ShowMessage(kLoanRecordLockMessage);
+            return kLoanRecordLockRefused;
+        }
+        bool& held = DeskLending().options.callerHoldsBookLock;
+        const bool before = held;
+        held = m_needed;
+        const int written = WriteBookLendingRecord(1, n, kind, userNumber, copyGroup, copyNumber, nullptr, &displaced);
+        held = before;
+        return written;
+    }
+
+private:
+    bool m_needed;
+    SharedFileLock m_lock;
+};
 
 } // namespace
 
@@ -314,11 +351,11 @@ int CounterDesk::CommitLoan(int flag)
     }
 
     // The record is read again under the book's lock as the loan is written:
-    // a borrower found there (another desk lent the book since it was read
+    // a borrower found there (another PC lent the book since it was read
     // here) gives it back first, so that borrower's count goes down once.
+    WholeLoanLock bookLock(n, kind);
     LoanValues displaced;
-    const int written =
-        WriteBookLendingRecord(1, n, kind, userNumber, lending.copyGroup, lending.copyNumber, nullptr, &displaced);
+    const int written = bookLock.Write(n, kind, userNumber, lending.copyGroup, lending.copyNumber, displaced);
     if (written != kLoanRecordWritten && written != kLoanRecordReserved) {
         WriteLogLine(9, kPlaceLoanNotWritten, u"905", u"貸出記録エラー",
                      lending.accession + u"/" + plat::IntToStr(written));

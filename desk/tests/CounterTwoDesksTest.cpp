@@ -203,22 +203,10 @@ TEST_F(CounterTwoDesksTest, BothDesksLendToOnePupilAtOnceAndNoCountIsLost)
 TEST_F(CounterTwoDesksTest, TwoDesksLendingOneBookAtOnceReturnItFromTheFirstBorrower)
 {
     LendingTreeSize size;
-    size.titles = kRaceRounds + 2;
+    size.titles = kRaceRounds;
     size.users = 10;
     size.lockMode = 3;
     ASSERT_EQ(MakeLendingTree(size), 0);
-    SetTodayDates(3);
-    PrepareDeskLending();
-    const std::uint64_t pupils[2] = {static_cast<std::uint64_t>(plat::LeadingInt64(TreePupilNumber(0))),
-                                     static_cast<std::uint64_t>(plat::LeadingInt64(TreePupilNumber(1)))};
-    // Each pupil holds a book already: a count at 0 stops a return that
-    // overtakes the other desk's count of its loan (never below 0), which
-    // the next start's recount puts right; here every count must hold.
-    for (int p = 0; p < 2; ++p) {
-        ASSERT_EQ(WriteBookLendingRecord(1, kRaceRounds + 1 + p, 1, pupils[p], 0, 0), 0);
-        ASSERT_EQ(UpdateLendingInfo(1), 0);
-        ASSERT_EQ(UpdateUserRemainingCount(1, TreePupilNumber(p), 1), 0);
-    }
 
     void* shared = ::mmap(nullptr, sizeof(std::atomic<int>) * (kRaceRounds + 1), PROT_READ | PROT_WRITE,
                           MAP_SHARED | MAP_ANONYMOUS, -1, 0);
@@ -227,8 +215,14 @@ TEST_F(CounterTwoDesksTest, TwoDesksLendingOneBookAtOnceReturnItFromTheFirstBorr
     RunTwoDesks([arrived](int terminal, const std::string& driveC) { RacingDesk(terminal, driveC, arrived); });
     ::munmap(shared, sizeof(std::atomic<int>) * (kRaceRounds + 1));
 
-    // Every book has one holder; each pupil's count is the books the records show.
-    int held[2] = {1, 1};
+    SetTodayDates(3);
+    PrepareDeskLending();
+    const std::uint64_t pupils[2] = {static_cast<std::uint64_t>(plat::LeadingInt64(TreePupilNumber(0))),
+                                     static_cast<std::uint64_t>(plat::LeadingInt64(TreePupilNumber(1)))};
+    // Every book has one holder; each pupil's count is the books the records
+    // show (a return that ran ahead of the other desk's count of its loan
+    // would have been stopped at 0 and left that count one too high).
+    int held[2] = {};
     for (int n = 1; n <= kRaceRounds; ++n) {
         LoanValues loan;
         ASSERT_EQ(ReadBookLendingRecord(n, loan), kLent) << n;
@@ -242,8 +236,8 @@ TEST_F(CounterTwoDesksTest, TwoDesksLendingOneBookAtOnceReturnItFromTheFirstBorr
     }
     const std::string counters = tree.Read(DeskLending().files.countersFile);
     ASSERT_EQ(counters.size(), 808u);
-    EXPECT_EQ(plat::GetI16(counters, 0), 2 * kRaceRounds + 2);
-    EXPECT_EQ(plat::GetI16(counters, 4), kRaceRounds + 2);
+    EXPECT_EQ(plat::GetI16(counters, 0), 2 * kRaceRounds);
+    EXPECT_EQ(plat::GetI16(counters, 4), kRaceRounds);
 
     // History B: per book two loans, one to each pupil, and one return from the pupil who lost it.
     const std::string history = tree.Read(DeskLending().files.historyB);
