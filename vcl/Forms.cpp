@@ -3,8 +3,11 @@
 #include <QApplication>
 #include <QCursor>
 #include <QEventLoop>
+#include <QLibraryInfo>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScreen>
+#include <QTranslator>
 #include <QWindow>
 #include <QWidget>
 #include <algorithm>
@@ -303,18 +306,39 @@ void TForm::PlaceWindow()
     }
 }
 
+void TForm::KeepInWorkArea()
+{
+    const int areaLeft = Screen->WorkAreaLeft(), areaTop = Screen->WorkAreaTop();
+    const int areaWidth = Screen->WorkAreaWidth(), areaHeight = Screen->WorkAreaHeight();
+    if (areaWidth <= 0 || areaHeight <= 0)
+        return;
+    // A scaling kit draws the form at any size: it is shrunk to the area.
+    if (m_resizeKit && m_resizeKit->Enabled() && (Width() > areaWidth || Height() > areaHeight))
+        SetBounds(Left(), Top(), std::min(Width(), areaWidth), std::min(Height(), areaHeight));
+    // The design size stays; what is larger than the area starts at its top
+    // left, so the title bar and the top left controls can be reached.
+    auto place = [](int at, int size, int start, int extent) {
+        return size >= extent ? start : std::clamp(at, start, start + extent - size);
+    };
+    SetBoundsRaw(place(Left(), Width(), areaLeft, areaWidth), place(Top(), Height(), areaTop, areaHeight), Width(),
+                 Height());
+}
+
 void TForm::ShowWindow()
 {
     DoCreate();
     if (m_visible || Destroying())
         return;
     m_visible = true;
-    if (!m_placed) {
+    const bool firstShow = !m_placed;
+    if (firstShow) {
         PlaceWindow();
         m_placed = true;
     }
     if (m_resizeKit)
         m_resizeKit->FormShown();
+    if (firstShow)
+        KeepInWorkArea();
     QWidget* window = Handle();
     window->setWindowModality(m_modal ? Qt::ApplicationModal : Qt::NonModal);
     ApplyBounds();
@@ -643,6 +667,27 @@ void TForm::Release()
 
 // ---- TApplication
 
+namespace {
+
+// Qt's own texts (file dialogs, the edit fields' context menu) speak
+// Japanese as the rest of the suite does: the distribution's translations,
+// loaded once for the Qt application, when installed.
+void LoadQtTranslations()
+{
+    static QPointer<QTranslator> loaded;
+    if (loaded || !qApp)
+        return;
+    auto* translator = new QTranslator(qApp);
+    if (!translator->load(QStringLiteral("qt_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return;
+    }
+    QCoreApplication::installTranslator(translator);
+    loaded = translator;
+}
+
+} // namespace
+
 TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr, u"Application")
 {
     if (!qApp) {
@@ -657,6 +702,7 @@ TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr, u"Appli
     m_dialogs = m_qtDialogs.get();
     // Message boxes and menus speak the design font too.
     QApplication::setFont(impl::ToQFont(TFont()));
+    LoadQtTranslations();
 }
 
 TApplication::~TApplication()
