@@ -306,24 +306,6 @@ void TForm::PlaceWindow()
     }
 }
 
-void TForm::KeepInWorkArea()
-{
-    const int areaLeft = Screen->WorkAreaLeft(), areaTop = Screen->WorkAreaTop();
-    const int areaWidth = Screen->WorkAreaWidth(), areaHeight = Screen->WorkAreaHeight();
-    if (areaWidth <= 0 || areaHeight <= 0)
-        return;
-    // A scaling kit draws the form at any size: it is shrunk to the area.
-    if (m_resizeKit && m_resizeKit->Enabled() && (Width() > areaWidth || Height() > areaHeight))
-        SetBounds(Left(), Top(), std::min(Width(), areaWidth), std::min(Height(), areaHeight));
-    // The design size stays; what is larger than the area starts at its top
-    // left, so the title bar and the top left controls can be reached.
-    auto place = [](int at, int size, int start, int extent) {
-        return size >= extent ? start : std::clamp(at, start, start + extent - size);
-    };
-    SetBoundsRaw(place(Left(), Width(), areaLeft, areaWidth), place(Top(), Height(), areaTop, areaHeight), Width(),
-                 Height());
-}
-
 void TForm::ShowWindow()
 {
     DoCreate();
@@ -337,8 +319,23 @@ void TForm::ShowWindow()
     }
     if (m_resizeKit)
         m_resizeKit->FormShown();
-    if (firstShow)
-        KeepInWorkArea();
+    if (firstShow) {
+        // Never off the work area. A scaling kit draws the form at any size:
+        // it is shrunk to the area. Otherwise the design size stays, and what
+        // is larger than the area starts at its top left, so that the title
+        // bar and the first controls can be reached.
+        const int areaLeft = Screen->WorkAreaLeft(), areaTop = Screen->WorkAreaTop();
+        const int areaWidth = Screen->WorkAreaWidth(), areaHeight = Screen->WorkAreaHeight();
+        if (areaWidth > 0 && areaHeight > 0) {
+            if (m_resizeKit && m_resizeKit->Enabled() && (Width() > areaWidth || Height() > areaHeight))
+                SetBounds(Left(), Top(), std::min(Width(), areaWidth), std::min(Height(), areaHeight));
+            auto place = [](int at, int size, int start, int extent) {
+                return size >= extent ? start : std::clamp(at, start, start + extent - size);
+            };
+            SetBoundsRaw(place(Left(), Width(), areaLeft, areaWidth), place(Top(), Height(), areaTop, areaHeight),
+                         Width(), Height());
+        }
+    }
     QWidget* window = Handle();
     window->setWindowModality(m_modal ? Qt::ApplicationModal : Qt::NonModal);
     ApplyBounds();

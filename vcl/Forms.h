@@ -110,8 +110,6 @@ private:
     void Deactivated();
     bool CloseModal();
     void PlaceWindow();
-    // At the first show: never off the screen's work area.
-    void KeepInWorkArea();
     void ApplyWindowFlags();
     int FrameWidth() const;
     int FrameHeight() const;

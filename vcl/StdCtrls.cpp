@@ -521,6 +521,11 @@ void TButton::Click()
 
 // ---- TCheckBox
 
+static Qt::CheckState ToQtState(TCheckBoxState s)
+{
+    return s == cbChecked ? Qt::Checked : s == cbGrayed ? Qt::PartiallyChecked : Qt::Unchecked;
+}
+
 TCheckBox::TCheckBox(TWinControl* parent, UnicodeStringView name) : TWinControl(parent, name)
 {
     SetParentColor(true);
@@ -530,10 +535,14 @@ TCheckBox::TCheckBox(TWinControl* parent, UnicodeStringView name) : TWinControl(
     QObject::connect(w, &QCheckBox::stateChanged, w, impl::Guarded(this, [this](int state) {
                          if (m_pushing)
                              return;
-                         if (impl::BlockedByModal(Handle()))
-                             Push(); // no click reached it: the box shows its state again
-                         else
+                         if (!impl::BlockedByModal(Handle())) {
                              UserToggled(state);
+                             return;
+                         }
+                         // No click reached it: the box shows its state again.
+                         m_pushing = true;
+                         static_cast<QCheckBox*>(Handle())->setCheckState(ToQtState(m_state));
+                         m_pushing = false;
                      }));
 }
 
@@ -549,11 +558,6 @@ void TCheckBox::SetCaption(UnicodeStringView caption)
     UpdateAccessibleName();
 }
 
-static Qt::CheckState ToQtState(TCheckBoxState s)
-{
-    return s == cbChecked ? Qt::Checked : s == cbGrayed ? Qt::PartiallyChecked : Qt::Unchecked;
-}
-
 void TCheckBox::SetState(TCheckBoxState state)
 {
     if (state == cbGrayed && !m_allowGrayed)
@@ -561,15 +565,10 @@ void TCheckBox::SetState(TCheckBoxState state)
     if (state == m_state)
         return;
     m_state = state;
-    Push();
-    Click();
-}
-
-void TCheckBox::Push()
-{
     m_pushing = true;
-    static_cast<QCheckBox*>(Handle())->setCheckState(ToQtState(m_state));
+    static_cast<QCheckBox*>(Handle())->setCheckState(ToQtState(state));
     m_pushing = false;
+    Click();
 }
 
 void TCheckBox::UserToggled(int qtState)

@@ -212,7 +212,6 @@ protected:
 private:
     friend struct impl::Access;
     void UserToggled(int qtState);
-    void Push(); // the widget shows m_state, no handler runs
     UnicodeString m_caption;
     TCheckBoxState m_state = cbUnchecked;
     bool m_allowGrayed = false;
