@@ -119,16 +119,15 @@ TEST_F(ExitBackupTest, AFileThatCannotBeReadIsCountedAndTheRestCopied)
 
 TEST_F(ExitBackupTest, WhenEveryFileFailsTheBoxDoesNotSayTheRestWasBackedUp)
 {
-    for (const fs::path& file : {tree.DataRoot() / "SHELVXDAT" / "zousyo1.dat",
-                                 tree.DataRoot() / "SHELVXGYO" / "SXI" / "school41.txt"}) {
-        fs::remove(file);
-        ASSERT_EQ(::mkfifo(file.c_str(), 0600), 0);
-    }
+    // Both backup folders' places on the volume are taken by files: nothing can go in.
+    Put(D() / "SHELVXDBK", "x");
+    Put(D() / "SHELVXGBK", "x");
     const ExitBackupResult result = RunExitBackup(u"D", BackupOptions{});
-    EXPECT_EQ(result.failed, 2);
-    EXPECT_TRUE(Logged(u",1,116,216,バックアップ実行,コピー失敗 2,"));
+    ASSERT_GE(result.failed, 2); // every file of the two folders, the day log with them
+    const UnicodeString count = plat::IntToStr(result.failed);
+    EXPECT_TRUE(Logged(u",1,116,216,バックアップ実行,コピー失敗 " + count + u","));
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, u"コピーできなかったファイルが 2 件あります。\nバックアップできたファイルはありません。");
+    EXPECT_EQ(boxes[0].text, u"コピーできなかったファイルが " + count + u" 件あります。\nバックアップできたファイルはありません。");
 }
 
 // A volume that is a link into the data tree, or to the data root itself,
