@@ -67,7 +67,19 @@ FixedRecordFile BookLoanFileAt(UnicodeStringView pathPrefix)
 
 FixedRecordFile BookLoanFile()
 {
-    return BookLoanFileAt(DeskLending().files.bookLoanPrefix);
+    const DeskLendingState& state = DeskLending();
+    FixedRecordFile file = BookLoanFileAt(state.files.bookLoanPrefix);
+    if (!state.options.callerHoldsBookLock)
+        return file;
+    FixedRecordFormat unlocked = file.Format();
+    unlocked.locking = RecordLocking::Never;
+    return FixedRecordFile(std::move(unlocked));
+}
+
+UnicodeString BookLoanLockName(int n)
+{
+    const FixedRecordFile file = BookLoanFileAt(kBookLoanPathPrefix);
+    return file.LockName(file.FileNumberOf(n));
 }
 
 int ReadBookLendingRecord(int n, LoanValues& values)

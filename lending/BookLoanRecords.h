@@ -43,8 +43,11 @@ enum LoanState : int {
 };
 int LoanStateOf(const BookLoanRecord& record);
 
-// The record files of the run (the prefix PrepareDeskLending set), locked in lock mode 3.
+// The record files of the run (the prefix PrepareDeskLending set), locked in
+// lock mode 3 unless the caller holds the lock itself (callerHoldsBookLock).
 FixedRecordFile BookLoanFile();
+// "BKkasi" + the file number of record n: the lock of its loan-record file.
+UnicodeString BookLoanLockName(int n);
 
 // What the reader leaves for the desk's flow about the scanned item.
 struct LoanValues {
