@@ -48,6 +48,11 @@ int TakeFault()
 std::mutex g_linklessMutex;
 std::set<std::string> g_linklessFolders;
 std::atomic<bool> g_simulateNoLinks{false};
+// The test seams of a share that answers EPERM for a name that is taken, and
+// of a race lost to another PC right before an exclusive create's link().
+std::atomic<bool> g_epermForTaken{false};
+std::mutex g_rivalMutex;
+std::optional<std::string> g_rivalBytes;
 
 void NoteLinkless(const fs::path& folder)
 {
@@ -493,6 +498,34 @@ bool LinkUnsupported(int err)
     return err == EPERM || err == ENOTSUP || err == EOPNOTSUPP || err == ENOSYS;
 }
 
+// The errno of a failed call, as a share that says EPERM for a taken name would give it (test seam).
+int SystemErr()
+{
+    const int err = Errno();
+    return err == EEXIST && g_epermForTaken ? EPERM : err;
+}
+
+bool NameTaken(const fs::path& p)
+{
+    struct stat st;
+    return ::lstat(p.c_str(), &st) == 0;
+}
+
+// A link() or exclusive create refused with EPERM: sshfs answers so, in place
+// of EEXIST, when the name is already there (a race lost at the server).
+// Only a refusal for a name that does not exist tells that links are missing.
+int TakenOr(const fs::path& p, int err)
+{
+    return err == EPERM && NameTaken(p) ? EEXIST : err;
+}
+
+int LinkTo(const fs::path& from, const fs::path& to)
+{
+    if (g_simulateNoLinks)
+        return EPERM;
+    return ::link(from.c_str(), to.c_str()) == 0 ? 0 : TakenOr(to, SystemErr());
+}
+
 void SyncFolderOf(const fs::path& path)
 {
     fs::path folder = path.parent_path();
@@ -507,7 +540,7 @@ int CreateExclusiveByOpen(const fs::path& target, std::string_view bytes, bool d
 {
     int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)
-        return Errno();
+        return TakenOr(target, SystemErr());
     int err = WriteAll(fd, bytes);
     if (err == 0 && durable && ::fsync(fd) != 0)
         err = Errno();
@@ -518,6 +551,23 @@ int CreateExclusiveByOpen(const fs::path& target, std::string_view bytes, bool d
     if (err != 0)
         ::unlink(target.c_str());
     return err;
+}
+
+// Test seam: another PC takes the name right before this create's link().
+void LoseRaceIfAsked(const fs::path& target)
+{
+    std::optional<std::string> rival;
+    {
+        std::lock_guard<std::mutex> lock(g_rivalMutex);
+        rival.swap(g_rivalBytes);
+    }
+    if (!rival)
+        return;
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+        (void)WriteAll(fd, *rival);
+        ::close(fd);
+    }
 }
 
 // The status of an existing target, or ENOENT; a name that is there but is no
@@ -569,8 +619,7 @@ int CopyRegularFile(const fs::path& from, const fs::path& to, bool overwrite)
         if (overwrite) {
             if (::rename(temp.c_str(), to.c_str()) != 0)
                 err = Errno();
-        } else if (::link(temp.c_str(), to.c_str()) != 0) {
-            err = Errno();
+        } else if ((err = LinkTo(temp, to)) != 0) {
             if (LinkUnsupported(err))
                 err = ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0 ? 0 : Errno();
         }
@@ -783,10 +832,26 @@ void SimulateNoHardLinks(bool on)
     g_simulateNoLinks = on;
 }
 
+void SimulateEpermForTakenNames(bool on)
+{
+    g_epermForTaken = on;
+}
+
+void LoseNextExclusiveCreate(std::string_view rivalBytes)
+{
+    std::lock_guard<std::mutex> lock(g_rivalMutex);
+    g_rivalBytes = std::string(rivalBytes);
+}
+
 void ClearFaults()
 {
     InjectWriteFault(0);
     g_simulateNoLinks = false;
+    g_epermForTaken = false;
+    {
+        std::lock_guard<std::mutex> lock(g_rivalMutex);
+        g_rivalBytes.reset();
+    }
     std::lock_guard<std::mutex> lock(g_linklessMutex);
     g_linklessFolders.clear();
 }
@@ -1150,10 +1215,8 @@ int CreateExclusive(UnicodeStringView path, std::string_view bytes, bool durable
         ::unlink(temp.c_str());
         return fault;
     }
-    if (g_simulateNoLinks)
-        err = EPERM;
-    else
-        err = ::link(temp.c_str(), p.c_str()) == 0 ? 0 : Errno();
+    LoseRaceIfAsked(p);
+    err = LinkTo(temp, p);
     ::unlink(temp.c_str());
     if (lookForLeftovers && writtenAt != 0)
         RemoveLeftovers(folder, writtenAt);
@@ -1162,6 +1225,7 @@ int CreateExclusive(UnicodeStringView path, std::string_view bytes, bool durable
             SyncFolderOf(p);
         return 0;
     }
+    // A race lost under an EPERM came back as EEXIST above: this name is free.
     if (LinkUnsupported(err)) {
         NoteLinkless(folder);
         return CreateExclusiveByOpen(p, bytes, durable);
@@ -1203,15 +1267,15 @@ int RenameNoReplace(UnicodeStringView from, UnicodeStringView to)
         return ENOENT;
     if (fault)
         return fault;
-    if (::link(source.c_str(), target.c_str()) == 0) {
+    int err = LinkTo(source, target);
+    if (err == 0) {
         if (::unlink(source.c_str()) != 0) {
-            int err = Errno();
+            err = Errno();
             ::unlink(target.c_str());
             return err;
         }
         return 0;
     }
-    int err = Errno();
     // Folders and link-less file systems: the kernel's own no-replace rename.
     if (LinkUnsupported(err) || err == EISDIR)
         return ::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0 ? 0 : Errno();

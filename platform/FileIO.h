@@ -198,9 +198,15 @@ UnicodeString TempNameBeside(UnicodeStringView path);
 // RenameFile, RenameNoReplace.
 void InjectWriteFault(int nth, int err = 5);
 // For tests: every exclusive create is refused its link() as on a share
-// without hard links (and falls back). ClearFaults switches it off and
-// forgets the folders found so.
+// without hard links (and falls back).
 void SimulateNoHardLinks(bool on);
+// For tests: a share that answers EPERM where a link() or an exclusive create
+// finds its name taken (as sshfs does for a race lost at the server).
+void SimulateEpermForTakenNames(bool on);
+// For tests: the next exclusive create finds its name free, then loses it to
+// another PC that makes it, holding `rivalBytes`, right before the link().
+void LoseNextExclusiveCreate(std::string_view rivalBytes);
+// Switches every seam off and forgets the folders found without links.
 void ClearFaults();
 
 } // namespace plat
