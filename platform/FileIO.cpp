@@ -193,10 +193,14 @@ int ReadBounded(int fd, std::int64_t knownSize, std::size_t maxBytes, std::strin
     return 0;
 }
 
-// Reads up to `size` bytes at `offset` of the open file.
+// Reads up to `size` bytes at `offset` of the open file into `bytes`, which
+// holds exactly what was read afterwards (nothing on a failure). What the
+// string held before is read over, not cleared first: a caller that reads
+// file after file into one string pays no clearing of the buffer.
 int ReadAtFd(int fd, std::int64_t offset, std::size_t size, std::string& bytes)
 {
-    bytes.resize(size);
+    if (bytes.size() != size)
+        bytes.resize(size);
     std::size_t got = 0;
     int err = 0;
     while (got < size) {
@@ -1116,16 +1120,20 @@ int RewriteAppendedFile(UnicodeStringView path, std::size_t recordBytes, std::si
 
 int ReadAt(UnicodeStringView path, std::int64_t offset, std::size_t size, std::string& bytes)
 {
-    bytes.clear();
-    if (offset < 0)
+    if (offset < 0) {
+        bytes.clear();
         return EINVAL;
-    return OnExisting(path, [&](const fs::path& p, Attempt& at) {
+    }
+    const int err = OnExisting(path, [&](const fs::path& p, Attempt& at) {
         int fd = -1;
         struct stat st;
-        if (int err = OpenRegular(p, O_RDONLY, fd, st, at))
-            return err;
+        if (int openErr = OpenRegular(p, O_RDONLY, fd, st, at))
+            return openErr;
         return ReadAtOpen(fd, offset, size, bytes);
     });
+    if (err != 0)
+        bytes.clear();
+    return err;
 }
 
 int WriteAt(UnicodeStringView path, std::int64_t offset, std::string_view bytes, bool create)
@@ -1147,8 +1155,11 @@ int WriteAt(UnicodeStringView path, std::int64_t offset, std::string_view bytes,
 
 int InPlaceFile::ReadAt(std::int64_t offset, std::size_t size, std::string& bytes)
 {
-    bytes.clear();
-    return offset < 0 ? EINVAL : ReadAtFd(m_fd, offset, size, bytes);
+    if (offset < 0) {
+        bytes.clear();
+        return EINVAL;
+    }
+    return ReadAtFd(m_fd, offset, size, bytes);
 }
 
 int InPlaceFile::WriteAt(std::int64_t offset, std::string_view bytes)

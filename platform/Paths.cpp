@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdlib>
 #include <optional>
@@ -74,6 +75,74 @@ std::string FindEntry(const std::string& folder, std::string_view name, bool* li
             found.assign(entryName);
     }
     ::closedir(dir);
+    return found;
+}
+
+// Names found in no spelling by a look through their folder, with the
+// folder's status at that look. A file met missing is looked for by each
+// step of one operation (the failed read, the existence checks, the create):
+// while the folder's modification and change times, taken before its look,
+// are unchanged, no entry came or went there, so the look stands for a short
+// while. A file made meanwhile under the spelling asked for is found by the
+// stat of that spelling, which always comes first.
+constexpr auto kMissingNameTrust = std::chrono::seconds(2);
+constexpr std::size_t kMissingNameMemory = 4096;
+
+struct FolderLook {
+    struct timespec modified {};
+    struct timespec changed {};
+    ino_t inode = 0;
+    dev_t device = 0;
+    std::chrono::steady_clock::time_point at;
+};
+std::mutex g_missingMutex;
+std::unordered_map<std::string, FolderLook> g_missingNames;
+
+bool SameTime(const struct timespec& a, const struct timespec& b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+std::string MissingKey(const std::string& folder, std::string_view name)
+{
+    std::string key = folder;
+    key += '\0';
+    for (char c : name)
+        key += FoldAscii(c);
+    return key;
+}
+
+// FindEntry, with a name found in no spelling remembered while its folder stays as it was.
+std::string FindEntryOnce(const std::string& folder, std::string_view name, bool* listed = nullptr)
+{
+    struct stat st;
+    const bool known = ::stat(folder.c_str(), &st) == 0;
+    const std::string key = known ? MissingKey(folder, name) : std::string();
+    const auto now = std::chrono::steady_clock::now();
+    if (known) {
+        std::lock_guard<std::mutex> lock(g_missingMutex);
+        auto it = g_missingNames.find(key);
+        if (it != g_missingNames.end()) {
+            const FolderLook& look = it->second;
+            if (now - look.at < kMissingNameTrust && SameTime(look.modified, st.st_mtim) &&
+                SameTime(look.changed, st.st_ctim) && look.inode == st.st_ino && look.device == st.st_dev) {
+                if (listed)
+                    *listed = true;
+                return {};
+            }
+            g_missingNames.erase(it);
+        }
+    }
+    bool looked = false;
+    std::string found = FindEntry(folder, name, &looked);
+    if (listed)
+        *listed = looked;
+    if (known && looked && found.empty()) {
+        std::lock_guard<std::mutex> lock(g_missingMutex);
+        if (g_missingNames.size() >= kMissingNameMemory)
+            g_missingNames.clear();
+        g_missingNames[key] = {st.st_mtim, st.st_ctim, st.st_ino, st.st_dev, now};
+    }
     return found;
 }
 
@@ -233,8 +302,12 @@ void ResetPathCache()
         std::lock_guard<std::mutex> lock(g_rootMutex);
         g_dataRoot.reset();
     }
-    std::lock_guard<std::mutex> lock(g_folderMutex);
-    g_folderCache.clear();
+    {
+        std::lock_guard<std::mutex> lock(g_folderMutex);
+        g_folderCache.clear();
+    }
+    std::lock_guard<std::mutex> lock(g_missingMutex);
+    g_missingNames.clear();
 }
 
 fs::path DriveCRoot()
@@ -366,7 +439,7 @@ fs::path Resolve(UnicodeStringView systemPath, bool trustRemembered, bool leafAs
             if (::stat(joined.c_str(), &st) == 0) {
                 existing = S_ISDIR(st.st_mode);
             } else if (HasAsciiLetter(name)) {
-                std::string onDisk = FindEntry(current, name);
+                std::string onDisk = FindEntryOnce(current, name);
                 if (!onDisk.empty()) {
                     joined = current == "/" ? "/" + onDisk : current + "/" + onDisk;
                     existing = IsDirectory(joined);
@@ -479,7 +552,7 @@ fs::path ResolvePathForCreate(UnicodeStringView systemPath, bool& seen)
         return Resolve(systemPath, false, false, nullptr);
     bool listed = false;
     const std::string folder = fast.parent_path().string();
-    const std::string onDisk = FindEntry(folder, leaf, &listed);
+    const std::string onDisk = FindEntryOnce(folder, leaf, &listed);
     if (!listed)
         return Resolve(systemPath, false, false, nullptr);
     seen = !onDisk.empty();

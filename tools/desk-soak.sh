@@ -61,12 +61,12 @@ if [ -n "$target" ]; then
 fi
 mount1="${mount1:-$share}" mount2="${mount2:-$share}"
 
-start=$(( $(date +%s%3N) + 1000 ))
+rm -rf "$work/sync" && mkdir -p "$work/sync"
 t0=$(date +%s.%N)
 for t in 1 2; do
     m=$mount1; [ $t -eq 2 ] && m=$mount2
     (cd "$m" && SHELVIX_DRIVE_C="$work/C$t" exec "$bin/sx41desksoak" desk $t "$rounds" "$books" \
-        "$work/desk$t.journal" --wait "$wait" --pause-ms "$pause" --start-at "$start") &
+        "$work/desk$t.journal" --wait "$wait" --pause-ms "$pause" --sync "$work/sync" --base 1000) &
 done
 status=0
 wait %1 || status=1
@@ -76,5 +76,5 @@ t1=$(date +%s.%N)
 echo "two desks, $rounds rounds of $books books each, lock wait ${wait} s, pause ${pause} ms:" \
     "$(echo "$t1 - $t0" | bc) s"
 # The account reads the folder as the server holds it.
-cd "$share" && SHELVIX_DRIVE_C="$work/C3" "$bin/sx41desksoak" account "$rounds" "$books" \
+cd "$share" && SHELVIX_DRIVE_C="$work/C3" "$bin/sx41desksoak" account "$rounds" "$books" 1000 \
     "$work/desk1.journal" "$work/desk2.journal"

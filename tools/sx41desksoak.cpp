@@ -1,12 +1,14 @@
 // The two-desk soak's driver (run by tools/desk-soak.sh, not a test).
 //
-//   sx41desksoak desk TERMINAL ROUNDS BOOKS JOURNAL [--wait S] [--pause-ms MS] [--start-at EPOCH-MS]
+//   sx41desksoak desk TERMINAL ROUNDS BOOKS JOURNAL [--wait S] [--pause-ms MS] [--sync DIR --base B]
 //     In the current folder (a data drive made by sx41lendtree --lock-mode 3),
 //     with $SHELVIX_DRIVE_C a drive C of its own: the desk's flow as terminal
 //     TERMINAL, the first pupil scanned once, then each round lends BOOKS
 //     books of its own to that pupil and takes them back. Every scan goes into
-//     JOURNAL: what the desk's lists gained and the boxes it showed.
-//   sx41desksoak account ROUNDS BOOKS JOURNAL...
+//     JOURNAL: what the desk's lists gained and the boxes it showed. With
+//     --sync both desks start together (files in DIR), the library's items
+//     on loan and the pupil's books on loan raised by B first.
+//   sx41desksoak account ROUNDS BOOKS BASE JOURNAL...
 //     Reads the tree and the journals and accounts for every unit of every
 //     count the loans and returns change: what the journals say was recorded
 //     (a follow-up box names what was not) against what the files hold.
@@ -24,6 +26,7 @@
 #include <sstream>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "common/LockFiles.h"
@@ -50,8 +53,8 @@ using namespace sx::lending;
 namespace {
 
 constexpr const char* kUsage =
-    "usage: sx41desksoak desk TERMINAL ROUNDS BOOKS JOURNAL [--wait S] [--pause-ms MS] [--start-at EPOCH-MS]\n"
-    "       sx41desksoak account ROUNDS BOOKS JOURNAL...\n";
+    "usage: sx41desksoak desk TERMINAL ROUNDS BOOKS JOURNAL [--wait S] [--pause-ms MS] [--sync DIR --base B]\n"
+    "       sx41desksoak account ROUNDS BOOKS BASE JOURNAL...\n";
 
 // Desk t's book i of round r: the two desks' books never meet.
 int BookOf(int terminal, int round, int books, int i)
@@ -86,6 +89,30 @@ int AccessionOf(UnicodeStringView line)
     return comma == UnicodeStringView::npos ? 0 : plat::LeadingInt(line.substr(comma + 1));
 }
 
+UnicodeString ExtractFilePathOf(const UnicodeString& path)
+{
+    return path.substr(0, path.rfind(u'\\'));
+}
+
+// Adds `base` to the library's items on loan and to the pupil's books on loan.
+bool RaiseBase(int base)
+{
+    const UnicodeString counters = DeskLending().files.countersFile;
+    const UnicodeString zan = UserRemainingCountPath(1, TreePupilNumber(0));
+    for (const auto& [path, bytes, at] : {std::tuple{counters, kLendingCountersBytes, 4},
+                                          std::tuple{zan, kUserRemainingBytes, 0}}) {
+        std::string b;
+        if (const int err = plat::ReadAt(path, 0, static_cast<std::size_t>(bytes), b); err != 0 && err != ENOENT)
+            return false;
+        plat::ForceDirectories(ExtractFilePathOf(path));
+        b.resize(static_cast<std::size_t>(bytes), '\0');
+        plat::PutI16(b, static_cast<std::size_t>(at), static_cast<std::int16_t>(plat::GetI16(b, at) + base));
+        if (plat::WriteAt(path, 0, b, true) != 0)
+            return false;
+    }
+    return true;
+}
+
 int DeskMain(int argc, char** argv)
 {
     if (argc < 7)
@@ -94,16 +121,18 @@ int DeskMain(int argc, char** argv)
     const int rounds = std::atoi(argv[3]);
     const int books = std::atoi(argv[4]);
     const char* journalPath = argv[5];
-    int wait = 5, pauseMs = 1000;
-    long long startAt = 0;
+    int wait = 5, pauseMs = 1000, base = 0;
+    std::string sync;
     for (int i = 6; i + 1 < argc; i += 2) {
         const std::string opt = argv[i];
         if (opt == "--wait")
             wait = std::atoi(argv[i + 1]);
         else if (opt == "--pause-ms")
             pauseMs = std::atoi(argv[i + 1]);
-        else if (opt == "--start-at")
-            startAt = std::atoll(argv[i + 1]);
+        else if (opt == "--sync")
+            sync = argv[i + 1];
+        else if (opt == "--base")
+            base = std::atoi(argv[i + 1]);
         else
             return std::fputs(kUsage, stderr), 2;
     }
@@ -114,8 +143,17 @@ int DeskMain(int argc, char** argv)
     plat::ForceDirectories(u"C:\\SX41LENV");
     plat::WriteWholeFile(u"C:\\SX41LENV\\wtanmatu.txt", "1," + std::to_string(terminal) + "\r\n");
     std::vector<std::string> boxes;
+    desk::CounterDesk* shown = nullptr;
     Ui().messageBox = [&](UnicodeStringView text, UnicodeStringView, int flags) {
-        boxes.push_back(OneLine(text));
+        // A follow-up box comes right after its loan or return joined the
+        // desk's list: it is tagged with that book, as one scan may commit
+        // two (a return left waiting, then its own).
+        std::string tag;
+        if (shown && text.find(u"の記録に失敗したものがあります") != UnicodeStringView::npos) {
+            const auto& list = plat::StartsWith(text, u"貸出") ? shown->view.loans : shown->view.returns;
+            tag = "@" + std::to_string(list.empty() ? 0 : AccessionOf(list.back().text)) + " ";
+        }
+        boxes.push_back(tag + OneLine(text));
         return (flags & plat::MB_YESNO) == plat::MB_YESNO ? plat::IDNO : plat::IDOK;
     };
     plat::SetPauseHook([pauseMs](int) { std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs)); });
@@ -136,18 +174,31 @@ int DeskMain(int argc, char** argv)
     Locking().wait = wait;
     Locking().showWaitMark = false;
 
-    if (startAt > 0) {
-        const auto now = std::chrono::system_clock::now().time_since_epoch();
-        const long long ms = std::chrono::duration_cast<std::chrono::milliseconds>(now).count();
-        if (startAt > ms)
-            std::this_thread::sleep_for(std::chrono::milliseconds(startAt - ms));
-    }
-
     desk::CounterDesk desk;
+    shown = &desk;
     desk.view.userField = TreePupilNumber(0);
     desk.UserFieldEnter();
     journal << "user " << boxes.size() << "\n";
     boxes.clear();
+
+    // Both desks have their pupil; desk 1 raises the counts that never go
+    // below 0 by the base (so that no failure can meet that floor and the
+    // account does not hang on the order of the two desks' writes), then both go.
+    if (!sync.empty()) {
+        const std::string mine = sync + "/ready" + std::to_string(terminal);
+        std::ofstream(mine.c_str()).put('\n');
+        const std::string other = sync + (terminal == 1 ? "/ready2" : "/go");
+        for (int waited = 0; ::access(other.c_str(), F_OK) != 0; ++waited) {
+            if (waited > 12000)
+                return std::fputs("sx41desksoak: the other desk did not come\n", stderr), 2;
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        if (terminal == 1) {
+            if (base > 0 && !RaiseBase(base))
+                return std::fputs("sx41desksoak: the base could not be written\n", stderr), 2;
+            std::ofstream((sync + "/go").c_str()).put('\n');
+        }
+    }
 
     // One journal line a scan: time, L or R, the book, the books the desk's
     // list gained (recorded), then each box shown, tab-separated.
@@ -218,11 +269,12 @@ std::vector<std::string> Split(const std::string& line, char sep)
     return parts;
 }
 
-// The follow-up items a box names as not recorded ("貸出数(-999)" ...).
-bool Names(const std::vector<std::string>& boxes, const char* item)
+// The follow-up items a box of book n names as not recorded ("貸出数(-999)" ...).
+bool Names(const std::vector<std::string>& boxes, int n, const char* item)
 {
+    const std::string tag = "@" + std::to_string(n) + " ";
     for (const std::string& box : boxes) {
-        if (box.find("の記録に失敗したものがあります：") == std::string::npos)
+        if (box.compare(0, tag.size(), tag) != 0 || box.find("の記録に失敗したものがあります：") == std::string::npos)
             continue;
         const std::string list = box.substr(box.find("：") + std::strlen("："));
         // Items are joined by "、"; each is the name then "(" or the end.
@@ -256,14 +308,15 @@ struct Line {
 
 int AccountMain(int argc, char** argv)
 {
-    if (argc < 5)
+    if (argc < 6)
         return std::fputs(kUsage, stderr), 2;
     const int rounds = std::atoi(argv[2]);
     const int books = std::atoi(argv[3]);
+    const int base = std::atoi(argv[4]);
     std::vector<Event> events;
     int boxesShown = 0;
     std::map<std::string, int> boxKinds;
-    for (int j = 4; j < argc; ++j) {
+    for (int j = 5; j < argc; ++j) {
         std::ifstream in(argv[j]);
         std::string line;
         while (std::getline(in, line)) {
@@ -272,7 +325,7 @@ int AccountMain(int argc, char** argv)
                 continue;
             Event e;
             e.at = std::atoll(f[0].c_str());
-            e.terminal = j - 3;
+            e.terminal = j - 4;
             e.what = f[1][0];
             e.n = std::atoi(f[2].c_str());
             if (f[3] != "-")
@@ -281,7 +334,7 @@ int AccountMain(int argc, char** argv)
             e.boxes.assign(f.begin() + 4, f.end());
             boxesShown += static_cast<int>(e.boxes.size());
             for (const std::string& box : e.boxes)
-                ++boxKinds[box.substr(0, std::min<std::size_t>(box.size(), 60))];
+                ++boxKinds[box.substr(box[0] == '@' ? box.find(' ') + 1 : 0, 60)];
             events.push_back(std::move(e));
         }
     }
@@ -306,7 +359,7 @@ int AccountMain(int argc, char** argv)
     // What the journals say: a recorded loan or return moves every count its
     // follow-up box does not name; an unrecorded one moves none. Counts that
     // never go below 0 are replayed in time order.
-    long long onLoan = 0, userOnLoan = 0, loans = 0, yearCount = 0, dayCount = 0, bookCounts = 0;
+    long long onLoan = base, userOnLoan = base, loans = 0, yearCount = 0, dayCount = 0, bookCounts = 0;
     long long historyLoans = 0, historyReturns = 0;
     std::map<int, int> lent; // book -> 1 lent, 0 returned, by the journals
     int loansRecorded = 0, returnsRecorded = 0, scans = 0;
@@ -318,28 +371,28 @@ int AccountMain(int argc, char** argv)
             if (loan) {
                 ++loansRecorded;
                 lent[n] = 1;
-                if (!Names(e.boxes, "貸出数")) {
+                if (!Names(e.boxes, n, "貸出数")) {
                     ++loans;
                     ++onLoan;
                 }
-                if (!Names(e.boxes, "利用者貸出数"))
+                if (!Names(e.boxes, n, "利用者貸出数"))
                     ++userOnLoan;
-                if (!Names(e.boxes, "利用者個人貸出統計"))
+                if (!Names(e.boxes, n, "利用者個人貸出統計"))
                     ++yearCount;
-                if (!Names(e.boxes, "貸出統計"))
+                if (!Names(e.boxes, n, "貸出統計"))
                     ++dayCount;
-                if (!Names(e.boxes, "資料貸出統計"))
+                if (!Names(e.boxes, n, "資料貸出統計"))
                     ++bookCounts;
-                if (!Names(e.boxes, "貸出履歴"))
+                if (!Names(e.boxes, n, "貸出履歴"))
                     ++historyLoans;
             } else {
                 ++returnsRecorded;
                 lent[n] = 0;
-                if (!Names(e.boxes, "貸出数"))
+                if (!Names(e.boxes, n, "貸出数"))
                     onLoan = std::max(0LL, onLoan - 1);
-                if (!Names(e.boxes, "利用者貸出数"))
+                if (!Names(e.boxes, n, "利用者貸出数"))
                     userOnLoan = std::max(0LL, userOnLoan - 1);
-                if (!Names(e.boxes, "返却履歴"))
+                if (!Names(e.boxes, n, "返却履歴"))
                     ++historyReturns;
             }
         }
