@@ -360,6 +360,20 @@ int OpenRegular(const fs::path& p, int flags, int& fd, struct stat& st)
     return OpenRegular(p, flags, fd, st, only);
 }
 
+// An exclusive create of one of our temporary files: a look through its
+// folder that found a name missing still stands afterwards.
+int OpenOwnTemp(const fs::path& temp, int flags, mode_t mode)
+{
+    const fs::path folder = temp.parent_path().empty() ? fs::path(".") : temp.parent_path();
+    struct stat before;
+    const bool noted = RemembersMissingNamesIn(folder) && ::stat(folder.c_str(), &before) == 0;
+    const int fd = ::open(temp.c_str(), flags, mode);
+    struct stat after;
+    if (fd >= 0 && noted && ::stat(folder.c_str(), &after) == 0)
+        NoteOwnTempFile(folder, before, after);
+    return fd;
+}
+
 // Opens for writing in place, making a missing file when `create` (and this
 // is the last try). A missing name is made with O_EXCL, which never follows
 // a link: a link planted in the shared folder cannot make us create a file
@@ -390,7 +404,8 @@ int OpenForUpdate(const fs::path& p, int flags, bool create, int& fd, Attempt& a
                 return TryResolved(at, err);
         }
         if (create && err == ENOENT) {
-            fd = ::open(p.c_str(), flags | O_CREAT | O_EXCL | kCommon, 0666);
+            fd = IsTempName(p.filename().native()) ? OpenOwnTemp(p, flags | O_CREAT | O_EXCL | kCommon, 0666)
+                                                   : ::open(p.c_str(), flags | O_CREAT | O_EXCL | kCommon, 0666);
             if (fd >= 0)
                 return 0;
             err = Errno();
@@ -414,7 +429,7 @@ int OpenTempBeside(const fs::path& target, fs::path& temp, mode_t mode)
         folder = ".";
     for (int attempt = 0; attempt < 16; ++attempt) {
         temp = folder / UniqueName();
-        int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        int fd = OpenOwnTemp(temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0)
             return fd;
         if (errno != EEXIST)
