@@ -538,11 +538,22 @@ int TakenOr(const fs::path& p, int err)
     return err == EPERM && NameTaken(p) ? EEXIST : err;
 }
 
+// A link() refused with EPERM for a name not there may still be a race lost
+// to a holder that let the name go right after: only a refusal met on every
+// try tells that the folder has no links.
+constexpr int kLinkTries = 3;
+
 int LinkTo(const fs::path& from, const fs::path& to)
 {
     if (g_simulateNoLinks)
         return EPERM;
-    return ::link(from.c_str(), to.c_str()) == 0 ? 0 : TakenOr(to, SystemErr());
+    for (int attempt = 1;; ++attempt) {
+        if (::link(from.c_str(), to.c_str()) == 0)
+            return 0;
+        const int err = TakenOr(to, SystemErr());
+        if (err != EPERM || attempt == kLinkTries)
+            return err;
+    }
 }
 
 void SyncFolderOf(const fs::path& path)
