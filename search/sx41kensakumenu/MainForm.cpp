@@ -5,6 +5,7 @@
 #include "common/MakerSite.h"
 #include "common/MenuLogin.h"
 #include "common/UiHooks.h"
+#include "common/forms/MainFormMenus.h"
 #include "common/forms/PageBuild.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
@@ -50,9 +51,7 @@ TMainForm::TMainForm(vcl::TComponent* owner) : vcl::TForm(owner, u"MainForm")
     Timer1->SetInterval(1000);
     Timer1->OnTimer = [this](vcl::TObject* s) { Timer1Timer(s); };
 
-    OnCreate = [this](vcl::TObject* s) { FormCreate(s); };
-    OnActivate = [this](vcl::TObject* s) { FormActivate(s); };
-    OnCloseQuery = [this](vcl::TObject* s, bool& canClose) { FormCloseQuery(s, canClose); };
+    sx::forms::BindFormEvents(this);
     MainForm = this;
 }
 
@@ -178,6 +177,8 @@ void TMainForm::BuildSettingsPanel()
         MakeLabel(Psettei, UnicodeString(u"Lfont") + plat::IntToStr(i + 1), rowCaptions[i], 16, top + 4, 150, 20);
         previews[n] = MakeLabel(Psettei, previewNames[i], previewTexts[i], 170, top, 260, 32);
         previews[n]->SetTransparent(true);
+        // A sample longer than the row (the copyright line) takes the second line of its 32 pixels.
+        previews[n]->SetWordWrap(true);
         fontFields[n] = MakeEdit(Psettei, fieldNames[i], 440, top + 4, 200);
         fontButtons[n] = MakeButton(Psettei, fontNames[i], u"設定", 648, top + 2, 60, 24);
         fontButtons[n]->OnClick = [this, i](vcl::TObject*) { BtitleClick(i); };

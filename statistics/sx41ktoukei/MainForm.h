@@ -5,7 +5,9 @@
 #include <array>
 #include <memory>
 #include "common/WindowPlacement.h"
+#include "common/forms/MainFormMenus.h"
 #include "platform/UnicodeString.h"
+#include "statistics/StatisticsSwap.h"
 #include "vcl/Forms.h"
 
 namespace vcl {
@@ -53,6 +55,7 @@ public:
     vcl::TMenuItem* N39 = nullptr; // "組番号のみを表示"
     vcl::TMenuItem* N40 = nullptr; // separator
     vcl::TMenuItem* N41 = nullptr; // "設定を保存"
+    sx::forms::ClassDisplayItems m_classDisplay; // N36 to N41
     vcl::TMenuItem* N24 = nullptr; // "統計値の再構成（仮ﾃﾞｰﾀ作成・保存）"
     vcl::TMenuItem* N25 = nullptr; // "貸出記録データＡ（テキストデータ）で集計"
     vcl::TMenuItem* N26 = nullptr; // "貸出記録データＢ（バイナリーデータ）で集計"
@@ -196,10 +199,6 @@ public:
     void N19Click(vcl::TObject* sender);
     void N20Click(vcl::TObject* sender);
     void N21Click(vcl::TObject* sender);
-    void N37Click(vcl::TObject* sender);
-    void N38Click(vcl::TObject* sender);
-    void N39Click(vcl::TObject* sender);
-    void N41Click(vcl::TObject* sender);
     void ResizeKit1ExitResize(vcl::TObject* sender, double x, double y);
     void LidhttpMouseMove(vcl::TObject* sender);
     void LidhttpMouseLeave(vcl::TObject* sender);
@@ -235,7 +234,10 @@ private:
     void ClearBookDetail();
     void ShowBookDetail(int n);
     void StepProgress();
-    void Rebuild(int source);
+    // 0 text histories, 1 binary; `ask` the question before the old provisional data goes.
+    void Rebuild(int source, bool ask = true);
+    // A swap refused because loans came in after the rebuild: the count and the offer to rebuild.
+    void OfferRebuildAgain(const sx::statistics::SwapCheck& check);
     bool CheckRangeEdit(vcl::TEdit* edit, bool end);
     void ScaleGrid(vcl::TStringGrid* grid, int designWidth, int designHeight, const std::vector<int>& columns,
                    double x, double y);
