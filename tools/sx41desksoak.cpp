@@ -94,6 +94,21 @@ UnicodeString ExtractFilePathOf(const UnicodeString& path)
     return path.substr(0, path.rfind(u'\\'));
 }
 
+// The desk's start-up as terminal `terminal` of the tree in the current
+// folder, with a drive C of its own ($SHELVIX_DRIVE_C).
+bool StartDesk(int terminal)
+{
+    plat::ForceDirectories(u"C:\\SX41LENV");
+    plat::WriteWholeFile(u"C:\\SX41LENV\\wtanmatu.txt", "1," + std::to_string(terminal) + "\r\n");
+    static char name[] = "sx41kcounter";
+    static char menu[] = "49";
+    static char* args[] = {name, menu, nullptr};
+    plat::SetCommandLine(2, args);
+    InitMenuIdentity(desk::CounterIdentity());
+    MenuLogin login;
+    return desk::CounterStartUp(login, {}).outcome == desk::CounterStartOutcome::Run;
+}
+
 // Adds `base` to the library's items on loan and to the pupil's books on loan.
 bool RaiseBase(int base)
 {
@@ -140,8 +155,6 @@ int DeskMain(int argc, char** argv)
     if (!journal)
         return std::fprintf(stderr, "sx41desksoak: cannot write %s\n", journalPath), 2;
 
-    plat::ForceDirectories(u"C:\\SX41LENV");
-    plat::WriteWholeFile(u"C:\\SX41LENV\\wtanmatu.txt", "1," + std::to_string(terminal) + "\r\n");
     std::vector<std::string> boxes;
     desk::CounterDesk* shown = nullptr;
     Ui().messageBox = [&](UnicodeStringView text, UnicodeStringView, int flags) {
@@ -157,16 +170,8 @@ int DeskMain(int argc, char** argv)
         return (flags & plat::MB_YESNO) == plat::MB_YESNO ? plat::IDNO : plat::IDOK;
     };
     plat::SetPauseHook([pauseMs](int) { std::this_thread::sleep_for(std::chrono::milliseconds(pauseMs)); });
-    static char name[] = "sx41kcounter";
-    static char menu[] = "49";
-    static char* args[] = {name, menu, nullptr};
-    plat::SetCommandLine(2, args);
-    InitMenuIdentity(desk::CounterIdentity());
-    MenuLogin login;
-    const auto outcome = desk::CounterStartUp(login, {}).outcome;
-    if (outcome != desk::CounterStartOutcome::Run || Locking().mode != 3) {
-        std::fprintf(stderr, "sx41desksoak: the desk did not start in lock mode 3 (%d, mode %d)\n",
-                     static_cast<int>(outcome), Locking().mode);
+    if (!StartDesk(terminal) || Locking().mode != 3) {
+        std::fprintf(stderr, "sx41desksoak: the desk did not start in lock mode 3 (mode %d)\n", Locking().mode);
         for (const std::string& box : boxes)
             std::fprintf(stderr, "  %s\n", box.c_str());
         return 2;
@@ -213,29 +218,26 @@ int DeskMain(int argc, char** argv)
         journal << '\n';
         boxes.clear();
     };
-    for (int round = 0; round < rounds; ++round) {
-        desk.currentPage = desk::kPageLending;
-        for (int i = 0; i < books; ++i) {
-            const int n = BookOf(terminal, round, books, i);
-            const std::size_t before = desk.view.loans.size();
-            desk.view.lendingBookField = ScanCode(n);
+    // A scan of book n on one page, noted with the books its list gained.
+    auto scan = [&](char what, int n) {
+        const bool loan = what == 'L';
+        const auto& list = loan ? desk.view.loans : desk.view.returns;
+        const std::size_t before = list.size();
+        desk.currentPage = loan ? desk::kPageLending : desk::kPageReturn;
+        (loan ? desk.view.lendingBookField : desk.view.returnBookField) = ScanCode(n);
+        if (loan)
             desk.LendingBookEnter();
-            std::vector<int> gained;
-            for (std::size_t k = before; k < desk.view.loans.size(); ++k)
-                gained.push_back(AccessionOf(desk.view.loans[k].text));
-            note('L', n, gained);
-        }
-        desk.currentPage = desk::kPageReturn;
-        for (int i = 0; i < books; ++i) {
-            const int n = BookOf(terminal, round, books, i);
-            const std::size_t before = desk.view.returns.size();
-            desk.view.returnBookField = ScanCode(n);
+        else
             desk.ReturnBookEnter();
-            std::vector<int> gained;
-            for (std::size_t k = before; k < desk.view.returns.size(); ++k)
-                gained.push_back(AccessionOf(desk.view.returns[k].text));
-            note('R', n, gained);
-        }
+        std::vector<int> gained;
+        for (std::size_t k = before; k < list.size(); ++k)
+            gained.push_back(AccessionOf(list[k].text));
+        note(what, n, gained);
+    };
+    for (int round = 0; round < rounds; ++round) {
+        for (const char what : {'L', 'R'})
+            for (int i = 0; i < books; ++i)
+                scan(what, BookOf(terminal, round, books, i));
         journal.flush();
     }
     // A return still waiting for its confirmation is committed as the desk's next scan would.
@@ -341,16 +343,8 @@ int AccountMain(int argc, char** argv)
     std::sort(events.begin(), events.end(), [](const Event& a, const Event& b) { return a.at < b.at; });
 
     // Read as a third desk would: the same tree, today's names.
-    plat::ForceDirectories(u"C:\\SX41LENV");
-    plat::WriteWholeFile(u"C:\\SX41LENV\\wtanmatu.txt", "1,9\r\n");
     Ui().messageBox = [](UnicodeStringView, UnicodeStringView, int) { return plat::IDOK; };
-    static char name[] = "sx41kcounter";
-    static char menu[] = "49";
-    static char* args[] = {name, menu, nullptr};
-    plat::SetCommandLine(2, args);
-    InitMenuIdentity(desk::CounterIdentity());
-    MenuLogin login;
-    if (desk::CounterStartUp(login, {}).outcome != desk::CounterStartOutcome::Run)
+    if (!StartDesk(9))
         return std::fputs("sx41desksoak: the tree could not be read\n", stderr), 2;
     const DeskLendingState& state = DeskLending();
     const TodayValues& today = Today();

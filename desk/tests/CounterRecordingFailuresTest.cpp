@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <functional>
 
 #include "common/LockFiles.h"
 #include "common/TerminalSettings.h"
@@ -117,6 +118,25 @@ protected:
         return false;
     }
 
+    // The pupil of write step `step`, shown at a new desk (a pupil and a book
+    // of their own each step: the pupil's count files are made anew).
+    void ShowPupil(CounterDesk& desk, int step) const
+    {
+        desk.view.userField = TreePupilNumber(step);
+        desk.UserFieldEnter();
+    }
+
+    // Runs `scan` with its `step`th write failing; false when the scan had
+    // fewer writes (the fault still waits for one).
+    static bool FailingStep(int step, const std::function<void()>& scan)
+    {
+        plat::InjectWriteFault(step);
+        scan();
+        const bool reached = plat::AppendToFile(u"\\probe.txt", "x") != EIO;
+        plat::InjectWriteFault(0);
+        return reached;
+    }
+
     // Each count moved by its item's step when the event was recorded and the
     // item not named, else not at all; "" when so.
     std::string Disagreements(const Counts& before, const Counts& after, bool recorded,
@@ -156,24 +176,20 @@ TEST_F(CounterRecordingFailuresTest, AFailedStepOfALoanMovesNoCountTheDeskReport
     bool reachedTheEnd = false;
     for (int step = 1; step <= kMaxSteps && !reachedTheEnd; ++step) {
         SCOPED_TRACE("write step " + std::to_string(step));
-        // A pupil and a book of their own: the pupil's count files are made anew.
         const UnicodeString pupil = TreePupilNumber(step);
         CounterDesk desk;
-        desk.view.userField = pupil;
-        desk.UserFieldEnter();
+        ShowPupil(desk, step);
         boxes.clear();
         const Counts before = Read(pupil, step);
-        plat::InjectWriteFault(step);
-        desk.view.lendingBookField = u"0123" + plat::IntToStrZ(step, 6);
-        desk.LendingBookEnter();
-        // A fault still waiting for its write: the event had fewer steps.
-        const bool faultLeft = plat::AppendToFile(u"\\probe.txt", "x") == EIO;
-        plat::InjectWriteFault(0);
+        const bool reached = FailingStep(step, [&] {
+            desk.view.lendingBookField = u"0123" + plat::IntToStrZ(step, 6);
+            desk.LendingBookEnter();
+        });
         const Counts after = Read(pupil, step);
         const bool recorded = desk.view.loans.size() == 1;
         EXPECT_EQ(after.lent, recorded ? 1 : 0);
         EXPECT_EQ(Disagreements(before, after, recorded, items), "");
-        reachedTheEnd = faultLeft;
+        reachedTheEnd = !reached;
     }
     EXPECT_TRUE(reachedTheEnd) << "a loan of more write steps than tried";
     EXPECT_TRUE(boxes.empty());
@@ -191,28 +207,25 @@ TEST_F(CounterRecordingFailuresTest, AFailedStepOfAReturnMovesNoCountTheDeskRepo
         SCOPED_TRACE("write step " + std::to_string(step));
         const UnicodeString pupil = TreePupilNumber(step);
         CounterDesk desk;
-        desk.view.userField = pupil;
-        desk.UserFieldEnter();
+        ShowPupil(desk, step);
         const UnicodeString code = u"0123" + plat::IntToStrZ(step, 6);
         desk.view.lendingBookField = code;
         desk.LendingBookEnter();
         ASSERT_EQ(desk.view.loans.size(), 1u);
         boxes.clear();
         const Counts before = Read(pupil, step);
-        plat::InjectWriteFault(step);
-        desk.currentPage = kPageReturn;
-        desk.view.returnBookField = code;
-        desk.ReturnBookEnter();
-        // A fault still waiting for its write: the event had fewer steps.
-        const bool faultLeft = plat::AppendToFile(u"\\probe.txt", "x") == EIO;
-        plat::InjectWriteFault(0);
+        const bool reached = FailingStep(step, [&] {
+            desk.currentPage = kPageReturn;
+            desk.view.returnBookField = code;
+            desk.ReturnBookEnter();
+        });
         const Counts after = Read(pupil, step);
         const bool recorded = desk.view.returns.size() == 1;
         // A return whose book record was not cleared stays pending, its line shown.
         EXPECT_EQ(recorded, !desk.ReturnPending());
         EXPECT_EQ(after.lent, recorded ? 0 : 1);
         EXPECT_EQ(Disagreements(before, after, recorded, items), "");
-        reachedTheEnd = faultLeft;
+        reachedTheEnd = !reached;
     }
     EXPECT_TRUE(reachedTheEnd) << "a return of more write steps than tried";
     EXPECT_TRUE(boxes.empty());
