@@ -1,12 +1,15 @@
 #pragma once
 // The floor of the desk's benchmarks: the file operations of a loan or a
 // return done bare (open, fstat, read or write at the offset, close; lock
-// files taken by link and removed), on the files the desk would touch.
+// files taken by link and removed), on the files the desk would touch; a
+// missing file is looked for once in its folder and made whole by link.
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <set>
 #include <string>
 
@@ -112,30 +115,45 @@ inline FloorPaths PathsOf(const UnicodeString& user, int n)
     return p;
 }
 
-// A file made whole as bare as it gets: created, written once, closed.
+// A missing file made whole as bare as the job allows: its folder looked
+// through once (the name may stand there in another spelling, which is the
+// file to use), then the content written into a file of its own beside it
+// and linked to the name, so that the name appears only whole (another PC
+// may read or write it at once). No program can do with less.
 inline void BareCreate(const std::string& path, std::size_t size)
 {
+    if (DIR* dir = ::opendir(path.substr(0, path.rfind('/')).c_str())) {
+        while (::readdir(dir)) {
+        }
+        ::closedir(dir);
+    }
     const std::string bytes(size, '\0');
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK, 0644);
+    const std::string temp = path + ".floortmp";
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK, 0644);
     if (fd >= 0) {
         (void)!::write(fd, bytes.data(), bytes.size());
         ::close(fd);
     }
+    (void)::link(temp.c_str(), path.c_str());
+    ::unlink(temp.c_str());
 }
 
 // The floor of the first pass: the files a loan creates when they are
 // missing (the pupil's counts of the year, the day's statistics, the
 // book-count and book-loan files of a new thousand) made whole before the
-// loan's bare operations use them. Each is made under a fresh name beside
-// the desk's own, the first time a scan meets it, as the first pass did.
+// loan's bare operations use them. Each is made under its own name in a
+// fresh folder beside the desk's ("S26" gets "S26.first"), the first time a
+// scan meets it, as the first pass did: so the floor's look through a folder
+// meets as many entries as the desk's did at the same scan.
 class FirstPassFloor {
 public:
-    // Before the desk's first pass: which of the scan's files are not there yet.
+    // Before the desk's first pass: which of the scan's files are not there
+    // yet; their fresh folders are made now, outside any timing.
     void NoteMissing(const FloorPaths& p)
     {
         for (const Created& c : kCreated)
-            if (::access((p.*c.path).c_str(), F_OK) != 0)
-                m_missing.insert(p.*c.path);
+            if (::access((p.*c.path).c_str(), F_OK) != 0 && m_missing.insert(p.*c.path).second)
+                MakeFolders(Fresh(p.*c.path).substr(0, Fresh(p.*c.path).rfind('/')));
     }
     // Points the scan's paths at the fresh files and makes those met first.
     void Create(FloorPaths& p)
@@ -144,13 +162,27 @@ public:
             std::string& path = p.*c.path;
             if (m_missing.count(path) == 0)
                 continue;
+            const std::string fresh = Fresh(path);
             if (m_made.insert(path).second)
-                BareCreate(path + ".first", c.bytes);
-            path += ".first";
+                BareCreate(fresh, c.bytes);
+            path = fresh;
         }
     }
 
 private:
+    static std::string Fresh(const std::string& path)
+    {
+        const std::size_t slash = path.rfind('/');
+        return path.substr(0, slash) + ".first" + path.substr(slash);
+    }
+    static void MakeFolders(const std::string& folder)
+    {
+        if (::mkdir(folder.c_str(), 0755) == 0 || errno == EEXIST)
+            return;
+        MakeFolders(folder.substr(0, folder.rfind('/')));
+        ::mkdir(folder.c_str(), 0755);
+    }
+
     struct Created {
         std::string FloorPaths::*path;
         std::size_t bytes;

@@ -45,7 +45,9 @@
 // rename over an existing name. Both are atomic at the server on NFS (v3 and
 // later) and SMB. NFS may answer a retried link() of a lost reply with EEXIST
 // although it succeeded: the take then counts as refused and the lock file
-// holds our own number, which our next take finds as own. Times are compared
+// holds our own number, which our next take finds as own. sshfs answers EPERM
+// where a link() or an exclusive create finds its name taken: the file layer
+// looks at the name then, and one that is there is a race lost (EEXIST). Times are compared
 // only between files of the lock folder, never with this PC's clock.
 //
 // Leftovers of a crash: a lock file with the crashed terminal's number (taken

@@ -212,7 +212,7 @@ int UpdateUserRemainingCount(int kind, UnicodeStringView userNumber, int mode)
     case RecordResult::NotWritten:
         WriteLogLine(9, o.remainingNotWritten.place, o.remainingNotWritten.kind, o.remainingNotWritten.message,
                      state.failureDetail);
-        break;
+        return kCountNotWritten;
     case RecordResult::NotCreated:
     case RecordResult::StillMissing: return kCountMissing;
     case RecordResult::LockRefused: return kCountLockRefused;
@@ -292,7 +292,7 @@ int UpdateUserYearCount(int kind, UnicodeStringView userNumber, int mode)
     case RecordResult::NotWritten: {
         const LendingLogSpec& line = state.options.yearCount;
         WriteLogLine(9, line.place, line.kind, line.message, state.failureDetail);
-        return 0;
+        return result == RecordResult::NotWritten ? kCountNotWritten : kCountUnread;
     }
     default: return kCountUnopened;
     }

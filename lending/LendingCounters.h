@@ -84,11 +84,14 @@ enum : int {
     kCountUnread = -3,        // the record cannot be read (logged)
     kCountMissing = -4,       // the file is missing after the attempt to create it
     kCountUnopened = -5,      // the file cannot be opened (nothing changed)
+    kCountNotWritten = -6,    // the changed count was not written back (logged)
     kCountLockRefused = -999, // nothing changed
 };
 // Mode 1 +1, mode 0 -1 (never below 0), any other mode reads only, without
-// the lock (a missing file reads as 0; nothing is created). 0 done, also after a logged failed
-// write-back; the negative results above. Every mode but 0 shows the count.
+// the lock (a missing file reads as 0; nothing is created). 0 done; the
+// negative results above (kCountNotWritten after a logged failed write-back,
+// so that the caller reports the count as not recorded). Every mode but 0
+// shows the count, mode 1 only once it is written.
 int UpdateUserRemainingCount(int kind, UnicodeStringView userNumber, int mode);
 // Puts `count` into the user's books-on-loan count under its lock (a count
 // left wrong by a desk stopped between its writes), only while it still
@@ -99,9 +102,9 @@ int UpdateUserRemainingCount(int kind, UnicodeStringView userNumber, int mode);
 int MendUserRemainingCount(int kind, UnicodeStringView userNumber, int seen, int count);
 
 // Mode 1 counts a loan in the current month; other modes change nothing.
-// 0 done, also after a logged failed read or write; kCountBadNumber for a
-// number that is not ten digits or a kind outside 1..3; kCountUnopened;
-// kCountLockRefused.
+// 0 done; kCountUnread (a short or damaged file) and kCountNotWritten (the
+// write-back failed), each logged; kCountBadNumber for a number that is not
+// ten digits or a kind outside 1..3; kCountUnopened; kCountLockRefused.
 int UpdateUserYearCount(int kind, UnicodeStringView userNumber, int mode);
 
 // A pupil's grade of 0 or below.

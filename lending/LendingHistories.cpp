@@ -99,9 +99,12 @@ int AppendLendingLogs(int event, UnicodeStringView accessionText, UnicodeStringV
     const UnicodeString detail =
         o.shortDetails ? plat::IntToStr(event) + u"/" + plat::IntToStr(dayIndex) : state.failureDetail;
 
+    int result = 0;
     if (!state.files.historyA.empty() &&
-        plat::AppendToFile(state.files.historyA, plat::Utf16ToUtf16Le(LendingLogLine(e))) != 0)
+        plat::AppendToFile(state.files.historyA, plat::Utf16ToUtf16Le(LendingLogLine(e))) != 0) {
         WriteLogLine(9, o.historyA.place, o.historyA.kind, o.historyA.message, detail);
+        result = -2;
+    }
 
     if (!state.files.historyB.empty()) {
         FixedRecordFormat f;
@@ -112,10 +115,12 @@ int AppendLendingLogs(int event, UnicodeStringView accessionText, UnicodeStringV
         f.locking = RecordLocking::Never;
         // A record torn by an earlier failed append is completed first, so the
         // records after it stay in step for every reader.
-        if (FixedRecordFile(std::move(f)).Append(LendingLogRecord(e)) != RecordResult::Done)
+        if (FixedRecordFile(std::move(f)).Append(LendingLogRecord(e)) != RecordResult::Done) {
             WriteLogLine(9, o.historyB.place, o.historyB.kind, o.historyB.message, detail);
+            result = -2;
+        }
     }
-    return 0;
+    return result;
 }
 
 } // namespace sx::lending

@@ -42,9 +42,10 @@ bool DecodeLendingLogLine(UnicodeStringView line, LendingEvent& e, UnicodeString
 bool DecodeLendingLogRecord(std::string_view record, LendingEvent& e);
 
 // Appends the event to both histories of the run, with today's date. 0 when
-// the event was formatted (whether or not the appends succeeded: a failed
-// one is logged), -1 when the accession text is empty (nothing written). A
-// history whose folder could not be made (empty name) is skipped.
+// both were appended; -2 when one could not be (logged; the other may hold
+// the event), so that the caller reports the history as not recorded; -1
+// when the accession text is empty (nothing written). A history whose folder
+// could not be made (empty name) is skipped.
 int AppendLendingLogs(int event, UnicodeStringView accessionText, UnicodeStringView userNumberText, int dayIndex,
                       int classGroup, int grade, int classNumber);
 

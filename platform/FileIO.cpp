@@ -48,6 +48,11 @@ int TakeFault()
 std::mutex g_linklessMutex;
 std::set<std::string> g_linklessFolders;
 std::atomic<bool> g_simulateNoLinks{false};
+// The test seams of a share that answers EPERM for a name that is taken, and
+// of a race lost to another PC right before an exclusive create's link().
+std::atomic<bool> g_epermForTaken{false};
+std::mutex g_rivalMutex;
+std::optional<std::string> g_rivalBytes;
 
 void NoteLinkless(const fs::path& folder)
 {
@@ -188,10 +193,14 @@ int ReadBounded(int fd, std::int64_t knownSize, std::size_t maxBytes, std::strin
     return 0;
 }
 
-// Reads up to `size` bytes at `offset` of the open file.
+// Reads up to `size` bytes at `offset` of the open file into `bytes`, which
+// holds exactly what was read afterwards (nothing on a failure). What the
+// string held before is read over, not cleared first: a caller that reads
+// file after file into one string pays no clearing of the buffer.
 int ReadAtFd(int fd, std::int64_t offset, std::size_t size, std::string& bytes)
 {
-    bytes.resize(size);
+    if (bytes.size() != size)
+        bytes.resize(size);
     std::size_t got = 0;
     int err = 0;
     while (got < size) {
@@ -351,6 +360,20 @@ int OpenRegular(const fs::path& p, int flags, int& fd, struct stat& st)
     return OpenRegular(p, flags, fd, st, only);
 }
 
+// An exclusive create of one of our temporary files: a look through its
+// folder that found a name missing still stands afterwards.
+int OpenOwnTemp(const fs::path& temp, int flags, mode_t mode)
+{
+    const fs::path folder = temp.parent_path().empty() ? fs::path(".") : temp.parent_path();
+    struct stat before;
+    const bool noted = RemembersMissingNamesIn(folder) && ::stat(folder.c_str(), &before) == 0;
+    const int fd = ::open(temp.c_str(), flags, mode);
+    struct stat after;
+    if (fd >= 0 && noted && ::stat(folder.c_str(), &after) == 0)
+        NoteOwnTempFile(folder, before, after);
+    return fd;
+}
+
 // Opens for writing in place, making a missing file when `create` (and this
 // is the last try). A missing name is made with O_EXCL, which never follows
 // a link: a link planted in the shared folder cannot make us create a file
@@ -381,7 +404,8 @@ int OpenForUpdate(const fs::path& p, int flags, bool create, int& fd, Attempt& a
                 return TryResolved(at, err);
         }
         if (create && err == ENOENT) {
-            fd = ::open(p.c_str(), flags | O_CREAT | O_EXCL | kCommon, 0666);
+            fd = IsTempName(p.filename().native()) ? OpenOwnTemp(p, flags | O_CREAT | O_EXCL | kCommon, 0666)
+                                                   : ::open(p.c_str(), flags | O_CREAT | O_EXCL | kCommon, 0666);
             if (fd >= 0)
                 return 0;
             err = Errno();
@@ -405,7 +429,7 @@ int OpenTempBeside(const fs::path& target, fs::path& temp, mode_t mode)
         folder = ".";
     for (int attempt = 0; attempt < 16; ++attempt) {
         temp = folder / UniqueName();
-        int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        int fd = OpenOwnTemp(temp, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0)
             return fd;
         if (errno != EEXIST)
@@ -493,6 +517,45 @@ bool LinkUnsupported(int err)
     return err == EPERM || err == ENOTSUP || err == EOPNOTSUPP || err == ENOSYS;
 }
 
+// The errno of a failed call, as a share that says EPERM for a taken name would give it (test seam).
+int SystemErr()
+{
+    const int err = Errno();
+    return err == EEXIST && g_epermForTaken ? EPERM : err;
+}
+
+bool NameTaken(const fs::path& p)
+{
+    struct stat st;
+    return ::lstat(p.c_str(), &st) == 0;
+}
+
+// A link() or exclusive create refused with EPERM: sshfs answers so, in place
+// of EEXIST, when the name is already there (a race lost at the server).
+// Only a refusal for a name that does not exist tells that links are missing.
+int TakenOr(const fs::path& p, int err)
+{
+    return err == EPERM && NameTaken(p) ? EEXIST : err;
+}
+
+// A link() refused with EPERM for a name not there may still be a race lost
+// to a holder that let the name go right after: only a refusal met on every
+// try tells that the folder has no links.
+constexpr int kLinkTries = 3;
+
+int LinkTo(const fs::path& from, const fs::path& to)
+{
+    if (g_simulateNoLinks)
+        return EPERM;
+    for (int attempt = 1;; ++attempt) {
+        if (::link(from.c_str(), to.c_str()) == 0)
+            return 0;
+        const int err = TakenOr(to, SystemErr());
+        if (err != EPERM || attempt == kLinkTries)
+            return err;
+    }
+}
+
 void SyncFolderOf(const fs::path& path)
 {
     fs::path folder = path.parent_path();
@@ -507,7 +570,7 @@ int CreateExclusiveByOpen(const fs::path& target, std::string_view bytes, bool d
 {
     int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)
-        return Errno();
+        return TakenOr(target, SystemErr());
     int err = WriteAll(fd, bytes);
     if (err == 0 && durable && ::fsync(fd) != 0)
         err = Errno();
@@ -518,6 +581,23 @@ int CreateExclusiveByOpen(const fs::path& target, std::string_view bytes, bool d
     if (err != 0)
         ::unlink(target.c_str());
     return err;
+}
+
+// Test seam: another PC takes the name right before this create's link().
+void LoseRaceIfAsked(const fs::path& target)
+{
+    std::optional<std::string> rival;
+    {
+        std::lock_guard<std::mutex> lock(g_rivalMutex);
+        rival.swap(g_rivalBytes);
+    }
+    if (!rival)
+        return;
+    const int fd = ::open(target.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+        (void)WriteAll(fd, *rival);
+        ::close(fd);
+    }
 }
 
 // The status of an existing target, or ENOENT; a name that is there but is no
@@ -569,8 +649,7 @@ int CopyRegularFile(const fs::path& from, const fs::path& to, bool overwrite)
         if (overwrite) {
             if (::rename(temp.c_str(), to.c_str()) != 0)
                 err = Errno();
-        } else if (::link(temp.c_str(), to.c_str()) != 0) {
-            err = Errno();
+        } else if ((err = LinkTo(temp, to)) != 0) {
             if (LinkUnsupported(err))
                 err = ::renameat2(AT_FDCWD, temp.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0 ? 0 : Errno();
         }
@@ -783,10 +862,26 @@ void SimulateNoHardLinks(bool on)
     g_simulateNoLinks = on;
 }
 
+void SimulateEpermForTakenNames(bool on)
+{
+    g_epermForTaken = on;
+}
+
+void LoseNextExclusiveCreate(std::string_view rivalBytes)
+{
+    std::lock_guard<std::mutex> lock(g_rivalMutex);
+    g_rivalBytes = std::string(rivalBytes);
+}
+
 void ClearFaults()
 {
     InjectWriteFault(0);
     g_simulateNoLinks = false;
+    g_epermForTaken = false;
+    {
+        std::lock_guard<std::mutex> lock(g_rivalMutex);
+        g_rivalBytes.reset();
+    }
     std::lock_guard<std::mutex> lock(g_linklessMutex);
     g_linklessFolders.clear();
 }
@@ -1051,16 +1146,20 @@ int RewriteAppendedFile(UnicodeStringView path, std::size_t recordBytes, std::si
 
 int ReadAt(UnicodeStringView path, std::int64_t offset, std::size_t size, std::string& bytes)
 {
-    bytes.clear();
-    if (offset < 0)
+    if (offset < 0) {
+        bytes.clear();
         return EINVAL;
-    return OnExisting(path, [&](const fs::path& p, Attempt& at) {
+    }
+    const int err = OnExisting(path, [&](const fs::path& p, Attempt& at) {
         int fd = -1;
         struct stat st;
-        if (int err = OpenRegular(p, O_RDONLY, fd, st, at))
-            return err;
+        if (int openErr = OpenRegular(p, O_RDONLY, fd, st, at))
+            return openErr;
         return ReadAtOpen(fd, offset, size, bytes);
     });
+    if (err != 0)
+        bytes.clear();
+    return err;
 }
 
 int WriteAt(UnicodeStringView path, std::int64_t offset, std::string_view bytes, bool create)
@@ -1082,8 +1181,11 @@ int WriteAt(UnicodeStringView path, std::int64_t offset, std::string_view bytes,
 
 int InPlaceFile::ReadAt(std::int64_t offset, std::size_t size, std::string& bytes)
 {
-    bytes.clear();
-    return offset < 0 ? EINVAL : ReadAtFd(m_fd, offset, size, bytes);
+    if (offset < 0) {
+        bytes.clear();
+        return EINVAL;
+    }
+    return ReadAtFd(m_fd, offset, size, bytes);
 }
 
 int InPlaceFile::WriteAt(std::int64_t offset, std::string_view bytes)
@@ -1150,10 +1252,8 @@ int CreateExclusive(UnicodeStringView path, std::string_view bytes, bool durable
         ::unlink(temp.c_str());
         return fault;
     }
-    if (g_simulateNoLinks)
-        err = EPERM;
-    else
-        err = ::link(temp.c_str(), p.c_str()) == 0 ? 0 : Errno();
+    LoseRaceIfAsked(p);
+    err = LinkTo(temp, p);
     ::unlink(temp.c_str());
     if (lookForLeftovers && writtenAt != 0)
         RemoveLeftovers(folder, writtenAt);
@@ -1162,6 +1262,7 @@ int CreateExclusive(UnicodeStringView path, std::string_view bytes, bool durable
             SyncFolderOf(p);
         return 0;
     }
+    // A race lost under an EPERM came back as EEXIST above: this name is free.
     if (LinkUnsupported(err)) {
         NoteLinkless(folder);
         return CreateExclusiveByOpen(p, bytes, durable);
@@ -1203,15 +1304,15 @@ int RenameNoReplace(UnicodeStringView from, UnicodeStringView to)
         return ENOENT;
     if (fault)
         return fault;
-    if (::link(source.c_str(), target.c_str()) == 0) {
+    int err = LinkTo(source, target);
+    if (err == 0) {
         if (::unlink(source.c_str()) != 0) {
-            int err = Errno();
+            err = Errno();
             ::unlink(target.c_str());
             return err;
         }
         return 0;
     }
-    int err = Errno();
     // Folders and link-less file systems: the kernel's own no-replace rename.
     if (LinkUnsupported(err) || err == EISDIR)
         return ::renameat2(AT_FDCWD, source.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0 ? 0 : Errno();

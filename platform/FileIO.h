@@ -85,7 +85,10 @@ int AppendRecord(UnicodeStringView path, std::string_view record, std::size_t re
 // not run at once (the caller's lock): the second would miss the first's gain.
 int RewriteAppendedFile(UnicodeStringView path, std::size_t recordBytes, std::size_t maxBytes,
                         const std::function<int(std::string& records)>& rebuild, std::int64_t* gained = nullptr);
-// Reads up to `size` bytes at `offset`; fewer when the file is shorter (none beyond its end).
+// Reads up to `size` bytes at `offset`; fewer when the file is shorter (none
+// beyond its end); nothing on a failure. The bytes are read over what `bytes`
+// held, which is not cleared first: a string kept for a run of reads (not
+// cleared between them) costs no clearing of its buffer.
 int ReadAt(UnicodeStringView path, std::int64_t offset, std::size_t size, std::string& bytes);
 // Writes bytes at `offset` in one pwrite, in place; the file must exist unless `create`.
 int WriteAt(UnicodeStringView path, std::int64_t offset, std::string_view bytes, bool create = false);
@@ -198,9 +201,15 @@ UnicodeString TempNameBeside(UnicodeStringView path);
 // RenameFile, RenameNoReplace.
 void InjectWriteFault(int nth, int err = 5);
 // For tests: every exclusive create is refused its link() as on a share
-// without hard links (and falls back). ClearFaults switches it off and
-// forgets the folders found so.
+// without hard links (and falls back).
 void SimulateNoHardLinks(bool on);
+// For tests: a share that answers EPERM where a link() or an exclusive create
+// finds its name taken (as sshfs does for a race lost at the server).
+void SimulateEpermForTakenNames(bool on);
+// For tests: the next exclusive create finds its name free, then loses it to
+// another PC that makes it, holding `rivalBytes`, right before the link().
+void LoseNextExclusiveCreate(std::string_view rivalBytes);
+// Switches every seam off and forgets the folders found without links.
 void ClearFaults();
 
 } // namespace plat

@@ -7,9 +7,11 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdlib>
 #include <optional>
+#include <set>
 #include <mutex>
 #include <string>
 #include <string_view>
@@ -74,6 +76,81 @@ std::string FindEntry(const std::string& folder, std::string_view name, bool* li
             found.assign(entryName);
     }
     ::closedir(dir);
+    return found;
+}
+
+// Names found in no spelling by a look through their folder, with the
+// folder's status at that look. A file met missing is looked for by each
+// step of one operation (the failed read, the existence checks, the create):
+// while the folder's modification and change times, taken before its look,
+// are unchanged, no entry came or went there (to the file system's clock
+// tick; the short trust bounds what a change within one tick could hide), so
+// the look stands. A file made meanwhile under the spelling asked for is
+// found by the stat of that spelling, which always comes first. Our own
+// temporary file made in the folder moves its times on (NoteOwnTempFile).
+constexpr auto kMissingNameTrust = std::chrono::seconds(2);
+constexpr std::size_t kMissingNameFolders = 1024;
+
+struct FolderLook {
+    struct timespec modified {};
+    struct timespec changed {};
+    ino_t inode = 0;
+    dev_t device = 0;
+    std::chrono::steady_clock::time_point at;
+    std::set<std::string> missing; // folded names found in no spelling
+};
+std::mutex g_missingMutex;
+std::unordered_map<std::string, FolderLook> g_missingNames;
+
+bool SameTime(const struct timespec& a, const struct timespec& b)
+{
+    return a.tv_sec == b.tv_sec && a.tv_nsec == b.tv_nsec;
+}
+
+bool SameStatus(const FolderLook& look, const struct stat& st)
+{
+    return SameTime(look.modified, st.st_mtim) && SameTime(look.changed, st.st_ctim) && look.inode == st.st_ino &&
+           look.device == st.st_dev;
+}
+
+std::string Folded(std::string_view name)
+{
+    std::string folded(name);
+    for (char& c : folded)
+        c = FoldAscii(c);
+    return folded;
+}
+
+// FindEntry, with a name found in no spelling remembered while its folder stays as it was.
+std::string FindEntryOnce(const std::string& folder, std::string_view name, bool* listed = nullptr)
+{
+    struct stat st;
+    const bool known = ::stat(folder.c_str(), &st) == 0;
+    const std::string folded = Folded(name);
+    const auto now = std::chrono::steady_clock::now();
+    if (known) {
+        std::lock_guard<std::mutex> lock(g_missingMutex);
+        auto it = g_missingNames.find(folder);
+        if (it != g_missingNames.end() && now - it->second.at < kMissingNameTrust && SameStatus(it->second, st) &&
+            it->second.missing.count(folded) != 0) {
+            if (listed)
+                *listed = true;
+            return {};
+        }
+    }
+    bool looked = false;
+    std::string found = FindEntry(folder, name, &looked);
+    if (listed)
+        *listed = looked;
+    if (known && looked && found.empty()) {
+        std::lock_guard<std::mutex> lock(g_missingMutex);
+        if (g_missingNames.size() >= kMissingNameFolders && g_missingNames.count(folder) == 0)
+            g_missingNames.clear();
+        FolderLook& look = g_missingNames[folder];
+        if (!SameStatus(look, st) || now - look.at >= kMissingNameTrust)
+            look = {st.st_mtim, st.st_ctim, st.st_ino, st.st_dev, now, {}};
+        look.missing.insert(folded);
+    }
     return found;
 }
 
@@ -233,8 +310,32 @@ void ResetPathCache()
         std::lock_guard<std::mutex> lock(g_rootMutex);
         g_dataRoot.reset();
     }
-    std::lock_guard<std::mutex> lock(g_folderMutex);
-    g_folderCache.clear();
+    {
+        std::lock_guard<std::mutex> lock(g_folderMutex);
+        g_folderCache.clear();
+    }
+    std::lock_guard<std::mutex> lock(g_missingMutex);
+    g_missingNames.clear();
+}
+
+void NoteOwnTempFile(const fs::path& folder, const struct stat& before, const struct stat& after)
+{
+    std::lock_guard<std::mutex> lock(g_missingMutex);
+    auto it = g_missingNames.find(folder.string());
+    if (it == g_missingNames.end())
+        return;
+    if (!SameStatus(it->second, before)) {
+        g_missingNames.erase(it);
+        return;
+    }
+    it->second.modified = after.st_mtim;
+    it->second.changed = after.st_ctim;
+}
+
+bool RemembersMissingNamesIn(const fs::path& folder)
+{
+    std::lock_guard<std::mutex> lock(g_missingMutex);
+    return g_missingNames.count(folder.string()) != 0;
 }
 
 fs::path DriveCRoot()
@@ -366,7 +467,7 @@ fs::path Resolve(UnicodeStringView systemPath, bool trustRemembered, bool leafAs
             if (::stat(joined.c_str(), &st) == 0) {
                 existing = S_ISDIR(st.st_mode);
             } else if (HasAsciiLetter(name)) {
-                std::string onDisk = FindEntry(current, name);
+                std::string onDisk = FindEntryOnce(current, name);
                 if (!onDisk.empty()) {
                     joined = current == "/" ? "/" + onDisk : current + "/" + onDisk;
                     existing = IsDirectory(joined);
@@ -479,7 +580,7 @@ fs::path ResolvePathForCreate(UnicodeStringView systemPath, bool& seen)
         return Resolve(systemPath, false, false, nullptr);
     bool listed = false;
     const std::string folder = fast.parent_path().string();
-    const std::string onDisk = FindEntry(folder, leaf, &listed);
+    const std::string onDisk = FindEntryOnce(folder, leaf, &listed);
     if (!listed)
         return Resolve(systemPath, false, false, nullptr);
     seen = !onDisk.empty();

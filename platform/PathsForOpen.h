@@ -5,6 +5,8 @@
 // resolves the path in full (ResolvePath) and tries once more. So an existing
 // file costs no look beyond the operation itself, and a renamed or recreated
 // folder is still found.
+#include <sys/stat.h>
+
 #include <filesystem>
 #include "platform/UnicodeString.h"
 
@@ -25,5 +27,12 @@ std::filesystem::path ResolvePathForCreate(UnicodeStringView systemPath, bool& s
 // name every program spells one way): the folders are looked at as
 // ResolvePath does, the name itself is never matched in another case.
 std::filesystem::path ResolvePathNameAsGiven(UnicodeStringView systemPath);
+
+// A look through a folder that found a name in no spelling stands while the
+// folder is as it was then. Our own temporary file, made in `folder` between
+// the statuses `before` and `after` (its stat right before and right after),
+// leaves such a look standing; a folder changed otherwise drops it.
+bool RemembersMissingNamesIn(const std::filesystem::path& folder);
+void NoteOwnTempFile(const std::filesystem::path& folder, const struct stat& before, const struct stat& after);
 
 } // namespace plat

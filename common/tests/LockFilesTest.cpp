@@ -365,6 +365,27 @@ TEST_F(LockFilesTest, OnAShareWithoutHardLinksAnEmptyLockJustCreatedCountsAsHeld
     EXPECT_EQ(LockBytes(u"school"), "1\r\n");
 }
 
+// sshfs answers EPERM, not EEXIST, to a link() or an exclusive create whose
+// name another PC made first: that is a lock held, not a file error, and the
+// folder keeps its links.
+TEST_F(LockFilesTest, ARaceLostUnderEpermCountsAsHeldAndLeavesTheFolderLinked)
+{
+    plat::SimulateEpermForTakenNames(true);
+    sx::Locking().wait = 0;
+    plat::LoseNextExclusiveCreate("2\r\n");
+    EXPECT_EQ(sx::LockSharedFile(u"school", 1, 1), -1);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(LockBytes(u"school"), "2\r\n");
+    EXPECT_FALSE(plat::ExclusiveCreateFallsBackIn(sx::LockFilePath(u"school")));
+
+    // Released: the next take links its lock, whole from the start.
+    ASSERT_EQ(plat::DeleteFile(sx::LockFilePath(u"school")), 0);
+    EXPECT_EQ(sx::LockSharedFile(u"school", 1, 1), 1);
+    EXPECT_EQ(LockBytes(u"school"), "1\r\n");
+    EXPECT_EQ(LockFolder(), std::vector<fs::path>{"school_H.txt"});
+    EXPECT_FALSE(plat::ExclusiveCreateFallsBackIn(sx::LockFilePath(u"school")));
+}
+
 TEST_F(LockFilesTest, AGuardLeftBehindByACrashIsClearedByTheNextTaker)
 {
     tree.Write(sx::LockFilePath(u"himoku"), "");

@@ -31,6 +31,13 @@ constexpr int kMaxAttempts = 100000; // bounds a round should the protocol ever 
 const char16_t* const kLock = u"BKkasi7";
 const char16_t* const kNotes = u"\\SHELVXGYO\\notes.txt";
 
+// What a racer tells of its round.
+struct RacerTally {
+    int taken = 0;
+    int fileErrors = 0; // takes that ended as a file error
+    int linkless = 0;   // 1: the lock folder was taken for one without hard links
+};
+
 struct Racer {
     pid_t pid = -1;
     int toRacer = -1;
@@ -54,7 +61,8 @@ void LeaveEmptyLock()
 // The racer's life: at each go, takes of one check each until it held the
 // lock a few times; a holder notes its hold, then releases, or in an 'e'
 // round leaves the lock empty behind it as a crash would, so that every take
-// of the round meets an empty lock file while the others keep trying.
+// of the round meets an empty lock file while the others keep trying. In a
+// 'p' round the share answers EPERM where a name is taken, as sshfs does.
 [[noreturn]] void Race(int terminal, int in, int out)
 {
     sx::Ui() = {};
@@ -64,9 +72,12 @@ void LeaveEmptyLock()
     const std::string leave = "leave " + std::to_string(terminal) + "\n";
     char go;
     while (::read(in, &go, 1) == 1) {
-        int taken = 0;
+        plat::SimulateEpermForTakenNames(go == 'p');
+        RacerTally tally;
+        int& taken = tally.taken;
         for (int attempt = 0; attempt < kMaxAttempts && taken < kTakes; ++attempt) {
-            if (sx::LockSharedFile(kLock, terminal, 1) != 1) {
+            if (const int result = sx::LockSharedFile(kLock, terminal, 1); result != 1) {
+                tally.fileErrors += result == sx::kLockFileError ? 1 : 0;
                 // The pause of a real wait does not sleep here: give way now
                 // and then, so that few cores still let the holder on.
                 if (attempt % 4 == 3)
@@ -82,7 +93,8 @@ void LeaveEmptyLock()
             else
                 sx::LockSharedFile(kLock, terminal, 9);
         }
-        (void)!::write(out, &taken, sizeof taken);
+        tally.linkless = plat::ExclusiveCreateFallsBackIn(sx::LockFilePath(kLock)) ? 1 : 0;
+        (void)!::write(out, &tally, sizeof tally);
     }
     ::_exit(0);
 }
@@ -121,17 +133,22 @@ protected:
     }
 
     // One round: every racer goes at once ('e': holders leave the lock empty,
-    // 'm': they release it); the number of takes.
-    int Round(char kind)
+    // 'm': they release it; 'p': as 'm' on a share that says EPERM for a
+    // taken name); the number of takes, and the other tallies summed.
+    int Round(char kind, RacerTally* sum = nullptr)
     {
         for (const Racer& r : racers)
             (void)!::write(r.toRacer, &kind, 1);
         int taken = 0;
         for (const Racer& r : racers) {
-            int count = 0;
-            if (::read(r.fromRacer, &count, sizeof count) != sizeof count)
+            RacerTally tally;
+            if (::read(r.fromRacer, &tally, sizeof tally) != sizeof tally)
                 ADD_FAILURE() << "a racer died";
-            taken += count;
+            taken += tally.taken;
+            if (sum) {
+                sum->fileErrors += tally.fileErrors;
+                sum->linkless += tally.linkless;
+            }
         }
         return taken;
     }
@@ -186,6 +203,25 @@ TEST_F(LockRaceTest, OneHolderAtATimeWhetherTheLockStartsEmptyOrMissing)
     for (const auto& entry : fs::directory_iterator(tree.DataRoot() / "SHELVXGYO" / "HAITA41"))
         left.push_back(entry.path().filename().string());
     EXPECT_TRUE(left.empty()) << left.size() << " files, the first " << (left.empty() ? "" : left.front());
+}
+
+// sshfs answers EPERM, not EEXIST, to the link() or exclusive create of a
+// take that lost its race: every such take is one refused, never a file
+// error, and the lock folder is never taken for one without hard links.
+TEST_F(LockRaceTest, OnAShareThatSaysEpermForATakenNameALostRaceIsARefusal)
+{
+    ASSERT_EQ(racers.size(), static_cast<std::size_t>(kRacers));
+    constexpr int kEpermRounds = 30;
+    int takes = 0;
+    RacerTally sum;
+    for (int round = 0; round < kEpermRounds; ++round)
+        takes += Round('p', &sum);
+    int holds = 0;
+    EXPECT_EQ(FirstOverlap(holds), "");
+    EXPECT_EQ(holds, takes);
+    EXPECT_EQ(takes, kEpermRounds * kRacers * kTakes);
+    EXPECT_EQ(sum.fileErrors, 0);
+    EXPECT_EQ(sum.linkless, 0);
 }
 
 } // namespace

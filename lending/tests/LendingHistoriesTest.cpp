@@ -47,7 +47,7 @@ TEST_F(LendingHistoriesTest, AHistoryThatCannotBeOpenedIsLoggedAndTheOtherStillW
 {
     std::filesystem::create_directory(tree.DataRoot() / "SHELVXGYO" / "KASIKIROKU_A" / "2026" / "kasikirokuA.4");
     DeskLending().failureDetail = u"42/1123190042/3年2組";
-    ASSERT_EQ(AppendLendingLogs(1, u"000042", u"1123190042", 9, 4, 1, 1), 0);
+    ASSERT_EQ(AppendLendingLogs(1, u"000042", u"1123190042", 9, 4, 1, 1), -2) << "the caller reports it";
     EXPECT_EQ(tree.Read(kB).size(), 32u);
     EXPECT_NE(Log().find(u"006,908,貸出記録A保存失敗,42/1123190042/3年2組"), UnicodeString::npos);
 }

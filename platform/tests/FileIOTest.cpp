@@ -181,6 +181,36 @@ TEST_F(FileIOTest, AnExclusiveCreateFindsItsNameTakenInAnySpellingBeforeItWrites
     EXPECT_FALSE(plat::ExclusiveCreateFallsBackIn(u"\\SHELVXGYO\\HAITA41\\x"));
 }
 
+// sshfs answers EPERM where a link() or an O_EXCL create finds its name
+// taken. A name that is there was taken; only a folder where the link of a
+// free name is refused has no links.
+TEST_F(FileIOTest, AnEpermForATakenNameIsARaceLostNotAFolderWithoutLinks)
+{
+    const fs::path haita = m_tree.DataRoot() / "SHELVXGYO" / "HAITA41";
+    plat::SimulateEpermForTakenNames(true);
+    for (const auto spelling : {plat::Spelling::AnyCase, plat::Spelling::AsGiven}) {
+        SCOPED_TRACE(static_cast<int>(spelling));
+        plat::LoseNextExclusiveCreate("2\r\n");
+        EXPECT_EQ(plat::CreateExclusive(u"\\SHELVXGYO\\HAITA41\\raced_H.txt", "1\r\n", false, spelling), EEXIST);
+        EXPECT_EQ(m_tree.Read(u"\\SHELVXGYO\\HAITA41\\raced_H.txt"), "2\r\n");
+        EXPECT_EQ(EntriesOf(haita), Names{"raced_H.txt"}) << "no temporary file is left";
+        EXPECT_FALSE(plat::ExclusiveCreateFallsBackIn(u"\\SHELVXGYO\\HAITA41\\x"));
+        ASSERT_EQ(plat::DeleteFile(u"\\SHELVXGYO\\HAITA41\\raced_H.txt"), 0);
+    }
+    // A move that may not replace: the name found there is EEXIST too.
+    m_tree.Write(u"\\SHELVXGYO\\HAITA41\\from.1", "new");
+    m_tree.Write(u"\\SHELVXGYO\\HAITA41\\to.1", "old");
+    EXPECT_EQ(plat::RenameNoReplace(u"\\SHELVXGYO\\HAITA41\\from.1", u"\\SHELVXGYO\\HAITA41\\to.1"), EEXIST);
+    EXPECT_EQ(m_tree.Read(u"\\SHELVXGYO\\HAITA41\\to.1"), "old");
+
+    // Without links: the fallback's O_EXCL create that loses says EEXIST as well.
+    plat::SimulateNoHardLinks(true);
+    plat::LoseNextExclusiveCreate("2\r\n");
+    EXPECT_EQ(plat::CreateExclusive(u"\\SHELVXGYO\\HAITA41\\raced_H.txt", "1\r\n", false), EEXIST);
+    EXPECT_EQ(m_tree.Read(u"\\SHELVXGYO\\HAITA41\\raced_H.txt"), "2\r\n");
+    EXPECT_TRUE(plat::ExclusiveCreateFallsBackIn(u"\\SHELVXGYO\\HAITA41\\x"));
+}
+
 TEST_F(FileIOTest, ANameUsedAsGivenIsFoundInItsOwnSpellingAlone)
 {
     constexpr auto kAsGiven = plat::Spelling::AsGiven;

@@ -5,6 +5,7 @@
 #include "platform/testing/EnvGuard.h"
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
@@ -326,4 +327,38 @@ TEST(DriveList, TakesTheVolumesFolderOfTheEnvironmentLetteredFromD)
     EXPECT_EQ(plat::ResolvePath(u"E:\\SHELVXDBK\\a.txt"), volumes / "stick" / "SHELVXDBK" / "a.txt");
     EXPECT_TRUE(plat::DriveRoot(u'F').empty()) << "a letter without a volume";
     EXPECT_TRUE(plat::ResolvePath(u"F:\\SHELVXDBK").empty());
+}
+
+namespace {
+
+// A folder as one left alone a while: its times set back, so that any
+// change to it now shows in them.
+void AgeFolder(const fs::path& folder)
+{
+    fs::last_write_time(folder, fs::last_write_time(folder) - std::chrono::hours(1));
+}
+
+} // namespace
+
+// A name found in no spelling is not looked for again while its folder stays
+// as it was; another PC's file under another spelling changes the folder and
+// is found at once, also when one of our temporary files was made there since.
+TEST(ResolvePath, ANameFoundMissingIsFoundOnceAnotherSpellingAppears)
+{
+    TempTree tree;
+    const fs::path folder = tree.DataRoot() / "SHELVXGYO" / "KASIKOZIN41";
+    fs::create_directories(folder);
+    for (const bool ownTempBetween : {false, true}) {
+        SCOPED_TRACE(ownTempBetween ? "with a temporary file of ours made after" : "alone");
+        fs::remove(folder / "COUNT_zan");
+        AgeFolder(folder);
+        EXPECT_FALSE(plat::FileExists(u"\\SHELVXGYO\\KASIKOZIN41\\count_zan"));
+        EXPECT_EQ(plat::ResolvePath(u"\\SHELVXGYO\\KASIKOZIN41\\count_zan"), folder / "count_zan");
+        Touch(folder / "COUNT_zan"); // another PC's spelling
+        if (ownTempBetween)
+            ASSERT_EQ(plat::AppendToFile(plat::TempNameBeside(u"\\SHELVXGYO\\KASIKOZIN41\\x"), "t"), 0);
+        EXPECT_EQ(plat::ResolvePath(u"\\SHELVXGYO\\KASIKOZIN41\\count_zan"), folder / "COUNT_zan");
+        EXPECT_TRUE(plat::FileExists(u"\\SHELVXGYO\\KASIKOZIN41\\count_zan"));
+        EXPECT_EQ(plat::CreateExclusive(u"\\SHELVXGYO\\KASIKOZIN41\\count_zan", "1", false), EEXIST);
+    }
 }

@@ -1,0 +1,235 @@
+// A loan and a return whose writes fail one after another, each step on its
+// own (a lock file that cannot be made counts as a write): every count moves
+// exactly when the desk reported it recorded, so that what the boxes name as
+// not recorded is not, and what they do not name is.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <functional>
+
+#include "common/LockFiles.h"
+#include "common/TerminalSettings.h"
+#include "common/testing/ProgramFixture.h"
+#include "desk/CounterDesk.h"
+#include "desk/CounterStartUp.h"
+#include "lending/BookLoanRecords.h"
+#include "lending/LendingCounters.h"
+#include "lending/LendingHistories.h"
+#include "lending/tools/LendingTree.h"
+#include "platform/ByteOrder.h"
+#include "platform/Encoding.h"
+#include "platform/FileIO.h"
+#include "platform/Process.h"
+
+using namespace sx::lending;
+
+namespace sx::desk {
+namespace {
+
+constexpr int kMaxSteps = 40;
+
+// The counts one loan or return of book n by a pupil moves.
+struct Counts {
+    int loansOfYear = 0, onLoan = 0, loansToday = 0, pupilOnLoan = 0, pupilMonth = 0, dayStatistics = 0,
+        itemCount = 0, lent = 0, historyA = 0, historyB = 0;
+};
+
+// Which counts a follow-up box item stands for.
+struct Item {
+    const char16_t* name;
+    std::vector<int Counts::*> counts;
+    int step = 1; // what a recorded event adds
+    // Named, at least one of the counts lacks the event (the two histories are
+    // named as one: a failed append of one leaves the other written).
+    bool namedAny = false;
+};
+
+class CounterRecordingFailuresTest : public sx::testing::ProgramFixture {
+protected:
+    CounterRecordingFailuresTest()
+    {
+        UseIdentity(CounterIdentity());
+        tree.WriteCp932(kTerminalSettingsPath, u"1,1\r\n");
+        LendingTreeSize size;
+        size.titles = kMaxSteps;
+        size.users = kMaxSteps + 10;
+        size.lockMode = 3;
+        EXPECT_EQ(MakeLendingTree(size), 0);
+        static char name[] = "sx41kcounter";
+        static char menu[] = "49";
+        static char* argv[] = {name, menu, nullptr};
+        plat::SetCommandLine(2, argv);
+        MenuLogin login;
+        EXPECT_EQ(CounterStartUp(login, {}).outcome, CounterStartOutcome::Run);
+        EXPECT_EQ(Locking().mode, 3);
+        Locking().wait = 0;
+    }
+
+    int I16(UnicodeStringView path, std::size_t at) const
+    {
+        const std::string b = tree.Read(path);
+        return b.size() >= at + 2 ? plat::GetI16(b, at) : 0;
+    }
+
+    Counts Read(const UnicodeString& pupil, int n) const
+    {
+        const DeskLendingState& s = DeskLending();
+        const TodayValues& today = Today();
+        Counts c;
+        c.loansOfYear = I16(s.files.countersFile, 0);
+        c.onLoan = I16(s.files.countersFile, 4);
+        c.loansToday = I16(s.files.countersFile, static_cast<std::size_t>(8 + 2 * today.dayIndex));
+        c.pupilOnLoan = I16(UserRemainingCountPath(1, pupil), 0);
+        c.pupilMonth = I16(UserYearCountPath(1, pupil), static_cast<std::size_t>((today.month - 1) * 2));
+        std::vector<UnicodeString> groups;
+        plat::ListDirectory(s.files.statisticsFolder, u"S*", groups, plat::EntryKind::Folders);
+        for (const UnicodeString& g : groups)
+            c.dayStatistics +=
+                I16(s.files.statisticsFolder + u"\\" + g + u"\\KASI_toukei." + plat::IntToStr(today.dayIndex), 0);
+        c.itemCount = I16(s.files.bookCountPrefix + u"0",
+                          static_cast<std::size_t>((n - 1) * kBookCountBytes + (today.month - 1) * 2));
+        LoanValues loan;
+        c.lent = ReadBookLendingRecord(n, loan) == kLent ? 1 : 0;
+        const UnicodeString lines = plat::Utf16LeToUtf16(tree.Read(s.files.historyA));
+        for (std::size_t at = lines.find(u"\r\n"); at != UnicodeString::npos; at = lines.find(u"\r\n", at + 2))
+            ++c.historyA;
+        c.historyB = static_cast<int>(tree.Read(s.files.historyB).size() / kLendingLogRecordBytes);
+        return c;
+    }
+
+    // The follow-up box of the step names this item.
+    bool Named(const char16_t* item) const
+    {
+        for (const auto& box : boxes) {
+            const std::size_t at = box.text.find(u"の記録に失敗したものがあります：");
+            if (at == UnicodeString::npos)
+                continue;
+            const UnicodeString list = box.text.substr(at);
+            for (std::size_t from = list.find(u"：") + 1; from <= list.size();) {
+                std::size_t end = list.find(u"、", from);
+                if (end == UnicodeString::npos)
+                    end = list.size();
+                const UnicodeString one = list.substr(from, end - from);
+                if (one.substr(0, one.find(u'(')) == item)
+                    return true;
+                from = end + 1;
+            }
+        }
+        return false;
+    }
+
+    // The pupil of write step `step`, shown at a new desk (a pupil and a book
+    // of their own each step: the pupil's count files are made anew).
+    void ShowPupil(CounterDesk& desk, int step) const
+    {
+        desk.view.userField = TreePupilNumber(step);
+        desk.UserFieldEnter();
+    }
+
+    // Runs `scan` with its `step`th write failing; false when the scan had
+    // fewer writes (the fault still waits for one).
+    static bool FailingStep(int step, const std::function<void()>& scan)
+    {
+        plat::InjectWriteFault(step);
+        scan();
+        const bool reached = plat::AppendToFile(u"\\probe.txt", "x") != EIO;
+        plat::InjectWriteFault(0);
+        return reached;
+    }
+
+    // Each count moved by its item's step when the event was recorded and the
+    // item not named, else not at all; "" when so.
+    std::string Disagreements(const Counts& before, const Counts& after, bool recorded,
+                              const std::vector<Item>& items) const
+    {
+        std::string out;
+        for (const Item& item : items) {
+            const int expected = recorded && !Named(item.name) ? item.step : 0;
+            if (item.namedAny && recorded && expected == 0) {
+                const bool lacking = std::any_of(item.counts.begin(), item.counts.end(),
+                                                 [&](int Counts::*count) { return after.*count == before.*count; });
+                if (!lacking)
+                    out += plat::ToUtf8(item.name) + " named but written whole; ";
+                continue;
+            }
+            for (int Counts::*count : item.counts) {
+                const int moved = after.*count - before.*count;
+                if (moved != expected)
+                    out += plat::ToUtf8(item.name) + " moved " + std::to_string(moved) + " (expected " +
+                           std::to_string(expected) + "); ";
+            }
+        }
+        return out;
+    }
+};
+
+TEST_F(CounterRecordingFailuresTest, AFailedStepOfALoanMovesNoCountTheDeskReportsAsRecordedOrTheReverse)
+{
+    const std::vector<Item> items = {
+        {u"貸出数", {&Counts::loansOfYear, &Counts::onLoan, &Counts::loansToday}},
+        {u"利用者貸出数", {&Counts::pupilOnLoan}},
+        {u"利用者個人貸出統計", {&Counts::pupilMonth}},
+        {u"貸出統計", {&Counts::dayStatistics}},
+        {u"資料貸出統計", {&Counts::itemCount}},
+        {u"貸出履歴", {&Counts::historyA, &Counts::historyB}, 1, true},
+    };
+    bool reachedTheEnd = false;
+    for (int step = 1; step <= kMaxSteps && !reachedTheEnd; ++step) {
+        SCOPED_TRACE("write step " + std::to_string(step));
+        const UnicodeString pupil = TreePupilNumber(step);
+        CounterDesk desk;
+        ShowPupil(desk, step);
+        boxes.clear();
+        const Counts before = Read(pupil, step);
+        const bool reached = FailingStep(step, [&] {
+            desk.view.lendingBookField = u"0123" + plat::IntToStrZ(step, 6);
+            desk.LendingBookEnter();
+        });
+        const Counts after = Read(pupil, step);
+        const bool recorded = desk.view.loans.size() == 1;
+        EXPECT_EQ(after.lent, recorded ? 1 : 0);
+        EXPECT_EQ(Disagreements(before, after, recorded, items), "");
+        reachedTheEnd = !reached;
+    }
+    EXPECT_TRUE(reachedTheEnd) << "a loan of more write steps than tried";
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(CounterRecordingFailuresTest, AFailedStepOfAReturnMovesNoCountTheDeskReportsAsRecordedOrTheReverse)
+{
+    const std::vector<Item> items = {
+        {u"貸出数", {&Counts::onLoan}, -1},
+        {u"利用者貸出数", {&Counts::pupilOnLoan}, -1},
+        {u"返却履歴", {&Counts::historyA, &Counts::historyB}, 1, true},
+    };
+    bool reachedTheEnd = false;
+    for (int step = 1; step <= kMaxSteps && !reachedTheEnd; ++step) {
+        SCOPED_TRACE("write step " + std::to_string(step));
+        const UnicodeString pupil = TreePupilNumber(step);
+        CounterDesk desk;
+        ShowPupil(desk, step);
+        const UnicodeString code = u"0123" + plat::IntToStrZ(step, 6);
+        desk.view.lendingBookField = code;
+        desk.LendingBookEnter();
+        ASSERT_EQ(desk.view.loans.size(), 1u);
+        boxes.clear();
+        const Counts before = Read(pupil, step);
+        const bool reached = FailingStep(step, [&] {
+            desk.currentPage = kPageReturn;
+            desk.view.returnBookField = code;
+            desk.ReturnBookEnter();
+        });
+        const Counts after = Read(pupil, step);
+        const bool recorded = desk.view.returns.size() == 1;
+        // A return whose book record was not cleared stays pending, its line shown.
+        EXPECT_EQ(recorded, !desk.ReturnPending());
+        EXPECT_EQ(after.lent, recorded ? 0 : 1);
+        EXPECT_EQ(Disagreements(before, after, recorded, items), "");
+        reachedTheEnd = !reached;
+    }
+    EXPECT_TRUE(reachedTheEnd) << "a return of more write steps than tried";
+    EXPECT_TRUE(boxes.empty());
+}
+
+} // namespace
+} // namespace sx::desk
