@@ -112,12 +112,13 @@ int CheckCollectionData(int kind, CollectionCheckResult& result, const std::func
             if (!HoldsInUseMark(record, recordBytes))
                 continue;
             const unsigned char* p = reinterpret_cast<const unsigned char*>(record);
-            text.clear();
-            for (std::size_t u = 0; u < static_cast<std::size_t>(ShortBookRecord.units); ++u) {
+            std::size_t units = 0;
+            while (units < static_cast<std::size_t>(ShortBookRecord.units) && (p[2 * units] | p[2 * units + 1]))
+                ++units;
+            text.resize(units);
+            for (std::size_t u = 0; u < units; ++u) {
                 const char16_t c = static_cast<char16_t>(p[2 * u] | (p[2 * u + 1] << 8));
-                if (c == 0)
-                    break;
-                text += c == u' ' ? u'_' : c;
+                text[u] = c == u' ' ? u'_' : c;
             }
             if (text.find(u",$v") == UnicodeString::npos)
                 continue;
