@@ -43,6 +43,7 @@
 #include "platform/FileIO.h"
 #include "platform/StringList.h"
 #include "settings/LendingRulesStore.h"
+#include "settings/MasterLists.h"
 #include "settings/SchoolSettingsStore.h"
 #include "settings/SystemSettingsStore.h"
 #include "settings/TerminalSettingsStore.h"
@@ -268,6 +269,28 @@ void WriteLogCodes()
         if (!groups[static_cast<std::size_t>(hundred)].empty())
             WriteIfMissing(path.c_str(), groups[static_cast<std::size_t>(hundred)]);
     }
+}
+
+// ---- the master lists -----------------------------------------------------
+
+// The library's own code lists, as the easy settings program writes them
+// (the shop with its discount and rounding): the demo books carry their
+// first entries, and the programs that pick from them find them.
+void WriteMasterLists()
+{
+    const std::array<std::vector<UnicodeString>, sx::kMasterListCount> entries{{
+        {u"1,あおば書店" + UnicodeString(sx::kShopEntryTail), u"2,みどり書房" + UnicodeString(sx::kShopEntryTail)},
+        {u"1,図書費", u"2,消耗品費"},
+        {u"1,購入", u"2,寄贈"},
+        {u"1,図書", u"2,AV資料", u"3,雑誌"},
+        {u"1,国語", u"2,算数", u"3,理科", u"4,社会"},
+        {u"1,一般書架", u"2,絵本コーナー", u"3,参考図書の棚"},
+        {u"1,参考図書", u"2,郷土資料"},
+        {u"1,1組", u"2,2組", u"3,3組"},
+    }};
+    for (int list = 0; list < sx::kMasterListCount; ++list)
+        WriteIfMissing(sx::MasterListTable()[static_cast<std::size_t>(list)].path,
+                       entries[static_cast<std::size_t>(list)]);
 }
 
 // ---- books and users ------------------------------------------------------
@@ -712,6 +735,7 @@ int main(int argc, char** argv)
     // The menus the launcher offers: every program of the suite, then the stand-ins.
     WriteIfMissing(sx::kMenuListPath, MenuListLines());
     WriteLogCodes();
+    WriteMasterLists();
     WriteIfMissing(sx::kSystemSettingsPath, sx::SystemEnvDefaultLines());
     std::vector<UnicodeString> school = sx::SchoolEnvDefaultLines();
     for (auto& line : school)

@@ -1,7 +1,7 @@
 """What the demo tree holds, read from its files: every program of the suite
 in the menu list (and each program built), a log-settings line for every
 menu, an explanation for every log code the programs write, the kiosk's
-message timer, the pupils' My Page accounts and pages, and lending that
+message timer, the master lists, the pupils' My Page accounts and pages, and lending that
 agrees with itself: histories, book records, the library's counters, the
 per-user and per-book counts and the day statistics.
 
@@ -107,6 +107,11 @@ def main():
             grouped += cp932_lines(path)
         check(sorted(grouped) == sorted(cp932_lines(p("SHELVXGYO/SXLGS41/logcode.csv"))),
               "the code files hold the code list's lines")
+
+        # The master lists the books' codes come from.
+        for name in ("mise", "himoku", "syubetu", "siryou", "kyouka", "tana", "betu", "kumi"):
+            entries = cp932_lines(p("SHELVXGYO/SXI/%s.csv" % name))
+            check(entries and entries[0].startswith("1,"), "master list %s holds %r" % (name, entries))
 
         # The kiosk's lending page shows its message for 5 s.
         kiosk = cp932_lines(os.path.join(base, "C", "SX41LENV", "wtanmatu_infoC.txt"))
