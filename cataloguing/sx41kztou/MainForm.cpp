@@ -18,6 +18,7 @@
 #include "common/SchoolSettings.h"
 #include "common/SystemSettings.h"
 #include "common/TerminalSettings.h"
+#include "common/forms/MainFormMenus.h"
 #include "common/forms/PageBuild.h"
 #include "common/forms/UiBridge.h"
 #include "common/forms/WebMark.h"
@@ -140,9 +141,7 @@ TMainForm::TMainForm(vcl::TComponent* owner) : vcl::TForm(owner, u"MainForm")
     // The look-up, code-list, price, default-set and reading units fill the seams.
     InstallKztouUnits(*this);
 
-    OnCreate = [this](vcl::TObject* s) { FormCreate(s); };
-    OnActivate = [this](vcl::TObject* s) { FormActivate(s); };
-    OnCloseQuery = [this](vcl::TObject* s, bool& canClose) { FormCloseQuery(s, canClose); };
+    sx::forms::BindFormEvents(this);
 }
 
 TMainForm::~TMainForm()

@@ -10,11 +10,13 @@
 #include "common/SystemSettings.h"
 #include "common/TodayDates.h"
 #include "common/UiHooks.h"
+#include "common/forms/MainFormMenus.h"
 #include "common/forms/PageBuild.h"
 #include "common/forms/UiBridge.h"
 #include "catalogue/CollectionDefaults.h"
 #include "desk/CounterStartUp.h"
 #include "desk/DeskNewUser.h"
+#include "lending/ClassDisplayMode.h"
 #include "lending/LendingRecount.h"
 #include "desk/NameSearch.h"
 #include "lending/ReturnCalendar.h"
@@ -161,12 +163,17 @@ void TMainForm::BuildMenu()
     N15 = MakeMenuItem(N1, u"N15", u"個別館書誌");
     N8 = MakeMenuItem(N1, u"N8", u"バーコードの桁数");
     MakeMenuItem(N1, u"Nsep1", u"-");
-    N35 = MakeMenuItem(N1, u"N35", u"生徒の組表示");
-    N36 = MakeMenuItem(N35, u"N36", u"そのまま表示（組番号＋クラス名）");
-    N37 = MakeMenuItem(N35, u"N37", u"クラス名のみを表示");
-    N38 = MakeMenuItem(N35, u"N38", u"組番号のみを表示");
-    N39 = MakeMenuItem(N35, u"N39", u"-");
-    N40 = MakeMenuItem(N35, u"N40", u"設定を保存");
+    // The class display mode is taken at once; N40 stores it.
+    classDisplay = sx::forms::MakeClassDisplayMenu(
+        N1, {u"N35", {u"N36", u"N37", u"N38"}, u"N39", u"N40"},
+        {{u"そのまま表示（組番号＋クラス名）", u"クラス名のみを表示", u"組番号のみを表示"}, u"設定を保存"},
+        [](int mode) { sx::lending::ClassDisplayModeEnv() = mode; }, [] { sx::lending::SaveClassDisplayMode(); });
+    N35 = classDisplay.group;
+    N36 = classDisplay.modes[0];
+    N37 = classDisplay.modes[1];
+    N38 = classDisplay.modes[2];
+    N39 = classDisplay.separator;
+    N40 = classDisplay.save;
     MakeMenuItem(N1, u"Nsep2", u"-");
     N23 = MakeMenuItem(N1, u"N23", u"貸出返却処理の履歴");
     N22 = MakeMenuItem(N1, u"N22", u"貸出予約状況の検査");
@@ -193,10 +200,12 @@ void TMainForm::BuildMenu()
     N5 = MakeMenuItem(N2, u"N5", u"このメニューのマニュアルを参照");
     N21 = MakeMenuItem(N2, u"N21", u"このメニューの最新版をダウンロード");
     N24 = MakeMenuItem(N2, u"N24", u"このメニューの印刷マクロをダウンロード");
-    N25 = MakeMenuItem(N2, u"N25", u"起動時のウィンドウ表示");
-    N26 = MakeMenuItem(N25, u"N26", u"オリジナルに戻す");
+    const sx::forms::WindowAtStartItems windowAtStart = sx::forms::MakeWindowAtStartMenu(
+        N2, {u"N25", u"N26", u"N27"}, {}, {});
+    N25 = windowAtStart.group;
+    N26 = windowAtStart.original;
+    N27 = windowAtStart.save;
     N26->SetHint(u"ウィンドウサイズを規定値に戻します。");
-    N27 = MakeMenuItem(N25, u"N27", u"終了時の状態を保存");
     MakeMenuItem(N2, u"Nsep5", u"-");
     detanobakkuappu1 = MakeMenuItem(N2, u"detanobakkuappu1", u"Shelvixデータのバックアップ");
     detanobakkuappu1->SetHint(u"保存場所を指定して、Shelvixデータのイメージバックアップを行います。");
@@ -353,9 +362,7 @@ void TMainForm::BuildPanels()
 
 void TMainForm::BindHandlers()
 {
-    OnCreate = [this](vcl::TObject* s) { FormCreate(s); };
-    OnActivate = [this](vcl::TObject* s) { FormActivate(s); };
-    OnCloseQuery = [this](vcl::TObject* s, bool& canClose) { FormCloseQuery(s, canClose); };
+    sx::forms::BindFormEvents(this);
 
     Ekasiuserbar->OnKeyPress = [this](vcl::TObject* s, char16_t& k) { EkasiuserbarKeyPress(s, k); };
     Ekasisiryoubar->OnKeyPress = [this](vcl::TObject* s, char16_t& k) { EkasisiryoubarKeyPress(s, k); };

@@ -49,6 +49,7 @@
 #include <vector>
 #include "common/MenuLogin.h"
 #include "common/WindowPlacement.h"
+#include "common/forms/MainFormMenus.h"
 #include "catalogue/CollectionDefaults.h"
 #include "desk/CounterDesk.h"
 #include "desk/CounterStartUp.h"
@@ -186,6 +187,7 @@ public:
     vcl::TMenuItem* N38 = nullptr;              //   "組番号のみを表示"
     vcl::TMenuItem* N39 = nullptr;              //   separator
     vcl::TMenuItem* N40 = nullptr;              //   "設定を保存"
+    sx::forms::ClassDisplayItems classDisplay;  // N35 to N40, bound where they are built
     vcl::TMenuItem* N23 = nullptr;              // "貸出返却処理の履歴"
     vcl::TMenuItem* N22 = nullptr;              // "貸出予約状況の検査"
     vcl::TMenuItem* N33 = nullptr;              // "･書誌検索"

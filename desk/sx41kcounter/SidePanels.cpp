@@ -868,31 +868,8 @@ void TCounterSidePanels::BindMenus()
     f.detanobakkuappu1->OnClick = [this](vcl::TObject*) { DataBackupClick(); };
     f.firstActivationHandlers.push_back([&f] { f.N27->SetChecked(f.Placement().KeepChecked()); });
 
-    // The class display mode: one mark among the three, the mode at once, N40 stores it.
-    if (!f.N36->OnClick) {
-        for (vcl::TMenuItem* item : {f.N36, f.N37, f.N38})
-            item->SetRadioItem(true);
-        const auto mark = [&f] {
-            const int mode = sx::lending::ClassDisplayModeEnv();
-            f.N36->SetChecked(mode != sx::lending::kClassNameOnly && mode != sx::lending::kClassNumberOnly);
-            f.N37->SetChecked(mode == sx::lending::kClassNameOnly);
-            f.N38->SetChecked(mode == sx::lending::kClassNumberOnly);
-        };
-        f.N36->OnClick = [mark](vcl::TObject*) {
-            sx::lending::ShowClassTextWhole();
-            mark();
-        };
-        f.N37->OnClick = [mark](vcl::TObject*) {
-            sx::lending::ShowClassNameOnly();
-            mark();
-        };
-        f.N38->OnClick = [mark](vcl::TObject*) {
-            sx::lending::ShowClassNumberOnly();
-            mark();
-        };
-        f.N40->OnClick = [](vcl::TObject*) { sx::lending::SaveClassDisplayMode(); };
-        f.firstActivationHandlers.push_back(mark);
-    }
+    // The class display mode's mark follows the mode read at start.
+    f.firstActivationHandlers.push_back([&f] { f.classDisplay.Mark(sx::lending::ClassDisplayModeEnv()); });
 }
 
 void TCounterSidePanels::N27Click()

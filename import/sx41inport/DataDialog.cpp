@@ -4,6 +4,7 @@
 
 #include "MainForm.h"
 #include "common/DailyLog.h"
+#include "common/forms/MainFormMenus.h"
 #include "common/forms/PageBuild.h"
 #include "catalogue/KeywordDictionaries.h"
 #include "common/LockFiles.h"
@@ -74,9 +75,7 @@ TDataDialog::TDataDialog(vcl::TComponent* owner) : vcl::TForm(owner, u"DataDialo
     ResizeKit1->SetDesignSize(900, 760);
     ResizeKit1->OnExitResize = [this](vcl::TObject* s, double x, double y) { ResizeKit1ExitResize(s, x, y); };
 
-    OnCreate = [this](vcl::TObject* s) { FormCreate(s); };
-    OnActivate = [this](vcl::TObject* s) { FormActivate(s); };
-    OnCloseQuery = [this](vcl::TObject* s, bool& canClose) { FormCloseQuery(s, canClose); };
+    sx::forms::BindFormEvents(this);
 }
 
 TDataDialog::~TDataDialog()

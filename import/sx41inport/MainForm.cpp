@@ -7,6 +7,7 @@
 #include "common/RunningMenuRegister.h"
 #include "common/SystemSettings.h"
 #include "common/TerminalSettings.h"
+#include "common/forms/MainFormMenus.h"
 #include "common/forms/PageBuild.h"
 #include "import/InportStartUp.h"
 #include "platform/Paths.h"
@@ -103,9 +104,7 @@ TMainForm::TMainForm(vcl::TComponent* owner) : vcl::TForm(owner, u"MainForm")
     ResizeKit1 = new vcl::TResizeKit(this, u"ResizeKit1");
     ResizeKit1->SetDesignSize(910, 541);
 
-    OnCreate = [this](vcl::TObject* s) { FormCreate(s); };
-    OnActivate = [this](vcl::TObject* s) { FormActivate(s); };
-    OnCloseQuery = [this](vcl::TObject* s, bool& canClose) { FormCloseQuery(s, canClose); };
+    sx::forms::BindFormEvents(this);
 }
 
 TMainForm::~TMainForm()
@@ -127,12 +126,12 @@ void TMainForm::BuildMenu()
     Wen1->OnClick = [this](vcl::TObject* s) { Wen1Click(s); };
     N6 = MakeMenuItem(N3, u"N6", u"このメニューの最新版をダウンロード");
     N6->OnClick = [this](vcl::TObject* s) { N6Click(s); };
-    N8 = MakeMenuItem(N3, u"N8", u"起動時のウィンドウ表示");
+    const sx::forms::WindowAtStartItems windowAtStart = sx::forms::MakeWindowAtStartMenu(
+        N3, {u"N8", u"N9", u"N10"}, [this](vcl::TObject* s) { N9Click(s); }, [this](vcl::TObject* s) { N10Click(s); });
+    N8 = windowAtStart.group;
+    N9 = windowAtStart.original;
+    N10 = windowAtStart.save;
     N8->SetHint(u"このメニューを利用するウィンドウの位置とサイズを保存するかどうかを指定します。");
-    N9 = MakeMenuItem(N8, u"N9", u"オリジナルに戻す");
-    N9->OnClick = [this](vcl::TObject* s) { N9Click(s); };
-    N10 = MakeMenuItem(N8, u"N10", u"終了時の状態を保存");
-    N10->OnClick = [this](vcl::TObject* s) { N10Click(s); };
     N4 = MakeMenuItem(N3, u"N4", u"-");
     N5 = MakeMenuItem(N3, u"N5", u"バージョン情報");
     N5->OnClick = [this](vcl::TObject* s) { N5Click(s); };
@@ -327,10 +326,7 @@ void TMainForm::N2Click(vcl::TObject*)
 
 void TMainForm::N9Click(vcl::TObject*)
 {
-    sx::WindowRect rect{Left(), Top(), Width(), Height()};
-    m_placement->BackToOriginal(rect);
-    SetBounds(rect.left, rect.top, rect.width, rect.height);
-    N10->SetChecked(false);
+    sx::forms::BackToOriginalItemClick(*this, *m_placement, *N10);
 }
 
 void TMainForm::N10Click(vcl::TObject*)

@@ -1,4 +1,5 @@
 #include "EnvDialog.h"
+#include "common/forms/MainFormMenus.h"
 
 #include <algorithm>
 
@@ -124,9 +125,7 @@ TEnvDialog::TEnvDialog(vcl::TComponent* owner) : vcl::TForm(owner, u"EnvDialog")
     ResizeKit1 = new vcl::TResizeKit(this, u"ResizeKit1");
     ResizeKit1->SetDesignSize(900, 640);
 
-    OnCreate = [this](vcl::TObject* s) { FormCreate(s); };
-    OnActivate = [this](vcl::TObject* s) { FormActivate(s); };
-    OnCloseQuery = [this](vcl::TObject* s, bool& canClose) { FormCloseQuery(s, canClose); };
+    sx::forms::BindFormEvents(this);
     EnvDialog = this;
 }
 

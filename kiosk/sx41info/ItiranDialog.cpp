@@ -6,6 +6,7 @@
 #include "MainForm.h"
 #include "SyousaiDialog.h"
 #include "common/forms/HitListGrid.h"
+#include "common/forms/MainFormMenus.h"
 #include "vcl/ResizeKit.h"
 
 TItiranDialog* ItiranDialog = nullptr;
@@ -118,9 +119,7 @@ TItiranDialog::TItiranDialog(vcl::TComponent* owner) : vcl::TForm(owner, u"Itira
     ResizeKit1->SetDesignSize(1002, 583);
     ResizeKit1->OnExitResize = [this](vcl::TObject* s, double x, double y) { ResizeKit1ExitResize(s, x, y); };
 
-    OnCreate = [this](vcl::TObject* s) { FormCreate(s); };
-    OnActivate = [this](vcl::TObject* s) { FormActivate(s); };
-    OnCloseQuery = [this](vcl::TObject* s, bool& canClose) { FormCloseQuery(s, canClose); };
+    sx::forms::BindFormEvents(this);
     OnGesture = [this](vcl::TObject* s, const vcl::TGestureEventInfo& info, bool& handled) {
         FormGesture(s, info, handled);
     };

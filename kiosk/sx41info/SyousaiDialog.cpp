@@ -3,6 +3,7 @@
 #include "FormKit.h"
 #include "MainForm.h"
 #include "common/forms/HitListGrid.h"
+#include "common/forms/MainFormMenus.h"
 #include "kiosk/KioskLending.h"
 #include "kiosk/KioskRecords.h"
 #include "platform/Process.h"
@@ -73,9 +74,7 @@ TSyousaiDialog::TSyousaiDialog(vcl::TComponent* owner) : vcl::TForm(owner, u"Syo
     ResizeKit1->SetDesignSize(1012, 583);
     ResizeKit1->OnExitResize = [this](vcl::TObject* s, double x, double y) { ResizeKit1ExitResize(s, x, y); };
 
-    OnCreate = [this](vcl::TObject* s) { FormCreate(s); };
-    OnActivate = [this](vcl::TObject* s) { FormActivate(s); };
-    OnCloseQuery = [this](vcl::TObject* s, bool& canClose) { FormCloseQuery(s, canClose); };
+    sx::forms::BindFormEvents(this);
     OnGesture = [this](vcl::TObject* s, const vcl::TGestureEventInfo& info, bool& handled) {
         FormGesture(s, info, handled);
     };

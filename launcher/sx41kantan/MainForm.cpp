@@ -6,6 +6,7 @@
 #include "TerminalPanelPart.h"
 #include "common/DailyLog.h"
 #include "common/ProgramStart.h"
+#include "common/forms/MainFormMenus.h"
 #include "common/forms/PageBuild.h"
 #include "launcher/MenuStart.h"
 #include "platform/FileIO.h"
@@ -56,9 +57,7 @@ TMainForm::TMainForm(vcl::TComponent* owner)
     // Last: the menu bar's items are found when it is built, made when not.
     AttachPanelMenus(*this);
 
-    OnCreate = [this](vcl::TObject* s) { FormCreate(s); };
-    OnActivate = [this](vcl::TObject* s) { FormActivate(s); };
-    OnCloseQuery = [this](vcl::TObject* s, bool& canClose) { FormCloseQuery(s, canClose); };
+    sx::forms::BindFormEvents(this);
 }
 
 TMainForm::~TMainForm()

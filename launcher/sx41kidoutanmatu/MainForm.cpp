@@ -2,6 +2,7 @@
 
 #include "common/BuildCheck.h"
 #include "common/SystemSettings.h"
+#include "common/forms/MainFormMenus.h"
 #include "common/forms/PageBuild.h"
 #include "common/forms/WebMark.h"
 #include "launcher/ManagerStartUp.h"
@@ -115,9 +116,7 @@ TMainForm::TMainForm(vcl::TComponent* owner) : vcl::TForm(owner, u"MainForm")
     ResizeKit1 = new vcl::TResizeKit(this, u"ResizeKit1");
     ResizeKit1->SetScaleFonts(true);
 
-    OnCreate = [this](vcl::TObject* s) { FormCreate(s); };
-    OnActivate = [this](vcl::TObject* s) { FormActivate(s); };
-    OnCloseQuery = [this](vcl::TObject* s, bool& canClose) { FormCloseQuery(s, canClose); };
+    sx::forms::BindFormEvents(this);
 }
 
 TMainForm::~TMainForm()

@@ -1,6 +1,7 @@
 #include "KasiDialog.h"
 
 #include "MainForm.h"
+#include "common/forms/MainFormMenus.h"
 #include "common/forms/PageBuild.h"
 #include "maintenance/InitStartUp.h"
 #include "maintenance/InitStatistics.h"
@@ -129,9 +130,7 @@ TKasiDialog::TKasiDialog(vcl::TComponent* owner) : vcl::TForm(owner, u"KasiDialo
         PexpSGMouseUp(s, b, sh, x, y);
     };
     Bclose->OnClick = [this](vcl::TObject*) { Close(); };
-    OnCreate = [this](vcl::TObject* s) { FormCreate(s); };
-    OnActivate = [this](vcl::TObject* s) { FormActivate(s); };
-    OnCloseQuery = [this](vcl::TObject* s, bool& canClose) { FormCloseQuery(s, canClose); };
+    sx::forms::BindFormEvents(this);
     KasiDialog = this;
 }
 

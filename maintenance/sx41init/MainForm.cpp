@@ -5,6 +5,7 @@
 #include "common/BuildCheck.h"
 #include "common/ProgramStart.h"
 #include "common/SystemSettings.h"
+#include "common/forms/MainFormMenus.h"
 #include "common/forms/PageBuild.h"
 #include "common/forms/WebMark.h"
 #include "maintenance/InitStartUp.h"
@@ -45,9 +46,7 @@ TMainForm::TMainForm(vcl::TComponent* owner) : vcl::TForm(owner, u"MainForm")
     SDbackup->SetFilter(u"テキストファイル|*.txt|全て|*.*");
     SDbackup->SetDefaultExt(u"txt");
 
-    OnCreate = [this](vcl::TObject* s) { FormCreate(s); };
-    OnActivate = [this](vcl::TObject* s) { FormActivate(s); };
-    OnCloseQuery = [this](vcl::TObject* s, bool& canClose) { FormCloseQuery(s, canClose); };
+    sx::forms::BindFormEvents(this);
     MainForm = this;
 }
 
@@ -67,11 +66,13 @@ void TMainForm::BuildMenu()
     N4 = MakeMenuItem(MainMenu1, u"N4", u"ヘルプ");
     N5 = MakeMenuItem(N4, u"N5", u"このメニューのマニュアルを参照");
     N6 = MakeMenuItem(N4, u"N6", u"このメニューの最新版をダウンロードする");
-    N7 = MakeMenuItem(N4, u"N7", u"起動時のウィンドウ表示");
+    const sx::forms::WindowAtStartItems windowAtStart = sx::forms::MakeWindowAtStartMenu(
+        N4, {u"N7", u"N8", u"N9"}, {}, {});
+    N7 = windowAtStart.group;
+    N8 = windowAtStart.original;
+    N9 = windowAtStart.save;
     N7->SetHint(u"このメニューを利用するウィンドウの位置とサイズを保存するかどうかを指定します。");
-    N8 = MakeMenuItem(N7, u"N8", u"オリジナルに戻す");
     N8->SetHint(u"ウィンドウサイズを規定値に戻します。");
-    N9 = MakeMenuItem(N7, u"N9", u"終了時の状態を保存");
     N9->SetHint(u"変更したウィンドウサイズと位置を記憶し、次回起動時に復元します。");
     MakeMenuItem(N4, u"N12", u"-");
     N10 = MakeMenuItem(N4, u"N10", u"このメニューの更新情報");

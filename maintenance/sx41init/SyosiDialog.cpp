@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "MainForm.h"
+#include "common/forms/MainFormMenus.h"
 #include "common/forms/PageBuild.h"
 #include "vcl/Vcl.h"
 
@@ -75,9 +76,7 @@ TSyosiDialog::TSyosiDialog(vcl::TComponent* owner) : vcl::TForm(owner, u"SyosiDi
     LbkSyosi->OnClick = [this](vcl::TObject* s) { LbkSyosiClick(s); };
     Bclose->OnClick = [this](vcl::TObject*) { Close(); };
     ResizeKit1->OnExitResize = [this](vcl::TObject* s, double x, double y) { ResizeKit1ExitResize(s, x, y); };
-    OnCreate = [this](vcl::TObject* s) { FormCreate(s); };
-    OnActivate = [this](vcl::TObject* s) { FormActivate(s); };
-    OnCloseQuery = [this](vcl::TObject* s, bool& canClose) { FormCloseQuery(s, canClose); };
+    sx::forms::BindFormEvents(this);
     SyosiDialog = this;
 }
 

@@ -7,6 +7,7 @@
 #include "common/BuildCheck.h"
 #include "common/DailyLog.h"
 #include "common/SystemSettings.h"
+#include "common/forms/MainFormMenus.h"
 #include "common/forms/PageBuild.h"
 #include "common/forms/SaveStateItem.h"
 #include "common/forms/ZoomForm.h"
@@ -86,9 +87,7 @@ TMainForm::TMainForm(vcl::TComponent* owner) : vcl::TForm(owner, u"MainForm")
         FormGesture(s, info.GestureID);
         handled = true;
     };
-    OnCreate = [this](vcl::TObject* s) { FormCreate(s); };
-    OnActivate = [this](vcl::TObject* s) { FormActivate(s); };
-    OnCloseQuery = [this](vcl::TObject* s, bool& canClose) { FormCloseQuery(s, canClose); };
+    sx::forms::BindFormEvents(this);
 }
 
 TMainForm::~TMainForm()
@@ -117,11 +116,11 @@ void TMainForm::BuildMenu()
         if (sx::DownloadNewestBuild(sx::UpdateLog{u"107", u"217"}))
             Close();
     };
-    N8 = MakeMenuItem(N3, u"N8", u"起動時のウィンドウ表示");
-    N9 = MakeMenuItem(N8, u"N9", u"オリジナルに戻す");
-    N9->OnClick = [this](vcl::TObject* s) { N9Click(s); };
-    N10 = MakeMenuItem(N8, u"N10", u"終了時の状態を保存");
-    N10->OnClick = [this](vcl::TObject* s) { N10Click(s); };
+    const sx::forms::WindowAtStartItems windowAtStart = sx::forms::MakeWindowAtStartMenu(
+        N3, {u"N8", u"N9", u"N10"}, [this](vcl::TObject* s) { N9Click(s); }, [this](vcl::TObject* s) { N10Click(s); });
+    N8 = windowAtStart.group;
+    N9 = windowAtStart.original;
+    N10 = windowAtStart.save;
     N4 = MakeMenuItem(N3, u"N4", u"バージョン情報");
     N4->OnClick = [](vcl::TObject*) { sx::ShowVersionBox(); };
 }
@@ -553,10 +552,7 @@ void TMainForm::N6Click(vcl::TObject*)
 
 void TMainForm::N9Click(vcl::TObject*)
 {
-    sx::WindowRect rect{Left(), Top(), Width(), Height()};
-    m_placement->BackToOriginal(rect);
-    SetBounds(rect.left, rect.top, rect.width, rect.height);
-    N10->SetChecked(false);
+    sx::forms::BackToOriginalItemClick(*this, *m_placement, *N10);
 }
 
 void TMainForm::N10Click(vcl::TObject*)

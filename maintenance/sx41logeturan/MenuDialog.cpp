@@ -4,6 +4,7 @@
 
 #include "MainForm.h"
 #include "common/DailyLog.h"
+#include "common/forms/MainFormMenus.h"
 #include "common/forms/PageBuild.h"
 #include "common/forms/ZoomForm.h"
 #include "maintenance/LogCodes.h"
@@ -51,9 +52,7 @@ TMenuDialog::TMenuDialog(vcl::TComponent* owner) : vcl::TForm(owner, u"MenuDialo
         FormGesture(s, info.GestureID);
         handled = true;
     };
-    OnCreate = [this](vcl::TObject* s) { FormCreate(s); };
-    OnActivate = [this](vcl::TObject* s) { FormActivate(s); };
-    OnCloseQuery = [this](vcl::TObject* s, bool& canClose) { FormCloseQuery(s, canClose); };
+    sx::forms::BindFormEvents(this);
 }
 
 TMenuDialog::~TMenuDialog()

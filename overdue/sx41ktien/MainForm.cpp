@@ -11,6 +11,7 @@
 #include "common/TerminalSettings.h"
 #include "common/TodayDates.h"
 #include "common/WindowPlacement.h"
+#include "common/forms/MainFormMenus.h"
 #include "common/forms/PageBuild.h"
 #include "common/forms/SaveStateItem.h"
 #include "common/forms/UiBridge.h"
@@ -113,9 +114,7 @@ TMainForm::TMainForm(vcl::TComponent* owner) : vcl::TForm(owner, u"MainForm")
     ResizeKit1->SetScaleFonts(true);
     ResizeKit1->OnExitResize = [this](vcl::TObject* s, double x, double y) { ResizeKit1ExitResize(s, x, y); };
 
-    OnCreate = [this](vcl::TObject* s) { FormCreate(s); };
-    OnActivate = [this](vcl::TObject* s) { FormActivate(s); };
-    OnCloseQuery = [this](vcl::TObject* s, bool& canClose) { FormCloseQuery(s, canClose); };
+    sx::forms::BindFormEvents(this);
 }
 
 TMainForm::~TMainForm()
@@ -130,20 +129,15 @@ void TMainForm::BuildMenu()
     MainMenu1 = new vcl::TMainMenu(this, u"MainMenu1");
     vcl::TMenuItem& root = MainMenu1->Items();
     N1 = MakeMenuItem(&root, u"N1", u"メニュー");
-    N17 = MakeMenuItem(N1, u"N17", u"生徒の組表示");
-    N18 = MakeMenuItem(N17, u"N18", u"そのまま表示する（組番号 [＋クラス名] ）");
-    N19 = MakeMenuItem(N17, u"N19", u"クラス名のみ");
-    N20 = MakeMenuItem(N17, u"N20", u"組番号のみ");
-    for (vcl::TMenuItem* item : {N18, N19, N20}) {
-        item->SetRadioItem(true);
-        item->SetGroupIndex(1);
-    }
-    N18->SetChecked(true);
-    N18->OnClick = [this](vcl::TObject* s) { N18Click(s); };
-    N19->OnClick = [this](vcl::TObject* s) { N19Click(s); };
-    N20->OnClick = [this](vcl::TObject* s) { N20Click(s); };
-    N22 = MakeMenuItem(N17, u"N22", u"設定を保存する");
-    N22->OnClick = [this](vcl::TObject* s) { N22Click(s); };
+    m_classDisplay = sx::forms::MakeClassDisplayMenu(
+        N1, {u"N17", {u"N18", u"N19", u"N20"}, {}, u"N22"},
+        {{u"そのまま表示する（組番号 [＋クラス名] ）", u"クラス名のみ", u"組番号のみ"}, u"設定を保存する"},
+        [this](int mode) { ChooseClassDisplay(mode); }, [] { sx::lending::SaveClassDisplayMode(); });
+    N17 = m_classDisplay.group;
+    N18 = m_classDisplay.modes[0];
+    N19 = m_classDisplay.modes[1];
+    N20 = m_classDisplay.modes[2];
+    N22 = m_classDisplay.save;
     N10 = MakeMenuItem(N1, u"N10", u"･簡単カウンター");
     N10->OnClick = [this](vcl::TObject* s) { N10Click(s); };
     N11 = MakeMenuItem(N1, u"N11", u"･簡単利用者管理");
@@ -159,12 +153,12 @@ void TMainForm::BuildMenu()
     N7->OnClick = [this](vcl::TObject* s) { N7Click(s); };
     N9 = MakeMenuItem(N5, u"N9", u"バージョン情報");
     N9->OnClick = [this](vcl::TObject* s) { N9Click(s); };
-    N12 = MakeMenuItem(N5, u"N12", u"起動時のウィンドウ表示");
-    N13 = MakeMenuItem(N12, u"N13", u"オリジナルに戻す");
+    const sx::forms::WindowAtStartItems windowAtStart = sx::forms::MakeWindowAtStartMenu(
+        N5, {u"N12", u"N13", u"N14"}, [this](vcl::TObject* s) { N13Click(s); }, [this](vcl::TObject* s) { N14Click(s); });
+    N12 = windowAtStart.group;
+    N13 = windowAtStart.original;
+    N14 = windowAtStart.save;
     N13->SetHint(u"ウィンドウサイズを規定値に戻します。");
-    N13->OnClick = [this](vcl::TObject* s) { N13Click(s); };
-    N14 = MakeMenuItem(N12, u"N14", u"終了時の状態を保存");
-    N14->OnClick = [this](vcl::TObject* s) { N14Click(s); };
     N15 = MakeMenuItem(N5, u"N15", u"このメニューの更新履歴");
     N15->OnClick = [this](vcl::TObject* s) { N15Click(s); };
 }
@@ -331,11 +325,7 @@ void TMainForm::FormCreate(vcl::TObject*)
         CBssyubetu->Items().Add(entry);
     Image1->SetVisible(sx::TerminalEnv().TouchOn());
     Image2->SetVisible(sx::TerminalEnv().TouchOn());
-    switch (sx::lending::ClassDisplayModeEnv()) {
-    case sx::lending::kClassNameOnly: N19->SetChecked(true); break;
-    case sx::lending::kClassNumberOnly: N20->SetChecked(true); break;
-    default: N18->SetChecked(true); break;
-    }
+    m_classDisplay.Mark(sx::lending::ClassDisplayModeEnv());
 
     static const char16_t* const kHeadings[] = {u"",       u"番号",     u"資料番号", u"タイトル",
                                                 u"利用者ID", u"所属",     u"利用者名", u"状態",
@@ -630,10 +620,7 @@ void TMainForm::N11Click(vcl::TObject*)
 
 void TMainForm::N13Click(vcl::TObject*)
 {
-    sx::WindowRect rect{Left(), Top(), Width(), Height()};
-    m_placement->BackToOriginal(rect);
-    SetBounds(rect.left, rect.top, rect.width, rect.height);
-    N14->SetChecked(false);
+    sx::forms::BackToOriginalItemClick(*this, *m_placement, *N14);
 }
 
 void TMainForm::N14Click(vcl::TObject*)
@@ -700,29 +687,8 @@ void TMainForm::PCkasidasiGesture(vcl::TObject*, int gestureId)
 
 // ---- class display
 
-void TMainForm::ChooseClassDisplay(vcl::TMenuItem* item, int mode)
+void TMainForm::ChooseClassDisplay(int mode)
 {
-    item->SetChecked(true);
     sx::lending::ClassDisplayModeEnv() = mode;
     ScanCurrentLoans();
-}
-
-void TMainForm::N18Click(vcl::TObject*)
-{
-    ChooseClassDisplay(N18, sx::lending::kClassWhole);
-}
-
-void TMainForm::N19Click(vcl::TObject*)
-{
-    ChooseClassDisplay(N19, sx::lending::kClassNameOnly);
-}
-
-void TMainForm::N20Click(vcl::TObject*)
-{
-    ChooseClassDisplay(N20, sx::lending::kClassNumberOnly);
-}
-
-void TMainForm::N22Click(vcl::TObject*)
-{
-    sx::lending::SaveClassDisplayMode();
 }

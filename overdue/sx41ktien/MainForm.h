@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 #include "common/WindowPlacement.h"
+#include "common/forms/MainFormMenus.h"
 #include "overdue/LoanList.h"
 #include "overdue/LoanScan.h"
 #include "platform/UnicodeString.h"
@@ -122,11 +123,6 @@ public:
     void FormCloseQuery(vcl::TObject* sender, bool& canClose);
     void BBcloseClick(vcl::TObject* sender);
 
-    // The class display choices scan again; N22 saves the choice for this PC.
-    void N18Click(vcl::TObject* sender);
-    void N19Click(vcl::TObject* sender);
-    void N20Click(vcl::TObject* sender);
-    void N22Click(vcl::TObject* sender);
 
     // The list: selectors, ticks, drawing.
     void CBukubunClick(vcl::TObject* sender);
@@ -170,7 +166,9 @@ private:
     void BuildListPage();
     void BuildOutputPanel();
     void BuildReleaseNotes();
-    void ChooseClassDisplay(vcl::TMenuItem* item, int mode);
+    // A class display choice scans again; N22 saves the choice for this PC.
+    void ChooseClassDisplay(int mode);
+    sx::forms::ClassDisplayItems m_classDisplay;
     void ApplyPlacementNow();
     void Rebuild();
     // Grid rows 1 upward get the rows' columns 1 to 22; the rest is emptied.

@@ -5,6 +5,7 @@
 #include "common/MakerSite.h"
 #include "common/MenuLogin.h"
 #include "common/UiHooks.h"
+#include "common/forms/MainFormMenus.h"
 #include "common/forms/PageBuild.h"
 #include "platform/Clock.h"
 #include "platform/Paths.h"
@@ -50,9 +51,7 @@ TMainForm::TMainForm(vcl::TComponent* owner) : vcl::TForm(owner, u"MainForm")
     Timer1->SetInterval(1000);
     Timer1->OnTimer = [this](vcl::TObject* s) { Timer1Timer(s); };
 
-    OnCreate = [this](vcl::TObject* s) { FormCreate(s); };
-    OnActivate = [this](vcl::TObject* s) { FormActivate(s); };
-    OnCloseQuery = [this](vcl::TObject* s, bool& canClose) { FormCloseQuery(s, canClose); };
+    sx::forms::BindFormEvents(this);
     MainForm = this;
 }
 

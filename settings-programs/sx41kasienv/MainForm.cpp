@@ -5,6 +5,7 @@
 #include "common/ProgramStart.h"
 #include "common/SystemSettings.h"
 #include "common/forms/CalendarGrid.h"
+#include "common/forms/MainFormMenus.h"
 #include "common/forms/PageBuild.h"
 #include "common/forms/UiBridge.h"
 #include "common/forms/ZoomForm.h"
@@ -72,9 +73,7 @@ TMainForm::TMainForm(vcl::TComponent* owner) : vcl::TForm(owner, u"MainForm")
     ResizeKit1 = new vcl::TResizeKit(this, u"ResizeKit1");
     ResizeKit1->SetDesignSize(sx::kKasienvDesignWidth, sx::kKasienvDesignHeight);
 
-    OnCreate = [this](vcl::TObject* s) { FormCreate(s); };
-    OnActivate = [this](vcl::TObject* s) { FormActivate(s); };
-    OnCloseQuery = [this](vcl::TObject* s, bool& canClose) { FormCloseQuery(s, canClose); };
+    sx::forms::BindFormEvents(this);
     OnGesture = [this](vcl::TObject* s, const vcl::TGestureEventInfo& info, bool& handled) {
         FormGesture(s, info, handled);
     };

@@ -6,6 +6,7 @@
 #include "common/DailyLog.h"
 #include "common/ProgramStart.h"
 #include "common/SystemSettings.h"
+#include "common/forms/MainFormMenus.h"
 #include "common/forms/PageBuild.h"
 #include "common/forms/WebMark.h"
 #include "common/forms/ZoomForm.h"
@@ -51,9 +52,7 @@ TMainForm::TMainForm(vcl::TComponent* owner) : vcl::TForm(owner, u"MainForm")
     ResizeKit1->SetDesignSize(sx::kKobetuDesignWidth, sx::kKobetuDesignHeight);
     ResizeKit1->OnExitResize = [this](vcl::TObject* s, double x, double y) { ResizeKit1ExitResize(s, x, y); };
 
-    OnCreate = [this](vcl::TObject* s) { FormCreate(s); };
-    OnActivate = [this](vcl::TObject* s) { FormActivate(s); };
-    OnCloseQuery = [this](vcl::TObject* s, bool& canClose) { FormCloseQuery(s, canClose); };
+    sx::forms::BindFormEvents(this);
     OnClick = [this](vcl::TObject* s) { FormClick(s); };
     OnGesture = [this](vcl::TObject* s, const vcl::TGestureEventInfo& info, bool& handled) {
         FormGesture(s, info, handled);

@@ -5,6 +5,7 @@
 #include "common/ProgramStart.h"
 #include "common/SystemSettings.h"
 #include "common/TerminalSettings.h"
+#include "common/forms/MainFormMenus.h"
 #include "common/forms/PageBuild.h"
 #include "common/forms/WebMark.h"
 #include "platform/FileIO.h"
@@ -40,9 +41,7 @@ TMainForm::TMainForm(vcl::TComponent* owner) : vcl::TForm(owner, u"MainForm")
     Lsyspath = MakeLabel(this, u"Lsyspath", u"", 40, 450, 200);
     Lsyspath->SetVisible(false);
 
-    OnCreate = [this](vcl::TObject* s) { FormCreate(s); };
-    OnActivate = [this](vcl::TObject* s) { FormActivate(s); };
-    OnCloseQuery = [this](vcl::TObject* s, bool& canClose) { FormCloseQuery(s, canClose); };
+    sx::forms::BindFormEvents(this);
     MainForm = this;
 }
 

@@ -10,6 +10,7 @@
 #include "platform/ByteOrder.h"
 #include "common/SystemSettings.h"
 #include "common/TodayDates.h"
+#include "common/forms/MainFormMenus.h"
 #include "common/forms/PageBuild.h"
 #include "common/forms/SaveStateItem.h"
 #include "lending/ClassDisplayMode.h"
@@ -108,9 +109,7 @@ TMainForm::TMainForm(vcl::TComponent* owner) : vcl::TForm(owner, u"MainForm")
     SDfile->SetFilter(u"CSVファイル|*.csv|Textファイル|*.txt");
     SDfile->SetDefaultExt(u"csv");
 
-    OnCreate = [this](vcl::TObject* s) { FormCreate(s); };
-    OnActivate = [this](vcl::TObject* s) { FormActivate(s); };
-    OnCloseQuery = [this](vcl::TObject* s, bool& canClose) { FormCloseQuery(s, canClose); };
+    sx::forms::BindFormEvents(this);
 }
 
 TMainForm::~TMainForm()
@@ -125,21 +124,21 @@ void TMainForm::BuildMenu()
     MainMenu1 = new vcl::TMainMenu(this, u"MainMenu1");
     vcl::TMenuItem& root = MainMenu1->Items();
     N1 = MakeMenuItem(&root, u"N1", u"メニュー");
-    N36 = MakeMenuItem(N1, u"N36", u"生徒の組表示");
-    N37 = MakeMenuItem(N36, u"N37", u"両方表示する（組番号＋クラス名）");
-    N38 = MakeMenuItem(N36, u"N38", u"クラス名のみを表示");
-    N39 = MakeMenuItem(N36, u"N39", u"組番号のみを表示");
-    for (vcl::TMenuItem* item : {N37, N38, N39}) {
-        item->SetRadioItem(true);
-        item->SetGroupIndex(1);
-    }
-    N37->SetChecked(true);
-    N37->OnClick = [this](vcl::TObject* s) { N37Click(s); };
-    N38->OnClick = [this](vcl::TObject* s) { N38Click(s); };
-    N39->OnClick = [this](vcl::TObject* s) { N39Click(s); };
-    N40 = MakeMenuItem(N36, u"N40", u"-");
-    N41 = MakeMenuItem(N36, u"N41", u"設定を保存");
-    N41->OnClick = [this](vcl::TObject* s) { N41Click(s); };
+    // A choice takes effect at the next repaint; N41 saves it for this PC.
+    m_classDisplay = sx::forms::MakeClassDisplayMenu(
+        N1, {u"N36", {u"N37", u"N38", u"N39"}, u"N40", u"N41"},
+        {{u"両方表示する（組番号＋クラス名）", u"クラス名のみを表示", u"組番号のみを表示"}, u"設定を保存"},
+        [](int mode) {
+            sx::lending::ClassDisplayModeEnv() = mode;
+            vcl::ShowMessage(kRepaintHint);
+        },
+        [] { sx::lending::SaveClassDisplayMode(); });
+    N36 = m_classDisplay.group;
+    N37 = m_classDisplay.modes[0];
+    N38 = m_classDisplay.modes[1];
+    N39 = m_classDisplay.modes[2];
+    N40 = m_classDisplay.separator;
+    N41 = m_classDisplay.save;
     N2 = MakeMenuItem(N1, u"N2", u"このメニューを終了する");
     N2->OnClick = [this](vcl::TObject* s) { N2Click(s); };
 
@@ -218,11 +217,11 @@ void TMainForm::BuildMenu()
         if (sx::DownloadNewestBuild(sx::UpdateLog{u"107", u"215"}))
             Close();
     };
-    N18 = MakeMenuItem(N4, u"N18", u"起動時のウィンドウ表示");
-    N19 = MakeMenuItem(N18, u"N19", u"オリジナルに戻す");
-    N19->OnClick = [this](vcl::TObject* s) { N19Click(s); };
-    N20 = MakeMenuItem(N18, u"N20", u"終了時の状態を保存");
-    N20->OnClick = [this](vcl::TObject* s) { N20Click(s); };
+    const sx::forms::WindowAtStartItems windowAtStart = sx::forms::MakeWindowAtStartMenu(
+        N4, {u"N18", u"N19", u"N20"}, [this](vcl::TObject* s) { N19Click(s); }, [this](vcl::TObject* s) { N20Click(s); });
+    N18 = windowAtStart.group;
+    N19 = windowAtStart.original;
+    N20 = windowAtStart.save;
     N21 = MakeMenuItem(N4, u"N21", u"このメニューの更新情報");
     N21->OnClick = [this](vcl::TObject* s) { N21Click(s); };
     N6 = MakeMenuItem(N4, u"N6", u"バージョン情報");
@@ -547,11 +546,7 @@ void TMainForm::FormCreate(vcl::TObject*)
         image->SetVisible(env.touch);
 
     sx::lending::ReadClassDisplayMode();
-    switch (sx::lending::ClassDisplayModeEnv()) {
-    case sx::lending::kClassNameOnly: N38->SetChecked(true); break;
-    case sx::lending::kClassNumberOnly: N39->SetChecked(true); break;
-    default: N37->SetChecked(true); break;
-    }
+    m_classDisplay.Mark(sx::lending::ClassDisplayModeEnv());
     if (env.localManual)
         N5->SetCaption(u"*" + N5->Caption());
 
@@ -1342,32 +1337,6 @@ void TMainForm::N20Click(vcl::TObject*)
 void TMainForm::N21Click(vcl::TObject*)
 {
     Pkousinrireki->SetVisible(!Pkousinrireki->Visible());
-}
-
-void TMainForm::N37Click(vcl::TObject*)
-{
-    N37->SetChecked(true);
-    sx::lending::ShowClassTextWhole();
-    vcl::ShowMessage(kRepaintHint);
-}
-
-void TMainForm::N38Click(vcl::TObject*)
-{
-    N38->SetChecked(true);
-    sx::lending::ShowClassNameOnly();
-    vcl::ShowMessage(kRepaintHint);
-}
-
-void TMainForm::N39Click(vcl::TObject*)
-{
-    N39->SetChecked(true);
-    sx::lending::ShowClassNumberOnly();
-    vcl::ShowMessage(kRepaintHint);
-}
-
-void TMainForm::N41Click(vcl::TObject*)
-{
-    sx::lending::SaveClassDisplayMode();
 }
 
 void TMainForm::ScaleGrid(vcl::TStringGrid* grid, int designWidth, int designHeight, const std::vector<int>& columns,

@@ -5,6 +5,7 @@
 #include <array>
 #include <memory>
 #include "common/WindowPlacement.h"
+#include "common/forms/MainFormMenus.h"
 #include "platform/UnicodeString.h"
 #include "vcl/Forms.h"
 
@@ -53,6 +54,7 @@ public:
     vcl::TMenuItem* N39 = nullptr; // "組番号のみを表示"
     vcl::TMenuItem* N40 = nullptr; // separator
     vcl::TMenuItem* N41 = nullptr; // "設定を保存"
+    sx::forms::ClassDisplayItems m_classDisplay; // N36 to N41
     vcl::TMenuItem* N24 = nullptr; // "統計値の再構成（仮ﾃﾞｰﾀ作成・保存）"
     vcl::TMenuItem* N25 = nullptr; // "貸出記録データＡ（テキストデータ）で集計"
     vcl::TMenuItem* N26 = nullptr; // "貸出記録データＢ（バイナリーデータ）で集計"
@@ -196,10 +198,6 @@ public:
     void N19Click(vcl::TObject* sender);
     void N20Click(vcl::TObject* sender);
     void N21Click(vcl::TObject* sender);
-    void N37Click(vcl::TObject* sender);
-    void N38Click(vcl::TObject* sender);
-    void N39Click(vcl::TObject* sender);
-    void N41Click(vcl::TObject* sender);
     void ResizeKit1ExitResize(vcl::TObject* sender, double x, double y);
     void LidhttpMouseMove(vcl::TObject* sender);
     void LidhttpMouseLeave(vcl::TObject* sender);

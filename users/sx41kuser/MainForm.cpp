@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "HelpDialog.h"
+#include "common/forms/MainFormMenus.h"
 #include "common/forms/PageBuild.h"
 #include "common/BuildCheck.h"
 #include "common/DailyLog.h"
@@ -86,9 +87,7 @@ TMainForm::TMainForm(vcl::TComponent* owner) : vcl::TForm(owner, u"MainForm")
         Gesture(s, info.GestureID, false);
         handled = true;
     };
-    OnCreate = [this](vcl::TObject* s) { FormCreate(s); };
-    OnActivate = [this](vcl::TObject* s) { FormActivate(s); };
-    OnCloseQuery = [this](vcl::TObject* s, bool& canClose) { FormCloseQuery(s, canClose); };
+    sx::forms::BindFormEvents(this);
 }
 
 TMainForm::~TMainForm()
@@ -119,11 +118,11 @@ void TMainForm::BuildMenu()
     N6->OnClick = [this](vcl::TObject* s) { N6Click(s); };
     N10 = MakeMenuItem(N4, u"N10", u"利用者バーコードについて");
     N10->OnClick = [this](vcl::TObject*) { Psetumei->SetVisible(true); };
-    N11 = MakeMenuItem(N4, u"N11", u"起動時のウィンドウ表示");
-    N14 = MakeMenuItem(N11, u"N14", u"オリジナルに戻す");
-    N14->OnClick = [this](vcl::TObject* s) { N14Click(s); };
-    N15 = MakeMenuItem(N11, u"N15", u"終了時の状態を保存");
-    N15->OnClick = [this](vcl::TObject* s) { N15Click(s); };
+    const sx::forms::WindowAtStartItems windowAtStart = sx::forms::MakeWindowAtStartMenu(
+        N4, {u"N11", u"N14", u"N15"}, [this](vcl::TObject* s) { N14Click(s); }, [this](vcl::TObject* s) { N15Click(s); });
+    N11 = windowAtStart.group;
+    N14 = windowAtStart.original;
+    N15 = windowAtStart.save;
     N17 = MakeMenuItem(N4, u"N17", u"このメニューの最新版をダウンロードする");
     N17->OnClick = [this](vcl::TObject* s) { N17Click(s); };
     N19 = MakeMenuItem(N4, u"N19", u"現在のバーコードモード");
@@ -1004,10 +1003,7 @@ void TMainForm::N6Click(vcl::TObject*)
 
 void TMainForm::N14Click(vcl::TObject*)
 {
-    sx::WindowRect rect{Left(), Top(), Width(), Height()};
-    m_placement->BackToOriginal(rect);
-    SetBounds(rect.left, rect.top, rect.width, rect.height);
-    N15->SetChecked(false);
+    sx::forms::BackToOriginalItemClick(*this, *m_placement, *N15);
 }
 
 void TMainForm::N15Click(vcl::TObject*)
