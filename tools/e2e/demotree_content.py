@@ -223,6 +223,19 @@ def main():
               "day statistics count %d of %d loans (%d at the kiosk)" % (sum(day_stats.values()), len(loans),
                                                                        kiosk_loans))
 
+        # A second run on the tree keeps every file as it is and lends nothing more.
+        def snapshot():
+            files = {}
+            for folder, _, names in os.walk(base):
+                for name in names:
+                    with open(os.path.join(folder, name), "rb") as f:
+                        files[os.path.relpath(os.path.join(folder, name), base)] = f.read()
+            return files
+        before = snapshot()
+        again = subprocess.run([tool, data], env=env, check=True, capture_output=True, text=True).stdout
+        check("lending:" not in again, "a second run lent again: %r" % again)
+        check(snapshot() == before, "a second run changed the tree")
+
         # The day logs: the desk and the kiosk started and ended on each lending day.
         logs = glob.glob(p("SHELVXGYO/SXLGS41/*.log"))
         check(len(logs) >= len(per_day), "%d day logs for %d lending days" % (len(logs), len(per_day)))
