@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -490,6 +491,18 @@ int DueDateOf(long loanDay)
     return plat::FromDayNumber(due).YyyyMmDd();
 }
 
+// The day the tree is laid out for: today, or the day --today names (a clock
+// fixed at noon of it for the whole run).
+std::optional<plat::DateTime> g_fixedToday;
+
+void RestoreClock()
+{
+    if (g_fixedToday)
+        plat::SetFixedNow(*g_fixedToday);
+    else
+        plat::ResetClock();
+}
+
 // The fixed clock at `when` and the program's "today" and lending files with it.
 void SetDemoClock(const plat::DateTime& when)
 {
@@ -678,15 +691,28 @@ LendingSummary MakeDemoLending(const std::vector<DemoUser>& users)
             ++summary.onLoan;
             summary.overdue += values.dueDate < now.YyyyMmDd();
         }
-    plat::ResetClock();
+    RestoreClock();
     sx::SetTodayDates(sx::SchoolYearsKept(sx::SchoolEnv().grades));
     return summary;
 }
 
-constexpr const char* kUsage = "usage: sx41demotree [--] DATA-DRIVE-FOLDER\n"
+constexpr const char* kUsage = "usage: sx41demotree [--today YYYYMMDD] [--] DATA-DRIVE-FOLDER\n"
                                "Lays out a demo data tree in DATA-DRIVE-FOLDER (created when missing). Drive C is\n"
                                "$SHELVIX_DRIVE_C when set, else $XDG_DATA_HOME/shelvix/C. Existing files are kept,\n"
-                               "so it can be run again on the same tree.\n";
+                               "so it can be run again on the same tree. The lending is laid out in the weeks\n"
+                               "before today, or before the day --today names.\n";
+
+// "20261216" as a date, or nothing.
+std::optional<plat::DateTime> DateOf(const std::string& text)
+{
+    if (text.size() != 8 || text.find_first_not_of("0123456789") != std::string::npos)
+        return std::nullopt;
+    const int date = std::stoi(text);
+    const int year = date / 10000, month = date / 100 % 100, day = date % 100;
+    if (year < 2000 || !plat::IsValidDate(year, month, day))
+        return std::nullopt;
+    return At(plat::DayNumber(year, month, day), 12, 0);
+}
 
 } // namespace
 
@@ -702,7 +728,14 @@ int main(int argc, char** argv)
             std::fputs(kUsage, stdout);
             return 0;
         }
-        if (!optionsEnd && arg == "--") {
+        if (!optionsEnd && arg == "--today") {
+            g_fixedToday = i + 1 < argc ? DateOf(argv[i + 1]) : std::nullopt;
+            if (!g_fixedToday) {
+                std::fprintf(stderr, "sx41demotree: --today takes a date as YYYYMMDD\n%s", kUsage);
+                return 2;
+            }
+            ++i;
+        } else if (!optionsEnd && arg == "--") {
             optionsEnd = true;
         } else if (!optionsEnd && !arg.empty() && arg[0] == '-') {
             std::fprintf(stderr, "sx41demotree: unknown option %s\n%s", arg.c_str(), kUsage);
@@ -718,6 +751,7 @@ int main(int argc, char** argv)
         std::fputs(kUsage, stderr);
         return 2;
     }
+    RestoreClock();
     std::error_code ec;
     std::filesystem::create_directories(dataFolder, ec);
     std::filesystem::current_path(dataFolder, ec);

@@ -6,6 +6,9 @@ agrees with itself: histories, book records, the library's counters, the
 per-user and per-book counts and the day statistics.
 
 Usage: demotree_content.py PATH-TO-sx41demotree SOURCE-ROOT
+
+The tree is laid out for fixed days (--today): one in December, and one in
+March, whose weeks before it cross a calendar year inside one school year.
 """
 import collections
 import glob
@@ -33,11 +36,12 @@ CODE_PATTERNS = [re.compile(r'u"\d{3}"\s*,\s*u"(\d{3})"\s*,'),
 NOT_PROGRAMS = {"build", ".git", "tests", "e2e", "tools", "bench", "outside", "testing"}
 
 failures = []
+laid_out_for = [None]
 
 
 def check(ok, what):
     if not ok:
-        failures.append(what)
+        failures.append("(today %s) %s" % (laid_out_for[0], what))
 
 
 def written_codes(root):
@@ -62,12 +66,25 @@ def cp932_lines(path):
 
 def main():
     tool, source = sys.argv[1], sys.argv[2]
+    codes = written_codes(source)
+    for today in (20261216, 20270310):
+        check_tree(tool, source, codes, today)
+    for f in failures:
+        print("FAIL:", f, file=sys.stderr)
+    if failures:
+        sys.exit(1)
+    print("all checks passed")
+
+
+def check_tree(tool, source, codes, today):
     bin_dir = os.path.dirname(tool)
+    laid_out_for[0] = today
     base = tempfile.mkdtemp(prefix="shelvix-demotree-")
     try:
         data = os.path.join(base, "data")
         env = dict(os.environ, SHELVIX_DRIVE_C=os.path.join(base, "C"))
-        out = subprocess.run([tool, data], env=env, check=True, capture_output=True, text=True).stdout
+        out = subprocess.run([tool, "--today", str(today), data], env=env, check=True, capture_output=True,
+                             text=True).stdout
         check("lending:" in out, "no lending summary in %r" % out)
         p = lambda rel: os.path.join(data, *rel.split("/"))
 
@@ -100,7 +117,7 @@ def main():
             check(re.fullmatch(r"\d{3}", code) and words and not re.search(r"[ ,]", words),
                   "a code line the viewer reads whole: %r" % line)
             listed[code] = words
-        for code, where in sorted(written_codes(source).items()):
+        for code, where in sorted(codes.items()):
             check(code in listed, "code %s (%s) is not explained" % (code, ", ".join(sorted(where))))
         grouped = []
         for path in sorted(glob.glob(p("SHELVXGYO/SXLGS41/Code/logcode_*.txt"))):
@@ -172,7 +189,6 @@ def main():
         with open(p("SHELVXGYO/KASIKIROKU41/Kbook_0"), "rb") as f:
             records = f.read()
         lent = {}
-        today = int(subprocess.run(["date", "+%Y%m%d"], capture_output=True, text=True).stdout)
         overdue = 0
         for n in range(1, len(records) // 32 + 1):
             user, loan_date, due, _ = struct.unpack_from("<Qiii", records, (n - 1) * 32)
@@ -232,7 +248,8 @@ def main():
                         files[os.path.relpath(os.path.join(folder, name), base)] = f.read()
             return files
         before = snapshot()
-        again = subprocess.run([tool, data], env=env, check=True, capture_output=True, text=True).stdout
+        again = subprocess.run([tool, "--today", str(today), data], env=env, check=True, capture_output=True,
+                               text=True).stdout
         check("lending:" not in again, "a second run lent again: %r" % again)
         check(snapshot() == before, "a second run changed the tree")
 
@@ -245,11 +262,6 @@ def main():
                       "a day-log line of empty fields: %r" % line)
     finally:
         shutil.rmtree(base, ignore_errors=True)
-    for f in failures:
-        print("FAIL:", f, file=sys.stderr)
-    if failures:
-        sys.exit(1)
-    print("all checks passed")
 
 
 if __name__ == "__main__":
