@@ -1,6 +1,6 @@
 // The catalogue import on a generated file, against the floor of the same
-// file and lock operations done bare on the same disk; and the preview of a
-// wide file.
+// file and lock operations done bare on the same disk (see TimedFloor); and
+// the preview of a wide file.
 //   import_bench [rows]
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -153,36 +153,53 @@ void BareCreate(const std::string& path, const std::string& bytes)
     ::unlink(temp.c_str());
 }
 
-// The same operations in the same order: per row the status read, then the
-// three record writes (each file made whole at its first record), the
-// base read at the start and its locked rewrite at the end.
+// The floor: the same file operations in the same order, bare. Per row the
+// status read, the reads of the full and short record slots the row
+// replaces (kept so that a failed step can put them back), then the three
+// record writes (each file made whole at its first record, each write under
+// its lock in lock mode 3); the base read at the start and its locked
+// rewrite at the end. That is the least an import of restorable rows needs.
+// Every path, lock paths too, is resolved before the timing starts: the
+// program's path cache resolves each name once, so resolving inside the
+// loop would time work the program does not do.
 double TimedFloor(int rows, int mode)
 {
     const bool recordLocks = mode >= 3;
     const std::string full(4096, 'x'), shortRecord(1024, 'x'), holdings(40, 'x');
-    const auto t0 = Clock::now();
+    struct Thousand {
+        std::string b, l, w, bLock, lLock, wLock;
+    };
+    std::vector<Thousand> thousands;
+    for (int k = 0; k <= (rows - 1) / 1000; ++k) {
+        const UnicodeString kt = plat::IntToStr(k);
+        thousands.push_back({Resolved(u"\\SHELVXDAT\\ZBDATA41\\BSYOSIn" + kt),
+                             Resolved(u"\\SHELVXDAT\\ZLDATA41\\LSYOSIn" + kt),
+                             Resolved(u"\\SHELVXDAT\\WZFLAG41\\WZFLAGn" + kt),
+                             Resolved(sx::LockFilePath(u"bsyosi41" + kt)), Resolved(sx::LockFilePath(u"lsyosi41" + kt)),
+                             Resolved(sx::LockFilePath(u"wzflag41" + kt))});
+    }
     const std::string base = Resolved(sx::kCatalogueBasePath);
+    const std::string baseLock = Resolved(sx::LockFilePath(u"ebase"));
+    const auto t0 = Clock::now();
     BareCreate(base, std::string(128, '\0'));
     for (int n = 1; n <= rows; ++n) {
-        const int k = (n - 1) / 1000;
+        const Thousand& t = thousands[static_cast<std::size_t>((n - 1) / 1000)];
         const off_t slot = (n - 1) % 1000;
-        const UnicodeString kt = plat::IntToStr(k);
-        const std::string bPath = Resolved(u"\\SHELVXDAT\\ZBDATA41\\BSYOSIn" + kt);
-        const std::string lPath = Resolved(u"\\SHELVXDAT\\ZLDATA41\\LSYOSIn" + kt);
-        const std::string wPath = Resolved(u"\\SHELVXDAT\\WZFLAG41\\WZFLAGn" + kt);
-        BareRead(wPath, slot * 40, 40);
+        BareRead(t.w, slot * 40, 40);
+        BareRead(t.b, slot * 4096, 4096);
+        BareRead(t.l, slot * 1024, 1024);
         if (slot == 0)
-            BareCreate(bPath, std::string(4096 * 1000, ' '));
-        BareWrite(recordLocks, Resolved(sx::LockFilePath(u"bsyosi41" + kt)), bPath, slot * 4096, full);
+            BareCreate(t.b, std::string(4096 * 1000, ' '));
+        BareWrite(recordLocks, t.bLock, t.b, slot * 4096, full);
         if (slot == 0)
-            BareCreate(lPath, std::string(1024 * 1000, ' '));
-        BareWrite(recordLocks, Resolved(sx::LockFilePath(u"lsyosi41" + kt)), lPath, slot * 1024, shortRecord);
+            BareCreate(t.l, std::string(1024 * 1000, ' '));
+        BareWrite(recordLocks, t.lLock, t.l, slot * 1024, shortRecord);
         if (slot == 0)
-            BareCreate(wPath, std::string(40 * 1000, '\0'));
-        BareWrite(recordLocks, Resolved(sx::LockFilePath(u"wzflag41" + kt)), wPath, slot * 40, holdings);
+            BareCreate(t.w, std::string(40 * 1000, '\0'));
+        BareWrite(recordLocks, t.wLock, t.w, slot * 40, holdings);
     }
     BareRead(base, 0, 128);
-    BareWrite(mode >= 2, Resolved(sx::LockFilePath(u"ebase")), base, 0, std::string(128, '\0'));
+    BareWrite(mode >= 2, baseLock, base, 0, std::string(128, '\0'));
     return Seconds(t0);
 }
 

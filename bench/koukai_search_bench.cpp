@@ -1,13 +1,15 @@
 // Times the published-catalogue search on a generated catalogue: the start's
 // load (the file read whole, split, the new-book lists built) and one
-// keyword search with its sorted list and grid rows, each beside its floor:
-// the same file read and decoded bare, and the same substring scan of the
-// lines without the scores and lists.
+// keyword search with its sorted list and grid rows, each beside its floor
+// (see LoadFloor and SearchFloor for what a floor does and why).
 //   koukai_search_bench [books] [searches]
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
 #include <string>
+#include <sys/stat.h>
 #include <unistd.h>
 #include <vector>
 
@@ -34,17 +36,118 @@ std::string CatalogueBytes(int books)
     return plat::Utf16ToCp932(text);
 }
 
+// One read of the whole file at its size, as the program's whole-file read does.
 std::string ReadBare(const std::string& path)
 {
     std::string bytes;
     const int fd = ::open(path.c_str(), O_RDONLY);
     if (fd < 0)
         return bytes;
-    char buffer[65536];
-    for (ssize_t n; (n = ::read(fd, buffer, sizeof buffer)) > 0;)
-        bytes.append(buffer, static_cast<std::size_t>(n));
+    struct stat st;
+    if (::fstat(fd, &st) == 0) {
+        bytes.resize(static_cast<std::size_t>(st.st_size));
+        const ssize_t n = ::read(fd, bytes.data(), bytes.size());
+        bytes.resize(n < 0 ? 0 : static_cast<std::size_t>(n));
+    }
     ::close(fd);
     return bytes;
+}
+
+// The field `index` of a book line as a view, found by its commas alone.
+UnicodeStringView BareField(UnicodeStringView line, int index)
+{
+    std::size_t from = 0;
+    for (int i = 0; i < index; ++i) {
+        const std::size_t comma = line.find(u',', from);
+        if (comma == UnicodeStringView::npos)
+            return {};
+        from = comma + 1;
+    }
+    const std::size_t end = line.find(u',', from);
+    return line.substr(from, end == UnicodeStringView::npos ? UnicodeStringView::npos : end - from);
+}
+
+// The load's floor: the file read once and decoded from CP932, its lines
+// kept as strings (the search walks them all later), and the new-book lists
+// filled from lines 3 to 2000 by each line's classification field. That is
+// the least a start needs: every line must be held, and each listed book's
+// class read. The fields are found by bare commas, with no quote handling.
+std::size_t LoadFloor(const std::string& path, int newBookCount)
+{
+    const UnicodeString text = plat::Cp932ToUtf16(ReadBare(path));
+    std::vector<UnicodeString> lines;
+    for (std::size_t at = 0; at < text.size();) {
+        std::size_t end = text.find(u'\n', at);
+        if (end == UnicodeString::npos)
+            end = text.size();
+        const std::size_t cut = end > at && text[end - 1] == u'\r' ? end - 1 : end;
+        lines.emplace_back(text, at, cut - at);
+        at = end + 1;
+    }
+    std::vector<std::vector<UnicodeString>> lists(sx::search::kBookClasses);
+    for (std::size_t i = 2; i < std::min<std::size_t>(lines.size(), sx::search::kNewBookLastLine); ++i) {
+        auto& list = lists[static_cast<std::size_t>(sx::search::BookClass(BareField(lines[i], 10)))];
+        if (static_cast<int>(list.size()) < newBookCount)
+            list.push_back(lines[i]);
+    }
+    return lines.size();
+}
+
+struct FloorRow {
+    std::array<UnicodeString, 6> cells;
+};
+
+// The search's floor: the same substring scan of the lines, stopping one hit
+// past the limit, the hits put in order of their score (a stable sort of
+// small numbers), and each hit's grid row formatted once from its fields as
+// views. The least the job needs: every hit must be found, ordered and shown
+// with its six cells; no list text is built and nothing is split twice.
+std::vector<FloorRow> SearchFloor(const std::vector<UnicodeString>& lines, const std::vector<UnicodeString>& words,
+                                  int limit, int& hits)
+{
+    struct Hit {
+        int score;
+        const UnicodeString* line;
+    };
+    std::vector<Hit> found;
+    const int n = static_cast<int>(words.size());
+    for (const UnicodeString& line : lines) {
+        if (line.empty())
+            continue;
+        int count = 0;
+        for (const UnicodeString& w : words) {
+            if (line.find(w) != UnicodeString::npos)
+                ++count;
+        }
+        if (count == 0)
+            continue;
+        found.push_back({1200 - count * 100 / n, &line});
+        if (static_cast<int>(found.size()) > limit)
+            break;
+    }
+    hits = static_cast<int>(found.size());
+    std::stable_sort(found.begin(), found.end(), [](const Hit& a, const Hit& b) { return a.score < b.score; });
+    std::vector<FloorRow> rows;
+    rows.reserve(found.size());
+    for (const Hit& hit : found) {
+        UnicodeStringView f[15];
+        UnicodeStringView rest = *hit.line;
+        int got = 0;
+        while (got < 15) {
+            const std::size_t comma = rest.find(u',');
+            f[got++] = rest.substr(0, comma);
+            if (comma == UnicodeStringView::npos)
+                break;
+            rest.remove_prefix(comma + 1);
+        }
+        if (got < 15 || static_cast<int>(rows.size()) >= sx::search::kGridMaxFilled)
+            continue;
+        FloorRow row;
+        row.cells = {plat::IntToStr(static_cast<long long>(rows.size()) + 1), UnicodeString(f[0]), UnicodeString(f[1]),
+                     UnicodeString(f[3]), UnicodeString(f[10]), UnicodeString(f[8])};
+        rows.push_back(std::move(row));
+    }
+    return rows;
 }
 
 } // namespace
@@ -64,12 +167,8 @@ int main(int argc, char** argv)
     const double load = benchfiles::Seconds(start) / 5;
     start = benchfiles::Clock::now();
     std::size_t floorLines = 0;
-    for (int i = 0; i < 5; ++i) {
-        const UnicodeString text = plat::Cp932ToUtf16(ReadBare(path));
-        floorLines = 0;
-        for (std::size_t at = 0; (at = text.find(u'\n', at)) != UnicodeString::npos; ++at)
-            ++floorLines;
-    }
+    for (int i = 0; i < 5; ++i)
+        floorLines = LoadFloor(path, 200);
     const double loadFloor = benchfiles::Seconds(start) / 5;
 
     // A rare word walks the whole catalogue; a common pair stops at the hit limit.
@@ -80,41 +179,34 @@ int main(int argc, char** argv)
     const Query queries[] = {{u"149999", "one book"}, {u"学校　音楽", "over the limit"}};
     struct Timing {
         double search = 0, floor = 0;
-        int hits = 0, rows = 0, floorHits = 0;
+        int hits = 0, rows = 0, floorHits = 0, floorRows = 0;
     } timings[2];
     for (int q = 0; q < 2; ++q) {
         const std::vector<UnicodeString> words = sx::search::SplitSearchWords(queries[q].text);
-        std::vector<UnicodeString> base;
+        sx::search::ListLines base;
         Timing& t = timings[q];
         start = benchfiles::Clock::now();
         for (int i = 0; i < searches; ++i) {
             t.hits = sx::search::SearchPublishedCatalogue(catalogue.lines, words, 0, 1000, base).hits;
-            const plat::TStringList sorted =
+            const sx::search::SortedList sorted =
                 sx::search::BuildSortedList(base, sx::search::kSortByScore, sx::search::ListSearchResults);
-            t.rows = static_cast<int>(sx::search::GridRows(sorted, sx::search::ListSearchResults, true).size());
+            t.rows = static_cast<int>(sx::search::GridRows(base, sorted, sx::search::ListSearchResults, true).size());
         }
         t.search = benchfiles::Seconds(start) / searches;
         start = benchfiles::Clock::now();
-        for (int i = 0; i < searches; ++i) {
-            int found = 0;
-            for (const UnicodeString& line : catalogue.lines) {
-                bool any = false;
-                for (const UnicodeString& w : words)
-                    any = line.find(w) != UnicodeString::npos || any;
-                found += any ? 1 : 0;
-                if (found > 1000)
-                    break;
-            }
-            t.floorHits = found;
-        }
+        for (int i = 0; i < searches; ++i)
+            t.floorRows = static_cast<int>(SearchFloor(catalogue.lines, words, 1000, t.floorHits).size());
         t.floor = benchfiles::Seconds(start) / searches;
     }
 
     std::printf("catalogue of %d books (%zu lines)\n", books, floorLines);
-    std::printf("load:   %8.2f ms   floor (read and decode bare): %8.2f ms\n", load * 1e3, loadFloor * 1e3);
+    std::printf("load:   %8.2f ms   floor (one read, decode, lines, new-book classes): %8.2f ms   ratio %.2f\n",
+                load * 1e3, loadFloor * 1e3, load / loadFloor);
     for (int q = 0; q < 2; ++q)
-        std::printf("search, %-14s %8.3f ms   floor (substring scan alone): %8.3f ms   (%d hits, %d rows; floor %d)\n",
-                    queries[q].what, timings[q].search * 1e3, timings[q].floor * 1e3, timings[q].hits, timings[q].rows,
-                    timings[q].floorHits);
+        std::printf("search, %-14s %8.3f ms   floor (scan, order, rows once): %8.3f ms   ratio %.2f   "
+                    "(%d hits, %d rows; floor %d hits, %d rows)\n",
+                    queries[q].what, timings[q].search * 1e3, timings[q].floor * 1e3,
+                    timings[q].search / timings[q].floor, timings[q].hits, timings[q].rows, timings[q].floorHits,
+                    timings[q].floorRows);
     return 0;
 }

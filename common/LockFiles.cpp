@@ -325,6 +325,11 @@ bool UserNumberLockName(UnicodeStringView scanned, UnicodeString& out)
     return true;
 }
 
+UnicodeString FileErrorReason(int err)
+{
+    return ErrorReason(err);
+}
+
 void ShowFileError(UnicodeStringView systemPath, int err, bool writing)
 {
     const UnicodeString text = u"ファイル \"" + UnicodeString(systemPath) +

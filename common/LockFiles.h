@@ -116,5 +116,7 @@ inline constexpr int kErrDamagedFile = EBADMSG;
 // The platform's file error box for a shared file that could not be written
 // (`writing`) or read; `err` is the errno of the failure.
 void ShowFileError(UnicodeStringView systemPath, int err, bool writing = true);
+// The words of ShowFileError for an errno, for messages of other operations.
+UnicodeString FileErrorReason(int err);
 
 } // namespace sx

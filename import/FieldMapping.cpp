@@ -88,6 +88,9 @@ int LoadFieldMapping(UnicodeStringView path, MappingRow& row1)
     plat::TStringList lines;
     if (lines.LoadFromFile(path) != 0)
         return -1;
+    // A mapping cut short by a NUL would import rows into the wrong fields.
+    if (lines.CutAtNul())
+        return -2;
     const int count = std::min(lines.Count(), kMappingReadLines);
     for (int k = 0; k < count; ++k)
         row1[static_cast<std::size_t>(k)] = lines[k];

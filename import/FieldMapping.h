@@ -45,7 +45,7 @@ bool PrepareFieldMapping(const MappingRow& row1, FieldMapping& mapping);
 int SaveFieldMapping(UnicodeStringView path, const MappingRow& row1);
 // f_LoadTaiou: line k of the file (at most 65) into column k - 1; the other
 // columns keep their mapping. 0 read; -1 the file does not exist (logged) or
-// cannot be read (row 1 unchanged).
+// cannot be read; -2 it holds a NUL (damaged). Row 1 is unchanged but on 0.
 int LoadFieldMapping(UnicodeStringView path, MappingRow& row1);
 
 } // namespace sx::inport

@@ -1,5 +1,6 @@
 #include "import/ImportPreview.h"
 
+#include "common/LockFiles.h"
 #include "platform/FileIO.h"
 #include "platform/StringList.h"
 
@@ -60,6 +61,10 @@ int LoadImportFile(UnicodeStringView path, ImportFile& out)
     if (err != 0) {
         out.errorCode = err;
         return err == ENOENT ? kNoSuchFile : kUnreadable;
+    }
+    if (lines.CutAtNul()) {
+        out.errorCode = kErrDamagedFile;
+        return kDamaged;
     }
     if (lines.Count() == 0)
         return kNoData;

@@ -36,9 +36,12 @@ enum LoadResult : int {
     kNoSuchFile = -1,   // "ファイルがありません！"
     kNoData = -2,       // "データがありません！"
     kUnreadable = -3,   // the file exists but cannot be read (its error text in `error`)
+    kDamaged = -4,      // a NUL byte stands in the file (a torn write): nothing is taken from it
 };
 inline constexpr const char16_t* kNoSuchFileMessage = u"ファイルがありません！";
 inline constexpr const char16_t* kNoDataMessage = u"データがありません！";
+inline constexpr const char16_t* kDamagedFileMessage =
+    u"ファイルが壊れています（途中に NUL 文字があります）。\nこのファイルからはインポートしません。\n";
 
 struct ImportFile {
     std::vector<UnicodeString> records; // the record list
@@ -47,7 +50,8 @@ struct ImportFile {
     int errorCode = 0; // errno of an unreadable file
 };
 // Reads the file whole (a byte-order mark decides UTF-8 or UTF-16, else
-// CP932), joins and splits its records. `out` is filled only on kLoaded.
+// CP932), joins and splits its records. `out` is filled only on kLoaded; a
+// file a NUL would cut short is kDamaged, so no row past it goes missing unseen.
 int LoadImportFile(UnicodeStringView path, ImportFile& out);
 
 // A cell of column 0 of a grid row.

@@ -48,8 +48,6 @@ int ImportCatalogueRows(int start, int end, const ConversionOptions& options, co
         try {
             ConvertRowToRecord([&](int col) { return hooks.cell(col, r); }, options, row);
             const int n = row.registrationNumber;
-            if (IsAccessionNumber(n) && n > counts.highest)
-                counts.highest = n;
             const UnicodeString number = plat::IntToStr(n);
             if (row.titleState == 0) {
                 if (!hooks.storeUntitled || !hooks.storeUntitled()) {
@@ -65,23 +63,41 @@ int ImportCatalogueRows(int start, int end, const ConversionOptions& options, co
             const int result = StoreCatalogueRecord(n, row, hooks.overwrite && hooks.overwrite(), &stored);
             if (hooks.stored)
                 hooks.stored(n, stored);
+            // The base is raised only past numbers that end the row registered.
+            const auto registered = [&] {
+                if (n > counts.highest)
+                    counts.highest = n;
+            };
+            // A failed restore leaves the slots other than before the row: say so.
+            const auto restoreFailed = [&](int restore) {
+                if (restore == 0)
+                    return;
+                hooks.result(number + u":" + kRestoreFailedLine + u"(" + plat::IntToStr(restore) + u")");
+                WriteLogLine(6, u"004", u"654", kRestoreFailedLine, number + u"/" + plat::IntToStr(restore));
+            };
             if (result == -2) {
                 hooks.result(number + u":上書き中止");
+                registered();
                 continue;
             }
             if (result == 0 || result == 1) {
-                hooks.result(number + u":登録成功");
-                ++counts.successes;
                 step = 2;
                 const int holdings = WriteImportHoldingsRecord(n, row);
-                if (holdings == 0) {
-                    step = 3;
-                } else {
+                if (holdings != 0) {
+                    // Without its holdings record no program finds the book:
+                    // the row fails and its records go back to what they were.
                     step = 5;
                     hooks.result(number + u":Reroved記録失敗(" + plat::IntToStr(holdings) + u")");
                     ++counts.holdingsErrors;
+                    ++counts.errors;
+                    restoreFailed(RestoreCatalogueRecords(n, stored.replaced));
+                    continue;
                 }
+                step = 3;
+                hooks.result(number + u":登録成功");
+                ++counts.successes;
                 ++counts.imported;
+                registered();
                 if (hooks.buildIndex && hooks.buildIndex() && hooks.indexRow) {
                     step = 6;
                     hooks.indexRow(n, row, step);
@@ -90,6 +106,7 @@ int ImportCatalogueRows(int start, int end, const ConversionOptions& options, co
                 hooks.result(number + u":登録失敗(" + plat::IntToStr(result) + u")");
                 ++counts.failures;
                 ++counts.errors;
+                restoreFailed(stored.restoreResult);
             }
             step = 8;
         } catch (const std::exception& e) {

@@ -26,7 +26,7 @@ struct RunCounts {
     int successes = 0;
     int failures = 0;
     int holdingsErrors = 0;
-    int highest = 0;        // the highest registration number in 1..999999 met
+    int highest = 0;        // the highest number in 1..999999 that a row left registered
 };
 
 // What the loop asks of its window, row by row.
@@ -57,6 +57,9 @@ int ImportCatalogueRows(int start, int end, const ConversionOptions& options, co
 UnicodeString CompletionDetail(int kind, int imported, int errors);
 // "n 件インポートしました。\nm 件のエラーが発生しました。"
 UnicodeString ClosingMessage(int imported, int errors);
+// The result line and log message of a row whose records could not be put
+// back after a failed step.
+inline constexpr const char16_t* kRestoreFailedLine = u"書誌復元失敗";
 inline constexpr const char16_t* kNoMappingMessage = u"データ対応が設定されていません！";
 
 } // namespace sx::inport

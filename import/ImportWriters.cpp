@@ -40,6 +40,29 @@ int CheckHoldingsRegistered(int n)
     return IsFreeStatus(record.status) ? 0 : 1;
 }
 
+namespace {
+
+// The slot's bytes as stored: a slot of a missing or short file reads as the
+// blank record its write makes there. False when the slot cannot be read.
+bool ReadReplacedSlot(const TextRecordFormat& format, int n, std::string& bytes)
+{
+    const FixedRecordFile file = TextRecordFile(format);
+    switch (file.Read(n, bytes)) {
+    case RecordResult::Done:
+    case RecordResult::Damaged: return true; // put back as it stood
+    case RecordResult::NoFile:
+    case RecordResult::Short: bytes = file.BlankRecord(n); return true;
+    default: return false;
+    }
+}
+
+int RestoreSlot(const TextRecordFormat& format, int n, const std::string& bytes)
+{
+    return RecordWriteResult(TextRecordFile(format).Write(n, bytes));
+}
+
+} // namespace
+
 int StoreCatalogueRecord(int n, const ConvertedRow& row, bool overwrite, StoreOutcome* outcome)
 {
     if (!IsAccessionNumber(n))
@@ -51,17 +74,31 @@ int StoreCatalogueRecord(int n, const ConvertedRow& row, bool overwrite, StoreOu
         return -3;
     const UnicodeString fullText = ComposeFullText(row.basicText);
     const UnicodeString shortText = ComposeShortText(row.perCollectionText);
-    if (outcome) {
-        outcome->fullText = u"00," + plat::IntToStrZ(n, 6) + fullText;
-        outcome->shortText = u"00," + plat::IntToStrZ(n, 6) + shortText;
-    }
+    StoreOutcome local;
+    StoreOutcome& out = outcome ? *outcome : local;
+    out.fullText = u"00," + plat::IntToStrZ(n, 6) + fullText;
+    out.shortText = u"00," + plat::IntToStrZ(n, 6) + shortText;
+    out.restoreResult = 0;
+    // What the row replaces is read first, so a failed step can put it back.
+    if (!ReadReplacedSlot(BookMasterRecord, n, out.replaced.full) ||
+        !ReadReplacedSlot(ShortBookRecord, n, out.replaced.shortRecord))
+        return -1;
     int result = WriteTextRecord(BookMasterRecord, n, fullText);
     if (result < 0)
         return result;
     result = WriteTextRecord(ShortBookRecord, n, shortText);
-    if (result < 0)
+    if (result < 0) {
+        out.restoreResult = RestoreSlot(BookMasterRecord, n, out.replaced.full);
         return result;
+    }
     return registered == 0 ? 1 : 0;
+}
+
+int RestoreCatalogueRecords(int n, const ReplacedRecords& replaced)
+{
+    const int full = RestoreSlot(BookMasterRecord, n, replaced.full);
+    const int shortResult = RestoreSlot(ShortBookRecord, n, replaced.shortRecord);
+    return full != 0 ? full : shortResult;
 }
 
 HoldingsRecord ImportHoldingsRecord(int n, const ConvertedRow& row)

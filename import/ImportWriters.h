@@ -22,14 +22,26 @@ UnicodeString ComposeShortText(UnicodeStringView perCollectionText);
 // read whole; -3 it holds another number.
 int CheckHoldingsRegistered(int n);
 
+// The record slots of a number as they stood before a row wrote them.
+struct ReplacedRecords {
+    std::string full, shortRecord;
+};
+
 struct StoreOutcome {
     UnicodeString fullText, shortText; // shown in Mbsyosi and Mlsyosi
+    ReplacedRecords replaced;          // what the row's writes replaced
+    int restoreResult = 0;             // a failed restore's writer result (the slots then differ)
 };
 // 1 both records written and n was free; 0 both written over a registered
-// n; -1 n outside 1..999999 (nothing written); -2 n is registered and
-// `overwrite` is off; -3 the holdings record of n could not be read; else
-// the failing writer's -1 .. -4 (a failed short record leaves the full one).
+// n; -1 n outside 1..999999 (nothing written) or a record slot that cannot
+// be read before it is replaced; -2 n is registered and `overwrite` is off;
+// -3 the holdings record of n could not be read; else the failing writer's
+// -1 .. -4, the full record then restored to what it replaced.
 int StoreCatalogueRecord(int n, const ConvertedRow& row, bool overwrite, StoreOutcome* outcome = nullptr);
+// Both record slots of n back to what the store replaced (a missing or short
+// file's slot to its blank record), so a row whose later step failed leaves
+// no record behind. 0, or the first failing writer's result.
+int RestoreCatalogueRecords(int n, const ReplacedRecords& replaced);
 
 // The holdings record of an imported row: status 1, the row's codes, the
 // provisional flags of what it lacks.

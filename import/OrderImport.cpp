@@ -103,9 +103,11 @@ int ImportOrderRows(int start, int end, bool tagMode, const FieldMapping& mappin
         failedPath = kOrderDatePath;
         err = AppendBytes(kOrderDatePath, dateLines, dateBytes);
     }
+    bool bookWritten = false;
     if (err == 0) {
         failedPath = kOrderBookPath;
         err = plat::AppendToFile(kOrderBookPath, bookBytes);
+        bookWritten = err == 0;
     }
     if (err == 0) {
         failedPath = kOrderDatePath;
@@ -115,17 +117,26 @@ int ImportOrderRows(int start, int end, bool tagMode, const FieldMapping& mappin
     if (err != 0) {
         ShowFileError(failedPath, err);
         WriteLogLine(6, u"008", u"651", u"発注データ保存失敗", failedPath + u"/" + plat::IntToStr(err));
+    }
+    if (bookWritten) {
+        // The rows stand in the order book whether or not their date lines
+        // followed: they are imported, so a rerun does not add them twice.
+        for (const UnicodeString& number : numbers) {
+            hooks.result(number + u":登録成功");
+            if (err != 0)
+                hooks.result(number + u":" + kOrderDateFailedLine + u"(" + plat::IntToStr(err) + u")");
+        }
+        counts.imported += rows;
+        if (err != 0)
+            counts.errors += rows;
+    } else {
         for (const UnicodeString& number : numbers)
             hooks.result(number + u":登録失敗(" + plat::IntToStr(err) + u")");
         counts.errors += rows;
-    } else {
-        for (const UnicodeString& number : numbers)
-            hooks.result(number + u":登録成功");
-        counts.imported += rows;
     }
     WriteLogLine(0, u"008", u"056", u"インポート結果",
-                 u"成功＝" + plat::IntToStr(err == 0 ? rows : 0) + u"／失敗=" + plat::IntToStr(err == 0 ? 0 : rows) +
-                     u"/エラー=0");
+                 u"成功＝" + plat::IntToStr(bookWritten ? rows : 0) + u"／失敗=" + plat::IntToStr(bookWritten ? 0 : rows) +
+                     u"/エラー=" + plat::IntToStr(bookWritten && err != 0 ? rows : 0));
     return 0;
 }
 

@@ -32,10 +32,17 @@ struct OrderHooks {
     std::function<void(const UnicodeString& line)> result;
 };
 
+// The result line after a row's ":登録成功" when its order-book line was
+// appended and its date line was not.
+inline constexpr const char16_t* kOrderDateFailedLine = u"hatdate.txt記録失敗";
+
 // ImportOrderRows: rows start..end appended to both files in one write each,
-// in each file's own encoding. A file that cannot be read or appended is
-// reported and logged and the rows count as errors; else each row is
-// imported. Returns 0.
+// in each file's own encoding. A file that cannot be read, or an order book
+// that cannot be appended, is reported and logged and the rows count as
+// errors with nothing written. Rows whose order-book lines were appended are
+// imported; when their date lines then fail, each also gets the date-file
+// line and counts as an error too, so the report says exactly what stands.
+// Returns 0.
 int ImportOrderRows(int start, int end, bool tagMode, const FieldMapping& mapping, const OrderHooks& hooks,
                     RunCounts& counts);
 

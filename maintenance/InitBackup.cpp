@@ -147,9 +147,12 @@ BackupOutcome RunBackup(BackupKind kind, UnicodeStringView listFile)
     options.skipEmptyFolders = true;
     options.skipHidden = true;
     options.carryOnPastErrors = true;
+    int kept = 0; // files copied or up to date in the target
     for (const BackupSource& s : SourcesOf(kind)) {
         BackupFolderResult result{s.source, folder + s.target, 0};
-        result.code = plat::CopyTree(s.source, result.target, options);
+        plat::CopyTreeReport report;
+        result.code = plat::CopyTree(s.source, result.target, options, &report);
+        kept += report.copied + report.upToDate;
         WriteLogLine(s.level, s.place, s.code, s.message, UnicodeString(s.detail) + plat::IntToStr(result.code));
         outcome.folders.push_back(std::move(result));
     }
@@ -157,7 +160,8 @@ BackupOutcome RunBackup(BackupKind kind, UnicodeStringView listFile)
         ShowMessage(u"バックアップが完了しました。");
         return outcome;
     }
-    UnicodeString text = u"バックアップできなかったフォルダーがあります。";
+    // Nothing backed up at all is not told as a few folders missing.
+    UnicodeString text = kept == 0 ? u"バックアップできませんでした。" : u"バックアップできなかったフォルダーがあります。";
     for (const BackupFolderResult& f : outcome.folders)
         if (f.code != 0)
             text += u"\n" + f.source + u"  err=" + plat::IntToStr(f.code);

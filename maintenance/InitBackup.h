@@ -42,7 +42,8 @@ struct BackupOutcome {
 // The backup into the folder of `listFile` (the save dialog's name), after
 // the dialog: the list file, then each source folder copied (only missing or
 // older files, no hidden files, no empty folders, past failures) and logged.
-// It ends with a message: done, or the folders that failed with their codes.
+// It ends with a message: done, or the folders that failed with their codes
+// (headed as a backup that failed whole when no file was backed up).
 BackupOutcome RunBackup(BackupKind kind, UnicodeStringView listFile);
 
 } // namespace sx

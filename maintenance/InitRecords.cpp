@@ -37,32 +37,53 @@ int LoadMemo(const TextRecordFormat& format, int n, UnicodeString& memo)
     return 0;
 }
 
-// Writes one record in place into an existing file, never past its end.
-// `missing` is the result for a file that does not exist.
-int ClearRecord(UnicodeStringView path, std::int64_t offset, const std::string& record, int missing)
+// One step's write: one record in place into an existing file, never past its end.
+struct StepTarget {
+    UnicodeString path;
+    std::int64_t offset = 0;
+    std::string record;
+    int missing = -1; // the step's result for a file that does not exist
+};
+
+StepTarget TextRecordTarget(const TextRecordFormat& format, int n)
 {
-    if (plat::CheckInsideDataRoot(path) != 0)
+    return {TextRecordFilePath(format, RecordFileNumber(n)), std::int64_t{format.Bytes()} * RecordSlot(n),
+            BlankTextRecord(format, n), -1};
+}
+
+StepTarget HoldingsTarget(int n)
+{
+    HoldingsRecord blank;
+    blank.accessionNumber = n;
+    return {HoldingsFilePath(RecordFileNumber(n)), std::int64_t{kHoldingsRecordBytes} * RecordSlot(n),
+            EncodeHoldingsRecord(blank), 0};
+}
+
+// With `write` false only looks: the file opened for update as the write
+// would, its length checked, nothing written.
+int ClearRecord(const StepTarget& t, bool write)
+{
+    if (plat::CheckInsideDataRoot(t.path) != 0)
         return -2;
     bool opened = false;
-    const int err = plat::UpdateInPlace(path, false, [&](plat::InPlaceFile& file) {
+    const int err = plat::UpdateInPlace(t.path, false, [&](plat::InPlaceFile& file) {
         opened = true;
-        if (file.Size() < offset + static_cast<std::int64_t>(record.size()))
+        if (file.Size() < t.offset + static_cast<std::int64_t>(t.record.size()))
             return EFBIG;
-        return file.WriteAt(offset, record);
+        return write ? file.WriteAt(t.offset, t.record) : 0;
     });
     if (err == 0)
         return 0;
     if (opened)
         return -3;
-    return err == ENOENT ? missing : -2;
+    return err == ENOENT ? t.missing : -2;
 }
 
 int ClearTextRecord(const TextRecordFormat& format, int n)
 {
     if (n < 1 || n > kMaxNumber)
         return -1;
-    return ClearRecord(TextRecordFilePath(format, RecordFileNumber(n)), std::int64_t{format.Bytes()} * RecordSlot(n),
-                       BlankTextRecord(format, n), -1);
+    return ClearRecord(TextRecordTarget(format, n), true);
 }
 
 UnicodeString StepMarks(int b, int p, int h)
@@ -237,10 +258,7 @@ int ClearHoldingsRecord(int n)
 {
     if (n < 1 || n > kMaxNumber)
         return -1;
-    HoldingsRecord blank;
-    blank.accessionNumber = n;
-    return ClearRecord(HoldingsFilePath(RecordFileNumber(n)), std::int64_t{kHoldingsRecordBytes} * RecordSlot(n),
-                       EncodeHoldingsRecord(blank), 0);
+    return ClearRecord(HoldingsTarget(n), true);
 }
 
 bool ConfirmRecordReset()
@@ -264,9 +282,27 @@ ResetOutcome ResetMarkedRows(SyosiRows& rows)
         const bool agrees = n >= 1 && n <= kMaxNumber && row[1] == plat::IntToStr(n) &&
                             row[8] == plat::IntToStr(RecordFileNumber(n)) && row[9] == plat::IntToStr(RecordSlot(n));
         if (agrees) {
-            b = ClearBookMasterRecord(n);
-            p = ClearShortBookRecord(n);
-            h = ClearHoldingsRecord(n);
+            // Every target is looked at before any step writes: a refused file
+            // (reached through a link, or not to be opened) holds back all
+            // three, so the holdings are never cleared while the records stay.
+            // A missing file, or one too short to hold the record, holds back
+            // nothing: no record stands there to keep.
+            const StepTarget targets[] = {TextRecordTarget(BookMasterRecord, n), TextRecordTarget(ShortBookRecord, n),
+                                          HoldingsTarget(n)};
+            int codes[3];
+            bool heldBack = false;
+            for (std::size_t i = 0; i < 3; ++i) {
+                codes[i] = ClearRecord(targets[i], false);
+                heldBack = heldBack || codes[i] == -2;
+            }
+            for (std::size_t i = 0; i < 3; ++i)
+                if (heldBack)
+                    codes[i] = codes[i] != 0 ? codes[i] : kStepHeldBack;
+                else
+                    codes[i] = ClearRecord(targets[i], true);
+            b = codes[0];
+            p = codes[1];
+            h = codes[2];
         }
         row[2] = StepMarks(b, p, h);
         UnicodeString result;

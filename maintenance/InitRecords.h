@@ -66,6 +66,9 @@ int ClearHoldingsRecord(int n);
 // A row whose number does not agree with its file and slot columns fails
 // each step with this code, nothing written.
 inline constexpr int kRowNumberMismatch = -4;
+// A step not run because another step's target was refused (-2): every
+// step of a row is checked before any is written.
+inline constexpr int kStepHeldBack = -5;
 
 // The notice and the question before a reset: true on Yes.
 bool ConfirmRecordReset();

@@ -150,7 +150,14 @@ int DeleteNewArrivals()
         return 2;
     const int err = plat::DeleteFileInDataRoot(kNewArrivalsPath);
     if (err != 0 && err != ENOENT) {
-        ShowFileError(kNewArrivalsPath, err, true);
+        // The removal check refuses a link on the way (ELOOP) or a place
+        // outside the data tree (EXDEV): no file was touched.
+        const UnicodeString reason = err == ELOOP || err == EXDEV
+                                         ? UnicodeString(u"リンクを通る場所にあるため、削除しませんでした。"
+                                                         u"フォルダーとファイルのリンクを確認して下さい。")
+                                         : FileErrorReason(err);
+        ShowMessageBox(u"新着データファイル \"" + UnicodeString(kNewArrivalsPath) + u"\" を削除できません。\n" + reason,
+                       u"エラー", plat::MB_OK | plat::MB_ICONSTOP);
         return -1;
     }
     if (err == 0)

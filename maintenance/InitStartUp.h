@@ -56,8 +56,8 @@ void MakeInitLocalFolders();
 void InitStartUp();
 
 // The new-arrivals deletion after its question: 1 deleted (logged), 0 the
-// file was missing, -1 it could not be deleted (its file error shown, no
-// success message), 2 the question was answered No.
+// file was missing, -1 it could not be deleted (a box says the deletion
+// failed and why, no success message), 2 the question was answered No.
 int DeleteNewArrivals();
 
 // The hand-overs to the programs that keep the other kinds of data.

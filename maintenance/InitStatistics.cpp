@@ -1,12 +1,14 @@
 #include "maintenance/InitStatistics.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <functional>
 #include <set>
 
 #include "common/DailyLog.h"
 #include "common/UiHooks.h"
 #include "platform/FileIO.h"
+#include "platform/Paths.h"
 #include "platform/RemovalCheck.h"
 
 namespace sx {
@@ -175,11 +177,20 @@ ResetMessage Tell(bool done, int code)
     return message;
 }
 
-// Removes a folder that exists; 0 when it was missing (nothing to do).
+// Whether anything stands at a path: a folder, a file, a FIFO or a link.
+bool EntryThere(UnicodeStringView path)
+{
+    std::error_code ec;
+    const std::filesystem::file_type type = std::filesystem::symlink_status(plat::ResolvePath(path), ec).type();
+    return type != std::filesystem::file_type::not_found && type != std::filesystem::file_type::none;
+}
+
+// Removes a folder that exists; 0 when nothing is there (nothing to do),
+// ENOTDIR when something else stands in its place (left as it is).
 int RemoveIfThere(UnicodeStringView folder, UnicodeStringView place)
 {
     if (!plat::DirectoryExists(folder))
-        return 0;
+        return EntryThere(folder) ? ENOTDIR : 0;
     const int code = plat::RemoveTreeInDataRoot(folder);
     WriteLogLine(2, place, u"301", u"データ初期化実行", UnicodeString(folder) + u" /" + plat::IntToStr(code));
     return code;
@@ -291,7 +302,9 @@ ResetMessage ResetStatisticsFile(UnicodeStringView path)
         code = kRefusedCode;
     else if (plat::FileExists(path))
         code = plat::DeleteFileInDataRoot(path) == 0 ? 1 : 0;
-    if (!ours || plat::FileExists(path)) {
+    else if (EntryThere(path))
+        code = EISDIR; // a folder or another entry in its place: not ours to remove
+    if (!ours || EntryThere(path)) {
         WriteLogLine(6, u"303", u"604", u"データ初期化:失敗", UnicodeString(path) + u"/" + plat::IntToStr(code));
         return Tell(false, code);
     }
@@ -306,7 +319,7 @@ ResetMessage ResetStatisticsFolder(UnicodeStringView folder)
     const bool ours = IsStatisticsFolder(folder) && SplitOurPath(folder, parts, statistics) && parts.size() == 5 &&
                       plat::CheckInsideDataRoot(folder) == 0;
     const int code = ours ? RemoveIfThere(folder, u"305") : kRefusedCode;
-    if (!ours || plat::DirectoryExists(folder)) {
+    if (!ours || EntryThere(folder)) {
         WriteLogLine(7, u"307", u"720", u"データ初期化:失敗", UnicodeString(folder) + u"/" + plat::IntToStr(code));
         return Tell(false, code);
     }
@@ -320,19 +333,24 @@ ResetMessage ResetStatisticsYear(UnicodeStringView yearText)
     const UnicodeString y = year > 0 ? plat::IntToStr(year) : UnicodeString(yearText);
     const UnicodeString first = UnicodeString(kStatisticsBase) + u"\\" + y;
     const UnicodeString second = UnicodeString(kPerUserBase) + u"\\" + y;
-    // Both are checked before either is touched.
-    const bool firstOurs = year > 0 && plat::CheckInsideDataRoot(first) == 0;
-    const bool secondOurs = year > 0 && plat::CheckInsideDataRoot(second) == 0;
-    if (!firstOurs || !secondOurs) {
-        if (!firstOurs)
-            WriteLogLine(7, u"310", u"720", u"<KASITOUKEI41>初期化:失敗", first + u"/" + plat::IntToStr(kRefusedCode));
+    // Both are checked before either is touched: each must lie in the tree
+    // without a link, and be a folder when anything stands there.
+    const auto check = [year](const UnicodeString& folder) {
+        if (year <= 0 || plat::CheckInsideDataRoot(folder) != 0)
+            return kRefusedCode;
+        return EntryThere(folder) && !plat::DirectoryExists(folder) ? ENOTDIR : 0;
+    };
+    const int firstCheck = check(first), secondCheck = check(second);
+    if (firstCheck != 0 || secondCheck != 0) {
+        if (firstCheck != 0)
+            WriteLogLine(7, u"310", u"720", u"<KASITOUKEI41>初期化:失敗", first + u"/" + plat::IntToStr(firstCheck));
         else
-            WriteLogLine(7, u"311", u"720", u"<KASIKOZIN41>初期化:失敗", second + u"/" + plat::IntToStr(kRefusedCode));
-        return Tell(false, kRefusedCode);
+            WriteLogLine(7, u"311", u"720", u"<KASIKOZIN41>初期化:失敗", second + u"/" + plat::IntToStr(secondCheck));
+        return Tell(false, firstCheck != 0 ? firstCheck : secondCheck);
     }
     const int code1 = RemoveIfThere(first, u"305");
     const int code2 = RemoveIfThere(second, u"306");
-    const bool firstThere = plat::DirectoryExists(first), secondThere = plat::DirectoryExists(second);
+    const bool firstThere = EntryThere(first), secondThere = EntryThere(second);
     if (!firstThere && !secondThere) {
         WriteLogLine(0, u"309", u"041", u"データ初期化:成功", first);
         return Tell(true, 0);

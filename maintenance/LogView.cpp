@@ -6,20 +6,52 @@
 #include "common/LockFiles.h"
 #include "common/MenuLists.h"
 #include "common/TerminalSettings.h"
+#include "platform/Encoding.h"
 #include "platform/FileIO.h"
 
 namespace sx::maintenance {
 namespace {
 
-UnicodeString JoinPlain(const std::vector<UnicodeString>& fields, std::size_t first, std::size_t count)
+char16_t UpperAscii(char16_t c)
 {
-    UnicodeString text;
-    for (std::size_t i = first; i < first + count && i < fields.size(); ++i) {
-        if (i > first)
-            text += u',';
-        text += fields[i];
+    return c >= u'a' && c <= u'z' ? static_cast<char16_t>(c - (u'a' - u'A')) : c;
+}
+
+// The order of two sort entries as their texts joined by commas would
+// compare by CompareText (key first, then the line's fields), taken field by
+// field so that no entry text is built. `field(e, i)` is field i of entry e.
+template <class FieldOf>
+int CompareJoined(std::uint32_t a, std::uint32_t b, std::size_t count, const FieldOf& field)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        const UnicodeStringView x = field(a, i), y = field(b, i);
+        const std::size_t m = std::min(x.size(), y.size());
+        for (std::size_t j = 0; j < m; ++j) {
+            const int cx = UpperAscii(x[j]), cy = UpperAscii(y[j]);
+            if (cx != cy)
+                return cx - cy;
+        }
+        if (x.size() == y.size())
+            continue;
+        if (i + 1 == count)
+            return x.size() < y.size() ? -1 : 1;
+        // The shorter field's comma meets the longer field's next character.
+        const int next = UpperAscii(x.size() < y.size() ? y[m] : x[m]);
+        if (next != u',')
+            return x.size() < y.size() ? u',' - next : next - u',';
+        // A quoted field holding a comma: only the joined texts tell.
+        UnicodeString jx, jy;
+        for (std::size_t k = 0; k < count; ++k) {
+            if (k > 0) {
+                jx += u',';
+                jy += u',';
+            }
+            jx += field(a, k);
+            jy += field(b, k);
+        }
+        return plat::CompareText(jx, jy);
     }
-    return text;
+    return 0;
 }
 
 } // namespace
@@ -107,8 +139,10 @@ void LoadMenuNames(MenuNames& names)
 int LogView::Load(int index)
 {
     rows.clear();
-    loaded.Clear();
-    m_fields.clear();
+    m_lines.clear();
+    m_cells.clear();
+    m_order.clear();
+    m_text.reset();
     if (list.empty())
         return -1;
     std::size_t at = 0;
@@ -121,79 +155,115 @@ int LogView::Load(int index)
     }
     shownFile = list[at];
     const UnicodeString path = LogFilePath(shownFile);
-    plat::TStringList lines;
-    const int err = lines.LoadFromFile(path, plat::TextEncoding::Cp932);
+    std::string bytes;
+    const int err = plat::ReadWholeFile(path, bytes);
     if (err == ENOENT)
         return -2;
     if (err != 0) {
         ShowFileError(path, err, false);
         return -3;
     }
+    auto text = std::make_shared<Text>();
+    text->text = plat::DecodeText(bytes, plat::TextEncoding::Cp932);
+    bytes = std::string();
+    const UnicodeStringView all = text->text;
+
+    // One split of each line: the lines are views into the text, the fields
+    // views into the lines; only a field with doubled quotes is copied.
     const std::size_t need = static_cast<std::size_t>(RequiredFields(mode));
-    m_fields.reserve(static_cast<std::size_t>(lines.Count()));
-    loaded.BeginUpdate();
-    for (const UnicodeString& line : lines.Lines()) {
-        std::vector<UnicodeString> fields = plat::SplitCommaText(line);
-        if (fields.size() < need || (fields[0].empty() && fields[1].empty() && fields[2].empty()))
+    std::vector<plat::DelimitedField> fields;
+    const std::size_t n = all.size();
+    std::size_t p = 0;
+    while (p < n) {
+        const std::size_t begin = p;
+        while (p < n && all[p] != u'\r' && all[p] != u'\n' && all[p] != u'\0')
+            ++p;
+        const UnicodeStringView line = all.substr(begin, p - begin);
+        if (p < n && all[p] == u'\0')
+            ++p;
+        else {
+            if (p < n && all[p] == u'\r')
+                ++p;
+            if (p < n && all[p] == u'\n')
+                ++p;
+        }
+        plat::SplitDelimitedViews(line, u',', u'"', false, fields);
+        if (fields.size() < need || (fields[0].text.empty() && fields[1].text.empty() && fields[2].text.empty()))
             continue;
-        loaded.Add(line);
-        m_fields.push_back(std::move(fields));
+        m_lines.push_back({begin, line.size()});
+        for (std::size_t c = 0; c < kLogColumns; ++c) {
+            if (c >= fields.size())
+                m_cells.emplace_back();
+            else if (fields[c].doubled)
+                m_cells.push_back(text->unquoted.emplace_back(plat::UnquotedField(fields[c], u'"')));
+            else
+                m_cells.push_back(fields[c].text);
+        }
     }
-    loaded.EndUpdate();
+    m_text = std::move(text);
     return 0;
+}
+
+UnicodeStringView LogView::LoadedLine(int index) const
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= m_lines.size())
+        return {};
+    const Line& line = m_lines[static_cast<std::size_t>(index)];
+    return UnicodeStringView(m_text->text).substr(line.begin, line.length);
+}
+
+plat::TStringList LogView::LoadedLines() const
+{
+    plat::TStringList lines;
+    lines.BeginUpdate();
+    for (int i = 0; i < LoadedCount(); ++i)
+        lines.Add(LoadedLine(i));
+    lines.EndUpdate();
+    return lines;
 }
 
 void LogView::ShowSorted(int column, const MenuNames& names)
 {
     const std::size_t n = static_cast<std::size_t>(RequiredFields(mode));
-    const std::size_t k = static_cast<std::size_t>(std::max(0, column));
-    // Each entry remembers its line, so a row is filled from the line's
-    // fields as read instead of splitting the entry again.
-    struct Entry {
-        UnicodeString text;
-        std::size_t line;
+    const std::size_t k = static_cast<std::size_t>(std::clamp(column, 0, kLogColumns - 1));
+    const UnicodeStringView* cells = m_cells.data();
+    // Entry i: the key (field k, empty past the line's end), then fields 0 to n-1.
+    const auto field = [cells, k](std::uint32_t line, std::size_t i) {
+        const UnicodeStringView* f = cells + std::size_t{line} * kLogColumns;
+        return i == 0 ? f[k] : f[i - 1];
     };
-    std::vector<Entry> entries;
-    entries.reserve(m_fields.size());
-    for (std::size_t i = 0; i < m_fields.size(); ++i) {
-        const std::vector<UnicodeString>& fields = m_fields[i];
-        if (fields.size() < n)
-            continue;
-        UnicodeString text = k < fields.size() ? fields[k] : UnicodeString();
-        text += u',';
-        text += JoinPlain(fields, 0, n);
-        entries.push_back({std::move(text), i});
-    }
-    // The order of the sorted list, equal entries in file order.
-    std::stable_sort(entries.begin(), entries.end(),
-                     [](const Entry& a, const Entry& b) { return plat::CompareText(a.text, b.text) < 0; });
+    m_order.resize(m_lines.size());
+    for (std::size_t i = 0; i < m_order.size(); ++i)
+        m_order[i] = static_cast<std::uint32_t>(i);
+    // Equal entries stay in file order.
+    std::stable_sort(m_order.begin(), m_order.end(), [&](std::uint32_t a, std::uint32_t b) {
+        return CompareJoined(a, b, n + 1, field) < 0;
+    });
 
-    sorted.Clear();
-    sorted.BeginUpdate();
     rows.clear();
-    rows.reserve(std::min<std::size_t>(entries.size(), kMaxShownLines));
-    for (Entry& entry : entries) {
-        if (rows.size() < static_cast<std::size_t>(kMaxShownLines)) {
-            const std::vector<UnicodeString>& f = m_fields[entry.line];
-            LogRow row;
-            if (mode == LogViewMode::Day) {
-                for (std::size_t c = 0; c < 8; ++c)
-                    row[c] = f[c];
-                const int m = row[1].empty() ? 0 : plat::LeadingInt(row[1]);
-                row[1] += u':';
-                row[1] += names.Name(m);
-            } else {
-                const std::size_t columns[] = {0, 1, 4, 5, 6};
-                for (std::size_t i = 0; i < 5; ++i)
-                    row[columns[i]] = f[i];
-            }
-            if (row[1] == u"0:")
-                row[1] = u"0:スタートメニュー";
-            rows.push_back(std::move(row));
+    const std::size_t shown = std::min<std::size_t>(m_order.size(), kMaxShownLines);
+    rows.resize(shown);
+    for (std::size_t r = 0; r < shown; ++r) {
+        const UnicodeStringView* f = cells + std::size_t{m_order[r]} * kLogColumns;
+        LogRow& row = rows[r];
+        if (mode == LogViewMode::Day) {
+            for (std::size_t c = 0; c < 8; ++c)
+                if (c != 1)
+                    row[c].assign(f[c]);
+            const int m = f[1].empty() ? 0 : plat::LeadingInt(f[1]);
+            const UnicodeString& name = names.Name(m);
+            row[1].reserve(f[1].size() + 1 + name.size());
+            row[1].assign(f[1]);
+            row[1] += u':';
+            row[1] += name;
+        } else {
+            const std::size_t columns[] = {0, 1, 4, 5, 6};
+            for (std::size_t i = 0; i < 5; ++i)
+                row[columns[i]].assign(f[i]);
         }
-        sorted.Add(entry.text);
+        if (row[1] == u"0:")
+            row[1] = u"0:スタートメニュー";
     }
-    sorted.EndUpdate();
 }
 
 const UnicodeString& LogView::Cell(int col, int row) const

@@ -4,6 +4,9 @@
 // sorted entries, the rows the grid shows (at most 4,999), the narrowing to a
 // clicked value, the bold code group and the paging.
 #include <array>
+#include <cstdint>
+#include <deque>
+#include <memory>
 #include <vector>
 #include "platform/StringList.h"
 #include "platform/UnicodeString.h"
@@ -57,18 +60,25 @@ public:
     LogViewMode mode = LogViewMode::Day;
     std::vector<UnicodeString> list; // LBlog
     UnicodeString shownFile = kNoFileShown; // Llogfile
-    plat::TStringList loaded;        // LBdata: the kept lines in file order
-    plat::TStringList sorted;        // LBsort: the entries in CompareText order, ties in file order
     std::vector<LogRow> rows;        // grid rows 1 and on
     UnicodeString selection;         // Lseldata
     int highlight = -1;              // the bold code group, -1 none
 
     // Loads list entry `index` (-1: the newest day log). 0; -1 the list is
     // empty; -2 the file is missing; -3 it cannot be read (the file error
-    // has been shown). The grid rows are emptied in every case.
+    // has been shown). The grid rows are emptied in every case. A U+0000
+    // (what a torn write leaves) ends a line, never the file: the lines
+    // after it are kept.
     int Load(int index);
     // Fills the rows from the loaded lines sorted by column `column` (0 to 7).
     void ShowSorted(int column, const MenuNames& names);
+
+    // LBdata: the kept lines in file order.
+    int LoadedCount() const { return static_cast<int>(m_lines.size()); }
+    UnicodeStringView LoadedLine(int index) const;
+    plat::TStringList LoadedLines() const;
+    // LBsort's count: the entries of the last sort, which the paging goes by.
+    int SortedCount() const { return static_cast<int>(m_order.size()); }
 
     // A click on a grid cell (row 1 and on). The selection value becomes the
     // cell's text; a click on a data column of a row with a menu narrows the
@@ -86,7 +96,20 @@ public:
     const UnicodeString& Cell(int col, int row) const;
 
 private:
-    std::vector<std::vector<UnicodeString>> m_fields; // the loaded lines' fields
+    // The loaded file's text and the unquoted copies of the few fields that
+    // held doubled quotes; the lines and cells are views into them, shared
+    // by copies of the view and replaced whole by the next load.
+    struct Text {
+        UnicodeString text;
+        std::deque<UnicodeString> unquoted;
+    };
+    struct Line {
+        std::size_t begin, length;
+    };
+    std::shared_ptr<Text> m_text;
+    std::vector<Line> m_lines;
+    std::vector<UnicodeStringView> m_cells; // kLogColumns per kept line: its first fields, empty past its end
+    std::vector<std::uint32_t> m_order;     // kept lines in the order of the last sort
 };
 
 // The paging labels: the new top row.

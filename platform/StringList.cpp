@@ -66,10 +66,10 @@ UnicodeString JoinDelimited(const std::vector<UnicodeString>& lines, char16_t de
 
 } // namespace
 
-std::vector<UnicodeString> SplitDelimitedText(UnicodeStringView line, char16_t delimiter, char16_t quote,
-                                              bool strictDelimiter)
+void SplitDelimitedViews(UnicodeStringView line, char16_t delimiter, char16_t quote, bool strictDelimiter,
+                         std::vector<DelimitedField>& fields)
 {
-    std::vector<UnicodeString> fields;
+    fields.clear();
     const UnicodeStringView text = UpToNul(line);
     const std::size_t n = text.size();
     std::size_t p = 0;
@@ -82,29 +82,31 @@ std::vector<UnicodeString> SplitDelimitedText(UnicodeStringView line, char16_t d
 
     skipBlanks();
     while (p < n) {
-        UnicodeString field;
+        DelimitedField field;
         if (text[p] == quote) {
             // Quoted: up to the closing quote, a doubled quote is one; unclosed runs to the end.
-            ++p;
+            const std::size_t start = ++p;
+            std::size_t end = n;
             while (p < n) {
                 if (text[p] == quote) {
                     if (p + 1 < n && text[p + 1] == quote) {
-                        field.push_back(quote);
+                        field.doubled = true;
                         p += 2;
                         continue;
                     }
-                    ++p;
+                    end = p++;
                     break;
                 }
-                field.push_back(text[p++]);
+                ++p;
             }
+            field.text = text.substr(start, end - start);
         } else {
-            std::size_t start = p;
+            const std::size_t start = p;
             while (p < n && text[p] != delimiter && (strictDelimiter || text[p] > u' '))
                 ++p;
-            field.assign(text.substr(start, p - start));
+            field.text = text.substr(start, p - start);
         }
-        fields.push_back(std::move(field));
+        fields.push_back(field);
 
         // Blanks around a delimiter belong to it: "1 , 5" is two fields, not three.
         skipBlanks();
@@ -115,6 +117,31 @@ std::vector<UnicodeString> SplitDelimitedText(UnicodeStringView line, char16_t d
             skipBlanks();
         }
     }
+}
+
+UnicodeString UnquotedField(const DelimitedField& field, char16_t quote)
+{
+    if (!field.doubled)
+        return UnicodeString(field.text);
+    UnicodeString value;
+    value.reserve(field.text.size());
+    for (std::size_t i = 0; i < field.text.size(); ++i) {
+        value.push_back(field.text[i]);
+        if (field.text[i] == quote)
+            ++i; // the second of a pair
+    }
+    return value;
+}
+
+std::vector<UnicodeString> SplitDelimitedText(UnicodeStringView line, char16_t delimiter, char16_t quote,
+                                              bool strictDelimiter)
+{
+    thread_local std::vector<DelimitedField> views;
+    SplitDelimitedViews(line, delimiter, quote, strictDelimiter, views);
+    std::vector<UnicodeString> fields;
+    fields.reserve(views.size());
+    for (const DelimitedField& view : views)
+        fields.push_back(UnquotedField(view, quote));
     return fields;
 }
 

@@ -17,6 +17,18 @@ std::vector<UnicodeString> SplitCommaText(UnicodeStringView line);
 // with strictDelimiter only the delimiter separates (blanks are kept).
 std::vector<UnicodeString> SplitDelimitedText(UnicodeStringView line, char16_t delimiter, char16_t quote,
                                               bool strictDelimiter);
+// One field of a split, as a view into the split line: the field as written
+// less its quotes. `doubled` tells a quoted field that still holds "" pairs,
+// each one quote in the field's value (UnquotedField).
+struct DelimitedField {
+    UnicodeStringView text;
+    bool doubled = false;
+};
+// The split of SplitDelimitedText without copying a field: `fields` is
+// cleared and filled, and stays valid as long as the line's text does.
+void SplitDelimitedViews(UnicodeStringView line, char16_t delimiter, char16_t quote, bool strictDelimiter,
+                         std::vector<DelimitedField>& fields);
+UnicodeString UnquotedField(const DelimitedField& field, char16_t quote);
 
 class TStringList {
 public:

@@ -1,5 +1,7 @@
 #include "search/PublishedSearch.h"
 
+#include <algorithm>
+
 #include "settings/KeyedLineFile.h"
 
 namespace sx::search {
@@ -26,16 +28,59 @@ std::vector<UnicodeString> SplitSearchWords(UnicodeStringView query)
     return plat::SplitCommaText(text);
 }
 
+namespace {
+
+// A text that JoinKeyedFields writes as it stands, field by field: no quote,
+// no blank or control character (commas then only separate fields). Such a
+// line's fields joined again give the line back, so it need not be joined.
+bool IsPlainText(UnicodeStringView text)
+{
+    return std::none_of(text.begin(), text.end(), [](char16_t c) { return c == u'"' || c <= u' ' || c == 0x7F; });
+}
+
+// The comma-text fields of a line: for a plain line the rule comes down to
+// a split at its commas (an empty field between two, one more after a last).
+std::vector<UnicodeString> LineFields(UnicodeStringView line, bool plain)
+{
+    if (!plain)
+        return plat::SplitCommaText(line);
+    std::vector<UnicodeString> fields;
+    fields.reserve(16);
+    for (std::size_t from = 0;;) {
+        const std::size_t comma = line.find(u',', from);
+        if (comma == UnicodeStringView::npos) {
+            fields.emplace_back(line.substr(from));
+            return fields;
+        }
+        fields.emplace_back(line.substr(from, comma - from));
+        from = comma + 1;
+    }
+}
+
+} // namespace
+
+ListLines MakeListLines(const std::vector<UnicodeString>& lines)
+{
+    ListLines out;
+    out.reserve(lines.size());
+    for (const UnicodeString& line : lines)
+        out.push_back({line, LineFields(line, IsPlainText(line))});
+    return out;
+}
+
 SearchOutcome SearchPublishedCatalogue(const std::vector<UnicodeString>& lines, const std::vector<UnicodeString>& words,
-                                       int mode, int limit, std::vector<UnicodeString>& baseList)
+                                       int mode, int limit, ListLines& baseList)
 {
     SearchOutcome outcome;
     baseList.clear();
     if (words.empty())
         return outcome;
     const int n = static_cast<int>(words.size());
-    plat::TStringList hits;
-    hits.SetSorted(true);
+    struct Hit {
+        int score;
+        const UnicodeString* line;
+    };
+    std::vector<Hit> hits;
     for (const UnicodeString& line : lines) {
         if (line.empty())
             continue;
@@ -51,28 +96,47 @@ SearchOutcome SearchPublishedCatalogue(const std::vector<UnicodeString>& lines, 
         }
         if (rejected || found == 0)
             continue;
-        hits.Add(plat::IntToStr(1200 - found * 100 / n) + u"," + line);
-        if (hits.Count() > limit) {
+        hits.push_back({1200 - found * 100 / n, &line});
+        if (static_cast<int>(hits.size()) > limit) {
             outcome.overLimit = true;
             break;
         }
     }
-    outcome.hits = hits.Count();
-    for (const UnicodeString& hit : hits.Lines()) {
-        std::vector<UnicodeString> fields = plat::SplitCommaText(hit);
-        if (fields.size() <= 15)
+    outcome.hits = static_cast<int>(hits.size());
+    // The order of the texts "score,line": every score has four digits, so
+    // the score decides first and the line's text then.
+    std::stable_sort(hits.begin(), hits.end(), [](const Hit& a, const Hit& b) {
+        if (a.score != b.score)
+            return a.score < b.score;
+        return plat::CompareText(*a.line, *b.line) < 0;
+    });
+    baseList.reserve(hits.size());
+    for (const Hit& hit : hits) {
+        const bool plainLine = IsPlainText(*hit.line);
+        std::vector<UnicodeString> fields = LineFields(*hit.line, plainLine);
+        if (fields.size() < 15)
             continue;
-        std::vector<UnicodeString> entry(fields.begin() + 1, fields.begin() + 16);
-        entry.push_back(fields[0]);
-        // Quoted where needed, so a field with a blank stays one field.
-        baseList.push_back(JoinKeyedFields(entry));
+        const bool plain = plainLine && fields.size() == 15;
+        fields.resize(15);
+        fields.push_back(plat::IntToStr(hit.score));
+        UnicodeString text;
+        if (plain) {
+            text.reserve(hit.line->size() + 1 + fields.back().size());
+            text += *hit.line;
+            text += u',';
+            text += fields.back();
+        } else {
+            // Quoted where needed, so a field with a blank stays one field.
+            text = JoinKeyedFields(fields);
+        }
+        baseList.push_back({std::move(text), std::move(fields)});
     }
     return outcome;
 }
 
 namespace {
 
-int KeyField(int sortKind)
+std::size_t KeyField(int sortKind)
 {
     switch (sortKind) {
     case 0: return 0;
@@ -86,53 +150,96 @@ int KeyField(int sortKind)
 
 } // namespace
 
-plat::TStringList BuildSortedList(const std::vector<UnicodeString>& baseList, int sortKind, int listKind)
+namespace {
+
+// CompareText of the entries key + "," + text, without building them.
+int CompareEntries(UnicodeStringView keyA, UnicodeStringView textA, UnicodeStringView keyB, UnicodeStringView textB)
 {
-    plat::TStringList sorted;
-    sorted.SetSorted(true);
+    const std::size_t n = std::min(keyA.size(), keyB.size());
+    if (const int c = plat::CompareText(keyA.substr(0, n), keyB.substr(0, n)); c != 0)
+        return c;
+    if (keyA.size() == keyB.size())
+        return plat::CompareText(textA, textB);
+    // One key runs on where the other's comma stands.
+    const bool aShorter = keyA.size() < keyB.size();
+    const char16_t next = aShorter ? keyB[n] : keyA[n];
+    if (next != u',')
+        return aShorter ? plat::CompareText(u",", UnicodeStringView(&next, 1))
+                        : plat::CompareText(UnicodeStringView(&next, 1), u",");
+    const UnicodeString a = UnicodeString(keyA) + u"," + UnicodeString(textA);
+    const UnicodeString b = UnicodeString(keyB) + u"," + UnicodeString(textB);
+    return plat::CompareText(a, b);
+}
+
+} // namespace
+
+SortedList BuildSortedList(const ListLines& baseList, int sortKind, int listKind)
+{
     const std::size_t need = listKind == ListSearchResults ? 16 : 15;
-    const auto key = static_cast<std::size_t>(KeyField(sortKind));
-    for (const UnicodeString& line : baseList) {
-        if (line.empty())
+    const std::size_t key = KeyField(sortKind);
+    // Each entry's key as the entry would hold it: quoted only where needed.
+    std::vector<UnicodeString> quoted(baseList.size());
+    std::vector<UnicodeStringView> keys(baseList.size());
+    SortedList sorted;
+    sorted.base.reserve(baseList.size());
+    for (std::size_t i = 0; i < baseList.size(); ++i) {
+        const ListLine& line = baseList[i];
+        if (line.text.empty() || line.fields.size() < need || key >= line.fields.size())
             continue;
-        const std::vector<UnicodeString> fields = plat::SplitCommaText(line);
-        if (fields.size() < need || key >= fields.size())
-            continue;
-        sorted.Add(JoinKeyedFields({fields[key]}) + u"," + line);
+        const UnicodeString& field = line.fields[key];
+        if (IsPlainText(field) && field.find(u',') == UnicodeString::npos) {
+            keys[i] = field;
+        } else {
+            quoted[i] = JoinKeyedFields({field});
+            keys[i] = quoted[i];
+        }
+        sorted.base.push_back(i);
     }
+    std::stable_sort(sorted.base.begin(), sorted.base.end(), [&](std::size_t a, std::size_t b) {
+        return CompareEntries(keys[a], baseList[a].text, keys[b], baseList[b].text) < 0;
+    });
     return sorted;
 }
 
-std::vector<GridRow> GridRows(const plat::TStringList& sorted, int listKind, bool ascending)
+std::vector<GridRow> GridRows(const ListLines& baseList, const SortedList& sorted, int listKind, bool ascending)
 {
     std::vector<GridRow> rows;
-    const std::size_t exact = listKind == ListSearchResults ? 17 : 16;
+    rows.reserve(std::min<std::size_t>(sorted.base.size(), kGridMaxFilled));
+    // The entry's fields less its key.
+    const std::size_t exact = listKind == ListSearchResults ? 16 : 15;
     const int count = sorted.Count();
     for (int i = 0; i < count && static_cast<int>(rows.size()) < kGridMaxFilled; ++i) {
         const int entry = ascending ? i : count - 1 - i;
-        const std::vector<UnicodeString> f = plat::SplitCommaText(sorted[entry]);
+        const std::vector<UnicodeString>& f = baseList[sorted.base[static_cast<std::size_t>(entry)]].fields;
         if (f.size() != exact)
             continue;
         GridRow row;
         row.entry = entry;
-        row.cells = {plat::IntToStr(static_cast<long long>(rows.size()) + 1), f[1], f[2], f[4], f[11], f[9]};
+        row.cells = {plat::IntToStr(static_cast<long long>(rows.size()) + 1), f[0], f[1], f[3], f[10], f[8]};
         rows.push_back(std::move(row));
     }
     return rows;
 }
 
-int ShowBookDetail(const plat::TStringList& sorted, int index, BookDetail& detail)
+int ShowBookDetail(const ListLine& line, BookDetail& detail)
 {
     detail = BookDetail{};
-    if (index < 0 || index >= sorted.Count())
-        return 255;
-    const std::vector<UnicodeString> f = plat::SplitCommaText(sorted[index]);
-    if (f.size() <= 15)
+    const std::vector<UnicodeString>& f = line.fields;
+    if (f.size() < 15)
         return 254;
-    detail.accession = f[1];
+    detail.accession = f[0];
     for (std::size_t k = 1; k <= 14; ++k)
-        detail.fields[k - 1] = f[k + 1];
+        detail.fields[k - 1] = f[k];
     return 0;
+}
+
+int ShowBookDetail(const ListLines& baseList, const SortedList& sorted, int index, BookDetail& detail)
+{
+    if (index < 0 || index >= sorted.Count() || sorted.base[static_cast<std::size_t>(index)] >= baseList.size()) {
+        detail = BookDetail{};
+        return 255;
+    }
+    return ShowBookDetail(baseList[sorted.base[static_cast<std::size_t>(index)]], detail);
 }
 
 const std::array<ClassButton, 11>& ClassButtons()

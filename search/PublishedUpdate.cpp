@@ -1,5 +1,7 @@
 #include "search/PublishedUpdate.h"
 
+#include <algorithm>
+
 #include "common/UiHooks.h"
 #include "platform/Encoding.h"
 #include "platform/FileIO.h"
@@ -25,8 +27,35 @@ bool IsEightDigitDate(UnicodeStringView line)
 
 } // namespace
 
+namespace {
+
+// libcurl's codes met here by number (the HTTP layer keeps libcurl's headers to itself).
+constexpr int kCurlPartialFile = 18;
+constexpr int kCurlWriteError = 23;
+constexpr int kCurlTimedOut = 28;
+constexpr int kCurlFileSizeExceeded = 63;
+
+void Say(UnicodeString* why, UnicodeStringView text)
+{
+    if (why)
+        *why = UnicodeString(text);
+}
+
+UnicodeString TransferFailure(const plat::HttpResult& result)
+{
+    switch (result.error) {
+    case kCurlPartialFile: return u"受信が途中で切れました（予告された長さに足りません）。";
+    case kCurlTimedOut: return u"受信が時間内に終わりませんでした。";
+    case kCurlWriteError:
+    case kCurlFileSizeExceeded: return u"受信したデータが大きすぎます。";
+    default: return u"受信中にエラーが起きました（" + plat::FromUtf8(result.errorText) + u"）。";
+    }
+}
+
+} // namespace
+
 int DownloadPublishedFile(UnicodeStringView baseAddress, int what, std::vector<UnicodeString>& lines,
-                          std::size_t maxBytes)
+                          std::size_t maxBytes, UnicodeString* why)
 {
     lines.clear();
     const char16_t* file = what == DownloadNotices ? kNoticesFile : kCatalogueFile;
@@ -37,34 +66,76 @@ int DownloadPublishedFile(UnicodeStringView baseAddress, int what, std::vector<U
     if (what == DownloadCatalogueHead)
         options.headBytes = kHeadBytes;
     const plat::HttpResult result = plat::HttpGet(plat::ToUtf8(UnicodeString(baseAddress) + file), options);
-    if (result.error != 0)
-        return NothingReached(result.error) ? -3 : -2;
-    if (!result.Ok() || result.body.empty())
+    if (result.error != 0) {
+        if (NothingReached(result.error)) {
+            Say(why, u"サーバーに接続できません。");
+            return -3;
+        }
+        Say(why, TransferFailure(result));
+        return -2;
+    }
+    if (!result.Ok()) {
+        Say(why, u"サーバーの応答がエラーです（HTTP " + plat::IntToStr(result.status) + u"）。");
         return -3;
+    }
+    if (result.body.empty()) {
+        Say(why, u"サーバーから何も届きませんでした。");
+        return -3;
+    }
+    if (what != DownloadCatalogueHead) {
+        // A NUL would cut the text short unseen (what a torn copy on the
+        // server leaves); the catalogue is taken only when it ends whole.
+        if (result.body.find('\0') != std::string::npos) {
+            Say(why, u"受信したデータが壊れています（NUL 文字があります）。");
+            return -2;
+        }
+        if (what == DownloadCatalogue && !(result.body.size() >= 2 && result.body.compare(result.body.size() - 2, 2, "\r\n") == 0)) {
+            Say(why, u"受信が途中で切れました（最後の行が改行で終わっていません）。");
+            return -2;
+        }
+    }
     plat::TStringList list;
     list.SetText(plat::Cp932ToUtf16(result.body));
-    if (list.Count() == 0)
+    if (list.Count() == 0) {
+        Say(why, u"サーバーから何も届きませんでした。");
         return -3;
+    }
     lines = list.Lines();
     return 0;
 }
 
-int UpdatePublishedCatalogue(UnicodeStringView baseAddress, int localDate)
+int UpdatePublishedCatalogue(UnicodeStringView baseAddress, int localDate, UnicodeString* why)
 {
     std::vector<UnicodeString> lines;
-    if (DownloadPublishedFile(baseAddress, DownloadCatalogueHead, lines) < 0 || !IsEightDigitDate(lines[0]))
+    if (DownloadPublishedFile(baseAddress, DownloadCatalogueHead, lines, kMaxDownloadBytes, why) < 0)
         return -1;
+    if (!IsEightDigitDate(lines[0])) {
+        Say(why, u"サーバーの公開書誌データの 1 行目が日付ではありません。");
+        return -1;
+    }
     if (localDate >= DateOfLine(lines[0]))
         return 0;
     ShowMessage(kNewerCatalogueMessage);
-    if (DownloadPublishedFile(baseAddress, DownloadCatalogue, lines) < 0)
+    if (DownloadPublishedFile(baseAddress, DownloadCatalogue, lines, kMaxDownloadBytes, why) < 0)
         return -2;
-    if (lines.size() < 10 || !IsEightDigitDate(lines[0]))
+    if (lines.size() < 10 || !IsEightDigitDate(lines[0])) {
+        Say(why, u"受信した公開書誌データが短すぎるか、日付がありません。");
         return -3;
+    }
+    // The last line of a whole catalogue is a whole book line.
+    const auto last = std::find_if(lines.rbegin(), lines.rend(), [](const UnicodeString& l) { return !l.empty(); });
+    if (last == lines.rend() || plat::SplitCommaText(*last).size() < 15) {
+        Say(why, u"受信が途中で切れました（最後の行が書誌の行として欠けています）。");
+        return -2;
+    }
     plat::TStringList list;
     for (const UnicodeString& line : lines)
         list.Add(line);
-    return list.SaveToFile(kCatalogueFile) == 0 ? 1 : -4;
+    if (const int err = list.SaveToFile(kCatalogueFile); err != 0) {
+        Say(why, UnicodeString(kCatalogueFile) + u" を保存できません（エラー " + plat::IntToStr(err) + u"）。");
+        return -4;
+    }
+    return 1;
 }
 
 int UpdateNotices(UnicodeStringView baseAddress, Notices& notices)
@@ -86,6 +157,14 @@ int UpdateNotices(UnicodeStringView baseAddress, Notices& notices)
     notices.lines = lines;
     notices.date = date;
     return 1;
+}
+
+UnicodeString UpdateFailedMessage(UnicodeStringView lead, int result, UnicodeStringView why)
+{
+    UnicodeString text = UnicodeString(lead) + u" err=" + plat::IntToStr(result);
+    if (!why.empty())
+        text += u"\n" + UnicodeString(why);
+    return text;
 }
 
 int RestartPublishedSearch()

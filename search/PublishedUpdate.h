@@ -11,11 +11,13 @@ enum DownloadWhat : int { DownloadCatalogueHead = 0, DownloadCatalogue = 1, Down
 inline constexpr std::size_t kHeadBytes = 1024;
 
 // 0 text received (its lines in `lines`); -2 the transfer failed (too big,
-// broken off); -3 nothing usable received: no answer, a refused address, an
-// answer other than 2xx, or an empty text.
+// broken off) or a whole file came damaged: a NUL in it, or for the
+// catalogue a text that does not end in CR LF; -3 nothing usable received:
+// no answer, a refused address, an answer other than 2xx, or an empty text.
+// `why` (when given) gets the reason in words for every negative result.
 inline constexpr std::size_t kMaxDownloadBytes = std::size_t{64} << 20;
 int DownloadPublishedFile(UnicodeStringView baseAddress, int what, std::vector<UnicodeString>& lines,
-                          std::size_t maxBytes = kMaxDownloadBytes);
+                          std::size_t maxBytes = kMaxDownloadBytes, UnicodeString* why = nullptr);
 
 inline constexpr const char16_t* kNewerCatalogueMessage =
     u"新しい公開書誌データが見つかりました。\nサーバーから最新の公開書誌データをダウンロードします。\n"
@@ -23,12 +25,17 @@ inline constexpr const char16_t* kNewerCatalogueMessage =
 inline constexpr const char16_t* kRestartMessage = u"更新した公開データを有効にするため、このメニューを起動し直します。";
 
 // 1 saved, 0 already current, -1 head not received (or its first line is no
-// eight-digit date), -2 catalogue not received, -3 catalogue too short or
-// without a date, -4 the file could not be written (the old one kept).
-int UpdatePublishedCatalogue(UnicodeStringView baseAddress, int localDate);
+// eight-digit date), -2 catalogue not received whole (cut off, damaged, or
+// its last line no whole book line), -3 catalogue too short or without a
+// date, -4 the file could not be written. On every failure the local file
+// stays as it was, byte for byte, and `why` (when given) says why in words.
+int UpdatePublishedCatalogue(UnicodeStringView baseAddress, int localDate, UnicodeString* why = nullptr);
 // 1 saved (then `notices` holds the new lines and date), 0 already current,
-// -1 not received, -2 fewer than two lines, -3 the file could not be written.
+// -1 not received (or damaged), -2 fewer than two lines, -3 the file could
+// not be written.
 int UpdateNotices(UnicodeStringView baseAddress, Notices& notices);
+// The box of a failed update: the system's line with its code, then the reason.
+UnicodeString UpdateFailedMessage(UnicodeStringView lead, int result, UnicodeStringView why);
 
 // The program started again from its own file in place of this process.
 // Returns only when that failed (plat::kStartFailed).

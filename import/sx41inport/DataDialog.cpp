@@ -64,7 +64,7 @@ TDataDialog::TDataDialog(vcl::TComponent* owner) : vcl::TForm(owner, u"DataDialo
     BuildPreview();
     BuildMapping();
     BuildRange();
-    PGBdata = MakeControl<vcl::TProgressBar>(this, u"PGBdata", 8, 500, 300, 16);
+    PGBdata = MakeControl<vcl::TProgressBar>(this, u"PGBdata", 8, 318, 300, 16);
     PGBdata->SetVisible(false);
     Pkobetukan->BringToFront();
 
@@ -87,8 +87,9 @@ TDataDialog::~TDataDialog()
 
 void TDataDialog::BuildPanel()
 {
-    // Lies over the preview and the mapping until "次へ".
-    Pkobetukan = MakePanel(this, u"Pkobetukan", 8, 8, 884, 420);
+    // Lies over the steps above the result log until "次へ", which uncovers
+    // them where the panel stood: no empty band is left above the preview.
+    Pkobetukan = MakePanel(this, u"Pkobetukan", 8, 8, 884, 448);
     MakeLabel(Pkobetukan, u"Lkobetukan", u"個別館データの扱い", 8, 6)->Font().SetStyle({vcl::fsBold});
     MakeLabel(Pkobetukan, u"Lkobetukanexp",
               u"テキストデータをインポートする時、個別館データをどのように記録するかを指定します。", 8, 26);
@@ -204,8 +205,8 @@ void TDataDialog::BuildPanel()
 
 void TDataDialog::BuildPreview()
 {
-    Pset1 = MakePanel(this, u"Pset1", 8, 190, 884, 180);
-    Lpoint1 = MakeLabel(this, u"Lpoint1", u"◆", 0, 196);
+    Pset1 = MakePanel(this, u"Pset1", 8, 8, 884, 180);
+    Lpoint1 = MakeLabel(this, u"Lpoint1", u"◆", 0, 14);
     Lpoint1->Font().SetColor(vcl::clRed);
     Lpoint1->OnClick = [this](vcl::TObject* s) { BtopdataClick(s); };
     MakeLabel(Pset1, u"Lstlinetl", u"開始行番号：", 24, 6);
@@ -237,8 +238,8 @@ void TDataDialog::BuildPreview()
 
 void TDataDialog::BuildMapping()
 {
-    Pset2 = MakePanel(this, u"Pset2", 8, 376, 884, 120);
-    Lpoint2 = MakeLabel(this, u"Lpoint2", u"◆", 0, 382);
+    Pset2 = MakePanel(this, u"Pset2", 8, 194, 884, 120);
+    Lpoint2 = MakeLabel(this, u"Lpoint2", u"◆", 0, 200);
     Lpoint2->Font().SetColor(vcl::clRed);
     Lpoint2->OnClick = [this](vcl::TObject* s) { Lpoint2Click(s); };
     MakeLabel(Pset2, u"Ltaiou", u"データ対応：", 24, 6);
@@ -275,21 +276,21 @@ void TDataDialog::BuildMapping()
     Lloadtaiou->OnClick = [this](vcl::TObject* s) { LloadtaiouClick(s); };
 
     // Outside the mapping panel, so that tag mode can be switched off again.
-    CBtaiou = sx::forms::MakeBox(this, u"CBtaiou", u"データのタグを利用してインポートする", 16, 500, 300);
+    CBtaiou = sx::forms::MakeBox(this, u"CBtaiou", u"データのタグを利用してインポートする", 16, 318, 300);
     CBtaiou->OnClick = [this](vcl::TObject* s) { CBtaiouClick(s); };
-    Lpoint3 = MakeLabel(this, u"Lpoint3", u"◆", 330, 502);
+    Lpoint3 = MakeLabel(this, u"Lpoint3", u"◆", 330, 320);
     Lpoint3->Font().SetColor(vcl::clRed);
     Lpoint3->OnClick = [this](vcl::TObject* s) { Lpoint3Click(s); };
-    BkensaKobetu = MakeButton(this, u"BkensaKobetu", u"インポートするデータの個別館情報を検査", 350, 498, 300, 24);
+    BkensaKobetu = MakeButton(this, u"BkensaKobetu", u"インポートするデータの個別館情報を検査", 350, 316, 300, 24);
     BkensaKobetu->OnClick = [this](vcl::TObject* s) { BkensaKobetuClick(s); };
-    Bback = MakeButton(this, u"Bback", u"データ対応設定に戻る", 660, 498, 200, 24);
+    Bback = MakeButton(this, u"Bback", u"データ対応設定に戻る", 660, 316, 200, 24);
     Bback->OnClick = [this](vcl::TObject* s) { BbackClick(s); };
 }
 
 void TDataDialog::BuildRange()
 {
-    Pset3 = MakePanel(this, u"Pset3", 8, 528, 884, 110);
-    Lpoint4 = MakeLabel(this, u"Lpoint4", u"◆", 0, 534);
+    Pset3 = MakePanel(this, u"Pset3", 8, 346, 884, 110);
+    Lpoint4 = MakeLabel(this, u"Lpoint4", u"◆", 0, 352);
     Lpoint4->Font().SetColor(vcl::clRed);
     Lpoint4->OnClick = [this](vcl::TObject* s) { Lpoint3Click(s); };
     MakeLabel(Pset3, u"Lstnum", u"開始行：", 24, 8);
@@ -314,13 +315,13 @@ void TDataDialog::BuildRange()
     Binport = MakeButton(Pset3, u"Binport", u"インポート開始", 740, 60, 130, 40);
     Binport->OnClick = [this](vcl::TObject* s) { BinportClick(s); };
 
-    MakeLabel(this, u"Llogs", u"結果ログ：", 16, 648);
-    CBlogs = MakeControl<vcl::TListBox>(this, u"CBlogs", 90, 644, 500, 100);
+    MakeLabel(this, u"Llogs", u"結果ログ：", 16, 470);
+    CBlogs = MakeControl<vcl::TListBox>(this, u"CBlogs", 90, 466, 500, 284);
     BBcan = MakeControl<vcl::TBitBtn>(this, u"BBcan", 760, 700, 120, 40);
     BBcan->SetCaption(u"中止");
     BBcan->OnClick = [this](vcl::TObject*) { SetModalResult(vcl::mrCancel); };
 
-    Pprog = MakePanel(this, u"Pprog", 600, 644, 290, 50);
+    Pprog = MakePanel(this, u"Pprog", 600, 466, 290, 50);
     Pprog->SetVisible(false);
     MakeLabel(Pprog, u"Lprog", u"インポート実行中です・・・", 8, 4);
     PGinport = MakeControl<vcl::TProgressBar>(Pprog, u"PGinport", 8, 26, 150, 16);
@@ -422,6 +423,10 @@ bool TDataDialog::LoadFile()
     }
     if (result == kNoData) {
         vcl::ShowMessage(kNoDataMessage);
+        return false;
+    }
+    if (result == kDamaged) {
+        vcl::ShowMessage(kDamagedFileMessage + Lfilename->Caption());
         return false;
     }
     if (result != kLoaded) {
@@ -626,8 +631,11 @@ void TDataDialog::LloadtaiouClick(vcl::TObject*)
         return;
     MainForm->BackToDataRoot();
     sx::inport::MappingRow row = MappingRow();
-    if (LoadFieldMapping(MainForm->ODfile->FileName(), row) == 0)
+    const int result = LoadFieldMapping(MainForm->ODfile->FileName(), row);
+    if (result == 0)
         SetMappingRow(row);
+    else if (result == -2)
+        vcl::ShowMessage(kDamagedFileMessage + MainForm->ODfile->FileName());
 }
 
 void TDataDialog::CBalldataClick(vcl::TObject*)

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "common/LockFiles.h"
 #include "common/testing/ProgramFixture.h"
 #include "import/FieldMapping.h"
 #include "import/InportStartUp.h"
@@ -81,6 +82,21 @@ TEST_F(ImportPreviewTest, MissingAndEmptyFilesFailAndKeepNothing)
     tree.Write(u"\\empty.csv", "");
     EXPECT_EQ(LoadImportFile(u"\\empty.csv", file), kNoData);
     EXPECT_EQ(file.records, Lines{u"kept"});
+}
+
+TEST_F(ImportPreviewTest, AFileWithANulIsDamagedAndGivesNoRows)
+{
+    // Four rows with a torn block after the second, in each encoding a file may have.
+    const std::string rows[] = {std::string("1,a\r\n2,b\r\n\0\0\0\0", 14) + "3,c\r\n4,d\r\n",
+                                "\xEF\xBB\xBF" + std::string("1,a\r\n2,b\r\n\0\0", 12) + "3,c\r\n"};
+    for (const std::string& bytes : rows) {
+        tree.Write(u"\\torn.csv", bytes);
+        ImportFile file;
+        file.records = {u"kept"};
+        EXPECT_EQ(LoadImportFile(u"\\torn.csv", file), kDamaged);
+        EXPECT_EQ(file.records, Lines{u"kept"});
+        EXPECT_EQ(file.errorCode, sx::kErrDamagedFile);
+    }
 }
 
 TEST_F(ImportPreviewTest, FilesPastSixteenBitsLoadWhole)
@@ -167,13 +183,17 @@ TEST_F(FieldMappingTest, LoadingFillsAtMostSixtyFiveColumns)
     EXPECT_EQ(row[10], u"   0");
 }
 
-TEST_F(FieldMappingTest, AMissingFileIsLoggedAndChangesNothing)
+TEST_F(FieldMappingTest, AMissingOrTornFileChangesNothing)
 {
     MappingRow row;
     row[0] = u"   2";
     EXPECT_EQ(LoadFieldMapping(u"\\none.csv", row), -1);
     EXPECT_EQ(row[0], u"   2");
     EXPECT_NE(Log().find(u",001,650,f_LoadTaiou,インポート書誌対応データ不在,"), UnicodeString::npos);
+    // A torn mapping would put every later column into the wrong field.
+    tree.Write(u"\\torn.csv", std::string("   5\r\n\0\0   7\r\n", 12));
+    EXPECT_EQ(LoadFieldMapping(u"\\torn.csv", row), -2);
+    EXPECT_EQ(row[0], u"   2");
 }
 
 TEST(FieldMapping, OnlyNonEmptyCellsOfTheFirstSixtyColumnsMap)

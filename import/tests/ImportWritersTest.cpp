@@ -223,19 +223,62 @@ TEST_F(ImportWritersTest, TheRunLogsItsStartAndResult)
     EXPECT_EQ(BaseHighest(), 100);
 }
 
-TEST_F(ImportWritersTest, AFailedHoldingsRecordStillCountsTheRow)
+TEST_F(ImportWritersTest, AFailedStepLeavesTheRecordsAsTheyWereAndFailsTheRow)
 {
-    // The three files exist; the holdings record is the fourth write (after the start log line).
-    ASSERT_EQ(Run({{u"v11", u"T1a"}}).imported, 1);
-    plat::InjectWriteFault(4);
-    const RunCounts counts = Run({{u"v13", u"T1a"}});
-    plat::ClearFaults();
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0], u"3:登録成功");
-    EXPECT_EQ(lines[1], u"3:Reroved記録失敗(-4)");
-    EXPECT_EQ(counts.imported, 1);
-    EXPECT_EQ(counts.holdingsErrors, 1);
+    // Writes of a row once its three files exist: the start log line, the
+    // full record, the short record, the holdings record.
+    struct Case {
+        const char* name;
+        bool overwrite; // an existing number written over, else a new one
+        int failingWrite;
+        const char16_t* line;
+    };
+    const Case cases[] = {
+        {"full record, new", false, 2, u":登録失敗(-4)"},
+        {"short record, new", false, 3, u":登録失敗(-4)"},
+        {"holdings record, new", false, 4, u":Reroved記録失敗(-4)"},
+        {"full record, overwrite", true, 2, u":登録失敗(-4)"},
+        {"short record, overwrite", true, 3, u":登録失敗(-4)"},
+        {"holdings record, overwrite", true, 4, u":Reroved記録失敗(-4)"},
+    };
+    int first = 0;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each case its own numbers: first + 1 stored, first + 3 new.
+        first += 10;
+        const UnicodeString stored = u"v1" + plat::IntToStr(first + 1);
+        ASSERT_EQ(Run({{stored, u"T1元の本"}}).imported, 1);
+        const char16_t* files[] = {u"\\SHELVXDAT\\ZBDATA41\\BSYOSIn0", u"\\SHELVXDAT\\ZLDATA41\\LSYOSIn0",
+                                   u"\\SHELVXDAT\\WZFLAG41\\WZFLAGn0", sx::kCatalogueBasePath};
+        std::vector<std::string> before;
+        for (const char16_t* file : files)
+            before.push_back(tree.Read(file));
+        plat::InjectWriteFault(c.failingWrite);
+        const RunCounts counts =
+            Run({{c.overwrite ? stored : u"v1" + plat::IntToStr(first + 3), u"T1新しい本"}}, c.overwrite);
+        plat::ClearFaults();
+        const UnicodeString number = plat::IntToStr(first + (c.overwrite ? 1 : 3));
+        EXPECT_EQ(lines, std::vector<UnicodeString>{number + c.line});
+        EXPECT_EQ(counts.imported, 0);
+        EXPECT_EQ(counts.errors, 1);
+        for (std::size_t f = 0; f < before.size(); ++f)
+            EXPECT_EQ(tree.Read(files[f]), before[f]) << plat::ToUtf8(files[f]);
+    }
     EXPECT_NE(Log().find(u",006,653,インポート失敗を記録,1,"), UnicodeString::npos);
+}
+
+TEST_F(ImportWritersTest, ARowIntoANewThousandWhoseHoldingsFailLeavesBlankSlotsAndTheBase)
+{
+    ASSERT_EQ(Run({{u"v11", u"T1a"}}).imported, 1);
+    SetLocking(3, 1);
+    HoldLock(u"wzflag4111", 3);
+    const RunCounts counts = Run({{u"v111001", u"T1b"}});
+    EXPECT_EQ(lines, std::vector<UnicodeString>{u"11001:Reroved記録失敗(-4)"});
+    EXPECT_EQ(counts.imported, 0);
+    EXPECT_EQ(counts.errors, 1);
+    EXPECT_EQ(Slot(u"\\SHELVXDAT\\ZBDATA41\\BSYOSIn11", 0, 4096), rb::ExpectedBlank(2048, 11001));
+    EXPECT_EQ(Slot(u"\\SHELVXDAT\\ZLDATA41\\LSYOSIn11", 0, 1024), rb::ExpectedBlank(512, 11001));
+    EXPECT_EQ(BaseHighest(), 1);
 }
 
 TEST_F(ImportWritersTest, ARowThatRaisesIsLoggedAndTheRunGoesOn)
@@ -289,7 +332,8 @@ TEST_F(ImportWritersTest, ARefusedRecordLockFailsThatRowOnly)
     EXPECT_EQ(counts.failures, 1);
     EXPECT_FALSE(tree.Exists(sx::LockFilePath(u"bsyosi410")));
     EXPECT_FALSE(tree.Exists(sx::LockFilePath(u"ebase")));
-    EXPECT_EQ(BaseHighest(), 1001);
+    // The base is not raised past the number that failed.
+    EXPECT_EQ(BaseHighest(), 1000);
 }
 
 TEST_F(ImportWritersTest, TheBaseIsRaisedWhileAnotherProcessRaisesItToo)

@@ -93,13 +93,31 @@ TEST_F(OrderImportTest, AFileThatCannotBeHadCountsItsRowsAsErrors)
     EXPECT_NE(Log().find(u"成功＝0／失敗=2/エラー=0"), UnicodeString::npos);
 }
 
-TEST_F(OrderImportTest, AFailedAppendIsReported)
+TEST_F(OrderImportTest, AFailedAppendReportsExactlyWhatStands)
 {
-    plat::InjectWriteFault(2); // the start log line, then the order book
-    const RunCounts counts = Run({{u"a1N1"}}, true);
+    // Writes: the start log line, the order book, the date file.
+    plat::InjectWriteFault(2);
+    RunCounts counts = Run({{u"a1N1"}}, true);
     plat::ClearFaults();
+    EXPECT_EQ(counts.imported, 0);
     EXPECT_EQ(counts.errors, 1);
+    EXPECT_EQ(lines, std::vector<UnicodeString>{u"N1:登録失敗(5)"});
+    EXPECT_FALSE(tree.Exists(kOrderBookPath));
     EXPECT_FALSE(tree.Exists(kOrderDatePath));
+
+    // The order book took the rows, the date file did not: the rows stand
+    // and are reported imported, with the date file's failure beside them.
+    plat::InjectWriteFault(3);
+    counts = Run({{u"a1N2"}, {u"a1N3"}}, true);
+    plat::ClearFaults();
+    EXPECT_EQ(counts.imported, 2);
+    EXPECT_EQ(counts.errors, 2);
+    EXPECT_EQ(lines, (std::vector<UnicodeString>{u"N2:登録成功", u"N2:hatdate.txt記録失敗(5)", u"N3:登録成功",
+                                                 u"N3:hatdate.txt記録失敗(5)"}));
+    EXPECT_EQ(tree.ReadCp932(kOrderBookPath), u"N2,,,,,,,,,,,,,,,,\r\nN3,,,,,,,,,,,,,,,,\r\n");
+    EXPECT_FALSE(tree.Exists(kOrderDatePath));
+    EXPECT_NE(Log().find(u",008,651,発注データ保存失敗,\\SHELVXDAT\\Hat\\hatdate.txt/5,"), UnicodeString::npos);
+    EXPECT_NE(Log().find(u"成功＝2／失敗=0/エラー=2"), UnicodeString::npos);
 }
 
 } // namespace

@@ -198,22 +198,41 @@ void TMainForm::BuildControls()
     LpageDwn->OnClick = [this](vcl::TObject* s) { LpageDwnClick(s); };
     LpageBtm = MakeLink(this, u"LpageBtm", u"〓", 1040, 360);
     LpageBtm->OnClick = [this](vcl::TObject* s) { LpageBtmClick(s); };
+    // The paging marks stand in the band between the grid and the window's
+    // right edge, whole: the design's left of 1040 ran them past the client
+    // area a frame makes narrower than the window.
+    for (vcl::TLabel* link : {LpageTop, LpageUp, LpageDwn, LpageBtm}) {
+        const int band = SGlogs->Left() + SGlogs->Width();
+        link->SetLeft(std::min(link->Left(), band + std::max(0, (ClientWidth() - band - link->Width()) / 2)));
+    }
 
-    MakeLabel(this, u"Label4", u"強調表示：", 208, 396);
+    // The ten code-group labels stand in two rows of five under the grid,
+    // each column as wide as its widest caption, so no caption runs into
+    // the next ("600･一般エラー" is wider than a tenth of the row).
+    vcl::TLabel* heading = MakeLabel(this, u"Label4", u"強調表示：", 208, 394);
     for (std::size_t i = 0; i < Lcodes.size(); ++i) {
-        vcl::TLabel* label = MakeLink(this, kCodeLabels[i].name, kCodeLabels[i].caption,
-                                      270 + static_cast<int>(i) * 76, 396);
+        vcl::TLabel* label = MakeLink(this, kCodeLabels[i].name, kCodeLabels[i].caption, 0, 0);
         label->SetTag(static_cast<int>(i));
         label->SetEnabled(kCodeLabels[i].enabled);
         label->OnClick = [this](vcl::TObject* s) { Lcode001Click(s); };
         Lcodes[i] = label;
     }
-    Lseldata = MakeLabel(this, u"Lseldata", u"クリックしたデータを再表示", 208, 418, 400);
-    Lcode = MakeLabel(this, u"Lcode", u"", 620, 418, 40);
-    LexpCode = MakeLabel(this, u"LexpCode", u"", 664, 418, 380);
-    MakeLabel(this, u"Label5", u"時刻以外のデータをクリックすると、選択したデータのみを抽出します。", 360, 440);
-    MakeLabel(this, u"Label6", u"また「コード」部分をクリックすると、コードの意味を表示します。", 360, 458);
-    MakeLabel(this, u"Label7", u"元のログに戻す場合は、ログ一覧から対象のログファイルをクリックして下さい。", 360, 476);
+    const std::size_t kPerRow = Lcodes.size() / 2;
+    int x = heading->Left() + heading->Width() + 4;
+    for (std::size_t c = 0; c < kPerRow; ++c) {
+        vcl::TLabel* upper = Lcodes[c];
+        vcl::TLabel* lower = Lcodes[c + kPerRow];
+        upper->SetBounds(x, heading->Top(), upper->Width(), upper->Height());
+        lower->SetBounds(x, heading->Top() + upper->Height(), lower->Width(), lower->Height());
+        x += std::max(upper->Width(), lower->Width()) + 10;
+    }
+    const int selectionTop = Lcodes[kPerRow]->Top() + Lcodes[kPerRow]->Height();
+    Lseldata = MakeLabel(this, u"Lseldata", u"クリックしたデータを再表示", 208, selectionTop, 400);
+    Lcode = MakeLabel(this, u"Lcode", u"", 620, selectionTop, 40);
+    LexpCode = MakeLabel(this, u"LexpCode", u"", 664, selectionTop, 380);
+    MakeLabel(this, u"Label5", u"時刻以外のデータをクリックすると、選択したデータのみを抽出します。", 360, 450);
+    MakeLabel(this, u"Label6", u"また「コード」部分をクリックすると、コードの意味を表示します。", 360, 467);
+    MakeLabel(this, u"Label7", u"元のログに戻す場合は、ログ一覧から対象のログファイルをクリックして下さい。", 360, 484);
 
     LlogsizeExp = MakeLabel(this, u"LlogsizeExp", sx::maintenance::kSizeWarning, 24, 506);
     LlogsizeExp->Font().SetColor(vcl::clRed);
@@ -477,12 +496,12 @@ void TMainForm::LpageUpClick(vcl::TObject*)
 
 void TMainForm::LpageDwnClick(vcl::TObject*)
 {
-    SGlogs->SetTopRow(sx::maintenance::PageDown(SGlogs->TopRow(), m_view.sorted.Count()));
+    SGlogs->SetTopRow(sx::maintenance::PageDown(SGlogs->TopRow(), m_view.SortedCount()));
 }
 
 void TMainForm::LpageBtmClick(vcl::TObject*)
 {
-    SGlogs->SetTopRow(sx::maintenance::PageBottom(m_view.sorted.Count()));
+    SGlogs->SetTopRow(sx::maintenance::PageBottom(m_view.SortedCount()));
 }
 
 // ---- deletion and export
@@ -521,7 +540,7 @@ void TMainForm::Export(const UnicodeString& proposed, const UnicodeString& first
     if (!SDfile->Execute())
         return;
     const UnicodeString path = SDfile->FileName();
-    if (sx::maintenance::ExportLogLines(path, firstLine, m_view.loaded) == 0)
+    if (sx::maintenance::ExportLogLines(path, firstLine, m_view.LoadedLines()) == 0)
         vcl::ShowMessage(path + u" に保存しました。");
 }
 

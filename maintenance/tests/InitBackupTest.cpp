@@ -6,6 +6,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include <sys/stat.h>
+
 #include "common/testing/ProgramFixture.h"
 #include "maintenance/InitStartUp.h"
 #include "platform/Encoding.h"
@@ -110,6 +112,23 @@ TEST_F(InitBackupTest, AFailedCopyIsReportedWithItsFolder)
     EXPECT_NE(boxes.back().text.find(u"バックアップできなかったフォルダーがあります。"), UnicodeString::npos);
     EXPECT_NE(boxes.back().text.find(u"\\SHELVXGYO\\KASITOUKEI  err=2"), UnicodeString::npos);
     EXPECT_EQ(boxes.back().text.find(u"KASIDASI"), UnicodeString::npos);
+}
+
+TEST_F(InitBackupTest, ABackupOfNothingSaysSo)
+{
+    // The one entry of the lending folders is a FIFO (no file to copy), the
+    // other folders are missing: no file was backed up, and the box says so.
+    fs::create_directories(plat::ResolvePath(u"\\SHELVXGYO\\KASIDASI"));
+    ASSERT_EQ(::mkfifo((plat::ResolvePath(u"\\SHELVXGYO\\KASIDASI") / "pipe").c_str(), 0600), 0);
+    const BackupOutcome outcome = RunBackup(BackupKind::Lending, ListFile());
+    EXPECT_FALSE(outcome.Complete());
+    ASSERT_FALSE(boxes.empty());
+    const UnicodeString& text = boxes.back().text;
+    EXPECT_EQ(text.rfind(u"バックアップできませんでした。", 0), 0u) << plat::ToUtf8(text);
+    EXPECT_EQ(text.find(u"できなかったフォルダーがあります"), UnicodeString::npos);
+    EXPECT_EQ(text.find(u"それ以外"), UnicodeString::npos);
+    for (const char16_t* folder : {u"KASIDASI  err=", u"KASITOUKEI  err=2", u"KASITOUKEI41  err=2", u"KASIKOZIN41  err=2"})
+        EXPECT_NE(text.find(folder), UnicodeString::npos) << plat::ToUtf8(folder);
 }
 
 TEST_F(InitBackupTest, APlaceInsideASourceIsRefusedBeforeAnythingIsWritten)

@@ -273,6 +273,56 @@ TEST_F(InitRecordsTest, FailedStepsAreMarkedAndOthersStillRun)
     EXPECT_FALSE(tree.Exists(TextRecordFilePath(BookMasterRecord, 0))); // never created
 }
 
+TEST_F(InitRecordsTest, AFolderReachedThroughALinkHoldsBackEveryStep)
+{
+    // One or more of the three catalogue folders lie outside the data tree,
+    // reached through links: no step of a row writes, none of the files
+    // (inside or out) changes, and the row says so.
+    struct Case {
+        std::vector<UnicodeString> linked; // a file in each folder to link
+        const char16_t* line;
+    };
+    const UnicodeString full = TextRecordFilePath(BookMasterRecord, 0);
+    const UnicodeString perCollection = TextRecordFilePath(ShortBookRecord, 0);
+    const UnicodeString holdings = UnicodeString(kHoldingsFilePrefix) + u"0";
+    const Case cases[] = {
+        {{full, perCollection}, u"2：全て失敗/-2/-2/-5"},
+        {{full}, u"2：全て失敗/-2/-5/-5"},
+        {{holdings}, u"2：全て失敗/-5/-5/-2"},
+    };
+    const fs::path outside = tree.DataRoot().parent_path() / "outside-catalogue";
+    for (const Case& c : cases) {
+        WriteThreeFiles();
+        std::vector<std::pair<fs::path, fs::path>> moved; // folder in the tree, its place outside
+        for (const UnicodeString& file : c.linked) {
+            const fs::path folder = plat::ResolvePath(file).parent_path();
+            const fs::path away = outside / folder.filename();
+            fs::create_directories(outside);
+            fs::rename(folder, away);
+            fs::create_directory_symlink(away, folder);
+            moved.emplace_back(folder, away);
+        }
+        const std::string before[] = {tree.Read(full), tree.Read(perCollection), tree.Read(holdings)};
+        SyosiRows rows = ExtractRecords(1, 10);
+        ASSERT_NE(RowOf(rows, 2), nullptr);
+        int count = 0;
+        ToggleRow(*RowOf(rows, 2), count);
+        const ResetOutcome outcome = ResetMarkedRows(rows);
+        EXPECT_EQ(outcome.failed, 1);
+        ASSERT_EQ(outcome.logLines.size(), 1u);
+        EXPECT_EQ(outcome.logLines[0], c.line);
+        EXPECT_EQ(RowOf(rows, 2)->at(0), u"×");
+        EXPECT_EQ(tree.Read(full), before[0]) << plat::ToUtf8(c.line);
+        EXPECT_EQ(tree.Read(perCollection), before[1]) << plat::ToUtf8(c.line);
+        EXPECT_EQ(tree.Read(holdings), before[2]) << plat::ToUtf8(c.line);
+        for (const auto& [folder, away] : moved) {
+            fs::remove(folder);
+            fs::rename(away, folder);
+        }
+    }
+    fs::remove_all(outside);
+}
+
 TEST_F(InitRecordsTest, ResetAsksTwiceAndNoStops)
 {
     Answer({plat::IDOK, plat::IDNO});

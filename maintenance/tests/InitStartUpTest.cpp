@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "catalogue/NewArrivals.h"
 #include "common/RunningMenuRegister.h"
@@ -92,6 +93,29 @@ TEST_F(InitStartUpTest, NewArrivalsDeletion)
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_NE(boxes.back().text, u"新着データファイルを削除しました。");
     EXPECT_EQ(Log(), before);
+}
+
+TEST_F(InitStartUpTest, RefusedNewArrivalsDeletionSaysTheDeletionFailed)
+{
+    // The new-arrivals file is a link to a file outside the data tree: the
+    // removal check refuses it, and the box tells a deletion refused, not a
+    // file that could not be created.
+    const fs::path outside = tree.DataRoot().parent_path() / "outside-newarrivals.sxi";
+    {
+        std::ofstream(outside) << "elsewhere";
+    }
+    fs::create_directories(plat::ResolvePath(kNewArrivalsPath).parent_path());
+    fs::create_symlink(outside, plat::ResolvePath(kNewArrivalsPath));
+    boxes.clear();
+    Answer({plat::IDYES});
+    EXPECT_EQ(DeleteNewArrivals(), -1);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NE(boxes.back().text.find(u"を削除できません。"), UnicodeString::npos) << plat::ToUtf8(boxes.back().text);
+    EXPECT_NE(boxes.back().text.find(u"リンク"), UnicodeString::npos);
+    EXPECT_EQ(boxes.back().text.find(u"作成"), UnicodeString::npos);
+    EXPECT_TRUE(fs::exists(outside));
+    EXPECT_TRUE(fs::is_symlink(plat::ResolvePath(kNewArrivalsPath)));
+    fs::remove(outside);
 }
 
 TEST_F(InitStartUpTest, HandOversStartTheirProgramsFromOurFolder)

@@ -137,6 +137,47 @@ TEST_F(InitStatisticsTest, AFolderThatCannotBeRemovedIsReported)
     EXPECT_TRUE(Logged(u",038,307,720,データ初期化:失敗,\\SHELVXGYO\\KASIKOZIN41\\2025\\S19/13,"));
 }
 
+TEST_F(InitStatisticsTest, AFileWhereAFolderBelongsIsNotReportedDone)
+{
+    // A plain file stands where the reset expects a folder (or a folder where
+    // it expects a file): nothing is removed and the reset says it failed.
+    struct Case {
+        const char16_t* what;
+        int kind; // 0 file, 1 folder, 2 year
+        const char16_t* plain; // the entry made a plain file ("" none)
+        const char16_t* folder; // the entry made a folder ("" none)
+        const char16_t* text;
+        const char16_t* place;
+    };
+    const Case cases[] = {
+        {u"2023", 2, u"\\SHELVXGYO\\KASITOUKEI41\\2023", u"", u"初期化できませんでした！ err=20", u",310,"},
+        {u"2022", 2, u"\\SHELVXGYO\\KASIKOZIN41\\2022", u"\\SHELVXGYO\\KASITOUKEI41\\2022\\S20",
+         u"初期化できませんでした！ err=20", u",311,"},
+        {u"\\SHELVXGYO\\KASIKOZIN41\\2021\\S19", 1, u"\\SHELVXGYO\\KASIKOZIN41\\2021\\S19", u"",
+         u"初期化できませんでした！ err=20", u",307,"},
+        {u"\\SHELVXGYO\\KASITOUKEI41\\kasi_info.2020", 0, u"", u"\\SHELVXGYO\\KASITOUKEI41\\kasi_info.2020",
+         u"初期化できませんでした！ err=21", u",303,"},
+    };
+    for (const Case& c : cases) {
+        if (*c.plain)
+            Touch(c.plain);
+        if (*c.folder)
+            Folder(c.folder);
+        const ResetMessage m = c.kind == 0   ? ResetStatisticsFile(c.what)
+                               : c.kind == 1 ? ResetStatisticsFolder(c.what)
+                                             : ResetStatisticsYear(c.what);
+        EXPECT_FALSE(m.done) << plat::ToUtf8(c.what);
+        EXPECT_EQ(m.text, c.text) << plat::ToUtf8(c.what);
+        EXPECT_TRUE(Logged(UnicodeString(u",038") + c.place)) << plat::ToUtf8(c.what);
+        if (*c.plain)
+            EXPECT_TRUE(plat::FileExists(c.plain)) << plat::ToUtf8(c.what);
+        if (*c.folder)
+            EXPECT_TRUE(plat::DirectoryExists(c.folder)) << plat::ToUtf8(c.what);
+    }
+    EXPECT_EQ(Log().find(u"初期化:成功"), UnicodeString::npos);
+    EXPECT_EQ(Log().find(u",301,データ初期化実行"), UnicodeString::npos);
+}
+
 TEST_F(InitStatisticsTest, TargetsNotOursAreRefusedAndTheTreeStays)
 {
     LayOutYear();

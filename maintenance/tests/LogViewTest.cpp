@@ -67,7 +67,7 @@ TEST_F(LogViewTest, KeepsLinesByFieldCountOfTheView)
     LoadMenuNames(names);
 
     LogView day = ViewOf(LogViewMode::Day, lines);
-    EXPECT_EQ(day.loaded.Count(), 3);
+    EXPECT_EQ(day.LoadedCount(), 3);
     day.ShowSorted(0, names);
     ASSERT_EQ(day.rows.size(), 3u);
     EXPECT_EQ(day.Cell(1, 1), u"42:ログ閲覧");
@@ -76,7 +76,7 @@ TEST_F(LogViewTest, KeepsLinesByFieldCountOfTheView)
     EXPECT_EQ(day.Cell(1, 3), u"0:スタートメニュー");
 
     LogView setup = ViewOf(LogViewMode::Setup, lines);
-    EXPECT_EQ(setup.loaded.Count(), 4); // the seven-field line stays
+    EXPECT_EQ(setup.LoadedCount(), 4); // the seven-field line stays
     setup.ShowSorted(0, names);
     EXPECT_EQ(setup.Cell(0, 4), u"12:00:04");
     EXPECT_EQ(setup.Cell(1, 4), u"1");
@@ -104,13 +104,49 @@ TEST_F(LogViewTest, SortsAsTextByColumn)
     for (int r = 1; r <= 4; ++r)
         codes.push_back(view.Cell(3, r));
     EXPECT_EQ(codes, (std::vector<UnicodeString>{u"", u"099", u"100", u"605"}));
-    EXPECT_EQ(view.sorted.Count(), 4);
+    EXPECT_EQ(view.SortedCount(), 4);
 
     view.ShowSorted(1, names);
     EXPECT_EQ(view.Cell(1, 1), u"100:"); // "100" before "42"
     EXPECT_EQ(view.Cell(0, 2), u"08:00:00"); // ties fall back to the time
     view.ShowSorted(0, names);
     EXPECT_EQ(view.Cell(0, 1), u"08:00:00");
+}
+
+TEST_F(LogViewTest, SortOrderIsTheOrderOfTheJoinedEntries)
+{
+    // Each entry sorts as its key and fields joined by commas would by
+    // CompareText: ASCII case folded, a field that is the start of another
+    // meets the other's next character with its comma ("!" 0x21 before ","),
+    // a quoted comma compares as the comma it is.
+    LogView view = ViewOf(LogViewMode::Day, {u"10:00:00,42,101,001,ab,,,u1", u"10:00:00,42,101,001,a!,,,u2",
+                                             u"10:00:00,42,101,001,a,,,u3", u"10:00:00,42,101,001,AB,,,u4",
+                                             u"10:00:00,42,101,001,\"a,b\",,,u5", u"10:00:00,42,101,001,a-,,,u6"});
+    view.ShowSorted(4, names);
+    std::vector<UnicodeString> users;
+    for (int r = 1; r <= 6; ++r)
+        users.push_back(view.Cell(7, r));
+    EXPECT_EQ(users, (std::vector<UnicodeString>{u"u2", u"u3", u"u5", u"u6", u"u1", u"u4"}));
+}
+
+TEST_F(LogViewTest, LinesAfterANulBlockAreShown)
+{
+    // A torn write on a share leaves a block of zero bytes, here also in the
+    // middle of a line; the day goes on after it.
+    const std::string bytes = std::string("10:00:00,42,101,002,a,x,PC01,taro\r\n") + std::string(64, '\0') +
+                              "10:00:05,42,101,605,b,x,PC01,hana\r\n10:00:06,42,1" + std::string(8, '\0') +
+                              "\r\n10:00:07,42,101,003,c,x,PC02,jiro\r\n";
+    tree.Write(InFolder(u"20260409.log"), bytes);
+    LogView view;
+    view.list = {u"20260409.log"};
+    ASSERT_EQ(view.Load(0), 0);
+    EXPECT_EQ(view.LoadedCount(), 3);
+    EXPECT_EQ(view.LoadedLine(2), u"10:00:07,42,101,003,c,x,PC02,jiro");
+    view.ShowSorted(0, names);
+    ASSERT_EQ(view.rows.size(), 3u);
+    EXPECT_EQ(view.Cell(0, 2), u"10:00:05");
+    EXPECT_EQ(view.Cell(7, 3), u"jiro");
+    EXPECT_EQ(view.SortedCount(), 3);
 }
 
 TEST_F(LogViewTest, FilterNarrowsAndKeepsTheUserName)
@@ -190,10 +226,10 @@ TEST_F(LogViewTest, SixThousandLinesShowAtMostTheGrid)
                         u",42,101,002," + plat::IntToStr(i) + u",,,");
     LogView view = ViewOf(LogViewMode::Day, lines);
     view.ShowSorted(0, names);
-    EXPECT_EQ(view.sorted.Count(), 6000);
+    EXPECT_EQ(view.SortedCount(), 6000);
     EXPECT_EQ(view.rows.size(), 4999u);
-    EXPECT_EQ(PageBottom(view.sorted.Count()), 4985);
-    EXPECT_EQ(PageDown(4985, view.sorted.Count()), 4985);
+    EXPECT_EQ(PageBottom(view.SortedCount()), 4985);
+    EXPECT_EQ(PageDown(4985, view.SortedCount()), 4985);
 }
 
 TEST_F(LogViewTest, MenuNamesFromTheList)

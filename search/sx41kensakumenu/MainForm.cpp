@@ -177,6 +177,8 @@ void TMainForm::BuildSettingsPanel()
         MakeLabel(Psettei, UnicodeString(u"Lfont") + plat::IntToStr(i + 1), rowCaptions[i], 16, top + 4, 150, 20);
         previews[n] = MakeLabel(Psettei, previewNames[i], previewTexts[i], 170, top, 260, 32);
         previews[n]->SetTransparent(true);
+        // A sample longer than the row (the copyright line) takes the second line of its 32 pixels.
+        previews[n]->SetWordWrap(true);
         fontFields[n] = MakeEdit(Psettei, fieldNames[i], 440, top + 4, 200);
         fontButtons[n] = MakeButton(Psettei, fontNames[i], u"設定", 648, top + 2, 60, 24);
         fontButtons[n]->OnClick = [this, i](vcl::TObject*) { BtitleClick(i); };

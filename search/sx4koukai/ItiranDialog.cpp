@@ -90,7 +90,6 @@ TItiranDialog::TItiranDialog(vcl::TComponent* owner) : vcl::TForm(owner, u"Itira
     ResizeKit1 = new vcl::TResizeKit(this, u"ResizeKit1");
     ResizeKit1->SetDesignSize(940, 610);
     ResizeKit1->OnExitResize = [this](vcl::TObject* s, double x, double y) { ResizeKit1ExitResize(s, x, y); };
-    LBsort.SetSorted(true);
     ItiranDialog = this;
 }
 
@@ -127,7 +126,7 @@ void TItiranDialog::BuildSortedList(int sortKind)
 
 int TItiranDialog::FillGrid(bool ascendingOrder)
 {
-    const std::vector<search::GridRow> rows = search::GridRows(LBsort, listKind, ascendingOrder);
+    const std::vector<search::GridRow> rows = search::GridRows(LBkari, LBsort, listKind, ascendingOrder);
     m_rowEntries.clear();
     for (std::size_t r = 0; r < rows.size(); ++r) {
         for (std::size_t c = 0; c < rows[r].cells.size(); ++c)
@@ -139,7 +138,7 @@ int TItiranDialog::FillGrid(bool ascendingOrder)
 
 int TItiranDialog::FillNewBookList(int bookClass, const std::vector<UnicodeString>& books)
 {
-    LBkari = books;
+    LBkari = search::MakeListLines(books);
     LBkariTag = bookClass;
     ClearGrid();
     BuildSortedList(0);
@@ -152,7 +151,7 @@ void TItiranDialog::SGitiranClick(vcl::TObject*)
     if (row < 0 || SGitiran->Cells(0, row).empty() || row >= static_cast<int>(m_rowEntries.size()) || !SyousaiDialog)
         return;
     // The entry the row shows, also where lines without their fields were left out.
-    if (SyousaiDialog->ShowBookDetail(LBsort, m_rowEntries[static_cast<std::size_t>(row)]) != 0)
+    if (SyousaiDialog->ShowBookDetail(LBkari, LBsort, m_rowEntries[static_cast<std::size_t>(row)]) != 0)
         return;
     SyousaiDialog->Lkeyword->SetCaption(Lkeyword->Caption());
     SyousaiDialog->ShowModal();

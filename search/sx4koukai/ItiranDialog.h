@@ -4,6 +4,7 @@
 #include <array>
 #include <vector>
 #include "platform/StringList.h"
+#include "search/PublishedSearch.h"
 #include "vcl/Forms.h"
 #include "vcl/Grids.h"
 
@@ -31,9 +32,9 @@ public:
     vcl::TResizeKit* ResizeKit1 = nullptr;
 
     // LBkari: the book lines of the current list; its tag the class of a new-book list.
-    std::vector<UnicodeString> LBkari;
+    sx::search::ListLines LBkari;
     int LBkariTag = 0;
-    plat::TStringList LBsort;
+    sx::search::SortedList LBsort;
     int listKind = 0; // 0 new books, 1 search results
     bool ascending = true;
 

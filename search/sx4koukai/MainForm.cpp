@@ -323,14 +323,15 @@ void TMainForm::FormActivate(vcl::TObject*)
     if (m_restarting)
         return;
     if (m_local.checkUpdate) {
-        const int result = search::UpdatePublishedCatalogue(m_info.baseAddress, m_catalogue.date);
+        UnicodeString why;
+        const int result = search::UpdatePublishedCatalogue(m_info.baseAddress, m_catalogue.date, &why);
         if (result == 1) {
             Restart();
             return;
         }
         if (result < 0)
-            vcl::ShowMessage(u"サーバーから書誌データの最新版がありますが、更新できませんでした！ err=" +
-                             plat::IntToStr(result));
+            vcl::ShowMessage(search::UpdateFailedMessage(
+                u"サーバーから書誌データの最新版がありますが、更新できませんでした！", result, why));
         else
             vcl::ShowMessage(u"書誌データの更新状況を確認しました。\n既に最新のデータです。");
     }
@@ -361,7 +362,7 @@ void TMainForm::RunSearch()
     }
     list.BuildSortedList(search::kSortByScore);
     if (outcome.hits == 1) {
-        if (SyousaiDialog->ShowBookDetail(list.LBsort, 0) == 0) {
+        if (SyousaiDialog->ShowBookDetail(list.LBkari, list.LBsort, 0) == 0) {
             SyousaiDialog->Lkeyword->SetCaption(query);
             SyousaiDialog->ShowModal();
             return;
@@ -407,9 +408,7 @@ void TMainForm::BB00Click(vcl::TObject* sender)
         return;
     }
     if (books.size() == 1) {
-        plat::TStringList one;
-        one.Add(u"," + books[0]);
-        if (SyousaiDialog->ShowBookDetail(one, 0) == 0)
+        if (SyousaiDialog->ShowBookDetail(search::MakeListLines({books[0]})[0]) == 0)
             SyousaiDialog->ShowModal();
         return;
     }
@@ -425,7 +424,8 @@ void TMainForm::BB00Click(vcl::TObject* sender)
 
 void TMainForm::BdatakousinClick(vcl::TObject*)
 {
-    const int result = search::UpdatePublishedCatalogue(m_info.baseAddress, m_catalogue.date);
+    UnicodeString why;
+    const int result = search::UpdatePublishedCatalogue(m_info.baseAddress, m_catalogue.date, &why);
     if (result == 1) {
         Restart();
         return;
@@ -433,7 +433,7 @@ void TMainForm::BdatakousinClick(vcl::TObject*)
     if (result == 0)
         vcl::ShowMessage(u"既に最新のデータです。");
     else
-        vcl::ShowMessage(u"更新できませんでした！ err=" + plat::IntToStr(result));
+        vcl::ShowMessage(search::UpdateFailedMessage(u"更新できませんでした！", result, why));
 }
 
 void TMainForm::LsetteiClick(vcl::TObject*)

@@ -73,10 +73,19 @@ void TSyousaiDialog::Fill(const sx::search::BookDetail& d)
     }
 }
 
-int TSyousaiDialog::ShowBookDetail(const plat::TStringList& sorted, int index)
+int TSyousaiDialog::ShowBookDetail(const sx::search::ListLines& baseList, const sx::search::SortedList& sorted,
+                                   int index)
 {
     sx::search::BookDetail detail;
-    const int result = sx::search::ShowBookDetail(sorted, index, detail);
+    const int result = sx::search::ShowBookDetail(baseList, sorted, index, detail);
+    Fill(detail);
+    return result;
+}
+
+int TSyousaiDialog::ShowBookDetail(const sx::search::ListLine& line)
+{
+    sx::search::BookDetail detail;
+    const int result = sx::search::ShowBookDetail(line, detail);
     Fill(detail);
     return result;
 }

@@ -2,6 +2,7 @@
 // The detail dialog: every field of one book.
 #include <array>
 #include "platform/StringList.h"
+#include "search/PublishedSearch.h"
 #include "vcl/Forms.h"
 
 namespace vcl {
@@ -42,7 +43,8 @@ public:
 
     void Fill(const sx::search::BookDetail& detail);
     // 0, 254 or 255; the fields are emptied first in every case.
-    int ShowBookDetail(const plat::TStringList& sorted, int index);
+    int ShowBookDetail(const sx::search::ListLines& baseList, const sx::search::SortedList& sorted, int index);
+    int ShowBookDetail(const sx::search::ListLine& line);
 };
 
 extern TSyousaiDialog* SyousaiDialog;

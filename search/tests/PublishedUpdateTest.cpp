@@ -20,11 +20,18 @@ protected:
     {
         base = plat::FromUtf8(server.Base()) + u"/pub/";
     }
-    void Serve(const std::string& file, const std::string& statusLine, UnicodeStringView body)
+    // `headers`: more header lines, each ended by CR LF (the fixture's own among them).
+    void Serve(const std::string& file, const std::string& statusLine, UnicodeStringView body,
+               const std::string& headers = "")
+    {
+        ServeBytes(file, statusLine, plat::Utf16ToCp932(body), headers);
+    }
+    void ServeBytes(const std::string& file, const std::string& statusLine, const std::string& body,
+                    const std::string& headers = "")
     {
         const std::string name = file + "-" + std::to_string(++m_cases) + ".http";
         std::ofstream(cases / name, std::ios::binary)
-            << statusLine << "\r\nContent-Type: text/plain; charset=Shift_JIS\r\n\r\n" << plat::Utf16ToCp932(body);
+            << statusLine << "\r\nContent-Type: text/plain; charset=Shift_JIS\r\n" << headers << "\r\n" << body;
         server.Route("/pub/" + file, name);
     }
     static UnicodeString CatalogueText(UnicodeStringView date, int books)
@@ -86,6 +93,60 @@ TEST_F(PublishedUpdateTest, EachFailureKeepsTheLocalFile)
     }
     // Nothing listens there.
     EXPECT_EQ(UpdatePublishedCatalogue(u"http://127.0.0.1:1/pub/", 20260401), -1);
+}
+
+TEST_F(PublishedUpdateTest, ACatalogueThatIsNotWholeKeepsTheLocalFileAndSaysWhy)
+{
+    const std::string whole = plat::Utf16ToCp932(CatalogueText(u"20260403", 2999)); // 3,001 lines
+    // Cut in the middle of a line.
+    std::size_t cut = whole.size() / 2;
+    while (whole.compare(cut - 2, 2, "\r\n") == 0 || whole.compare(cut - 1, 2, "\r\n") == 0)
+        ++cut;
+    const std::string half = whole.substr(0, cut);
+    std::string withNul = whole;
+    withNul[whole.size() / 3] = '\0';
+    const std::string lastLineCut = half.substr(0, half.rfind("\r\n")) + "\r\n12,書名\r\n";
+    struct Case {
+        const char* name;
+        std::string body, headers;
+        const char16_t* why;
+    };
+    const Case cases_[] = {
+        {"closed half-way without a length", whole, "X-Fixture-Send-Only: " + std::to_string(half.size()) +
+                                                        "\r\nX-Fixture-No-Length: 1\r\n",
+         u"受信が途中で切れました（最後の行が改行で終わっていません）。"},
+        {"closed before the announced length", whole, "X-Fixture-Send-Only: " + std::to_string(half.size()) + "\r\n",
+         u"受信が途中で切れました（予告された長さに足りません）。"},
+        {"a NUL in the body", withNul, "", u"受信したデータが壊れています（NUL 文字があります）。"},
+        {"the last line no whole book line", lastLineCut, "",
+         u"受信が途中で切れました（最後の行が書誌の行として欠けています）。"},
+    };
+    for (const Case& c : cases_) {
+        SCOPED_TRACE(c.name);
+        tree.Write(kCatalogueFile, LocalCatalogue);
+        ServeBytes("webindex.txt", "HTTP/1.1 200 OK", c.body, c.headers);
+        UnicodeString why;
+        EXPECT_EQ(UpdatePublishedCatalogue(base, 20260401, &why), -2);
+        EXPECT_EQ(why, c.why);
+        EXPECT_TRUE(tree.Read(kCatalogueFile) == LocalCatalogue); // not printed: the file may be large
+    }
+    // The whole file is taken, and its message names the code and the reason.
+    ServeBytes("webindex.txt", "HTTP/1.1 200 OK", whole, "X-Fixture-No-Length: 1\r\n");
+    EXPECT_EQ(UpdatePublishedCatalogue(base, 20260401), 1);
+    EXPECT_TRUE(tree.Read(kCatalogueFile) == whole);
+    EXPECT_EQ(UpdateFailedMessage(u"更新できませんでした！", -2, u"受信が途中で切れました。"),
+              u"更新できませんでした！ err=-2\n受信が途中で切れました。");
+}
+
+TEST_F(PublishedUpdateTest, NoticesWithANulAreNotSaved)
+{
+    tree.WriteCp932(kNoticesFile, u"20260401\r\n1,古い,お知らせ\r\n");
+    ServeBytes("osirase.txt", "HTTP/1.1 200 OK", std::string("20260410\r\n1,a\0\0,b\r\n2,c,d\r\n", 26));
+    Notices notices;
+    notices.date = 20260401;
+    EXPECT_EQ(UpdateNotices(base, notices), -1);
+    EXPECT_EQ(tree.ReadCp932(kNoticesFile), u"20260401\r\n1,古い,お知らせ\r\n");
+    EXPECT_EQ(notices.date, 20260401);
 }
 
 TEST_F(PublishedUpdateTest, TheHeadReadAloneDecidesAnEqualDate)

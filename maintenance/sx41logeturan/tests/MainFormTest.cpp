@@ -319,4 +319,37 @@ TEST_F(LogViewFormTest, BackToOriginalForgetsBothFiles)
     EXPECT_FALSE(tree.Exists(u"C:\\SX41LENV\\SXZ\\sxz_log_1.txt"));
 }
 
+TEST_F(LogViewFormTest, HighlightLabelsAndPagingMarksShowWhole)
+{
+    // Each code-group label shows its whole caption (none runs into the
+    // next, with one in bold too), and the marks at the right stand inside
+    // the window's client area.
+    TMainForm& form = Start();
+    const auto overlap = [](const vcl::TControl* a, const vcl::TControl* b) {
+        return a->Left() < b->Left() + b->Width() && b->Left() < a->Left() + a->Width() &&
+               a->Top() < b->Top() + b->Height() && b->Top() < a->Top() + a->Height();
+    };
+    const auto check = [&](const char* when) {
+        std::vector<const vcl::TControl*> texts(form.Lcodes.begin(), form.Lcodes.end());
+        texts.push_back(form.Lseldata);
+        texts.push_back(form.Lcode);
+        texts.push_back(form.LexpCode);
+        texts.push_back(form.SGlogs);
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            for (std::size_t j = i + 1; j < texts.size(); ++j)
+                EXPECT_FALSE(overlap(texts[i], texts[j]))
+                    << when << ": " << plat::ToUtf8(texts[i]->Name()) << " and " << plat::ToUtf8(texts[j]->Name());
+        for (const vcl::TControl* c : texts)
+            EXPECT_LE(c->Left() + c->Width(), form.ClientWidth()) << when << ": " << plat::ToUtf8(c->Name());
+        for (const vcl::TLabel* mark : {form.LpageTop, form.LpageUp, form.LpageDwn, form.LpageBtm, form.Lidhttp}) {
+            EXPECT_LE(mark->Left() + mark->Width(), form.ClientWidth()) << when << ": " << plat::ToUtf8(mark->Name());
+            EXPECT_FALSE(overlap(mark, form.SGlogs)) << when << ": " << plat::ToUtf8(mark->Name());
+        }
+    };
+    check("at start");
+    vt::Click(*form.Lcodes[6]);
+    ASSERT_EQ(form.View().highlight, 6);
+    check("600 in bold");
+}
+
 } // namespace

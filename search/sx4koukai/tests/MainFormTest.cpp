@@ -86,7 +86,7 @@ TEST_F(KoukaiFormTest, AForbiddenUpdateDisablesItsRowButTheButtonStillTries)
     EXPECT_FALSE(form.Local().checkUpdate);
     EXPECT_TRUE(Texts().empty()); // no check ran at activation
     vt::Click(*form.Bdatakousin);
-    EXPECT_EQ(Texts(), std::vector<UnicodeString>{u"更新できませんでした！ err=-1"});
+    EXPECT_EQ(Texts(), std::vector<UnicodeString>{u"更新できませんでした！ err=-1\nサーバーに接続できません。"});
 }
 
 TEST_F(KoukaiFormTest, AClassListOpensSortedAndSortsByItsHeaders)
