@@ -1,11 +1,12 @@
 // Lays out a demo data tree for trying the suite: the shared folders, the
 // settings a new library starts with, the menu list of every program with
 // its log settings and the log viewer's code list, catalogued books, pupils
-// (with My Page accounts and pages) and staff, and a few weeks of lending
-// before today made through the lending routines (the desk's and the
-// kiosk's), so every program opens with something in it. An existing file
-// is left as it is, so the tool can be run again on the same tree; the
-// lending is made only on a tree that has none.
+// (with My Page accounts and pages) and staff, and with --lending a few
+// weeks of lending before today made through the lending routines (the
+// desk's and the kiosk's), so every program opens with something in it. The
+// other programs' tests lay their fixtures on the tree without it. An
+// existing file is left as it is, so the tool can be run again on the same
+// tree; the lending is made only on a tree that has none.
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -249,34 +250,22 @@ const LogCode kLogCodes[] = {
     {u"913", u"利用者の貸出残数を修正"},
 };
 
-// The viewer's list, and the code files of the list's editor (one per
-// hundred: 0xx and 1xx in logcode_101, 2xx in logcode_201, ...), so that
-// loading every code file and saving gives the same list.
+// The viewer's list (the list's editor loads it as its working data).
 void WriteLogCodes()
 {
-    plat::ForceDirectories(u"\\SHELVXGYO\\SXLGS41\\Code");
-    std::vector<UnicodeString> all;
-    std::array<std::vector<UnicodeString>, 10> groups;
-    for (const LogCode& c : kLogCodes) {
-        const UnicodeString line = UnicodeString(c.code) + u"," + c.words;
-        all.push_back(line);
-        const int hundred = plat::LeadingInt(c.code) / 100;
-        groups[static_cast<std::size_t>(hundred == 0 ? 1 : hundred)].push_back(line);
-    }
-    WriteIfMissing(u"\\SHELVXGYO\\SXLGS41\\logcode.csv", all);
-    for (int hundred = 1; hundred <= 9; ++hundred) {
-        const UnicodeString path =
-            u"\\SHELVXGYO\\SXLGS41\\Code\\logcode_" + plat::IntToStr(hundred * 100 + 1) + u".txt";
-        if (!groups[static_cast<std::size_t>(hundred)].empty())
-            WriteIfMissing(path.c_str(), groups[static_cast<std::size_t>(hundred)]);
-    }
+    std::vector<UnicodeString> lines;
+    for (const LogCode& c : kLogCodes)
+        lines.push_back(UnicodeString(c.code) + u"," + c.words);
+    WriteIfMissing(u"\\SHELVXGYO\\SXLGS41\\logcode.csv", lines);
 }
 
 // ---- the master lists -----------------------------------------------------
 
 // The library's own code lists, as the easy settings program writes them
 // (the shop with its discount and rounding): the demo books carry their
-// first entries, and the programs that pick from them find them.
+// first entries, and the programs that pick from them find them. No class
+// names: classes are numbers (lending rule 19), and a class-name list would
+// ask for the yearly class update at every start of the user register.
 void WriteMasterLists()
 {
     const std::array<std::vector<UnicodeString>, sx::kMasterListCount> entries{{
@@ -287,10 +276,11 @@ void WriteMasterLists()
         {u"1,国語", u"2,算数", u"3,理科", u"4,社会"},
         {u"1,一般書架", u"2,絵本コーナー", u"3,参考図書の棚"},
         {u"1,参考図書", u"2,郷土資料"},
-        {u"1,1組", u"2,2組", u"3,3組"},
+        {},
     }};
     for (int list = 0; list < sx::kMasterListCount; ++list)
-        WriteIfMissing(sx::MasterListTable()[static_cast<std::size_t>(list)].path,
+        if (!entries[static_cast<std::size_t>(list)].empty())
+            WriteIfMissing(sx::MasterListTable()[static_cast<std::size_t>(list)].path,
                        entries[static_cast<std::size_t>(list)]);
 }
 
@@ -347,7 +337,7 @@ struct DemoUser {
     UnicodeString account; // My Page (pupils)
 };
 
-// Four pupils of each grade and two staff, written as the register writes
+// Three pupils of each grade and two staff, written as the register writes
 // them; a user that exists already is left as it is.
 std::vector<DemoUser> RegisterDemoUsers()
 {
@@ -361,13 +351,12 @@ std::vector<DemoUser> RegisterDemoUsers()
     };
     const Pupil pupils[] = {{u"山田 花子／ヤマダ ハナコ", u"hanako"},
                             {u"鈴木 一郎／スズキ イチロウ", u"ichiro"},
-                            {u"佐藤 さくら／サトウ サクラ", u"sakura"},
-                            {u"田中 ゆうき／タナカ ユウキ", u"yuuki"}};
+                            {u"佐藤 さくら／サトウ サクラ", u"sakura"}};
     for (int grade = 1; grade <= grades && grade <= static_cast<int>(years.twoDigit.size()); ++grade) {
         const int yy = ((years.twoDigit[grade - 1] % 100) + 100) % 100;
         const UnicodeString yearDigits = plat::IntToStrZ(yy, 2);
         const UnicodeString folder = u"S" + yearDigits;
-        for (int i = 0; i < 4; ++i) {
+        for (int i = 0; i < 3; ++i) {
             sx::users::EditorEntries e;
             e.grade = plat::IntToStr(grade);
             e.className = u"1";
@@ -696,11 +685,13 @@ LendingSummary MakeDemoLending(const std::vector<DemoUser>& users)
     return summary;
 }
 
-constexpr const char* kUsage = "usage: sx41demotree [--today YYYYMMDD] [--] DATA-DRIVE-FOLDER\n"
-                               "Lays out a demo data tree in DATA-DRIVE-FOLDER (created when missing). Drive C is\n"
-                               "$SHELVIX_DRIVE_C when set, else $XDG_DATA_HOME/shelvix/C. Existing files are kept,\n"
-                               "so it can be run again on the same tree. The lending is laid out in the weeks\n"
-                               "before today, or before the day --today names.\n";
+constexpr const char* kUsage =
+    "usage: sx41demotree [--lending] [--today YYYYMMDD] [--] DATA-DRIVE-FOLDER\n"
+    "Lays out a demo data tree in DATA-DRIVE-FOLDER (created when missing). Drive C is\n"
+    "$SHELVIX_DRIVE_C when set, else $XDG_DATA_HOME/shelvix/C. Existing files are kept,\n"
+    "so it can be run again on the same tree. --lending adds the weeks of use before\n"
+    "today (or before the day --today names): loans and returns at the desk and the\n"
+    "kiosk, some overdue, and their day logs; it lends only on a tree without loans.\n";
 
 // "20261216" as a date, or nothing.
 std::optional<plat::DateTime> DateOf(const std::string& text)
@@ -722,13 +713,16 @@ int main(int argc, char** argv)
     // "-" is an option, so a mistyped one never becomes a folder of that name.
     const char* dataFolder = nullptr;
     bool optionsEnd = false;
+    bool withLending = false;
     for (int i = 1; i < argc; ++i) {
         const std::string arg = argv[i];
         if (!optionsEnd && (arg == "--help" || arg == "-h")) {
             std::fputs(kUsage, stdout);
             return 0;
         }
-        if (!optionsEnd && arg == "--today") {
+        if (!optionsEnd && arg == "--lending") {
+            withLending = true;
+        } else if (!optionsEnd && arg == "--today") {
             g_fixedToday = i + 1 < argc ? DateOf(argv[i + 1]) : std::nullopt;
             if (!g_fixedToday) {
                 std::fprintf(stderr, "sx41demotree: --today takes a date as YYYYMMDD\n%s", kUsage);
@@ -796,7 +790,7 @@ int main(int argc, char** argv)
     RegisterDemoBooks();
     const std::vector<DemoUser> users = RegisterDemoUsers();
     MakeMyPages(users);
-    const LendingSummary lent = MakeDemoLending(users);
+    const LendingSummary lent = withLending ? MakeDemoLending(users) : LendingSummary{};
 
     std::printf("demo tree ready in %s\n", std::filesystem::current_path().c_str());
     if (lent.loans > 0)

@@ -83,8 +83,8 @@ def check_tree(tool, source, codes, today):
     try:
         data = os.path.join(base, "data")
         env = dict(os.environ, SHELVIX_DRIVE_C=os.path.join(base, "C"))
-        out = subprocess.run([tool, "--today", str(today), data], env=env, check=True, capture_output=True,
-                             text=True).stdout
+        laid_out = [tool, "--lending", "--today", str(today), data]
+        out = subprocess.run(laid_out, env=env, check=True, capture_output=True, text=True).stdout
         check("lending:" in out, "no lending summary in %r" % out)
         p = lambda rel: os.path.join(data, *rel.split("/"))
 
@@ -119,14 +119,9 @@ def check_tree(tool, source, codes, today):
             listed[code] = words
         for code, where in sorted(codes.items()):
             check(code in listed, "code %s (%s) is not explained" % (code, ", ".join(sorted(where))))
-        grouped = []
-        for path in sorted(glob.glob(p("SHELVXGYO/SXLGS41/Code/logcode_*.txt"))):
-            grouped += cp932_lines(path)
-        check(sorted(grouped) == sorted(cp932_lines(p("SHELVXGYO/SXLGS41/logcode.csv"))),
-              "the code files hold the code list's lines")
 
         # The master lists the books' codes come from.
-        for name in ("mise", "himoku", "syubetu", "siryou", "kyouka", "tana", "betu", "kumi"):
+        for name in ("mise", "himoku", "syubetu", "siryou", "kyouka", "tana", "betu"):
             entries = cp932_lines(p("SHELVXGYO/SXI/%s.csv" % name))
             check(entries and entries[0].startswith("1,"), "master list %s holds %r" % (name, entries))
 
@@ -248,10 +243,16 @@ def check_tree(tool, source, codes, today):
                         files[os.path.relpath(os.path.join(folder, name), base)] = f.read()
             return files
         before = snapshot()
-        again = subprocess.run([tool, "--today", str(today), data], env=env, check=True, capture_output=True,
-                               text=True).stdout
+        again = subprocess.run(laid_out, env=env, check=True, capture_output=True, text=True).stdout
         check("lending:" not in again, "a second run lent again: %r" % again)
         check(snapshot() == before, "a second run changed the tree")
+        # Without --lending a tree holds no loans (the other programs' tests start from it).
+        bare = os.path.join(base, "bare")
+        subprocess.run([tool, bare], env=dict(env, SHELVIX_DRIVE_C=os.path.join(base, "bareC")), check=True,
+                       capture_output=True)
+        check(not os.path.exists(os.path.join(bare, "SHELVXGYO", "KASIKIROKU41")) and
+              not glob.glob(os.path.join(bare, "SHELVXGYO", "SXLGS41", "*.log")),
+              "a tree without --lending holds loans or day logs")
 
         # The day logs: the desk and the kiosk started and ended on each lending day.
         logs = glob.glob(p("SHELVXGYO/SXLGS41/*.log"))

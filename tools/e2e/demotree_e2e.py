@@ -14,7 +14,8 @@ CAPTION = "ShelvixV4.1  簡単起動メニュー"
 def demo_tree():
     tree = e2e.Tree()
     env = dict(os.environ, SHELVIX_DRIVE_C=tree.drive_c)
-    subprocess.run([os.path.join(e2e.bin_dir(), "sx41demotree"), tree.data], env=env, check=True,
+    # As scripts/demo.sh lays it out.
+    subprocess.run([os.path.join(e2e.bin_dir(), "sx41demotree"), "--lending", tree.data], env=env, check=True,
                    stdout=subprocess.DEVNULL)
     return tree
 
