@@ -70,8 +70,6 @@ bool Loan(const UnicodeString& card, const UnicodeString& book)
     CurrentRecords records;
     const bool shortRead = ReadHoldingsRecord(n) == 1 && ReadShortBookRecord(n, records) == 1;
     ScanInHand scan{scanned.code, n, {}, 10};
-    if (ReadBookLendingRecord(n) == 1)
-        CommitKioskReturn(ReturnKind::BeforeLoan, n, KioskLending().borrower, scan);
     BuildKioskBookLine(shortRead ? UnicodeStringView(records.shortText) : UnicodeStringView(), false, scan);
     if (scan.classGroup == 10)
         scan.classGroup = ReadClassGroup(n);
@@ -110,6 +108,7 @@ void BareLoan(const FloorPaths& p, const std::string& fullRecord, const std::str
     BareAppend(p.historyA, 80);
     BareAppend(p.historyB, 32);
     BareUpdate(day, 0, 1024);
+    BareUpdate(p.day, 0, 464);
     BareUpdate(p.bookCount, slot * 28, 28);
     BareLocked(true, p.lockCounters, p.counters, 0, 808);
     BareLocked(true, p.lockNendo, p.nendo, 0, 32);

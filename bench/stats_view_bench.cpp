@@ -1,8 +1,10 @@
 // One activation of the statistics window on ten school years of lending
 // files (class tab, both book rankings, person tab) and the class tab's
-// running total; beside each figure the floor: the same opens and reads done
-// bare, plus one scan of the ranking table per threshold pass.
+// running total; beside each figure the floor: the same listings, opens and
+// reads done bare, the counts added into the ranking table and one scan of
+// it per threshold pass.
 //   stats_view_bench [pupils per grade]
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -10,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -55,6 +58,22 @@ std::size_t BareRead(const std::string& path, std::size_t size, std::string& buf
     const ssize_t got = ::pread(fd, buffer.data(), size, 0);
     ::close(fd);
     return got > 0 ? static_cast<std::size_t>(got) : 0;
+}
+
+// One scan of the table per threshold the ranking tried, counting the cells
+// that reach it; a scan ends once more than the list's limit reached it, as
+// the program's passes do, so only the last one reads the whole table.
+long long ThresholdScans(const RankingTable& table, int passes, int step)
+{
+    long long kept = 0;
+    int threshold = 1;
+    for (int p = 0; p < passes; ++p, threshold += step) {
+        kept = 0;
+        for (int r = 0; r < 1000 && kept <= static_cast<long long>(kRankingListLimit); ++r)
+            for (int c = 0; c < 1000; ++c)
+                kept += table.At(r, c) >= threshold;
+    }
+    return kept;
 }
 
 std::string Two(int year)
@@ -156,23 +175,39 @@ double ClassFloor(const fs::path& stats, int firstYear, int lastYear)
     return Seconds(start);
 }
 
-// The floor of one book ranking: the Tbook_ files of the years read whole,
-// one scan of the table per threshold pass, and the holdings and short
-// records of the ranked books.
+// The floor of one book ranking. The least the job needs: each year folder
+// listed once (most file numbers have no Tbook_ file, so probing a name per
+// number would search the folder for names that are not there; the program
+// lists once too), every Tbook_ file found read whole and its records' month
+// slots added into the table, the threshold scans, and
+// the holdings and short records of the ranked books read.
 double BookFloor(const fs::path& data, int firstYear, int lastYear, int passes, std::size_t ranked)
 {
     std::string buffer;
     const fs::path stats = data / "SHELVXGYO" / "KASITOUKEI41";
-    const auto start = Clock::now();
-    for (int y = firstYear; y <= lastYear; ++y)
-        for (int f = 0; f <= 999; ++f)
-            BareRead((stats / std::to_string(y) / ("Tbook_" + std::to_string(f))).string(), 28000, buffer);
     RankingTable table;
-    volatile long long seen = 0;
-    for (int p = 0; p < passes; ++p)
-        for (int r = 0; r < 1000; ++r)
-            for (int c = 0; c < 1000; ++c)
-                seen = seen + (table.At(r, c) > p);
+    const auto start = Clock::now();
+    for (int y = firstYear; y <= lastYear; ++y) {
+        const std::string folder = (stats / std::to_string(y)).string();
+        DIR* dir = ::opendir(folder.c_str());
+        if (!dir)
+            continue;
+        while (const dirent* entry = ::readdir(dir)) {
+            if (std::strncmp(entry->d_name, "Tbook_", 6) != 0)
+                continue;
+            const int f = std::atoi(entry->d_name + 6);
+            const std::size_t got = BareRead(folder + "/" + entry->d_name, 28000, buffer);
+            for (std::size_t i = 0; i + 28 <= got; i += 28) {
+                int sum = 0;
+                for (std::size_t m = 0; m < 12; ++m)
+                    sum += plat::GetI16(buffer, i + m * 2);
+                table.At(f, static_cast<int>(i / 28)) += sum;
+            }
+        }
+        ::closedir(dir);
+    }
+    volatile long long seen = ThresholdScans(table, passes, 2);
+    (void)seen;
     for (std::size_t i = 0; i < ranked; ++i) {
         const int f = static_cast<int>(i) / 1000;
         BareRead((data / "SHELVXDAT" / "WZFLAG41" / ("WZFLAGn" + std::to_string(f))).string(), 40, buffer);
@@ -181,9 +216,14 @@ double BookFloor(const fs::path& data, int firstYear, int lastYear, int passes, 
     return Seconds(start);
 }
 
+// The floor of the person ranking: each pupil's year count file of the
+// grades read by its name (the program probes the serials 1 to 2000 as the
+// numbering leaves them) and its months added into the table, the threshold
+// scans, and the user files of the ranked pupils read.
 double PersonFloor(const fs::path& data, int pupils, int passes, std::size_t ranked)
 {
     std::string buffer;
+    RankingTable table;
     const auto start = Clock::now();
     for (int g = 0; g < kGrades; ++g) {
         const std::string yy = Two(kSchoolYear - g);
@@ -192,15 +232,17 @@ double PersonFloor(const fs::path& data, int pupils, int passes, std::size_t ran
         for (int s = 1; s <= 2000; ++s) {
             char six[32];
             std::snprintf(six, sizeof six, "%s%04d", yy.c_str(), s);
-            BareRead(folder + six + "_nendo", 32, buffer);
+            if (BareRead(folder + six + "_nendo", 32, buffer) != 32)
+                continue;
+            int sum = 0;
+            for (std::size_t m = 0; m < 12; ++m)
+                sum += plat::GetI16(buffer, m * 2);
+            const int value = std::atoi(six);
+            table.At(value / 1000, value % 1000) += sum;
         }
     }
-    RankingTable table;
-    volatile long long seen = 0;
-    for (int p = 0; p < passes; ++p)
-        for (int r = 0; r < 1000; ++r)
-            for (int c = 0; c < 1000; ++c)
-                seen = seen + (table.At(r, c) > p);
+    volatile long long seen = ThresholdScans(table, passes, 1);
+    (void)seen;
     for (std::size_t i = 0; i < ranked && i < static_cast<std::size_t>(pupils) * kGrades; ++i) {
         const std::string yy = Two(kSchoolYear - static_cast<int>(i) % kGrades);
         char number[32];
@@ -228,6 +270,7 @@ int main(int argc, char** argv)
     SetStatisticsDates();
     StatisticsEnv& env = StatsEnv();
     env.schoolNumberText = u"123";
+    env.schoolNumber3 = u"123";
     env.grades = kGrades;
     env.classes = 20;
     env.highestFileNumber = 999;

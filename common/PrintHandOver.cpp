@@ -1,8 +1,11 @@
 #include "common/PrintHandOver.h"
 
+#include <filesystem>
+
 #include "common/MakerSite.h"
 #include "common/ProgramStart.h"
 #include "common/TerminalSettings.h"
+#include "common/UiHooks.h"
 #include "platform/FileIO.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
@@ -53,6 +56,33 @@ bool OpenPrintWorkbook(UnicodeStringView workbookName)
 {
     SetStartFolder();
     return plat::OpenSpreadsheet(PrintWorkbookFile(workbookName));
+}
+
+UnicodeString PrintWorkbookFailedMessage(UnicodeStringView workbookName, UnicodeStringView csvAction)
+{
+    SetStartFolder();
+    const UnicodeString file = PrintWorkbookFile(workbookName);
+    std::error_code ec;
+    const std::filesystem::path path = std::filesystem::absolute(plat::ResolvePath(file), ec);
+    UnicodeString text;
+    if (!ec && std::filesystem::is_regular_file(path, ec))
+        text = u"印刷書式 " + file + u" を開けませんでした！\n場所：" + plat::FromUtf8(path.string()) +
+               u"\nExcel/LibreOffice が使えるか確かめて下さい。";
+    else
+        text = u"印刷書式 " + file + u" が見つかりません！\n探した場所：" +
+               plat::FromUtf8(path.parent_path().string()) +
+               u"\n印刷書式はこのシステムに含まれていません。入手した印刷書式をこのフォルダーに置いて下さい。";
+    if (!csvAction.empty())
+        text += u"\n同じ一覧は「" + UnicodeString(csvAction) + u"」でCSVファイルに出力できます。";
+    return text;
+}
+
+bool OpenPrintWorkbookOrTell(UnicodeStringView workbookName, UnicodeStringView csvAction)
+{
+    if (OpenPrintWorkbook(workbookName))
+        return true;
+    ShowMessage(PrintWorkbookFailedMessage(workbookName, csvAction));
+    return false;
 }
 
 UnicodeString PrintMacroDownloadAddress(UnicodeStringView downloadName)

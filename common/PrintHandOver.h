@@ -38,9 +38,15 @@ int WritePrintDataFile(UnicodeStringView path, const std::vector<UnicodeString>&
 UnicodeString PrintWorkbookFile(UnicodeStringView workbookName);
 
 // Sets the current folder back to the start folder and opens the workbook
-// found there with the office program. The result is the opener's; callers
-// do not report it (a missing workbook shows nothing of ours).
+// found there with the office program. The result is the opener's.
 bool OpenPrintWorkbook(UnicodeStringView workbookName);
+// The print workbooks are not part of the system: a school gets them apart.
+// What a failed open tells the user: the workbook missing (and the folder
+// looked in) or not opened, and, when the window has one, that its CSV output
+// (`csvAction` as its button or menu item reads) gives the same list.
+UnicodeString PrintWorkbookFailedMessage(UnicodeStringView workbookName, UnicodeStringView csvAction);
+// OpenPrintWorkbook, and the message above when it fails.
+bool OpenPrintWorkbookOrTell(UnicodeStringView workbookName, UnicodeStringView csvAction);
 
 // The secure address of a member's workbook on the maker's update site:
 // "UpdateMenu/" + download name + ".ods" or ".xls".

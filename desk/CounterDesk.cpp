@@ -5,8 +5,10 @@
 #include "catalogue/BibRecordText.h"
 #include "common/DailyLog.h"
 #include "common/LendingRules.h"
+#include "common/LockFiles.h"
 #include "common/ProgramStart.h"
 #include "common/RunningMenuRegister.h"
+#include "common/SharedFileLock.h"
 #include "common/TerminalSettings.h"
 #include "common/TodayDates.h"
 #include "common/UiHooks.h"
@@ -32,7 +34,6 @@ constexpr const char16_t* kSpinner = u"／｜＼―";
 // (the menu login's 133 to 136 among them) already use.
 constexpr const char16_t* kPlaceLoanNotWritten = u"150";
 constexpr const char16_t* kPlaceReturnNotWritten = u"151";
-constexpr const char16_t* kPlacePreviousReturnNotWritten = u"152";
 constexpr const char16_t* kPlaceFollowUpFailed = u"153";
 constexpr const char16_t* kPlaceReservedLoan = u"154";
 constexpr const char16_t* kPlaceReservedReturn = u"155";
@@ -94,6 +95,41 @@ UnicodeString Joined(const std::vector<UnicodeString>& parts)
     }
     return text;
 }
+
+// The book's loan-record lock, held across a whole loan (its record and
+// every follow-up) as the kiosk holds it: another PC's loan of the book waits
+// until this loan's counts stand, so the return it then records from this
+// borrower never runs ahead of this loan's own count.
+class WholeLoanLock {
+public:
+    WholeLoanLock(int n, int kind)
+        : m_needed(n >= 1 && kind >= 1 && kind <= 3 && Locking().mode == 3),
+          m_lock(m_needed ? BookLoanLockName(n) : UnicodeString(), TerminalEnv().terminalNumber, m_needed)
+    {
+    }
+
+    // The loan's record, written under the lock (the writer takes it no more
+    // meanwhile); a refused lock as the writer reports one.
+    int Write(int n, int kind, std::uint64_t userNumber, int copyGroup, int copyNumber, LoanValues& displaced)
+    {
+        if (m_lock.FileError())
+            return kLoanRecordLockFileError;
+        if (!m_lock.Taken()) {
+            ShowMessage(kLoanRecordLockMessage);
+            return kLoanRecordLockRefused;
+        }
+        bool& held = DeskLending().options.callerHoldsBookLock;
+        const bool before = held;
+        held = m_needed;
+        const int written = WriteBookLendingRecord(1, n, kind, userNumber, copyGroup, copyNumber, nullptr, &displaced);
+        held = before;
+        return written;
+    }
+
+private:
+    bool m_needed;
+    SharedFileLock m_lock;
+};
 
 } // namespace
 
@@ -161,18 +197,18 @@ void CounterDesk::ShowLoanLimit(int kind)
 void CounterDesk::MendRemainingCountAtLimit(int kind, UnicodeStringView userNumber)
 {
     // A desk stopped between the book's record and the count leaves the count
-    // one too high for good. Only a count that would refuse the user is worth
-    // a look through every book-loan record: loans under the limit cost nothing.
+    // wrong for good. Only a count that would refuse the user is worth a look
+    // through every book-loan record here (the start-up's recount mends every
+    // count); once looked, the count takes what the records show either way.
     const int limit = LoanLimit(kind);
     const int stored = DeskLending().shown.userOnLoan;
     if (limit <= 0 || stored < limit)
         return;
     const int onLoan = CountLoansOf(static_cast<std::uint64_t>(plat::LeadingInt64(userNumber)));
-    if (onLoan < 0 || onLoan >= stored)
+    if (onLoan < 0 || onLoan == stored)
         return;
     if (MendUserRemainingCount(kind, userNumber, stored, onLoan) == 0)
-        WriteLogLine(7, u"004", u"913", u"利用者貸出残修正",
-                     UnicodeString(userNumber) + u"/" + plat::IntToStr(stored) + u"/" + plat::IntToStr(onLoan));
+        DeskLending().shown.userOnLoan = onLoan;
 }
 
 void CounterDesk::ReportFailures(const std::vector<UnicodeString>& failed, UnicodeStringView what)
@@ -314,7 +350,12 @@ int CounterDesk::CommitLoan(int flag)
         view.bookInfo.clear();
     }
 
-    const int written = WriteBookLendingRecord(1, n, kind, userNumber, lending.copyGroup, lending.copyNumber);
+    // The record is read again under the book's lock as the loan is written:
+    // a borrower found there (another PC lent the book since it was read
+    // here) gives it back first, so that borrower's count goes down once.
+    WholeLoanLock bookLock(n, kind);
+    LoanValues displaced;
+    const int written = bookLock.Write(n, kind, userNumber, lending.copyGroup, lending.copyNumber, displaced);
     if (written != kLoanRecordWritten && written != kLoanRecordReserved) {
         WriteLogLine(9, kPlaceLoanNotWritten, u"905", u"貸出記録エラー",
                      lending.accession + u"/" + plat::IntToStr(written));
@@ -328,6 +369,8 @@ int CounterDesk::CommitLoan(int flag)
 
     if (flag == 0)
         view.loans.push_back({remembered + u"," + userId + u"," + lending.accession, false});
+    if (!displaced.borrowerText.empty())
+        ReturnFromPreviousBorrower(displaced);
 
     const TodayValues& today = Today();
     std::vector<UnicodeString> failed;
@@ -433,40 +476,28 @@ int CounterDesk::CommitReturnOf(int n, int flag, int state, const LoanValues& lo
     return 0;
 }
 
-int CounterDesk::ReturnFromPreviousBorrower(int n, int kind)
+void CounterDesk::ReturnFromPreviousBorrower(const LoanValues& previous)
 {
-    returning.accession = lending.accession;
-    returning.classification = lending.classification;
-    returning.classGroup = lending.classGroup;
-    returning.copyGroup = lending.copyGroup;
-    returning.copyGroupText = lending.copyGroupText;
-    returning.copyNumber = lending.copyNumber;
-    returning.copyNumberText = lending.copyNumberText;
-
-    const UnicodeString borrower = m_loan.borrowerText;
-    const int written = WriteBookLendingRecord(0, n, kind, m_loan.borrower, returning.copyGroup, returning.copyNumber);
-    if (written != kLoanRecordWritten && written != kLoanRecordReserved) {
-        WriteLogLine(9, kPlacePreviousReturnNotWritten, u"905", u"返却記録エラー",
-                     returning.accession + u"/" + plat::IntToStr(written));
-        if (written != kLoanRecordLockRefused && written != kLoanRecordWasNotLent)
-            ShowMessage(u"前の利用者からの返却を" + UnicodeString(kRecordingFailed) + u"\n" + returning.accession +
-                        u" errnum=" + plat::IntToStr(written));
-        return written == kLoanRecordWasNotLent ? 0 : -1;
+    // The loan's own write took the book from `previous`: its return is
+    // recorded before the loan, with the borrower's grade and class as the
+    // return side counts them (already loaded when the flow saw the loan).
+    const UnicodeString& borrower = previous.borrowerText;
+    const int kind = KindOfUserNumber(borrower);
+    WorkSide side;
+    if (returning.userId == borrower) {
+        side = returning;
+    } else if (UserLendingValues values; kind != 0 && ReadUserLendingFile(kind, borrower, values) >= 0) {
+        FillUser(side, kind, borrower, values, true);
     }
     std::vector<UnicodeString> failed;
-    if (AppendLendingLogs(0, returning.accession, borrower, Today().dayIndex, returning.classGroup, returning.grade,
-                          returning.classNumber) != 0)
+    if (AppendLendingLogs(0, lending.accession, borrower, Today().dayIndex, lending.classGroup, side.grade,
+                          side.classNumber) != 0)
         failed.push_back(u"返却履歴");
     if (const int r = UpdateLendingInfo(0); r != 0)
         failed.push_back(u"貸出数(" + plat::IntToStr(r) + u")");
     if (const int r = UpdateUserRemainingCount(kind, borrower, 0); r != 0)
         failed.push_back(u"利用者貸出数(" + plat::IntToStr(r) + u")");
     ReportFailures(failed, u"返却");
-    if (written == kLoanRecordReserved) {
-        WriteLogLine(6, kPlaceReservedReturn, u"620", u"予約資料の返却", returning.accession);
-        ShowMessage(kReservedAfterWrite);
-    }
-    return 0;
 }
 
 // ---- the flow ------------------------------------------------------------
@@ -708,10 +739,9 @@ void CounterDesk::LendingBookEnter()
         return;
     }
     if (state == kLent) {
-        const int kind = KindOfUserNumber(m_loan.borrowerText);
-        LoadLendingUser(kind, m_loan.borrowerText, 2);
+        // The return from that borrower is recorded by the loan's write below.
+        LoadLendingUser(KindOfUserNumber(m_loan.borrowerText), m_loan.borrowerText, 2);
         TakeLoanDates();
-        ReturnFromPreviousBorrower(n, kind);
     }
     if (LoanPending())
         CommitLoan(0);
@@ -871,10 +901,25 @@ void CounterDesk::TabChanged(int newPage)
     view.loans.clear();
     view.returns.clear();
     view.shownPage = newPage;
+    if (newPage == kPageLending)
+        LetGoUserOfEmptyField();
+}
+
+void CounterDesk::LetGoUserOfEmptyField()
+{
+    // A lending page shown again with its user field empty (a return begun
+    // there emptied it) no longer shows the last user, so the next scan does
+    // not seem to go to them. A pending loan keeps its user until it is recorded.
+    if (!view.userField.empty() || LoanPending())
+        return;
+    CommitPendingItem(1);
+    view.loans.clear();
 }
 
 void CounterDesk::PageKey(int page)
 {
+    if (page == kPageLending)
+        LetGoUserOfEmptyField();
     currentPage = page;
     CounterFocus focus = CounterFocus::ReservationUserField;
     if (page == kPageLending)

@@ -191,7 +191,8 @@ public:
     int LoadReturnUser(int kind, UnicodeStringView userNumber);
     int CommitLoan(int flag);
     int CommitReturn(int n, int flag);
-    int ReturnFromPreviousBorrower(int n, int kind);
+    // The return from the borrower a loan's write found holding the book.
+    void ReturnFromPreviousBorrower(const lending::LoanValues& previous);
 
     bool LoanPending() const { return !view.bookInfo.empty(); }
     bool ReturnPending() const { return !view.returnInfo.empty(); }
@@ -201,6 +202,8 @@ private:
     void ShowPage(int page, CounterFocus focus);
     // The lending page without its book, its lines or its confirmation.
     void ShowLendingPageAfresh(CounterFocus focus, int nextState);
+    // The lending user let go when the user field is empty and no loan waits.
+    void LetGoUserOfEmptyField();
     void OpenNewUserPanel(int kind, const UnicodeString& userNumber, int state);
     void OpenRegistration(const UnicodeString& accession, int page);
     void ReturnBegunInUserField(const UnicodeString& accession);

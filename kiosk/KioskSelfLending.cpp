@@ -2,7 +2,11 @@
 
 #include "catalogue/BibRecordText.h"
 #include "common/DailyLog.h"
+#include "common/LockFiles.h"
+#include "common/SharedFileLock.h"
+#include "common/TerminalSettings.h"
 #include "common/TodayDates.h"
+#include "common/UiHooks.h"
 #include "kiosk/KioskRecords.h"
 #include "kiosk/MyPageFiles.h"
 #include "lending/BookLoanRecords.h"
@@ -65,6 +69,52 @@ int KindOfNumber(std::uint64_t number)
 {
     const UnicodeString text = plat::IntToStr(static_cast<long long>(number));
     return text.size() == 10 && text[0] >= u'1' && text[0] <= u'3' ? text[0] - u'0' : 0;
+}
+
+// The history lines of a return of the scanned book by `number`, with the
+// borrower's grade and class when they are a pupil.
+void AppendReturnLines(const UnicodeString& number, const ScanInHand& scan)
+{
+    PupilValues previous;
+    int grade = 0, classNumber = 0;
+    if (ReadKioskUserFile(PupilTarget::PreviousBorrower, number, false, previous) >= 0) {
+        grade = previous.gradeNumber;
+        classNumber = previous.classNumber;
+    }
+    lending::AppendLendingLogs(0, scan.code, number, Today().dayIndex, 0, grade, classNumber);
+}
+
+// What a return changes besides the record: its history lines, the
+// borrower's books on loan and the library's.
+void CloseLoan(std::uint64_t borrower, const ScanInHand& scan)
+{
+    const UnicodeString number = plat::IntToStr(static_cast<long long>(borrower));
+    AppendReturnLines(number, scan);
+    lending::UpdateUserRemainingCount(KindOfNumber(borrower), number, 0);
+    UpdateKioskLendingCounters(-1);
+}
+
+// The book's loan-record lock, held across the whole commit (lock mode 3):
+// another PC's commit on the same book waits until this one's histories and
+// counts are written, not only its record, and so closes a complete loan.
+struct BookCommitLock {
+    explicit BookCommitLock(int n)
+        : lock(lending::BookLoanLockName(n), TerminalEnv().terminalNumber, Locking().mode == 3)
+    {
+        if (!lock.Taken() && !lock.FileError())
+            ShowMessage(lending::kLoanRecordLockMessage);
+    }
+    SharedFileLock lock;
+};
+
+// The book's loan record as it stands while the commit holds the lock (no
+// record file, or one that cannot be read: nothing lent).
+lending::LoanValues LoanUnderTheLock(int n)
+{
+    lending::LoanValues values;
+    if (lending::ReadBookLendingRecord(n, values) < 0)
+        values = {};
+    return values;
 }
 
 } // namespace
@@ -170,15 +220,28 @@ int CommitKioskLending(const PupilValues& chosen, ScanInHand& scan)
 
     const TodayValues& today = Today();
     const int n = scan.accession;
+    const BookCommitLock bookLock(n);
+    if (!bookLock.lock.Taken()) {
+        WriteLogLine(9, u"004", u"905", u"貸出記録:エラー", plat::IntToStr(n) + u"/" + chosen.numberText);
+        return -1;
+    }
+    const lending::LoanValues held = LoanUnderTheLock(n);
     const int written = lending::WriteBookLendingRecord(1, n, 1, chosen.number, 0, 0);
     if (!lending::BookLendingRecordWritten(written)) {
         WriteLogLine(9, u"004", u"905", u"貸出記録:エラー", plat::IntToStr(n) + u"/" + chosen.numberText);
         return -1;
     }
+    // The loan the record held under the lock is returned first, whoever
+    // wrote it and whatever the page read before: each loan is closed once.
+    if (held.lentFlag > 0)
+        CloseLoan(held.borrower, scan);
     lending::AppendLendingLogs(1, scan.code, chosen.numberText, today.dayIndex, scan.classGroup, chosen.gradeNumber,
                                chosen.classNumber);
     lending::UpdateLendingStatistics(1, today.dayIndex, scan.classGroup, chosen.gradeNumber, chosen.classNumber,
                                      KioskDayStatistics());
+    // The day statistics the statistics program reads, as the desk counts a
+    // loan: its class grid then agrees with a rebuild from the histories.
+    lending::UpdateLendingStatistics(1, today.dayIndex, scan.classGroup, chosen.gradeNumber, chosen.classNumber);
     lending::UpdateBookLendingCount(n, today.month);
     if (log.on) {
         log.lines.Add(today.dateText + u"," + BuildReadingEntry(scan.bookLine));
@@ -195,21 +258,19 @@ int CommitKioskLending(const PupilValues& chosen, ScanInHand& scan)
 
 int CommitKioskReturn(ReturnKind kind, int n, std::uint64_t borrower, ScanInHand& scan)
 {
-    const UnicodeString number = plat::IntToStr(static_cast<long long>(borrower));
-    PupilValues previous;
-    int grade = 0, classNumber = 0;
-    if (ReadKioskUserFile(PupilTarget::PreviousBorrower, number, false, previous) >= 0) {
-        grade = previous.gradeNumber;
-        classNumber = previous.classNumber;
-    }
+    const BookCommitLock bookLock(n);
+    if (!bookLock.lock.Taken())
+        return 0;
+    const lending::LoanValues held = LoanUnderTheLock(n);
     const int written = lending::WriteBookLendingRecord(0, n, 1, 0, 0, 0);
     if (!lending::BookLendingRecordWritten(written))
         return 0;
-    lending::AppendLendingLogs(0, scan.code, number, Today().dayIndex, 0, grade, classNumber);
+    // Found not lent (another PC returned it meanwhile): the histories say
+    // so as always, and no count changes.
     if (written == lending::kLoanRecordWasNotLent)
-        return 0;
-    lending::UpdateUserRemainingCount(KindOfNumber(borrower), number, 0);
-    UpdateKioskLendingCounters(-1);
+        AppendReturnLines(plat::IntToStr(static_cast<long long>(borrower)), scan);
+    else
+        CloseLoan(held.borrower, scan);
     if (kind == ReturnKind::Plain)
         scan.classGroup = 10;
     return 0;

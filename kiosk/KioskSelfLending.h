@@ -3,7 +3,7 @@
 // files, in the desk's formats and under its locks, through the desk's one
 // set of writers with the kiosk's options (log places, no folders made);
 // the book line the page shows; the class group from the full record; the
-// kiosk's own day statistics; the pupil's reading log.
+// day statistics (the desk's, and the kiosk's own); the pupil's reading log.
 #include <cstdint>
 #include "kiosk/KioskScan.h"
 #include "platform/UnicodeString.h"
@@ -35,11 +35,18 @@ inline constexpr const char16_t* kUnknownTitle = u"なまえのわからない�
 int ReadClassGroup(int n);
 
 // 0 recorded; -1 nothing recorded (no book line, fewer than three parts,
-// the loan record not written).
+// the book's lock refused, the loan record not written). The book's lock is
+// held across the whole commit; a book the record shows lent is returned
+// from its borrower first (histories and counts), so two kiosks lending one
+// book at once close each loan exactly once.
 int CommitKioskLending(const PupilValues& chosen, ScanInHand& scan);
 
+// A return, under the book's lock as a loan: always 0. The borrower is the
+// one the record names under the lock; `borrower` (what the page read)
+// stands in the histories of a record found not lent, which changes no
+// counter. A record not written changes nothing. A plain return sets the
+// class group back for the next scan; one before a loan keeps it.
 enum class ReturnKind { BeforeLoan, Plain };
-// Always 0; a record not written or found not lent changes no counter.
 int CommitKioskReturn(ReturnKind kind, int n, std::uint64_t borrower, ScanInHand& scan);
 
 // The library's counters: +1 a loan, -1 a return. 0; -1 not opened; -2 not

@@ -1,6 +1,7 @@
 #include "kiosk/MyPageAdmin.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "common/LockFiles.h"
 #include "common/UiHooks.h"
@@ -68,23 +69,17 @@ int AdministerMyPage(int mode, UnicodeStringView id, UnicodeStringView account, 
     return -1;
 }
 
-int LookUpMyPageOwner(UnicodeStringView id, MyPageOwner& owner)
+int ReadMyPageOwner(UnicodeStringView id, MyPageOwner& owner)
 {
     owner = {};
-    if (!users::IsUserNumber(id)) {
-        ShowMessage(kMyPageBadIdForm);
+    if (!users::IsUserNumber(id))
         return -1;
-    }
-    if (id[0] != u'1') {
-        ShowMessage(kMyPagePupilsOnly);
+    if (id[0] != u'1')
         return -2;
-    }
     const UnicodeString path = users::UserFilePath(1, id);
     plat::TStringList lines;
-    if (!plat::FileExists(path) || users::LoadUserFileLines(path, lines) != 0) {
-        ShowMessage(kMyPageNoUserFile);
+    if (!plat::FileExists(path) || users::LoadUserFileLines(path, lines) != 0)
         return -3;
-    }
     owner.userFilePath = path;
     bool name = false, account = false;
     for (const UnicodeString& line : lines.Lines()) {
@@ -102,11 +97,74 @@ int LookUpMyPageOwner(UnicodeStringView id, MyPageOwner& owner)
             break;
     }
     if (!account) {
-        ShowMessage(kMyPageNoAccountLine);
         owner.name.clear();
         return -4;
     }
     return 0;
+}
+
+int LookUpMyPageOwner(UnicodeStringView id, MyPageOwner& owner)
+{
+    const int result = ReadMyPageOwner(id, owner);
+    switch (result) {
+    case -1: ShowMessage(kMyPageBadIdForm); break;
+    case -2: ShowMessage(kMyPagePupilsOnly); break;
+    case -3: ShowMessage(kMyPageNoUserFile); break;
+    case -4: ShowMessage(kMyPageNoAccountLine); break;
+    default: break;
+    }
+    return result;
+}
+
+int CreateMyPage(UnicodeStringView id, UnicodeStringView account)
+{
+    if (!IsPupilNumber(id))
+        return -1;
+    const UnicodeString path = MyPageFilePath(account, id);
+    if (path.empty())
+        return -2;
+    if (plat::FileExists(path))
+        return -4;
+    const UnicodeString accountLine = MyPageAccountLine(id, account, account);
+    if (accountLine.empty())
+        return -3;
+    if (plat::ForceDirectories(MyPageBucketFolder(account)) != 0)
+        return -5;
+    // Made whole under its name only while the name is free: a page another
+    // PC made meanwhile (and its pupil may be using) stays.
+    switch (plat::CreateExclusive(path, EncodeMyPageLines({u"0,0", accountLine}))) {
+    case 0: return 0;
+    case EEXIST: return -4;
+    default: return -5;
+    }
+}
+
+BulkCreation CreateYearMyPages(const std::vector<UnicodeString>& names)
+{
+    BulkCreation run;
+    for (const UnicodeString& id : names) {
+        MyPageOwner owner;
+        switch (ReadMyPageOwner(id, owner)) {
+        case 0: break;
+        case -4: ++run.noAccount; continue;
+        default: continue;
+        }
+        switch (CreateMyPage(id, owner.account)) {
+        case 0: ++run.created; break;
+        case -4: ++run.existing; break;
+        default: ++run.failed; break;
+        }
+    }
+    return run;
+}
+
+UnicodeString BulkCreationText(const BulkCreation& run)
+{
+    UnicodeString text = plat::IntToStr(run.created) + u" 件作成しました。" + plat::IntToStr(run.existing) +
+                         u" 件は作成済みでした。" + plat::IntToStr(run.noAccount) + u" 件はアカウントがありません。";
+    if (run.failed > 0)
+        text += plat::IntToStr(run.failed) + u" 件は作成できませんでした！";
+    return text;
 }
 
 int RemoveMyPageAccountLine(UnicodeStringView userNumber)

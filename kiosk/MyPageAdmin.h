@@ -1,8 +1,9 @@
 #pragma once
-// What the staff may do to pupils' My Pages from the kiosk's settings: reset
-// a password to the account name, delete the reading records or the whole
-// page of one pupil, delete the pages of the ticked pupils of one year of
-// entry. The page's contents are never shown.
+// What the staff may do to pupils' My Pages from the kiosk's settings:
+// create the first page of one pupil or of a year's pupils, reset a password
+// to the account name, delete the reading records or the whole page of one
+// pupil, delete the pages of the ticked pupils of one year of entry. The
+// page's contents are never shown.
 #include <vector>
 #include "platform/UnicodeString.h"
 
@@ -31,10 +32,36 @@ struct MyPageOwner {
     UnicodeString name;    // key 7
     UnicodeString account; // key 81 (empty: none)
 };
+// The same without a message: 0 found with an account line; -1 not ten
+// ASCII digits, -2 not a pupil, -3 no user file, -4 no account line.
+int ReadMyPageOwner(UnicodeStringView id, MyPageOwner& owner);
 // The look-up of Enter in the ID field: 0 found with an account line; the
 // message of the first failure shown and its code: -1 not ten ASCII digits,
 // -2 not a pupil, -3 no user file, -4 no account line.
 int LookUpMyPageOwner(UnicodeStringView id, MyPageOwner& owner);
+
+// A pupil's first page: the state line "0,0" and the account line whose
+// password is the account name, so the first login shows the first-use
+// panel. The bucket folder is made as needed; a page that exists is never
+// replaced. 0 made; -1 no pupil number; -2 no account (or one that names no
+// file); -3 no digest could be made; -4 the page exists (left as it is);
+// -5 the folder or the file could not be made.
+int CreateMyPage(UnicodeStringView id, UnicodeStringView account);
+inline constexpr const char16_t* kMyPageCreated = u"マイページを作成しました。";
+inline constexpr const char16_t* kMyPageExists = u"この利用者のマイページは作成済みです。";
+inline constexpr const char16_t* kMyPageNotCreated = u"マイページを作成できませんでした！";
+
+// The pages of a year folder's pupils (ListYearUserFiles) that have an
+// account line and no page yet. A name that is not a pupil number or has no
+// user file counts nowhere.
+struct BulkCreation {
+    int created = 0;
+    int existing = 0;  // a page was there already
+    int noAccount = 0; // the user file has no account line
+    int failed = 0;
+};
+BulkCreation CreateYearMyPages(const std::vector<UnicodeString>& names);
+UnicodeString BulkCreationText(const BulkCreation& run);
 
 // Removes every key-81 line of a pupil's user file through the register's
 // writer, under the user's lock in lock mode 3. 0 removed; -1 no such file

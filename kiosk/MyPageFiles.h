@@ -4,8 +4,9 @@
 // unit of the account mod 512. Every unit but "_" and "," is replaced by a
 // fixed bijection (no key), so the commas and the memo's line-break marks
 // stay in clear and nothing else does. Lines: "0,saved", "1,ID,account,
-// password field", "2,nickname", "9,date,accession,title,memo". The kiosk
-// never creates a page or its folders.
+// password field", "2,nickname", "9,date,accession,title,memo". Only the
+// administration makes a page (and its bucket folder): login and dialog
+// work on pages that exist.
 #include <string>
 #include <vector>
 #include "platform/UnicodeString.h"

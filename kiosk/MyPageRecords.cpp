@@ -40,6 +40,25 @@ UnicodeString MemoOfEntry(const std::vector<UnicodeString>& fields)
     return out;
 }
 
+UnicodeString EntryShownText(UnicodeStringView entry)
+{
+    const std::vector<UnicodeString> f = plat::SplitCommaText(entry);
+    if (f.size() < 4)
+        return UnicodeString(entry);
+    UnicodeString shown = f[1] + u"　" + f[3];
+    UnicodeString memo = MemoOfEntry(f);
+    if (memo.empty())
+        return shown;
+    // One row of the list: the memo's line breaks as blanks.
+    UnicodeString row;
+    for (std::size_t i = 0; i < memo.size(); ++i) {
+        if (memo[i] == u'\r' && i + 1 < memo.size() && memo[i + 1] == u'\n')
+            continue;
+        row += memo[i] == u'\n' || memo[i] == u'\r' ? u' ' : memo[i];
+    }
+    return shown + u"　" + row;
+}
+
 UnicodeString StoredFieldText(UnicodeStringView text)
 {
     UnicodeString out;
@@ -97,16 +116,17 @@ std::vector<UnicodeString> MyPageSaveLines(const MyPageSession& session, Unicode
     return lines;
 }
 
-bool ReplaceNicknameLine(std::vector<UnicodeString>& lines, UnicodeStringView nickname)
+void SetNicknameLine(std::vector<UnicodeString>& lines, UnicodeStringView nickname)
 {
     for (UnicodeString& line : lines) {
         const std::vector<UnicodeString> f = plat::SplitCommaText(line);
         if (!f.empty() && f[0] == u"2") {
             line = u"2," + UnicodeString(nickname);
-            return true;
+            return;
         }
     }
-    return false;
+    // A first page holds no nickname yet; the save writes the line anyway.
+    lines.push_back(u"2," + UnicodeString(nickname));
 }
 
 bool ReplaceAccountLine(std::vector<UnicodeString>& lines, const MyPageSession& session)

@@ -16,6 +16,11 @@ UnicodeString EncodeMemo(UnicodeStringView memo);
 // "__" back to CR LF.
 UnicodeString MemoOfEntry(const std::vector<UnicodeString>& fields);
 
+// What the record list shows of an entry: date, title and memo (line
+// breaks as blanks), apart by an ideographic space; an entry of fewer than
+// four fields as it is.
+UnicodeString EntryShownText(UnicodeStringView entry);
+
 // A title or nickname as stored: blank to U+3000, "," to "，", '"' to "＂",
 // so it reads back as one field.
 UnicodeString StoredFieldText(UnicodeStringView text);
@@ -36,8 +41,8 @@ inline constexpr const char16_t* kMyPageEntryTooLong = u"メモが長すぎる�
 std::vector<UnicodeString> MyPageSaveLines(const MyPageSession& session, UnicodeStringView nickname,
                                            const std::vector<UnicodeString>& entries);
 
-// The nickname line replaced in place (false when the lines hold none).
-bool ReplaceNicknameLine(std::vector<UnicodeString>& lines, UnicodeStringView nickname);
+// The nickname line replaced in place, or added when the lines hold none.
+void SetNicknameLine(std::vector<UnicodeString>& lines, UnicodeStringView nickname);
 // The first account line rewritten with the session's digest (false when none).
 bool ReplaceAccountLine(std::vector<UnicodeString>& lines, const MyPageSession& session);
 

@@ -47,6 +47,19 @@ int LoanStateOf(const BookLoanRecord& r)
 
 namespace {
 
+void TakeLoanValues(const BookLoanRecord& r, LoanValues& values)
+{
+    values.borrower = r.userNumber;
+    values.borrowerText = plat::IntToStr(static_cast<long long>(r.userNumber));
+    values.userKind = r.userKind;
+    values.loanDate = r.loanDate;
+    values.dueDate = r.dueDate;
+    values.copyGroup = r.copyGroup;
+    values.copyNumber = r.copyNumber;
+    values.lentFlag = r.lentFlag;
+    values.reservationMark = r.reservationMark;
+}
+
 FixedRecordFile BookLoanFileAt(UnicodeStringView pathPrefix)
 {
     FixedRecordFormat f;
@@ -67,7 +80,19 @@ FixedRecordFile BookLoanFileAt(UnicodeStringView pathPrefix)
 
 FixedRecordFile BookLoanFile()
 {
-    return BookLoanFileAt(DeskLending().files.bookLoanPrefix);
+    const DeskLendingState& state = DeskLending();
+    FixedRecordFile file = BookLoanFileAt(state.files.bookLoanPrefix);
+    if (!state.options.callerHoldsBookLock)
+        return file;
+    FixedRecordFormat unlocked = file.Format();
+    unlocked.locking = RecordLocking::Never;
+    return FixedRecordFile(std::move(unlocked));
+}
+
+UnicodeString BookLoanLockName(int n)
+{
+    const FixedRecordFile file = BookLoanFileAt(kBookLoanPathPrefix);
+    return file.LockName(file.FileNumberOf(n));
 }
 
 int ReadBookLendingRecord(int n, LoanValues& values)
@@ -91,21 +116,15 @@ int ReadBookLendingRecord(int n, LoanValues& values, UnicodeStringView pathPrefi
     default: return -2;
     }
     const BookLoanRecord r = DecodeBookLoanRecord(bytes);
-    values.borrower = r.userNumber;
-    values.borrowerText = plat::IntToStr(static_cast<long long>(r.userNumber));
-    values.userKind = r.userKind;
-    values.loanDate = r.loanDate;
-    values.dueDate = r.dueDate;
-    values.copyGroup = r.copyGroup;
-    values.copyNumber = r.copyNumber;
-    values.lentFlag = r.lentFlag;
-    values.reservationMark = r.reservationMark;
+    TakeLoanValues(r, values);
     return LoanStateOf(r);
 }
 
 int WriteBookLendingRecord(int mode, int n, int kind, std::uint64_t userNumber, int copyGroup, int copyNumber,
-                           LoanValues* scanned)
+                           LoanValues* scanned, LoanValues* displaced)
 {
+    if (displaced)
+        *displaced = {};
     DeskLendingState& state = DeskLending();
     state.failureDetail = state.options.shortDetails
                               ? plat::IntToStr(n) + u"/" + plat::IntToStr(static_cast<long long>(userNumber))
@@ -125,7 +144,11 @@ int WriteBookLendingRecord(int mode, int n, int kind, std::uint64_t userNumber, 
     const int due = state.currentDueDate;
     const RecordResult result = BookLoanFile().Update(n, [&](std::string& bytes) {
         BookLoanRecord r = DecodeBookLoanRecord(bytes);
+        if (displaced)
+            *displaced = {}; // a retried update starts afresh
         if (mode == 1) {
+            if (displaced && r.lentFlag > 0)
+                TakeLoanValues(r, *displaced);
             r.lentFlag = 1;
             r.userNumber = userNumber;
             r.userKind = static_cast<std::int8_t>(kind);

@@ -43,8 +43,11 @@ enum LoanState : int {
 };
 int LoanStateOf(const BookLoanRecord& record);
 
-// The record files of the run (the prefix PrepareDeskLending set), locked in lock mode 3.
+// The record files of the run (the prefix PrepareDeskLending set), locked in
+// lock mode 3 unless the caller holds the lock itself (callerHoldsBookLock).
 FixedRecordFile BookLoanFile();
+// "BKkasi" + the file number of record n: the lock of its loan-record file.
+UnicodeString BookLoanLockName(int n);
 
 // What the reader leaves for the desk's flow about the scanned item.
 struct LoanValues {
@@ -89,8 +92,11 @@ inline constexpr const char16_t* kLoanRecordLockMessage = u"排他抑制によ�
 // both are above 0), mode 0 a return (borrower, kind and dates cleared; last
 // loan date, copy data, reservation mark and spare bytes kept). On a return
 // whose record holds copy data, that data becomes `scanned`'s (when given).
+// A loan written over a record that was still lent puts that loan, as read
+// under the book's lock, into `displaced` (when given; its borrowerText stays
+// empty otherwise), so the caller records the return from that borrower.
 int WriteBookLendingRecord(int mode, int n, int kind, std::uint64_t userNumber, int copyGroup, int copyNumber,
-                           LoanValues* scanned = nullptr);
+                           LoanValues* scanned = nullptr, LoanValues* displaced = nullptr);
 
 // Every caller counts these as a written record: 0, 8 (a reservation mark)
 // and 999 (a return of a record that was not lent).

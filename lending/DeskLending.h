@@ -50,6 +50,9 @@ struct LendingOptions {
     bool shortDetails = false;
     // A return on a missing remaining-count file creates it (zero).
     bool returnCreatesRemainingCount = true;
+    // The caller holds the book's loan-record lock across its whole loan or
+    // return (BookLoanLockName), so the record writer takes it no more.
+    bool callerHoldsBookLock = false;
 
     static LendingOptions Kiosk();
 };

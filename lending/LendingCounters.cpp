@@ -235,8 +235,13 @@ int MendUserRemainingCount(int kind, UnicodeStringView userNumber, int seen, int
     const UnicodeString path = UserRemainingCountPath(kind, userNumber);
     if (path.empty())
         return kCountBadKind;
-    if (!plat::FileExists(path))
-        return kCountUnread;
+    if (!plat::FileExists(path)) {
+        // A missing count reads as 0: it is written only for books the records show.
+        if (seen != 0 || count <= 0)
+            return kCountUnread;
+        if (kind == 1)
+            MakeKindFolder(path);
+    }
     const RecordResult result =
         SingleRecordFile(kUserRemainingBytes, path, UserCountLockName(u"userkasizan", kind, userNumber))
             .Update(1, [&](std::string& b) {
@@ -246,9 +251,14 @@ int MendUserRemainingCount(int kind, UnicodeStringView userNumber, int seen, int
                 return true;
             });
     switch (result) {
-    case RecordResult::Done: DeskLending().shown.userOnLoan = count; return 0;
+    case RecordResult::Done:
+        WriteLogLine(7, u"004", u"913", u"利用者貸出残修正",
+                     UnicodeString(userNumber) + u"/" + plat::IntToStr(seen) + u"/" + plat::IntToStr(count));
+        return 0;
     case RecordResult::Kept: return 1;
     case RecordResult::LockRefused: return kCountLockRefused;
+    case RecordResult::NotCreated:
+    case RecordResult::StillMissing: return kCountMissing;
     case RecordResult::Short:
     case RecordResult::Damaged: return kCountUnread;
     default: return kCountUnopened;

@@ -92,8 +92,10 @@ enum : int {
 int UpdateUserRemainingCount(int kind, UnicodeStringView userNumber, int mode);
 // Puts `count` into the user's books-on-loan count under its lock (a count
 // left wrong by a desk stopped between its writes), only while it still
-// holds `seen`. 0 done; 1 it changed meanwhile (left as it is); the negative
-// results above, kCountUnread also when the file is missing.
+// holds `seen`, and logs the mend (7/004/913 "利用者貸出残修正", number/seen/count).
+// A missing file counts as 0 and is written when `count` is above 0. 0 done;
+// 1 it changed meanwhile (left as it is); the negative results above,
+// kCountUnread also when the file is missing and `seen` is not 0.
 int MendUserRemainingCount(int kind, UnicodeStringView userNumber, int seen, int count);
 
 // Mode 1 counts a loan in the current month; other modes change nothing.

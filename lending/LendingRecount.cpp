@@ -1,10 +1,13 @@
 #include "lending/LendingRecount.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <map>
 #include <utility>
 #include <vector>
 
 #include "common/FixedRecordFile.h"
+#include "common/SchoolSettings.h"
 #include "lending/BookLoanRecords.h"
 #include "lending/DeskLending.h"
 #include "lending/LendingCounters.h"
@@ -21,16 +24,130 @@ namespace {
 
 constexpr int kBookLoanFiles = 1000;
 
-void CountOnLoan(const UnicodeString& prefix, LendingRecount& count)
+// A user's books-on-loan count file is named by the kind and characters 5 to
+// 10 of the number: kind * 1,000,000 + those six digits; 0 for no user number.
+std::uint64_t CountFileKey(std::uint64_t number)
 {
+    if (number < 1000000000ULL || number >= 4000000000ULL)
+        return 0;
+    return number / 1000000000ULL * 1000000ULL + number % 1000000ULL;
+}
+
+struct CountPair {
+    UnicodeString number; // the user number (from a record when one names it)
+    int onLoan = 0;       // books the records show lent to the user
+    int stored = 0;       // the count file's value (0 when there is none)
+};
+using CountsByFile = std::map<std::uint64_t, CountPair>;
+
+// The records' lent items; with `byFile`, also each borrower's books. False
+// when a record file that is there could not be read.
+bool CountOnLoan(const UnicodeString& prefix, LendingRecount& count, CountsByFile* byFile = nullptr)
+{
+    bool whole = true;
     for (const UnicodeString& path : BookLoanFilesPresent(prefix)) {
         std::string bytes;
-        if (plat::ReadAt(path, 0, static_cast<std::size_t>(kBookLoanRecordBytes) * 1000, bytes) != 0)
+        if (plat::ReadAt(path, 0, static_cast<std::size_t>(kBookLoanRecordBytes) * 1000, bytes) != 0) {
+            whole = false;
             continue;
-        for (std::size_t at = 0; at + kBookLoanRecordBytes <= bytes.size(); at += kBookLoanRecordBytes) {
-            if (plat::GetI8(bytes, at + 23) == 1)
-                ++count.itemsOnLoan;
         }
+        for (std::size_t at = 0; at + kBookLoanRecordBytes <= bytes.size(); at += kBookLoanRecordBytes) {
+            const int lent = plat::GetI8(bytes, at + 23);
+            if (lent == 1)
+                ++count.itemsOnLoan;
+            if (!byFile || lent <= 0)
+                continue;
+            const std::uint64_t number = plat::GetU64(bytes, at);
+            if (const std::uint64_t key = CountFileKey(number)) {
+                CountPair& pair = (*byFile)[key];
+                if (pair.number.empty())
+                    pair.number = plat::IntToStr(static_cast<long long>(number));
+                ++pair.onLoan;
+            }
+        }
+    }
+    return whole;
+}
+
+// The books-on-loan count at `path`: 0 for no file; false when it cannot be read.
+bool ReadRemainingCount(const UnicodeString& path, int& count)
+{
+    std::string bytes;
+    const int err = plat::ReadAt(path, 0, kUserRemainingBytes, bytes);
+    count = 0;
+    if (err == ENOENT)
+        return true;
+    if (err != 0 || bytes.size() < 2)
+        return false;
+    count = plat::GetI16(bytes, 0);
+    return true;
+}
+
+// Every count file below the person folder ("S<yy>", "T", "E"), into `byFile`;
+// an unreadable one is left out (nothing is mended from it).
+void ReadRemainingCounts(CountsByFile& byFile)
+{
+    std::vector<UnicodeString> folders;
+    if (plat::ListDirectory(kPersonFolder, folders, plat::EntryKind::Folders) != 0)
+        return;
+    const UnicodeString& school = SchoolEnv().schoolNumber3;
+    for (const UnicodeString& folder : folders) {
+        int kind = 0;
+        if (folder.size() == 3 && (folder[0] == u'S' || folder[0] == u's') && plat::IsAsciiDigits(folder.substr(1)))
+            kind = 1;
+        else if (plat::SameText(folder, u"T"))
+            kind = 2;
+        else if (plat::SameText(folder, u"E"))
+            kind = 3;
+        if (kind == 0)
+            continue;
+        const UnicodeString base = UnicodeString(kPersonFolder) + u"\\" + folder;
+        std::vector<UnicodeString> names;
+        if (plat::ListDirectory(base, u"*_zan", names, plat::EntryKind::Files) != 0)
+            continue;
+        for (const UnicodeString& name : names) {
+            const UnicodeString six = name.substr(0, name.size() - 4);
+            // Only the names the counts are written under: a pupil's lie in the folder of their year.
+            if (six.size() != 6 || !plat::IsAsciiDigits(six) || (kind == 1 && six.substr(0, 2) != folder.substr(1)))
+                continue;
+            int stored = 0;
+            if (!ReadRemainingCount(base + u"\\" + name, stored) || stored == 0)
+                continue;
+            CountPair& pair = byFile[static_cast<std::uint64_t>(kind) * 1000000ULL +
+                                     static_cast<std::uint64_t>(plat::LeadingInt(six))];
+            if (pair.number.empty())
+                pair.number = plat::IntToStr(kind) + school + six;
+            pair.stored = stored;
+        }
+    }
+}
+
+// Every user's books-on-loan count is set to what the book-loan records show.
+// A count that disagrees is mended only when a second reading of the records
+// and of the count says the same, so a loan or return another desk is writing
+// at this moment (its book record written, its count not yet) is left alone.
+void AgreeRemainingCounts(const UnicodeString& prefix, CountsByFile& first)
+{
+    ReadRemainingCounts(first);
+    std::vector<std::pair<std::uint64_t, CountPair>> differing;
+    for (const auto& [key, pair] : first)
+        if (pair.onLoan != pair.stored)
+            differing.emplace_back(key, pair);
+    if (differing.empty())
+        return;
+    LendingRecount unused;
+    CountsByFile second;
+    if (!CountOnLoan(prefix, unused, &second))
+        return;
+    for (const auto& [key, pair] : differing) {
+        const int kind = static_cast<int>(key / 1000000ULL);
+        const auto again = second.find(key);
+        const int onLoan = again == second.end() ? 0 : again->second.onLoan;
+        int stored = 0;
+        if (onLoan != pair.onLoan || !ReadRemainingCount(UserRemainingCountPath(kind, pair.number), stored) ||
+            stored != pair.stored)
+            continue;
+        MendUserRemainingCount(kind, pair.number, stored, onLoan);
     }
 }
 
@@ -118,21 +235,37 @@ int CountLoansOf(std::uint64_t borrower)
     return count;
 }
 
-LendingRecount RecountLending()
+namespace {
+
+LendingRecount Recount(CountsByFile* byFile, bool& whole)
 {
     const DeskLendingState& state = DeskLending();
     LendingRecount count;
-    if (!state.files.bookLoanPrefix.empty())
-        CountOnLoan(state.files.bookLoanPrefix, count);
+    whole = !state.files.bookLoanPrefix.empty();
+    if (whole)
+        whole = CountOnLoan(state.files.bookLoanPrefix, count, byFile);
     CountMonthLoans(state.files.historyB, count);
     CountReservations(count);
     return count;
 }
 
+} // namespace
+
+LendingRecount RecountLending()
+{
+    bool whole = false;
+    return Recount(nullptr, whole);
+}
+
 int CountLendingAndReservations()
 {
-    const LendingRecount count = RecountLending();
+    CountsByFile byFile;
+    bool whole = false;
+    const LendingRecount count = Recount(&byFile, whole);
     DeskLendingState& state = DeskLending();
+    // The records were read whole: each user's count is made to agree with them.
+    if (whole)
+        AgreeRemainingCounts(state.files.bookLoanPrefix, byFile);
     state.shown.itemsOnLoan = count.itemsOnLoan;
     state.shown.loansToday = count.loansToday;
     state.shown.reservations = count.reservations;

@@ -37,7 +37,9 @@ int CountLoansOf(std::uint64_t borrower);
 
 // Counts, shows the four counters, and rewrites items on loan, reservations
 // and the loans per day of the current month's days in the lending counters
-// (the other months keep theirs). 0 done, also when the counters file is
+// (the other months keep theirs). When every book-loan file could be read,
+// each user's books-on-loan count that disagrees with the records is set to
+// what they show, up or down, and logged (MendUserRemainingCount). 0 done, also when the counters file is
 // missing (it stays missing) or its lock was refused (nothing written); -1 the
 // counters file cannot be opened; -2 the write-back failed.
 int CountLendingAndReservations();

@@ -45,7 +45,7 @@ void ScanGroup(const PersonSource& source, int year, UnicodeStringView group, Un
 
 PersonSource PersonSource::FromEnv(const StatisticsEnv& env)
 {
-    return {env.Folders().persons, env.schoolNumberText, env.schoolYear, env.GradesInTable(), env.entryYears};
+    return {env.Folders().persons, env.schoolNumber3, env.schoolYear, env.GradesInTable(), env.entryYears};
 }
 
 int PersonMonthSlot(int item)
@@ -95,7 +95,7 @@ std::vector<PersonRankingRow> ShowPersonRanking(const PersonSource& source, int 
     for (const RankingEntry& e : BuildRankingList(table, 1)) {
         if (rows.size() >= static_cast<std::size_t>(kPersonGridRows))
             break;
-        const UnicodeString number = kindText + source.schoolNumberText + plat::IntToStrZ(e.row * 1000 + e.col, 6);
+        const UnicodeString number = kindText + source.schoolNumber3 + plat::IntToStrZ(e.row * 1000 + e.col, 6);
         UserShown shown;
         const int result = LookupUser(kind, number, shown);
         if (result != 0) {

@@ -20,7 +20,7 @@ struct PersonRankingRow {
 // What a ranking reads: the person root, the school number and the cohort.
 struct PersonSource {
     UnicodeString root;
-    UnicodeString schoolNumberText;
+    UnicodeString schoolNumber3; // "001": a user number is kind, these three digits and six
     int schoolYear = 0;
     int grades = 0; // at most kMaxGrades
     std::array<UnicodeString, kMaxGrades> entryYears;

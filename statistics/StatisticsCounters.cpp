@@ -56,7 +56,9 @@ int ShowLendingCounters()
         ShowFields(c);
         return 0;
     case RecordResult::NoFile:
+        // A year not yet written counts nothing: its edits show 0, not blanks.
         c.record.assign(kCountersBytes, '\0');
+        ShowFields(c);
         return CreateMissingRecordFile(file.FilePath(0), c.record) == 0 ? 0 : -2;
     case RecordResult::Short: return -4;
     default: return -3;

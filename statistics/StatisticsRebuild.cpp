@@ -273,13 +273,6 @@ private:
     std::unordered_map<std::uint64_t, std::size_t> m_dayFiles, m_bookFiles, m_userFiles;
 };
 
-UnicodeString HistoryPath(HistorySource source, int year, int month)
-{
-    if (source == HistorySource::TextA)
-        return u"\\SHELVXGYO\\KASIKIROKU_A\\" + plat::IntToStr(year) + u"\\kasikirokuA." + plat::IntToStr(month);
-    return u"\\SHELVXGYO\\KASIKIROKU_B\\" + plat::IntToStr(year) + u"\\kasikirokuB." + plat::IntToStr(month);
-}
-
 // Removes both provisional folders; false (after the message and the log
 // line) when one of them is still there.
 bool RemoveLeftovers()
@@ -299,6 +292,13 @@ bool RemoveLeftovers()
 }
 
 } // namespace
+
+UnicodeString HistoryPath(HistorySource source, int year, int month)
+{
+    if (source == HistorySource::TextA)
+        return u"\\SHELVXGYO\\KASIKIROKU_A\\" + plat::IntToStr(year) + u"\\kasikirokuA." + plat::IntToStr(month);
+    return u"\\SHELVXGYO\\KASIKIROKU_B\\" + plat::IntToStr(year) + u"\\kasikirokuB." + plat::IntToStr(month);
+}
 
 namespace {
 int ClassificationOf(const TextRecordFormat& format, int n)
@@ -346,11 +346,15 @@ int RebuildFromRecords(HistorySource source, const RebuildOptions& options, Rebu
         for (int month = 1; month <= 12; ++month) {
             const UnicodeString path = HistoryPath(source, year, month);
             History& h = histories.emplace_back();
-            const int err = source == HistorySource::TextA ? h.text.LoadFromFile(path, plat::TextEncoding::Utf16Le)
-                                                           : plat::ReadWholeFile(path, h.records);
-            if (err != 0) {
+            if (plat::ReadWholeFile(path, h.records) != 0) {
                 histories.pop_back();
                 continue;
+            }
+            // What was read is noted, so the swap knows what a desk appended since.
+            outcome.read.push_back({path, static_cast<std::int64_t>(h.records.size())});
+            if (source == HistorySource::TextA) {
+                h.text.SetText(plat::DecodeText(h.records, plat::TextEncoding::Utf16Le));
+                std::string().swap(h.records);
             }
             total += source == HistorySource::TextA
                          ? static_cast<long long>(h.text.Count())
@@ -386,15 +390,19 @@ int RebuildFromRecords(HistorySource source, const RebuildOptions& options, Rebu
             rebuild.Count(loan);
         }
         const std::size_t records = h.records.size() / lending::kLendingLogRecordBytes;
-        lending::LendingEvent last;
-        bool haveLast = false;
+        lending::LendingEvent previous;
         for (std::size_t r = 0; r < records; ++r) {
             step();
             ++outcome.events;
             lending::LendingEvent e;
             lending::DecodeLendingLogRecord(
                 std::string_view(h.records).substr(r * lending::kLendingLogRecordBytes, lending::kLendingLogRecordBytes), e);
-            if (e.event != 1)
+            // A record written twice in a row counts once; any record between
+            // the two (a return before a renewal) makes the second a loan of its own.
+            const bool repeated = r > 0 && previous.accessionText == e.accessionText && previous.event == e.event &&
+                                  previous.userNumberText == e.userNumberText && previous.dayIndex == e.dayIndex;
+            previous = e;
+            if (repeated || e.event != 1)
                 continue;
             Loan loan;
             if (!rebuild.Usable(e, loan))
@@ -404,13 +412,7 @@ int RebuildFromRecords(HistorySource source, const RebuildOptions& options, Rebu
             loan.classGroup = rebuild.Classification(e.classGroup, loan.n);
             if (!rebuild.PupilInRange(loan))
                 continue;
-            // A record written twice in a row counts once.
-            if (haveLast && last.accessionText == e.accessionText && last.event == e.event &&
-                last.userNumberText == e.userNumberText && last.dayIndex == e.dayIndex)
-                continue;
             rebuild.Count(loan);
-            last = e;
-            haveLast = true;
         }
     }
     if (rebuild.Write() != 0)
@@ -430,7 +432,7 @@ int RebuildFromRecordsB(const RebuildOptions& options, RebuildOutcome& outcome)
     return RebuildFromRecords(HistorySource::RecordsB, options, outcome);
 }
 
-int RebuildRemainingCounts(const RebuildOptions& options)
+int RebuildRemainingCounts(const RebuildOptions& options, UnicodeString* unreadable)
 {
     const UnicodeString persons = StatisticsFolders::Provisional().persons;
     ProvisionalTree tree(options.writes);
@@ -448,6 +450,8 @@ int RebuildRemainingCounts(const RebuildOptions& options)
         if (err == ENOENT)
             continue;
         if (err != 0) {
+            if (unreadable)
+                *unreadable = path;
             result = -2;
             break;
         }
@@ -488,15 +492,56 @@ void CopyCountersFiles()
     }
 }
 
-void WriteRebuildMarker(HistorySource source)
+namespace {
+constexpr const char16_t* kMarkerLineA = u"記録Aから再集計";
+constexpr const char16_t* kMarkerLineB = u"記録Bから再集計";
+constexpr const char16_t* kMarkerReadLine = u"読込履歴";
+} // namespace
+
+void WriteRebuildMarker(HistorySource source, const std::vector<HistoryRead>& read)
 {
     const bool a = source == HistorySource::TextA;
     const UnicodeString name =
         UnicodeString(a ? u"再集計A_" : u"再集計B_") + plat::IntToStr(plat::Now().YyyyMmDd()) + u".txt";
-    const std::string line = plat::Utf16ToCp932(a ? u"記録Aから再集計\r\n" : u"記録Bから再集計\r\n");
+    // The first line stays as it always was; what was read follows it.
+    plat::TStringList lines;
+    lines.Add(a ? kMarkerLineA : kMarkerLineB);
+    lines.Add(UnicodeString(kMarkerReadLine) + u"," + plat::IntToStr(static_cast<long long>(read.size())));
+    for (const HistoryRead& r : read)
+        lines.Add(r.path + u"," + plat::IntToStr(static_cast<long long>(r.bytes)));
+    const std::string text = plat::Utf16ToCp932(lines.Text());
     const StatisticsFolders provisional = StatisticsFolders::Provisional();
     for (const UnicodeString& folder : {provisional.statistics, provisional.persons})
-        plat::WriteWholeFile(folder + u"\\" + name, line);
+        plat::WriteWholeFile(folder + u"\\" + name, text);
+}
+
+int ReadRebuildMarker(UnicodeStringView path, RebuildMarker& marker)
+{
+    marker = {};
+    plat::TStringList lines;
+    if (const int err = lines.LoadFromFile(path, plat::TextEncoding::Cp932); err != 0)
+        return err;
+    const std::vector<UnicodeString>& l = lines.Lines();
+    if (!l.empty() && l[0] == kMarkerLineB)
+        marker.source = HistorySource::RecordsB;
+    if (l.size() < 2 || lines.CutAtNul())
+        return 0;
+    const std::vector<UnicodeString> head = plat::Split(l[1], u',');
+    if (head.size() != 2 || head[0] != kMarkerReadLine || !plat::IsAsciiDigits(head[1]))
+        return 0;
+    const long long files = plat::LeadingInt64(head[1]);
+    if (static_cast<long long>(l.size()) - 2 != files)
+        return 0; // cut short: what was read is not known
+    for (std::size_t i = 2; i < l.size(); ++i) {
+        const std::size_t comma = l[i].rfind(u',');
+        if (comma == UnicodeString::npos || comma == 0 || !plat::IsAsciiDigits(l[i].substr(comma + 1))) {
+            marker.read.clear();
+            return 0;
+        }
+        marker.read.push_back({l[i].substr(0, comma), plat::LeadingInt64(l[i].substr(comma + 1))});
+    }
+    marker.readListed = true;
+    return 0;
 }
 
 int RunRebuild(HistorySource source, const RebuildOptions& options, RebuildOutcome& outcome)
@@ -506,7 +551,7 @@ int RunRebuild(HistorySource source, const RebuildOptions& options, RebuildOutco
         return result;
     RebuildRemainingCounts(options);
     CopyCountersFiles();
-    WriteRebuildMarker(source);
+    WriteRebuildMarker(source, outcome.read);
     return 0;
 }
 

@@ -9,6 +9,7 @@
 // The counts are gathered in memory and each file is written once; the tree
 // comes out as the step-by-step method (one open, update and close of each
 // target record per loan, RebuildWrites::StepByStep) leaves it.
+#include <cstdint>
 #include <functional>
 #include <vector>
 #include "platform/UnicodeString.h"
@@ -33,11 +34,18 @@ struct RebuildOptions {
     std::function<void(long long done, long long total)> progress;
 };
 
+// One history file as the rebuild read it: its path and the bytes taken.
+struct HistoryRead {
+    UnicodeString path;
+    std::int64_t bytes = 0;
+};
+
 struct RebuildOutcome {
     long long events = 0;     // lines or records read
     long long counted = 0;    // loans written
     long long outOfRange = 0; // month, day index, accession or user number unusable
     std::vector<UnicodeString> errors; // LBerr
+    std::vector<HistoryRead> read;     // every history file read, in reading order
 };
 
 // 0; -1 a provisional folder left by an earlier rebuild could not be removed
@@ -46,13 +54,25 @@ struct RebuildOutcome {
 int RebuildFromRecordsA(const RebuildOptions& options, RebuildOutcome& outcome);
 int RebuildFromRecordsB(const RebuildOptions& options, RebuildOutcome& outcome);
 int RebuildFromRecords(HistorySource source, const RebuildOptions& options, RebuildOutcome& outcome);
-// 0; -2 a current-loan file cannot be read (the pass ends there); -3 a
-// provisional file could not be written.
-int RebuildRemainingCounts(const RebuildOptions& options);
+// 0; -2 a current-loan file cannot be read (the pass ends there; its path in
+// `unreadable` when given); -3 a provisional file could not be written.
+int RebuildRemainingCounts(const RebuildOptions& options, UnicodeString* unreadable = nullptr);
 // The counters files of 2000 to the school year copied beside the rebuild.
 void CopyCountersFiles();
-// "再集計A_" + today + ".txt" in both folders.
-void WriteRebuildMarker(HistorySource source);
+// The history file of a school year's month.
+UnicodeString HistoryPath(HistorySource source, int year, int month);
+// "再集計A_" + today + ".txt" in both folders: the line "記録Aから再集計" (or B)
+// that every statistics program knows, then "読込履歴," and the number of
+// files, and a line of path "," bytes for each history file the rebuild read,
+// so the swap can tell what was appended after the reading.
+void WriteRebuildMarker(HistorySource source, const std::vector<HistoryRead>& read);
+struct RebuildMarker {
+    HistorySource source = HistorySource::TextA;
+    bool readListed = false; // false for a marker without the list (an older program's) or a damaged one
+    std::vector<HistoryRead> read;
+};
+// 0; else the errno of the read (ENOENT missing).
+int ReadRebuildMarker(UnicodeStringView path, RebuildMarker& marker);
 // The whole of N25 / N26 after the question: rebuild, remaining counts,
 // counters copies and the marker. The rebuild's result.
 int RunRebuild(HistorySource source, const RebuildOptions& options, RebuildOutcome& outcome);

@@ -71,6 +71,7 @@ int ReadStatisticsSchoolEnv()
     ReadSchoolEnv(lines, read, options);
     SchoolEnv() = read;
     env.schoolNumberText = read.schoolNumberText;
+    env.schoolNumber3 = read.schoolNumber3;
     env.schoolName = read.schoolName;
     env.grades = read.grades;
     env.classes = std::min(read.classesPerGrade, kMaxClasses);

@@ -55,7 +55,8 @@ struct StatisticsEnv {
     std::array<UnicodeString, kMaxGrades> entryYears;
 
     // School settings.
-    UnicodeString schoolNumberText;
+    UnicodeString schoolNumberText; // line 1 as written (Lschool)
+    UnicodeString schoolNumber3;    // three digits, as user numbers carry it
     UnicodeString schoolName;
     int grades = 0;  // largest grade number; the views take at most kMaxGrades
     int classes = 0; // largest class number, at most kMaxClasses

@@ -1,9 +1,12 @@
 #include "statistics/StatisticsSwap.h"
 
+#include <map>
+#include <optional>
 #include <vector>
 
 #include "common/DailyLog.h"
 #include "common/UiHooks.h"
+#include "lending/LendingHistories.h"
 #include "platform/FileIO.h"
 #include "statistics/StatisticsRebuild.h"
 #include "statistics/StatisticsStartUp.h"
@@ -48,6 +51,67 @@ bool SwapPair(const Pair& p)
 
 } // namespace
 
+namespace {
+
+// The lines or records in bytes [from, to) of a history: a text line ends
+// at its LF code unit, a record is 32 bytes.
+long long RecordsBetween(HistorySource source, UnicodeStringView path, std::int64_t from, std::int64_t to)
+{
+    if (source == HistorySource::RecordsB)
+        return to / lending::kLendingLogRecordBytes - from / lending::kLendingLogRecordBytes;
+    std::string tail;
+    if (plat::ReadAt(path, from, static_cast<std::size_t>(to - from), tail) != 0)
+        return 0;
+    long long lines = 0;
+    for (std::size_t i = static_cast<std::size_t>(from % 2); i + 1 < tail.size(); i += 2)
+        if (tail[i] == '\n' && tail[i + 1] == '\0')
+            ++lines;
+    return lines;
+}
+
+void MeasureByTime(SwapCheck& check, std::int64_t rebuilt)
+{
+    const UnicodeString year = StatsEnv().schoolYearText;
+    for (const char16_t* history : {u"\\SHELVXGYO\\KASIKIROKU_A\\", u"\\SHELVXGYO\\KASIKIROKU_B\\"}) {
+        std::vector<UnicodeString> files;
+        const UnicodeString folder = UnicodeString(history) + year;
+        plat::ListDirectory(folder, files, plat::EntryKind::Files);
+        for (const UnicodeString& name : files) {
+            const auto t = plat::ModificationTime(folder + u"\\" + name);
+            if (t && *t > rebuilt)
+                check.historyNewer = true;
+        }
+    }
+}
+
+// Every file the rebuild read, and every month file of the school year, against what was read.
+void MeasureByListing(SwapCheck& check, const RebuildMarker& marker)
+{
+    std::map<UnicodeString, std::int64_t> read;
+    for (const HistoryRead& r : marker.read)
+        read.emplace(r.path, r.bytes);
+    const int year = StatsEnv().schoolYear;
+    for (int month = 1; month <= 12; ++month)
+        read.emplace(HistoryPath(marker.source, year, month), 0);
+    for (const auto& [path, bytes] : read) {
+        const std::optional<std::int64_t> now = plat::FileSize(path);
+        if (!now) {
+            if (bytes > 0)
+                check.historyChanged = true;
+        } else if (*now < bytes) {
+            check.historyChanged = true;
+        } else if (*now > bytes) {
+            const long long records = RecordsBetween(marker.source, path, bytes, *now);
+            check.newRecords += records;
+            // Bytes that end no line or record yet are an event on its way.
+            if (records == 0)
+                check.historyChanged = true;
+        }
+    }
+}
+
+} // namespace
+
 SwapCheck CheckBeforeSwap()
 {
     SwapCheck check;
@@ -59,30 +123,42 @@ SwapCheck CheckBeforeSwap()
     std::vector<UnicodeString> markers;
     plat::ListDirectory(StatisticsPair().provisional, u"再集計?_*.txt", markers);
     std::optional<std::int64_t> rebuilt;
+    UnicodeString newest;
     for (const UnicodeString& name : markers) {
-        const auto t = plat::ModificationTime(UnicodeString(StatisticsPair().provisional) + u"\\" + name);
-        if (t && (!rebuilt || *t > *rebuilt))
+        const UnicodeString path = UnicodeString(StatisticsPair().provisional) + u"\\" + name;
+        const auto t = plat::ModificationTime(path);
+        if (t && (!rebuilt || *t > *rebuilt)) {
             rebuilt = t;
+            newest = path;
+        }
     }
     if (!rebuilt) {
         check.historyNewer = true;
         return check;
     }
-    const UnicodeString year = StatsEnv().schoolYearText;
-    for (const char16_t* history : {u"\\SHELVXGYO\\KASIKIROKU_A\\", u"\\SHELVXGYO\\KASIKIROKU_B\\"}) {
-        std::vector<UnicodeString> files;
-        const UnicodeString folder = UnicodeString(history) + year;
-        plat::ListDirectory(folder, files, plat::EntryKind::Files);
-        for (const UnicodeString& name : files) {
-            const auto t = plat::ModificationTime(folder + u"\\" + name);
-            if (t && *t > *rebuilt)
-                check.historyNewer = true;
-        }
+    RebuildMarker marker;
+    if (ReadRebuildMarker(newest, marker) == 0 && marker.readListed) {
+        check.readListed = true;
+        check.source = marker.source;
+        MeasureByListing(check, marker);
+        return check;
     }
+    MeasureByTime(check, *rebuilt);
     return check;
 }
 
-void RefreshBeforeSwap()
+UnicodeString HistoriesGrewQuestion(const SwapCheck& check)
+{
+    const UnicodeString what = check.newRecords > 0
+                                   ? u"貸出記録が " + plat::IntToStr(check.newRecords) + u" 件追加されています。"
+                                   : UnicodeString(u"貸出記録が変更されています。");
+    return u"仮統計を集計した後に、" + what +
+           u"\nこの記録は仮統計に含まれていないため、置き換えると統計から失われます。統計フォルダーは置き換えていません。"
+           u"\n\n他のパソコンのカウンター・インフォメーション等の貸出メニューを終了してから、"
+           u"もう一度集計しますか？";
+}
+
+int RefreshBeforeSwap()
 {
     CopyCountersFiles();
     // The remaining counts have no year level: every folder but the years' goes.
@@ -91,7 +167,23 @@ void RefreshBeforeSwap()
     for (const UnicodeString& name : folders)
         if (!plat::IsAsciiDigits(name))
             plat::RemoveTree(UnicodeString(PersonsPair().provisional) + u"\\" + name);
-    RebuildRemainingCounts({});
+    UnicodeString unreadable;
+    const int result = RebuildRemainingCounts({}, &unreadable);
+    if (result == -2) {
+        WriteLogLine(9, u"116", u"807", u"貸出統計フォルダー置換中止", unreadable);
+        ShowMessage(kRefreshFailedMessage + unreadable);
+    }
+    return result;
+}
+
+int RefreshAndSwap(SwapCheck& check)
+{
+    if (RefreshBeforeSwap() != 0)
+        return kSwapRefreshFailed;
+    check = CheckBeforeSwap();
+    if (check.HistoriesGrew() || !check.leftover.empty())
+        return kSwapHistoriesGrew;
+    return SwapStatisticsFolders();
 }
 
 int SwapStatisticsFolders()

@@ -2,9 +2,12 @@
 // The swap of the rebuilt provisional folders with the live statistics and
 // person folders, by folder renames through temporary t_ names; swapping
 // again brings the former folders back. The desks and kiosks write the live
-// folders by path without a lock, so the swap asks for them to be stopped and
-// first refreshes what the live side has counted since the rebuild.
+// folders by path without a lock, so the swap asks for them to be stopped,
+// refuses while the histories hold loans the rebuild did not read (its marker
+// lists what it read), and first refreshes what the live side has counted
+// since the rebuild.
 #include "platform/UnicodeString.h"
+#include "statistics/StatisticsRebuild.h"
 
 namespace sx::statistics {
 
@@ -18,14 +21,29 @@ inline constexpr const char16_t* kSwapCaption = u"置換の確認";
 
 struct SwapCheck {
     UnicodeString leftover; // a t_ folder of a stopped swap, empty when none
-    // A history of the school year changed after the rebuild's marker, or there is no marker.
+    // The rebuild's marker lists what it read: the histories are measured against it.
+    bool readListed = false;
+    HistorySource source = HistorySource::TextA; // the marker's
+    long long newRecords = 0;    // lines or records appended to the histories since the rebuild read them
+    bool historyChanged = false; // a history read by the rebuild is now shorter or gone
+    // Without a listing (no marker, or one an older program wrote): a history
+    // of the school year changed after the marker was written.
     bool historyNewer = false;
+    // The provisional statistics miss what a desk or kiosk recorded after the reading.
+    bool HistoriesGrew() const { return newRecords > 0 || historyChanged; }
 };
 SwapCheck CheckBeforeSwap();
 
+// Says what came in since the rebuild and asks whether to rebuild again.
+UnicodeString HistoriesGrewQuestion(const SwapCheck& check);
+
 // The live side's counters copies and remaining counts taken again into the
 // provisional folders, so the swap loses nothing counted since the rebuild.
-void RefreshBeforeSwap();
+// 0; -2 a book-loan file could not be read (the message shown, logged); -3 a
+// provisional file could not be written (its file error shown).
+int RefreshBeforeSwap();
+inline constexpr const char16_t* kRefreshFailedMessage =
+    u"貸出中の記録を読めないため、残り貸出数を集計できませんでした。統計フォルダーは置き換えていません。\n";
 
 enum SwapResult : int {
     kSwapDone = 0,
@@ -35,5 +53,12 @@ enum SwapResult : int {
 };
 // The two pairs of renames, the message and the log lines.
 int SwapStatisticsFolders();
+
+inline constexpr int kSwapHistoriesGrew = -1; // `check` says how; nothing swapped
+inline constexpr int kSwapRefreshFailed = -2; // nothing swapped
+// After the question: the refresh, the histories measured again (a loan may
+// have come in while the user read the question) and only then the renames.
+// A SwapResult, or one of the two refusals; `check` is the last measurement.
+int RefreshAndSwap(SwapCheck& check);
 
 } // namespace sx::statistics

@@ -7,6 +7,7 @@
 #include "common/testing/ProgramFixture.h"
 #include "platform/FileIO.h"
 #include "platform/Paths.h"
+#include "platform/Process.h"
 
 namespace {
 
@@ -78,6 +79,35 @@ TEST_F(PrintHandOverTest, MissingWorkbookOpensNothing)
 {
     EXPECT_FALSE(sx::OpenPrintWorkbook(u"SX4fptoku"));
     EXPECT_TRUE(launches.empty());
+}
+
+TEST_F(PrintHandOverTest, AWorkbookThatCannotBeOpenedIsReportedWithWhereAndTheCsvRoad)
+{
+    const UnicodeString root = plat::FromUtf8(tree.DataRoot().string());
+    // Missing: the folder looked in, that the workbooks come apart, and the CSV output of the window.
+    EXPECT_FALSE(sx::OpenPrintWorkbookOrTell(sx::kOverdueListPrint.workbookName, u"ファイル"));
+    EXPECT_TRUE(launches.empty());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, u"印刷書式 SX4fptien.xls が見つかりません！\n探した場所：" + root +
+                                 u"\n印刷書式はこのシステムに含まれていません。入手した印刷書式をこのフォルダーに置いて下さい。"
+                                 u"\n同じ一覧は「ファイル」でCSVファイルに出力できます。");
+    // A list without a file output says nothing of one.
+    EXPECT_EQ(sx::PrintWorkbookFailedMessage(sx::kDunningNoticePrint.workbookName, u"").find(u"CSV"),
+              UnicodeString::npos);
+
+    // There, but the office program would not start.
+    tree.Write(u"\\SX4fpktoukei.xls", "xls");
+    plat::SetLaunchRecorder(&launches, -1);
+    boxes.clear();
+    EXPECT_FALSE(sx::OpenPrintWorkbookOrTell(sx::kLendingStatisticsPrint.workbookName, u"ファイル出力"));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, u"印刷書式 SX4fpktoukei.xls を開けませんでした！\n場所：" + root +
+                                 u"/SX4fpktoukei.xls\nExcel/LibreOffice が使えるか確かめて下さい。"
+                                 u"\n同じ一覧は「ファイル出力」でCSVファイルに出力できます。");
+    plat::SetLaunchRecorder(&launches, 0);
+    boxes.clear();
+    EXPECT_TRUE(sx::OpenPrintWorkbookOrTell(sx::kLendingStatisticsPrint.workbookName, u"ファイル出力"));
+    EXPECT_TRUE(boxes.empty());
 }
 
 TEST_F(PrintHandOverTest, DownloadLinkFollowsTheOfficeSetting)

@@ -376,6 +376,16 @@ void TMainForm::BindHandlers()
     Bkasiallcheck->OnClick = [this](vcl::TObject* s) { BkasiallcheckClick(s); };
     Bhenallcheck->OnClick = [this](vcl::TObject* s) { BhenallcheckClick(s); };
     Lchkasinum->OnClick = [this](vcl::TObject* s) { LchkasinumClick(s); };
+    // A click into a scan field selects its text, so the next scan replaces
+    // what stands there instead of running on from it.
+    for (vcl::TEdit* field : {Ekasiuserbar, Ekasisiryoubar, Ehensiryoubar, Eyoyakuuserbar, Eyoyakusiryoubar}) {
+        // A press inside a selection would start a drag, whose release
+        // clears the selection again.
+        field->OnMouseDown = [field](vcl::TObject*, vcl::TMouseButton, vcl::TShiftState, int, int) {
+            field->SetSelLength(0);
+        };
+        field->OnClick = [field](vcl::TObject*) { field->SelectAll(); };
+    }
     PCcounter->OnChange = [this](vcl::TObject* s) { PCcounterChange(s); };
     Tchecker->OnTimer = [this](vcl::TObject* s) { TcheckerTimer(s); };
 

@@ -65,11 +65,23 @@ const Case kCases[] = {
     {U, 3, 0, 0, u"012345", 0, u"012345", false},     // earlier 6 book
     {U, 3, 2, 0, u"912345", 1, u"1123120345", false}, // a user card before the book rules
     {U, 0, 0, 0, u"42", 0, u"000042", false},
-    {U, 0, 0, 0, u"9784101234567", 0, u"234567", false}, // a publisher's code: the last six
-    {U, 0, 0, 6, u"9784101234567", 0, u"234567", false},
-    {U, 0, 0, 5, u"9784101234567", 0, u"034567", false}, // the last five
-    {U, 0, 0, 8, u"9784101234567", 0, u"234567", false}, // 8 and 9 cut six in the user field
-    {U, 0, 0, 9, u"9784101234567", 0, u"234567", false},
+    {U, 0, 0, 6, u"4123234567", 0, u"234567", false}, // not "0" under the tail: the last six
+    {U, 0, 0, 5, u"4123234567", 0, u"034567", false}, // the last five
+    {U, 0, 0, 8, u"4123234567", 0, u"234567", false}, // 8 and 9 cut six in the user field
+    {U, 0, 0, 9, u"4123234567", 0, u"234567", false},
+    {U, 0, 0, 6, u"41234567", 0, u"234567", false}, // the tail reads a code of no layout's length
+    // Longer than every layout (a publisher's code, two cards run together): refused in every tail mode.
+    {U, 0, 0, 0, u"9784101234567", -1, u"", false},
+    {U, 0, 0, 6, u"9784101234567", -1, u"", false},
+    {U, 0, 0, 5, u"9784101234567", -1, u"", false},
+    {U, 0, 0, 9, u"9784101234567", -1, u"", false},
+    {U, 0, 0, 6, u"11232000011123200002", -1, u"", false},
+    {U, 0, 0, 6, u"11232000010123241002", -1, u"", false},
+    {U, 4, 0, 0, u"X123ABC0045670", -1, u"", false}, // one past the custom length
+    // Without the tail, the user field refuses a code of no layout's length; under six it is a book.
+    {U, 0, 0, 0, u"41234567", -1, u"", false},
+    {U, 0, 0, 0, u"012345", -1, u"", false},
+    {U, 0, 0, 0, u"12345", 0, u"012345", false},
     {U, 4, 0, 0, u"X123ABC004567", 0, u"004567", false}, // rebuilt to 0123004567
     {U, 4, 0, 0, u"X456ABC004567", -1, u"", true},       // rebuilt to another school's code
     // The book fields.
@@ -83,7 +95,9 @@ const Case kCases[] = {
     {B, 0, 0, 9, u"0999004567", -1, u"", true},
     {B, 0, 0, 0, u"4101010013", -1, u"", false},    // ten characters, not "0", no user card
     {B, 0, 0, 0, u"9784101010014", -1, u"", false}, // no rule without a tail
-    {B, 0, 0, 6, u"9784101010014", 0, u"010014", false},
+    {B, 0, 0, 6, u"9784101010014", -1, u"", false}, // longer than every layout, also under the tail
+    {B, 0, 0, 6, u"01230045670123004568", -1, u"", false},
+    {B, 0, 0, 6, u"97841010", 0, u"841010", false},
     {B, 0, 0, 0, u"1123200001", 1, u"1123200001", false}, // a user card in a book field
     {B, 0, 0, 0, u"1999200001", 1, u"1999200001", false}, // ... without the school check
     {B, 0, 0, 6, u"1123200001", 1, u"1123200001", false}, // the tail leaves user cards alone

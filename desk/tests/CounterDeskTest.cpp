@@ -2,6 +2,8 @@
 // classification text, and a loan whose day statistics cannot be written.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "catalogue/BibRecordText.h"
 #include "common/ProgramStart.h"
 #include "common/TerminalSettings.h"
@@ -115,26 +117,45 @@ TEST_F(CounterDeskTest, ReturnCountsTheClassByItsNameAsTheFileHoldsItWhateverThi
 }
 
 // A desk killed between a book's record and the pupil's count left the count
-// one too high: at the limit the desk counts the pupil's books itself.
-TEST_F(CounterDeskTest, ACountLeftAtTheLimitWithoutItsBooksIsMendedWhenThePupilIsShown)
+// wrong: at the limit the desk counts the pupil's books itself and the count
+// takes their figure, down (it would refuse the pupil) or up (a count left
+// too low lets the pupil past the limit).
+TEST_F(CounterDeskTest, ACountAtTheLimitIsMendedFromTheBooksWhenThePupilIsShown)
 {
     LendingRulesEnv().pupilLimit = 2;
     LendingRulesEnv().pupilHolidayLimit = 2;
-    const UnicodeString pupil = TreePupilNumber(0);
-    ASSERT_EQ(WriteBookLendingRecord(1, 3, 1, static_cast<std::uint64_t>(plat::LeadingInt64(pupil)), 0, 0), 0);
-    const UnicodeString zan = UserRemainingCountPath(1, pupil);
-    ASSERT_EQ(plat::ForceDirectories(plat::ExtractFilePath(zan)), 0);
-    tree.Write(zan, std::string("\x02\0\0\0\0\0\0\0", 8)); // two on loan, one book lent
+    struct Case {
+        int pupil;
+        std::vector<int> books;
+        int mended;
+        bool notice;
+    };
+    const Case cases[] = {{0, {3}, 1, false}, {1, {5, 6, 7}, 3, true}};
+    for (const Case& c : cases) {
+        const UnicodeString pupil = TreePupilNumber(c.pupil);
+        SCOPED_TRACE(plat::ToUtf8(pupil));
+        for (int n : c.books)
+            ASSERT_EQ(WriteBookLendingRecord(1, n, 1, static_cast<std::uint64_t>(plat::LeadingInt64(pupil)), 0, 0), 0);
+        const UnicodeString zan = UserRemainingCountPath(1, pupil);
+        ASSERT_EQ(plat::ForceDirectories(plat::ExtractFilePath(zan)), 0);
+        tree.Write(zan, std::string("\x02\0\0\0\0\0\0\0", 8)); // two on loan
 
+        CounterDesk desk;
+        desk.view.userField = pupil;
+        desk.UserFieldEnter();
+        EXPECT_EQ(desk.view.userOnLoanText, plat::IntToStr(c.mended));
+        EXPECT_EQ(desk.view.loanLimitNotice, c.notice);
+        EXPECT_EQ(tree.Read(zan), std::string(1, static_cast<char>(c.mended)) + std::string(7, '\0'));
+        EXPECT_NE(Log().find(u"004,913,利用者貸出残修正," + pupil + u"/2/" + plat::IntToStr(c.mended)),
+                  UnicodeString::npos)
+            << plat::ToUtf8(Log());
+    }
+
+    // A count that agrees with the books stands, at the limit too.
+    const UnicodeString pupil = TreePupilNumber(0);
     CounterDesk desk;
     desk.view.userField = pupil;
     desk.UserFieldEnter();
-    EXPECT_EQ(desk.view.userOnLoanText, u"1");
-    EXPECT_FALSE(desk.view.loanLimitNotice);
-    EXPECT_EQ(tree.Read(zan), std::string("\x01\0\0\0\0\0\0\0", 8));
-    EXPECT_NE(Log().find(u"004,913,利用者貸出残修正," + pupil + u"/2/1"), UnicodeString::npos) << plat::ToUtf8(Log());
-
-    // A count that agrees with the books stands, at the limit too.
     desk.view.lendingBookField = u"0123000004";
     desk.LendingBookEnter();
     desk.FinishKey();

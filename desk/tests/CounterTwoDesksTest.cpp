@@ -1,16 +1,25 @@
 // Two desks on one tree: forked processes with drive C roots of their own,
 // terminals 1 and 2, lock mode 3, run the window's flow at once and lend to
-// the same pupil, then return half of their books. No count may be lost and
-// every history record must be one desk's whole event.
+// the same pupil, then return half of their books; or lend each book at the
+// same instant to two pupils. No count may be lost and every history record
+// must be one desk's whole event.
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <signal.h>
+#include <sys/mman.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "common/LockFiles.h"
+#include "common/SchoolSettings.h"
 #include "common/MenuLogin.h"
 #include "common/UiHooks.h"
 #include "common/testing/ProgramFixture.h"
@@ -19,6 +28,7 @@
 #include "desk/CounterStartUp.h"
 #include "lending/LendingCounters.h"
 #include "lending/LendingHistories.h"
+#include "lending/LendingRecount.h"
 #include "lending/tools/LendingTree.h"
 #include "platform/ByteOrder.h"
 #include "platform/Clock.h"
@@ -32,9 +42,13 @@ namespace sx::desk {
 namespace {
 
 constexpr int kBooksEach = 40;
+constexpr int kRaceRounds = 300;
+constexpr int kKilledDeskBooks = 60;
+constexpr int kKills = 25;
 
-// Desk `terminal` lends books terminal, terminal + 2, ... to pupil 0, then returns every other one.
-[[noreturn]] void Desk(int terminal, const std::string& driveC)
+// A forked desk's start as terminal `terminal` with a drive C of its own, in
+// the tree's lock mode (`lockMode`).
+bool StartDesk(int terminal, const std::string& driveC, int lockMode = 3)
 {
     ::setenv("SHELVIX_DRIVE_C", driveC.c_str(), 1);
     plat::ResetPathCache();
@@ -48,9 +62,15 @@ constexpr int kBooksEach = 40;
     static char* argv[] = {name, menu, nullptr};
     plat::SetCommandLine(2, argv);
     MenuLogin login;
-    bool ok = CounterStartUp(login, {}).outcome == CounterStartOutcome::Run && Locking().mode == 3;
+    const bool ok = CounterStartUp(login, {}).outcome == CounterStartOutcome::Run && Locking().mode == lockMode;
     Locking().wait = 30;
+    return ok;
+}
 
+// Desk `terminal` lends books terminal, terminal + 2, ... to pupil 0, then returns every other one.
+[[noreturn]] void Desk(int terminal, const std::string& driveC)
+{
+    bool ok = StartDesk(terminal, driveC);
     CounterDesk desk;
     desk.view.userField = TreePupilNumber(0);
     desk.UserFieldEnter();
@@ -68,9 +88,65 @@ constexpr int kBooksEach = 40;
     ::_exit(ok ? 0 : 1);
 }
 
+// Desk `terminal` lends every book to its own pupil (terminal - 1), each
+// round starting at the same moment as the other desk's on the same book.
+[[noreturn]] void RacingDesk(int terminal, const std::string& driveC, std::atomic<int>* arrived)
+{
+    bool ok = StartDesk(terminal, driveC);
+    CounterDesk desk;
+    desk.view.userField = TreePupilNumber(terminal - 1);
+    desk.UserFieldEnter();
+    for (int n = 1; ok && n <= kRaceRounds; ++n) {
+        arrived[n].fetch_add(1);
+        while (arrived[n].load() < 2)
+            ::sched_yield();
+        desk.view.lendingBookField = u"0123" + plat::IntToStrZ(n, 6);
+        desk.LendingBookEnter();
+        ok = desk.view.loans.size() == static_cast<std::size_t>(n);
+    }
+    ::_exit(ok ? 0 : 1);
+}
+
+// A desk that lends on and on until it is killed: four pupils in turn, each
+// card scanned into the book field, then a book that another of them may hold.
+[[noreturn]] void DeskToBeKilled(const std::string& driveC, int round)
+{
+    if (!StartDesk(1, driveC, 0))
+        ::_exit(1);
+    CounterDesk desk;
+    for (int i = round;; ++i) {
+        desk.view.lendingBookField = TreePupilNumber(i % 4);
+        desk.LendingBookEnter();
+        desk.view.lendingBookField = u"0123" + plat::IntToStrZ(1 + (i * 37) % kKilledDeskBooks, 6);
+        desk.LendingBookEnter();
+    }
+}
+
 class CounterTwoDesksTest : public sx::testing::ProgramFixture {
 protected:
     CounterTwoDesksTest() { UseIdentity(CounterIdentity()); }
+
+    // Runs `desk` as terminals 1 and 2 at once; both must end well.
+    template <class DeskMain>
+    void RunTwoDesks(DeskMain desk)
+    {
+        const auto started = std::chrono::steady_clock::now();
+        pid_t pids[2] = {};
+        for (int terminal = 1; terminal <= 2; ++terminal) {
+            const std::string driveC = (tree.DriveC().parent_path() / ("C" + std::to_string(terminal))).string();
+            const pid_t pid = ::fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0)
+                desk(terminal, driveC);
+            pids[terminal - 1] = pid;
+        }
+        for (pid_t pid : pids) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+    }
 };
 
 TEST_F(CounterTwoDesksTest, BothDesksLendToOnePupilAtOnceAndNoCountIsLost)
@@ -81,22 +157,7 @@ TEST_F(CounterTwoDesksTest, BothDesksLendToOnePupilAtOnceAndNoCountIsLost)
     size.lockMode = 3;
     ASSERT_EQ(MakeLendingTree(size), 0);
 
-    const auto started = std::chrono::steady_clock::now();
-    pid_t pids[2] = {};
-    for (int terminal = 1; terminal <= 2; ++terminal) {
-        const std::string driveC = (tree.DriveC().parent_path() / ("C" + std::to_string(terminal))).string();
-        const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0)
-            Desk(terminal, driveC);
-        pids[terminal - 1] = pid;
-    }
-    for (pid_t pid : pids) {
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
+    RunTwoDesks(Desk);
 
     // Read as a third desk would: the same tree, today's names.
     SetTodayDates(3);
@@ -134,6 +195,113 @@ TEST_F(CounterTwoDesksTest, BothDesksLendToOnePupilAtOnceAndNoCountIsLost)
         EXPECT_EQ(r.lentFlag, returned ? 0 : 1) << n;
         EXPECT_EQ(r.userNumber, returned ? 0u : static_cast<std::uint64_t>(plat::LeadingInt64(pupil))) << n;
     }
+}
+
+// Two desks lend one book at the same instant to two pupils, book after
+// book: whoever writes second finds the other's loan under the book's lock and
+// returns the book from that pupil first, so every count goes down once.
+TEST_F(CounterTwoDesksTest, TwoDesksLendingOneBookAtOnceReturnItFromTheFirstBorrower)
+{
+    LendingTreeSize size;
+    size.titles = kRaceRounds;
+    size.users = 10;
+    size.lockMode = 3;
+    ASSERT_EQ(MakeLendingTree(size), 0);
+
+    void* shared = ::mmap(nullptr, sizeof(std::atomic<int>) * (kRaceRounds + 1), PROT_READ | PROT_WRITE,
+                          MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+    ASSERT_NE(shared, MAP_FAILED);
+    auto* arrived = new (shared) std::atomic<int>[kRaceRounds + 1]();
+    RunTwoDesks([arrived](int terminal, const std::string& driveC) { RacingDesk(terminal, driveC, arrived); });
+    ::munmap(shared, sizeof(std::atomic<int>) * (kRaceRounds + 1));
+
+    SetTodayDates(3);
+    PrepareDeskLending();
+    const std::uint64_t pupils[2] = {static_cast<std::uint64_t>(plat::LeadingInt64(TreePupilNumber(0))),
+                                     static_cast<std::uint64_t>(plat::LeadingInt64(TreePupilNumber(1)))};
+    // Every book has one holder; each pupil's count is the books the records
+    // show (a return that ran ahead of the other desk's count of its loan
+    // would have been stopped at 0 and left that count one too high).
+    int held[2] = {};
+    for (int n = 1; n <= kRaceRounds; ++n) {
+        LoanValues loan;
+        ASSERT_EQ(ReadBookLendingRecord(n, loan), kLent) << n;
+        EXPECT_TRUE(loan.borrower == pupils[0] || loan.borrower == pupils[1]) << n;
+        ++held[loan.borrower == pupils[0] ? 0 : 1];
+    }
+    for (int p = 0; p < 2; ++p) {
+        const std::string zan = tree.Read(UserRemainingCountPath(1, TreePupilNumber(p)));
+        ASSERT_EQ(zan.size(), 8u);
+        EXPECT_EQ(plat::GetI16(zan, 0), held[p]) << p;
+    }
+    const std::string counters = tree.Read(DeskLending().files.countersFile);
+    ASSERT_EQ(counters.size(), 808u);
+    EXPECT_EQ(plat::GetI16(counters, 0), 2 * kRaceRounds);
+    EXPECT_EQ(plat::GetI16(counters, 4), kRaceRounds);
+
+    // History B: per book two loans, one to each pupil, and one return from the pupil who lost it.
+    const std::string history = tree.Read(DeskLending().files.historyB);
+    ASSERT_EQ(history.size(), static_cast<std::size_t>(3 * kRaceRounds * kLendingLogRecordBytes));
+    std::vector<int> loans(kRaceRounds + 1), returns(kRaceRounds + 1);
+    for (std::size_t at = 0; at < history.size(); at += kLendingLogRecordBytes) {
+        const std::string_view r(history.data() + at, kLendingLogRecordBytes);
+        const int n = plat::GetI32(r, 0);
+        ASSERT_TRUE(n >= 1 && n <= kRaceRounds) << n;
+        if (plat::GetI16(r, 16) == 1) {
+            ++loans[static_cast<std::size_t>(n)];
+            continue;
+        }
+        ++returns[static_cast<std::size_t>(n)];
+        LoanValues loan;
+        ReadBookLendingRecord(n, loan);
+        EXPECT_NE(plat::GetU64(r, 8), loan.borrower) << "returned from its holder: " << n;
+    }
+    for (int n = 1; n <= kRaceRounds; ++n) {
+        EXPECT_EQ(loans[static_cast<std::size_t>(n)], 2) << n;
+        EXPECT_EQ(returns[static_cast<std::size_t>(n)], 1) << n;
+    }
+}
+
+// A desk killed (kill -9) in the middle of its loans leaves counts that
+// disagree with the book-loan records, too high or too low; the next desk's
+// recount, which reads every record anyway, makes each agree again.
+TEST_F(CounterTwoDesksTest, CountsLeftByAKilledDeskAgreeWithTheRecordsAfterTheRecount)
+{
+    LendingTreeSize size;
+    size.titles = kKilledDeskBooks;
+    size.users = 10;
+    ASSERT_EQ(MakeLendingTree(size), 0);
+    sx::SchoolEnv().schoolNumber3 = u"123";
+    const std::string driveC = (tree.DriveC().parent_path() / "C1").string();
+    const auto stored = [this](int p) {
+        const std::string zan = tree.Read(UserRemainingCountPath(1, TreePupilNumber(p)));
+        return zan.size() == 8 ? plat::GetI16(zan, 0) : 0;
+    };
+    const auto books = [](int p) {
+        return CountLoansOf(static_cast<std::uint64_t>(plat::LeadingInt64(TreePupilNumber(p))));
+    };
+    int disagreed = 0;
+    for (int k = 0; k < kKills; ++k) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0)
+            DeskToBeKilled(driveC, k * 13);
+        ::usleep(static_cast<useconds_t>(15000 + (k * 7919) % 25000));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the desk ended before the kill";
+
+        SetTodayDates(3);
+        PrepareDeskLending();
+        for (int p = 0; p < 4; ++p)
+            disagreed += stored(p) != books(p) ? 1 : 0;
+        ASSERT_EQ(CountLendingAndReservations(), 0);
+        for (int p = 0; p < 4; ++p)
+            EXPECT_EQ(stored(p), books(p)) << "kill " << k << ", pupil " << p;
+    }
+    std::printf("%d kills: %d of %d counts disagreed with the records before the recount\n", kKills, disagreed,
+                4 * kKills);
 }
 
 } // namespace

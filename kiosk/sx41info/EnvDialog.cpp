@@ -585,47 +585,57 @@ void TEnvDialog::BuildMypageTab()
         b->SetShowHint(true);
         return b;
     };
-    CBmyinit = box(u"CBmyinit", u"パスワードの初期化：", 80);
-    MakeLabel(t, u"Lmyinit1", u"利用者IDを指定して、利用者が設定したパスワードを初期化します。", 250, 82, 600, 22);
-    MakeLabel(t, u"Lmyinit2", u"（初期化すると、パスワードはアカウント名と同じにセットされます。）", 250, 104, 600,
+    CBmyinit = box(u"CBmyinit", u"パスワードの初期化：", 72);
+    MakeLabel(t, u"Lmyinit1", u"利用者IDを指定して、利用者が設定したパスワードを初期化します。", 250, 74, 600, 22);
+    MakeLabel(t, u"Lmyinit2", u"（初期化すると、パスワードはアカウント名と同じにセットされます。）", 250, 94, 600,
               22);
-    CBmydel = box(u"CBmydel", u"マイページの削除（個別）：", 132);
-    MakeLabel(t, u"Lmydel1", u"利用者IDを指定して、利用者のマイページを削除しますす。", 250, 134, 600, 22);
-    CBmyall = box(u"CBmyall", u"マイページの削除（一括）：", 162);
-    MakeLabel(t, u"Lmyall1", u"指定した入学年度のマイページアカウント・マイページを一括して削除します。", 250, 164,
+    CBmydel = box(u"CBmydel", u"マイページの削除（個別）：", 118);
+    MakeLabel(t, u"Lmydel1", u"利用者IDを指定して、利用者のマイページを削除しますす。", 250, 120, 600, 22);
+    CBmyall = box(u"CBmyall", u"マイページの削除（一括）：", 142);
+    MakeLabel(t, u"Lmyall1", u"指定した入学年度のマイページアカウント・マイページを一括して削除します。", 250, 144,
               600, 22);
+    CBmymake = box(u"CBmymake", u"マイページの作成：", 166);
+    MakeLabel(t, u"Lmymake1", u"利用者ID（または入学年度）を指定して、マイページを作成します。", 250, 168, 600, 22);
+    MakeLabel(t, u"Lmymake2", u"（アカウントのある生徒のみ。パスワードはアカウント名と同じ。作成済みのページはそのまま。）",
+              250, 188, 620, 22);
 
-    MakeLabel(t, u"Lmyidcap", u"利用者ID：", 16, 204, 100, 22);
-    Emyid = Make<vcl::TEdit>(t, u"Emyid", 120, 200, 160, 26);
+    MakeLabel(t, u"Lmyidcap", u"利用者ID：", 16, 222, 100, 22);
+    Emyid = Make<vcl::TEdit>(t, u"Emyid", 120, 218, 160, 26);
     Emyid->SetImeMode(vcl::imClose);
-    MakeLabel(t, u"Lmyident", u"エンター", 286, 204, 70, 22)->Font().SetColor(vcl::clRed);
-    MakeLabel(t, u"Leacount", u"アカウント名：", 16, 238, 100, 22);
-    Eacount = Make<vcl::TEdit>(t, u"Eacount", 120, 234, 160, 26);
-    MakeLabel(t, u"Lusernamecap", u"生徒氏名：", 16, 272, 100, 22);
-    Lusername = MakeLabel(t, u"Lusername", u"", 120, 272, 240, 22);
-    BmypageINI = Make<vcl::TButton>(t, u"BmypageINI", 380, 200, 120, 30);
+    MakeLabel(t, u"Lmyident", u"エンター", 286, 222, 70, 22)->Font().SetColor(vcl::clRed);
+    MakeLabel(t, u"Leacount", u"アカウント名：", 16, 252, 100, 22);
+    Eacount = Make<vcl::TEdit>(t, u"Eacount", 120, 248, 160, 26);
+    MakeLabel(t, u"Lusernamecap", u"生徒氏名：", 16, 282, 100, 22);
+    Lusername = MakeLabel(t, u"Lusername", u"", 120, 282, 240, 22);
+    BmypageINI = Make<vcl::TButton>(t, u"BmypageINI", 380, 216, 120, 30);
     BmypageINI->SetCaption(u"初期化実行");
-    Pmydel = Make<vcl::TPanel>(t, u"Pmydel", 380, 236, 300, 60);
+    BmypageMK = Make<vcl::TButton>(t, u"BmypageMK", 510, 216, 120, 30);
+    BmypageMK->SetCaption(u"作成実行");
+    Pmydel = Make<vcl::TPanel>(t, u"Pmydel", 380, 250, 300, 54);
     Pmydel->SetCaption(u"");
-    RBmyinitDT = Make<vcl::TRadioButton>(Pmydel, u"RBmyinitDT", 8, 6, 280, 22);
+    RBmyinitDT = Make<vcl::TRadioButton>(Pmydel, u"RBmyinitDT", 8, 4, 280, 22);
     RBmyinitDT->SetCaption(u"読書記録のみ削除");
     RBmyinitDT->SetChecked(true);
-    RBmyinitAC = Make<vcl::TRadioButton>(Pmydel, u"RBmyinitAC", 8, 32, 280, 22);
+    RBmyinitAC = Make<vcl::TRadioButton>(Pmydel, u"RBmyinitAC", 8, 28, 280, 22);
     RBmyinitAC->SetCaption(u"アカウントとマイページを削除");
-    BmypageDEL = Make<vcl::TButton>(t, u"BmypageDEL", 690, 250, 120, 30);
+    BmypageDEL = Make<vcl::TButton>(t, u"BmypageDEL", 690, 262, 120, 30);
     BmypageDEL->SetCaption(u"削除実行");
 
-    MakeLabel(t, u"Lmynendo", u"入学年度：", 16, 316, 100, 22);
-    CBmynendo = Make<vcl::TComboBox>(t, u"CBmynendo", 120, 312, 160, 26);
+    MakeLabel(t, u"Lmynendo", u"入学年度：", 16, 320, 100, 22);
+    CBmynendo = Make<vcl::TComboBox>(t, u"CBmynendo", 120, 316, 160, 26);
     CBmynendo->SetStyle(vcl::csDropDownList);
-    BmypageALL = Make<vcl::TButton>(t, u"BmypageALL", 300, 310, 120, 30);
+    BmypageALL = Make<vcl::TButton>(t, u"BmypageALL", 300, 314, 120, 30);
     BmypageALL->SetCaption(u"削除実行");
-    Pdelall = Make<vcl::TPanel>(t, u"Pdelall", 16, 348, 840, 190);
+    BmypageMKALL = Make<vcl::TButton>(t, u"BmypageMKALL", 430, 314, 120, 30);
+    BmypageMKALL->SetCaption(u"一括作成");
+    Lmakekekka = MakeLabel(t, u"Lmakekekka", u"", 560, 308, 310, 40);
+    Lmakekekka->SetWordWrap(true);
+    Pdelall = Make<vcl::TPanel>(t, u"Pdelall", 16, 352, 840, 182);
     Pdelall->SetCaption(u"");
     Pdelall->SetVisible(false);
     MakeLabel(Pdelall, u"Lregistered", u"登録されている利用者：", 8, 6, 180, 22);
     Lusernum = MakeLabel(Pdelall, u"Lusernum", u"", 190, 6, 240, 22);
-    CLBuser = Make<vcl::TCheckListBox>(Pdelall, u"CLBuser", 8, 32, 560, 150);
+    CLBuser = Make<vcl::TCheckListBox>(Pdelall, u"CLBuser", 8, 32, 560, 142);
     Lallkekka = MakeLabel(Pdelall, u"Lallkekka", u"", 580, 32, 250, 44);
     Lallkekka->SetWordWrap(true);
     vcl::TLabel* note = MakeLabel(Pdelall, u"Lallnote",
@@ -646,12 +656,16 @@ void TEnvDialog::BuildMypageTab()
     for (vcl::TControl* c : {static_cast<vcl::TControl*>(Emyid), static_cast<vcl::TControl*>(Eacount),
                              static_cast<vcl::TControl*>(BmypageINI), static_cast<vcl::TControl*>(BmypageDEL),
                              static_cast<vcl::TControl*>(BmypageALL), static_cast<vcl::TControl*>(CBmynendo),
-                             static_cast<vcl::TControl*>(Pmydel)})
+                             static_cast<vcl::TControl*>(Pmydel), static_cast<vcl::TControl*>(BmypageMK),
+                             static_cast<vcl::TControl*>(BmypageMKALL)})
         c->SetEnabled(false);
 
     CBmyinit->OnClick = [this](vcl::TObject* s) { CBmyinitClick(s); };
     CBmydel->OnClick = [this](vcl::TObject* s) { CBmydelClick(s); };
     CBmyall->OnClick = [this](vcl::TObject* s) { CBmyallClick(s); };
+    CBmymake->OnClick = [this](vcl::TObject* s) { CBmymakeClick(s); };
+    BmypageMK->OnClick = [this](vcl::TObject* s) { BmypageMKClick(s); };
+    BmypageMKALL->OnClick = [this](vcl::TObject* s) { BmypageMKALLClick(s); };
     Emyid->OnKeyPress = [this](vcl::TObject* s, char16_t& k) { EmyidKeyPress(s, k); };
     BmypageINI->OnClick = [this](vcl::TObject* s) { BmypageINIClick(s); };
     BmypageDEL->OnClick = [this](vcl::TObject* s) { BmypageDELClick(s); };
@@ -671,10 +685,14 @@ void TEnvDialog::ClearMypageInputs()
 
 void TEnvDialog::ChooseMypageOperation(int which)
 {
-    vcl::TCheckBox* boxes[] = {CBmyinit, CBmydel, CBmyall};
-    for (vcl::TButton* b : {BmypageINI, BmypageDEL, BmypageALL})
+    // 0 initialise, 1 single deletion, 2 bulk deletion, 3 creation (of one
+    // pupil by the ID, or of a year's pupils by the year list).
+    vcl::TCheckBox* boxes[] = {CBmyinit, CBmydel, CBmyall, CBmymake};
+    for (vcl::TButton* b : {BmypageINI, BmypageDEL, BmypageALL, BmypageMK, BmypageMKALL})
         b->SetEnabled(false);
-    if (which != 2)
+    Lmakekekka->SetCaption(u"");
+    const bool byYear = which == 2 || which == 3;
+    if (!byYear)
         CBmynendo->SetEnabled(false);
     if (which != 1)
         Pmydel->SetEnabled(false);
@@ -683,24 +701,25 @@ void TEnvDialog::ChooseMypageOperation(int which)
         Eacount->SetEnabled(false);
     }
     const bool ticked = boxes[which]->Checked();
-    for (int i = 0; i < 3; ++i)
+    for (int i = 0; i < 4; ++i)
         if (i != which)
             boxes[i]->SetEnabled(!ticked);
     if (ticked) {
-        if (which == 2) {
+        if (byYear)
             CBmynendo->SetEnabled(true);
+        if (which == 2)
             return;
-        }
         if (which == 1)
             Pmydel->SetEnabled(true);
         Emyid->SetEnabled(true);
         Emyid->SetFocus();
         return;
     }
-    if (which == 2) {
+    if (byYear) {
         CBmynendo->SetItemIndex(-1);
         CBmynendo->SetEnabled(false);
-        return;
+        if (which == 2)
+            return;
     }
     ClearMypageInputs();
     Emyid->SetEnabled(false);
@@ -722,6 +741,11 @@ void TEnvDialog::CBmydelClick(vcl::TObject*)
 void TEnvDialog::CBmyallClick(vcl::TObject*)
 {
     ChooseMypageOperation(2);
+}
+
+void TEnvDialog::CBmymakeClick(vcl::TObject*)
+{
+    ChooseMypageOperation(3);
 }
 
 void TEnvDialog::EmyidKeyPress(vcl::TObject*, char16_t& key)
@@ -748,6 +772,34 @@ void TEnvDialog::EmyidKeyPress(vcl::TObject*, char16_t& key)
         BmypageINI->SetEnabled(true);
     else if (CBmydel->Checked())
         BmypageDEL->SetEnabled(true);
+    else if (CBmymake->Checked())
+        BmypageMK->SetEnabled(true);
+}
+
+void TEnvDialog::BmypageMKClick(vcl::TObject*)
+{
+    switch (sx::kiosk::CreateMyPage(Emyid->Text(), Eacount->Text())) {
+    case 0: vcl::ShowMessage(sx::kiosk::kMyPageCreated); break;
+    case -4: vcl::ShowMessage(sx::kiosk::kMyPageExists); break;
+    case -1:
+    case -2: vcl::ShowMessage(sx::kiosk::kMyPageBadId); break;
+    default: vcl::ShowMessage(sx::kiosk::kMyPageNotCreated); break;
+    }
+    BmypageMK->SetEnabled(false);
+    ClearMypageInputs();
+    Emyid->SetFocus();
+}
+
+void TEnvDialog::BmypageMKALLClick(vcl::TObject*)
+{
+    const int index = CBmynendo->ItemIndex();
+    if (index < 0)
+        return;
+    const sx::kiosk::BulkCreation run =
+        sx::kiosk::CreateYearMyPages(sx::kiosk::ListYearUserFiles(CBmynendo->Items()[index]));
+    Lmakekekka->SetCaption(sx::kiosk::BulkCreationText(run));
+    BmypageMKALL->SetEnabled(false);
+    CBmynendo->SetItemIndex(-1);
 }
 
 void TEnvDialog::BmypageINIClick(vcl::TObject*)
@@ -807,6 +859,11 @@ void TEnvDialog::ShowPlannedCount()
 
 void TEnvDialog::CBmynendoClick(vcl::TObject*)
 {
+    if (CBmymake->Checked()) {
+        Lmakekekka->SetCaption(u"");
+        BmypageMKALL->SetEnabled(CBmynendo->ItemIndex() >= 0);
+        return;
+    }
     CLBuser->Items().Clear();
     Lusernum->SetCaption(u"");
     Lallkekka->SetCaption(u"");

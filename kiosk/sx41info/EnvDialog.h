@@ -57,10 +57,12 @@ public:
     std::array<vcl::TButton*, sx::kiosk::kScreens> saveButtons{};
     vcl::TButton *BimageKen = nullptr, *BimageSin = nullptr, *BimageKasi = nullptr;
     // My Page administration.
-    vcl::TCheckBox *CBmyinit = nullptr, *CBmydel = nullptr, *CBmyall = nullptr;
+    vcl::TCheckBox *CBmyinit = nullptr, *CBmydel = nullptr, *CBmyall = nullptr, *CBmymake = nullptr;
     vcl::TEdit *Emyid = nullptr, *Eacount = nullptr;
     vcl::TLabel* Lusername = nullptr;
     vcl::TButton *BmypageINI = nullptr, *BmypageDEL = nullptr, *BmypageALL = nullptr;
+    vcl::TButton *BmypageMK = nullptr, *BmypageMKALL = nullptr; // create one pupil's page, a year's
+    vcl::TLabel* Lmakekekka = nullptr;
     vcl::TPanel* Pmydel = nullptr;
     vcl::TRadioButton *RBmyinitDT = nullptr, *RBmyinitAC = nullptr;
     vcl::TComboBox* CBmynendo = nullptr;
@@ -87,6 +89,9 @@ public:
     void CBmyinitClick(vcl::TObject* sender);
     void CBmydelClick(vcl::TObject* sender);
     void CBmyallClick(vcl::TObject* sender);
+    void CBmymakeClick(vcl::TObject* sender);
+    void BmypageMKClick(vcl::TObject* sender);
+    void BmypageMKALLClick(vcl::TObject* sender);
     void EmyidKeyPress(vcl::TObject* sender, char16_t& key);
     void BmypageINIClick(vcl::TObject* sender);
     void BmypageDELClick(vcl::TObject* sender);

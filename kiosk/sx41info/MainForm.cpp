@@ -1,5 +1,7 @@
 #include "MainForm.h"
 
+#include <algorithm>
+
 #include "EnvDialog.h"
 #include "FormKit.h"
 #include "ItiranDialog.h"
@@ -349,8 +351,8 @@ void TMainForm::BuildLendingPage()
         {u"Lkasi01", u"きょうは", 24, 24, 120},
         {u"Lkasi02", u"　です。", 420, 24, 120},
         {u"Lkasi03", u"　まで、かりることができます。", 420, 64, 300},
-        {u"Lkasi04", u"現在の貸出数：", 744, 200, 140},
-        {u"Lkasi05", u"今日の貸出数：", 744, 234, 140},
+        {u"Lkasi04", u"現在の貸出数：", 680, 200, 200},
+        {u"Lkasi05", u"今日の貸出数：", 680, 234, 200},
         {u"Lkasi07", u"本をかりるとき 　→　あなたの　カードの　バーコード", 24, 112, 640},
         {u"Lkasi08", u"本をかえすとき　→　本の　バーコード", 24, 146, 640},
         {u"Lkasi09", u"バーコードを　よみこんで　ください。", 104, 190, 500},
@@ -373,8 +375,8 @@ void TMainForm::BuildLendingPage()
     Btorikesi = Make<vcl::TButton>(Pkasi, u"Btorikesi", 444, 232, 120, 36);
     Btorikesi->SetCaption(u"とりけし");
     Btorikesi->Font().SetHeight(-18);
-    Lckasinum = big(MakeLabel(Pkasi, u"Lckasinum", u"0", 884, 200, 80, 30), -20);
-    Ltkasinum = big(MakeLabel(Pkasi, u"Ltkasinum", u"0", 884, 234, 80, 30), -20);
+    Lckasinum = big(MakeLabel(Pkasi, u"Lckasinum", u"0", 884, 200, 120, 30), -20);
+    Ltkasinum = big(MakeLabel(Pkasi, u"Ltkasinum", u"0", 884, 234, 120, 30), -20);
 
     Puserinfo = panel(Pkasi, u"Puserinfo", 24, 284, 700, 56);
     Luserinfo = big(MakeLabel(Puserinfo, u"Luserinfo", u"", 12, 12, 676, 32), -22);
@@ -1176,7 +1178,17 @@ void TMainForm::StartTimersyori(int tag)
     m_tag = tag;
     m_ticks = 0;
     Timersyori->SetEnabled(true);
-    LspinNum->SetVisible(true);
+    ShowHoldCount();
+}
+
+void TMainForm::ShowHoldCount()
+{
+    // Only a scan that is held counts down, and only when its hold times out.
+    const int hold = m_pageTexts.settings.scanHoldCount;
+    const bool counting = hold > 0 && m_tag >= 1 && m_tag <= 3;
+    LspinNum->SetVisible(counting);
+    if (counting)
+        LspinNum->SetCaption(plat::IntToStr(std::max(0, hold - m_ticks)));
 }
 
 void TMainForm::ClearLendingPanels()
@@ -1289,6 +1301,7 @@ void TMainForm::ChoosePupil(const UnicodeString& code)
         vcl::ShowMessage(kPupilsOnly);
         Ebarcode->SetText(u"");
         m_tag = 0;
+        ShowHoldCount();
         return;
     }
     const int result = sx::kiosk::ReadKioskUserFile(sx::kiosk::PupilTarget::Chosen, code,
@@ -1301,6 +1314,7 @@ void TMainForm::ChoosePupil(const UnicodeString& code)
         m_idle = 0;
         m_ticks = 0;
         m_tag = 0;
+        ShowHoldCount();
         return;
     }
     Luserinfo->SetCaption(m_chosen.grade + u" ねん " + m_chosen.className + u" くみ " + m_chosen.seat +
@@ -1341,9 +1355,8 @@ void TMainForm::LendBook(int n)
         return;
     }
 
-    if (sx::kiosk::ReadBookLendingRecord(n) == 1)
-        sx::kiosk::CommitKioskReturn(sx::kiosk::ReturnKind::BeforeLoan, n, sx::kiosk::KioskLending().borrower,
-                                     m_scan);
+    // A book still lent is returned from its borrower by the commit itself,
+    // under the book's lock.
     sx::kiosk::BuildKioskBookLine(shortRead ? UnicodeStringView(records.shortText) : UnicodeStringView(), false,
                                   m_scan);
     if (m_scan.classGroup == 10)
@@ -1362,6 +1375,7 @@ void TMainForm::LendBook(int n)
     Pkasimsg->BringToFront();
     m_ticks = 0;
     m_tag = 0;
+    ShowHoldCount();
 }
 
 void TMainForm::ReturnBook(int n)
@@ -1374,6 +1388,7 @@ void TMainForm::ReturnBook(int n)
         Phenmsg->SetVisible(true);
         Phenmsg->BringToFront();
         m_tag = 0;
+        ShowHoldCount();
         Luserinfo->SetCaption(u"");
         Ebarcode->SetText(u"");
         return;
@@ -1399,6 +1414,7 @@ void TMainForm::ReturnBook(int n)
     Phenmsg->SetVisible(true);
     Phenmsg->BringToFront();
     m_tag = 0;
+    ShowHoldCount();
     m_ticks = 0;
     Timersyori->SetEnabled(true);
 }
@@ -1408,7 +1424,7 @@ void TMainForm::TimersyoriTimer(vcl::TObject*)
     static const char16_t* const spin[] = {u"｜", u"／", u"―", u"＼"};
     const sx::kiosk::ScreenSettings& s = m_pageTexts.settings;
     ++m_ticks;
-    LspinNum->SetCaption(plat::IntToStr(s.scanHoldCount - m_ticks));
+    ShowHoldCount();
     if (Luserinfo->Caption().empty())
         Lhonno->SetVisible(false);
     LspinS->SetVisible(m_tag != 0);
@@ -1441,6 +1457,7 @@ void TMainForm::TimersyoriTimer(vcl::TObject*)
         m_tag = 0;
         m_ticks = 0;
         m_chosen = {};
+        ShowHoldCount();
         RestartLendingIdle();
     }
 }

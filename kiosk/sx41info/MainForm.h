@@ -241,6 +241,7 @@ private:
     void ResetLendingPage();
     void ShowLendingFault();
     void StartTimersyori(int tag);
+    void ShowHoldCount();
     void RestartLendingIdle();
     void ClearLendingPanels();
     void ChoosePupil(const UnicodeString& code);

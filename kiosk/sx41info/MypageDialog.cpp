@@ -132,33 +132,38 @@ TMypageDialog::TMypageDialog(vcl::TComponent* owner) : vcl::TForm(owner, u"Mypag
     Bnickok = MakeButton(Pnickname, u"Bnickok", u"登録", 320, 40, 80, 28);
     Bnickcan = MakeButton(Pnickname, u"Bnickcan", u"中止", 408, 40, 80, 28);
 
-    Ppass = MakePanel(this, u"Ppass", 160, 120, 640, 300);
+    // The first-use panels lie over the record list, never over the record
+    // panel's buttons on the right.
+    Ppass = MakePanel(this, u"Ppass", 16, 80, 520, 336);
     vcl::TLabel* note = MakeLabel(
         Ppass, u"Lpassnote",
         u"マイページへのアクセスは、利用者ＩＤ、マイページアカウント名、パスワードが一致した時のみ可能です。このうち、"
         u"唯一利用者が変更できるのがパスワードです。変更したパスワードは、利用者以外知る方法がありませんので注意して下さ"
         u"い。",
-        12, 8, 616, 66);
+        12, 8, 496, 88);
     note->SetWordWrap(true);
-    MakeLabel(Ppass, u"Loldpass", u"現在のパスワード：", 12, 92, 200, 22);
-    Eoldpass = Make<vcl::TEdit>(Ppass, u"Eoldpass", 220, 88, 240, 28);
-    MakeLabel(Ppass, u"Lnewpass1", u"新しいパスワード：", 12, 130, 200, 22);
-    Enewpass1 = Make<vcl::TEdit>(Ppass, u"Enewpass1", 220, 126, 240, 28);
+    MakeLabel(Ppass, u"Loldpass", u"現在のパスワード：", 12, 108, 200, 22);
+    Eoldpass = Make<vcl::TEdit>(Ppass, u"Eoldpass", 220, 104, 240, 28);
+    MakeLabel(Ppass, u"Lnewpass1", u"新しいパスワード：", 12, 146, 200, 22);
+    Enewpass1 = Make<vcl::TEdit>(Ppass, u"Enewpass1", 220, 142, 240, 28);
     Enewpass1->SetHint(u"これから使用する、新しいパスワードを入力して下さい。（英数字のみ）");
-    MakeLabel(Ppass, u"Lnewpass2", u"新しいパスワードの再入力：", 12, 168, 200, 22);
-    Enewpass2 = Make<vcl::TEdit>(Ppass, u"Enewpass2", 220, 164, 240, 28);
+    MakeLabel(Ppass, u"Lnewpass2", u"新しいパスワードの再入力：", 12, 184, 200, 22);
+    Enewpass2 = Make<vcl::TEdit>(Ppass, u"Enewpass2", 220, 180, 240, 28);
     for (vcl::TEdit* e : {Eoldpass, Enewpass1, Enewpass2}) {
         e->SetPasswordChar(u'*');
         e->SetImeMode(vcl::imClose);
     }
-    Bpassok = MakeButton(Ppass, u"Bpassok", u"変更", 220, 210, 100, 32);
+    Bpassok = MakeButton(Ppass, u"Bpassok", u"変更", 220, 224, 100, 32);
     Bpassok->SetEnabled(false);
-    Bpasscan = MakeButton(Ppass, u"Bpasscan", u"中止", 330, 210, 100, 32);
+    Bpasscan = MakeButton(Ppass, u"Bpasscan", u"中止", 330, 224, 100, 32);
+    Lpassneed = MakeLabel(Ppass, u"Lpassneed", kMypagePasswordNeedOld, 12, 266, 496, 56);
+    Lpassneed->SetWordWrap(true);
+    Lpassneed->Font().SetColor(vcl::clRed);
 
-    Pfirst = MakePanel(this, u"Pfirst", 160, 430, 640, 110);
-    Lfirst = MakeLabel(Pfirst, u"Lfirst", kMypageFirstText, 12, 8, 616, 66);
+    Pfirst = MakePanel(this, u"Pfirst", 16, 424, 520, 92);
+    Lfirst = MakeLabel(Pfirst, u"Lfirst", kMypageFirstText, 12, 6, 496, 60);
     Lfirst->SetWordWrap(true);
-    Lclosefirst = MakeLink(Pfirst, u"Lclosefirst", u"閉じる", 560, 80, 70, 22);
+    Lclosefirst = MakeLink(Pfirst, u"Lclosefirst", u"閉じる", 440, 66, 70, 22);
 
     Bsaveexit = MakeButton(this, u"Bsaveexit", u"保存してログアウト", 16, 612, 180, 36);
     Bsaveexit->SetHint(u"マイページを保存してログアウトします。");
@@ -183,6 +188,8 @@ TMypageDialog::TMypageDialog(vcl::TComponent* owner) : vcl::TForm(owner, u"Mypag
     Eoldpass->OnKeyPress = [this](vcl::TObject* s, char16_t& k) { EoldpassKeyPress(s, k); };
     Enewpass1->OnKeyPress = [this](vcl::TObject* s, char16_t& k) { Enewpass1KeyPress(s, k); };
     Enewpass2->OnKeyPress = [this](vcl::TObject* s, char16_t& k) { Enewpass2KeyPress(s, k); };
+    for (vcl::TEdit* e : {Eoldpass, Enewpass1, Enewpass2})
+        e->OnChange = [this](vcl::TObject*) { ShowPasswordNeed(); };
     Bpassok->OnClick = [this](vcl::TObject* s) { BpassokClick(s); };
     Bpasscan->OnClick = [this](vcl::TObject* s) { BpasscanClick(s); };
     Lclosefirst->OnClick = [this](vcl::TObject* s) { LclosefirstClick(s); };
@@ -223,10 +230,11 @@ void TMypageDialog::OpenPage(sx::kiosk::MyPageSession& session, bool initialPass
     Luser->SetCaption(m_session.account);
     Lusername->SetCaption(m_session.nickname);
     Lfnm->SetCaption(m_session.path);
-    plat::TStringList records;
-    for (const UnicodeString& entry : m_session.records)
-        records.Add(entry);
-    LBkiroku->Items().Assign(records);
+    m_entries = m_session.records;
+    plat::TStringList shown;
+    for (const UnicodeString& entry : m_entries)
+        shown.Add(sx::kiosk::EntryShownText(entry));
+    LBkiroku->Items().Assign(shown);
     Lfirst->SetCaption(kMypageFirstText);
     Ppass->SetVisible(false);
     Pfirst->SetVisible(false);
@@ -235,7 +243,7 @@ void TMypageDialog::OpenPage(sx::kiosk::MyPageSession& session, bool initialPass
     Pnickname->SetVisible(false);
     for (vcl::TEdit* e : {Eoldpass, Enewpass1, Enewpass2, Eznum, Etitle, Edate, Enickname})
         e->SetText(u"");
-    Bpassok->SetEnabled(false);
+    ShowPasswordNeed();
     Bdel->SetEnabled(false);
     ClearEntryFields();
     if (initialPassword) {
@@ -244,9 +252,15 @@ void TMypageDialog::OpenPage(sx::kiosk::MyPageSession& session, bool initialPass
     }
 }
 
-std::vector<UnicodeString> TMypageDialog::Entries() const
+void TMypageDialog::PutEntry(int at, const UnicodeString& entry)
 {
-    return LBkiroku->Items().Lines();
+    if (at < 0 || at >= static_cast<int>(m_entries.size())) {
+        m_entries.push_back(entry);
+        LBkiroku->Items().Add(sx::kiosk::EntryShownText(entry));
+        return;
+    }
+    m_entries[static_cast<std::size_t>(at)] = entry;
+    LBkiroku->Items().SetStrings(at, sx::kiosk::EntryShownText(entry));
 }
 
 void TMypageDialog::FormActivate(vcl::TObject*)
@@ -257,8 +271,8 @@ void TMypageDialog::FormActivate(vcl::TObject*)
         Eznum->SetFocus();
     if (m_session.passwordIsAccount)
         Pfirst->SetVisible(true);
-    Lnum->SetCaption(plat::IntToStr(LBkiroku->Count() + 1));
-    Lnum->SetTag(LBkiroku->Count() + 1);
+    Lnum->SetCaption(plat::IntToStr(EntryCount() + 1));
+    Lnum->SetTag(EntryCount() + 1);
 }
 
 void TMypageDialog::ForgetPage()
@@ -269,6 +283,7 @@ void TMypageDialog::ForgetPage()
     for (vcl::TEdit* e : {Eoldpass, Enewpass1, Enewpass2, Enickname})
         e->SetText(u"");
     Mmemo->Clear();
+    m_entries.clear();
     LBkiroku->Items().Clear();
     Pmemo->SetVisible(false);
 }
@@ -304,10 +319,8 @@ void TMypageDialog::BnickokClick(vcl::TObject*)
 {
     vcl::ShowMessage(u"ニックネームの変更は、このページを保存しなければ有効になりません。");
     const UnicodeString nickname = sx::kiosk::StoredFieldText(Enickname->Text());
-    if (sx::kiosk::ReplaceNicknameLine(m_session.lines, nickname))
-        m_changed = true;
-    else
-        vcl::ShowMessage(u"ニックネームの変更に失敗しました！（タグデータ不在）");
+    sx::kiosk::SetNicknameLine(m_session.lines, nickname);
+    m_changed = true;
     Lusername->SetCaption(nickname);
     Pfirst->SetVisible(false);
     Pnickname->SetVisible(false);
@@ -320,9 +333,31 @@ void TMypageDialog::BnickcanClick(vcl::TObject*)
 
 void TMypageDialog::LphenkouClick(vcl::TObject*)
 {
+    ShowPasswordNeed();
     Ppass->SetVisible(true);
     Ppass->BringToFront();
     Eoldpass->SetFocus();
+}
+
+void TMypageDialog::ShowPasswordNeed()
+{
+    // "変更" can be pressed once the three fields would make a change; until
+    // then the panel says what is missing. The current password is checked
+    // at the press.
+    const UnicodeString oldText = Eoldpass->Text(), first = Enewpass1->Text(), second = Enewpass2->Text();
+    UnicodeString need;
+    if (oldText.empty())
+        need = kMypagePasswordNeedOld;
+    else if (first.empty())
+        need = kMypagePasswordNeedNew;
+    else if (second.empty())
+        need = kMypagePasswordNeedAgain;
+    else if (second != first)
+        need = u"パスワードが一致しません！";
+    else if (!sx::kiosk::IsAcceptablePassword(first))
+        need = kMypageBadNewPassword;
+    Lpassneed->SetCaption(need);
+    Bpassok->SetEnabled(need.empty());
 }
 
 bool TMypageDialog::OldPasswordMatches()
@@ -374,6 +409,12 @@ void TMypageDialog::Enewpass2KeyPress(vcl::TObject*, char16_t& key)
 
 void TMypageDialog::BpassokClick(vcl::TObject*)
 {
+    if (!OldPasswordMatches())
+        return;
+    if (Enewpass2->Text() != Enewpass1->Text() || !sx::kiosk::IsAcceptablePassword(Enewpass1->Text())) {
+        ShowPasswordNeed();
+        return;
+    }
     UnicodeString typed = Enewpass1->Text();
     const UnicodeString digest = sx::MakePasswordDigest(typed);
     vcl::ShowMessage(u"パスワードの変更は、このページを保存しなければ有効になりません。");
@@ -408,8 +449,8 @@ void TMypageDialog::LclosefirstClick(vcl::TObject*)
 
 void TMypageDialog::ClearEntryFields()
 {
-    Lnum->SetCaption(plat::IntToStr(LBkiroku->Count() + 1));
-    Lnum->SetTag(LBkiroku->Count() + 1);
+    Lnum->SetCaption(plat::IntToStr(EntryCount() + 1));
+    Lnum->SetTag(EntryCount() + 1);
     Bmemook->SetTag(-1);
     for (vcl::TLabel* l : {Ldate, Lznum, Ltitle, Lznum2, Ltitle2, Ltyosya})
         l->SetCaption(u"");
@@ -423,10 +464,10 @@ void TMypageDialog::ClearEntryFields()
 void TMypageDialog::LBkirokuClick(vcl::TObject*)
 {
     const int index = LBkiroku->ItemIndex();
-    if (index < 0 || index >= LBkiroku->Count())
+    if (index < 0 || index >= EntryCount())
         return;
     Mmemo->Clear();
-    const std::vector<UnicodeString> f = plat::SplitCommaText(LBkiroku->Items()[index]);
+    const std::vector<UnicodeString> f = plat::SplitCommaText(m_entries[static_cast<std::size_t>(index)]);
     if (f.size() <= 3) {
         vcl::ShowMessage(u"この記録は変更できません！");
         return;
@@ -449,8 +490,10 @@ void TMypageDialog::LBkirokuClick(vcl::TObject*)
 void TMypageDialog::BdelClick(vcl::TObject*)
 {
     const int index = LBkiroku->ItemIndex();
-    if (index >= 0 && index < LBkiroku->Count())
+    if (index >= 0 && index < EntryCount()) {
+        m_entries.erase(m_entries.begin() + index);
         LBkiroku->Items().Delete(index);
+    }
     Pmemo->SetVisible(false);
     Bdel->SetEnabled(false);
 }
@@ -472,10 +515,10 @@ void TMypageDialog::BmemookClick(vcl::TObject*)
 {
     if (Bzdel->Tag() == 1) {
         const int index = LBkiroku->ItemIndex();
-        if (index >= 0 && index < LBkiroku->Count()) {
-            std::vector<UnicodeString> f = plat::SplitCommaText(LBkiroku->Items()[index]);
+        if (index >= 0 && index < EntryCount()) {
+            std::vector<UnicodeString> f = plat::SplitCommaText(m_entries[static_cast<std::size_t>(index)]);
             f.resize(std::max<std::size_t>(f.size(), 4));
-            LBkiroku->Items().SetStrings(index, sx::kiosk::MyPageEntry(f[0], f[1], f[2], f[3], u""));
+            PutEntry(index, sx::kiosk::MyPageEntry(f[0], f[1], f[2], f[3], u""));
         }
         Bzdel->SetTag(0);
         m_changed = true;
@@ -488,11 +531,7 @@ void TMypageDialog::BmemookClick(vcl::TObject*)
         vcl::ShowMessage(sx::kiosk::kMyPageEntryTooLong);
         return;
     }
-    const int at = Bmemook->Tag();
-    if (at < 0 || at >= LBkiroku->Count())
-        LBkiroku->Items().Add(entry);
-    else
-        LBkiroku->Items().SetStrings(at, entry);
+    PutEntry(Bmemook->Tag(), entry);
     ClearEntryFields();
     Eznum->SetFocus();
     m_changed = true;

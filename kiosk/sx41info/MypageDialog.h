@@ -69,6 +69,7 @@ public:
     vcl::TEdit* Enewpass2 = nullptr;
     vcl::TButton* Bpassok = nullptr;
     vcl::TButton* Bpasscan = nullptr;
+    vcl::TLabel* Lpassneed = nullptr; // what "変更" still needs
     vcl::TPanel* Pfirst = nullptr;
     vcl::TLabel* Lfirst = nullptr;
     vcl::TLabel* Lclosefirst = nullptr;
@@ -83,6 +84,9 @@ public:
     // `session`) and whether the password is still the first one.
     void OpenPage(sx::kiosk::MyPageSession& session, bool initialPassword);
     bool Changed() const { return m_changed; }
+    // The record entries "number,date,accession,title,memo" in list order;
+    // the list shows each as date, title and memo.
+    const std::vector<UnicodeString>& Entries() const { return m_entries; }
     const sx::kiosk::MyPageSession& Session() const { return m_session; }
 
     void FormActivate(vcl::TObject* sender);
@@ -122,9 +126,13 @@ private:
     void ClearEntryFields();
     bool ReadBook(int n);
     bool OldPasswordMatches();
-    std::vector<UnicodeString> Entries() const;
+    int EntryCount() const { return static_cast<int>(m_entries.size()); }
+    // Entry `at` replaced (appended when `at` is no entry), in the list too.
+    void PutEntry(int at, const UnicodeString& entry);
+    void ShowPasswordNeed();
 
     sx::kiosk::MyPageSession m_session;
+    std::vector<UnicodeString> m_entries;
     bool m_changed = false;
     bool m_newPasswordIsAccount = false;
 };
@@ -135,6 +143,9 @@ inline constexpr const char16_t* kMypageFirstText =
 inline constexpr const char16_t* kMypageInitialPasswordText =
     u"パスワードが初期設定のままです！　このままではプライバシーが保護できません。　必ず変更して下さい。";
 inline constexpr const char16_t* kMypageNotSaved = u"保存できませんでした！";
+inline constexpr const char16_t* kMypagePasswordNeedOld = u"現在のパスワードを入力して下さい。";
+inline constexpr const char16_t* kMypagePasswordNeedNew = u"新しいパスワードを入力して下さい。";
+inline constexpr const char16_t* kMypagePasswordNeedAgain = u"新しいパスワードを、もう一度入力して下さい。";
 inline constexpr const char16_t* kMypageBadNewPassword =
     u"パスワードには、空白・カンマ・引用符を使わないで下さい。";
 

@@ -2,6 +2,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <map>
+
 #include "catalogue/RecordFiles.h"
 #include "common/LockFiles.h"
 #include "common/TerminalSettings.h"
@@ -108,6 +110,31 @@ protected:
         return b;
     }
     UnicodeString HistoryLines() const { return plat::Utf16LeToUtf16(tree.Read(kHistoryA)); }
+    // Two kiosks (terminals 1 and 2) as forked processes, each running
+    // `rounds` to its end or first false; both must end well.
+    template <class Rounds>
+    static void RunTwoKiosks(int pauseMicroseconds, Rounds rounds)
+    {
+        static int pause = 0;
+        pause = pauseMicroseconds;
+        std::vector<pid_t> children;
+        for (int kiosk = 0; kiosk < 2; ++kiosk) {
+            const pid_t pid = ::fork();
+            ASSERT_GE(pid, 0);
+            if (pid == 0) {
+                Ui() = {};
+                TerminalEnv().terminalNumber = kiosk + 1;
+                plat::SetPauseHook([](int) { ::usleep(static_cast<useconds_t>(pause)); });
+                ::_exit(rounds(kiosk) ? 0 : 1);
+            }
+            children.push_back(pid);
+        }
+        for (pid_t pid : children) {
+            int status = 0;
+            ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+    }
 
     PupilValues pupil;
     ScanInHand scan;
@@ -165,11 +192,11 @@ TEST_F(KioskSelfLendingTest, ReturnKeepsCopyMarkAndSpareBytesAndCountsDown)
 TEST_F(KioskSelfLendingTest, ReturnOfStaffLoanCountsTheStaffFolderAndNeverCreatesACount)
 {
     PutLoanRecord(Loan(2012000007, 20260601, 20260615, 20260601, 0, 0, 1, 0, 0, 2));
-    scan.classGroup = 4;
-    ASSERT_EQ(CommitKioskReturn(ReturnKind::BeforeLoan, kBook, 2012000007, scan), 0);
-    EXPECT_EQ(U8(HistoryLines()), "0,001234,20260612,73,2012000007,0,0,0\r\n") << "no pupil file: grade 0";
+    ASSERT_EQ(CommitKioskLending(pupil, scan), 0);
+    EXPECT_EQ(U8(HistoryLines()), "0,001234,20260612,73,2012000007,0,0,0\r\n"
+                                  "1,001234,20260612,73,1012190042,3,2,9\r\n")
+        << "no pupil file: grade 0";
     EXPECT_FALSE(tree.Exists(kGyo + u"KASIKOZIN41\\T\\000007_zan")) << "a return creates no count";
-    EXPECT_EQ(scan.classGroup, 4) << "kept for the loan that follows";
 
     tree.Write(kGyo + u"KASIKOZIN41\\T\\000007_zan", With16(Zeros(8), 0, 0));
     PutLoanRecord(Loan(2012000007, 20260601, 20260615, 20260601, 0, 0, 1, 0, 0, 2));
@@ -186,15 +213,55 @@ TEST_F(KioskSelfLendingTest, ReturnOfABookNotLentWritesHistoriesAndNoCounter)
     EXPECT_EQ(tree.Read(kCounters), With16(Zeros(808), 4, 2));
 }
 
-TEST_F(KioskSelfLendingTest, LoanOverAnotherBorrowerReturnsFirst)
+// The page reads the book free; another kiosk lends it before the commit
+// takes the lock. The commit finds that loan in the record and closes it.
+TEST_F(KioskSelfLendingTest, LoanOverALoanFoundUnderTheLockReturnsItFirst)
 {
     PutPupil(u"1012200007", 2, 5);
     PutLoanRecord(Loan(1012200007, 20260601, 20260615, 20260601, 0, 0, 1, 0, 0, 1));
-    CommitKioskReturn(ReturnKind::BeforeLoan, kBook, 1012200007, scan);
+    const UnicodeString otherRemaining = kGyo + u"KASIKOZIN41\\S20\\200007_zan";
+    tree.Write(otherRemaining, With16(Zeros(8), 0, 1));
+    tree.Write(kCounters, With16(With16(Zeros(808), 0, 1), 4, 1));
     ASSERT_EQ(CommitKioskLending(pupil, scan), 0);
     EXPECT_EQ(U8(HistoryLines()), "0,001234,20260612,73,1012200007,2,5,0\r\n"
                                   "1,001234,20260612,73,1012190042,3,2,9\r\n");
+    EXPECT_EQ(tree.Read(kHistoryB), HistoryRecord(0, 1012200007, 2, 5, 0) + HistoryRecord(1, 1012190042, 3, 2, 9));
     EXPECT_EQ(LoanRecord(), Loan(1012190042, 20260612, kDue, 20260612, 0, 0, 1, 0, 0, 1));
+    EXPECT_EQ(tree.Read(otherRemaining), Zeros(8)) << "the other pupil's book came back";
+    EXPECT_EQ(tree.Read(kRemaining), With16(Zeros(8), 0, 1));
+    const std::string counters = tree.Read(kCounters);
+    EXPECT_EQ(plat::GetI16(counters, 0), 2) << "a loan of the year";
+    EXPECT_EQ(plat::GetI16(counters, 4), 1) << "one book out, not two";
+}
+
+// A plain return closes the loan the record holds under the lock, not the
+// one the page read.
+TEST_F(KioskSelfLendingTest, ReturnClosesTheLoanFoundUnderTheLock)
+{
+    PutPupil(u"1012200007", 2, 5);
+    PutLoanRecord(Loan(1012200007, 20260601, 20260615, 20260601, 0, 0, 1, 0, 0, 1));
+    const UnicodeString otherRemaining = kGyo + u"KASIKOZIN41\\S20\\200007_zan";
+    tree.Write(otherRemaining, With16(Zeros(8), 0, 1));
+    tree.Write(kRemaining, With16(Zeros(8), 0, 1));
+    ASSERT_EQ(CommitKioskReturn(ReturnKind::Plain, kBook, 1012190042, scan), 0);
+    EXPECT_EQ(U8(HistoryLines()), "0,001234,20260612,73,1012200007,2,5,0\r\n");
+    EXPECT_EQ(tree.Read(otherRemaining), Zeros(8));
+    EXPECT_EQ(tree.Read(kRemaining), With16(Zeros(8), 0, 1)) << "the page's pupil still has their book";
+}
+
+// The statistics program's class grid reads the desk's day statistics: a
+// kiosk loan is counted there as the desk counts one (folder of the entry
+// year, group by class), besides the kiosk's own file.
+TEST_F(KioskSelfLendingTest, LoanCountsInTheDayStatisticsTheStatisticsRead)
+{
+    const UnicodeString deskDay = kGyo + u"KASITOUKEI41\\2026\\S24\\KASI_toukei.73"; // grade 3 entered in 2024
+    ASSERT_EQ(CommitKioskLending(pupil, scan), 0);
+    EXPECT_EQ(tree.Read(deskDay), With16(With16(Zeros(464), 0, 1), 2 + 2 * (9 * 21 + 2), 1));
+    pupil.classNumber = 4;
+    scan.classGroup = 4;
+    ASSERT_EQ(CommitKioskLending(pupil, scan), 0);
+    EXPECT_EQ(tree.Read(deskDay),
+              With16(With16(With16(Zeros(464), 0, 2), 2 + 2 * (9 * 21 + 2), 1), 2 + 2 * (4 * 21 + 4), 1));
 }
 
 TEST_F(KioskSelfLendingTest, RefusedLockWritesNothing)
@@ -204,8 +271,7 @@ TEST_F(KioskSelfLendingTest, RefusedLockWritesNothing)
     EXPECT_EQ(CommitKioskLending(pupil, scan), -1);
     ASSERT_FALSE(boxes.empty());
     EXPECT_EQ(U8(boxes.back().text), "排他抑制により、ファイルを作成できませんでした！");
-    EXPECT_EQ(LoanRecord(), Zeros(32)) << "the file may be made, the record is not";
-    for (const UnicodeString& path : {kHistoryA, kHistoryB, kCounters, kBookCount, kYearCount, kRemaining})
+    for (const UnicodeString& path : {kLoanFile, kHistoryA, kHistoryB, kCounters, kBookCount, kYearCount, kRemaining})
         EXPECT_FALSE(tree.Exists(path)) << U8(path);
     EXPECT_NE(Log().find(u",004,905,貸出記録:エラー,1234/1012190042"), UnicodeString::npos) << U8(Log());
 }
@@ -339,29 +405,16 @@ TEST_F(KioskSelfLendingTest, TwoProcessesRaiseTheCountersAndNoneIsLost)
 {
     SetLocking(3, 30);
     constexpr int kRounds = 40;
-    std::vector<pid_t> children;
-    for (int terminal = 1; terminal <= 2; ++terminal) {
-        const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0) {
-            Ui() = {};
-            TerminalEnv().terminalNumber = terminal;
-            plat::SetPauseHook([](int) { ::usleep(20000); });
-            bool ok = true;
-            for (int i = 0; i < kRounds && ok; ++i) {
-                ScanInHand s{u"00120" + plat::IntToStrZ(terminal * 1000 + i, 5), terminal * 1000 + i,
-                             u"//かぶ//913,0,0,,", 9};
-                ok = CommitKioskLending(pupil, s) == 0;
-            }
-            ::_exit(ok ? 0 : 1);
+    RunTwoKiosks(20000, [&](int kiosk) {
+        const int terminal = kiosk + 1;
+        for (int i = 0; i < kRounds; ++i) {
+            ScanInHand s{u"00120" + plat::IntToStrZ(terminal * 1000 + i, 5), terminal * 1000 + i,
+                         u"//かぶ//913,0,0,,", 9};
+            if (CommitKioskLending(pupil, s) != 0)
+                return false;
         }
-        children.push_back(pid);
-    }
-    for (pid_t pid : children) {
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    }
+        return true;
+    });
     const std::string counters = tree.Read(kCounters);
     EXPECT_EQ(plat::GetI16(counters, 0), 2 * kRounds);
     EXPECT_EQ(plat::GetI16(counters, 4), 2 * kRounds);
@@ -369,6 +422,77 @@ TEST_F(KioskSelfLendingTest, TwoProcessesRaiseTheCountersAndNoneIsLost)
     EXPECT_EQ(plat::GetI16(tree.Read(kRemaining), 0), 2 * kRounds);
     EXPECT_EQ(plat::GetI16(tree.Read(kYearCount), 10), 2 * kRounds);
     EXPECT_EQ(HistoryLines().size(), 2u * kRounds * 39u) << "every history line whole";
+}
+
+// Two kiosks lend one book to two pupils at the same instant, book after
+// book (each child waits for the other before every book), three times over
+// each book. Every loan must be closed exactly once: the record read under
+// the book's lock decides which kiosk returns whose loan.
+TEST_F(KioskSelfLendingTest, TwoKiosksLendingOneBookAtOnceCloseEveryLoanOnce)
+{
+    constexpr int kRounds = 300;
+    constexpr int kBooks = 100;
+    SetLocking(3, 400); // 400 looks, half a millisecond apart
+    PupilValues pupils[2] = {pupil, pupil};
+    pupils[1].numberText = u"1012190043";
+    pupils[1].number = 1012190043;
+    pupils[1].classNumber = 5;
+    PutPupil(pupils[0].numberText, 3, 2);
+    PutPupil(pupils[1].numberText, 3, 5);
+
+    int ready[2][2];
+    ASSERT_EQ(::pipe(ready[0]), 0);
+    ASSERT_EQ(::pipe(ready[1]), 0);
+    RunTwoKiosks(500, [&](int kiosk) {
+        for (int i = 0; i < kRounds; ++i) {
+            char token = 'x';
+            if (::write(ready[kiosk][1], &token, 1) != 1 || ::read(ready[1 - kiosk][0], &token, 1) != 1)
+                return false;
+            const int n = 1 + i % kBooks;
+            ScanInHand s{u"0012" + plat::IntToStrZ(n, 6), n, u"//かぶ//913,0,0,,", 9};
+            if (CommitKioskLending(pupils[kiosk], s) != 0)
+                return false;
+        }
+        return true;
+    });
+
+    std::map<std::uint64_t, int> held;
+    const std::string loans = tree.Read(kGyo + u"KASIKIROKU41\\Kbook_0");
+    ASSERT_EQ(loans.size(), 32000u);
+    for (int n = 1; n <= kBooks; ++n) {
+        const std::string r = loans.substr(static_cast<std::size_t>(n - 1) * 32, 32);
+        ASSERT_EQ(r[23], 1) << n;
+        ++held[plat::GetU64(r, 0)];
+    }
+    ASSERT_EQ(held.size(), 2u) << "each book held by one of the two pupils";
+    const std::string counters = tree.Read(kCounters);
+    EXPECT_EQ(plat::GetI16(counters, 0), 2 * kRounds) << "loans of the year";
+    EXPECT_EQ(plat::GetI16(counters, 4), kBooks) << "books on loan now";
+    EXPECT_EQ(plat::GetI16(counters, 8 + 2 * kDayIndex), 2 * kRounds);
+    EXPECT_EQ(plat::GetI16(tree.Read(kRemaining), 0), held[1012190042]);
+    EXPECT_EQ(plat::GetI16(tree.Read(kGyo + u"KASIKOZIN41\\S19\\190043_zan"), 0), held[1012190043]);
+    EXPECT_EQ(plat::GetI16(tree.Read(kYearCount), 10), kRounds);
+
+    // History B: per book six loans and five returns; per pupil loans less
+    // returns is what they hold.
+    const std::string history = tree.Read(kHistoryB);
+    ASSERT_EQ(history.size() % 32, 0u);
+    std::map<int, int> open;
+    std::map<std::uint64_t, int> balance;
+    for (std::size_t at = 0; at < history.size(); at += 32) {
+        const int change = plat::GetI16(history, at + 16) == 1 ? 1 : -1;
+        open[plat::GetI32(history, at)] += change;
+        balance[plat::GetU64(history, at + 8)] += change;
+    }
+    EXPECT_EQ(history.size() / 32, static_cast<std::size_t>(2 * kRounds + 2 * kRounds - kBooks));
+    for (int n = 1; n <= kBooks; ++n)
+        EXPECT_EQ(open[n], 1) << n;
+    EXPECT_EQ(balance[1012190042], held[1012190042]);
+    EXPECT_EQ(balance[1012190043], held[1012190043]);
+    EXPECT_EQ(plat::GetI16(tree.Read(kGyo + u"KASITOUKEI41\\2026\\S24\\KASI_toukei.73"), 0), 2 * kRounds);
+    std::vector<UnicodeString> locks;
+    plat::ListDirectory(kGyo + u"HAITA41", u"*_H.txt", locks);
+    EXPECT_TRUE(locks.empty());
 }
 
 } // namespace

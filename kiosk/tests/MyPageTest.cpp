@@ -331,5 +331,60 @@ TEST_F(MyPageTest, BulkDeletionGoesPageFirstAndCountsFailures)
     EXPECT_EQ(U8(BulkDeletionText(run)), "2 件削除しました。2 件マイページ未作成でした。");
 }
 
+// The administration makes a pupil's first page: the state line with 0 and
+// the account line whose password is the account name, so the login is a
+// first-use one; a page that exists is never replaced.
+TEST_F(MyPageTest, FirstPageIsMadeForTheLoginAndNeverReplacesOne)
+{
+    ASSERT_FALSE(plat::DirectoryExists(kMyPageRoot));
+    ASSERT_EQ(CreateMyPage(kId, u"taro"), 0);
+    const UnicodeString path = MyPageFilePath(u"taro", kId);
+    const std::vector<UnicodeString> lines = PageLines(path);
+    ASSERT_EQ(lines.size(), 2u);
+    EXPECT_EQ(U8(lines[0]), "0,0");
+    const std::vector<UnicodeString> account = plat::SplitCommaText(lines[1]);
+    ASSERT_EQ(account.size(), 4u);
+    EXPECT_EQ(account[1], kId);
+    EXPECT_EQ(U8(account[2]), "taro");
+    EXPECT_TRUE(VerifyPasswordDigest(u"taro", account[3]));
+    MyPageSession session;
+    EXPECT_EQ(CheckMyPageLogin(kId, u"taro", u"taro", session), 1) << "never saved: the first-use login";
+    EXPECT_TRUE(session.passwordIsAccount);
+    EXPECT_TRUE(session.records.empty());
+
+    const std::string before = tree.Read(path);
+    EXPECT_EQ(CreateMyPage(kId, u"taro"), -4);
+    EXPECT_EQ(tree.Read(path), before);
+    const struct {
+        const char16_t* id;
+        const char16_t* account;
+        int result;
+    } refused[] = {{u"2012000007", u"sensei", -1}, {u"101219004", u"taro", -1}, {kId, u"", -2}, {kId, u"..", -2},
+                   {kId, u"a\\b", -2}};
+    for (const auto& r : refused)
+        EXPECT_EQ(CreateMyPage(r.id, r.account), r.result) << U8(r.id) << "/" << U8(r.account);
+    EXPECT_TRUE(boxes.empty()) << "the caller tells";
+}
+
+TEST_F(MyPageTest, YearPagesForPupilsWithAnAccountAndNoPage)
+{
+    const UnicodeString a = u"1012190001", b = u"1012190002", c = u"1012190003";
+    PutUserFile(a, {u"0,1", u"7,甲", u"81,acc1"});
+    PutUserFile(b, {u"0,1", u"7,乙"});
+    PutUserFile(c, {u"0,1", u"7,丙", u"81,acc3"});
+    tree.WriteCp932(u"\\SHELVXGYO\\KASIDASI\\S19\\userkasi.sxi", u"x");
+    const UnicodeString pageC = PutPage(u"acc3", c, {u"0,1", u"1," + c + u",acc3,x", u"9,2019/8/5,000012,本,"});
+    const std::string before = tree.Read(pageC);
+
+    const BulkCreation run = CreateYearMyPages(ListYearUserFiles(u"S19"));
+    EXPECT_EQ(run.created, 1);
+    EXPECT_EQ(run.existing, 1);
+    EXPECT_EQ(run.noAccount, 1);
+    EXPECT_EQ(run.failed, 0);
+    EXPECT_EQ(PageLines(MyPageFilePath(u"acc1", a)).size(), 2u);
+    EXPECT_EQ(tree.Read(pageC), before) << "a page in use stays as it is";
+    EXPECT_EQ(U8(BulkCreationText(run)), "1 件作成しました。1 件は作成済みでした。1 件はアカウントがありません。");
+}
+
 } // namespace
 } // namespace sx::kiosk

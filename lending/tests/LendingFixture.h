@@ -24,8 +24,9 @@ protected:
     // The desk started on that day: today's dates and the lending folders.
     void StartOn(int year, int month, int day)
     {
-        UseIdentity(MakeIdentity(u"sx41kcounter", 80, u"2019/06/27", u"簡単カウンター"));
+        // The day first: the log is the file of the day the identity is taken on.
         plat::SetFixedNow(plat::testing::MakeDateTime(year, month, day));
+        UseIdentity(MakeIdentity(u"sx41kcounter", 80, u"2019/06/27", u"簡単カウンター"));
         TerminalEnv().terminalNumber = 1;
         SetTodayDates(3);
         PrepareDeskLending();

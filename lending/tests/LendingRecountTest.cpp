@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "common/SchoolSettings.h"
+#include "lending/BookLoanRecords.h"
+#include "lending/LendingCounters.h"
 #include "lending/LendingHistories.h"
 #include "lending/tests/LendingFixture.h"
 #include "platform/ByteOrder.h"
@@ -116,6 +121,76 @@ TEST_F(LendingRecountTest, ARefusedLockWritesNothing)
     HoldLock(u"kasiinfo2026", 7);
     EXPECT_EQ(CountLendingAndReservations(), 0);
     EXPECT_EQ(tree.Read(kInfo), std::string(808, '\0'));
+}
+
+// A desk killed between a book's record and the borrower's count leaves the
+// count too high or too low for good; the recount reads every book-loan
+// record anyway and sets each count to what they show, either way, logged.
+TEST_F(LendingRecountTest, EveryCountThatDisagreesWithTheRecordsIsMendedBothWays)
+{
+    sx::SchoolEnv().schoolNumber3 = u"123";
+    std::string file(32000, '\0');
+    int slot = 0;
+    const auto lend = [&](std::uint64_t number, int books) {
+        for (int i = 0; i < books; ++i, ++slot) {
+            BookLoanRecord r;
+            r.userNumber = number;
+            r.lentFlag = 1;
+            r.userKind = static_cast<std::int8_t>(number / 1000000000ULL);
+            std::string bytes(32, '\0');
+            EncodeBookLoanRecord(r, bytes);
+            file.replace(static_cast<std::size_t>(slot) * 32, 32, bytes);
+        }
+    };
+    const auto count = [](int n) {
+        std::string b(8, '\0');
+        plat::PutI16(b, 0, static_cast<std::int16_t>(n));
+        return b;
+    };
+    struct Case {
+        const char16_t* number;
+        int books;      // lent to the user in the records
+        int stored;     // the count file's value; -1 no file
+        int afterwards; // -1 no file
+    };
+    const Case cases[] = {
+        {u"1123190042", 3, 1, 3},  // too low: raised
+        {u"1123190043", 1, 4, 1},  // too high: lowered
+        {u"1123200001", 1, 1, 1},  // agrees: untouched
+        {u"2123000005", 2, -1, 2}, // books and no count file: written
+        {u"3123000007", 0, 2, 0},  // a count without a book
+        {u"1123190044", 0, -1, -1},
+    };
+    for (const Case& c : cases) {
+        lend(static_cast<std::uint64_t>(plat::LeadingInt64(c.number)), c.books);
+        const int kind = c.number[0] - u'0';
+        if (c.stored >= 0)
+            tree.Write(UserRemainingCountPath(kind, c.number), count(c.stored));
+    }
+    tree.Write(u"\\SHELVXGYO\\KASIKIROKU41\\Kbook_0", file);
+    // Not a name a count is written under (a pupil of year 20 in the folder of 19): left alone.
+    tree.Write(u"\\SHELVXGYO\\KASIKOZIN41\\S19\\200009_zan", count(5));
+
+    ASSERT_EQ(CountLendingAndReservations(), 0);
+    EXPECT_EQ(DeskLending().shown.itemsOnLoan, 7);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(plat::ToUtf8(c.number));
+        const std::string bytes = tree.Read(UserRemainingCountPath(c.number[0] - u'0', c.number));
+        if (c.afterwards < 0) {
+            EXPECT_TRUE(bytes.empty());
+            continue;
+        }
+        EXPECT_EQ(bytes, count(c.afterwards));
+        const UnicodeString line = u"004,913,利用者貸出残修正," + UnicodeString(c.number) + u"/" +
+                                   plat::IntToStr(std::max(c.stored, 0)) + u"/" + plat::IntToStr(c.afterwards);
+        EXPECT_EQ(Log().find(line) != UnicodeString::npos, c.stored != c.afterwards) << plat::ToUtf8(Log());
+    }
+    EXPECT_EQ(tree.Read(u"\\SHELVXGYO\\KASIKOZIN41\\S19\\200009_zan"), count(5));
+    int mends = 0;
+    for (std::size_t at = Log().find(u"利用者貸出残修正"); at != UnicodeString::npos;
+         at = Log().find(u"利用者貸出残修正", at + 1))
+        ++mends;
+    EXPECT_EQ(mends, 4) << plat::ToUtf8(Log());
 }
 
 } // namespace

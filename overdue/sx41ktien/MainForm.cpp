@@ -556,8 +556,8 @@ void TMainForm::Bprint1Click(vcl::TObject*)
         vcl::ShowMessage(sx::kPrintDataFailedMessage + plat::IntToStr(result));
     } else {
         vcl::ShowMessage(sx::kPrintRunMacroMessage);
-        if (!sx::OpenPrintWorkbook(member.workbookName))
-            vcl::ShowMessage(u"印刷書式 " + sx::PrintWorkbookFile(member.workbookName) + u" を開けませんでした！");
+        // The notices have no file output; the list has the "ファイル" button.
+        sx::OpenPrintWorkbookOrTell(member.workbookName, notices ? UnicodeString() : Bfile1->Caption());
     }
     BackToDataRoot();
     Pout1->SetVisible(false);

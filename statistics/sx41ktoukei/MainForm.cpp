@@ -453,14 +453,17 @@ void TMainForm::BuildFloatingPanels()
     LsizeP->OnClick = [this](vcl::TObject* s) { LsizePClick(s); };
     BstopKari = MakeButton(Pkarimode, u"BstopKari", u"仮統計表示モードを終了", 8, 36, 200, 28);
     BstopKari->OnClick = [this](vcl::TObject* s) { BstopKariClick(s); };
+    // The explanations wrap inside the panel's width.
     MakeLabel(Pkarimode, u"Label51",
               u"このパネルが表示されている場合は、表示されている統計値は「仮集計」した統計値です。"
               u"上のボタンをクリックすると、通常統計を表示するモードに戻ります。",
-              8, 72, 284, 90);
+              8, 72, 284, 90)
+        ->SetWordWrap(true);
     MakeLabel(Pkarimode, u"Label52",
               u"集計した仮統計値が、通常統計よりも適正な場合は、下のボタンをクリックすることで、"
               u"仮統計値と通常統計値を置き換えることができます。",
-              8, 166, 284, 80);
+              8, 166, 284, 80)
+        ->SetWordWrap(true);
     BhenkouKariToukei = MakeButton(Pkarimode, u"BhenkouKariToukei", u"本統計を仮統計で置き換える", 8, 252, 200, 28);
     BhenkouKariToukei->OnClick = [this](vcl::TObject* s) { BhenkouKariToukeiClick(s); };
     Pkarimode->SetVisible(false);
@@ -470,7 +473,8 @@ void TMainForm::BuildFloatingPanels()
     MakeLabel(PkirokuSum, u"Label54",
               u"集計後に仮統計を表示するには、下の＜仮統計表示モード＞ボタンをクリックしてください。"
               u"仮統計表示モードを終了するまでは、通常統計を表示することはできません。",
-              8, 32, 384, 90);
+              8, 32, 384, 90)
+        ->SetWordWrap(true);
     BstartKari = MakeButton(PkirokuSum, u"BstartKari", u"仮統計表示モードを開始", 100, 150, 200, 30);
     BstartKari->OnClick = [this](vcl::TObject* s) { BstartKariClick(s); };
     Pkarisyuukeityuu = MakePanel(PkirokuSum, u"Pkarisyuukeityuu", 0, 0, 400, 200);
@@ -1142,9 +1146,9 @@ void TMainForm::N34Click(vcl::TObject*)
 
 // ---- rebuild and provisional mode
 
-void TMainForm::Rebuild(int source)
+void TMainForm::Rebuild(int source, bool ask)
 {
-    if (vcl::Application->MessageBox(sx::statistics::kRebuildQuestion, sx::statistics::kRebuildCaption,
+    if (ask && vcl::Application->MessageBox(sx::statistics::kRebuildQuestion, sx::statistics::kRebuildCaption,
                                      vcl::MB_YESNO | vcl::MB_ICONQUESTION) != vcl::IDYES)
         return;
     vcl::Screen->SetCursor(vcl::crHourGlass);
@@ -1214,11 +1218,22 @@ void TMainForm::LsizePClick(vcl::TObject*)
     }
 }
 
+void TMainForm::OfferRebuildAgain(const sx::statistics::SwapCheck& check)
+{
+    if (vcl::Application->MessageBox(sx::statistics::HistoriesGrewQuestion(check), sx::statistics::kSwapCaption,
+                                     vcl::MB_YESNO | vcl::MB_ICONWARNING) == vcl::IDYES)
+        Rebuild(check.source == sx::statistics::HistorySource::TextA ? 0 : 1, false);
+}
+
 void TMainForm::BhenkouKariToukeiClick(vcl::TObject*)
 {
-    const sx::statistics::SwapCheck check = sx::statistics::CheckBeforeSwap();
+    sx::statistics::SwapCheck check = sx::statistics::CheckBeforeSwap();
     if (!check.leftover.empty()) {
         vcl::ShowMessage(sx::statistics::kSwapLeftoverMessage + check.leftover);
+        return;
+    }
+    if (check.HistoriesGrew()) {
+        OfferRebuildAgain(check);
         return;
     }
     UnicodeString question = sx::statistics::kSwapQuestion;
@@ -1227,10 +1242,17 @@ void TMainForm::BhenkouKariToukeiClick(vcl::TObject*)
     if (vcl::Application->MessageBox(question, sx::statistics::kSwapCaption, vcl::MB_YESNO | vcl::MB_ICONQUESTION) !=
         vcl::IDYES)
         return;
+    // The refresh re-derives the remaining counts from the loan records, so a
+    // swap back too carries the loans made since the last swap.
     vcl::Screen->SetCursor(vcl::crHourGlass);
-    sx::statistics::RefreshBeforeSwap();
+    const int result = sx::statistics::RefreshAndSwap(check);
     vcl::Screen->SetCursor(vcl::crDefault);
-    sx::statistics::SwapStatisticsFolders();
+    if (result == sx::statistics::kSwapHistoriesGrew) {
+        if (!check.leftover.empty())
+            vcl::ShowMessage(sx::statistics::kSwapLeftoverMessage + check.leftover);
+        else
+            OfferRebuildAgain(check);
+    }
 }
 
 // ---- output
@@ -1298,7 +1320,7 @@ void TMainForm::N11Click(vcl::TObject*)
     }
     plat::SetCurrentDir(Lsyspath->Caption());
     vcl::ShowMessage(sx::kPrintRunMacroMessage);
-    sx::OpenPrintWorkbook(sx::kLendingStatisticsPrint.workbookName);
+    sx::OpenPrintWorkbookOrTell(sx::kLendingStatisticsPrint.workbookName, N10->Caption());
     plat::SetCurrentDir(Lsyspath->Caption());
 }
 

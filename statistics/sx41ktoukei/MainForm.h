@@ -7,6 +7,7 @@
 #include "common/WindowPlacement.h"
 #include "common/forms/MainFormMenus.h"
 #include "platform/UnicodeString.h"
+#include "statistics/StatisticsSwap.h"
 #include "vcl/Forms.h"
 
 namespace vcl {
@@ -233,7 +234,10 @@ private:
     void ClearBookDetail();
     void ShowBookDetail(int n);
     void StepProgress();
-    void Rebuild(int source);
+    // 0 text histories, 1 binary; `ask` the question before the old provisional data goes.
+    void Rebuild(int source, bool ask = true);
+    // A swap refused because loans came in after the rebuild: the count and the offer to rebuild.
+    void OfferRebuildAgain(const sx::statistics::SwapCheck& check);
     bool CheckRangeEdit(vcl::TEdit* edit, bool end);
     void ScaleGrid(vcl::TStringGrid* grid, int designWidth, int designHeight, const std::vector<int>& columns,
                    double x, double y);

@@ -27,7 +27,10 @@ TEST_F(CountersTest, ShowsTheCountersAndMakesAMissingFileOfZeros)
 {
     ASSERT_EQ(ShowLendingCounters(), 0);
     EXPECT_EQ(tree.Read(kCounters2026), std::string(808, '\0'));
-    EXPECT_EQ(Counters().yearLoans, u""); // the edits keep their texts
+    // A year not yet written shows its zeros.
+    EXPECT_EQ(Counters().yearLoans, u"0");
+    EXPECT_EQ(Counters().onLoan, u"0");
+    EXPECT_EQ(Counters().reservations, u"0");
 
     tree.Write(kCounters2026, CountersRecord(1234, 56, 7));
     ASSERT_EQ(ShowLendingCounters(), 0);

@@ -3,6 +3,7 @@
 #include "statistics/RankingList.h"
 
 #include "StatisticsFixture.h"
+#include "common/SchoolSettings.h"
 #include "lending/ClassDisplayMode.h"
 
 namespace {
@@ -182,7 +183,7 @@ TEST_F(RankingTest, RanksPersonsWithNamesAndAffiliations)
     EXPECT_TRUE(ShowPersonRanking(source, 3, 0, 1).empty()); // grade 1
 }
 
-TEST_F(RankingTest, PersonYearsAndATooShortSchoolNumber)
+TEST_F(RankingTest, PersonYearsAndAMismatchedSchoolNumber)
 {
     WriteUserYear(2011, u"T", u"000007", InMonth(1, 2));
     WriteUserYear(2026, u"T", u"000007", InMonth(1, 3));
@@ -190,10 +191,30 @@ TEST_F(RankingTest, PersonYearsAndATooShortSchoolNumber)
     const PersonSource source = PersonSource::FromEnv(StatsEnv());
     EXPECT_EQ(ShowPersonRanking(source, 1, 1, 0)[0].count, u"5");    // 通算累計
     EXPECT_EQ(ShowPersonRanking(source, 1, 2011, 1)[0].count, u"2"); // one year
-    PersonSource shortNumber = source;
-    shortNumber.schoolNumberText = u"12";
-    EXPECT_TRUE(ShowPersonRanking(shortNumber, 1, 0, 1).empty());
-    EXPECT_NE(Log().find(u"-1//2-212000007"), UnicodeString::npos);
+    PersonSource otherSchool = source;
+    otherSchool.schoolNumber3 = u"012";
+    EXPECT_TRUE(ShowPersonRanking(otherSchool, 1, 0, 1).empty());
+    EXPECT_NE(Log().find(u"//2-2012000007"), UnicodeString::npos); // no user file of that school
+}
+
+// The school settings as the easy settings program first writes them give
+// the number "1"; the users' numbers carry it as "001".
+TEST_F(RankingTest, PersonRankingOnTheDefaultSchoolNumber)
+{
+    struct Case {
+        const char16_t* line1;
+        const char16_t* number;
+    } cases[] = {{u"1,1", u"1001260004"}, {u"1,012", u"1012260004"}, {u"1,1234", u"1234260004"}};
+    for (const Case& c : cases) {
+        tree.WriteCp932(sx::kSchoolSettingsPath, UnicodeString(c.line1) + u"\r\n2,学校名未入力\r\n3,3\r\n4,10\r\n");
+        ASSERT_EQ(ReadStatisticsSchoolEnv(), 0);
+        WriteUserYear(2026, u"S26", u"260004", InMonth(4, 2));
+        WriteUser(u"S26", c.number, u"4,1\r\n5,2\r\n6,4\r\n7,一年生\r\n");
+        const std::vector<PersonRankingRow> rows = ShowPersonRanking(PersonSource::FromEnv(StatsEnv()), 3, 0, 0);
+        ASSERT_EQ(rows.size(), 1u) << plat::ToUtf8(c.line1);
+        EXPECT_EQ(rows[0].number, c.number);
+        EXPECT_EQ(rows[0].count, u"2");
+    }
 }
 
 } // namespace

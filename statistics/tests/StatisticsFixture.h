@@ -30,6 +30,7 @@ protected:
         SetStatisticsDates();
         StatisticsEnv& env = StatsEnv();
         env.schoolNumberText = u"123";
+        env.schoolNumber3 = u"123";
         env.grades = 3;
         env.classes = 4;
         env.highestFileNumber = 999;

@@ -2,6 +2,7 @@
 
 #include "StatisticsFixture.h"
 #include "statistics/StatisticsRebuild.h"
+#include "lending/LendingHistories.h"
 
 namespace {
 
@@ -67,22 +68,111 @@ TEST_F(SwapTest, AMissingPairFailsAloneAndALeftoverTemporaryFolderStopsTheSwap)
     EXPECT_EQ(Which(u"\\SHELVXGYO\\KASITOUKEI41"), "rebuilt stats");
 }
 
-TEST_F(SwapTest, WarnsOfHistoriesGrownSinceTheRebuildAndRefreshesTheLiveCounts)
+constexpr const char16_t* kHistoryA4 = u"\\SHELVXGYO\\KASIKIROKU_A\\2026\\kasikirokuA.4";
+constexpr const char16_t* kHistoryB4 = u"\\SHELVXGYO\\KASIKIROKU_B\\2026\\kasikirokuB.4";
+const UnicodeString kStaffLoan = u"1,000012,20260415,14,2123000002,0,0,9\r\n";
+
+TEST_F(SwapTest, LoansRecordedAfterTheReadingStopTheSwapWithTheirCount)
+{
+    plat::ForceDirectories(u"\\SHELVXGYO\\KASIKIROKU_A\\2026");
+    tree.Write(kHistoryA4, plat::Utf16ToUtf16Le(kStaffLoan));
+    RebuildOutcome outcome;
+    ASSERT_EQ(RunRebuild(HistorySource::TextA, {}, outcome), 0);
+    SwapCheck check = CheckBeforeSwap();
+    EXPECT_TRUE(check.readListed);
+    EXPECT_FALSE(check.HistoriesGrew());
+    EXPECT_FALSE(check.historyNewer);
+
+    // Two loans after the reading: one in the month read, one in a month file that was not there.
+    plat::AppendToFile(kHistoryA4, plat::Utf16ToUtf16Le(kStaffLoan));
+    tree.Write(u"\\SHELVXGYO\\KASIKIROKU_A\\2026\\kasikirokuA.5", plat::Utf16ToUtf16Le(kStaffLoan));
+    check = CheckBeforeSwap();
+    EXPECT_EQ(check.newRecords, 2);
+    EXPECT_TRUE(check.HistoriesGrew());
+    EXPECT_EQ(check.source, HistorySource::TextA);
+    EXPECT_NE(HistoriesGrewQuestion(check).find(u"貸出記録が 2 件追加されています。"), UnicodeString::npos);
+
+    // Nothing is swapped over them.
+    Lay(u"\\SHELVXGYO\\KASITOUKEI41", u"live stats");
+    Lay(u"\\SHELVXGYO\\KASIKOZIN41", u"live persons");
+    EXPECT_EQ(RefreshAndSwap(check), kSwapHistoriesGrew);
+    EXPECT_EQ(check.newRecords, 2);
+    EXPECT_EQ(Which(u"\\SHELVXGYO\\KASITOUKEI41"), "live stats");
+    EXPECT_EQ(Which(u"\\SHELVXGYO\\KASIKOZIN41"), "live persons");
+    EXPECT_EQ(Log().find(u"貸出統計フォルダー置換"), UnicodeString::npos);
+
+    // Rebuilt again, all three are in and the swap goes ahead.
+    ASSERT_EQ(RunRebuild(HistorySource::TextA, {}, outcome), 0);
+    EXPECT_EQ(outcome.counted, 3);
+    check = CheckBeforeSwap();
+    EXPECT_FALSE(check.HistoriesGrew());
+    EXPECT_EQ(RefreshAndSwap(check), kSwapDone);
+    EXPECT_EQ(Which(u"\\SHELVXGYO\\k_KASITOUKEI41"), "live stats");
+    EXPECT_EQ(plat::GetI16(tree.Read(u"\\SHELVXGYO\\KASITOUKEI41\\2026\\T\\KASI_toukei.14"), 0), 3);
+}
+
+TEST_F(SwapTest, WhatCameInIsMeasuredInTheHistoryTheRebuildRead)
+{
+    // Records of history B: whole records count, a torn one is on its way; a history cut shorter is changed.
+    const std::string record = sx::lending::LendingLogRecord({1, u"12", u"2123000002", 20260415, 14, 0, 0, 9});
+    plat::ForceDirectories(u"\\SHELVXGYO\\KASIKIROKU_B\\2026");
+    tree.Write(kHistoryB4, record + record);
+    RebuildOutcome outcome;
+    ASSERT_EQ(RunRebuild(HistorySource::RecordsB, {}, outcome), 0);
+    // Text history A is not what this rebuild read.
+    plat::ForceDirectories(u"\\SHELVXGYO\\KASIKIROKU_A\\2026");
+    tree.Write(kHistoryA4, plat::Utf16ToUtf16Le(kStaffLoan));
+    EXPECT_FALSE(CheckBeforeSwap().HistoriesGrew());
+
+    struct Case {
+        std::string history;
+        long long newRecords;
+        bool changed;
+    } cases[] = {
+        {record + record + record, 1, false},
+        {record + record + record + record.substr(0, 16), 1, false},
+        {record + record + record.substr(0, 16), 0, true},
+        {record, 0, true},
+    };
+    for (const Case& c : cases) {
+        tree.Write(kHistoryB4, c.history);
+        const SwapCheck check = CheckBeforeSwap();
+        EXPECT_EQ(check.source, HistorySource::RecordsB);
+        EXPECT_EQ(check.newRecords, c.newRecords) << c.history.size();
+        EXPECT_EQ(check.historyChanged, c.changed) << c.history.size();
+    }
+    plat::DeleteFile(kHistoryB4);
+    EXPECT_TRUE(CheckBeforeSwap().historyChanged);
+    EXPECT_NE(HistoriesGrewQuestion(CheckBeforeSwap()).find(u"貸出記録が変更されています。"), UnicodeString::npos);
+}
+
+TEST_F(SwapTest, AMarkerWithoutItsReadingListFallsBackOnTheTimes)
 {
     EXPECT_TRUE(CheckBeforeSwap().historyNewer); // no marker
     plat::ForceDirectories(u"\\SHELVXGYO\\KASIKIROKU_A\\2026");
-    tree.Write(u"\\SHELVXGYO\\KASIKIROKU_A\\2026\\kasikirokuA.4",
-               plat::Utf16ToUtf16Le(u"1,000012,20260415,14,2123000002,0,0,9\r\n"));
+    tree.Write(kHistoryA4, plat::Utf16ToUtf16Le(kStaffLoan));
+    plat::ForceDirectories(u"\\SHELVXGYO\\k_KASITOUKEI41");
+    // An older program's marker, and one cut short.
+    for (const UnicodeString marker : {UnicodeString(u"記録Aから再集計\r\n"),
+                                       UnicodeString(u"記録Aから再集計\r\n読込履歴,2\r\n") + kHistoryA4 + u",78\r\n"}) {
+        tree.WriteCp932(u"\\SHELVXGYO\\k_KASITOUKEI41\\再集計A_20260410.txt", marker);
+        const std::filesystem::path history = plat::ResolvePath(kHistoryA4);
+        const std::filesystem::path written = plat::ResolvePath(u"\\SHELVXGYO\\k_KASITOUKEI41\\再集計A_20260410.txt");
+        std::filesystem::last_write_time(history, std::filesystem::last_write_time(written) - std::chrono::hours(1));
+        SwapCheck check = CheckBeforeSwap();
+        EXPECT_FALSE(check.readListed);
+        EXPECT_FALSE(check.historyNewer);
+        std::filesystem::last_write_time(history, std::filesystem::last_write_time(written) + std::chrono::hours(1));
+        check = CheckBeforeSwap();
+        EXPECT_TRUE(check.historyNewer);
+        EXPECT_FALSE(check.HistoriesGrew()); // the question warns; nothing is counted
+    }
+}
+
+TEST_F(SwapTest, TheRefreshTakesTheLiveCountsAndAnUnreadableLoanFileStopsTheSwap)
+{
     RebuildOutcome outcome;
     ASSERT_EQ(RunRebuild(HistorySource::TextA, {}, outcome), 0);
-    const auto stamp = plat::ModificationTime(u"\\SHELVXGYO\\k_KASITOUKEI41\\再集計A_20260410.txt");
-    ASSERT_TRUE(stamp.has_value());
-    EXPECT_FALSE(CheckBeforeSwap().historyNewer);
-
-    // A loan after the rebuild: the history grows, the counters and the loan record change.
-    const std::filesystem::path history = plat::ResolvePath(u"\\SHELVXGYO\\KASIKIROKU_A\\2026\\kasikirokuA.4");
-    std::filesystem::last_write_time(history, std::filesystem::last_write_time(history) + std::chrono::hours(1));
-    EXPECT_TRUE(CheckBeforeSwap().historyNewer);
     tree.Write(u"\\SHELVXGYO\\KASITOUKEI41\\kasi_info.2026", std::string(808, '\x05'));
     tree.Write(u"\\SHELVXGYO\\k_KASIKOZIN41\\T\\000009_zan", std::string(8, '\x01'));
     std::string loans(32, '\0');
@@ -90,13 +180,27 @@ TEST_F(SwapTest, WarnsOfHistoriesGrownSinceTheRebuildAndRefreshesTheLiveCounts)
     loans[23] = 1;
     plat::ForceDirectories(u"\\SHELVXGYO\\KASIKIROKU41");
     tree.Write(u"\\SHELVXGYO\\KASIKIROKU41\\Kbook_0", loans);
-    RefreshBeforeSwap();
+    EXPECT_EQ(RefreshBeforeSwap(), 0);
     EXPECT_EQ(tree.Read(u"\\SHELVXGYO\\k_KASITOUKEI41\\kasi_info.2026"), std::string(808, '\x05'));
     EXPECT_FALSE(tree.Exists(u"\\SHELVXGYO\\k_KASIKOZIN41\\T\\000009_zan"));
     std::string one(8, '\0');
     plat::PutI16(one, 0, 1);
     EXPECT_EQ(tree.Read(u"\\SHELVXGYO\\k_KASIKOZIN41\\T\\000002_zan"), one);
-    EXPECT_TRUE(tree.Exists(u"\\SHELVXGYO\\k_KASIKOZIN41\\2026\\T\\000002_nendo"));
+
+    // A book-loan file that cannot be read: nothing is swapped, and the user is told which.
+    plat::ForceDirectories(u"\\SHELVXGYO\\KASIKIROKU41\\Kbook_1");
+    Lay(u"\\SHELVXGYO\\KASITOUKEI41", u"live stats");
+    Lay(u"\\SHELVXGYO\\KASIKOZIN41", u"live persons");
+    SwapCheck check = CheckBeforeSwap();
+    ASSERT_FALSE(check.HistoriesGrew());
+    boxes.clear();
+    EXPECT_EQ(RefreshAndSwap(check), kSwapRefreshFailed);
+    EXPECT_EQ(Which(u"\\SHELVXGYO\\KASITOUKEI41"), "live stats");
+    EXPECT_EQ(Which(u"\\SHELVXGYO\\KASIKOZIN41"), "live persons");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, UnicodeString(kRefreshFailedMessage) + u"\\SHELVXGYO\\KASIKIROKU41\\Kbook_1");
+    EXPECT_NE(Log().find(u"貸出統計フォルダー置換中止"), UnicodeString::npos);
+    EXPECT_EQ(Log().find(u"貸出統計フォルダー置換成功"), UnicodeString::npos);
 }
 
 } // namespace

@@ -129,7 +129,56 @@ def test_lend_and_return():
         tree.remove()
 
 
-CASES = {"lend_and_return": test_lend_and_return}
+def test_second_pupil():
+    """A loan to one pupil, then a click into the user field, which still holds that pupil's number,
+    and the next pupil's card: the card replaces the number and the next pupil is shown."""
+    tree = e2e.Tree()
+    program = None
+    try:
+        lay_out(tree)
+        year = school_year(datetime.date.today())
+        first = "1123%02d0001" % (year % 100)
+        second = "1123%02d0001" % ((year - 1) % 100)
+
+        program = e2e.Program(tree, "sx41kcounter", "49")
+        window = program.window(CAPTION)
+        user_field = e2e.find(window, "Ekasiuserbar")
+        info = e2e.find(window, "Lkasiuserinfo")
+        click_into(user_field)
+        type_scan(first)
+        e2e.wait_for("the first pupil", lambda: e2e.text_of(info).startswith("1年1組1席："))
+        type_scan("0123000001")
+        e2e.wait_for("the first loan", lambda: e2e.text_of(e2e.find(window, "Luszan")) == "1")
+        if e2e.text_of(user_field) != first:
+            raise e2e.Failure("the user field holds %r after the loan" % e2e.text_of(user_field))
+
+        click_into(user_field)
+        type_scan(second)
+        e2e.wait_for("the second pupil", lambda: e2e.text_of(info).startswith("2年1組1席："))
+        if e2e.text_of(user_field) != second:
+            raise e2e.Failure("the user field holds %r" % e2e.text_of(user_field))
+        if e2e.text_of(e2e.find(window, "Luszan")) != "0":
+            raise e2e.Failure("the second pupil's count reads %r" % e2e.text_of(e2e.find(window, "Luszan")))
+        shots = os.environ.get("SHELVIX_E2E_SHOTS")
+        if shots:
+            e2e.screenshot(os.path.join(shots, "sx41kcounter-second-pupil.png"))
+        type_scan("0123000002")
+        e2e.wait_for("the second loan", lambda: e2e.text_of(e2e.find(window, "Luszan")) == "1")
+        type_scan("9999999999")
+        program.wait()
+        program = None
+
+        kbook = read_bytes(tree.path("SHELVXGYO/KASIKIROKU41/Kbook_0"))
+        borrowers = [struct.unpack_from("<Q", kbook, 32 * i)[0] for i in range(3)]
+        if borrowers != [int(first), int(second), 0]:
+            raise e2e.Failure("books 1 to 3 are lent to %r" % borrowers)
+    finally:
+        if program is not None:
+            program.kill()
+        tree.remove()
+
+
+CASES = {"lend_and_return": test_lend_and_return, "second_pupil": test_second_pupil}
 
 if __name__ == "__main__":
     e2e.main(CASES[sys.argv[1]])

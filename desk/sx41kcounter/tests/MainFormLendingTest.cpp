@@ -93,6 +93,87 @@ TEST_F(CounterLendingTest, UnprocessableCodeIsReportedInEitherField)
     EXPECT_EQ(HistoryA(), u"");
 }
 
+// A click into the user field selects the last pupil's number, so the next
+// card replaces it instead of running on from it.
+TEST_F(CounterLendingTest, ClickIntoTheUserFieldAndTheNextCardShowsTheNextPupil)
+{
+    TMainForm& form = Start();
+    Scan(*form.Ekasiuserbar, Pupil(0));
+    Scan(*form.Ekasisiryoubar, BookCode(1));
+    ASSERT_EQ(form.Ekasiuserbar->Text(), Pupil(0));
+
+    ASSERT_TRUE(vt::Click(*form.Ekasiuserbar));
+    EXPECT_EQ(form.Ekasiuserbar->SelText(), Pupil(0));
+    Scan(*form.Ekasiuserbar, Pupil(1));
+    EXPECT_EQ(form.Ekasiuserbar->Text(), Pupil(1));
+    EXPECT_EQ(form.Lkasiuserinfo->Caption(), u"2年1組1席：佐藤　太郎");
+    EXPECT_EQ(form.Luszan->Caption(), u"0");
+    EXPECT_EQ(form.PCcounter->ActivePageIndex(), 0);
+    EXPECT_FALSE(form.Pbooktouroku->Visible());
+
+    Scan(*form.Ekasisiryoubar, BookCode(2));
+    EXPECT_EQ(BookRecord(2).userNumber, 1123250001u);
+    EXPECT_EQ(BookRecord(1).userNumber, 1123260001u);
+}
+
+// A code longer than every layout, or of no layout's length in the user field
+// without the tail option, is refused as a bad code: never read as a book.
+TEST_F(CounterLendingTest, CodeOfNoLayoutsLengthIsRefusedInTheUserField)
+{
+    struct Case {
+        int tail;
+        UnicodeString code;
+    };
+    const Case cases[] = {
+        {6, Pupil(0) + Pupil(1)}, // two cards run together, a new library's tail option on
+        {6, u"9784101010014"},    // a publisher's code
+        {0, u"01234567"},
+        {0, u"11232600011"},
+    };
+    TMainForm& form = Start();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(plat::ToUtf8(c.code));
+        sx::SystemEnv().trailingDigitsRule = c.tail;
+        Scan(*form.Ekasiuserbar, c.code);
+        EXPECT_TRUE(script.Shown(c.code + u" は、処理できないバーコードです！"));
+        EXPECT_EQ(form.Ekasiuserbar->Text(), u"");
+        EXPECT_EQ(form.PCcounter->ActivePageIndex(), 0);
+        EXPECT_FALSE(form.Pbooktouroku->Visible());
+        EXPECT_EQ(form.Lhenuserinfo->Caption(), u"");
+    }
+    EXPECT_EQ(HistoryA(), u"");
+}
+
+// A return begun in the user field empties it: back on the lending page (by
+// F2 and F1, or by its tab) the last pupil's name, count and loans are gone with it.
+class CounterEmptyUserFieldTest : public CounterLendingTest, public ::testing::WithParamInterface<bool> {};
+
+TEST_P(CounterEmptyUserFieldTest, LendingPageShownAgainNoLongerShowsTheLastPupil)
+{
+    TMainForm& form = Start();
+    Scan(*form.Ekasiuserbar, Pupil(0));
+    Scan(*form.Ekasisiryoubar, BookCode(1));
+    Scan(*form.Ekasisiryoubar, BookCode(2));
+    Scan(*form.Ekasiuserbar, BookCode(1)); // a return begun in the user field
+    ASSERT_EQ(form.PCcounter->ActivePageIndex(), 1);
+    ASSERT_EQ(form.Ekasiuserbar->Text(), u"");
+    if (GetParam()) {
+        vt::PressKey(form, vcl::VK_F2);
+        vt::PressKey(form, vcl::VK_F1);
+    } else {
+        vt::SelectTab(*form.PCcounter, 0);
+    }
+    ASSERT_EQ(form.PCcounter->ActivePageIndex(), 0);
+    EXPECT_EQ(form.Lkasiuserinfo->Caption(), u"");
+    EXPECT_EQ(form.Luszan->Caption(), u"");
+    EXPECT_EQ(form.CLBkasisiryou->Count(), 0);
+    // A book scanned now goes to nobody.
+    Scan(*form.Ekasisiryoubar, BookCode(3));
+    EXPECT_EQ(BookRecord(3).lentFlag, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(KeysAndTab, CounterEmptyUserFieldTest, ::testing::Bool());
+
 TEST_F(CounterLendingTest, ReservedBookIsRefusedAndTheWholePageCleared)
 {
     // Book 6 carries a reservation mark and is not lent.

@@ -1,57 +1,28 @@
 """End-to-end test of the kiosk's self lending and My Page on the demo tree, started as "43 j"."""
 import datetime
 import os
-import subprocess
 import sys
 import time
 
 sys.path.insert(0, os.environ.get("SHELVIX_E2E_DIR", ""))
 import shelvix_e2e as e2e  # noqa: E402
+from mypage_tree import demo_tree_with_account, page_bytes  # noqa: E402
 
 CAPTION = "ShelvixV4.1  インフォメーション"
-KEPT = (0x00, 0x0A, 0x0D, 0x2C, 0x5F)
-MAPPED = 0x10000 - len(KEPT)
-
-
-def scramble(unit):
-    """The My Page substitution, as the kiosk applies it to every UTF-16 unit."""
-    if unit in KEPT:
-        return unit
-    rank = unit - sum(1 for k in KEPT if k < unit)
-    mapped = (rank * 40503 + 12345) % MAPPED
-    for k in KEPT:
-        if k <= mapped:
-            mapped += 1
-    return mapped
-
-
-def page_bytes(lines):
-    units = []
-    for line in lines:
-        units += [scramble(ord(c)) for c in line] + [0x0A]
-    return b"".join(u.to_bytes(2, "little") for u in units)
 
 
 def lay_out(tree):
-    env = dict(os.environ, SHELVIX_DRIVE_C=tree.drive_c)
-    subprocess.run([os.path.join(e2e.bin_dir(), "sx41demotree"), "--", tree.data], check=True, env=env,
-                   stdout=subprocess.DEVNULL)
-    tree.write("SHELVXGYO/SXI/logenv41.txt", "0,0\r\n50,インフォメーション,11111111,3\r\n")
-    # My Page on; the lending page's timers at "5秒".
-    for name, text in (("wtanmatu_infoB.txt", "5,1\r\n"), ("wtanmatu_infoC.txt", "1,1\r\n2,1\r\n3,0\r\n4,0\r\n5,0\r\n")):
-        with open(os.path.join(tree.drive_c, "SX41LENV", name), "wb") as f:
-            f.write(text.encode("cp932"))
+    pupil = demo_tree_with_account(e2e, tree, "50,インフォメーション,11111111,3")
+    # The lending page's timers at "5秒".
+    with open(os.path.join(tree.drive_c, "SX41LENV", "wtanmatu_infoC.txt"), "wb") as f:
+        f.write("1,1\r\n2,1\r\n3,0\r\n4,0\r\n5,0\r\n".encode("cp932"))
     # The lending folders of the school year, as the desk's start lays them out.
     today = datetime.date.today()
     year = str(today.year if today.month >= 4 else today.year - 1)
     for folder in ("KASIKIROKU41", "KASIKIROKU_A/" + year, "KASIKIROKU_B/" + year, "KASITOUKEI41/" + year,
                    "KASIKOZIN41/" + year):
         os.makedirs(tree.path("SHELVXGYO/" + folder), exist_ok=True)
-    folders = sorted(f for f in os.listdir(tree.path("SHELVXGYO/KASIDASI")) if f.startswith("S"))
-    pupil = sorted(os.listdir(tree.path("SHELVXGYO/KASIDASI/" + folders[0])))[0]
-    # The pupil's My Page account, and the page the account opens.
-    user_file = "SHELVXGYO/KASIDASI/%s/%s" % (folders[0], pupil)
-    tree.write(user_file, tree.read(user_file).rstrip("\r\n") + "\r\n81,hanako\r\n")
+    # The page the pupil's account opens.
     os.makedirs(tree.path("SHELVXMYPG/104"), exist_ok=True)
     with open(tree.path("SHELVXMYPG/104/hanako" + pupil), "wb") as f:
         f.write(page_bytes(["0,1", "1,%s,hanako,hanako" % pupil, "2,はなこ", "9,2026/4/1,000001,昆虫のふしぎ,"]))

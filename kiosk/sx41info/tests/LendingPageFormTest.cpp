@@ -94,11 +94,13 @@ TEST_F(LendingPageFormTest, CardThenBookIsLentAndABookAloneIsReturned)
     EXPECT_EQ(U8(form.Luserinfo->Caption()), "3 ねん 2 くみ 15 ばん ・ 山田花子");
     EXPECT_EQ(form.LendingTag(), 1);
     EXPECT_TRUE(form.Timersyori->Enabled());
+    EXPECT_TRUE(form.LspinNum->Visible()) << "the pupil's hold counts down";
     EXPECT_FALSE(form.Timerbase->Enabled()) << "no idle return while a pupil is chosen";
     EXPECT_EQ(form.Ebarcode->Text(), u"");
 
     Scan(form, u"1234");
     EXPECT_TRUE(form.Pkasimsg->Visible());
+    EXPECT_FALSE(form.LspinNum->Visible()) << "no hold runs under the due date";
     EXPECT_FALSE(form.Lhonno->Visible());
     EXPECT_EQ(U8(form.Lbookinfo->Caption()), "//おおきなかぶ//---,0,0,,");
     EXPECT_EQ(form.Ebarcode->Text(), u"0012001234") << "the code stays in the field";
@@ -218,8 +220,10 @@ TEST_F(LendingPageFormTest, TimersOfNoTimeKeepThePupilAndCloseThePanelAtOnce)
     PutLendingSettings(0, 0, 0, 0, 0);
     TMainForm& form = StartJunior();
     Scan(form, u"1012190042");
+    EXPECT_FALSE(form.LspinNum->Visible()) << "nothing times out: no count";
     Tick(form, 400);
     EXPECT_TRUE(form.Puserinfo->Visible()) << "no scan hold timer: the pupil stays";
+    EXPECT_FALSE(form.LspinNum->Visible());
     Scan(form, u"1234");
     EXPECT_TRUE(form.Pkasimsg->Visible());
     Tick(form, 1);
@@ -233,6 +237,8 @@ TEST_F(LendingPageFormTest, ScanHoldTimerDropsThePupil)
     Scan(form, u"1012190042");
     // A key press restarts the count.
     Tick(form, 20);
+    EXPECT_TRUE(form.LspinNum->Visible());
+    EXPECT_EQ(U8(form.LspinNum->Caption()), "5");
     char16_t key = u'5';
     form.Ebarcode->OnKeyPress(form.Ebarcode, key);
     EXPECT_EQ(form.LendingTicks(), 0);
@@ -242,6 +248,7 @@ TEST_F(LendingPageFormTest, ScanHoldTimerDropsThePupil)
     Tick(form, 1);
     EXPECT_FALSE(form.Puserinfo->Visible());
     EXPECT_EQ(form.LendingTag(), 0);
+    EXPECT_FALSE(form.LspinNum->Visible()) << "the hold is over";
     ASSERT_TRUE(vt::Click(*form.Btorikesi));
     EXPECT_FALSE(form.Timersyori->Enabled());
 }

@@ -11,6 +11,8 @@
 #include "platform/StringList.h"
 #include "users/UserFiles.h"
 #include "vcl/CheckLst.h"
+#include "vcl/ExtCtrls.h"
+#include "vcl/StdCtrls.h"
 
 using namespace info_form_test;
 
@@ -113,7 +115,11 @@ TEST_F(MypageFormTest, APupilAddsARecordWithAMemoAndSaves)
         d.Mmemo->SetText(u"たのしい, おもしろい\r\nまた");
         ASSERT_TRUE(vt::Click(*d.Bmemook));
         ASSERT_EQ(d.LBkiroku->Count(), 2);
-        EXPECT_EQ(U8(d.LBkiroku->Items()[1]), "2,2026/4/10,001234,おおきなかぶ,たのしい;/おもしろい__また");
+        ASSERT_EQ(d.Entries().size(), 2u);
+        EXPECT_EQ(U8(d.Entries()[1]), "2,2026/4/10,001234,おおきなかぶ,たのしい;/おもしろい__また");
+        // The list shows date, title and memo, not the comma line.
+        EXPECT_EQ(U8(d.LBkiroku->Items()[0]), "2019/8/5　ほん");
+        EXPECT_EQ(U8(d.LBkiroku->Items()[1]), "2026/4/10　おおきなかぶ　たのしい;/おもしろい また");
         EXPECT_TRUE(d.Changed());
         ASSERT_TRUE(vt::Click(*d.Bsaveexit));
     });
@@ -242,6 +248,117 @@ TEST_F(MypageFormTest, TheTabResetsAPasswordAndDeletesAYear)
     EXPECT_EQ(U8(tree.ReadCp932(sx::users::UserFilePath(1, kId))), "0,1\r\n7,山田太郎\r\n");
     ASSERT_TRUE(vt::Click(*env.Lallclose));
     EXPECT_FALSE(env.Pdelall->Visible());
+}
+
+// "変更" of the password panel can be pressed only when it would change the
+// password; until then the panel says what is missing.
+TEST_F(MypageFormTest, PasswordChangeIsOfferedOnlyWhenItWouldAct)
+{
+    tree.WriteCp932(u"C:\\SX41LENV\\wtanmatu_infoB.txt", u"5,1\r\n");
+    PutPage({u"0,0", u"1," + UnicodeString(kId) + u",taro," + sx::MakePasswordDigest(u"taro")});
+    TMainForm& form = StartAll();
+    script.OnModal<TMypageDialog>(u"MypageDialog", [&](TMypageDialog& d) {
+        ASSERT_TRUE(d.Ppass->Visible());
+        const struct {
+            const char16_t *oldText, *first, *second;
+            const char16_t* need; // empty: "変更" enabled
+        } steps[] = {
+            {u"", u"", u"", kMypagePasswordNeedOld},
+            {u"taro", u"", u"", kMypagePasswordNeedNew},
+            {u"taro", u"hana7", u"", kMypagePasswordNeedAgain},
+            {u"taro", u"hana7", u"hana8", u"パスワードが一致しません！"},
+            {u"taro", u"a b", u"a b", kMypageBadNewPassword},
+            {u"wrong", u"hana7", u"hana7", u""},
+        };
+        for (const auto& step : steps) {
+            d.Eoldpass->SetText(step.oldText);
+            d.Enewpass1->SetText(step.first);
+            d.Enewpass2->SetText(step.second);
+            EXPECT_EQ(U8(d.Lpassneed->Caption()), U8(step.need)) << U8(step.first) << "/" << U8(step.second);
+            EXPECT_EQ(d.Bpassok->Enabled(), UnicodeStringView(step.need).empty()) << U8(step.second);
+        }
+        // The current password is checked at the press: nothing changes.
+        ASSERT_TRUE(vt::Click(*d.Bpassok));
+        EXPECT_TRUE(script.Shown(u"現在のパスワードが不正です！"));
+        EXPECT_TRUE(d.Ppass->Visible());
+        EXPECT_FALSE(d.Changed());
+        ASSERT_TRUE(vt::Type(*d.Eoldpass, u"taro"));
+        ASSERT_TRUE(d.Bpassok->Enabled());
+        ASSERT_TRUE(vt::Click(*d.Bpassok));
+        EXPECT_FALSE(d.Ppass->Visible());
+        EXPECT_TRUE(d.Changed());
+        d.Close();
+    });
+    script.Answer(vcl::IDNO, u"マイページを更新しますか？");
+    LogIn(form, u"taro");
+}
+
+// The first-use panels leave the record panel's buttons free.
+TEST_F(MypageFormTest, FirstUsePanelsDoNotCoverTheRecordButtons)
+{
+    TMainForm& form = StartAll();
+    (void)form;
+    TMypageDialog& d = *MypageDialog;
+    const auto overlaps = [](const vcl::TRect& a, const vcl::TRect& b) {
+        return a.Left < b.Right && b.Left < a.Right && a.Top < b.Bottom && b.Top < a.Bottom;
+    };
+    for (vcl::TPanel* panel : {d.Ppass, d.Pfirst})
+        for (vcl::TButton* button : {d.Bmemook, d.Bmemocan, d.Bdel, d.Bzdel, d.Bdelall, d.Bsaveexit, d.Bfile}) {
+            vcl::TRect r = button->BoundsRect();
+            if (button->Parent() == d.Pmemo) {
+                r.Left += d.Pmemo->Left();
+                r.Right += d.Pmemo->Left();
+                r.Top += d.Pmemo->Top();
+                r.Bottom += d.Pmemo->Top();
+            }
+            EXPECT_FALSE(overlaps(panel->BoundsRect(), r)) << U8(panel->Name()) << " over " << U8(button->Name());
+        }
+}
+
+// A page made on the tab opens as a first-use page for its pupil.
+TEST_F(MypageFormTest, TheTabCreatesAPupilsPageOnceAndAYearsPages)
+{
+    tree.WriteCp932(u"C:\\SX41LENV\\wtanmatu_infoB.txt", u"5,1\r\n");
+    PutUserFile(kId, {u"0,1", u"7,山田太郎", u"81,taro"});
+    PutUserFile(u"1012190043", {u"0,1", u"7,山田花子", u"81,hana"});
+    PutUserFile(u"1012190044", {u"0,1", u"7,山田次郎"});
+    TMainForm& form = StartAll();
+    TEnvDialog& env = *EnvDialog;
+    vt::Show(env);
+    ASSERT_TRUE(vt::SelectTab(*env.PCenv, *env.TSmypage));
+    ASSERT_TRUE(vt::Click(*env.CBmymake));
+    EXPECT_FALSE(env.CBmyinit->Enabled());
+    EXPECT_FALSE(env.BmypageMK->Enabled());
+    ASSERT_TRUE(vt::Type(*env.Emyid, UnicodeString(kId) + u"\r"));
+    EXPECT_EQ(U8(env.Eacount->Text()), "taro");
+    ASSERT_TRUE(vt::Click(*env.BmypageMK));
+    EXPECT_TRUE(script.Shown(sx::kiosk::kMyPageCreated));
+    ASSERT_EQ(PageLines().size(), 2u);
+    EXPECT_EQ(U8(PageLines()[0]), "0,0");
+    const std::string made = tree.Read(sx::kiosk::MyPageFilePath(u"taro", kId));
+    ASSERT_TRUE(vt::Type(*env.Emyid, UnicodeString(kId) + u"\r"));
+    ASSERT_TRUE(vt::Click(*env.BmypageMK));
+    EXPECT_TRUE(script.Shown(sx::kiosk::kMyPageExists));
+    EXPECT_EQ(tree.Read(sx::kiosk::MyPageFilePath(u"taro", kId)), made);
+
+    ASSERT_TRUE(vt::Choose(*env.CBmynendo, u"S19"));
+    EXPECT_FALSE(env.Pdelall->Visible()) << "not the deletion's list";
+    ASSERT_TRUE(vt::Click(*env.BmypageMKALL));
+    EXPECT_EQ(U8(env.Lmakekekka->Caption()), "1 件作成しました。1 件は作成済みでした。1 件はアカウントがありません。");
+    EXPECT_TRUE(tree.Exists(sx::kiosk::MyPageFilePath(u"hana", u"1012190043")));
+    ASSERT_TRUE(vt::Click(*env.CBmymake));
+    EXPECT_TRUE(env.CBmyinit->Enabled());
+    env.Close();
+
+    bool opened = false;
+    script.OnModal<TMypageDialog>(u"MypageDialog", [&](TMypageDialog& d) {
+        opened = true;
+        EXPECT_TRUE(d.Ppass->Visible());
+        EXPECT_TRUE(d.Pfirst->Visible());
+        d.Close();
+    });
+    LogIn(form, u"taro");
+    EXPECT_TRUE(opened);
 }
 
 } // namespace

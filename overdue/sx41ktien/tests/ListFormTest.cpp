@@ -95,11 +95,15 @@ TEST_F(ListFormTest, PrintingHandsTheListOrTheNoticesToTheWorkbook)
     EXPECT_TRUE(form.Bfile1->Enabled());
     EXPECT_FALSE(form.CBout1SEL->Checked());
 
-    // Without its workbook the user is told which one is missing.
     std::filesystem::remove(tree.DataRoot() / "SX4fptien.xls");
     ASSERT_TRUE(vt::Click(*form.Bprint1));
     EXPECT_EQ(launches.size(), 2u);
-    EXPECT_EQ(Texts().back(), u"印刷書式 SX4fptien.xls を開けませんでした！");
+    // Without its workbook the user is told where it was looked for and that the file output gives the list.
+    EXPECT_EQ(Texts().back(), sx::PrintWorkbookFailedMessage(u"SX4fptien", u"ファイル"));
+    EXPECT_NE(Texts().back().find(u"印刷書式 SX4fptien.xls が見つかりません！\n探した場所：" +
+                                  plat::FromUtf8(tree.DataRoot().string())),
+              UnicodeString::npos);
+    EXPECT_NE(Texts().back().find(u"「ファイル」でCSV"), UnicodeString::npos);
 }
 
 TEST_F(ListFormTest, AHandOverFileThatCannotBeWrittenOpensNothing)

@@ -172,10 +172,15 @@ def test_rebuild_and_swap():
         e2e.click(e2e.find_button_anywhere(program, "はい"))
         rebuilt_day = "SHELVXGYO/k_KASITOUKEI41/%d/T/KASI_toukei.30" % year
         e2e.wait_for("the rebuilt day file", lambda: os.path.exists(tree.path(rebuilt_day)) or None)
+        if shots:
+            time.sleep(0.5)
+            e2e.screenshot(os.path.join(shots, "sx41ktoukei-rebuilt.png"))
 
         # The provisional view: no pupil's loan, the staff's one loan.
         e2e.click(e2e.find(window, "BstartKari"))
         e2e.wait_for("the provisional pupils' total", lambda: e2e.text_of(total) == "0" or None)
+        if shots:
+            e2e.screenshot(os.path.join(shots, "sx41ktoukei-provisional.png"))
         grid = e2e.find(window, "SGctoukei")
         choose_one_up(e2e.find(window, "CBcuser"))
         e2e.wait_for("the staff's view", lambda: cell(grid, 0, 0) == "職員" or None)
@@ -222,7 +227,63 @@ def test_rebuild_and_swap():
         tree.remove()
 
 
-CASES = {"start_and_tabs": test_start_and_tabs, "rebuild_and_swap": test_rebuild_and_swap}
+PERSON_COLUMNS = 10  # the person grid's columns, the hidden ones too
+
+
+def test_person_ranking_default_school():
+    """The demo's school settings are the defaults ("1,1"): the pupils' numbers carry the school as 001, and
+    the person tab ranks a pupil with loans under her number and name."""
+    tree = e2e.Tree()
+    program = None
+    shots = os.environ.get("SHELVIX_E2E_SHOTS")
+    try:
+        lay_out_demo(tree)
+        with open(tree.path("SHELVXGYO/SXI/school41.txt"), "rb") as f:
+            if not f.read().decode("cp932").startswith("1,1\r\n"):
+                raise e2e.Failure("the demo's school number is not the default")
+        year = school_year()
+        yy = "%02d" % (year % 100)  # grade 1 entered this school year
+        number = "1001%s1001" % yy
+        if not os.path.exists(tree.path("SHELVXGYO/KASIDASI/S%s/%s" % (yy, number))):
+            raise e2e.Failure("the demo has no pupil %s" % number)
+        # Her year count: 50 loans in May, over whatever the demo lent her.
+        path = tree.path("SHELVXGYO/KASIKOZIN41/%d/S%s/%s1001_nendo" % (year, yy, yy))
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        counts = bytearray(32)
+        if os.path.exists(path):
+            with open(path, "rb") as f:
+                counts[:] = f.read(32).ljust(32, b"\0")
+        total = sum(struct.unpack_from("<12h", counts, 0)) + 50
+        struct.pack_into("<h", counts, 4 * 2, struct.unpack_from("<h", counts, 4 * 2)[0] + 50)
+        with open(path, "wb") as f:
+            f.write(bytes(counts))
+
+        program = e2e.Program(tree, "sx41ktoukei", "32")
+        window = program.window(CAPTION)
+        e2e.select_tab(e2e.find(window, "PCtoukei"), "個人貸出統計　")
+        grid = e2e.find(window, "SGktoukei")
+
+        def person_cell(col, row):
+            child = grid.getChildAtIndex(row * PERSON_COLUMNS + col)
+            return child.name if child is not None else None
+        e2e.wait_for("the ranked pupil", lambda: person_cell(1, 1) == number or None)
+        row = [person_cell(c, 1) for c in range(5)]
+        if row[0] != "1" or row[3].replace("\u3000", " ") != "山田 花子" or row[4] != str(total):
+            raise e2e.Failure("the person ranking's first row reads %r" % row)
+        if shots:
+            e2e.screenshot(os.path.join(shots, "sx41ktoukei-person-ranking.png"))
+    except e2e.Failure:
+        if shots:
+            e2e.screenshot(os.path.join(shots, "sx41ktoukei-person-failure.png"))
+        raise
+    finally:
+        if program is not None:
+            program.kill()
+        tree.remove()
+
+
+CASES = {"start_and_tabs": test_start_and_tabs, "rebuild_and_swap": test_rebuild_and_swap,
+         "person_ranking_default_school": test_person_ranking_default_school}
 
 if __name__ == "__main__":
     e2e.main(CASES[sys.argv[1]])

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "common/forms/testing/ProgramFormTest.h"
+#include "common/PrintHandOver.h"
 #include "common/RunningMenuRegister.h"
 #include "lending/ClassDisplayMode.h"
 #include "platform/ByteOrder.h"
@@ -75,7 +76,7 @@ TEST_F(ToukeiFormTest, StartsShowsTheCountersAndRecomputesAtActivation)
     ASSERT_FALSE(vcl::Application->Terminated());
     EXPECT_EQ(form.Lschool->Caption(), u"123：しぇるびっくす中学校");
     EXPECT_EQ(form.Lmaxcl->Caption(), u"20");
-    EXPECT_EQ(form.Enkasirui->Text(), u"");
+    EXPECT_EQ(form.Enkasirui->Text(), u"0"); // the year's file was made of zeros
     EXPECT_TRUE(tree.Exists(u"\\SHELVXGYO\\KASITOUKEI41\\kasi_info.2026"));
     EXPECT_EQ(form.CBcuser->Items().Count(), 4 + 3);
     EXPECT_EQ(form.CBcuser->Items()[6], u"3 年");
@@ -204,6 +205,17 @@ TEST_F(ToukeiFormTest, WritesTheVisibleTabToAFileAndHandsItToThePrintMacro)
               UnicodeString(u"2,1,2026/4/10\r\n月別利用者貸出統計,2026/4/10\r\n").substr(0, 30));
     ASSERT_FALSE(launches.empty());
     EXPECT_NE(launches.back().what.find(u"SX4fpktoukei.ods"), std::u16string::npos);
+    EXPECT_EQ(Texts().back(), sx::kPrintRunMacroMessage);
+
+    // Without the workbook the user hears where it was looked for, and of the file output.
+    const std::size_t opened = launches.size();
+    std::filesystem::remove(tree.DataRoot() / "SX4fpktoukei.ods");
+    ASSERT_TRUE(vt::ClickMenu(*form.N11));
+    EXPECT_EQ(launches.size(), opened);
+    EXPECT_NE(Texts().back().find(u"印刷書式 SX4fpktoukei.ods が見つかりません！\n探した場所：" +
+                                  plat::FromUtf8(tree.DataRoot().string())),
+              UnicodeString::npos);
+    EXPECT_NE(Texts().back().find(u"「ファイル出力」でCSV"), UnicodeString::npos);
 
     ASSERT_TRUE(vt::ClickMenu(*form.N15));
     EXPECT_NE(launches.back().what.find(u"sx4fpktoukei.ods"), std::u16string::npos);
@@ -394,17 +406,27 @@ TEST_F(ToukeiFormTest, TheSwapAsksFirstRefusesALeftoverAndSwapsBothWays)
     EXPECT_TRUE(tree.Exists(u"\\SHELVXGYO\\KASITOUKEI41\\which.txt"));
     plat::RemoveTree(u"\\SHELVXGYO\\t_KASIKOZIN41");
 
-    // A loan since the rebuild: the question warns of it; No leaves both sides.
-    const std::filesystem::path history = plat::ResolvePath(u"\\SHELVXGYO\\KASIKIROKU_A\\2026\\kasikirokuA.5");
-    std::filesystem::last_write_time(history, std::filesystem::last_write_time(history) + std::chrono::hours(1));
-    script.Answer(vcl::IDNO, UnicodeString(sx::statistics::kSwapQuestion) + sx::statistics::kSwapHistoryWarning);
+    // A loan since the rebuild: the swap says how many came in and offers a new rebuild; No leaves both sides.
+    plat::AppendToFile(u"\\SHELVXGYO\\KASIKIROKU_A\\2026\\kasikirokuA.5",
+                       plat::Utf16ToUtf16Le(u"1,000004,20260501,30,2123000002,0,0,2\r\n"));
+    const UnicodeString grew = sx::statistics::HistoriesGrewQuestion(sx::statistics::CheckBeforeSwap());
+    EXPECT_NE(grew.find(u"貸出記録が 1 件追加されています。"), UnicodeString::npos);
+    script.Answer(vcl::IDNO, grew);
     ASSERT_TRUE(vt::Click(*form.BhenkouKariToukei));
     EXPECT_TRUE(tree.Exists(u"\\SHELVXGYO\\KASITOUKEI41\\which.txt"));
     EXPECT_FALSE(tree.Exists(rebuiltDay));
+    EXPECT_EQ(plat::GetI16(tree.Read(u"\\SHELVXGYO\\k_KASITOUKEI41\\2026\\T\\KASI_toukei.30"), 0), 1);
+
+    // Yes rebuilds at once (the provisional data it replaces is the refused one) and swaps nothing yet.
+    script.Answer(vcl::IDYES, grew);
+    ASSERT_TRUE(vt::Click(*form.BhenkouKariToukei));
+    EXPECT_EQ(plat::GetI16(tree.Read(u"\\SHELVXGYO\\k_KASITOUKEI41\\2026\\T\\KASI_toukei.30"), 0), 2);
+    EXPECT_TRUE(tree.Exists(u"\\SHELVXGYO\\KASITOUKEI41\\which.txt"));
+    EXPECT_FALSE(sx::statistics::CheckBeforeSwap().HistoriesGrew());
 
     // Yes: the counters taken again, both pairs swapped; once more brings the live folders back.
     tree.Write(u"\\SHELVXGYO\\KASITOUKEI41\\kasi_info.2026", std::string(808, '\x03'));
-    script.Answer(vcl::IDYES, UnicodeString(sx::statistics::kSwapQuestion) + sx::statistics::kSwapHistoryWarning);
+    script.Answer(vcl::IDYES, sx::statistics::kSwapQuestion);
     ASSERT_TRUE(vt::Click(*form.BhenkouKariToukei));
     EXPECT_EQ(Texts().back(), u"フォルダーを置き換えました。\n再度置き換えると、元に戻ります。");
     EXPECT_TRUE(tree.Exists(rebuiltDay));
@@ -413,6 +435,7 @@ TEST_F(ToukeiFormTest, TheSwapAsksFirstRefusesALeftoverAndSwapsBothWays)
     EXPECT_TRUE(Logged(u"貸出統計フォルダー置換成功"));
     EXPECT_TRUE(plat::DirectoryExists(u"\\SHELVXGYO\\k_KASIKOZIN41\\T"));
 
+    // The former live folders carry no rebuild's marker: the question warns that what they miss is unknown.
     script.Answer(vcl::IDYES, UnicodeString(sx::statistics::kSwapQuestion) + sx::statistics::kSwapHistoryWarning);
     ASSERT_TRUE(vt::Click(*form.BhenkouKariToukei));
     EXPECT_EQ(tree.Read(u"\\SHELVXGYO\\KASITOUKEI41\\which.txt"), "live");
