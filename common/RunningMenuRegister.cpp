@@ -37,6 +37,12 @@ void UpdateRegister(const UnicodeString& path, int menu, int action)
     }
     if (rc == ENOENT)
         lines.Clear();
+    if (lines.CutAtNul()) {
+        // A NUL (a torn write on the share) hides what follows it: a rewrite
+        // from the lines before it would drop every other menu's line.
+        ShowFileError(path, kErrDamagedFile, false);
+        return;
+    }
     for (int i = lines.Count() - 1; i >= 0; --i)
         if (IsLineOfMenu(lines[i], menu))
             lines.Delete(i);

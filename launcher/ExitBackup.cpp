@@ -1,8 +1,12 @@
 #include "launcher/ExitBackup.h"
 
+#include <filesystem>
+#include <initializer_list>
+
 #include "common/DailyLog.h"
 #include "common/UiHooks.h"
 #include "platform/FileIO.h"
+#include "platform/MessageFlags.h"
 #include "platform/Paths.h"
 #include "settings/KeyedLineFile.h"
 #include "settings/TerminalSettingsStore.h"
@@ -20,8 +24,13 @@ bool Contains(const UnicodeString& line, UnicodeStringView part)
     return line.find(part) != UnicodeString::npos;
 }
 
+struct CopyCount {
+    int failed = 0;
+    int backedUp = 0; // copied now or already as new on the volume
+};
+
 // One copy of the backup: what could not be copied is counted, the rest goes on.
-int CopyInto(UnicodeStringView from, UnicodeStringView to)
+CopyCount CopyInto(UnicodeStringView from, UnicodeStringView to)
 {
     plat::CopyTreeOptions options;
     options.onlyMissingOrOlder = true;
@@ -32,7 +41,28 @@ int CopyInto(UnicodeStringView from, UnicodeStringView to)
     const int result = plat::CopyTree(from, to, options, &report);
     const int failed = static_cast<int>(report.failed.size());
     // A source missing or a target refused as a whole fails without an entry.
-    return result != 0 && failed == 0 ? 1 : failed;
+    return CopyCount{result != 0 && failed == 0 ? 1 : failed, report.copied + report.upToDate};
+}
+
+// Where the copies would land, links followed, is the data tree itself (a
+// volume that is, or links into, the data folder): each backup would then
+// be copied along with the next.
+bool LandsInsideTheData(std::initializer_list<UnicodeStringView> targets)
+{
+    std::error_code ec;
+    const std::filesystem::path data = std::filesystem::canonical(plat::DataDriveRoot(), ec);
+    if (ec || data.empty())
+        return false;
+    for (UnicodeStringView target : targets) {
+        std::error_code tec;
+        const std::filesystem::path landing = std::filesystem::weakly_canonical(plat::ResolvePath(target), tec);
+        if (tec || landing.empty())
+            continue;
+        const std::filesystem::path below = landing.lexically_relative(data);
+        if (!below.empty() && *below.begin() != "..")
+            return true;
+    }
+    return false;
 }
 
 } // namespace
@@ -112,6 +142,13 @@ ExitBackupResult RunExitBackup(UnicodeStringView drive, const BackupOptions& opt
     const UnicodeString root = UnicodeString(1, letter) + u":\\";
     const UnicodeString catalogueTarget = root + u"SHELVXDBK" + stamp;
     const UnicodeString businessTarget = root + u"SHELVXGBK" + stamp;
+    if (LandsInsideTheData({root, catalogueTarget, businessTarget})) {
+        result.outcome = ExitBackupResult::Outcome::Refused;
+        ShowMessageBox(u"バックアップ先ドライブ「" + UnicodeString(1, letter) +
+                           u"」は、データのフォルダーの中にあります。\nバックアップは行いませんでした。",
+                       u"", plat::MB_OK | plat::MB_ICONSTOP);
+        return result;
+    }
     if (options.warnOverwrite &&
         (plat::DirectoryExists(catalogueTarget) || plat::DirectoryExists(businessTarget)) &&
         ShowMessageBox(kOverwriteQuestion, kOverwriteCaption, plat::MB_YESNO) == plat::IDNO) {
@@ -119,12 +156,15 @@ ExitBackupResult RunExitBackup(UnicodeStringView drive, const BackupOptions& opt
         return result;
     }
     result.outcome = ExitBackupResult::Outcome::Copied;
-    result.failed = CopyInto(u"\\SHELVXDAT", catalogueTarget) + CopyInto(u"\\SHELVXGYO", businessTarget);
+    const CopyCount catalogue = CopyInto(u"\\SHELVXDAT", catalogueTarget);
+    const CopyCount business = CopyInto(u"\\SHELVXGYO", businessTarget);
+    result.failed = catalogue.failed + business.failed;
     WriteLogLine(2, u"116", u"216", u"バックアップ実行",
                  result.failed == 0 ? UnicodeString(u"－") : u"コピー失敗 " + plat::IntToStr(result.failed));
     if (result.failed > 0)
-        ShowMessage(u"コピーできなかったファイルが " + plat::IntToStr(result.failed) +
-                    u" 件あります。\nそれ以外のファイルはバックアップしました。");
+        ShowMessage(u"コピーできなかったファイルが " + plat::IntToStr(result.failed) + u" 件あります。\n" +
+                    (catalogue.backedUp + business.backedUp > 0 ? u"それ以外のファイルはバックアップしました。"
+                                                                : u"バックアップできたファイルはありません。"));
     return result;
 }
 

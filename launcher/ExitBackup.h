@@ -37,7 +37,7 @@ inline constexpr const char16_t* kOverwriteQuestion =
 inline constexpr const char16_t* kOverwriteCaption = u"上書きバックアップの確認";
 
 struct ExitBackupResult {
-    enum class Outcome { Copied, Declined, NoDrive };
+    enum class Outcome { Copied, Declined, NoDrive, Refused };
     Outcome outcome = Outcome::NoDrive;
     int failed = 0; // files (or whole folders) that could not be copied
 };
@@ -46,7 +46,8 @@ struct ExitBackupResult {
 // into SHELVXDBK and \SHELVXGYO into SHELVXGBK (the stamp appended when
 // the options say so) and logs 116 with the count of files not copied,
 // which the user is told. A drive that cannot take it copies nothing and
-// says so. Nothing else is decided here: the launcher closes after it.
+// says so; so does one whose folders would land inside the data tree
+// (links followed). Nothing else is decided here: the launcher closes after it.
 ExitBackupResult RunExitBackup(UnicodeStringView drive, const BackupOptions& options);
 
 } // namespace sx::launcher

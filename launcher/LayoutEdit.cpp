@@ -24,6 +24,15 @@ bool AssignMenuFromList(AssignmentTable& table, int index, UnicodeStringView ent
     return true;
 }
 
+UnicodeString AssignmentEntryText(UnicodeStringView entry)
+{
+    // The fields as AssignMenuFromList reads them: the line shows what the button gets.
+    const auto fields = plat::SplitCommaText(entry);
+    if (fields.size() < 2 || fields[1].empty())
+        return UnicodeString(entry);
+    return fields[0] + u"　" + fields[1];
+}
+
 void RecordButtonMove(PositionTable& positions, int index, int top, int left)
 {
     if (index < 0 || index >= kPositionRows)

@@ -31,6 +31,10 @@ struct ListAssignment {
 bool AssignMenuFromList(AssignmentTable& table, int index, UnicodeStringView entry, const MenuTable& menus,
                         ListAssignment& assigned);
 
+// The assignment list's line for an entry, as a librarian reads it: the
+// menu number and name ("52　簡単貸出状況"); an entry without a name as it stands.
+UnicodeString AssignmentEntryText(UnicodeStringView entry);
+
 // A button dropped at top, left: its position row holds index, top and left.
 void RecordButtonMove(PositionTable& positions, int index, int top, int left);
 // A size chosen for a button (0 standard .. 5 double); a row without a

@@ -112,6 +112,8 @@ int StartMenuProgram(const MenuTable& table, int menu, const LauncherState& stat
     const UnicodeString argument = menu == 50 ? UnicodeString(u"43 j") : plat::IntToStr(menu);
     const plat::StartMode mode = MenuStartMode(menu);
 
+    if (hooks.busy)
+        hooks.busy(true);
     Run(hooks.minimise);
     // A replacing program takes the launcher's place in the register.
     if (mode == plat::StartMode::Overlay)
@@ -121,6 +123,8 @@ int StartMenuProgram(const MenuTable& table, int menu, const LauncherState& stat
     const int result = MenuCall(file, argument, mode, {}, plat::ProgramLookup::OwnFolderOnly);
     if (mode == plat::StartMode::Overlay && result == plat::kStartFailed)
         RegisterRunningMenu(state.terminalNumber, kLauncherMenu, RegisterAdd, LauncherRegister());
+    if (hooks.busy)
+        hooks.busy(false);
     Run(hooks.restore);
     return result == plat::kStartFailed ? kMenuNotStarted : kMenuStarted;
 }

@@ -64,6 +64,9 @@ plat::StartMode MenuStartMode(int menu);
 struct MenuStartHooks {
     std::function<void()> minimise;
     std::function<void()> restore;
+    // On from just before the start until the program's start is over (a
+    // waited program ended, a beside one started) or failed.
+    std::function<void(bool on)> busy;
 };
 // Starts the program of `menu` from the launcher's own folder with the menu
 // number as its argument ("43 j" for menu 50). A replacing start leaves the

@@ -5,7 +5,7 @@ packages=(
     cmake ninja-build g++ pkg-config
     qt6-base-dev libcurl4-openssl-dev libsodium-dev libgtest-dev ccache
     xvfb xauth xdotool at-spi2-core python3-pyatspi dbus-x11 fonts-noto-cjk
-    ca-certificates xdg-utils
+    ca-certificates xdg-utils qt6-translations-l10n
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -217,7 +217,12 @@ TSpeedButton::TSpeedButton(TWinControl* parent, UnicodeStringView name) : TContr
     w->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     SetBounds(0, 0, 23, 22);
     AttachWidget(w);
-    QObject::connect(w, &QToolButton::clicked, w, impl::Guarded(this, [this] { Click(); }));
+    QObject::connect(w, &QToolButton::clicked, w, impl::Guarded(this, [this, w] {
+                         if (impl::BlockedByModal(w))
+                             Push();
+                         else
+                             Click();
+                     }));
 }
 
 UnicodeString TSpeedButton::AccessibleText() const

@@ -219,9 +219,15 @@ void TRadioGroup::Rebuild()
         b->setAccessibleName(impl::StripAccel(m_items[i]));
         b->setAccessibleDescription(ToQ(Name()));
         b->setFont(impl::ToQFont(Font()));
-        QObject::connect(b, &QRadioButton::toggled, b, impl::Guarded(this, [this, i](bool on) {
-                             if (on)
+        // As a radio button's: only a click that checks one chooses; a toggle
+        // by another road (accessibility, behind a modal window) is put back.
+        QObject::connect(b, &QRadioButton::toggled, b, impl::Guarded(this, [this, i, b](bool on) {
+                             if (on && i != m_itemIndex && !impl::BlockedByModal(b)) {
                                  UserChose(i);
+                                 return;
+                             }
+                             QSignalBlocker block(b);
+                             b->setChecked(i == m_itemIndex);
                          }));
         b->show();
         m_buttons.push_back(b);

@@ -3,8 +3,11 @@
 #include <QApplication>
 #include <QCursor>
 #include <QEventLoop>
+#include <QLibraryInfo>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScreen>
+#include <QTranslator>
 #include <QWindow>
 #include <QWidget>
 #include <algorithm>
@@ -309,12 +312,30 @@ void TForm::ShowWindow()
     if (m_visible || Destroying())
         return;
     m_visible = true;
-    if (!m_placed) {
+    const bool firstShow = !m_placed;
+    if (firstShow) {
         PlaceWindow();
         m_placed = true;
     }
     if (m_resizeKit)
         m_resizeKit->FormShown();
+    if (firstShow) {
+        // Never off the work area. A scaling kit draws the form at any size:
+        // it is shrunk to the area. Otherwise the design size stays, and what
+        // is larger than the area starts at its top left, so that the title
+        // bar and the first controls can be reached.
+        const int areaLeft = Screen->WorkAreaLeft(), areaTop = Screen->WorkAreaTop();
+        const int areaWidth = Screen->WorkAreaWidth(), areaHeight = Screen->WorkAreaHeight();
+        if (areaWidth > 0 && areaHeight > 0) {
+            if (m_resizeKit && m_resizeKit->Enabled() && (Width() > areaWidth || Height() > areaHeight))
+                SetBounds(Left(), Top(), std::min(Width(), areaWidth), std::min(Height(), areaHeight));
+            auto place = [](int at, int size, int start, int extent) {
+                return size >= extent ? start : std::clamp(at, start, start + extent - size);
+            };
+            SetBoundsRaw(place(Left(), Width(), areaLeft, areaWidth), place(Top(), Height(), areaTop, areaHeight),
+                         Width(), Height());
+        }
+    }
     QWidget* window = Handle();
     window->setWindowModality(m_modal ? Qt::ApplicationModal : Qt::NonModal);
     ApplyBounds();
@@ -643,6 +664,27 @@ void TForm::Release()
 
 // ---- TApplication
 
+namespace {
+
+// Qt's own texts (file dialogs, the edit fields' context menu) speak
+// Japanese as the rest of the suite does: the distribution's translations,
+// loaded once for the Qt application, when installed.
+void LoadQtTranslations()
+{
+    static QPointer<QTranslator> loaded;
+    if (loaded || !qApp)
+        return;
+    auto* translator = new QTranslator(qApp);
+    if (!translator->load(QStringLiteral("qt_ja"), QLibraryInfo::path(QLibraryInfo::TranslationsPath))) {
+        delete translator;
+        return;
+    }
+    QCoreApplication::installTranslator(translator);
+    loaded = translator;
+}
+
+} // namespace
+
 TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr, u"Application")
 {
     if (!qApp) {
@@ -657,6 +699,7 @@ TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr, u"Appli
     m_dialogs = m_qtDialogs.get();
     // Message boxes and menus speak the design font too.
     QApplication::setFont(impl::ToQFont(TFont()));
+    LoadQtTranslations();
 }
 
 TApplication::~TApplication()

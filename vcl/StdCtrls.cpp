@@ -89,6 +89,44 @@ protected:
     }
 };
 
+// The list view under a list box. Its current item follows the user only:
+// Qt makes the first item current when the focus arrives on a list without
+// one, which VCL never does, and what moves the current item outside a key
+// or a mouse action of the user (a model reset, say) is no pick either.
+class ListWidget : public QListView {
+public:
+    bool UserActing() const { return m_acting > 0; }
+
+protected:
+    void focusInEvent(QFocusEvent* e) override
+    {
+        if (currentIndex().isValid()) {
+            QListView::focusInEvent(e);
+            return;
+        }
+        QAbstractScrollArea::focusInEvent(e);
+        viewport()->update();
+    }
+    void keyPressEvent(QKeyEvent* e) override { Acting([&] { QListView::keyPressEvent(e); }); }
+    void mousePressEvent(QMouseEvent* e) override { Acting([&] { QListView::mousePressEvent(e); }); }
+    void mouseMoveEvent(QMouseEvent* e) override { Acting([&] { QListView::mouseMoveEvent(e); }); }
+    void mouseReleaseEvent(QMouseEvent* e) override { Acting([&] { QListView::mouseReleaseEvent(e); }); }
+    void mouseDoubleClickEvent(QMouseEvent* e) override { Acting([&] { QListView::mouseDoubleClickEvent(e); }); }
+
+private:
+    template <class F>
+    void Acting(F&& f)
+    {
+        struct Mark {
+            int& n;
+            explicit Mark(int& c) : n(++c) {}
+            ~Mark() { --n; }
+        } mark(m_acting);
+        f();
+    }
+    int m_acting = 0;
+};
+
 } // namespace
 
 // ---- TLabel
@@ -446,7 +484,10 @@ TButton::TButton(TWinControl* parent, UnicodeStringView name, QWidget* widget) :
     SetBounds(0, 0, 75, 25);
     AttachWidget(widget);
     if (auto* b = qobject_cast<QAbstractButton*>(widget))
-        QObject::connect(b, &QAbstractButton::clicked, b, impl::Guarded(this, [this] { Click(); }));
+        QObject::connect(b, &QAbstractButton::clicked, b, impl::Guarded(this, [this, b] {
+                             if (!impl::BlockedByModal(b))
+                                 Click();
+                         }));
 }
 
 UnicodeString TButton::AccessibleText() const
@@ -480,6 +521,11 @@ void TButton::Click()
 
 // ---- TCheckBox
 
+static Qt::CheckState ToQtState(TCheckBoxState s)
+{
+    return s == cbChecked ? Qt::Checked : s == cbGrayed ? Qt::PartiallyChecked : Qt::Unchecked;
+}
+
 TCheckBox::TCheckBox(TWinControl* parent, UnicodeStringView name) : TWinControl(parent, name)
 {
     SetParentColor(true);
@@ -487,8 +533,16 @@ TCheckBox::TCheckBox(TWinControl* parent, UnicodeStringView name) : TWinControl(
     SetBounds(0, 0, 97, 17);
     AttachWidget(w);
     QObject::connect(w, &QCheckBox::stateChanged, w, impl::Guarded(this, [this](int state) {
-                         if (!m_pushing)
+                         if (m_pushing)
+                             return;
+                         if (!impl::BlockedByModal(Handle())) {
                              UserToggled(state);
+                             return;
+                         }
+                         // No click reached it: the box shows its state again.
+                         m_pushing = true;
+                         static_cast<QCheckBox*>(Handle())->setCheckState(ToQtState(m_state));
+                         m_pushing = false;
                      }));
 }
 
@@ -502,11 +556,6 @@ void TCheckBox::SetCaption(UnicodeStringView caption)
     m_caption = UnicodeString(caption);
     static_cast<QCheckBox*>(Handle())->setText(ToQ(caption));
     UpdateAccessibleName();
-}
-
-static Qt::CheckState ToQtState(TCheckBoxState s)
-{
-    return s == cbChecked ? Qt::Checked : s == cbGrayed ? Qt::PartiallyChecked : Qt::Unchecked;
 }
 
 void TCheckBox::SetState(TCheckBoxState state)
@@ -562,9 +611,14 @@ TRadioButton::TRadioButton(TWinControl* parent, UnicodeStringView name) : TWinCo
     w->setAutoExclusive(false);
     SetBounds(0, 0, 113, 17);
     AttachWidget(w);
-    QObject::connect(w, &QRadioButton::toggled, w, impl::Guarded(this, [this](bool on) {
-                         if (on && !m_checked)
+    // Only a click that checks it changes a radio button; anything else that
+    // toggled the widget (the accessibility interface's toggle of a checked
+    // one, or of one behind a modal window) is put back.
+    QObject::connect(w, &QRadioButton::toggled, w, impl::Guarded(this, [this, w](bool on) {
+                         if (on && !m_checked && !impl::BlockedByModal(w))
                              SetChecked(true);
+                         else
+                             Push();
                      }));
 }
 
@@ -840,7 +894,7 @@ TListBox::TListBox(TWinControl* parent, UnicodeStringView name, bool checkable) 
 void TListBox::Construct(bool checkable)
 {
     m_items.OnChange = [this] { ItemsChanged(); };
-    auto* view = new QListView;
+    auto* view = new ListWidget;
     m_model = new impl::ListModel(this, checkable, view);
     view->setModel(m_model);
     view->setUniformItemSizes(true);
@@ -851,9 +905,13 @@ void TListBox::Construct(bool checkable)
     AttachWidget(view);
     WatchWidget(view->viewport());
     QObject::connect(view->selectionModel(), &QItemSelectionModel::currentChanged, view,
-                     impl::Guarded(this, [this](const QModelIndex& current, const QModelIndex&) {
-                         if (!m_pushing)
+                     impl::Guarded(this, [this, view](const QModelIndex& current, const QModelIndex&) {
+                         if (m_pushing)
+                             return;
+                         if (view->UserActing() && !impl::BlockedByModal(view))
                              UserSelected(current.isValid() ? current.row() : -1);
+                         else
+                             ScheduleSync(); // not the user's pick: the view shows ItemIndex again
                      }));
     // A click on the item already current changes nothing in the view, yet
     // VCL runs OnClick for it as for any other.

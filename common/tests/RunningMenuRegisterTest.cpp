@@ -71,6 +71,21 @@ TEST_F(RunningMenuRegisterTest, CrashLeftoversOfOneMenuBecomeOneLineThenNone)
     EXPECT_EQ(Register(2), Cp932(u"17,簡単環境設定\r\nメモ,49\r\n53,簡単設定\r\n"));
 }
 
+TEST_F(RunningMenuRegisterTest, ARegisterCutByANulIsReportedAndLeftAsItWas)
+{
+    const std::string damaged = Cp932(u"49,簡単カウンター\r\n") + std::string("\0\0\0\0", 4) +
+                                Cp932(u"17,簡単環境設定\r\n53,簡単設定\r\n");
+    tree.Write(sx::RunningMenuRegisterPath(2), damaged);
+    for (int action : {sx::RegisterRemove, sx::RegisterAdd}) {
+        boxes.clear();
+        EXPECT_EQ(sx::RegisterRunningMenu(2, 49, action), 0);
+        EXPECT_EQ(Register(2), damaged) << "nothing rewritten from the cut text";
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].text.find(u"壊れている"), UnicodeString::npos) << plat::ToUtf8(boxes[0].text);
+        EXPECT_TRUE(LockFolderEmpty());
+    }
+}
+
 TEST_F(RunningMenuRegisterTest, ForeignRegisterLockLeavesEverythingAsItWas)
 {
     tree.WriteCp932(sx::RunningMenuRegisterPath(2), u"17,簡単環境設定\r\n");

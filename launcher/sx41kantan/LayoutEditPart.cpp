@@ -15,7 +15,7 @@ using sx::forms::MakePanel;
 namespace sl = sx::launcher;
 
 constexpr int kPanelHeight = 192;
-constexpr int kEditHeight = 590;
+constexpr int kEditHeight = 546; // ends above the footer labels
 constexpr int kRowCounts[] = {4, 3, 2};
 constexpr int kColumnCounts[] = {5, 4, 3, 2};
 
@@ -40,22 +40,22 @@ TLayoutEditPart::TLayoutEditPart(TMainForm& form) : m_form(form)
     Lwariclose->SetShowHint(true);
     Lwariclose->SetVisible(false);
 
-    Pwarihensyu = MakePanel(panel, u"Pwarihensyu", 4, 192, 232, 392);
+    Pwarihensyu = MakePanel(panel, u"Pwarihensyu", 4, 192, 232, 352);
     Lselected = MakeLabel(Pwarihensyu, u"Lselected", u"", 8, 4, 216, 20);
-    LBmenulist = sx::forms::MakeControl<vcl::TListBox>(Pwarihensyu, u"LBmenulist", 8, 26, 216, 170);
+    LBmenulist = sx::forms::MakeControl<vcl::TListBox>(Pwarihensyu, u"LBmenulist", 8, 26, 216, 136);
     LBmenulist->SetHint(u"クリック選択したボタンに割り付けるメニューをクリックして下さい。");
     LBmenulist->SetShowHint(true);
     CBbairitu = MakeList(Pwarihensyu, u"CBbairitu", {u"標準サイズ", u"1.2倍", u"1.4倍", u"1.6倍", u"1.8倍", u"2倍"}, 8,
-                         202, 216);
-    Pmode = MakePanel(Pwarihensyu, u"Pmode", 8, 232, 216, 56);
+                         168, 216);
+    Pmode = MakePanel(Pwarihensyu, u"Pmode", 8, 198, 216, 56);
     RBautosort = sx::forms::MakeControl<vcl::TRadioButton>(Pmode, u"RBautosort", 4, 4, 208, 22);
     RBautosort->SetCaption(u"よく使うメニューを優先");
     RBfreeset = sx::forms::MakeControl<vcl::TRadioButton>(Pmode, u"RBfreeset", 4, 28, 208, 22);
     RBfreeset->SetCaption(u"ボタンを自由に配置");
-    CBgyou = MakeList(Pwarihensyu, u"CBgyou", {u"4行", u"3行", u"2行"}, 8, 294, 100);
-    CBretu = MakeList(Pwarihensyu, u"CBretu", {u"5列", u"4列", u"3列", u"2列"}, 124, 294, 100);
-    Bsavewari = sx::forms::MakeButton(Pwarihensyu, u"Bsavewari", u"変更を保存", 8, 326, 216, 28);
-    Linitwarituke = MakeLabel(Pwarihensyu, u"Linitwarituke", u"割付を初期状態に戻す", 8, 364);
+    CBgyou = MakeList(Pwarihensyu, u"CBgyou", {u"4行", u"3行", u"2行"}, 8, 260, 100);
+    CBretu = MakeList(Pwarihensyu, u"CBretu", {u"5列", u"4列", u"3列", u"2列"}, 124, 260, 100);
+    Bsavewari = sx::forms::MakeButton(Pwarihensyu, u"Bsavewari", u"変更を保存", 8, 292, 216, 28);
+    Linitwarituke = MakeLabel(Pwarihensyu, u"Linitwarituke", u"割付を初期状態に戻す", 8, 330);
     Pwarihensyu->SetVisible(false);
 
     Lwariopen->OnClick = [this](vcl::TObject* s) { LwariopenClick(s); };
@@ -75,7 +75,7 @@ void TLayoutEditPart::ShowLayout()
     m_form.Pwarituke->SetHeight(kPanelHeight);
     LBmenulist->Items().Clear();
     for (const UnicodeString& entry : m_form.m_menus.assignment)
-        LBmenulist->Items().Add(entry);
+        LBmenulist->Items().Add(sl::AssignmentEntryText(entry));
     // Checked from code runs OnClick, which acts only once the window was activated.
     (m_form.m_layout.usageOrder ? RBautosort : RBfreeset)->SetChecked(true);
     CBgyou->SetItemIndex(IndexOf(kRowCounts, 3, m_form.m_layout.rows));
@@ -149,7 +149,9 @@ void TLayoutEditPart::LBmenulistClick(vcl::TObject*)
         return;
     }
     const int item = LBmenulist->ItemIndex();
-    const UnicodeString entry = item >= 0 && item < LBmenulist->Count() ? LBmenulist->Items()[item] : UnicodeString();
+    const auto& entries = m_form.m_menus.assignment;
+    const UnicodeString entry =
+        item >= 0 && item < static_cast<int>(entries.size()) ? entries[static_cast<std::size_t>(item)] : UnicodeString();
     sl::ListAssignment assigned;
     if (!sl::AssignMenuFromList(m_form.m_assignment, m_selectedIndex, entry, m_form.m_menus.table, assigned)) {
         sx::ShowMessage(u"");

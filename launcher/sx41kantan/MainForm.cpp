@@ -280,6 +280,8 @@ sl::MenuStartHooks TMainForm::StartHooks()
             SetWindowState(vcl::wsNormal);
         BringToFront();
     };
+    // A start takes a while (the desk's window about 1.7 s): the busy cursor says so.
+    hooks.busy = [](bool on) { vcl::Screen->SetCursor(on ? vcl::crHourGlass : vcl::crDefault); };
     return hooks;
 }
 

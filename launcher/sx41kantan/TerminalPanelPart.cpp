@@ -156,6 +156,11 @@ bool TTerminalPanelPart::Save()
         return false;
     }
     m_modified = false;
+    // The header shows the number saved. The launcher itself stays registered
+    // as running under the number it started with, until its restart.
+    const UnicodeString& saved = m_form.m_state.terminal[1][1];
+    if (!saved.empty())
+        m_form.Ltanmatu->SetCaption(sl::TerminalLabelText(plat::LeadingInt(saved)));
     return true;
 }
 

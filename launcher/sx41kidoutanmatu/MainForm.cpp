@@ -53,7 +53,7 @@ TMainForm::TMainForm(vcl::TComponent* owner) : vcl::TForm(owner, u"MainForm")
     Label2 = MakeLabel(this, u"Label2", u"状態または", 8, 86);
     Label3 = MakeLabel(this, u"Label3", u"起動中のメニュー：", 8, 106);
 
-    SGdata = MakeControl<vcl::TStringGrid>(this, u"SGdata", 120, 60, 595, 360);
+    SGdata = MakeControl<vcl::TStringGrid>(this, u"SGdata", 132, 60, 583, 360); // right of "起動中のメニュー："
     SGdata->SetColCount(launcher::kViewColumns);
     SGdata->SetRowCount(launcher::kViewRows);
     SGdata->SetFixedCols(0);

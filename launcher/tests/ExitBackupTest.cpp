@@ -117,6 +117,44 @@ TEST_F(ExitBackupTest, AFileThatCannotBeReadIsCountedAndTheRestCopied)
     EXPECT_EQ(boxes[0].text, u"コピーできなかったファイルが 1 件あります。\nそれ以外のファイルはバックアップしました。");
 }
 
+TEST_F(ExitBackupTest, WhenEveryFileFailsTheBoxDoesNotSayTheRestWasBackedUp)
+{
+    // Both backup folders' places on the volume are taken by files: nothing can go in.
+    Put(D() / "SHELVXDBK", "x");
+    Put(D() / "SHELVXGBK", "x");
+    const ExitBackupResult result = RunExitBackup(u"D", BackupOptions{});
+    ASSERT_GE(result.failed, 2); // every file of the two folders, the day log with them
+    const UnicodeString count = plat::IntToStr(result.failed);
+    EXPECT_TRUE(Logged(u",1,116,216,バックアップ実行,コピー失敗 " + count + u","));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, u"コピーできなかったファイルが " + count + u" 件あります。\nバックアップできたファイルはありません。");
+}
+
+// A volume that is a link into the data tree, or to the data root itself,
+// would put each backup inside the data, to be copied again with the next.
+TEST_F(ExitBackupTest, AVolumeThatLeadsIntoTheDataIsRefused)
+{
+    struct Case {
+        const char* name;
+        fs::path linkTo;
+    };
+    const Case cases[] = {{"into the business folder", tree.DataRoot() / "SHELVXGYO" / "SXI"},
+                          {"the data root", tree.DataRoot()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        fs::remove(D());
+        fs::create_directory_symlink(c.linkTo, D());
+        const ExitBackupResult result = RunExitBackup(u"D", BackupOptions{});
+        EXPECT_EQ(result.outcome, Outcome::Refused);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, u"バックアップ先ドライブ「D」は、データのフォルダーの中にあります。\nバックアップは行いませんでした。");
+        EXPECT_FALSE(fs::exists(c.linkTo / "SHELVXDBK"));
+        EXPECT_FALSE(fs::exists(c.linkTo / "SHELVXGBK"));
+        EXPECT_FALSE(Logged(u",116,"));
+    }
+}
+
 TEST_F(ExitBackupTest, ADriveWithoutAVolumeCopiesNothingAndSaysSo)
 {
     for (const char16_t* drive : {u"E", u".", u"\\", u"", u"DE", u"A"}) {

@@ -83,6 +83,18 @@ TEST_F(LayoutEditTest, ASaveAfterADragAndAListAssignmentReadsBack)
     EXPECT_EQ(ButtonSideOf(plat::LeadingInt(positions[1][3])), 240) << "\"2倍\"";
 }
 
+TEST(AssignmentListTest, EntriesShowTheMenuNumberAndName)
+{
+    struct Case {
+        const char16_t* entry;
+        const char16_t* shown;
+    };
+    for (const Case& c : {Case{u"52,簡単貸出状況,6,1,sx41ktien.exe", u"52　簡単貸出状況"},
+                          Case{u"52,\"貸出 状況,一覧\",6,1,sx41ktien.exe", u"52　貸出 状況,一覧"},
+                          Case{u"7,,6,1,x.exe", u"7,,6,1,x.exe"}, Case{u"メモ", u"メモ"}})
+        EXPECT_EQ(AssignmentEntryText(c.entry), c.shown) << plat::ToUtf8(c.entry);
+}
+
 TEST_F(LayoutEditTest, FileInputNeverIndexesPastTheTables)
 {
     UnicodeString text = u"0,4,5\r\n";

@@ -95,6 +95,9 @@ protected:
         menus.table.SetCell(40, kCellProgram, u"../x.exe");
         hooks.minimise = [this] { window.push_back("minimise:" + std::to_string(launches.size())); };
         hooks.restore = [this] { window.push_back("restore:" + std::to_string(launches.size())); };
+        hooks.busy = [this](bool on) {
+            window.push_back(std::string(on ? "busy:" : "idle:") + std::to_string(launches.size()));
+        };
     }
     UnicodeString Register() const { return tree.ReadCp932(sx::RunningMenuRegisterPath(0)); }
     MenuList menus;
@@ -125,7 +128,8 @@ TEST_F(MenuStartTest, ModesArgumentsAndTheOwnFolder)
         EXPECT_EQ(launches[0].argument, c.argument);
         EXPECT_EQ(launches[0].mode, c.mode);
         EXPECT_EQ(launches[0].lookup, plat::ProgramLookup::OwnFolderOnly);
-        EXPECT_EQ(window, (std::vector<std::string>{"minimise:0", "restore:1"}));
+        // The busy cursor from before the start until it is over.
+        EXPECT_EQ(window, (std::vector<std::string>{"busy:0", "minimise:0", "idle:1", "restore:1"}));
         EXPECT_TRUE(Logged(u",1,004,007,Shelvixメニューコール," + plat::IntToStr(c.menu) + u","));
     }
 }
@@ -155,7 +159,7 @@ TEST_F(MenuStartTest, NoProgramBadNamesAndAFailedStart)
     // Not found in the own folder: a failed start of its own, the window restored all the same.
     plat::SetLaunchRecorder(nullptr);
     EXPECT_EQ(StartMenuProgram(menus.table, 49, state, hooks), kMenuNotStarted);
-    EXPECT_EQ(window, (std::vector<std::string>{"minimise:0", "restore:0"}));
+    EXPECT_EQ(window, (std::vector<std::string>{"busy:0", "minimise:0", "idle:0", "restore:0"}));
 }
 
 TEST_F(MenuStartTest, AWriteProtectedDriveStartsOnlyTheSearchMenus)

@@ -164,11 +164,15 @@ def select_tab(page_control, caption):
 
 
 def click(acc):
+    """Runs the control's own action, as a click would: a press or a toggle
+    before a mere focus (Qt names a check box's actions "Toggle" and "SetFocus")."""
     action = acc.queryAction()
-    for i in range(action.nActions):
-        if action.getName(i) in ("press", "click", "Press", "SetFocus", "toggle"):
-            action.doAction(i)
-            return
+    names = [action.getName(i) for i in range(action.nActions)]
+    for wanted in (("press", "click", "Press", "toggle", "Toggle"), ("SetFocus",)):
+        for i, name in enumerate(names):
+            if name in wanted:
+                action.doAction(i)
+                return
     action.doAction(0)
 
 

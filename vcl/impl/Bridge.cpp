@@ -18,6 +18,7 @@
 #include <QTimer>
 #include <QToolTip>
 #include <QWidget>
+#include <QWindow>
 #include <QWindowStateChangeEvent>
 #include <cmath>
 #include <cstdio>
@@ -396,6 +397,23 @@ UnicodeString ToHalfWidthKatakana(UnicodeStringView kana)
         }
     }
     return out;
+}
+
+bool BlockedByModal(const QWidget* widget)
+{
+    const QWidget* modal = QApplication::activeModalWidget();
+    if (!widget || !modal)
+        return false;
+    const QWidget* window = widget->window();
+    for (const QWidget* w = window; w; w = w->parentWidget())
+        if (w == modal)
+            return false;
+    // A window opened over the modal one stays reachable, as Qt has it.
+    const QWindow* modalHandle = modal->windowHandle();
+    for (const QWindow* h = window->windowHandle(); h && modalHandle; h = h->transientParent())
+        if (h == modalHandle)
+            return false;
+    return true;
 }
 
 void ApplyImeMode(QWidget* w, TImeMode mode)

@@ -84,6 +84,11 @@ auto Guarded(TObject* sender, F fn)
     };
 }
 
+// Whether a modal window covers the widget's window, so that a real click
+// could not reach it. Actions that come by another road (the accessibility
+// interface presses and toggles widgets directly) are refused there too.
+bool BlockedByModal(const QWidget* widget);
+
 // Applies an input-method mode to one widget (see TWinControl::SetImeMode).
 void ApplyImeMode(QWidget* widget, TImeMode mode);
 

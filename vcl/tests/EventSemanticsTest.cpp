@@ -1,12 +1,16 @@
 // The VCL event rules the forms rely on, one behaviour per test.
 #include <gtest/gtest.h>
+#include <QAccessible>
 #include <QApplication>
+#include <QEventLoop>
+#include <QTimer>
 #include <QEvent>
 #include <QMouseEvent>
 #include <QTabWidget>
 #include <string>
 #include <vector>
 #include "vcl/Vcl.h"
+#include "vcl/impl/Bridge.h"
 #include "vcl/testing/FormTest.h"
 
 using namespace vcl;
@@ -16,6 +20,27 @@ namespace {
 
 using EventSemanticsTest = vt::FormTest;
 using Log = std::vector<std::string>;
+
+// What a screen reader (or AT-SPI) does to a control: the named action of
+// the widget's accessibility interface, then the events it leaves queued
+// (a press clicks after a short animation) are run.
+void AccessibleAction(TControl& control, const QString& action)
+{
+    QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(impl::Access::Widget(&control));
+    ASSERT_NE(iface, nullptr);
+    QAccessibleActionInterface* actions = iface->actionInterface();
+    ASSERT_NE(actions, nullptr);
+    ASSERT_TRUE(actions->actionNames().contains(action)) << actions->actionNames().join(u',').toStdString();
+    actions->doAction(action);
+    QEventLoop loop;
+    QTimer::singleShot(250, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+bool AccessibleChecked(TControl& control)
+{
+    return QAccessible::queryAccessibleInterface(impl::Access::Widget(&control))->state().checked;
+}
 
 TEST_F(EventSemanticsTest, CheckedFromCodeRunsOnClickWhenItChanges)
 {
@@ -121,6 +146,112 @@ TEST_F(EventSemanticsTest, EveryClickOnAListItemRunsOnClickTheCurrentOneToo)
     vt::ProcessEvents();
     ASSERT_TRUE(vt::Choose(*list, 0));
     EXPECT_EQ(log, (Log{"list 1", "list 1", "list 2", "list 0"}));
+}
+
+// Qt makes the first row current when the focus arrives on a list without
+// one; a pupil's first record was opened for editing so, and replaced.
+TEST_F(EventSemanticsTest, AListBoxGetsNoCurrentItemNorClickFromTheFocusOrCode)
+{
+    auto& form = Make<TForm>(u"F");
+    auto* before = new TEdit(&form, u"Epass");
+    auto* list = new TListBox(&form, u"LBkiroku");
+    list->SetBounds(8, 40, 200, 120);
+    list->Items().SetCommaText(u"record1,record2,record3");
+    Log log;
+    list->OnClick = [&](TObject*) { log.push_back("list " + std::to_string(list->ItemIndex())); };
+    vt::Show(form);
+    ASSERT_TRUE(vt::Focus(*before));
+    ASSERT_TRUE(vt::PressTab(form));
+    vt::ProcessEvents();
+    ASSERT_TRUE(list->Focused());
+    EXPECT_EQ(list->ItemIndex(), -1) << "no item until the user picks";
+    EXPECT_TRUE(log.empty());
+
+    // The list filled again, an item set and cleared by code: still nothing.
+    list->Items().SetCommaText(u"record1,record2");
+    list->SetItemIndex(1);
+    vt::ProcessEvents();
+    list->Items().SetCommaText(u"record1,record2,record3,record4");
+    vt::ProcessEvents();
+    list->SetItemIndex(-1);
+    vt::ProcessEvents();
+    ASSERT_TRUE(vt::Focus(*before));
+    ASSERT_TRUE(vt::Focus(*list));
+    vt::ProcessEvents();
+    EXPECT_EQ(list->ItemIndex(), -1);
+    EXPECT_TRUE(log.empty());
+
+    // The keyboard picks, as in VCL: the first item, then the next.
+    ASSERT_TRUE(vt::PressKey(*list, VK_DOWN));
+    ASSERT_TRUE(vt::PressKey(*list, VK_DOWN));
+    EXPECT_EQ(log, (Log{"list 0", "list 1"}));
+}
+
+TEST_F(EventSemanticsTest, AccessibleTogglesClickAsARealClickDoes)
+{
+    auto& form = Make<TForm>(u"F");
+    auto* box = new TCheckBox(&form, u"CBrenzoku");
+    auto* first = new TRadioButton(&form, u"RBnen");
+    auto* second = new TRadioButton(&form, u"RBkumi");
+    second->SetTop(30);
+    box->SetTop(60);
+    Log log;
+    box->OnClick = [&](TObject*) { log.push_back(box->Checked() ? "box on" : "box off"); };
+    first->OnClick = [&](TObject*) { log.push_back("first"); };
+    second->OnClick = [&](TObject*) { log.push_back("second"); };
+    vt::Show(form);
+    const QString toggle = QAccessibleActionInterface::toggleAction();
+    AccessibleAction(*box, toggle);
+    AccessibleAction(*first, toggle);
+    AccessibleAction(*second, toggle);
+    EXPECT_EQ(log, (Log{"box on", "first", "second"}));
+    EXPECT_FALSE(first->Checked());
+    // A click only ever checks a radio button: a toggle of the checked one
+    // leaves it checked, in the control and on the screen.
+    AccessibleAction(*second, toggle);
+    EXPECT_TRUE(second->Checked());
+    EXPECT_TRUE(AccessibleChecked(*second));
+    EXPECT_EQ(log.size(), 3u);
+}
+
+// A press through the accessibility interface on the log viewer's delete
+// button behind its settings dialog deleted a log.
+TEST_F(EventSemanticsTest, AccessibleActionsOnAWindowBehindAModalFormAreRefused)
+{
+    auto& form = Make<TForm>(u"F");
+    auto* del = new TButton(&form, u"Bdel");
+    auto* box = new TCheckBox(&form, u"CBall");
+    box->SetTop(40);
+    auto* radio = new TRadioButton(&form, u"RBday");
+    radio->SetTop(70);
+    Log log;
+    del->OnClick = [&](TObject*) { log.push_back("delete"); };
+    box->OnClick = [&](TObject*) { log.push_back("box"); };
+    radio->OnClick = [&](TObject*) { log.push_back("radio"); };
+    vt::Show(form);
+
+    auto& settings = Make<TForm>(u"SettingsDialog");
+    auto* ok = new TButton(&settings, u"Bok");
+    ok->SetModalResult(mrOk);
+    script.OnModal(u"SettingsDialog", [&](TForm& dialog) {
+        const QString press = QAccessibleActionInterface::pressAction();
+        const QString toggle = QAccessibleActionInterface::toggleAction();
+        AccessibleAction(*del, press);
+        AccessibleAction(*box, toggle);
+        AccessibleAction(*radio, toggle);
+        EXPECT_TRUE(log.empty()) << log.front();
+        EXPECT_FALSE(box->Checked());
+        EXPECT_FALSE(AccessibleChecked(*box)) << "the box shows what it holds";
+        EXPECT_FALSE(AccessibleChecked(*radio));
+        // The modal form itself is reachable.
+        AccessibleAction(*ok, press);
+        (void)dialog;
+    });
+    EXPECT_EQ(settings.ShowModal(), mrOk);
+
+    // With the dialog closed the same press goes through.
+    AccessibleAction(*del, QAccessibleActionInterface::pressAction());
+    EXPECT_EQ(log, Log{"delete"});
 }
 
 TEST_F(EventSemanticsTest, EditFocusedByTabOrCodeSelectsItsTextAMouseClickDoesNot)

@@ -238,6 +238,50 @@ TEST_F(FormsTest, ScreenCentredFormsArePlacedAtTheirFirstShowing)
     EXPECT_EQ(form.Left(), 5) << "placed once";
 }
 
+// At 1024 x 768 an import dialog of 900 x 760 (798 with its frame) centred
+// started above the screen, and a log viewer 1,067 wide at x = -21.
+TEST_F(FormsTest, AWindowLargerThanTheScreenStartsAtTheTopLeftOfTheWorkArea)
+{
+    impl::Access::SetScreenOverride(1024, 768);
+    struct Case {
+        const char16_t* name;
+        TPosition position;
+        TRect design;
+        TRect placed; // left, top and the design size kept
+    };
+    const Case cases[] = {
+        {u"Import", poScreenCenter, Bounds(0, 0, 900, 798), Bounds(62, 0, 900, 798)},
+        {u"LogViewer", poDesigned, Bounds(-21, 40, 1067, 600), Bounds(0, 40, 1067, 600)},
+        {u"Both", poScreenCenter, Bounds(0, 0, 1100, 800), Bounds(0, 0, 1100, 800)},
+        {u"OffRight", poDesigned, Bounds(900, 700, 300, 200), Bounds(724, 568, 300, 200)},
+        {u"Fits", poScreenCenter, Bounds(0, 0, 400, 300), Bounds(312, 234, 400, 300)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(plat::ToUtf8(c.name));
+        auto& form = Make<TForm>(c.name);
+        form.SetBounds(c.design.Left, c.design.Top, c.design.Width(), c.design.Height());
+        form.SetPosition(c.position);
+        vt::Show(form);
+        EXPECT_EQ(form.BoundsRect(), c.placed);
+        form.Hide();
+    }
+
+    // A form with a scaling kit is shrunk to the area, its controls with it.
+    auto& scaled = Make<TForm>(u"Scaled");
+    scaled.SetBounds(0, 0, 1280, 960);
+    scaled.SetPosition(poScreenCenter);
+    auto* kit = new TResizeKit(&scaled, u"ResizeKit1");
+    auto* panel = new TPanel(&scaled, u"Pmain");
+    panel->SetBounds(0, 0, 640, 480);
+    vt::Show(scaled);
+    EXPECT_EQ(scaled.Left(), 0);
+    EXPECT_EQ(scaled.Top(), 0);
+    EXPECT_EQ(scaled.Width(), 1024);
+    EXPECT_EQ(scaled.Height(), 768);
+    EXPECT_LT(kit->ScaleX(), 1.0);
+    EXPECT_LT(panel->Width(), 640);
+}
+
 TEST_F(FormsTest, ResizeKitKeepsTheDesignInProportion)
 {
     auto& form = Make<TForm>(u"F");

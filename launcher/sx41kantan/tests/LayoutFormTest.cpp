@@ -88,10 +88,15 @@ TEST_F(KantanLayoutTest, TheEditModeAssignsSizesMovesAndSaves)
     EXPECT_FALSE(edit.Pwarihensyu->Visible());
     ASSERT_TRUE(vt::Click(*edit.Lwariopen));
     EXPECT_TRUE(edit.EditMode());
-    EXPECT_EQ(form.Pwarituke->Height(), 590);
+    EXPECT_EQ(form.Pwarituke->Height(), 546);
+    // The open panel ends above the footer labels it lay over.
+    for (vcl::TLabel* footer : {form.Lschool, form.Lbkup})
+        EXPECT_LE(form.Pwarituke->Top() + form.Pwarituke->Height(), footer->Top()) << plat::ToUtf8(footer->Name());
+    EXPECT_LE(edit.Pwarihensyu->Top() + edit.Pwarihensyu->Height(), form.Pwarituke->Height());
     EXPECT_TRUE(edit.Lwariclose->Visible());
     EXPECT_FALSE(edit.Lwariopen->Visible());
     ASSERT_EQ(edit.LBmenulist->Count(), 3);
+    EXPECT_EQ(edit.LBmenulist->Items()[2], u"52　簡単貸出状況") << "number and name, not the list's raw line";
 
     // The list without a selected button only asks for one.
     ASSERT_TRUE(vt::Choose(*edit.LBmenulist, 2));
@@ -196,11 +201,14 @@ TEST_F(KantanLayoutTest, TheTerminalPanelSavesItsChoices)
     EXPECT_EQ(panel.CBcalc->Text(), u"LibreOffice");
     EXPECT_FALSE(panel.Modified());
 
+    EXPECT_EQ(form.Ltanmatu->Caption(), u"端末番号： 0 メイン端末");
     ASSERT_TRUE(vt::Choose(*panel.CBtannum, u"任意設定"));
     ASSERT_TRUE(vt::Click(*panel.RBtouchOk));
     EXPECT_TRUE(panel.Modified());
+    EXPECT_EQ(form.Ltanmatu->Caption(), u"端末番号： 0 メイン端末") << "not before the save";
     ASSERT_TRUE(vt::Click(*panel.BsaveTanmatu));
     EXPECT_EQ(Texts().back(), sl::kTerminalSavedMessage);
+    EXPECT_EQ(form.Ltanmatu->Caption(), u"端末番号： 10") << "the header shows the number saved";
     EXPECT_FALSE(panel.Ptanmatu->Visible());
     EXPECT_FALSE(panel.Modified());
     EXPECT_EQ(tree.Read(sx::kTerminalSettingsPath),
@@ -224,6 +232,7 @@ TEST_F(KantanLayoutTest, AFailedTerminalWriteSaysSoAndKeepsTheEdits)
     EXPECT_TRUE(panel.Ptanmatu->Visible());
     EXPECT_TRUE(panel.Modified());
     EXPECT_FALSE(Logged(u",006,"));
+    EXPECT_EQ(form.Ltanmatu->Caption(), u"端末番号： 0 メイン端末") << "nothing was saved";
 
     // Closing the panel still asks; No closes it without writing.
     script.Answer(vcl::IDNO, u"端末設定データを保存します。よろしいか?");

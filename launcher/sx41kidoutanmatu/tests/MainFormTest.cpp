@@ -107,6 +107,13 @@ TEST_F(ManagerFormTest, TheStartShowsEveryTerminalAndTheCloseUnregisters)
     EXPECT_FALSE(tree.Exists(u"C:\\SX41LENV\\SXZ\\sxz_kidoutan_1.txt")) << "no marker, nothing saved";
 }
 
+TEST_F(ManagerFormTest, TheRowLabelsEndLeftOfTheGrid)
+{
+    TMainForm& form = Start();
+    for (vcl::TLabel* label : {form.Label1, form.Label2, form.Label3})
+        EXPECT_LE(label->Left() + label->Width(), form.SGdata->Left()) << plat::ToUtf8(label->Caption());
+}
+
 TEST_F(ManagerFormTest, ASubTerminalEndsAtOnce)
 {
     tree.WriteCp932(u"C:\\SX41LENV\\wtanmatu.txt", u"1,3\r\n");

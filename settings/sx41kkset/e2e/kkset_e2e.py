@@ -86,6 +86,8 @@ def test_school_value_saved():
         e2e.type_keys("みなみ小学校")
         e2e.wait_for("the typed name", lambda: e2e.text_of(name) == "みなみ小学校")
         e2e.click(e2e.find(window, "BsaveEnv"))
+        # The saved message is modal: the window behind it takes no click until it is answered.
+        e2e.click(e2e.find_button_anywhere(program, "OK"))
         time.sleep(0.5)
         e2e.click(e2e.find(window, "BBclose"))
         program.wait()
