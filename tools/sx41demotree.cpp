@@ -34,7 +34,7 @@
 #include "kiosk/KioskRecords.h"
 #include "kiosk/KioskScan.h"
 #include "kiosk/KioskSelfLending.h"
-#include "kiosk/MyPageFiles.h"
+#include "kiosk/MyPageAdmin.h"
 #include "kiosk/PageTexts.h"
 #include "lending/BookLoanRecords.h"
 #include "lending/DeskLending.h"
@@ -419,10 +419,9 @@ void RegisterDemoBooks()
 
 // ---- My Page --------------------------------------------------------------
 
-// Each pupil's account line (key 81) and a new page as the kiosk's
-// administration makes one: the state line "0,0" and the account line whose
-// password is the account name, so the first login shows the first-use
-// panel. An existing page or account line is left as it is.
+// Each pupil's account line (key 81) and a first page, made by the kiosk's
+// administration routine: the first login shows the first-use panel. An
+// existing page or account line is left as it is.
 void MakeMyPages(const std::vector<DemoUser>& users)
 {
     for (const DemoUser& u : users) {
@@ -436,14 +435,9 @@ void MakeMyPages(const std::vector<DemoUser>& users)
         if (!hasAccount &&
             sx::users::WriteUserFile(1, u.number, {u"81," + u.account}, false) != sx::users::kUserFileWritten)
             std::fprintf(stderr, "sx41demotree: no My Page account for %s\n", plat::ToUtf8(u.number).c_str());
-        const UnicodeString path = sx::kiosk::MyPageFilePath(u.account, u.number);
-        if (path.empty() || plat::FileExists(path))
-            continue;
-        const UnicodeString accountLine = sx::kiosk::MyPageAccountLine(u.number, u.account, u.account);
-        plat::ForceDirectories(sx::kiosk::MyPageBucketFolder(u.account));
-        if (accountLine.empty() ||
-            plat::WriteWholeFile(path, sx::kiosk::EncodeMyPageLines({u"0,0", accountLine})) != 0)
-            std::fprintf(stderr, "sx41demotree: no My Page for %s\n", plat::ToUtf8(u.number).c_str());
+        const int made = sx::kiosk::CreateMyPage(u.number, u.account);
+        if (made != 0 && made != -4)
+            std::fprintf(stderr, "sx41demotree: no My Page for %s (%d)\n", plat::ToUtf8(u.number).c_str(), made);
     }
 }
 
