@@ -1,5 +1,5 @@
 // Registration and keyword look-up on a growing store, against the floor of
-// the same file operations done bare.
+// the same file operations and the same locks done bare.
 //   catalogue_bench [items] [lookups] [lock mode]
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -170,13 +170,59 @@ void CreateWhole(const std::string& path, std::size_t bytes, bool sync)
     ::close(fd);
 }
 
+// One lock taken and released bare, as the lock protocol needs at the least
+// for a free lock: the name looked up, a temporary file holding the owner
+// created, linked to the lock's name and removed (so the lock's content is
+// there the moment its name is), and at the release the lock read back for
+// its owner and deleted.
+class BareLock {
+public:
+    BareLock(const std::string& folder, const std::string& name, bool needed)
+    {
+        if (!needed)
+            return;
+        m_path = folder + "/" + name + "_H.txt";
+        const std::string temp = folder + "/.sxtmp-" + name;
+        struct stat st {};
+        Check(::lstat(m_path.c_str(), &st) != 0, "lock free");
+        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        Check(fd >= 0 && ::write(fd, "1\r\n", 3) == 3, "lock temp");
+        ::close(fd);
+        Check(::link(temp.c_str(), m_path.c_str()) == 0, "lock link");
+        ::unlink(temp.c_str());
+    }
+    ~BareLock()
+    {
+        if (m_path.empty())
+            return;
+        char owner[16];
+        const int fd = ::open(m_path.c_str(), O_RDONLY | O_CLOEXEC);
+        Check(fd >= 0 && ::read(fd, owner, sizeof owner) == 3, "lock read");
+        ::close(fd);
+        ::unlink(m_path.c_str());
+    }
+    BareLock(const BareLock&) = delete;
+    BareLock& operator=(const BareLock&) = delete;
+
+private:
+    std::string m_path;
+};
+
 // The floor: the same file operations done bare, each file opened, used and
 // closed: the three record writes at their offsets (the files made whole at
 // the first number of each thousand), the number index and base records, the
 // new-arrivals entry, then each keyword's index file opened, read whole,
-// appended to and closed.
-double WriteFloor(const std::vector<ItemWrites>& items, const std::string& folder)
+// appended to and closed. Each is done under the lock registration takes for
+// it in the lock mode, taken bare: in mode 2 and above one for the number
+// index, the base record and each keyword line's index file, in mode 3 one
+// more for each record file write (17 an item on average). That is the least
+// the job needs: every one of these files is written by each registration,
+// and another terminal may write any of them meanwhile.
+double WriteFloor(const std::vector<ItemWrites>& items, const std::string& folder, int lockMode)
 {
+    const bool automatic = lockMode >= 2, records = lockMode == 3;
+    const std::string locks = folder + "/HAITA41";
+    std::filesystem::create_directories(locks);
     const std::string full(4096, 'a'), shortRecord(1024, 'b'), status(40, 'c'), number(8, 'd'), base(128, 'e'),
         arrival(32, 'f');
     std::string bytes;
@@ -191,22 +237,38 @@ double WriteFloor(const std::vector<ItemWrites>& items, const std::string& folde
             CreateWhole(folder + "/short" + suffix, 1024000, true);
             CreateWhole(folder + "/status" + suffix, 40000, true);
         }
-        PWriteOnce(folder + "/full" + suffix, full, slot * 4096);
-        PWriteOnce(folder + "/short" + suffix, shortRecord, slot * 1024);
-        PWriteOnce(folder + "/status" + suffix, status, slot * 40);
-        const std::string numberFile = folder + "/" + item.numberIndexFile;
-        if (::access(numberFile.c_str(), F_OK) != 0) {
-            std::filesystem::create_directories(std::filesystem::path(numberFile).parent_path());
-            CreateWhole(numberFile, 8000, false);
+        {
+            BareLock lock(locks, "full" + suffix, records);
+            PWriteOnce(folder + "/full" + suffix, full, slot * 4096);
         }
-        PWriteOnce(numberFile, number, static_cast<off_t>(item.numberIndexSlot) * 8);
-        PWriteOnce(folder + "/base", base, 0);
+        {
+            BareLock lock(locks, "short" + suffix, records);
+            PWriteOnce(folder + "/short" + suffix, shortRecord, slot * 1024);
+        }
+        {
+            BareLock lock(locks, "status" + suffix, records);
+            PWriteOnce(folder + "/status" + suffix, status, slot * 40);
+        }
+        const std::string numberFile = folder + "/" + item.numberIndexFile;
+        {
+            BareLock lock(locks, "number", automatic);
+            if (::access(numberFile.c_str(), F_OK) != 0) {
+                std::filesystem::create_directories(std::filesystem::path(numberFile).parent_path());
+                CreateWhole(numberFile, 8000, false);
+            }
+            PWriteOnce(numberFile, number, static_cast<off_t>(item.numberIndexSlot) * 8);
+        }
+        {
+            BareLock lock(locks, "base", automatic);
+            PWriteOnce(folder + "/base", base, 0);
+        }
         const int list = ::open((folder + "/arrivals").c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
         Check(list >= 0 && ::write(list, arrival.data(), arrival.size()) == 32, "append");
         ::close(list);
 
         for (const auto& [file, line] : item.indexLines) {
             const std::string path = folder + "/" + file;
+            BareLock lock(locks, "index", automatic);
             int fd = ::open(path.c_str(), O_RDWR | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
             if (fd < 0 && errno == ENOENT) {
                 std::filesystem::create_directories(std::filesystem::path(path).parent_path());
@@ -272,7 +334,7 @@ int main(int argc, char** argv)
 
     const std::string floorFolder = (tree.DataRoot() / "floor").string();
     plat::ForceDirectories(plat::FromUtf8(floorFolder));
-    const double floorSeconds = WriteFloor(writes, floorFolder);
+    const double floorSeconds = WriteFloor(writes, floorFolder, lockMode);
     std::size_t indexWrites = 0;
     for (const ItemWrites& item : writes)
         indexWrites += item.indexLines.size();
@@ -291,10 +353,13 @@ int main(int argc, char** argv)
     std::printf("%d look-ups (first three characters of filed keywords) in %.3f s: %.1f us/look-up, "
                 "%.1f lines found on average\n",
                 lookups, lookSeconds, 1e6 * lookSeconds / lookups, static_cast<double>(hits) / lookups);
+    const double lockedWrites = static_cast<double>(indexWrites) / items + 2;
+    const double locksPerItem = lockMode == 3 ? lockedWrites + 3 : lockMode == 2 ? lockedWrites : 0;
     std::printf("floor: the same file operations done bare (3 record pwrites, number index, base record and "
                 "new-arrivals entry, then %.1f index files a item opened, read whole, appended and closed; "
-                "record files made whole and synced at each thousand): %.3f s, %.0f items/s, %.3f ms/item\n",
-                static_cast<double>(indexWrites) / items, floorSeconds, items / floorSeconds,
+                "record files made whole and synced at each thousand; %.1f locks an item taken and released "
+                "bare): %.3f s, %.0f items/s, %.3f ms/item\n",
+                static_cast<double>(indexWrites) / items, locksPerItem, floorSeconds, items / floorSeconds,
                 1000.0 * floorSeconds / items);
     std::printf("registration / floor: %.1fx\n", registerSeconds / floorSeconds);
     return failed == 0 ? 0 : 1;

@@ -1,7 +1,10 @@
 // The per-collection settings program's catalogue check: 100 short-record
 // files (100,000 records, a third of them in use with a shop field) read and
 // counted. Beside it the floor: the same 100 files opened and read whole with
-// bare system calls, nothing counted.
+// bare system calls, nothing counted. That is the least the check needs: it
+// has to see every record of every file to count them, and the files are
+// read once each, whole; what the check does beyond it (finding the in-use
+// mark in each record, decoding the records in use) is what it is measured on.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -82,6 +85,6 @@ int main(int argc, char** argv)
     const double check = Median(checks), floor = Median(floors);
     std::printf("check: median %8.2f ms   (%d in use, %d with a code)\n", check, result.inUse, result.withCode);
     std::printf("floor: median %8.2f ms   (the same files read bare)\n", floor);
-    std::printf("ratio: %.2f x the floor (target within 3 x)\n", check / floor);
+    std::printf("ratio: %.2f x the floor (target within 2 x)\n", check / floor);
     return 0;
 }

@@ -103,7 +103,10 @@ CounterPageOptions CounterPageOptions::Kasienv()
     CounterPageOptions o;
     o.newRulesLines = LendingEditorDefaultLines();
     o.magazineNotLentText = true;
-    o.opacmodeOutside = 0;
+    // A key-15 value the box does not offer ("15,4", the easy settings
+    // program's default) means registration on, as the easy settings program
+    // and the desk read it, so a save never switches it off unasked.
+    o.opacmodeOutside = 1;
     o.opacmodeKeepsRead = false;
     o.missingKeysFromDefaults = true;
     o.keepDeskKey5 = true;

@@ -332,23 +332,26 @@ void TMainForm::BuildCalendar()
         SGentyouCalDrawCell(s, c, r, rect, st);
     };
 
-    MakeLabel(this, u"Lentyounote3", u"通常日と延長日は、クリックする度に交互に変わります。", x, 326, 256);
-    Bentyousave = MakeButton(this, u"Bentyousave", u"貸出延長日の保存", x, 350, 160, 30);
+    // Wider than the calendar on one line: it wraps under it, as the notes above do.
+    vcl::TLabel* note3 =
+        MakeLabel(this, u"Lentyounote3", u"通常日と延長日は、クリックする度に交互に変わります。", x, 326, 256, 32);
+    note3->SetWordWrap(true);
+    Bentyousave = MakeButton(this, u"Bentyousave", u"貸出延長日の保存", x, 362, 160, 30);
     Bentyousave->SetHint(u"返却カレンダーの変更を保存します。");
     Bentyousave->OnClick = [this](vcl::TObject* s) { BentyousaveClick(s); };
 
-    vcl::TLabel* caution = MakeLabel(this, u"Lentyoucaution", u"注意：", x, 396);
+    vcl::TLabel* caution = MakeLabel(this, u"Lentyoucaution", u"注意：", x, 404);
     caution->Font().SetColor(vcl::clRed);
     vcl::TLabel* note4 = MakeLabel(
         this, u"Lentyounote4", u"すでに作成済みの延長データを変更するには、該当の年度のファイルを作成し直して下さい。", x,
-        414, 256, 32);
+        422, 256, 32);
     note4->SetWordWrap(true);
-    MakeLabel(this, u"Lsaisakusei", u"作成し直し：", x, 454);
-    CBsaisakusei = MakeList(this, u"CBsaisakusei", {}, x + 84, 450, 100);
+    MakeLabel(this, u"Lsaisakusei", u"作成し直し：", x, 462);
+    CBsaisakusei = MakeList(this, u"CBsaisakusei", {}, x + 84, 458, 100);
     CBsaisakusei->SetHint(u"既に作成した年度別の返却カレンダーを、年度を指定して初期化します。");
     CBsaisakusei->OnClick = [this](vcl::TObject* s) { CBsaisakuseiClick(s); };
 
-    Image2 = MakeControl<vcl::TImage>(this, u"Image2", x, 490, 256, 60);
+    Image2 = MakeControl<vcl::TImage>(this, u"Image2", x, 498, 256, 60);
     Image2->SetHint(u"Windows Touch&Gesture のスペースです。Gesture= ← →　動作＝前月・翌月に移動");
     Image2->SetGestures(true);
     Image2->OnGesture = [this](vcl::TObject* s, const vcl::TGestureEventInfo& info, bool& handled) {

@@ -34,6 +34,32 @@ constexpr std::size_t kValueLimit = 100;
 // ",$v" in UTF-16LE.
 constexpr char kInUseBytes[] = {',', 0, '$', 0, 'v', 0};
 
+// Whether the record's bytes hold ",$v" as whole units before its first
+// U+0000 unit: the record's text ends there, and a blank record has none.
+// Each comma byte is found by memchr (a blank record holds one, in its head),
+// so a record is passed over at memory speed rather than matched byte by byte.
+bool HoldsInUseMark(const char* record, std::size_t bytes)
+{
+    const char* end = record + bytes;
+    for (const char* p = record; p < end;) {
+        const void* hit = memchr(p, ',', static_cast<std::size_t>(end - p));
+        if (!hit)
+            return false;
+        const char* c = static_cast<const char*>(hit);
+        const std::size_t offset = static_cast<std::size_t>(c - record);
+        if (offset % 2 == 0 && offset + sizeof kInUseBytes <= bytes &&
+            memcmp(c, kInUseBytes, sizeof kInUseBytes) == 0) {
+            // Before the text's end only: no U+0000 unit ahead of the mark.
+            for (std::size_t u = 0; u < offset; u += 2)
+                if (record[u] == 0 && record[u + 1] == 0)
+                    return false;
+            return true;
+        }
+        p = c + 1;
+    }
+    return false;
+}
+
 } // namespace
 
 UnicodeString CollectionTag(int kind)
@@ -82,16 +108,17 @@ int CheckCollectionData(int kind, CollectionCheckResult& result, const std::func
             const int n = f * kRecordsPerFile + static_cast<int>(s) + 1;
             const char* record = bytes.data() + s * recordBytes;
             // Most records are not in use: look for ",$v" in the raw UTF-16LE
-            // bytes before decoding anything.
-            if (!memmem(record, recordBytes, kInUseBytes, sizeof kInUseBytes))
+            // bytes of the text before decoding anything.
+            if (!HoldsInUseMark(record, recordBytes))
                 continue;
             const unsigned char* p = reinterpret_cast<const unsigned char*>(record);
-            text.clear();
-            for (std::size_t u = 0; u < static_cast<std::size_t>(ShortBookRecord.units); ++u) {
+            std::size_t units = 0;
+            while (units < static_cast<std::size_t>(ShortBookRecord.units) && (p[2 * units] | p[2 * units + 1]))
+                ++units;
+            text.resize(units);
+            for (std::size_t u = 0; u < units; ++u) {
                 const char16_t c = static_cast<char16_t>(p[2 * u] | (p[2 * u + 1] << 8));
-                if (c == 0)
-                    break;
-                text += c == u' ' ? u'_' : c;
+                text[u] = c == u' ' ? u'_' : c;
             }
             if (text.find(u",$v") == UnicodeString::npos)
                 continue;

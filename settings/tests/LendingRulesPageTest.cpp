@@ -61,8 +61,9 @@ TEST_F(LendingRulesPageTest, LinesReadAsTheEditorShowsThem)
         {"12,5", &CounterPage::zassikikan, u"5 日", -1},
         {"1,0", &CounterPage::seitokasimax1, u"0 制限しない", -1},
         {"1,7", &CounterPage::seitokasimax1, u"7 冊", -1},
-        {"15,5", nullptr, nullptr, 0},
-        {"15,-1", nullptr, nullptr, 0},
+        {"15,5", nullptr, nullptr, 1},
+        {"15,-1", nullptr, nullptr, 1},
+        {"15,0", nullptr, nullptr, 0},
         {"15,1", nullptr, nullptr, 1},
     };
     for (const Case& c : cases) {

@@ -33,6 +33,9 @@ expect 2 err 'unknown option --hepl' -- --hepl
 expect 2 err 'unknown option -x' -- -x some-folder
 expect 2 err 'unknown option -' -- -
 expect 2 err '^usage: sx41demotree' --
+expect 2 err '\-\-today takes a date' -- --today 2026-12-16 some-folder
+expect 2 err '\-\-today takes a date' -- --today 20260231 some-folder
+expect 2 err '\-\-today takes a date' -- some-folder --today
 expect 2 err '^usage: sx41demotree' -- one two
 for name in --help -h --hepl -x - some-folder one two C; do
     [[ -e $work/$name ]] && fail "a refused command line left \"$name\" behind"

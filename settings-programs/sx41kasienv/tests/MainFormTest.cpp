@@ -147,6 +147,25 @@ TEST_F(KasienvFormTest, ATypedRuleAndAToggledDayAreSavedByTheirButtons)
     EXPECT_TRUE(Logged(u",58,106,003,メニュー終了,－"));
 }
 
+TEST_F(KasienvFormTest, AnAutomaticRegistrationValueTheBoxDoesNotOfferStaysOnThroughASave)
+{
+    // The rules as the easy settings program writes them new: "15,4" is shown
+    // there as registration on, and the desk reads it so.
+    constexpr const char* kEasyRules = "1,3\r\n2,10\r\n3,0\r\n4,3\r\n5,14\r\n6,14\r\n7,14\r\n8,4\r\n9,7/12,8/31\r\n"
+                                       "10,12/12,1/7\r\n11,3/12,4/7\r\n12,3\r\n13,0\r\n14,0\r\n15,4\r\n16,0\r\n17,0\r\n"
+                                       "18,0\r\n19,0\r\n";
+    tree.Write(sx::kKksetLendingRulesPath, kEasyRules);
+    TMainForm& form = Start();
+    ASSERT_FALSE(vcl::Application->Terminated());
+    EXPECT_EQ(form.CBopacmode->Text(), u"登録する（NDLを検索）");
+    ASSERT_TRUE(vt::Choose(*form.CBseitokikan, u"7 日／1週間"));
+    ASSERT_TRUE(vt::Click(*form.Bkasisave));
+    EXPECT_EQ(Texts().back(), u"貸出条件を保存しました。");
+    EXPECT_EQ(Rules(), "1,3\r\n2,10\r\n3,0\r\n4,3\r\n5,7\r\n6,14\r\n7,14\r\n8,4\r\n9,7/12,8/31\r\n"
+                       "10,12/12,1/7\r\n11,3/12,4/7\r\n12,3\r\n13,0\r\n14,0\r\n15,1\r\n16,0\r\n17,0\r\n"
+                       "18,0\r\n19,0\r\n");
+}
+
 TEST_F(KasienvFormTest, AForeignLockKeepsTheEditForTheClosePrompt)
 {
     tree.Write(sx::kSystemSettingsPath, "3,3,5,\r\n");

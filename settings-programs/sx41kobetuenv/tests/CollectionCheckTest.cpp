@@ -66,6 +66,28 @@ TEST_F(CollectionCheckTest, CountsNamesPerCodeAndListsTheDoubtfulRecords)
     EXPECT_EQ(r.names[10], u"くも書店,");
 }
 
+// The mark counts only as whole units of the record's text, which ends at
+// its first U+0000: not in the zero fill behind it, not across a unit.
+TEST_F(CollectionCheckTest, OnlyAMarkInTheRecordsTextMakesItInUse)
+{
+    WriteFile(0, {{1, u",$v1,$M3:x,$$"}, {2, u"$T題名,$M3:y,$$"}, {3, u"x,$v3,$M4:z,$$"}});
+    std::string bytes = tree.Read(sx::TextRecordFilePath(sx::ShortBookRecord, 0));
+    const auto put = [&](std::size_t at, const std::u16string& units) {
+        for (std::size_t u = 0; u < units.size(); ++u) {
+            bytes[at + 2 * u] = static_cast<char>(units[u] & 0xFF);
+            bytes[at + 2 * u + 1] = static_cast<char>(units[u] >> 8);
+        }
+    };
+    put(1 * 1024 + 600, u",$v2");      // record 2: behind its text's end
+    put(3 * 1024 + 100, u",$v4,$M5:w"); // record 4, blank: no U+0000 before it
+    bytes.replace(4 * 1024 + 101, 6, std::string(",\0$\0v\0", 6)); // record 5: across units
+    tree.Write(sx::TextRecordFilePath(sx::ShortBookRecord, 0), bytes);
+    sx::CollectionCheckResult r;
+    ASSERT_EQ(sx::CheckCollectionData(1, r), 0);
+    EXPECT_EQ(r.inUse, 3) << "records 1, 3 and 4";
+    EXPECT_EQ(r.codes[4] + u"/" + r.codes[5] + u"/" + r.codes[6], u"3/4/5");
+}
+
 TEST_F(CollectionCheckTest, KindsWithoutAFieldAreNotChecked)
 {
     WriteFile(0, {{1, u",$v1,$M3:x,$$"}});
