@@ -100,7 +100,7 @@ int CheckCollectionData(int kind, CollectionCheckResult& result, const std::func
     for (int f = 0; f < 100; ++f) {
         if (fileDone)
             fileDone(f);
-        bytes.clear();
+        // The buffer is kept between files: a read into it fills it without clearing it first.
         if (plat::ReadAt(TextRecordFilePath(ShortBookRecord, f), 0, recordBytes * kRecordsPerFile, bytes) != 0)
             continue;
         const std::size_t records = bytes.size() / recordBytes;
