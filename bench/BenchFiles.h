@@ -4,9 +4,11 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
+#include <vector>
 
 namespace benchfiles {
 
@@ -26,6 +28,19 @@ inline void WriteFile(const std::filesystem::path& path, const std::string& byte
         return;
     (void)!::write(fd, bytes.data(), bytes.size());
     ::close(fd);
+}
+
+// The median and the 95th percentile of a run's timings.
+struct Figures {
+    double median = 0, p95 = 0;
+};
+
+inline Figures Of(std::vector<double> v)
+{
+    std::sort(v.begin(), v.end());
+    if (v.empty())
+        return {};
+    return {v[v.size() / 2], v[std::min(v.size() - 1, v.size() * 95 / 100)]};
 }
 
 } // namespace benchfiles

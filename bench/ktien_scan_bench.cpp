@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchFiles.h"
 #include "bench/DeskFloor.h"
 #include "common/DailyLog.h"
 #include "common/SchoolSettings.h"
@@ -47,15 +48,8 @@ double Milliseconds(Clock::time_point from)
     return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
 }
 
-struct Figures {
-    double median = 0, p95 = 0;
-};
-Figures Of(std::vector<double> runs)
-{
-    std::sort(runs.begin(), runs.end());
-    const auto at = [&](double q) { return runs[std::min(runs.size() - 1, static_cast<std::size_t>(q * runs.size()))]; };
-    return {at(0.5), at(0.95)};
-}
+using benchfiles::Figures;
+using benchfiles::Of;
 
 int Arg(int argc, char** argv, int i, int fallback)
 {

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchFiles.h"
 #include "MainForm.h"
 #include "bench/DeskFloor.h"
 #include "common/LockFiles.h"
@@ -49,17 +50,8 @@ double Us(Clock::time_point from)
     return std::chrono::duration<double, std::micro>(Clock::now() - from).count();
 }
 
-struct Figures {
-    double median = 0, p95 = 0;
-};
-
-Figures Of(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    if (v.empty())
-        return {};
-    return {v[v.size() / 2], v[std::min(v.size() - 1, v.size() * 95 / 100)]};
-}
+using benchfiles::Figures;
+using benchfiles::Of;
 
 // ---- the floor: the same file operations, bare (bench/DeskFloor.h)
 

@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/BenchFiles.h"
 #include "MainForm.h"
 #include "common/MenuIdentity.h"
 #include "common/TerminalSettings.h"
@@ -49,17 +50,8 @@ double Ms(Clock::time_point from)
     return std::chrono::duration<double, std::milli>(Clock::now() - from).count();
 }
 
-struct Figures {
-    double median = 0, p95 = 0;
-};
-
-Figures Of(std::vector<double> v)
-{
-    std::sort(v.begin(), v.end());
-    if (v.empty())
-        return {};
-    return {v[v.size() / 2], v[std::min(v.size() - 1, v.size() * 95 / 100)]};
-}
+using benchfiles::Figures;
+using benchfiles::Of;
 
 // Every regular file of `folder` read whole; `pattern` a name's start.
 void BareReadFolder(const std::string& folder, const std::string& start)
