@@ -54,15 +54,20 @@ std::vector<UnicodeString> ListCodeFiles()
     return names;
 }
 
-void AppendCodeFile(plat::TStringList& list, UnicodeStringView path)
+int AppendCodeFile(plat::TStringList& list, UnicodeStringView path)
 {
     plat::TStringList lines;
     if (LoadSettingsLines(path, lines) != SettingsLoad::Read)
-        return;
+        return 0;
+    if (lines.CutAtNul()) {
+        ShowFileError(path, kErrDamagedFile, false);
+        return kErrDamagedFile;
+    }
     list.BeginUpdate();
     for (const UnicodeString& line : lines.Lines())
         list.Add(line);
     list.EndUpdate();
+    return 0;
 }
 
 UnicodeString CodeLine(UnicodeStringView codeEdit, UnicodeStringView explanation)

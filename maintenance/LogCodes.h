@@ -25,8 +25,10 @@ void ExplainLogCode(const plat::TStringList& list, int code, UnicodeString& code
 std::vector<UnicodeString> ListCodeFiles();
 UnicodeString CodeFilePath(UnicodeStringView name);
 
-// Appends the lines of a file to the editor's list (a missing file adds nothing).
-void AppendCodeFile(plat::TStringList& list, UnicodeStringView path);
+// Appends the lines of a file to the editor's list (a missing file adds
+// nothing). A file cut by a NUL adds nothing either and is shown as damaged
+// (kErrDamagedFile), so the editor never saves the cut list over it.
+int AppendCodeFile(plat::TStringList& list, UnicodeStringView path);
 
 // "追加" / "編集": the code's number + 1000, its second to fourth digit ("5"
 // gives "005"), a comma and the explanation, quoted when it holds a comma or

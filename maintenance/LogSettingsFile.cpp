@@ -46,6 +46,13 @@ int LoadLogSettings(LogSettingsForm& form)
         return -2;
     case SettingsLoad::Read: break;
     }
+    if (lines.CutAtNul()) {
+        // A NUL (a torn write on the share) hides the menus after it: a save
+        // from what stands before it would drop them.
+        form.menus.clear();
+        ShowFileError(kLogSettingsPath, kErrDamagedFile, false);
+        return -2;
+    }
     LogState& st = CurrentLogState();
     form.menus.clear();
     for (const UnicodeString& line : lines.Lines()) {

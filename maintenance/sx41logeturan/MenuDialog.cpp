@@ -365,9 +365,9 @@ void TMenuDialog::FormGesture(vcl::TObject*, int gestureId)
 
 namespace {
 
-void AppendTo(vcl::TListBox* list, UnicodeStringView path)
+bool AppendTo(vcl::TListBox* list, UnicodeStringView path)
 {
-    sx::maintenance::AppendCodeFile(list->Items(), path);
+    return sx::maintenance::AppendCodeFile(list->Items(), path) == 0;
 }
 
 } // namespace
@@ -381,8 +381,9 @@ void TMenuDialog::CBcodefileClick(vcl::TObject*)
     const UnicodeString path = sx::maintenance::CodeFilePath(CBcodefile->Items()[index]);
     if (!plat::FileExists(path))
         return;
-    Lcodefilename->SetCaption(path);
-    AppendTo(LBcode, path);
+    // A damaged file leaves no file name to save the list to.
+    if (AppendTo(LBcode, path))
+        Lcodefilename->SetCaption(path);
 }
 
 void TMenuDialog::BloadCodeDataClick(vcl::TObject*)
@@ -390,7 +391,8 @@ void TMenuDialog::BloadCodeDataClick(vcl::TObject*)
     Lcodefilename->SetCaption(sx::maintenance::kLogCodeListPath);
     CBcodefile->SetItemIndex(-1);
     CBcodefile->SetText(u"");
-    AppendTo(LBcode, sx::maintenance::kLogCodeListPath);
+    if (!AppendTo(LBcode, sx::maintenance::kLogCodeListPath))
+        Lcodefilename->SetCaption(u"");
 }
 
 void TMenuDialog::BmakeCodeFileClick(vcl::TObject*)
@@ -400,7 +402,8 @@ void TMenuDialog::BmakeCodeFileClick(vcl::TObject*)
     CBcodefile->SetText(u"");
     LBcode->Items().Clear();
     for (const UnicodeString& name : CBcodefile->Items().Lines())
-        AppendTo(LBcode, sx::maintenance::CodeFilePath(name));
+        if (!AppendTo(LBcode, sx::maintenance::CodeFilePath(name)))
+            Lcodefilename->SetCaption(u"");
 }
 
 void TMenuDialog::LBcodeClick(vcl::TObject*)

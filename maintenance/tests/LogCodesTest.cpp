@@ -1,5 +1,6 @@
 #include "maintenance/LogCodes.h"
 
+#include "common/LockFiles.h"
 #include "maintenance/tests/LogFixture.h"
 
 namespace sx::maintenance {
@@ -97,6 +98,17 @@ TEST_F(LogCodesTest, MergesTheGroupFilesIntoTheList)
     plat::ClearFaults();
     EXPECT_EQ(boxes.size(), 1u);
     EXPECT_EQ(tree.Read(kLogCodeListPath), plat::Utf16ToCp932(u"101,重要\r\n605,端末\r\n609,登録\r\n"));
+}
+
+TEST_F(LogCodesTest, AGroupFileCutByANulAddsNothingAndIsReported)
+{
+    tree.Write(CodeFilePath(u"logcode_601.txt"), std::string("605,a\r\n\0\0\0\0609,b\r\n", 18));
+    plat::TStringList list;
+    EXPECT_EQ(AppendCodeFile(list, CodeFilePath(u"logcode_601.txt")), sx::kErrDamagedFile);
+    EXPECT_EQ(list.Count(), 0);
+    EXPECT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(AppendCodeFile(list, CodeFilePath(u"logcode_999.txt")), 0); // missing: nothing, quietly
+    EXPECT_EQ(boxes.size(), 1u);
 }
 
 } // namespace

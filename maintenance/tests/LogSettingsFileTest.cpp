@@ -173,6 +173,20 @@ TEST_F(LogSettingsFileTest, FailedSaveIsReportedAndTheOldFileStays)
     EXPECT_NE(Log().find(u"002,631,ログ設定ファイル異常,保存失敗/"), UnicodeString::npos);
 }
 
+TEST_F(LogSettingsFileTest, AFileCutByANulIsDamagedAndNeverSavedOver)
+{
+    const std::string torn = plat::Utf16ToCp932(u"0,0,1,0\r\n42,ログ閲覧,11111100,1\r\n") + std::string(16, '\0') +
+                             plat::Utf16ToCp932(u"49,貸出状況,10000000,0\r\n");
+    tree.Write(kLogSettingsPath, torn);
+    LogSettingsForm form;
+    EXPECT_EQ(LoadLogSettings(form), -2);
+    EXPECT_TRUE(form.menus.empty());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find(u"壊れている"), UnicodeString::npos);
+    EXPECT_EQ(SaveLogSettings(form), -1);
+    EXPECT_EQ(tree.Read(kLogSettingsPath), torn);
+}
+
 TEST_F(LogSettingsFileTest, UnreadableFileIsNeverSavedOver)
 {
     plat::ForceDirectories(kLogSettingsPath); // a folder where the file should be
