@@ -404,7 +404,7 @@ void TItiranDialog::BprintClick(vcl::TObject*)
     BackToStartFolder();
     if (result == 0) {
         vcl::ShowMessage(sx::kPrintRunMacroMessage);
-        sx::OpenPrintWorkbook(sx::kUserListPrint.workbookName);
+        sx::OpenPrintWorkbookOrTell(sx::kUserListPrint.workbookName, Bfile->Caption());
     } else {
         vcl::ShowMessage(sx::kPrintDataFailedMessage + plat::IntToStr(result));
     }
