@@ -36,6 +36,7 @@
 #include "kiosk/KioskSelfLending.h"
 #include "kiosk/MyPageAdmin.h"
 #include "kiosk/PageTexts.h"
+#include "launcher/MenuTable.h"
 #include "lending/BookLoanRecords.h"
 #include "lending/DeskLending.h"
 #include "lending/LendingCounters.h"
@@ -90,7 +91,7 @@ const DemoMenu kSuiteMenus[] = {
     {45, u"インポート", u"sx41inport.exe", 28, u"書誌データと発注データのファイルからの取り込み"},
     {48, u"簡単書誌登録", u"sx41kztou.exe", 44, u"本の登録：ISBNで書誌を調べて登録"},
     {49, u"簡単カウンター", u"sx41kcounter.exe", 80, u"貸出と返却・予約"},
-    {50, u"インフォメーション（低学年）", u"sx41info.exe", 34, u"低学年用の検索端末と自動貸出"},
+    {50, u"低学年インフォ", u"sx41info.exe", 34, u"低学年用の検索端末と自動貸出"},
     {51, u"簡単利用者登録", u"sx41kuser.exe", 26, u"児童生徒と職員の登録"},
     {52, u"簡単貸出状況", u"sx41ktien.exe", 28, u"貸出中と延滞の一覧・督促状"},
     {53, u"簡単環境設定", u"sx41kkset.exe", 24, u"学校・システム・貸出の基本設定"},
@@ -568,6 +569,24 @@ void KioskReturn(const DemoUser& u, int n)
 
 // The day log of a demo day: the desk and the kiosk started in the morning
 // and ended in the afternoon, as their start and close write it.
+// The launcher's start counts of this PC after the weeks of use, so its
+// "よく使うメニュー優先" page puts the desk and the kiosk first and the stand-ins
+// last. Counted only where no count stands yet, so a second run changes nothing.
+void CountDemoMenuStarts()
+{
+    static const std::pair<int, int> kStarts[] = {
+        {49, 40}, {43, 30}, {52, 20}, {51, 16}, {48, 14}, {32, 12}, {53, 10}, {58, 9}, {42, 8},
+        {45, 7},  {1, 6},   {3, 6},   {50, 6},  {18, 5},  {17, 4},  {38, 3},  {10, 2},
+    };
+    plat::ForceDirectories(sx::launcher::kUsageFolder);
+    for (const auto& [menu, starts] : kStarts) {
+        if (sx::launcher::ReadUsageCount(menu) != 0)
+            continue;
+        for (int i = 0; i < starts; ++i)
+            sx::launcher::CountMenuStart(menu);
+    }
+}
+
 void LogProgramDay(long day, bool closing)
 {
     const struct {
@@ -785,6 +804,8 @@ int main(int argc, char** argv)
     const std::vector<DemoUser> users = RegisterDemoUsers();
     MakeMyPages(users);
     const LendingSummary lent = withLending ? MakeDemoLending(users) : LendingSummary{};
+    if (withLending)
+        CountDemoMenuStarts();
 
     std::printf("demo tree ready in %s\n", std::filesystem::current_path().c_str());
     if (lent.loans > 0)
