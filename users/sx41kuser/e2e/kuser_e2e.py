@@ -200,6 +200,20 @@ def showing_windows(program):
     return count
 
 
+def box_saying(program, words):
+    """The window of the program that shows a text holding `words` (a message box, say)."""
+    def probe():
+        app = program.app(20)
+        for i in range(app.childCount):
+            w = app.getChildAtIndex(i)
+            if w is None or not w.getState().contains(e2e.pyatspi.STATE_SHOWING):
+                continue
+            if e2e.pyatspi.findDescendant(w, lambda a: a is not None and words in (a.name or "")) is not None:
+                return w
+        return None
+    return e2e.wait_for("a box saying " + words, probe)
+
+
 def test_list_and_print():
     """The list of the demo's grade-2 pupils: resorted by name, handed to print, and a row opened in the editor."""
     tree = e2e.Tree()
@@ -234,6 +248,9 @@ def test_list_and_print():
         if ok is None:
             raise e2e.Failure("no message after the print")
         e2e.click(ok)
+        # The demo tree holds no print workbook: the program says where it looked.
+        missing = box_saying(program, "が見つかりません")
+        e2e.click(e2e.find_button(missing, "OK"))
         e2e.wait_for("the message closed", lambda: showing_windows(program) == 2)
         today = datetime.date.today()
         date = "%d/%d/%d" % (today.year, today.month, today.day)
