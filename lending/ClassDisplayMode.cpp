@@ -32,19 +32,6 @@ void ReadClassDisplayMode()
     ClassDisplayModeEnv() = mode;
 }
 
-void ShowClassTextWhole()
-{
-    ClassDisplayModeEnv() = kClassWhole;
-}
-void ShowClassNameOnly()
-{
-    ClassDisplayModeEnv() = kClassNameOnly;
-}
-void ShowClassNumberOnly()
-{
-    ClassDisplayModeEnv() = kClassNumberOnly;
-}
-
 int SaveClassDisplayMode()
 {
     const int mode = ClassDisplayModeEnv();

@@ -23,11 +23,6 @@ int& ClassDisplayModeEnv();
 // unreadable file, or any other first line, leaves mode 0.
 void ReadClassDisplayMode();
 
-// The three menu choices; the mode holds at once and nothing is written.
-void ShowClassTextWhole();
-void ShowClassNameOnly();
-void ShowClassNumberOnly();
-
 // N40 "設定を保存": the file with the mode's digit as its only line, then
 // "設定を保存しました。". 0, or the errno of the failed write (the file error
 // shown, no confirmation; the mode stays in force).

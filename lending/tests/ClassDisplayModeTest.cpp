@@ -26,18 +26,18 @@ TEST_F(ClassDisplayModeTest, FormatsByTheFirstColon)
 
 TEST_F(ClassDisplayModeTest, ASavedChoiceHoldsAtTheNextStart)
 {
-    ShowClassNameOnly();
+    ClassDisplayModeEnv() = kClassNameOnly;
     ASSERT_EQ(SaveClassDisplayMode(), 0);
     EXPECT_EQ(tree.Read(kClassDisplayModePath), "1\r\n");
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, u"設定を保存しました。");
 
     // A choice not saved is gone at the next start.
-    ShowClassNumberOnly();
+    ClassDisplayModeEnv() = kClassNumberOnly;
     ClassDisplayModeEnv() = kClassWhole;
     ReadClassDisplayMode();
     EXPECT_EQ(ClassDisplayModeEnv(), kClassNameOnly);
-    ShowClassTextWhole();
+    ClassDisplayModeEnv() = kClassWhole;
     EXPECT_EQ(ClassDisplayModeEnv(), kClassWhole);
 }
 
@@ -56,7 +56,7 @@ TEST_F(ClassDisplayModeTest, OnlyAnExactDigitChooses)
 TEST_F(ClassDisplayModeTest, ASaveThatFailsShowsTheErrorAndKeepsTheMode)
 {
     std::filesystem::remove_all(tree.DriveC() / "SX41LENV");
-    ShowClassNumberOnly();
+    ClassDisplayModeEnv() = kClassNumberOnly;
     EXPECT_NE(SaveClassDisplayMode(), 0);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].text.find(u"kumihyouzi.txt"), UnicodeString::npos);
