@@ -31,15 +31,19 @@ namespace {
 std::mutex g_faultMutex;
 int g_faultCountdown = 0;
 int g_faultErr = EIO;
+std::size_t g_faultPart = 0;
 
-// Counts one write-like operation; the error to fail it with, or 0.
-int TakeFault()
+// Counts one write-like operation; the error to fail it with, or 0. `part`
+// receives how many of its bytes the failing operation still puts in place.
+int TakeFault(std::size_t* part = nullptr)
 {
     std::lock_guard<std::mutex> lock(g_faultMutex);
     if (g_faultCountdown <= 0)
         return 0;
     if (--g_faultCountdown > 0)
         return 0;
+    if (part)
+        *part = g_faultPart;
     return g_faultErr;
 }
 
@@ -850,11 +854,12 @@ char16_t FoldAscii(char16_t c)
 
 } // namespace
 
-void InjectWriteFault(int nth, int err)
+void InjectWriteFault(int nth, int err, std::size_t partBytes)
 {
     std::lock_guard<std::mutex> lock(g_faultMutex);
     g_faultCountdown = nth > 0 ? nth : 0;
     g_faultErr = err != 0 ? err : EIO;
+    g_faultPart = partBytes;
 }
 
 void SimulateNoHardLinks(bool on)
@@ -983,17 +988,131 @@ int WriteWholeFile(UnicodeStringView path, std::string_view bytes)
     return 0;
 }
 
-int AppendToFile(UnicodeStringView path, std::string_view bytes)
+namespace {
+
+void LockExclusive(int fd)
 {
-    int fault = TakeFault();
+    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+}
+
+// The bytes of one append as they went into the file. `start` is -1 until a
+// write has landed; `joined` turns false when a later write landed elsewhere
+// than right after the earlier ones (an appender that takes no lock got in
+// between), so the bytes can no longer be cut away without cutting another's.
+struct AppendSpan {
+    off_t start = -1;
+    off_t end = -1;
+    bool joined = true;
+};
+
+// Writes with O_APPEND, noting where each write landed. `fault`, when set,
+// fails the write after `part` bytes, as a disk that fills part-way.
+int WriteAppending(int fd, std::string_view bytes, int fault, std::size_t part, AppendSpan& span)
+{
+    if (fault)
+        bytes = bytes.substr(0, std::min(part, bytes.size()));
+    while (!bytes.empty()) {
+        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR || (errno == EAGAIN && DropNonBlocking(fd)))
+                continue;
+            return Errno();
+        }
+        if (n == 0)
+            return EIO;
+        const off_t after = ::lseek(fd, 0, SEEK_CUR);
+        if (after < 0) {
+            span.joined = false;
+        } else {
+            if (span.start >= 0 && after - n != span.end)
+                span.joined = false;
+            if (span.start < 0)
+                span.start = after - n;
+            span.end = after;
+        }
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+    return fault;
+}
+
+// Cuts a failed append back to where it began, as long as nothing but its
+// own bytes (or fewer, where a share lost some) lies past that point.
+void CutBack(int fd, const AppendSpan& span)
+{
+    struct stat st;
+    if (span.start < 0 || !span.joined || ::fstat(fd, &st) != 0)
+        return;
+    if (st.st_size > span.start && st.st_size <= span.end)
+        while (::ftruncate(fd, span.start) != 0 && errno == EINTR) {
+        }
+}
+
+} // namespace
+
+int AppendToFile(UnicodeStringView path, std::string_view bytes, AppendedBytes* appended)
+{
+    if (appended)
+        *appended = {};
+    std::size_t part = 0;
+    const int fault = TakeFault(&part);
+    if (fault && part == 0)
+        return fault;
+    return OnExisting(path, [&](const fs::path& p, Attempt& at) {
+        int fd = -1;
+        struct stat st {};
+        if (int err = OpenForUpdate(p, O_WRONLY | O_APPEND, true, fd, at, &st))
+            return err;
+        // Exclusive among appenders, so a failed append is cut back before
+        // another lands behind it. Where a share has no advisory locks the
+        // call fails and the append goes on without.
+        LockExclusive(fd);
+        AppendSpan span;
+        int err = WriteAppending(fd, bytes, fault, part, span);
+        // A share may hold the write back and report its failure only when
+        // the file is closed (sshfs, NFS): the close of a second descriptor
+        // shows it while the lock and the descriptor to cut with remain.
+        const int spare = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+        if (spare >= 0) {
+            const int flushErr = CloseChecked(fd);
+            fd = spare;
+            if (err == 0)
+                err = flushErr;
+        }
+        if (err != 0)
+            CutBack(fd, span);
+        else if (appended && span.start >= 0 && ::fstat(fd, &st) == 0)
+            *appended = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                         static_cast<std::int64_t>(span.start), static_cast<std::int64_t>(span.end - span.start)};
+        // After the flush above this close has nothing left to fail with,
+        // unless dup() failed and it is the only one.
+        const int closeErr = CloseChecked(fd);
+        return err ? err : spare >= 0 ? 0 : closeErr;
+    });
+}
+
+int TakeBackAppend(UnicodeStringView path, const AppendedBytes& appended)
+{
+    const int fault = TakeFault();
+    if (appended.offset < 0)
+        return EINVAL;
     if (fault)
         return fault;
     return OnExisting(path, [&](const fs::path& p, Attempt& at) {
         int fd = -1;
-        if (int err = OpenForUpdate(p, O_WRONLY | O_APPEND, true, fd, at))
+        if (int err = OpenForUpdate(p, O_WRONLY, false, fd, at))
             return err;
-        int err = WriteAll(fd, bytes);
-        int closeErr = CloseChecked(fd);
+        LockExclusive(fd);
+        struct stat st;
+        int err = ::fstat(fd, &st) != 0 ? Errno() : 0;
+        if (err == 0 && (static_cast<std::uint64_t>(st.st_dev) != appended.device ||
+                         static_cast<std::uint64_t>(st.st_ino) != appended.inode ||
+                         static_cast<std::int64_t>(st.st_size) != appended.offset + appended.size))
+            err = ESTALE;
+        while (err == 0 && ::ftruncate(fd, static_cast<off_t>(appended.offset)) != 0)
+            if (errno != EINTR)
+                err = Errno();
+        const int closeErr = CloseChecked(fd);
         return err ? err : closeErr;
     });
 }
