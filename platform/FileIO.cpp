@@ -1048,6 +1048,27 @@ void CutBack(int fd, const AppendSpan& span)
         }
 }
 
+// The write of an append on its open and locked descriptor, then its close.
+// A share may hold the write back and report its failure only when the file
+// is closed (sshfs, NFS): the close of a second descriptor shows it while the
+// lock and a descriptor to cut back with remain. After that flush the last
+// close has nothing left to fail with, unless no second descriptor could be had.
+int WriteAppendAndClose(int fd, std::string_view bytes, int fault, std::size_t part, AppendSpan& span)
+{
+    int err = WriteAppending(fd, bytes, fault, part, span);
+    const int spare = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (spare >= 0) {
+        const int flushErr = CloseChecked(fd);
+        fd = spare;
+        if (err == 0)
+            err = flushErr;
+    }
+    if (err != 0)
+        CutBack(fd, span);
+    const int closeErr = CloseChecked(fd);
+    return err ? err : spare >= 0 ? 0 : closeErr;
+}
+
 } // namespace
 
 int AppendToFile(UnicodeStringView path, std::string_view bytes, AppendedBytes* appended)
@@ -1068,26 +1089,11 @@ int AppendToFile(UnicodeStringView path, std::string_view bytes, AppendedBytes* 
         // call fails and the append goes on without.
         LockExclusive(fd);
         AppendSpan span;
-        int err = WriteAppending(fd, bytes, fault, part, span);
-        // A share may hold the write back and report its failure only when
-        // the file is closed (sshfs, NFS): the close of a second descriptor
-        // shows it while the lock and the descriptor to cut with remain.
-        const int spare = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
-        if (spare >= 0) {
-            const int flushErr = CloseChecked(fd);
-            fd = spare;
-            if (err == 0)
-                err = flushErr;
-        }
-        if (err != 0)
-            CutBack(fd, span);
-        else if (appended && span.start >= 0 && ::fstat(fd, &st) == 0)
+        const int err = WriteAppendAndClose(fd, bytes, fault, part, span);
+        if (err == 0 && appended && span.start >= 0)
             *appended = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
                          static_cast<std::int64_t>(span.start), static_cast<std::int64_t>(span.end - span.start)};
-        // After the flush above this close has nothing left to fail with,
-        // unless dup() failed and it is the only one.
-        const int closeErr = CloseChecked(fd);
-        return err ? err : spare >= 0 ? 0 : closeErr;
+        return err;
     });
 }
 
@@ -1120,18 +1126,13 @@ int TakeBackAppend(UnicodeStringView path, const AppendedBytes& appended)
 namespace {
 
 // Appenders and a rewrite of an appended file meet on the file's advisory
-// lock: an appender holds it shared around its write, once it has seen that
-// the name still leads to the file it opened; the rewrite takes it exclusive
-// on the replaced file after its successor stands at the name. So every
-// append either ends before the rewrite copies the replaced file's tail, or
-// finds the successor. Where a share has no advisory locks the call fails and
-// the append goes on without.
-void LockSharedAppend(int fd)
-{
-    while (::flock(fd, LOCK_SH) != 0 && errno == EINTR) {
-    }
-}
-
+// lock: an appender holds it around its write (exclusive, as every append
+// does, so that a failed one is cut back before another lands behind it),
+// once it has seen that the name still leads to the file it opened; the
+// rewrite takes it on the replaced file after its successor stands at the
+// name. So every append either ends before the rewrite copies the replaced
+// file's tail, or finds the successor. Where a share has no advisory locks
+// the call fails and the append goes on without.
 bool StillAtName(int fd, const fs::path& p)
 {
     struct stat opened, named;
@@ -1146,8 +1147,9 @@ constexpr int kReplacedRetries = 16;
 int AppendRecord(UnicodeStringView path, std::string_view record, std::size_t recordBytes, std::int64_t& tornAt)
 {
     tornAt = -1;
-    int fault = TakeFault();
-    if (fault)
+    std::size_t part = 0;
+    const int fault = TakeFault(&part);
+    if (fault && part == 0)
         return fault;
     return OnExisting(path, [&](const fs::path& p, Attempt& at) {
         for (int retry = 0;; ++retry) {
@@ -1155,7 +1157,7 @@ int AppendRecord(UnicodeStringView path, std::string_view record, std::size_t re
             struct stat st {}; // a file made by this open is empty
             if (int err = OpenForUpdate(p, O_WRONLY | O_APPEND, true, fd, at, &st))
                 return err;
-            LockSharedAppend(fd);
+            LockExclusive(fd);
             // Replaced by a rewrite since the open: the record belongs in the file now at the name.
             if (retry < kReplacedRetries && !StillAtName(fd, p)) {
                 ::close(fd);
@@ -1163,19 +1165,19 @@ int AppendRecord(UnicodeStringView path, std::string_view record, std::size_t re
             }
             if (::fstat(fd, &st) != 0)
                 st.st_size = 0;
+            // A record cut short by an append that could not be cut back
+            // (or by a crash) is completed with zeros in the same write.
             const std::size_t torn = recordBytes > 0 ? static_cast<std::size_t>(st.st_size) % recordBytes : 0;
-            int err = 0;
-            if (torn == 0) {
-                err = WriteAll(fd, record);
-            } else {
-                std::string bytes(recordBytes - torn, '\0');
-                bytes.append(record);
-                err = WriteAll(fd, bytes);
-                if (err == 0)
-                    tornAt = static_cast<std::int64_t>(st.st_size);
+            std::string completed;
+            if (torn != 0) {
+                completed.assign(recordBytes - torn, '\0');
+                completed.append(record);
             }
-            int closeErr = CloseChecked(fd);
-            return err ? err : closeErr;
+            AppendSpan span;
+            const int err = WriteAppendAndClose(fd, torn != 0 ? std::string_view(completed) : record, fault, part, span);
+            if (err == 0 && torn != 0)
+                tornAt = static_cast<std::int64_t>(st.st_size);
+            return err;
         }
     });
 }

@@ -980,6 +980,20 @@ std::uint32_t SerialOf(std::string_view record)
 
 } // namespace
 
+TEST_F(FileIOTest, ARecordAppendThatFailsPartWayLeavesNoTornRecord)
+{
+    const char16_t* path = u"\\SHELVXGYO\\KASIKIROKU_B\\records.dat";
+    const std::string before = Record(1) + Record(2);
+    m_tree.Write(path, before);
+    std::int64_t tornAt = 0;
+    plat::InjectWriteFault(1, ENOSPC, 5);
+    EXPECT_EQ(plat::AppendRecord(path, Record(3), 16, tornAt), ENOSPC);
+    EXPECT_EQ(m_tree.Read(path), before);
+    ASSERT_EQ(plat::AppendRecord(path, Record(4), 16, tornAt), 0);
+    EXPECT_EQ(tornAt, -1) << "nothing was left to complete";
+    EXPECT_EQ(m_tree.Read(path), before + Record(4));
+}
+
 TEST_F(FileIOTest, RewriteOfAnAppendedFileKeepsWhatCameMeanwhileAndCompletesATornRecord)
 {
     const char16_t* path = u"\\SHELVXDAT\\list.sxi";
