@@ -108,7 +108,32 @@ bool DropNonBlocking(int fd)
     return flags >= 0 && (flags & O_NONBLOCK) && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
 }
 
-int WriteAll(int fd, std::string_view bytes)
+// The bytes of one append as they went into the file. `start` is -1 until a
+// write has landed; `joined` turns false when a later write landed elsewhere
+// than right after the earlier ones (an appender that takes no lock got in
+// between), so the bytes can no longer be cut away without cutting another's.
+struct AppendSpan {
+    off_t start = -1;
+    off_t end = -1;
+    bool joined = true;
+};
+
+// Notes where a write of `n` bytes with O_APPEND landed.
+void NoteLanding(int fd, ssize_t n, AppendSpan& span)
+{
+    const off_t after = ::lseek(fd, 0, SEEK_CUR);
+    if (after < 0) {
+        span.joined = false;
+        return;
+    }
+    if (span.start >= 0 && after - n != span.end)
+        span.joined = false;
+    if (span.start < 0)
+        span.start = after - n;
+    span.end = after;
+}
+
+int WriteAll(int fd, std::string_view bytes, AppendSpan* span = nullptr)
 {
     while (!bytes.empty()) {
         ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -119,6 +144,8 @@ int WriteAll(int fd, std::string_view bytes)
         }
         if (n == 0)
             return EIO;
+        if (span)
+            NoteLanding(fd, n, *span);
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
     return 0;
@@ -996,44 +1023,14 @@ void LockExclusive(int fd)
     }
 }
 
-// The bytes of one append as they went into the file. `start` is -1 until a
-// write has landed; `joined` turns false when a later write landed elsewhere
-// than right after the earlier ones (an appender that takes no lock got in
-// between), so the bytes can no longer be cut away without cutting another's.
-struct AppendSpan {
-    off_t start = -1;
-    off_t end = -1;
-    bool joined = true;
-};
-
-// Writes with O_APPEND, noting where each write landed. `fault`, when set,
+// Writes with O_APPEND, noting where the bytes went. `fault`, when set,
 // fails the write after `part` bytes, as a disk that fills part-way.
 int WriteAppending(int fd, std::string_view bytes, int fault, std::size_t part, AppendSpan& span)
 {
     if (fault)
         bytes = bytes.substr(0, std::min(part, bytes.size()));
-    while (!bytes.empty()) {
-        const ssize_t n = ::write(fd, bytes.data(), bytes.size());
-        if (n < 0) {
-            if (errno == EINTR || (errno == EAGAIN && DropNonBlocking(fd)))
-                continue;
-            return Errno();
-        }
-        if (n == 0)
-            return EIO;
-        const off_t after = ::lseek(fd, 0, SEEK_CUR);
-        if (after < 0) {
-            span.joined = false;
-        } else {
-            if (span.start >= 0 && after - n != span.end)
-                span.joined = false;
-            if (span.start < 0)
-                span.start = after - n;
-            span.end = after;
-        }
-        bytes.remove_prefix(static_cast<std::size_t>(n));
-    }
-    return fault;
+    const int err = WriteAll(fd, bytes, &span);
+    return err ? err : fault;
 }
 
 // Cuts a failed append back to where it began, as long as nothing but its
@@ -1088,6 +1085,9 @@ int AppendToFile(UnicodeStringView path, std::string_view bytes, AppendedBytes* 
         // another lands behind it. Where a share has no advisory locks the
         // call fails and the append goes on without.
         LockExclusive(fd);
+        // The file's identity for a take-back (a file made by the open has none in `st` yet).
+        if (appended && ::fstat(fd, &st) != 0)
+            appended = nullptr;
         AppendSpan span;
         const int err = WriteAppendAndClose(fd, bytes, fault, part, span);
         if (err == 0 && appended && span.start >= 0)

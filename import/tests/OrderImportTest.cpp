@@ -1,10 +1,7 @@
 #include "import/OrderImport.h"
 
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
-
-#include <csignal>
 
 #include "common/UiHooks.h"
 #include "common/testing/ProgramFixture.h"
@@ -13,6 +10,7 @@
 #include "platform/Encoding.h"
 #include "platform/FileIO.h"
 #include "platform/Paths.h"
+#include "platform/testing/FileSizeLimit.h"
 
 namespace {
 
@@ -191,18 +189,15 @@ TEST_F(OrderImportTest, RowsWhoseOrderBookLinesCannotBeTakenBackAreReportedAsThe
     // The date file already lies past the file size limit, so its append is
     // refused by the system; the take-back of the order book then fails too.
     tree.WriteCp932(kOrderDatePath, DateLines(1000, 1999));
-    struct rlimit old {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit low = old;
-    low.rlim_cur = 4096;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &low), 0);
-    // Writes: the start log line, the order book, the date file, the take-back.
-    plat::InjectWriteFault(4);
-    const RunCounts counts = Run(NumberedRows(2), true);
-    plat::ClearFaults();
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    RunCounts counts;
+    {
+        const plat::testing::FileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.Set());
+        // Writes: the start log line, the order book, the date file, the take-back.
+        plat::InjectWriteFault(4);
+        counts = Run(NumberedRows(2), true);
+        plat::ClearFaults();
+    }
     EXPECT_EQ(counts.imported, 2);
     EXPECT_EQ(counts.errors, 2);
     EXPECT_EQ(lines, (std::vector<UnicodeString>{u"N1:登録成功", u"N1:hatdate.txt記録失敗(27)", u"N2:登録成功",

@@ -3,7 +3,6 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,7 +10,6 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <csignal>
 #include <cstdio>
 #include <functional>
 #include <fstream>
@@ -19,6 +17,7 @@
 
 #include "platform/Paths.h"
 #include "platform/RemovalCheck.h"
+#include "platform/testing/FileSizeLimit.h"
 #include "platform/testing/TempTree.h"
 
 namespace fs = std::filesystem;
@@ -424,15 +423,12 @@ TEST_F(FileIOTest, AnAppendCutShortByTheSystemIsTakenBackWhole)
     // refuse the rest, as a disk that fills does.
     const char16_t* path = u"\\SHELVXGYO\\SXLGS41\\log.txt";
     m_tree.Write(path, "0123456789\r\n");
-    struct rlimit old {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit low = old;
-    low.rlim_cur = 20;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &low), 0);
-    const int err = plat::AppendToFile(path, "abcdefghijklmnop\r\n");
-    ::setrlimit(RLIMIT_FSIZE, &old);
-    std::signal(SIGXFSZ, oldHandler);
+    int err = 0;
+    {
+        const plat::testing::FileSizeLimit limit(20);
+        ASSERT_TRUE(limit.Set());
+        err = plat::AppendToFile(path, "abcdefghijklmnop\r\n");
+    }
     EXPECT_EQ(err, EFBIG);
     EXPECT_EQ(m_tree.Read(path), "0123456789\r\n");
 }

@@ -1,15 +1,13 @@
 #include "InportFormFixture.h"
 
-#include <sys/resource.h>
-
 #include <cmath>
-#include <csignal>
 
 #include "../../../catalogue/tests/RecordBytes.h"
 #include "catalogue/CollectionDefaults.h"
 #include "catalogue/HoldingsStatus.h"
 #include "common/LockFiles.h"
 #include "platform/ByteOrder.h"
+#include "platform/testing/FileSizeLimit.h"
 
 using namespace inport_form_test;
 namespace rb = sx::testing::records;
@@ -319,15 +317,12 @@ TEST_F(DataDialogTest, OrderRowsThatTheDiskCannotTakeAreReportedAndLeaveNoLine)
         TypeRange(d, u"1", u"3");
         // The file size limit lets the order book take its first new line
         // and part of the second, as a disk that fills during the write.
-        struct rlimit old {};
-        ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
-        const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-        struct rlimit low = old;
-        low.rlim_cur = before.size() + 30;
-        ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &low), 0);
-        const bool clicked = vt::Click(*d.Binport);
-        ::setrlimit(RLIMIT_FSIZE, &old);
-        std::signal(SIGXFSZ, oldHandler);
+        bool clicked = false;
+        {
+            const plat::testing::FileSizeLimit limit(before.size() + 30);
+            ASSERT_TRUE(limit.Set());
+            clicked = vt::Click(*d.Binport);
+        }
         ASSERT_TRUE(clicked);
         EXPECT_EQ(Results(d), (std::vector<UnicodeString>{u"ORD-1:登録失敗(27)", u"ORD-2:登録失敗(27)",
                                                          u"ORD-3:登録失敗(27)"}));
