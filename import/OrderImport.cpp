@@ -103,22 +103,34 @@ int ImportOrderRows(int start, int end, bool tagMode, const FieldMapping& mappin
         failedPath = kOrderDatePath;
         err = AppendBytes(kOrderDatePath, dateLines, dateBytes);
     }
-    bool bookWritten = false;
+    // Each append stands whole or not at all; when the date lines fail, the
+    // order-book lines are taken back, so both files stay as they were and
+    // a rerun adds each row once.
+    bool bookStands = false;
+    int takeBack = 0;
     if (err == 0) {
         failedPath = kOrderBookPath;
-        err = plat::AppendToFile(kOrderBookPath, bookBytes);
-        bookWritten = err == 0;
-    }
-    if (err == 0) {
-        failedPath = kOrderDatePath;
-        err = plat::AppendToFile(kOrderDatePath, dateBytes);
+        plat::AppendedBytes bookAt;
+        err = plat::AppendToFile(kOrderBookPath, bookBytes, &bookAt);
+        if (err == 0) {
+            failedPath = kOrderDatePath;
+            err = plat::AppendToFile(kOrderDatePath, dateBytes);
+            if (err != 0) {
+                takeBack = plat::TakeBackAppend(kOrderBookPath, bookAt);
+                bookStands = takeBack != 0;
+            }
+        }
     }
     const int rows = static_cast<int>(numbers.size());
     if (err != 0) {
         ShowFileError(failedPath, err);
         WriteLogLine(6, u"008", u"651", u"発注データ保存失敗", failedPath + u"/" + plat::IntToStr(err));
+        if (takeBack != 0)
+            WriteLogLine(6, u"008", u"651", u"発注データ保存失敗",
+                         UnicodeString(kOrderBookPath) + u"/" + plat::IntToStr(takeBack));
     }
-    if (bookWritten) {
+    const bool imported = err == 0 || bookStands;
+    if (imported) {
         // The rows stand in the order book whether or not their date lines
         // followed: they are imported, so a rerun does not add them twice.
         for (const UnicodeString& number : numbers) {
@@ -135,8 +147,8 @@ int ImportOrderRows(int start, int end, bool tagMode, const FieldMapping& mappin
         counts.errors += rows;
     }
     WriteLogLine(0, u"008", u"056", u"インポート結果",
-                 u"成功＝" + plat::IntToStr(bookWritten ? rows : 0) + u"／失敗=" + plat::IntToStr(bookWritten ? 0 : rows) +
-                     u"/エラー=" + plat::IntToStr(bookWritten && err != 0 ? rows : 0));
+                 u"成功＝" + plat::IntToStr(imported ? rows : 0) + u"／失敗=" + plat::IntToStr(imported ? 0 : rows) +
+                     u"/エラー=" + plat::IntToStr(bookStands ? rows : 0));
     return 0;
 }
 

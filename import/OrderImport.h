@@ -32,17 +32,18 @@ struct OrderHooks {
     std::function<void(const UnicodeString& line)> result;
 };
 
-// The result line after a row's ":登録成功" when its order-book line was
-// appended and its date line was not.
+// The result line after a row's ":登録成功" when its order-book line
+// stands and its date line does not.
 inline constexpr const char16_t* kOrderDateFailedLine = u"hatdate.txt記録失敗";
 
 // ImportOrderRows: rows start..end appended to both files in one write each,
-// in each file's own encoding. A file that cannot be read, or an order book
-// that cannot be appended, is reported and logged and the rows count as
-// errors with nothing written. Rows whose order-book lines were appended are
-// imported; when their date lines then fail, each also gets the date-file
-// line and counts as an error too, so the report says exactly what stands.
-// Returns 0.
+// in each file's own encoding, after a line end that a file lacks. A file
+// that cannot be read, or an append that fails, is reported and logged and
+// the rows count as errors with both files as they were: an append stands
+// whole or not at all, and the order-book lines are taken back when the date
+// lines fail. Only when that take-back fails too (the order book changed
+// meanwhile) do the rows stand as imported, each with the date-file line and
+// counted as an error, so the report says exactly what stands. Returns 0.
 int ImportOrderRows(int start, int end, bool tagMode, const FieldMapping& mapping, const OrderHooks& hooks,
                     RunCounts& counts);
 

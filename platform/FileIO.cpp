@@ -31,15 +31,19 @@ namespace {
 std::mutex g_faultMutex;
 int g_faultCountdown = 0;
 int g_faultErr = EIO;
+std::size_t g_faultPart = 0;
 
-// Counts one write-like operation; the error to fail it with, or 0.
-int TakeFault()
+// Counts one write-like operation; the error to fail it with, or 0. `part`
+// receives how many of its bytes the failing operation still puts in place.
+int TakeFault(std::size_t* part = nullptr)
 {
     std::lock_guard<std::mutex> lock(g_faultMutex);
     if (g_faultCountdown <= 0)
         return 0;
     if (--g_faultCountdown > 0)
         return 0;
+    if (part)
+        *part = g_faultPart;
     return g_faultErr;
 }
 
@@ -104,7 +108,32 @@ bool DropNonBlocking(int fd)
     return flags >= 0 && (flags & O_NONBLOCK) && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
 }
 
-int WriteAll(int fd, std::string_view bytes)
+// The bytes of one append as they went into the file. `start` is -1 until a
+// write has landed; `joined` turns false when a later write landed elsewhere
+// than right after the earlier ones (an appender that takes no lock got in
+// between), so the bytes can no longer be cut away without cutting another's.
+struct AppendSpan {
+    off_t start = -1;
+    off_t end = -1;
+    bool joined = true;
+};
+
+// Notes where a write of `n` bytes with O_APPEND landed.
+void NoteLanding(int fd, ssize_t n, AppendSpan& span)
+{
+    const off_t after = ::lseek(fd, 0, SEEK_CUR);
+    if (after < 0) {
+        span.joined = false;
+        return;
+    }
+    if (span.start >= 0 && after - n != span.end)
+        span.joined = false;
+    if (span.start < 0)
+        span.start = after - n;
+    span.end = after;
+}
+
+int WriteAll(int fd, std::string_view bytes, AppendSpan* span = nullptr)
 {
     while (!bytes.empty()) {
         ssize_t n = ::write(fd, bytes.data(), bytes.size());
@@ -115,6 +144,8 @@ int WriteAll(int fd, std::string_view bytes)
         }
         if (n == 0)
             return EIO;
+        if (span)
+            NoteLanding(fd, n, *span);
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
     return 0;
@@ -850,11 +881,12 @@ char16_t FoldAscii(char16_t c)
 
 } // namespace
 
-void InjectWriteFault(int nth, int err)
+void InjectWriteFault(int nth, int err, std::size_t partBytes)
 {
     std::lock_guard<std::mutex> lock(g_faultMutex);
     g_faultCountdown = nth > 0 ? nth : 0;
     g_faultErr = err != 0 ? err : EIO;
+    g_faultPart = partBytes;
 }
 
 void SimulateNoHardLinks(bool on)
@@ -983,17 +1015,110 @@ int WriteWholeFile(UnicodeStringView path, std::string_view bytes)
     return 0;
 }
 
-int AppendToFile(UnicodeStringView path, std::string_view bytes)
+namespace {
+
+void LockExclusive(int fd)
 {
-    int fault = TakeFault();
+    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+}
+
+// Writes with O_APPEND, noting where the bytes went. `fault`, when set,
+// fails the write after `part` bytes, as a disk that fills part-way.
+int WriteAppending(int fd, std::string_view bytes, int fault, std::size_t part, AppendSpan& span)
+{
+    if (fault)
+        bytes = bytes.substr(0, std::min(part, bytes.size()));
+    const int err = WriteAll(fd, bytes, &span);
+    return err ? err : fault;
+}
+
+// Cuts a failed append back to where it began, as long as nothing but its
+// own bytes (or fewer, where a share lost some) lies past that point.
+void CutBack(int fd, const AppendSpan& span)
+{
+    struct stat st;
+    if (span.start < 0 || !span.joined || ::fstat(fd, &st) != 0)
+        return;
+    if (st.st_size > span.start && st.st_size <= span.end)
+        while (::ftruncate(fd, span.start) != 0 && errno == EINTR) {
+        }
+}
+
+// The write of an append on its open and locked descriptor, then its close.
+// A share may hold the write back and report its failure only when the file
+// is closed (sshfs, NFS): the close of a second descriptor shows it while the
+// lock and a descriptor to cut back with remain. After that flush the last
+// close has nothing left to fail with, unless no second descriptor could be had.
+int WriteAppendAndClose(int fd, std::string_view bytes, int fault, std::size_t part, AppendSpan& span)
+{
+    int err = WriteAppending(fd, bytes, fault, part, span);
+    const int spare = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (spare >= 0) {
+        const int flushErr = CloseChecked(fd);
+        fd = spare;
+        if (err == 0)
+            err = flushErr;
+    }
+    if (err != 0)
+        CutBack(fd, span);
+    const int closeErr = CloseChecked(fd);
+    return err ? err : spare >= 0 ? 0 : closeErr;
+}
+
+} // namespace
+
+int AppendToFile(UnicodeStringView path, std::string_view bytes, AppendedBytes* appended)
+{
+    if (appended)
+        *appended = {};
+    std::size_t part = 0;
+    const int fault = TakeFault(&part);
+    if (fault && part == 0)
+        return fault;
+    return OnExisting(path, [&](const fs::path& p, Attempt& at) {
+        int fd = -1;
+        struct stat st {};
+        if (int err = OpenForUpdate(p, O_WRONLY | O_APPEND, true, fd, at, &st))
+            return err;
+        // Exclusive among appenders, so a failed append is cut back before
+        // another lands behind it. Where a share has no advisory locks the
+        // call fails and the append goes on without.
+        LockExclusive(fd);
+        // The file's identity for a take-back (a file made by the open has none in `st` yet).
+        if (appended && ::fstat(fd, &st) != 0)
+            appended = nullptr;
+        AppendSpan span;
+        const int err = WriteAppendAndClose(fd, bytes, fault, part, span);
+        if (err == 0 && appended && span.start >= 0)
+            *appended = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
+                         static_cast<std::int64_t>(span.start), static_cast<std::int64_t>(span.end - span.start)};
+        return err;
+    });
+}
+
+int TakeBackAppend(UnicodeStringView path, const AppendedBytes& appended)
+{
+    const int fault = TakeFault();
+    if (appended.offset < 0)
+        return EINVAL;
     if (fault)
         return fault;
     return OnExisting(path, [&](const fs::path& p, Attempt& at) {
         int fd = -1;
-        if (int err = OpenForUpdate(p, O_WRONLY | O_APPEND, true, fd, at))
+        if (int err = OpenForUpdate(p, O_WRONLY, false, fd, at))
             return err;
-        int err = WriteAll(fd, bytes);
-        int closeErr = CloseChecked(fd);
+        LockExclusive(fd);
+        struct stat st;
+        int err = ::fstat(fd, &st) != 0 ? Errno() : 0;
+        if (err == 0 && (static_cast<std::uint64_t>(st.st_dev) != appended.device ||
+                         static_cast<std::uint64_t>(st.st_ino) != appended.inode ||
+                         static_cast<std::int64_t>(st.st_size) != appended.offset + appended.size))
+            err = ESTALE;
+        while (err == 0 && ::ftruncate(fd, static_cast<off_t>(appended.offset)) != 0)
+            if (errno != EINTR)
+                err = Errno();
+        const int closeErr = CloseChecked(fd);
         return err ? err : closeErr;
     });
 }
@@ -1001,18 +1126,13 @@ int AppendToFile(UnicodeStringView path, std::string_view bytes)
 namespace {
 
 // Appenders and a rewrite of an appended file meet on the file's advisory
-// lock: an appender holds it shared around its write, once it has seen that
-// the name still leads to the file it opened; the rewrite takes it exclusive
-// on the replaced file after its successor stands at the name. So every
-// append either ends before the rewrite copies the replaced file's tail, or
-// finds the successor. Where a share has no advisory locks the call fails and
-// the append goes on without.
-void LockSharedAppend(int fd)
-{
-    while (::flock(fd, LOCK_SH) != 0 && errno == EINTR) {
-    }
-}
-
+// lock: an appender holds it around its write (exclusive, as every append
+// does, so that a failed one is cut back before another lands behind it),
+// once it has seen that the name still leads to the file it opened; the
+// rewrite takes it on the replaced file after its successor stands at the
+// name. So every append either ends before the rewrite copies the replaced
+// file's tail, or finds the successor. Where a share has no advisory locks
+// the call fails and the append goes on without.
 bool StillAtName(int fd, const fs::path& p)
 {
     struct stat opened, named;
@@ -1027,8 +1147,9 @@ constexpr int kReplacedRetries = 16;
 int AppendRecord(UnicodeStringView path, std::string_view record, std::size_t recordBytes, std::int64_t& tornAt)
 {
     tornAt = -1;
-    int fault = TakeFault();
-    if (fault)
+    std::size_t part = 0;
+    const int fault = TakeFault(&part);
+    if (fault && part == 0)
         return fault;
     return OnExisting(path, [&](const fs::path& p, Attempt& at) {
         for (int retry = 0;; ++retry) {
@@ -1036,7 +1157,7 @@ int AppendRecord(UnicodeStringView path, std::string_view record, std::size_t re
             struct stat st {}; // a file made by this open is empty
             if (int err = OpenForUpdate(p, O_WRONLY | O_APPEND, true, fd, at, &st))
                 return err;
-            LockSharedAppend(fd);
+            LockExclusive(fd);
             // Replaced by a rewrite since the open: the record belongs in the file now at the name.
             if (retry < kReplacedRetries && !StillAtName(fd, p)) {
                 ::close(fd);
@@ -1044,19 +1165,19 @@ int AppendRecord(UnicodeStringView path, std::string_view record, std::size_t re
             }
             if (::fstat(fd, &st) != 0)
                 st.st_size = 0;
+            // A record cut short by an append that could not be cut back
+            // (or by a crash) is completed with zeros in the same write.
             const std::size_t torn = recordBytes > 0 ? static_cast<std::size_t>(st.st_size) % recordBytes : 0;
-            int err = 0;
-            if (torn == 0) {
-                err = WriteAll(fd, record);
-            } else {
-                std::string bytes(recordBytes - torn, '\0');
-                bytes.append(record);
-                err = WriteAll(fd, bytes);
-                if (err == 0)
-                    tornAt = static_cast<std::int64_t>(st.st_size);
+            std::string completed;
+            if (torn != 0) {
+                completed.assign(recordBytes - torn, '\0');
+                completed.append(record);
             }
-            int closeErr = CloseChecked(fd);
-            return err ? err : closeErr;
+            AppendSpan span;
+            const int err = WriteAppendAndClose(fd, torn != 0 ? std::string_view(completed) : record, fault, part, span);
+            if (err == 0 && torn != 0)
+                tornAt = static_cast<std::int64_t>(st.st_size);
+            return err;
         }
     });
 }

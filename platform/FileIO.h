@@ -67,8 +67,28 @@ int ReadWholeFile(UnicodeStringView path, std::string& bytes); // kDefaultReadBo
 // replaced. Temporary files of interrupted rewrites in that folder that are
 // older than ten minutes are removed afterwards (one look per folder a minute).
 int WriteWholeFile(UnicodeStringView path, std::string_view bytes);
-// Appends bytes in one write (O_APPEND); creates the file when missing.
-int AppendToFile(UnicodeStringView path, std::string_view bytes);
+// Where an append put its bytes: the file it went into and the range there.
+struct AppendedBytes {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t offset = -1; // -1: nothing appended
+    std::int64_t size = 0;
+};
+// Appends bytes whole or not at all (O_APPEND; creates the file when
+// missing). Appenders take the file's advisory lock exclusive around the
+// write, and a write that fails part-way (a disk that fills, a share that
+// refuses the flush at close) is cut back to the length the file had, so
+// no torn line or record is left for the next append to be glued onto. Only
+// where another appender's bytes already follow the failed part (one that
+// takes no lock, on a share without advisory locks) is nothing cut. A file
+// that this call created stays, empty, when the append fails. `appended`
+// receives where the bytes went, for TakeBackAppend.
+int AppendToFile(UnicodeStringView path, std::string_view bytes, AppendedBytes* appended = nullptr);
+// Takes back an append that stands, when a later step of the same work
+// failed: the file is cut back to where the bytes began while it is still
+// the file they went into and nothing has been appended since; else ESTALE
+// and nothing is cut.
+int TakeBackAppend(UnicodeStringView path, const AppendedBytes& appended);
 // AppendToFile of one record of `recordBytes`: when the file's end cuts its
 // last record short (a torn append), zeros that complete it lead the same
 // write, and `tornAt` receives the size the file had; else it is -1. A file
@@ -196,10 +216,12 @@ UnicodeString TempNameBeside(UnicodeStringView path);
 
 // Fault injection for tests: the Nth write-like operation from now (1-based)
 // fails with `err` (EIO by default); 0 switches it off. Counts WriteWholeFile,
-// AppendToFile, WriteAt, InPlaceFile::WriteAt, RewriteAppendedFile,
-// CreateExclusive (not one that finds its name taken before it writes),
-// RenameFile, RenameNoReplace.
-void InjectWriteFault(int nth, int err = 5);
+// AppendToFile, TakeBackAppend, WriteAt, InPlaceFile::WriteAt,
+// RewriteAppendedFile, CreateExclusive (not one that finds its name taken
+// before it writes), RenameFile, RenameNoReplace. With `partBytes` a failing
+// AppendToFile first writes that many of its bytes, as on a disk that fills
+// during the write; the others fail before writing anything.
+void InjectWriteFault(int nth, int err = 5, std::size_t partBytes = 0);
 // For tests: every exclusive create is refused its link() as on a share
 // without hard links (and falls back).
 void SimulateNoHardLinks(bool on);

@@ -10,6 +10,7 @@
 #include "platform/Encoding.h"
 #include "platform/FileIO.h"
 #include "platform/Paths.h"
+#include "platform/testing/FileSizeLimit.h"
 
 namespace {
 
@@ -93,30 +94,118 @@ TEST_F(OrderImportTest, AFileThatCannotBeHadCountsItsRowsAsErrors)
     EXPECT_NE(Log().find(u"成功＝0／失敗=2/エラー=0"), UnicodeString::npos);
 }
 
-TEST_F(OrderImportTest, AFailedAppendReportsExactlyWhatStands)
+Grid NumberedRows(int count)
 {
-    // Writes: the start log line, the order book, the date file.
-    plat::InjectWriteFault(2);
-    RunCounts counts = Run({{u"a1N1"}}, true);
+    Grid rows;
+    for (int i = 1; i <= count; ++i)
+        rows.push_back({u"a1N" + plat::IntToStr(i), u"d1題名" + plat::IntToStr(i)});
+    return rows;
+}
+
+UnicodeString BookLines(int from, int to)
+{
+    UnicodeString lines;
+    for (int i = from; i <= to; ++i)
+        lines += u"N" + plat::IntToStr(i) + u",,,題名" + plat::IntToStr(i) + u",,,,,,,,,,,,,\r\n";
+    return lines;
+}
+
+UnicodeString DateLines(int from, int to)
+{
+    UnicodeString lines;
+    for (int i = from; i <= to; ++i)
+        lines += u"N" + plat::IntToStr(i) + u",,,\r\n";
+    return lines;
+}
+
+TEST_F(OrderImportTest, AnOrderBookThatFillsTheDiskPartWayKeepsNoRowAndARerunAddsEachOnce)
+{
+    const UnicodeString oldBook = u"OLD,古い行\r\n";
+    const UnicodeString oldDates = u"OLD,,,\r\n";
+    tree.WriteCp932(kOrderBookPath, oldBook);
+    tree.WriteCp932(kOrderDatePath, oldDates);
+    const Grid rows = NumberedRows(3000);
+    // The disk fills five bytes into the 968th line. Writes: the start log
+    // line, then the order book.
+    plat::InjectWriteFault(2, ENOSPC, plat::Utf16ToCp932(BookLines(1, 967)).size() + 5);
+    RunCounts counts = Run(rows, true);
     plat::ClearFaults();
     EXPECT_EQ(counts.imported, 0);
-    EXPECT_EQ(counts.errors, 1);
-    EXPECT_EQ(lines, std::vector<UnicodeString>{u"N1:登録失敗(5)"});
-    EXPECT_FALSE(tree.Exists(kOrderBookPath));
-    EXPECT_FALSE(tree.Exists(kOrderDatePath));
+    EXPECT_EQ(counts.errors, 3000);
+    ASSERT_EQ(lines.size(), 3000u);
+    EXPECT_EQ(lines.front(), u"N1:登録失敗(28)");
+    EXPECT_EQ(lines.back(), u"N3000:登録失敗(28)");
+    EXPECT_EQ(tree.ReadCp932(kOrderBookPath), oldBook);
+    EXPECT_EQ(tree.ReadCp932(kOrderDatePath), oldDates);
+    EXPECT_NE(Log().find(u",008,651,発注データ保存失敗,\\SHELVXDAT\\Hat\\hatdata.txt/28,"), UnicodeString::npos);
+    EXPECT_NE(Log().find(u"成功＝0／失敗=3000/エラー=0"), UnicodeString::npos);
 
-    // The order book took the rows, the date file did not: the rows stand
-    // and are reported imported, with the date file's failure beside them.
-    plat::InjectWriteFault(3);
-    counts = Run({{u"a1N2"}, {u"a1N3"}}, true);
+    counts = Run(rows, true);
+    EXPECT_EQ(counts.imported, 3000);
+    EXPECT_EQ(counts.errors, 0);
+    EXPECT_EQ(tree.ReadCp932(kOrderBookPath), oldBook + BookLines(1, 3000));
+    EXPECT_EQ(tree.ReadCp932(kOrderDatePath), oldDates + DateLines(1, 3000));
+}
+
+TEST_F(OrderImportTest, AFailedAppendLeavesBothFilesAsTheyWere)
+{
+    // Writes: the start log line, the order book, the date file.
+    struct Case {
+        const char* name;
+        int nth;
+        std::size_t part;
+    };
+    const Case cases[] = {
+        {"the order book, before a byte", 2, 0},
+        {"the order book, part-way", 2, 30},
+        {"the date file, before a byte", 3, 0},
+        {"the date file, part-way", 3, 9},
+    };
+    for (const Case& c : cases) {
+        tree.WriteCp932(kOrderBookPath, u"OLD,古い行\r\n");
+        tree.WriteCp932(kOrderDatePath, u"OLD,,,\r\n");
+        plat::InjectWriteFault(c.nth, ENOSPC, c.part);
+        const RunCounts counts = Run(NumberedRows(3), true);
+        plat::ClearFaults();
+        EXPECT_EQ(counts.imported, 0) << c.name;
+        EXPECT_EQ(counts.errors, 3) << c.name;
+        EXPECT_EQ(lines, (std::vector<UnicodeString>{u"N1:登録失敗(28)", u"N2:登録失敗(28)", u"N3:登録失敗(28)"}))
+            << c.name;
+        EXPECT_EQ(tree.ReadCp932(kOrderBookPath), u"OLD,古い行\r\n") << c.name;
+        EXPECT_EQ(tree.ReadCp932(kOrderDatePath), u"OLD,,,\r\n") << c.name;
+    }
+    // New files that could not take the rows hold none.
+    ASSERT_EQ(plat::DeleteFile(kOrderBookPath), 0);
+    ASSERT_EQ(plat::DeleteFile(kOrderDatePath), 0);
+    plat::InjectWriteFault(3, ENOSPC, 9);
+    EXPECT_EQ(Run(NumberedRows(2), true).imported, 0);
     plat::ClearFaults();
+    EXPECT_EQ(tree.Read(kOrderBookPath), "");
+    EXPECT_EQ(tree.Read(kOrderDatePath), "");
+}
+
+TEST_F(OrderImportTest, RowsWhoseOrderBookLinesCannotBeTakenBackAreReportedAsTheyStand)
+{
+    // The date file already lies past the file size limit, so its append is
+    // refused by the system; the take-back of the order book then fails too.
+    tree.WriteCp932(kOrderDatePath, DateLines(1000, 1999));
+    RunCounts counts;
+    {
+        const plat::testing::FileSizeLimit limit(4096);
+        ASSERT_TRUE(limit.Set());
+        // Writes: the start log line, the order book, the date file, the take-back.
+        plat::InjectWriteFault(4);
+        counts = Run(NumberedRows(2), true);
+        plat::ClearFaults();
+    }
     EXPECT_EQ(counts.imported, 2);
     EXPECT_EQ(counts.errors, 2);
-    EXPECT_EQ(lines, (std::vector<UnicodeString>{u"N2:登録成功", u"N2:hatdate.txt記録失敗(5)", u"N3:登録成功",
-                                                 u"N3:hatdate.txt記録失敗(5)"}));
-    EXPECT_EQ(tree.ReadCp932(kOrderBookPath), u"N2,,,,,,,,,,,,,,,,\r\nN3,,,,,,,,,,,,,,,,\r\n");
-    EXPECT_FALSE(tree.Exists(kOrderDatePath));
-    EXPECT_NE(Log().find(u",008,651,発注データ保存失敗,\\SHELVXDAT\\Hat\\hatdate.txt/5,"), UnicodeString::npos);
+    EXPECT_EQ(lines, (std::vector<UnicodeString>{u"N1:登録成功", u"N1:hatdate.txt記録失敗(27)", u"N2:登録成功",
+                                                 u"N2:hatdate.txt記録失敗(27)"}));
+    EXPECT_EQ(tree.ReadCp932(kOrderBookPath), BookLines(1, 2));
+    EXPECT_EQ(tree.ReadCp932(kOrderDatePath), DateLines(1000, 1999));
+    EXPECT_NE(Log().find(u",008,651,発注データ保存失敗,\\SHELVXDAT\\Hat\\hatdate.txt/27,"), UnicodeString::npos);
+    EXPECT_NE(Log().find(u",008,651,発注データ保存失敗,\\SHELVXDAT\\Hat\\hatdata.txt/5,"), UnicodeString::npos);
     EXPECT_NE(Log().find(u"成功＝2／失敗=0/エラー=2"), UnicodeString::npos);
 }
 

@@ -17,6 +17,7 @@
 
 #include "platform/Paths.h"
 #include "platform/RemovalCheck.h"
+#include "platform/testing/FileSizeLimit.h"
 #include "platform/testing/TempTree.h"
 
 namespace fs = std::filesystem;
@@ -389,6 +390,79 @@ TEST_F(FileIOTest, AppendCreatesThenAppends)
     ASSERT_EQ(plat::AppendToFile(path, "two\r\n"), 0);
     EXPECT_EQ(m_tree.Read(path), "one\r\ntwo\r\n");
     EXPECT_EQ(plat::AppendToFile(u"\\SHELVXGYO\\NOFOLDER\\log.txt", "x"), ENOENT);
+}
+
+TEST_F(FileIOTest, AnAppendThatFailsPartWayLeavesTheFileAsItWas)
+{
+    const char16_t* path = u"\\SHELVXDAT\\Hat\\hatdata.txt";
+    const std::string before = "old,line\r\n";
+    const std::string lines = "one,1\r\ntwo,2\r\n";
+    // Part of a line, one whole line, all of them: a disk that fills at any
+    // point of the write.
+    for (const std::size_t part : {std::size_t{1}, std::size_t{7}, std::size_t{9}, lines.size()}) {
+        m_tree.Write(path, before);
+        plat::InjectWriteFault(1, ENOSPC, part);
+        plat::AppendedBytes appended;
+        EXPECT_EQ(plat::AppendToFile(path, lines, &appended), ENOSPC) << part;
+        EXPECT_EQ(m_tree.Read(path), before) << part;
+        EXPECT_EQ(appended.offset, -1) << part;
+        ASSERT_EQ(plat::AppendToFile(path, "three,3\r\n"), 0);
+        EXPECT_EQ(m_tree.Read(path), before + "three,3\r\n") << part;
+    }
+    // A file the failing append made stays, empty.
+    const char16_t* fresh = u"\\SHELVXDAT\\Hat\\hatdate.txt";
+    plat::InjectWriteFault(1, ENOSPC, 4);
+    EXPECT_EQ(plat::AppendToFile(fresh, lines), ENOSPC);
+    EXPECT_TRUE(m_tree.Exists(fresh));
+    EXPECT_EQ(m_tree.Read(fresh), "");
+}
+
+TEST_F(FileIOTest, AnAppendCutShortByTheSystemIsTakenBackWhole)
+{
+    // The file size limit makes the kernel write part of the bytes and then
+    // refuse the rest, as a disk that fills does.
+    const char16_t* path = u"\\SHELVXGYO\\SXLGS41\\log.txt";
+    m_tree.Write(path, "0123456789\r\n");
+    int err = 0;
+    {
+        const plat::testing::FileSizeLimit limit(20);
+        ASSERT_TRUE(limit.Set());
+        err = plat::AppendToFile(path, "abcdefghijklmnop\r\n");
+    }
+    EXPECT_EQ(err, EFBIG);
+    EXPECT_EQ(m_tree.Read(path), "0123456789\r\n");
+}
+
+TEST_F(FileIOTest, AnAppendIsTakenBackOnlyWhileNothingFollowsIt)
+{
+    const char16_t* path = u"\\SHELVXDAT\\Hat\\hatdata.txt";
+    m_tree.Write(path, "old\r\n");
+    plat::AppendedBytes appended;
+    ASSERT_EQ(plat::AppendToFile(path, "new\r\n", &appended), 0);
+    EXPECT_EQ(appended.offset, 5);
+    EXPECT_EQ(appended.size, 5);
+    EXPECT_EQ(plat::TakeBackAppend(path, appended), 0);
+    EXPECT_EQ(m_tree.Read(path), "old\r\n");
+
+    // Another append came after it: both stay.
+    ASSERT_EQ(plat::AppendToFile(path, "new\r\n", &appended), 0);
+    ASSERT_EQ(plat::AppendToFile(path, "other\r\n"), 0);
+    EXPECT_EQ(plat::TakeBackAppend(path, appended), ESTALE);
+    EXPECT_EQ(m_tree.Read(path), "old\r\nnew\r\nother\r\n");
+
+    // The file at the name is another one by now, of the same length.
+    ASSERT_EQ(plat::AppendToFile(path, "last\r\n", &appended), 0);
+    const std::string now = m_tree.Read(path);
+    ASSERT_EQ(plat::WriteWholeFile(path, now), 0);
+    EXPECT_EQ(plat::TakeBackAppend(path, appended), ESTALE);
+    EXPECT_EQ(m_tree.Read(path), now);
+
+    // A take-back that fails cuts nothing; one of nothing is refused.
+    ASSERT_EQ(plat::AppendToFile(path, "x\r\n", &appended), 0);
+    plat::InjectWriteFault(1);
+    EXPECT_EQ(plat::TakeBackAppend(path, appended), EIO);
+    EXPECT_EQ(m_tree.Read(path), now + "x\r\n");
+    EXPECT_EQ(plat::TakeBackAppend(path, plat::AppendedBytes{}), EINVAL);
 }
 
 TEST_F(FileIOTest, EachCountedOperationFailsWhenItsTurnComes)
@@ -901,6 +975,20 @@ std::uint32_t SerialOf(std::string_view record)
 }
 
 } // namespace
+
+TEST_F(FileIOTest, ARecordAppendThatFailsPartWayLeavesNoTornRecord)
+{
+    const char16_t* path = u"\\SHELVXGYO\\KASIKIROKU_B\\records.dat";
+    const std::string before = Record(1) + Record(2);
+    m_tree.Write(path, before);
+    std::int64_t tornAt = 0;
+    plat::InjectWriteFault(1, ENOSPC, 5);
+    EXPECT_EQ(plat::AppendRecord(path, Record(3), 16, tornAt), ENOSPC);
+    EXPECT_EQ(m_tree.Read(path), before);
+    ASSERT_EQ(plat::AppendRecord(path, Record(4), 16, tornAt), 0);
+    EXPECT_EQ(tornAt, -1) << "nothing was left to complete";
+    EXPECT_EQ(m_tree.Read(path), before + Record(4));
+}
 
 TEST_F(FileIOTest, RewriteOfAnAppendedFileKeepsWhatCameMeanwhileAndCompletesATornRecord)
 {

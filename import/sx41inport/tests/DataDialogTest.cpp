@@ -7,6 +7,7 @@
 #include "catalogue/HoldingsStatus.h"
 #include "common/LockFiles.h"
 #include "platform/ByteOrder.h"
+#include "platform/testing/FileSizeLimit.h"
 
 using namespace inport_form_test;
 namespace rb = sx::testing::records;
@@ -298,6 +299,42 @@ TEST_F(DataDialogTest, OrderRowsGoToTheOrderBook)
     });
     EXPECT_EQ(tree.ReadCp932(u"\\SHELVXDAT\\Hat\\hatdata.txt"), u"ORD-1,,,本,,,,,,,,,,,2019/05/01,,\r\n");
     EXPECT_TRUE(Logged(u",45,201,057,インポート処理完了,発注データインポート,1,0,"));
+}
+
+TEST_F(DataDialogTest, OrderRowsThatTheDiskCannotTakeAreReportedAndLeaveNoLine)
+{
+    const UnicodeString path = PutFile(u"orders.csv", u"a1ORD-1,d1本\r\na1ORD-2,d1本\r\na1ORD-3,d1本\r\n");
+    UnicodeString oldBook;
+    for (int i = 0; i < 200; ++i)
+        oldBook += u"OLD,古い行\r\n";
+    tree.WriteCp932(u"\\SHELVXDAT\\Hat\\hatdata.txt", oldBook);
+    const std::string before = tree.Read(u"\\SHELVXDAT\\Hat\\hatdata.txt");
+    TMainForm& form = Start();
+    OpenFile(form, *form.L2, path, [&](TDataDialog& d) {
+        ASSERT_TRUE(vt::ClickCell(*d.SGtopdata, 0, 1));
+        ASSERT_TRUE(vt::Click(*d.CBtaiou));
+        Check(d);
+        TypeRange(d, u"1", u"3");
+        // The file size limit lets the order book take its first new line
+        // and part of the second, as a disk that fills during the write.
+        bool clicked = false;
+        {
+            const plat::testing::FileSizeLimit limit(before.size() + 30);
+            ASSERT_TRUE(limit.Set());
+            clicked = vt::Click(*d.Binport);
+        }
+        ASSERT_TRUE(clicked);
+        EXPECT_EQ(Results(d), (std::vector<UnicodeString>{u"ORD-1:登録失敗(27)", u"ORD-2:登録失敗(27)",
+                                                         u"ORD-3:登録失敗(27)"}));
+        const std::vector<UnicodeString> texts = Texts();
+        ASSERT_GE(texts.size(), 2u);
+        EXPECT_EQ(texts[texts.size() - 2],
+                  u"ファイル \"\\SHELVXDAT\\Hat\\hatdata.txt\" を作成できません。\nファイルが大きすぎます。");
+        EXPECT_EQ(texts.back(), u"0 件インポートしました。\n3 件のエラーが発生しました。");
+    });
+    EXPECT_EQ(tree.Read(u"\\SHELVXDAT\\Hat\\hatdata.txt"), before);
+    EXPECT_EQ(tree.Read(u"\\SHELVXDAT\\Hat\\hatdate.txt"), "");
+    EXPECT_TRUE(Logged(u",45,201,057,インポート処理完了,発注データインポート,0,3,"));
 }
 
 TEST_F(DataDialogTest, ThePanelStartsFromTheHandlingFileAndKeepsItsDefaultFiles)
