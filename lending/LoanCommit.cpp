@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/DailyLog.h"
 #include "common/LockFiles.h"
 #include "common/MenuIdentity.h"
 #include "common/SharedFileLock.h"
@@ -97,6 +98,15 @@ int PauseBetweenChecks()
     return 0;
 }
 
+// The time-out line a waited lock writes, once the commit holds nothing.
+void LogTimeOut(const RefusedLock& refused)
+{
+    if (refused.fileError != 0 || !Locking().logTimeOut)
+        return;
+    WriteLogLine(8, Locking().timeOutPlace, u"803", u"排他制御タイムオーバー",
+                 refused.name + u"/" + plat::IntToStr(std::clamp(Locking().wait, 0, 30)));
+}
+
 int LockChecks()
 {
     return std::clamp(Locking().wait, 0, 30) + 1;
@@ -182,7 +192,7 @@ LoanCommitResult RecordLoan(int n, int kind, UnicodeStringView userNumber, int c
             ++closings;
             ReturnCommitResult closed = RecordReturn(n);
             if (BookLendingRecordWritten(closed.written) && closed.written != kLoanRecordWasNotLent)
-                out.closed.push_back({closed.loan, closed.countResult, closed.counterResult});
+                out.closed.push_back({closed.closed, closed.countResult, closed.counterResult});
             continue;
         }
         LoanValues displaced;
@@ -213,9 +223,10 @@ LoanCommitResult RecordLoan(int n, int kind, UnicodeStringView userNumber, int c
     }
     if (out.counterResult == 0)
         UpdateLendingInfo(2);
-    if (!out.refused.Refused() || out.refused.fileError != 0)
+    if (!out.refused.Refused())
         return out;
-    out.written = kLoanRecordLockRefused;
+    out.written = out.refused.fileError != 0 ? kLoanRecordLockFileError : kLoanRecordLockRefused;
+    LogTimeOut(out.refused);
     return out;
 }
 
@@ -240,7 +251,7 @@ ReturnCommitResult RecordReturn(int n, LoanValues* scanned)
             out.refused = book.Refusal();
             if (out.refused.fileError != 0 || ++checks >= LockChecks()) {
                 out.written = out.refused.fileError != 0 ? kLoanRecordLockFileError : kLoanRecordLockRefused;
-                return out;
+                break;
             }
             out.refused = {};
             book.Release();
@@ -281,6 +292,8 @@ ReturnCommitResult RecordReturn(int n, LoanValues* scanned)
         out.counterResult = UpdateLendingInfo(0);
         return out;
     }
+    LogTimeOut(out.refused);
+    return out;
 }
 
 bool IsLendingLockName(UnicodeStringView name)
