@@ -135,7 +135,7 @@ UnicodeString UserYearCountPath(int kind, UnicodeStringView userNumber, UnicodeS
     return UserYearCountFilePath(personFolder, year, KindGroup(kind, userNumber), NumberTail(userNumber));
 }
 
-int UpdateLendingInfo(int mode)
+int UpdateLendingInfo(int mode, CallerLock lock)
 {
     DeskLendingState& state = DeskLending();
     if (state.files.countersFile.empty())
@@ -145,7 +145,8 @@ int UpdateLendingInfo(int mode)
     const bool dayInRange = dayIndex >= 0 && dayIndex < 400;
     ShownCounters shown = state.shown;
     const RecordResult result =
-        SingleRecordFile(kLendingCountersBytes, state.files.countersFile, LendingCountersLockName())
+        SingleRecordFile(kLendingCountersBytes, state.files.countersFile,
+                         lock == CallerLock::Held ? UnicodeString() : LendingCountersLockName())
             .Update(1, [&](std::string& b) {
                 const bool change = mode >= 0 && mode <= 2;
                 if (mode == 0) {

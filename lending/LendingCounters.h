@@ -79,7 +79,8 @@ UnicodeString UserYearCountPath(int kind, UnicodeStringView userNumber, UnicodeS
 // counters file name, the file missing after the attempt to create it, or it
 // cannot be opened; -999 lock refused; -2 the write-back failed. Shows the
 // items on loan, today's loans and the reservations.
-int UpdateLendingInfo(int mode);
+// `lock` Held: the caller holds LendingCountersLockName() around this call.
+int UpdateLendingInfo(int mode, CallerLock lock = CallerLock::None);
 
 enum : int {
     kCountBadNumber = -1, // the user number is not ten digits

@@ -260,14 +260,15 @@ int MendCountsUnderLock(const UnicodeString& countLock, const std::vector<Unicod
 
 namespace {
 
-// The lending counters as they stand under their lock, and whether a loan or
-// return may be under way: empty when they cannot be read.
-std::string CountersUnderTheirLock(const UnicodeString& path, bool& underWay)
+// The lending counters as they stand, and whether a loan or return may be
+// under way: empty when they cannot be read. Read without their lock, so a
+// commit trying it with a count lock held is not turned away by this read
+// (a read torn by a write only makes the later comparison fail).
+std::string CountersAsTheyStand(const UnicodeString& path, bool& underWay)
 {
     underWay = true;
-    const SharedFileLock lock(LendingCountersLockName(), TerminalEnv().terminalNumber, Locking().mode == 3);
     std::string bytes;
-    if (!lock.Taken() || plat::ReadAt(path, 0, kLendingCountersBytes, bytes) != 0 ||
+    if (plat::ReadAt(path, 0, kLendingCountersBytes, bytes) != 0 ||
         bytes.size() != static_cast<std::size_t>(kLendingCountersBytes))
         return {};
     underWay = LoanWriteMayBeUnderWay();
@@ -299,7 +300,7 @@ int CountLendingAndReservations()
     DeskLendingState& state = DeskLending();
     const UnicodeString& path = state.files.countersFile;
     bool underWayBefore = true;
-    const std::string before = path.empty() ? std::string() : CountersUnderTheirLock(path, underWayBefore);
+    const std::string before = path.empty() ? std::string() : CountersAsTheyStand(path, underWayBefore);
     CountsByFile byFile;
     bool whole = false;
     const LendingRecount count = Recount(&byFile, whole);

@@ -84,13 +84,32 @@ public:
     // The count may be written (under this lock when locking is on).
     bool Held() const { return m_held; }
     CallerLock Writer() const { return LendingLocked() ? CallerLock::Held : CallerLock::None; }
-    void Release() { m_lock.Release(); }
+    void Release()
+    {
+        m_lock.Release();
+        m_held = false;
+    }
 
 private:
     UnicodeString m_name;
     SharedFileLock m_lock;
     bool m_held = false;
 };
+
+// The library's counter changed while the user's count lock is held, so the
+// recount sees no commit between its counter and its record: the counter's
+// lock tried once there, else (it is busy) waited for with the count lock
+// released meanwhile.
+int CounterInSpan(int mode, CountLock& user)
+{
+    {
+        TriedLock counters(LendingCountersLockName(), LendingLocked());
+        if (counters.Taken())
+            return UpdateLendingInfo(mode, LendingLocked() ? CallerLock::Held : CallerLock::None);
+    }
+    user.Release();
+    return UpdateLendingInfo(mode);
+}
 
 int PauseBetweenChecks()
 {
@@ -151,13 +170,28 @@ LoanCommitResult RecordLoan(int n, int kind, UnicodeStringView userNumber, int c
         return out;
     }
     const auto number = static_cast<std::uint64_t>(plat::LeadingInt64(userNumber));
-    // The counter rises before the record is written (a return counts it
-    // down only after), so it never meets a return ahead of its loan.
-    out.counterResult = UpdateLendingInfo(1);
-    bool countRefused = false;
-    int checks = 0, closings = 0;
+    bool countRefused = false, counted = false;
+    int checks = 0, closings = 0, counterChecks = 0;
     for (;;) {
         CountLock user(userNumber, kind, countRefused);
+        if (!counted) {
+            // The counter rises before the record is written (a return counts
+            // it down only after), so it never meets a return ahead of its
+            // loan; and only while the count lock is held, so the recount
+            // never meets it risen with the record not yet written. A busy
+            // counter lock lets the count lock go for the pause.
+            TriedLock counters(LendingCountersLockName(), LendingLocked());
+            if (!counters.Taken() && ++counterChecks < LockChecks()) {
+                counters.Release();
+                user.Release();
+                PauseBetweenChecks();
+                continue;
+            }
+            counted = true;
+            out.counterResult = counters.Taken()
+                                    ? UpdateLendingInfo(1, LendingLocked() ? CallerLock::Held : CallerLock::None)
+                                    : -999;
+        }
         out.countResult = user.Held()           ? UpdateUserRemainingCount(kind, userNumber, 1, user.Writer())
                           : user.Name().empty() ? kCountBadNumber
                                                 : kCountLockRefused;
@@ -211,17 +245,17 @@ LoanCommitResult RecordLoan(int n, int kind, UnicodeStringView userNumber, int c
             // while this one was tried).
             if (UserRemainingCountLockName(displacedKind, displaced.borrowerText) == user.Name() && user.Held()) {
                 closed.countResult = UpdateUserRemainingCount(displacedKind, displaced.borrowerText, 0, user.Writer());
-                user.Release();
+                closed.counterResult = CounterInSpan(0, user);
             } else {
                 user.Release();
                 closed.countResult = UpdateUserRemainingCount(displacedKind, displaced.borrowerText, 0);
+                closed.counterResult = UpdateLendingInfo(0);
             }
-            closed.counterResult = UpdateLendingInfo(0);
             out.closed.push_back(closed);
         }
         return out;
     }
-    if (out.counterResult == 0)
+    if (counted && out.counterResult == 0)
         UpdateLendingInfo(2);
     if (!out.refused.Refused())
         return out;
@@ -288,8 +322,7 @@ ReturnCommitResult RecordReturn(int n, LoanValues* scanned)
         } else {
             out.countResult = user.Name().empty() ? kCountBadNumber : kCountLockRefused;
         }
-        user.Release();
-        out.counterResult = UpdateLendingInfo(0);
+        out.counterResult = CounterInSpan(0, user);
         return out;
     }
     LogTimeOut(out.refused);

@@ -40,7 +40,8 @@ void Terminal(int terminal)
     sx::Ui() = {};
     sx::Locking().showWaitMark = false;
     sx::TerminalEnv().terminalNumber = terminal;
-    plat::SetPauseHook([](int) { ::usleep(300); });
+    // A refused check waits a moment for real (thirty of them at most), so the others get on.
+    plat::SetPauseHook([](int) { ::usleep(3000); });
 }
 
 class RecountRaceTest : public fixture::LendingFixture {
@@ -63,8 +64,16 @@ protected:
                 for (int i = 0; i < rounds && ok; ++i) {
                     const int n = 1 + (i * 7 + terminal * 5) % kBooks;
                     const UnicodeString pupil = kPupils[(i + terminal * 3) % 6];
-                    ok = i % 3 == 2 ? BookLendingRecordWritten(RecordReturn(n).written)
-                                    : BookLendingRecordWritten(RecordLoan(n, 1, pupil, 0, 0).written);
+                    // Every lock is had in the end: what is counted is what was written.
+                    if (i % 3 == 2) {
+                        const ReturnCommitResult r = RecordReturn(n);
+                        ok = BookLendingRecordWritten(r.written) && r.countResult == 0 && r.counterResult == 0;
+                    } else {
+                        const LoanCommitResult r = RecordLoan(n, 1, pupil, 0, 0);
+                        ok = BookLendingRecordWritten(r.written) && r.countResult == 0 && r.counterResult == 0;
+                        for (const LoanCommitResult::Closed& closed : r.closed)
+                            ok = ok && closed.countResult == 0 && closed.counterResult == 0;
+                    }
                     if (pauseMicroseconds > 0)
                         ::usleep(static_cast<useconds_t>(pauseMicroseconds));
                 }
