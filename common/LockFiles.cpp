@@ -351,6 +351,57 @@ int LockSharedFile(UnicodeStringView lockName, int owner, int mode)
     return TakeLock(lockName, owner, wait, {wait, Locking().timeOutPlace});
 }
 
+int TryLockSharedFile(UnicodeStringView lockName, int owner, int& err)
+{
+    err = 0;
+    if (!IsSafeLockName(lockName))
+        return -1;
+    if (Locking().readOnlyDrive)
+        return 1;
+    switch (CheckAndTake(UnicodeString(lockName), owner, err)) {
+    case CheckResult::Taken: return 1;
+    case CheckResult::FileError: return kLockFileError;
+    case CheckResult::Held: break;
+    }
+    return -1;
+}
+
+int LockFileOwner(UnicodeStringView lockName)
+{
+    std::string bytes;
+    if (!IsSafeLockName(lockName) || ReadLockBytes(LockFilePath(lockName), bytes) != 0)
+        return -1;
+    plat::TStringList lines;
+    lines.SetText(plat::Cp932ToUtf16(bytes));
+    if (lines.Count() == 0 || lines[0].empty() || !plat::IsAsciiDigits(lines[0]))
+        return -1;
+    return plat::LeadingInt(lines[0]);
+}
+
+std::vector<UnicodeString> StandingLocks()
+{
+    std::vector<UnicodeString> names, locks;
+    if (plat::ListDirectory(u"\\SHELVXGYO\\HAITA41", u"*_H.txt", names, plat::EntryKind::Files) != 0)
+        return locks;
+    for (const UnicodeString& name : names)
+        locks.push_back(name.substr(0, name.size() - 6));
+    return locks;
+}
+
+std::vector<UnicodeString> ReleaseOwnLocks(const std::function<bool(UnicodeStringView name)>& which, int owner)
+{
+    std::vector<UnicodeString> released;
+    if (Locking().readOnlyDrive)
+        return released;
+    for (const UnicodeString& name : StandingLocks()) {
+        if (!IsSafeLockName(name) || !which(name) || ReadLockState(LockFilePath(name), owner) != LockState::Own)
+            continue;
+        ReleaseOwnLock(name, owner);
+        released.push_back(name);
+    }
+    return released;
+}
+
 int LockBookNumber(int accessionNumber, int owner, int mode)
 {
     if (accessionNumber < 0)

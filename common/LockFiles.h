@@ -59,6 +59,8 @@
 // that was held up for three seconds gives up its step, so a guard is never
 // taken for left behind while its holder may still write.
 #include <cerrno>
+#include <functional>
+#include <vector>
 #include "platform/UnicodeString.h"
 
 namespace sx {
@@ -97,6 +99,21 @@ int LockSharedFile(UnicodeStringView lockName, int owner, int mode);
 // kLockFileError as above, 0 released.
 // A negative accession number is refused with -1.
 int LockBookNumber(int accessionNumber, int owner, int mode);
+
+// One check of `lockName` for `owner`, without a pause, a box or a log line:
+// for a lock taken while another is held, where no wait may be. 1 taken, -1
+// held by another (or a refused name), kLockFileError with `err` set (the
+// caller shows ShowFileError once it holds nothing). 1 on a write-protected drive.
+int TryLockSharedFile(UnicodeStringView lockName, int owner, int& err);
+// The terminal number a lock file names; -1 when it names none (missing,
+// empty, unreadable or no number).
+int LockFileOwner(UnicodeStringView lockName);
+// Releases every lock of the folder that holds `owner` and whose name (without
+// "_H.txt") `which` accepts: the leftovers of this terminal's program stopped
+// while it held them. The names released.
+std::vector<UnicodeString> ReleaseOwnLocks(const std::function<bool(UnicodeStringView name)>& which, int owner);
+// The names of the lock files that stand now (without "_H.txt"), whoever holds them.
+std::vector<UnicodeString> StandingLocks();
 
 // "\SHELVXGYO\HAITA41\" + name + "_H.txt"
 UnicodeString LockFilePath(UnicodeStringView lockName);

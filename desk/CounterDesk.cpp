@@ -19,6 +19,7 @@
 #include "lending/LendingCounters.h"
 #include "lending/LendingHistories.h"
 #include "lending/LendingRecount.h"
+#include "lending/LoanCommit.h"
 
 using namespace sx::lending;
 
@@ -96,41 +97,6 @@ UnicodeString Joined(const std::vector<UnicodeString>& parts)
     return text;
 }
 
-// The book's loan-record lock, held across a whole loan (its record and
-// every follow-up) as the kiosk holds it: another PC's loan of the book waits
-// until this loan's counts stand, so the return it then records from this
-// borrower never runs ahead of this loan's own count.
-class WholeLoanLock {
-public:
-    WholeLoanLock(int n, int kind)
-        : m_needed(n >= 1 && kind >= 1 && kind <= 3 && Locking().mode == 3),
-          m_lock(m_needed ? BookLoanLockName(n) : UnicodeString(), TerminalEnv().terminalNumber, m_needed)
-    {
-    }
-
-    // The loan's record, written under the lock (the writer takes it no more
-    // meanwhile); a refused lock as the writer reports one.
-    int Write(int n, int kind, std::uint64_t userNumber, int copyGroup, int copyNumber, LoanValues& displaced)
-    {
-        if (m_lock.FileError())
-            return kLoanRecordLockFileError;
-        if (!m_lock.Taken()) {
-            ShowMessage(kLoanRecordLockMessage);
-            return kLoanRecordLockRefused;
-        }
-        bool& held = DeskLending().options.callerHoldsBookLock;
-        const bool before = held;
-        held = m_needed;
-        const int written = WriteBookLendingRecord(1, n, kind, userNumber, copyGroup, copyNumber, nullptr, &displaced);
-        held = before;
-        return written;
-    }
-
-private:
-    bool m_needed;
-    SharedFileLock m_lock;
-};
-
 } // namespace
 
 int DeskClassGroup(UnicodeStringView classText)
@@ -196,19 +162,17 @@ void CounterDesk::ShowLoanLimit(int kind)
 
 void CounterDesk::MendRemainingCountAtLimit(int kind, UnicodeStringView userNumber)
 {
-    // A desk stopped between the book's record and the count leaves the count
+    // A desk stopped between the count and the book's record leaves the count
     // wrong for good. Only a count that would refuse the user is worth a look
     // through every book-loan record here (the start-up's recount mends every
-    // count); once looked, the count takes what the records show either way.
+    // count); the mend is made under the user's count lock.
     const int limit = LoanLimit(kind);
-    const int stored = DeskLending().shown.userOnLoan;
-    if (limit <= 0 || stored < limit)
+    if (limit <= 0 || DeskLending().shown.userOnLoan < limit)
         return;
-    const int onLoan = CountLoansOf(static_cast<std::uint64_t>(plat::LeadingInt64(userNumber)));
-    if (onLoan < 0 || onLoan == stored)
+    const UnicodeString lock = UserRemainingCountLockName(kind, userNumber);
+    if (lock.empty() || MendCountsUnderLock(lock, {UnicodeString(userNumber)}) <= 0)
         return;
-    if (MendUserRemainingCount(kind, userNumber, stored, onLoan) == 0)
-        DeskLending().shown.userOnLoan = onLoan;
+    UpdateUserRemainingCount(kind, userNumber, 2);
 }
 
 void CounterDesk::ReportFailures(const std::vector<UnicodeString>& failed, UnicodeStringView what)
@@ -342,7 +306,6 @@ int CounterDesk::CommitLoan(int flag)
     const int n = plat::LeadingInt(lending.accession);
     const UnicodeString userId = lending.userId;
     const int kind = lending.userKind;
-    const auto userNumber = static_cast<std::uint64_t>(plat::LeadingInt64(userId));
 
     UnicodeString remembered;
     if (flag == 0) {
@@ -353,61 +316,63 @@ int CounterDesk::CommitLoan(int flag)
     // The record is read again under the book's lock as the loan is written:
     // a borrower found there (another PC lent the book since it was read
     // here) gives it back first, so that borrower's count goes down once.
-    WholeLoanLock bookLock(n, kind);
-    LoanValues displaced;
-    const int written = bookLock.Write(n, kind, userNumber, lending.copyGroup, lending.copyNumber, displaced);
-    if (written != kLoanRecordWritten && written != kLoanRecordReserved) {
+    // Every lock is released when RecordLoan returns; what it found is
+    // reported from here on.
+    const LoanCommitResult r = RecordLoan(n, kind, userId, lending.copyGroup, lending.copyNumber);
+    if (!BookLendingRecordWritten(r.written) || r.written == kLoanRecordWasNotLent) {
         WriteLogLine(9, kPlaceLoanNotWritten, u"905", u"貸出記録エラー",
-                     lending.accession + u"/" + plat::IntToStr(written));
-        if (written == kLoanRecordBadKind)
+                     lending.accession + u"/" + plat::IntToStr(r.written));
+        if (r.written == kLoanRecordBadKind)
             ShowMessage(u"利用者が選択されていないため、貸出を記録できませんでした！\n" + lending.accession);
-        else if (written != kLoanRecordLockRefused) // the writer has said so itself
+        else if (r.refused.Refused())
+            ShowLockRefusal(r.refused);
+        else if (r.written != kLoanRecordLockFileError)
             ShowMessage(u"貸出を" + UnicodeString(kRecordingFailed) + u"\n" + lending.accession + u" errnum=" +
-                        plat::IntToStr(written));
-        return written < 0 ? written : -1;
+                        plat::IntToStr(r.written));
+        return r.written < 0 ? r.written : -1;
     }
 
     if (flag == 0)
         view.loans.push_back({remembered + u"," + userId + u"," + lending.accession, false});
-    if (!displaced.borrowerText.empty())
-        ReturnFromPreviousBorrower(displaced);
+    for (const LoanCommitResult::Closed& closed : r.closed)
+        ReturnFromPreviousBorrower(closed.loan, closed.countResult, closed.counterResult);
 
     const TodayValues& today = Today();
     std::vector<UnicodeString> failed;
     if (AppendLendingLogs(1, lending.accession, userId, today.dayIndex, lending.classGroup, lending.grade,
                           lending.classNumber) != 0)
         failed.push_back(u"貸出履歴");
-    if (const int r = UpdateLendingInfo(1); r != 0)
-        failed.push_back(u"貸出数(" + plat::IntToStr(r) + u")");
-    if (const int r = UpdateUserRemainingCount(kind, userId, 1); r != 0)
-        failed.push_back(u"利用者貸出数(" + plat::IntToStr(r) + u")");
+    if (r.counterResult != 0)
+        failed.push_back(u"貸出数(" + plat::IntToStr(r.counterResult) + u")");
+    if (r.countResult != 0)
+        failed.push_back(u"利用者貸出数(" + plat::IntToStr(r.countResult) + u")");
     if (flag == 0) {
         view.userOnLoanText = plat::IntToStr(DeskLending().shown.userOnLoan);
         ShowLoanLimit(kind);
     }
 
     if (flag == 0) {
-        if (const int r = UpdateUserYearCount(kind, userId, 1); r < 0) {
+        if (const int y = UpdateUserYearCount(kind, userId, 1); y < 0) {
             WriteLogLine(9, u"123", u"907", u"利用者個人貸出統計記録エラー", plat::IntToStr(kind));
-            failed.push_back(u"利用者個人貸出統計(" + plat::IntToStr(r) + u")");
+            failed.push_back(u"利用者個人貸出統計(" + plat::IntToStr(y) + u")");
         }
-        if (const int r =
+        if (const int d =
                 UpdateLendingStatistics(kind, today.dayIndex, lending.classGroup, lending.grade, lending.classNumber);
-            r != 0) {
+            d != 0) {
             WriteLogLine(9, u"124", u"905", u"貸出統計記録エラー：",
                          plat::IntToStr(kind) + u"/" + plat::IntToStr(today.dayIndex) + u"/" +
                              plat::IntToStr(lending.classGroup) + u"/" + plat::IntToStr(lending.grade) + u"/" +
-                             plat::IntToStr(lending.classNumber) + u"/" + plat::IntToStr(r));
-            failed.push_back(u"貸出統計(" + plat::IntToStr(r) + u")");
+                             plat::IntToStr(lending.classNumber) + u"/" + plat::IntToStr(d));
+            failed.push_back(u"貸出統計(" + plat::IntToStr(d) + u")");
         }
-        if (const int r = UpdateBookLendingCount(n, today.month); r != 0) {
+        if (const int c = UpdateBookLendingCount(n, today.month); c != 0) {
             WriteLogLine(9, u"125", u"912", u"資料貸出統計記録エラー：",
-                         plat::IntToStr(n) + u" errnum=" + plat::IntToStr(r));
-            failed.push_back(u"資料貸出統計(" + plat::IntToStr(r) + u")");
+                         plat::IntToStr(n) + u" errnum=" + plat::IntToStr(c));
+            failed.push_back(u"資料貸出統計(" + plat::IntToStr(c) + u")");
         }
     }
     ReportFailures(failed, u"貸出");
-    if (written == kLoanRecordReserved) {
+    if (r.written == kLoanRecordReserved) {
         WriteLogLine(6, kPlaceReservedLoan, u"620", u"予約資料の貸出", lending.accession);
         ShowMessage(kReservedAfterWrite);
     }
@@ -424,10 +389,9 @@ int CounterDesk::CommitReturn(int n, int flag)
 int CounterDesk::CommitReturnOf(int n, int flag, int state, const LoanValues& loan)
 {
     if (state == kLent) {
-        const int kind = KindOfUserNumber(loan.borrowerText);
-        const int written =
-            WriteBookLendingRecord(0, n, kind, loan.borrower, returning.copyGroup, returning.copyNumber);
-        if (written == kLoanRecordWasNotLent) {
+        // The borrower is the one the record names under its lock.
+        const ReturnCommitResult r = RecordReturn(n);
+        if (r.written == kLoanRecordWasNotLent) {
             // Another terminal returned it between the read and the write.
             if (flag == 0) {
                 view.returnInfo = u"未貸出の資料です。//" + view.returnInfo;
@@ -435,24 +399,34 @@ int CounterDesk::CommitReturnOf(int n, int flag, int state, const LoanValues& lo
             }
             return 0;
         }
-        if (written != kLoanRecordWritten && written != kLoanRecordReserved) {
+        if (r.written != kLoanRecordWritten && r.written != kLoanRecordReserved) {
             WriteLogLine(9, kPlaceReturnNotWritten, u"905", u"返却記録エラー",
-                         SixDigits(n) + u"/" + plat::IntToStr(written));
-            if (written != kLoanRecordLockRefused)
+                         SixDigits(n) + u"/" + plat::IntToStr(r.written));
+            if (r.refused.Refused())
+                ShowLockRefusal(r.refused);
+            else
                 ShowMessage(u"返却を" + UnicodeString(kRecordingFailed) + u"\n" + SixDigits(n) + u" errnum=" +
-                            plat::IntToStr(written));
+                            plat::IntToStr(r.written));
             return -1;
         }
         const UnicodeString accession = returning.accession.empty() ? SixDigits(n) : returning.accession;
-        const UnicodeString borrower = returning.userId.empty() ? loan.borrowerText : returning.userId;
+        const UnicodeString& borrower = r.closed.borrowerText.empty() ? loan.borrowerText : r.closed.borrowerText;
+        WorkSide side = returning;
+        if (!returning.userId.empty() && returning.userId != borrower) {
+            // Lent on by another PC since it was read: the returned loan is that borrower's.
+            side.ClearUser();
+            const int kind = KindOfUserNumber(borrower);
+            if (UserLendingValues values; kind != 0 && ReadUserLendingFile(kind, borrower, values) >= 0)
+                FillUser(side, kind, borrower, values, true);
+        }
         std::vector<UnicodeString> failed;
-        if (AppendLendingLogs(0, accession, borrower, Today().dayIndex, returning.classGroup, returning.grade,
-                              returning.classNumber) != 0)
+        if (AppendLendingLogs(0, accession, borrower, Today().dayIndex, side.classGroup, side.grade,
+                              side.classNumber) != 0)
             failed.push_back(u"返却履歴");
-        if (const int r = UpdateLendingInfo(0); r != 0)
-            failed.push_back(u"貸出数(" + plat::IntToStr(r) + u")");
-        if (const int r = UpdateUserRemainingCount(kind, loan.borrowerText, 0); r != 0)
-            failed.push_back(u"利用者貸出数(" + plat::IntToStr(r) + u")");
+        if (r.counterResult != 0)
+            failed.push_back(u"貸出数(" + plat::IntToStr(r.counterResult) + u")");
+        if (r.countResult != 0)
+            failed.push_back(u"利用者貸出数(" + plat::IntToStr(r.countResult) + u")");
         if (flag == 0) {
             view.returns.push_back({view.returnInfo, false});
             view.returnInfo.clear();
@@ -461,7 +435,7 @@ int CounterDesk::CommitReturnOf(int n, int flag, int state, const LoanValues& lo
             ShowPage(kPageReturn, CounterFocus::ReturnBookField);
         }
         ReportFailures(failed, u"返却");
-        if (written == kLoanRecordReserved) {
+        if (r.written == kLoanRecordReserved) {
             WriteLogLine(6, kPlaceReservedReturn, u"620", u"予約資料の返却", accession);
             ShowMessage(kReservedAfterWrite);
         }
@@ -476,11 +450,12 @@ int CounterDesk::CommitReturnOf(int n, int flag, int state, const LoanValues& lo
     return 0;
 }
 
-void CounterDesk::ReturnFromPreviousBorrower(const LoanValues& previous)
+void CounterDesk::ReturnFromPreviousBorrower(const LoanValues& previous, int countResult, int counterResult)
 {
-    // The loan's own write took the book from `previous`: its return is
-    // recorded before the loan, with the borrower's grade and class as the
-    // return side counts them (already loaded when the flow saw the loan).
+    // The loan's own commit took the book from `previous` (its record, count
+    // and counter written): its return is recorded before the loan, with the
+    // borrower's grade and class as the return side counts them (already
+    // loaded when the flow saw the loan).
     const UnicodeString& borrower = previous.borrowerText;
     const int kind = KindOfUserNumber(borrower);
     WorkSide side;
@@ -493,10 +468,10 @@ void CounterDesk::ReturnFromPreviousBorrower(const LoanValues& previous)
     if (AppendLendingLogs(0, lending.accession, borrower, Today().dayIndex, lending.classGroup, side.grade,
                           side.classNumber) != 0)
         failed.push_back(u"返却履歴");
-    if (const int r = UpdateLendingInfo(0); r != 0)
-        failed.push_back(u"貸出数(" + plat::IntToStr(r) + u")");
-    if (const int r = UpdateUserRemainingCount(kind, borrower, 0); r != 0)
-        failed.push_back(u"利用者貸出数(" + plat::IntToStr(r) + u")");
+    if (counterResult != 0)
+        failed.push_back(u"貸出数(" + plat::IntToStr(counterResult) + u")");
+    if (countResult != 0)
+        failed.push_back(u"利用者貸出数(" + plat::IntToStr(countResult) + u")");
     ReportFailures(failed, u"返却");
 }
 

@@ -191,8 +191,9 @@ public:
     int LoadReturnUser(int kind, UnicodeStringView userNumber);
     int CommitLoan(int flag);
     int CommitReturn(int n, int flag);
-    // The return from the borrower a loan's write found holding the book.
-    void ReturnFromPreviousBorrower(const lending::LoanValues& previous);
+    // The return from the borrower a loan's commit found holding the book
+    // (closed there): its histories, and the failed parts of it reported.
+    void ReturnFromPreviousBorrower(const lending::LoanValues& previous, int countResult, int counterResult);
 
     bool LoanPending() const { return !view.bookInfo.empty(); }
     bool ReturnPending() const { return !view.returnInfo.empty(); }

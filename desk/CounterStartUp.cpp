@@ -13,6 +13,7 @@
 #include "common/UiHooks.h"
 #include "lending/ClassDisplayMode.h"
 #include "lending/DeskLending.h"
+#include "lending/LoanCommit.h"
 #include "platform/FileIO.h"
 #include "platform/Process.h"
 
@@ -96,6 +97,9 @@ CounterStartResult CounterStartUp(MenuLogin& login, const CounterStartUpSteps& s
     }
 
     result.catalogueBase = ReadCounterCatalogueBase();
+    // This terminal's lending locks still standing are a stopped desk's own
+    // leftovers, which would let no other PC in until this one takes them again.
+    ReleaseOwnLendingLeftovers(Identity().mutexName);
 
     ReadLendingRules(LendingRulesOptions::Desk());
     ReadCounterTerminalEnv();

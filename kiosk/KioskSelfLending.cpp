@@ -3,7 +3,6 @@
 #include "catalogue/BibRecordText.h"
 #include "common/DailyLog.h"
 #include "common/LockFiles.h"
-#include "common/SharedFileLock.h"
 #include "common/TerminalSettings.h"
 #include "common/TodayDates.h"
 #include "common/UiHooks.h"
@@ -13,6 +12,7 @@
 #include "lending/DeskLending.h"
 #include "lending/LendingCounters.h"
 #include "lending/LendingHistories.h"
+#include "lending/LoanCommit.h"
 #include "platform/FileIO.h"
 #include "platform/StringList.h"
 
@@ -72,8 +72,8 @@ int KindOfNumber(std::uint64_t number)
 }
 
 // The history lines of a return of the scanned book by `number`, with the
-// borrower's grade and class when they are a pupil.
-void AppendReturnLines(const UnicodeString& number, const ScanInHand& scan)
+// borrower's grade and class when they are a pupil. 0 written.
+int AppendReturnLines(const UnicodeString& number, const ScanInHand& scan)
 {
     PupilValues previous;
     int grade = 0, classNumber = 0;
@@ -81,40 +81,29 @@ void AppendReturnLines(const UnicodeString& number, const ScanInHand& scan)
         grade = previous.gradeNumber;
         classNumber = previous.classNumber;
     }
-    lending::AppendLendingLogs(0, scan.code, number, Today().dayIndex, 0, grade, classNumber);
+    return lending::AppendLendingLogs(0, scan.code, number, Today().dayIndex, 0, grade, classNumber);
 }
 
-// What a return changes besides the record: its history lines, the
-// borrower's books on loan and the library's.
-void CloseLoan(std::uint64_t borrower, const ScanInHand& scan)
+// The staff are told which parts of a loan or return, whose record stands,
+// were not written (as the desk's follow-up box names them); the statistics
+// rebuilt from the histories miss what the histories miss.
+void TellStaff(UnicodeStringView what, const std::vector<UnicodeString>& failed)
 {
-    const UnicodeString number = plat::IntToStr(static_cast<long long>(borrower));
-    AppendReturnLines(number, scan);
-    lending::UpdateUserRemainingCount(KindOfNumber(borrower), number, 0);
-    UpdateKioskLendingCounters(-1);
+    if (failed.empty())
+        return;
+    UnicodeString list;
+    for (const UnicodeString& part : failed)
+        list += (list.empty() ? u"" : u"、") + part;
+    WriteLogLine(9, u"004", u"906", UnicodeString(what) + u"記録エラー", list);
+    ShowMessage(UnicodeString(what) + u"の記録に失敗したものがあります：" + list);
 }
 
-// The book's loan-record lock, held across the whole commit (lock mode 3):
-// another PC's commit on the same book waits until this one's histories and
-// counts are written, not only its record, and so closes a complete loan.
-struct BookCommitLock {
-    explicit BookCommitLock(int n)
-        : lock(lending::BookLoanLockName(n), TerminalEnv().terminalNumber, Locking().mode == 3)
-    {
-        if (!lock.Taken() && !lock.FileError())
-            ShowMessage(lending::kLoanRecordLockMessage);
-    }
-    SharedFileLock lock;
-};
-
-// The book's loan record as it stands while the commit holds the lock (no
-// record file, or one that cannot be read: nothing lent).
-lending::LoanValues LoanUnderTheLock(int n)
+void NameCounts(int counterResult, int countResult, std::vector<UnicodeString>& failed)
 {
-    lending::LoanValues values;
-    if (lending::ReadBookLendingRecord(n, values) < 0)
-        values = {};
-    return values;
+    if (counterResult != 0)
+        failed.push_back(u"貸出数(" + plat::IntToStr(counterResult) + u")");
+    if (countResult != 0 && countResult != lending::kCountMissing) // a return creates no count here
+        failed.push_back(u"利用者貸出数(" + plat::IntToStr(countResult) + u")");
 }
 
 } // namespace
@@ -220,59 +209,73 @@ int CommitKioskLending(const PupilValues& chosen, ScanInHand& scan)
 
     const TodayValues& today = Today();
     const int n = scan.accession;
-    const BookCommitLock bookLock(n);
-    if (!bookLock.lock.Taken()) {
-        WriteLogLine(9, u"004", u"905", u"貸出記録:エラー", plat::IntToStr(n) + u"/" + chosen.numberText);
-        return -1;
-    }
-    const lending::LoanValues held = LoanUnderTheLock(n);
-    const int written = lending::WriteBookLendingRecord(1, n, 1, chosen.number, 0, 0);
-    if (!lending::BookLendingRecordWritten(written)) {
-        WriteLogLine(9, u"004", u"905", u"貸出記録:エラー", plat::IntToStr(n) + u"/" + chosen.numberText);
-        return -1;
-    }
-    // The loan the record held under the lock is returned first, whoever
+    // The loan the record holds under its lock is returned first, whoever
     // wrote it and whatever the page read before: each loan is closed once.
-    if (held.lentFlag > 0)
-        CloseLoan(held.borrower, scan);
-    lending::AppendLendingLogs(1, scan.code, chosen.numberText, today.dayIndex, scan.classGroup, chosen.gradeNumber,
-                               chosen.classNumber);
+    // No lock is held once RecordLoan returns.
+    const lending::LoanCommitResult r = lending::RecordLoan(n, 1, chosen.numberText, 0, 0);
+    if (!lending::BookLendingRecordWritten(r.written)) {
+        WriteLogLine(9, u"004", u"905", u"貸出記録:エラー", plat::IntToStr(n) + u"/" + chosen.numberText);
+        if (r.refused.Refused())
+            lending::ShowLockRefusal(r.refused);
+        return -1;
+    }
+    std::vector<UnicodeString> returnFailed, failed;
+    for (const lending::LoanCommitResult::Closed& closed : r.closed) {
+        if (AppendReturnLines(closed.loan.borrowerText, scan) != 0)
+            returnFailed.push_back(u"返却履歴");
+        NameCounts(closed.counterResult, closed.countResult, returnFailed);
+    }
+    if (lending::AppendLendingLogs(1, scan.code, chosen.numberText, today.dayIndex, scan.classGroup,
+                                   chosen.gradeNumber, chosen.classNumber) != 0)
+        failed.push_back(u"貸出履歴");
     lending::UpdateLendingStatistics(1, today.dayIndex, scan.classGroup, chosen.gradeNumber, chosen.classNumber,
                                      KioskDayStatistics());
     // The day statistics the statistics program reads, as the desk counts a
     // loan: its class grid then agrees with a rebuild from the histories.
-    lending::UpdateLendingStatistics(1, today.dayIndex, scan.classGroup, chosen.gradeNumber, chosen.classNumber);
-    lending::UpdateBookLendingCount(n, today.month);
+    if (const int d =
+            lending::UpdateLendingStatistics(1, today.dayIndex, scan.classGroup, chosen.gradeNumber, chosen.classNumber);
+        d >= -4 && d <= -2)
+        failed.push_back(u"貸出統計(" + plat::IntToStr(d) + u")");
+    if (const int c = lending::UpdateBookLendingCount(n, today.month); c != 0)
+        failed.push_back(u"資料貸出統計(" + plat::IntToStr(c) + u")");
     if (log.on) {
         log.lines.Add(today.dateText + u"," + BuildReadingEntry(scan.bookLine));
         log.added = true;
     }
-    UpdateKioskLendingCounters(+1);
-    lending::UpdateUserYearCount(1, chosen.numberText, 1);
-    lending::UpdateUserRemainingCount(1, chosen.numberText, 1);
+    NameCounts(r.counterResult, 0, failed);
+    if (const int y = lending::UpdateUserYearCount(1, chosen.numberText, 1); y < 0)
+        failed.push_back(u"利用者個人貸出統計(" + plat::IntToStr(y) + u")");
+    NameCounts(0, r.countResult, failed);
     if (log.added)
         log.lines.SaveToFileAsRead(log.path);
     scan.classGroup = 10;
+    TellStaff(u"返却", returnFailed);
+    TellStaff(u"貸出", failed);
     return 0;
 }
 
 int CommitKioskReturn(ReturnKind kind, int n, std::uint64_t borrower, ScanInHand& scan)
 {
-    const BookCommitLock bookLock(n);
-    if (!bookLock.lock.Taken())
-        return 0;
-    const lending::LoanValues held = LoanUnderTheLock(n);
-    const int written = lending::WriteBookLendingRecord(0, n, 1, 0, 0, 0);
-    if (!lending::BookLendingRecordWritten(written))
-        return 0;
+    const lending::ReturnCommitResult r = lending::RecordReturn(n);
+    if (!lending::BookLendingRecordWritten(r.written)) {
+        // The book stays lent: the page shows its fault panel.
+        if (r.refused.Refused())
+            lending::ShowLockRefusal(r.refused);
+        return -1;
+    }
+    std::vector<UnicodeString> failed;
     // Found not lent (another PC returned it meanwhile): the histories say
     // so as always, and no count changes.
-    if (written == lending::kLoanRecordWasNotLent)
-        AppendReturnLines(plat::IntToStr(static_cast<long long>(borrower)), scan);
-    else
-        CloseLoan(held.borrower, scan);
+    const UnicodeString number = r.written == lending::kLoanRecordWasNotLent
+                                     ? plat::IntToStr(static_cast<long long>(borrower))
+                                     : r.closed.borrowerText;
+    if (AppendReturnLines(number, scan) != 0)
+        failed.push_back(u"返却履歴");
+    if (r.written != lending::kLoanRecordWasNotLent)
+        NameCounts(r.counterResult, r.countResult, failed);
     if (kind == ReturnKind::Plain)
         scan.classGroup = 10;
+    TellStaff(u"返却", failed);
     return 0;
 }
 

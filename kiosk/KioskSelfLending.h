@@ -35,17 +35,19 @@ inline constexpr const char16_t* kUnknownTitle = u"なまえのわからない�
 int ReadClassGroup(int n);
 
 // 0 recorded; -1 nothing recorded (no book line, fewer than three parts,
-// the book's lock refused, the loan record not written). The book's lock is
-// held across the whole commit; a book the record shows lent is returned
-// from its borrower first (histories and counts), so two kiosks lending one
-// book at once close each loan exactly once.
+// the book's lock refused, the loan record not written; a refused lock is
+// shown). A book the record shows lent under its lock is returned from its
+// borrower first (histories and counts), so two kiosks lending one book at
+// once close each loan exactly once. Parts of a recorded loan that were not
+// written are named to the staff in a box, once no lock is held.
 int CommitKioskLending(const PupilValues& chosen, ScanInHand& scan);
 
-// A return, under the book's lock as a loan: always 0. The borrower is the
-// one the record names under the lock; `borrower` (what the page read)
-// stands in the histories of a record found not lent, which changes no
-// counter. A record not written changes nothing. A plain return sets the
-// class group back for the next scan; one before a loan keeps it.
+// A return: 0 recorded (also for a record found not lent), -1 the record was
+// not written (the book stays lent; a refused lock is shown). The borrower
+// is the one the record names under its lock; `borrower` (what the page
+// read) stands in the histories of a record found not lent, which changes no
+// counter. A plain return sets the class group back for the next scan; one
+// before a loan keeps it. Unwritten parts are named as for a loan.
 enum class ReturnKind { BeforeLoan, Plain };
 int CommitKioskReturn(ReturnKind kind, int n, std::uint64_t borrower, ScanInHand& scan);
 

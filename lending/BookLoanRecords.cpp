@@ -1,7 +1,6 @@
 #include "lending/BookLoanRecords.h"
 
 #include "common/DailyLog.h"
-#include "common/UiHooks.h"
 #include "lending/DeskLending.h"
 #include "platform/ByteOrder.h"
 
@@ -78,11 +77,10 @@ FixedRecordFile BookLoanFileAt(UnicodeStringView pathPrefix)
 
 } // namespace
 
-FixedRecordFile BookLoanFile()
+FixedRecordFile BookLoanFile(CallerLock lock)
 {
-    const DeskLendingState& state = DeskLending();
-    FixedRecordFile file = BookLoanFileAt(state.files.bookLoanPrefix);
-    if (!state.options.callerHoldsBookLock)
+    FixedRecordFile file = BookLoanFileAt(DeskLending().files.bookLoanPrefix);
+    if (lock == CallerLock::None)
         return file;
     FixedRecordFormat unlocked = file.Format();
     unlocked.locking = RecordLocking::Never;
@@ -121,7 +119,7 @@ int ReadBookLendingRecord(int n, LoanValues& values, UnicodeStringView pathPrefi
 }
 
 int WriteBookLendingRecord(int mode, int n, int kind, std::uint64_t userNumber, int copyGroup, int copyNumber,
-                           LoanValues* scanned, LoanValues* displaced)
+                           LoanValues* scanned, LoanValues* displaced, CallerLock lock)
 {
     if (displaced)
         *displaced = {};
@@ -142,7 +140,7 @@ int WriteBookLendingRecord(int mode, int n, int kind, std::uint64_t userNumber, 
     int mark = 0;
     const int today = Today().today;
     const int due = state.currentDueDate;
-    const RecordResult result = BookLoanFile().Update(n, [&](std::string& bytes) {
+    const RecordResult result = BookLoanFile(lock).Update(n, [&](std::string& bytes) {
         BookLoanRecord r = DecodeBookLoanRecord(bytes);
         if (displaced)
             *displaced = {}; // a retried update starts afresh
@@ -179,7 +177,7 @@ int WriteBookLendingRecord(int mode, int n, int kind, std::uint64_t userNumber, 
     case RecordResult::Done: break;
     case RecordResult::NotCreated: return kLoanRecordNotCreated;
     case RecordResult::StillMissing: return kLoanRecordCreatedShort;
-    case RecordResult::LockRefused: ShowMessage(kLoanRecordLockMessage); return kLoanRecordLockRefused;
+    case RecordResult::LockRefused: return kLoanRecordLockRefused;
     case RecordResult::LockFileError: return kLoanRecordLockFileError;
     case RecordResult::UpdateFailed:
     case RecordResult::OpenFailed:

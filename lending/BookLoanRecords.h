@@ -12,6 +12,7 @@
 #include <string>
 #include <string_view>
 #include "common/FixedRecordFile.h"
+#include "lending/DeskLending.h"
 #include "platform/UnicodeString.h"
 
 namespace sx::lending {
@@ -44,8 +45,8 @@ enum LoanState : int {
 int LoanStateOf(const BookLoanRecord& record);
 
 // The record files of the run (the prefix PrepareDeskLending set), locked in
-// lock mode 3 unless the caller holds the lock itself (callerHoldsBookLock).
-FixedRecordFile BookLoanFile();
+// lock mode 3 unless the caller holds the lock itself.
+FixedRecordFile BookLoanFile(CallerLock lock = CallerLock::None);
 // "BKkasi" + the file number of record n: the lock of its loan-record file.
 UnicodeString BookLoanLockName(int n);
 
@@ -95,8 +96,11 @@ inline constexpr const char16_t* kLoanRecordLockMessage = u"排他抑制によ�
 // A loan written over a record that was still lent puts that loan, as read
 // under the book's lock, into `displaced` (when given; its borrowerText stays
 // empty otherwise), so the caller records the return from that borrower.
+// `lock` Held: the caller holds BookLoanLockName(n) around this call. Nothing
+// is shown: a refused lock is the caller's to report once it holds no lock.
 int WriteBookLendingRecord(int mode, int n, int kind, std::uint64_t userNumber, int copyGroup, int copyNumber,
-                           LoanValues* scanned = nullptr, LoanValues* displaced = nullptr);
+                           LoanValues* scanned = nullptr, LoanValues* displaced = nullptr,
+                           CallerLock lock = CallerLock::None);
 
 // Every caller counts these as a written record: 0, 8 (a reservation mark)
 // and 999 (a return of a record that was not lent).

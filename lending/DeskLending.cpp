@@ -15,7 +15,6 @@ LendingOptions LendingOptions::Kiosk()
     o.bookCountAbove360 = {u"007", u"723", u"図書貸出回数異常値：BKtoukei[0].kasi_count"};
     o.shortDetails = true;
     o.returnCreatesRemainingCount = false;
-    o.callerHoldsBookLock = true;
     return o;
 }
 

@@ -35,6 +35,10 @@ struct LendingLogSpec {
     const char16_t* message;
 };
 
+// Whether a writer takes its file's lock (lock mode 3) or the caller holds it
+// already around that write.
+enum class CallerLock { None, Held };
+
 // What another program's lending (the kiosk's) does differently with the
 // same files: its log places and details, and counts a return never creates.
 struct LendingOptions {
@@ -50,10 +54,6 @@ struct LendingOptions {
     bool shortDetails = false;
     // A return on a missing remaining-count file creates it (zero).
     bool returnCreatesRemainingCount = true;
-    // The caller holds the book's loan-record lock across its whole loan or
-    // return (BookLoanLockName), so the record writer takes it no more.
-    bool callerHoldsBookLock = false;
-
     static LendingOptions Kiosk();
 };
 

@@ -135,7 +135,7 @@ UnicodeString UserYearCountPath(int kind, UnicodeStringView userNumber, UnicodeS
     return UserYearCountFilePath(personFolder, year, KindGroup(kind, userNumber), NumberTail(userNumber));
 }
 
-int UpdateLendingInfo(int mode)
+int UpdateLendingInfo(int mode, CallerLock lock)
 {
     DeskLendingState& state = DeskLending();
     if (state.files.countersFile.empty())
@@ -145,11 +145,17 @@ int UpdateLendingInfo(int mode)
     const bool dayInRange = dayIndex >= 0 && dayIndex < 400;
     ShownCounters shown = state.shown;
     const RecordResult result =
-        SingleRecordFile(kLendingCountersBytes, state.files.countersFile, LendingCountersLockName())
+        SingleRecordFile(kLendingCountersBytes, state.files.countersFile,
+                         lock == CallerLock::Held ? UnicodeString() : LendingCountersLockName())
             .Update(1, [&](std::string& b) {
-                const bool change = mode == 0 || mode == 1;
+                const bool change = mode >= 0 && mode <= 2;
                 if (mode == 0) {
                     plat::PutI16(b, 4, std::max<std::int16_t>(0, Plus(b, 4, -1)));
+                } else if (mode == 2) {
+                    plat::PutI16(b, 0, std::max<std::int16_t>(0, Plus(b, 0, -1)));
+                    plat::PutI16(b, 4, std::max<std::int16_t>(0, Plus(b, 4, -1)));
+                    if (dayInRange)
+                        plat::PutI16(b, dayAt, std::max<std::int16_t>(0, Plus(b, dayAt, -1)));
                 } else if (mode == 1) {
                     plat::PutI16(b, 0, Plus(b, 0, 1));
                     plat::PutI16(b, 4, Plus(b, 4, 1));
@@ -170,7 +176,14 @@ int UpdateLendingInfo(int mode)
     }
 }
 
-int UpdateUserRemainingCount(int kind, UnicodeStringView userNumber, int mode)
+UnicodeString UserRemainingCountLockName(int kind, UnicodeStringView userNumber)
+{
+    if (!IsUserNumber(userNumber) || UserFolderLetter(kind) == 0)
+        return {};
+    return UserCountLockName(u"userkasizan", kind, userNumber);
+}
+
+int UpdateUserRemainingCount(int kind, UnicodeStringView userNumber, int mode, CallerLock lock)
 {
     if (!IsUserNumber(userNumber))
         return kCountBadNumber;
@@ -180,8 +193,9 @@ int UpdateUserRemainingCount(int kind, UnicodeStringView userNumber, int mode)
     const UnicodeString path = UserRemainingCountPath(kind, userNumber);
     if (path.empty())
         return kCountBadKind;
-    const FixedRecordFile file =
-        SingleRecordFile(kUserRemainingBytes, path, UserCountLockName(u"userkasizan", kind, userNumber));
+    const FixedRecordFile file = SingleRecordFile(
+        kUserRemainingBytes, path,
+        lock == CallerLock::Held ? UnicodeString() : UserCountLockName(u"userkasizan", kind, userNumber));
 
     if (mode != 0 && mode != 1) {
         std::string b;
@@ -228,7 +242,7 @@ int UpdateUserRemainingCount(int kind, UnicodeStringView userNumber, int mode)
     return 0;
 }
 
-int MendUserRemainingCount(int kind, UnicodeStringView userNumber, int seen, int count)
+int MendUserRemainingCount(int kind, UnicodeStringView userNumber, int seen, int count, CallerLock lock)
 {
     if (!IsUserNumber(userNumber))
         return kCountBadNumber;
@@ -243,7 +257,8 @@ int MendUserRemainingCount(int kind, UnicodeStringView userNumber, int seen, int
             MakeKindFolder(path);
     }
     const RecordResult result =
-        SingleRecordFile(kUserRemainingBytes, path, UserCountLockName(u"userkasizan", kind, userNumber))
+        SingleRecordFile(kUserRemainingBytes, path,
+                         lock == CallerLock::Held ? UnicodeString() : UserCountLockName(u"userkasizan", kind, userNumber))
             .Update(1, [&](std::string& b) {
                 if (plat::GetI16(b, 0) != seen)
                     return false; // another desk lent or took back meanwhile

@@ -19,6 +19,7 @@
 #include <cstddef>
 #include <functional>
 #include "common/FixedRecordFile.h"
+#include "lending/DeskLending.h"
 #include "platform/UnicodeString.h"
 
 namespace sx::lending {
@@ -72,11 +73,14 @@ UnicodeString UserRemainingCountPath(int kind, UnicodeStringView userNumber,
 UnicodeString UserYearCountPath(int kind, UnicodeStringView userNumber, UnicodeStringView personFolder = kPersonFolder,
                                 int schoolYear = 0);
 
-// Mode 1 a loan, 0 a return (items on loan never below 0). 0 done; -1 no
+// Mode 1 a loan, 0 a return (items on loan never below 0), 2 a loan taken
+// back whose record was not written (each of its three counts -1, never
+// below 0). 0 done; -1 no
 // counters file name, the file missing after the attempt to create it, or it
 // cannot be opened; -999 lock refused; -2 the write-back failed. Shows the
 // items on loan, today's loans and the reservations.
-int UpdateLendingInfo(int mode);
+// `lock` Held: the caller holds LendingCountersLockName() around this call.
+int UpdateLendingInfo(int mode, CallerLock lock = CallerLock::None);
 
 enum : int {
     kCountBadNumber = -1, // the user number is not ten digits
@@ -91,15 +95,21 @@ enum : int {
 // the lock (a missing file reads as 0; nothing is created). 0 done; the
 // negative results above (kCountNotWritten after a logged failed write-back,
 // so that the caller reports the count as not recorded). Every mode but 0
-// shows the count, mode 1 only once it is written.
-int UpdateUserRemainingCount(int kind, UnicodeStringView userNumber, int mode);
+// shows the count, mode 1 only once it is written. `lock` Held: the caller
+// holds UserRemainingCountLockName around this call.
+int UpdateUserRemainingCount(int kind, UnicodeStringView userNumber, int mode, CallerLock lock = CallerLock::None);
+// "userkasizan" + the kind's letter + characters 5 and 6 of the number: the
+// lock of the books-on-loan counts of every user of that kind and year of
+// entry. Empty for a number that is not ten digits or a kind outside 1..3.
+UnicodeString UserRemainingCountLockName(int kind, UnicodeStringView userNumber);
 // Puts `count` into the user's books-on-loan count under its lock (a count
 // left wrong by a desk stopped between its writes), only while it still
 // holds `seen`, and logs the mend (7/004/913 "利用者貸出残修正", number/seen/count).
 // A missing file counts as 0 and is written when `count` is above 0. 0 done;
 // 1 it changed meanwhile (left as it is); the negative results above,
 // kCountUnread also when the file is missing and `seen` is not 0.
-int MendUserRemainingCount(int kind, UnicodeStringView userNumber, int seen, int count);
+int MendUserRemainingCount(int kind, UnicodeStringView userNumber, int seen, int count,
+                           CallerLock lock = CallerLock::None);
 
 // Mode 1 counts a loan in the current month; other modes change nothing.
 // 0 done; kCountUnread (a short or damaged file) and kCountNotWritten (the

@@ -7,11 +7,15 @@
 #include <vector>
 
 #include "common/FixedRecordFile.h"
+#include "common/LockFiles.h"
 #include "common/SchoolSettings.h"
+#include "common/SharedFileLock.h"
+#include "common/TerminalSettings.h"
 #include "lending/BookLoanRecords.h"
 #include "lending/DeskLending.h"
 #include "lending/LendingCounters.h"
 #include "lending/LendingHistories.h"
+#include "lending/LoanCommit.h"
 #include "users/UserFiles.h"
 #include "platform/ByteOrder.h"
 #include "platform/Clock.h"
@@ -122,33 +126,23 @@ void ReadRemainingCounts(CountsByFile& byFile)
     }
 }
 
-// Every user's books-on-loan count is set to what the book-loan records show.
-// A count that disagrees is mended only when a second reading of the records
-// and of the count says the same, so a loan or return another desk is writing
-// at this moment (its book record written, its count not yet) is left alone.
-void AgreeRemainingCounts(const UnicodeString& prefix, CountsByFile& first)
+// Every user's books-on-loan count that the first reading finds at odds with
+// the records is mended under its lock, one lock (a kind and year of entry)
+// at a time.
+void AgreeRemainingCounts(CountsByFile& first)
 {
     ReadRemainingCounts(first);
-    std::vector<std::pair<std::uint64_t, CountPair>> differing;
-    for (const auto& [key, pair] : first)
-        if (pair.onLoan != pair.stored)
-            differing.emplace_back(key, pair);
-    if (differing.empty())
-        return;
-    LendingRecount unused;
-    CountsByFile second;
-    if (!CountOnLoan(prefix, unused, &second))
-        return;
-    for (const auto& [key, pair] : differing) {
-        const int kind = static_cast<int>(key / 1000000ULL);
-        const auto again = second.find(key);
-        const int onLoan = again == second.end() ? 0 : again->second.onLoan;
-        int stored = 0;
-        if (onLoan != pair.onLoan || !ReadRemainingCount(UserRemainingCountPath(kind, pair.number), stored) ||
-            stored != pair.stored)
+    std::map<UnicodeString, std::vector<UnicodeString>> byLock;
+    for (const auto& [key, pair] : first) {
+        if (pair.onLoan == pair.stored)
             continue;
-        MendUserRemainingCount(kind, pair.number, stored, onLoan);
+        const int kind = static_cast<int>(key / 1000000ULL);
+        const UnicodeString lock = UserRemainingCountLockName(kind, pair.number);
+        if (!lock.empty())
+            byLock[lock].push_back(pair.number);
     }
+    for (const auto& [lock, numbers] : byLock)
+        MendCountsUnderLock(lock, numbers);
 }
 
 void CountMonthLoans(const UnicodeString& historyB, LendingRecount& count)
@@ -235,7 +229,51 @@ int CountLoansOf(std::uint64_t borrower)
     return count;
 }
 
+int MendCountsUnderLock(const UnicodeString& countLock, const std::vector<UnicodeString>& numbers)
+{
+    const UnicodeString& prefix = DeskLending().files.bookLoanPrefix;
+    if (prefix.empty())
+        return -1;
+    const bool locked = Locking().mode == 3;
+    const SharedFileLock lock(countLock, TerminalEnv().terminalNumber, locked);
+    if (!lock.Taken())
+        return -1;
+    LendingRecount unused;
+    CountsByFile byFile;
+    if (!CountOnLoan(prefix, unused, &byFile))
+        return -1;
+    int mended = 0;
+    for (const UnicodeString& number : numbers) {
+        const int kind = number.empty() ? 0 : number[0] - u'0';
+        if (UserRemainingCountLockName(kind, number) != countLock)
+            continue;
+        const auto found = byFile.find(CountFileKey(static_cast<std::uint64_t>(plat::LeadingInt64(number))));
+        const int onLoan = found == byFile.end() ? 0 : found->second.onLoan;
+        int stored = 0;
+        if (!ReadRemainingCount(UserRemainingCountPath(kind, number), stored) || stored == onLoan)
+            continue;
+        if (MendUserRemainingCount(kind, number, stored, onLoan, locked ? CallerLock::Held : CallerLock::None) == 0)
+            ++mended;
+    }
+    return mended;
+}
+
 namespace {
+
+// The lending counters as they stand, and whether a loan or return may be
+// under way: empty when they cannot be read. Read without their lock, so a
+// commit trying it with a count lock held is not turned away by this read
+// (a read torn by a write only makes the later comparison fail).
+std::string CountersAsTheyStand(const UnicodeString& path, bool& underWay)
+{
+    underWay = true;
+    std::string bytes;
+    if (plat::ReadAt(path, 0, kLendingCountersBytes, bytes) != 0 ||
+        bytes.size() != static_cast<std::size_t>(kLendingCountersBytes))
+        return {};
+    underWay = LoanWriteMayBeUnderWay();
+    return bytes;
+}
 
 LendingRecount Recount(CountsByFile* byFile, bool& whole)
 {
@@ -259,19 +297,21 @@ LendingRecount RecountLending()
 
 int CountLendingAndReservations()
 {
+    DeskLendingState& state = DeskLending();
+    const UnicodeString& path = state.files.countersFile;
+    bool underWayBefore = true;
+    const std::string before = path.empty() ? std::string() : CountersAsTheyStand(path, underWayBefore);
     CountsByFile byFile;
     bool whole = false;
     const LendingRecount count = Recount(&byFile, whole);
-    DeskLendingState& state = DeskLending();
     // The records were read whole: each user's count is made to agree with them.
     if (whole)
-        AgreeRemainingCounts(state.files.bookLoanPrefix, byFile);
+        AgreeRemainingCounts(byFile);
     state.shown.itemsOnLoan = count.itemsOnLoan;
     state.shown.loansToday = count.loansToday;
     state.shown.reservations = count.reservations;
     state.shown.reservingPersons = count.reservingPersons;
 
-    const UnicodeString& path = state.files.countersFile;
     if (path.empty() || !plat::FileExists(path))
         return 0;
     FixedRecordFormat f;
@@ -283,9 +323,14 @@ int CountLendingAndReservations()
     f.locking = RecordLocking::ModeThree;
     const TodayValues& today = Today();
     const RecordResult result = FixedRecordFile(std::move(f)).Update(1, [&](std::string& b) {
-        plat::PutI16(b, 4, static_cast<std::int16_t>(count.itemsOnLoan));
+        // Unchanged since before the count, and nothing under way then or
+        // now: the records counted are those the counter stands for, so the
+        // difference is what it missed. Otherwise it is left to the next recount.
+        if (whole && !underWayBefore && b == before && !LoanWriteMayBeUnderWay())
+            plat::PutI16(b, 4, static_cast<std::int16_t>(plat::GetI16(b, 4) + (count.itemsOnLoan - plat::GetI16(before, 4))));
         plat::PutI16(b, 6, static_cast<std::int16_t>(count.reservations));
-        for (int d = 1; d <= plat::DaysInMonth(today.year, today.month); ++d) {
+        // Today's loans are still being appended to the history; the days before are settled.
+        for (int d = 1; d < today.day && d <= plat::DaysInMonth(today.year, today.month); ++d) {
             const int index = DayIndexOf(today.month, d);
             plat::PutI16(b, static_cast<std::size_t>(8 + index * 2),
                          static_cast<std::int16_t>(count.loansPerDay[static_cast<std::size_t>(index)]));

@@ -35,13 +35,24 @@ LendingRecount RecountLending();
 // record file that is there cannot be read (nothing can be told then).
 int CountLoansOf(std::uint64_t borrower);
 
-// Counts, shows the four counters, and rewrites items on loan, reservations
-// and the loans per day of the current month's days in the lending counters
-// (the other months keep theirs). When every book-loan file could be read,
-// each user's books-on-loan count that disagrees with the records is set to
-// what they show, up or down, and logged (MendUserRemainingCount). 0 done, also when the counters file is
-// missing (it stays missing) or its lock was refused (nothing written); -1 the
-// counters file cannot be opened; -2 the write-back failed.
+// Sets each of `numbers` (users whose count lock is `countLock`) to the books
+// the book-loan records show lent to them, under that lock, reading the
+// records and the counts again there: the loans and returns of those users
+// write their record and count under the same lock, so none is half written
+// meanwhile. The counts mended (logged); -1 when the lock was refused or a
+// record file could not be read (nothing mended).
+int MendCountsUnderLock(const UnicodeString& countLock, const std::vector<UnicodeString>& numbers);
+
+// Counts, shows the four counters, and writes into the lending counters the
+// reservations, the loans per day of the current month's days before today
+// (the other months and today keep theirs) and the items on loan, the last
+// corrected by the difference from the records only when a reading of the
+// counters under their lock before the count and one after agree and no
+// loan record or count lock stood at either: no loan or return was under way.
+// When every book-loan file could be read, each user's count that disagrees
+// with the records is mended by MendCountsUnderLock. 0 done, also when the
+// counters file is missing (it stays missing) or its lock was refused
+// (nothing written); -1 the counters file cannot be opened; -2 the write-back failed.
 int CountLendingAndReservations();
 
 // The menu's reservation-status check: what it should check is not settled,

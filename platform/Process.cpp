@@ -219,6 +219,20 @@ InstanceState AcquireSingleInstance(UnicodeStringView name)
     return InstanceState::Acquired;
 }
 
+bool InstanceRunning(UnicodeStringView name)
+{
+    const std::string folder = RuntimeFolder();
+    if (name.empty() || folder.empty())
+        return false;
+    const std::string path = folder + "/" + LockFileName(name);
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0)
+        return false; // never started since the folder was made
+    const bool held = ::flock(fd, LOCK_EX | LOCK_NB) != 0 && errno == EWOULDBLOCK;
+    ::close(fd); // also drops a lock this probe took
+    return held;
+}
+
 void ReleaseSingleInstance()
 {
     std::lock_guard<std::mutex> lock(g_mutex);

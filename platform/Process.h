@@ -12,6 +12,9 @@ namespace plat {
 enum class InstanceState { Acquired, AlreadyRunning, Unavailable };
 InstanceState AcquireSingleInstance(UnicodeStringView name);
 void ReleaseSingleInstance();
+// Whether a process of this user holds the named mutex now (another
+// program's; a name this process holds itself also answers true).
+bool InstanceRunning(UnicodeStringView name);
 
 enum class StartMode { Wait, NoWait, Overlay };
 // Where a program is looked for: the folder of the running executable, then

@@ -9,6 +9,7 @@
 
 #include "common/LockFiles.h"
 #include "common/TerminalSettings.h"
+#include "common/UiHooks.h"
 #include "common/testing/ProgramFixture.h"
 #include "desk/CounterDesk.h"
 #include "desk/CounterStartUp.h"
@@ -63,6 +64,15 @@ protected:
         EXPECT_EQ(CounterStartUp(login, {}).outcome, CounterStartOutcome::Run);
         EXPECT_EQ(Locking().mode, 3);
         Locking().wait = 0;
+        // Every box looks into the lock folder first: none may be shown while
+        // a lock of this terminal stands (another PC would wait on it).
+        auto recorded = Ui().messageBox;
+        Ui().messageBox = [this, recorded](UnicodeStringView text, UnicodeStringView caption, int flags) {
+            for (const UnicodeString& lock : StandingLocks())
+                if (LockFileOwner(lock) == TerminalEnv().terminalNumber)
+                    heldUnderBox.push_back(plat::ToUtf8(lock) + " under \"" + plat::ToUtf8(text) + "\"");
+            return recorded(text, caption, flags);
+        };
     }
 
     int I16(UnicodeStringView path, std::size_t at) const
@@ -161,6 +171,8 @@ protected:
         }
         return out;
     }
+
+    std::vector<std::string> heldUnderBox;
 };
 
 TEST_F(CounterRecordingFailuresTest, AFailedStepOfALoanMovesNoCountTheDeskReportsAsRecordedOrTheReverse)
@@ -193,6 +205,7 @@ TEST_F(CounterRecordingFailuresTest, AFailedStepOfALoanMovesNoCountTheDeskReport
     }
     EXPECT_TRUE(reachedTheEnd) << "a loan of more write steps than tried";
     EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(heldUnderBox, std::vector<std::string>{});
 }
 
 TEST_F(CounterRecordingFailuresTest, AFailedStepOfAReturnMovesNoCountTheDeskReportsAsRecordedOrTheReverse)
@@ -229,6 +242,7 @@ TEST_F(CounterRecordingFailuresTest, AFailedStepOfAReturnMovesNoCountTheDeskRepo
     }
     EXPECT_TRUE(reachedTheEnd) << "a return of more write steps than tried";
     EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(heldUnderBox, std::vector<std::string>{});
 }
 
 } // namespace

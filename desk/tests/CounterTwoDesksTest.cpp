@@ -10,7 +10,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
+#include <filesystem>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -29,6 +31,8 @@
 #include "lending/LendingCounters.h"
 #include "lending/LendingHistories.h"
 #include "lending/LendingRecount.h"
+#include "lending/LoanCommit.h"
+#include "common/TerminalSettings.h"
 #include "lending/tools/LendingTree.h"
 #include "platform/ByteOrder.h"
 #include "platform/Clock.h"
@@ -119,6 +123,28 @@ bool StartDesk(int terminal, const std::string& driveC, int lockMode = 3)
         desk.LendingBookEnter();
         desk.view.lendingBookField = u"0123" + plat::IntToStrZ(1 + (i * 37) % kKilledDeskBooks, 6);
         desk.LendingBookEnter();
+    }
+}
+
+// A desk in lock mode 3 that lends and returns on and on until it is killed:
+// pupils of two years in turn, books of the first thousand.
+[[noreturn]] void LockingDeskToBeKilled(const std::string& driveC, int round)
+{
+    if (!StartDesk(1, driveC))
+        ::_exit(1);
+    CounterDesk desk;
+    for (int i = round;; ++i) {
+        const UnicodeString code = u"0123" + plat::IntToStrZ(1 + (i * 37) % kKilledDeskBooks, 6);
+        desk.currentPage = kPageLending;
+        desk.view.lendingBookField = TreePupilNumber(i % 4);
+        desk.LendingBookEnter();
+        desk.view.lendingBookField = code;
+        desk.LendingBookEnter();
+        if (i % 3 == 0) {
+            desk.currentPage = kPageReturn;
+            desk.view.returnBookField = code;
+            desk.ReturnBookEnter();
+        }
     }
 }
 
@@ -302,6 +328,116 @@ TEST_F(CounterTwoDesksTest, CountsLeftByAKilledDeskAgreeWithTheRecordsAfterTheRe
     }
     std::printf("%d kills: %d of %d counts disagreed with the records before the recount\n", kKills, disagreed,
                 4 * kKills);
+}
+
+} // namespace
+} // namespace sx::desk
+
+namespace sx::desk {
+namespace {
+
+// kill -9 at random moments of a locking desk's loans and returns: each
+// lock is held around one file operation (the count lock around the count
+// and the record), so what a kill leaves rarely refuses another terminal's
+// loan of another book of the same thousand, and the killed terminal's
+// restart frees what it left.
+TEST_F(CounterTwoDesksTest, AKilledDeskRarelyLeavesALockAndItsRestartFreesIt)
+{
+    LendingTreeSize size;
+    size.titles = kKilledDeskBooks + kKills;
+    size.users = 20;
+    size.lockMode = 3;
+    ASSERT_EQ(MakeLendingTree(size), 0);
+    const std::string driveC = (tree.DriveC().parent_path() / "C1").string();
+    // Programs of other tests running meanwhile are no lending programs of this "PC".
+    const std::filesystem::path runtime = tree.DriveC().parent_path() / "run";
+    std::filesystem::create_directories(runtime);
+    const char* oldRuntime = std::getenv("XDG_RUNTIME_DIR");
+    const std::string savedRuntime = oldRuntime ? oldRuntime : "";
+    ::setenv("XDG_RUNTIME_DIR", runtime.string().c_str(), 1);
+    int leftLocks = 0, leftRecordLocks = 0, refused = 0;
+    for (int k = 0; k < kKills; ++k) {
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0)
+            LockingDeskToBeKilled(driveC, k * 13);
+        ::usleep(static_cast<useconds_t>(80000 + (k * 7919) % 80000));
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFSIGNALED(status)) << "the desk ended before the kill";
+
+        // Terminal 2 lends another book of that thousand at once (no wait) to staff.
+        SetTodayDates(3);
+        PrepareDeskLending();
+        SetLocking(3, 0);
+        TerminalEnv().terminalNumber = 2;
+        const std::vector<UnicodeString> standing = StandingLocks();
+        leftLocks += std::any_of(standing.begin(), standing.end(), IsLendingLockName) ? 1 : 0;
+        leftRecordLocks += std::any_of(standing.begin(), standing.end(),
+                                       [](const UnicodeString& lock) { return lock.rfind(u"BKkasi", 0) == 0; });
+        const LoanCommitResult other = RecordLoan(kKilledDeskBooks + 1 + k, 2, TreeStaffNumber(0), 0, 0);
+        refused += BookLendingRecordWritten(other.written) ? 0 : 1;
+
+        // The killed terminal starts again: nothing of its own stands afterwards.
+        TerminalEnv().terminalNumber = 1;
+        ReleaseOwnLendingLeftovers(u"sx41counter");
+        for (const UnicodeString& lock : StandingLocks())
+            EXPECT_TRUE(!IsLendingLockName(lock) || LockFileOwner(lock) != 1) << plat::ToUtf8(lock);
+    }
+    std::printf("%d kills of a locking desk: %d left a lending lock (%d a loan record's), %d refused another "
+                "terminal's loan\n",
+                kKills, leftLocks, leftRecordLocks, refused);
+    if (oldRuntime)
+        ::setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
+    else
+        ::unsetenv("XDG_RUNTIME_DIR");
+    EXPECT_LE(refused, kKills / 5);
+}
+
+// A counter lock another terminal left: a loan waits for it alone, with no
+// other lock held, so a second PC's loan of another book of the same
+// thousand meanwhile is recorded; the first loan stands with its counter
+// failure named.
+TEST_F(CounterTwoDesksTest, AStaleCounterLockCostsOnlyTheCounter)
+{
+    LendingTreeSize size;
+    size.titles = 10;
+    size.users = 10;
+    size.lockMode = 3;
+    ASSERT_EQ(MakeLendingTree(size), 0);
+    SetTodayDates(3);
+    PrepareDeskLending();
+    HoldLock(LendingCountersLockName(), 7);
+    int done[2];
+    ASSERT_EQ(::pipe(done), 0);
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        // Terminal 1 lends book 1, waiting for the counter lock (two seconds).
+        plat::SetPauseHook([](int ms) { ::usleep(static_cast<useconds_t>(ms) * 1000); });
+        Ui() = {};
+        SetLocking(3, 2);
+        TerminalEnv().terminalNumber = 1;
+        const LoanCommitResult r = RecordLoan(1, 1, TreePupilNumber(0), 0, 0);
+        ::_exit(r.written == kLoanRecordWritten && r.counterResult == -999 ? 0 : 1);
+    }
+    // Terminal 2, meanwhile, lends book 2 of the same record file (no wait).
+    ::usleep(300000);
+    SetLocking(3, 0);
+    TerminalEnv().terminalNumber = 2;
+    const LoanCommitResult r = RecordLoan(2, 1, TreePupilNumber(1), 0, 0);
+    EXPECT_EQ(r.written, kLoanRecordWritten);
+    EXPECT_FALSE(r.refused.Refused());
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "terminal 1's loan with its counter named";
+    LoanValues loan;
+    EXPECT_EQ(ReadBookLendingRecord(1, loan), kLent);
+    EXPECT_EQ(ReadBookLendingRecord(2, loan), kLent);
+    EXPECT_EQ(LockRefusalMessage({LendingCountersLockName(), 7, 0}),
+              UnicodeString(kLoanRecordLockMessage) + u"\n（端末7の排他「" + LendingCountersLockName() +
+                  u"」が残っています。その端末のメニューを起動しなおして下さい。）");
 }
 
 } // namespace

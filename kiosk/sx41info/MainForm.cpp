@@ -21,6 +21,7 @@
 #include "kiosk/KioskLending.h"
 #include "kiosk/KioskRecords.h"
 #include "kiosk/OnScreenKeys.h"
+#include "lending/LoanCommit.h"
 #include "platform/FileIO.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
@@ -571,6 +572,9 @@ bool TMainForm::StartUp()
         // The due-date notice repeats the due date.
         Lhendatemsg->SetCaption(Lhenday->Caption());
         sx::kiosk::PrepareKioskLending(sx::kiosk::KioskLending().due.date);
+        // A kiosk stopped in a loan may have left this terminal's lending
+        // locks: they would keep every other PC out until it took them again.
+        sx::lending::ReleaseOwnLendingLeftovers(sx::Identity().mutexName);
     }
     sx::kiosk::ReadWindowStateFiles(vcl::Screen->Width(), vcl::Screen->Height());
     return true;
@@ -1408,8 +1412,14 @@ void TMainForm::ReturnBook(int n)
     Lbookinfo->SetCaption(m_scan.bookLine);
     Pbookinfo->SetVisible(true);
     if (sx::kiosk::ReadBookLendingRecord(n) == 1) {
-        sx::kiosk::CommitKioskReturn(sx::kiosk::ReturnKind::Plain, n, sx::kiosk::KioskLending().borrower, m_scan);
+        const int returned =
+            sx::kiosk::CommitKioskReturn(sx::kiosk::ReturnKind::Plain, n, sx::kiosk::KioskLending().borrower, m_scan);
         ShowCountersAfterCommit();
+        if (returned != 0) {
+            // Still lent: the pupil must not shelve it as returned.
+            ShowLendingFault();
+            return;
+        }
     }
     Phenmsg->SetVisible(true);
     Phenmsg->BringToFront();

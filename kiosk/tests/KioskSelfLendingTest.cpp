@@ -2,6 +2,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <map>
 
 #include "catalogue/RecordFiles.h"
@@ -270,10 +271,56 @@ TEST_F(KioskSelfLendingTest, RefusedLockWritesNothing)
     HoldLock(u"BKkasi1", 99);
     EXPECT_EQ(CommitKioskLending(pupil, scan), -1);
     ASSERT_FALSE(boxes.empty());
-    EXPECT_EQ(U8(boxes.back().text), "排他抑制により、ファイルを作成できませんでした！");
-    for (const UnicodeString& path : {kLoanFile, kHistoryA, kHistoryB, kCounters, kBookCount, kYearCount, kRemaining})
+    EXPECT_EQ(U8(boxes.back().text), "排他抑制により、ファイルを作成できませんでした！\n"
+                                     "（端末99の排他「BKkasi1」が残っています。その端末のメニューを起動しなおして下さい。）");
+    for (const UnicodeString& path : {kLoanFile, kHistoryA, kHistoryB, kBookCount, kYearCount})
         EXPECT_FALSE(tree.Exists(path)) << U8(path);
+    // Raised before the record and taken back when it was not written.
+    EXPECT_EQ(tree.Read(kCounters), Zeros(808));
+    EXPECT_EQ(tree.Read(kRemaining), Zeros(8));
     EXPECT_NE(Log().find(u",004,905,貸出記録:エラー,1234/1012190042"), UnicodeString::npos) << U8(Log());
+}
+
+// A return whose record is not written leaves the book lent and says so
+// (the page shows its fault panel): its lock refused, or the write failing.
+TEST_F(KioskSelfLendingTest, AReturnNotWrittenLeavesTheBookLent)
+{
+    PutPupil(u"1012190042", 3, 2);
+    const std::string lent = Loan(1012190042, 20260601, 20260615, 20260601, 0, 0, 1, 0, 0, 1);
+    PutLoanRecord(lent);
+    tree.Write(kRemaining, With16(Zeros(8), 0, 1));
+    SetLocking(3, 0);
+    HoldLock(u"BKkasi1", 99);
+    EXPECT_EQ(CommitKioskReturn(ReturnKind::Plain, kBook, 1012190042, scan), -1);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find(u"端末99"), UnicodeString::npos) << U8(boxes[0].text);
+    EXPECT_EQ(LoanRecord(), lent);
+    EXPECT_EQ(tree.Read(kRemaining), With16(Zeros(8), 0, 1));
+
+    plat::DeleteFile(LockFilePath(u"BKkasi1"));
+    bool failedOnce = false;
+    for (int nth = 1; nth <= 6 && !failedOnce; ++nth) {
+        PutLoanRecord(lent);
+        plat::InjectWriteFault(nth);
+        const int result = CommitKioskReturn(ReturnKind::Plain, kBook, 1012190042, scan);
+        plat::InjectWriteFault(0);
+        if (LoanRecord() == lent) {
+            EXPECT_EQ(result, -1) << "the record write failed at write " << nth;
+            failedOnce = true;
+        }
+    }
+    EXPECT_TRUE(failedOnce);
+}
+
+// A loan whose record stands but whose history could not be appended: the
+// loan holds, and the staff are told which part is missing.
+TEST_F(KioskSelfLendingTest, ALoanWhoseHistoryFailsTellsTheStaff)
+{
+    plat::RemoveTree(kGyo + u"KASIKIROKU_A\\2026");
+    ASSERT_EQ(CommitKioskLending(pupil, scan), 0);
+    EXPECT_EQ(LoanRecord(), Loan(1012190042, 20260612, kDue, 20260612, 0, 0, 1, 0, 0, 1));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(U8(boxes[0].text), "貸出の記録に失敗したものがあります：貸出履歴");
 }
 
 TEST_F(KioskSelfLendingTest, ShortBookLineRecordsNothing)

@@ -142,15 +142,16 @@ TEST_F(BookLoanRecordsTest, AFailedWriteIsLoggedWithTheScanDetail)
     EXPECT_NE(Log().find(u"003,905,貸出記録:エラー,42/1123190042/3年2組15席：山田　花子"), UnicodeString::npos);
 }
 
-TEST_F(BookLoanRecordsTest, ARefusedLockWritesNothingAndSaysSo)
+// The writer shows nothing: its caller may still hold a lock then, and says
+// so itself once it holds none.
+TEST_F(BookLoanRecordsTest, ARefusedLockWritesNothingAndShowsNothing)
 {
     SetLocking(3, 2);
     tree.Write(kFile0, std::string(32000, '\0'));
     HoldLock(u"BKkasi0", 7);
     EXPECT_EQ(WriteBookLendingRecord(1, 1, 1, kPupil, 0, 0), kLoanRecordLockRefused);
     EXPECT_EQ(tree.Read(kFile0), std::string(32000, '\0'));
-    ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text, u"排他抑制により、ファイルを作成できませんでした！");
+    EXPECT_TRUE(boxes.empty());
     // Another file's lock is another name: Kbook_1 is written.
     EXPECT_EQ(WriteBookLendingRecord(1, 1001, 1, kPupil, 0, 0), kLoanRecordWritten);
     EXPECT_FALSE(tree.Exists(sx::LockFilePath(u"BKkasi1")));

@@ -32,13 +32,11 @@ TEST_F(ClassDisplayModeTest, ASavedChoiceHoldsAtTheNextStart)
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, u"設定を保存しました。");
 
-    // A choice not saved is gone at the next start.
+    // A choice not saved is never written, and is gone at the next start.
     ClassDisplayModeEnv() = kClassNumberOnly;
-    ClassDisplayModeEnv() = kClassWhole;
+    EXPECT_EQ(tree.Read(kClassDisplayModePath), "1\r\n");
     ReadClassDisplayMode();
     EXPECT_EQ(ClassDisplayModeEnv(), kClassNameOnly);
-    ClassDisplayModeEnv() = kClassWhole;
-    EXPECT_EQ(ClassDisplayModeEnv(), kClassWhole);
 }
 
 TEST_F(ClassDisplayModeTest, OnlyAnExactDigitChooses)

@@ -10,6 +10,7 @@
 #include "lending/LendingHistories.h"
 #include "lending/tests/LendingFixture.h"
 #include "platform/ByteOrder.h"
+#include "platform/FileIO.h"
 
 namespace {
 
@@ -86,10 +87,24 @@ TEST_F(LendingRecountTest, RewritesOnlyTheCurrentMonthInTheCounters)
     plat::PutI16(expected, 4, 1);
     plat::PutI16(expected, 8 + 40 * 2, 12);
     plat::PutI16(expected, 8 + 70 * 2, 1);
-    plat::PutI16(expected, 8 + 73 * 2, 1);
+    // Today's loans are still being counted by the commits: kept.
     EXPECT_EQ(tree.Read(kInfo), expected);
     EXPECT_EQ(DeskLending().shown.itemsOnLoan, 1);
     EXPECT_EQ(DeskLending().shown.loansToday, 1);
+
+    // A loan record or count lock standing: a loan may be half written, so
+    // the items on loan are left for the next recount.
+    SetLocking(3, 0);
+    plat::PutI16(info, 4, 99);
+    tree.Write(kInfo, info);
+    for (const char16_t* lock : {u"BKkasi0", u"userkasizanS19"}) {
+        HoldLock(lock, 7);
+        ASSERT_EQ(CountLendingAndReservations(), 0);
+        EXPECT_EQ(plat::GetI16(tree.Read(kInfo), 4), 99) << plat::ToUtf8(lock);
+        plat::DeleteFile(sx::LockFilePath(lock));
+    }
+    ASSERT_EQ(CountLendingAndReservations(), 0);
+    EXPECT_EQ(plat::GetI16(tree.Read(kInfo), 4), 1);
 }
 
 TEST_F(LendingRecountTest, AnEmptyTreeGivesZeros)

@@ -4,6 +4,7 @@
 // terminal between the read and the write.
 #include "CounterFormFixture.h"
 #include "common/LockFiles.h"
+#include "lending/LoanCommit.h"
 #include "platform/Clock.h"
 #include "platform/FileIO.h"
 
@@ -230,7 +231,8 @@ TEST_F(CounterLockedFlowTest, RefusedLockLeavesTheReturnPendingAndTheOperatorTol
     Scan(*form.Ehensiryoubar, BookCode(14));
 
     EXPECT_EQ(BookRecord(14).lentFlag, 1);
-    EXPECT_TRUE(script.Shown(sx::lending::kLoanRecordLockMessage));
+    EXPECT_TRUE(script.Shown(sx::lending::LockRefusalMessage(
+        {u"BKkasi0", sx::LockFileOwner(u"BKkasi0"), 0})));
     EXPECT_TRUE(Logged(u",49,151,905,返却記録エラー,000014/-999"));
     EXPECT_TRUE(form.Bhensyori->Enabled());
     EXPECT_TRUE(form.N14->Visible());

@@ -211,8 +211,27 @@ TEST_F(LendingPageFormTest, AnUnrecordedLoanShowsTheFaultPanelNotTheDueDate)
     Scan(form, u"1234");
     EXPECT_FALSE(form.Pkasimsg->Visible());
     EXPECT_TRUE(form.Perrmsg->Visible());
-    EXPECT_TRUE(script.Shown(u"排他抑制により、ファイルを作成できませんでした！"));
-    EXPECT_FALSE(tree.Exists(kCounters));
+    EXPECT_TRUE(script.Shown(u"排他抑制により、ファイルを作成できませんでした！\n"
+                             u"（端末99の排他「BKkasi1」が残っています。その端末のメニューを起動しなおして下さい。）"));
+    // Raised before the record and taken back.
+    EXPECT_EQ(tree.Read(kCounters), std::string(808, '\0'));
+}
+
+TEST_F(LendingPageFormTest, AReturnNotRecordedShowsTheFaultPanelAndTheBookStaysLent)
+{
+    sx::Locking().mode = 3;
+    sx::Locking().wait = 1;
+    tree.WriteCp932(u"\\SHELVXGYO\\SXI\\wsysenv41.txt", u"3,3,1\r\n");
+    TMainForm& form = StartJunior();
+    Scan(form, u"1012190042");
+    Scan(form, u"1234");
+    ASSERT_TRUE(form.Pkasimsg->Visible());
+    Scan(form, u"9999999999"); // the pupil let go: the next book is a return
+    tree.WriteCp932(sx::LockFilePath(u"BKkasi1"), u"99\r\n");
+    Scan(form, u"1234");
+    EXPECT_FALSE(form.Phenmsg->Visible()) << "not shelved as returned";
+    EXPECT_TRUE(form.Perrmsg->Visible());
+    EXPECT_EQ(tree.Read(kLoanFile).substr(233 * 32 + 23, 1), std::string(1, 1));
 }
 
 TEST_F(LendingPageFormTest, TimersOfNoTimeKeepThePupilAndCloseThePanelAtOnce)
