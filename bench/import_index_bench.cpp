@@ -6,8 +6,9 @@
 // marked again), its folders made where the file is new, and in lock mode 3
 // its lock taken and released around that one update. The floor does no
 // keyword extraction: the program's time for it is printed on its own, and
-// the ratio is of the whole run (extraction and filing) to the floor. The
-// floor's index is compared with the program's afterwards.
+// the ratio is of the whole run (extraction and filing) to the floor. The two
+// take turns row by row, each in its own tree; the floor's index is compared
+// with the program's afterwards.
 //   import_index_bench [rows] [index lines]
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -214,16 +215,57 @@ int main(int argc, char** argv)
     for (int n = 1; n <= rows; ++n)
         records.push_back(RecordText(n, pool));
 
+    // The keywords each row files: the extraction reads no index file, so
+    // they are known before the timing and the floor can follow row by row.
+    std::vector<std::vector<UnicodeString>> rowKeywords(static_cast<std::size_t>(rows) + 1);
+    std::set<UnicodeString> touched;
+    std::size_t keywordCount = 0;
+    for (int n = 1; n <= rows; ++n) {
+        sx::inport::ImportKeywords build(dictionaries);
+        UnicodeString slot;
+        int step = 0;
+        build.BuildKeywordIndex(records[static_cast<std::size_t>(n - 1)], slot, step);
+        build.MergeDictionaryKeywords();
+        for (const UnicodeString& k : build.Keywords().Keywords()) {
+            const UnicodeStringView keyword = UnicodeStringView(k).substr(0, sx::kIndexKeywordUnits);
+            if (!Filed(keyword))
+                continue;
+            rowKeywords[static_cast<std::size_t>(n)].emplace_back(keyword);
+            sx::KeywordIndexPlace place;
+            sx::KeywordIndexPlaceOf(keyword, place);
+            touched.insert(place.file);
+            ++keywordCount;
+        }
+    }
+
     for (int mode : {0, 3}) {
-        std::vector<std::pair<int, UnicodeString>> filed; // row, keyword as filed
-        std::set<UnicodeString> touched;
+        // The floor's tree, its paths resolved before the timing.
+        plat::testing::TempTree floorTree;
+        Prepare(mode);
+        WriteIndex(pool, indexLines);
+        std::vector<std::vector<Filing>> rowFilings(rowKeywords.size());
+        for (int n = 1; n <= rows; ++n)
+            for (const UnicodeString& keyword : rowKeywords[static_cast<std::size_t>(n)])
+                rowFilings[static_cast<std::size_t>(n)].push_back(FilingOf(n, keyword));
+
+        // Program and floor take turns row by row, so that both meet the
+        // machine's load alike.
+        double extraction = 0, filing = 0, floor = 0;
+        bool sameKeywords = true;
         std::map<UnicodeString, std::string> programFiles;
-        double extraction = 0, filing = 0;
         {
             plat::testing::TempTree tree;
             Prepare(mode);
             WriteIndex(pool, indexLines);
+            const auto floorRow = [&](int n) {
+                const auto f0 = Clock::now();
+                for (const Filing& f : rowFilings[static_cast<std::size_t>(n)])
+                    FloorFiling(f, mode >= 2);
+                floor += Seconds(f0);
+            };
             for (int n = 1; n <= rows; ++n) {
+                if (n % 2)
+                    floorRow(n);
                 const auto t0 = Clock::now();
                 sx::inport::ImportKeywords build(dictionaries);
                 UnicodeString slot;
@@ -234,42 +276,28 @@ int main(int argc, char** argv)
                 build.WriteRecordKeywords(n);
                 filing += Seconds(t1);
                 extraction += std::chrono::duration<double>(t1 - t0).count();
+                if (n % 2 == 0)
+                    floorRow(n);
+                std::size_t at = 0;
                 for (const UnicodeString& k : build.Keywords().Keywords()) {
                     const UnicodeStringView keyword = UnicodeStringView(k).substr(0, sx::kIndexKeywordUnits);
                     if (Filed(keyword))
-                        filed.emplace_back(n, UnicodeString(keyword));
+                        sameKeywords = sameKeywords && at < rowKeywords[static_cast<std::size_t>(n)].size() &&
+                                       rowKeywords[static_cast<std::size_t>(n)][at++] == keyword;
                 }
+                sameKeywords = sameKeywords && at == rowKeywords[static_cast<std::size_t>(n)].size();
             }
-            for (const auto& [n, keyword] : filed) {
-                sx::KeywordIndexPlace place;
-                sx::KeywordIndexPlaceOf(keyword, place);
-                if (touched.insert(place.file).second)
-                    programFiles[place.file] = tree.Read(place.file);
-            }
+            for (const UnicodeString& file : touched)
+                programFiles[file] = tree.Read(file);
         }
-
-        double floor = 0;
-        bool same = true;
-        {
-            plat::testing::TempTree tree;
-            Prepare(mode);
-            WriteIndex(pool, indexLines);
-            std::vector<Filing> filings;
-            filings.reserve(filed.size());
-            for (const auto& [n, keyword] : filed)
-                filings.push_back(FilingOf(n, keyword));
-            const auto f0 = Clock::now();
-            for (const Filing& f : filings)
-                FloorFiling(f, mode >= 2);
-            floor = Seconds(f0);
-            for (const auto& [file, bytes] : programFiles)
-                same = same && tree.Read(file) == bytes;
-        }
+        bool same = sameKeywords;
+        for (const auto& [file, bytes] : programFiles)
+            same = same && floorTree.Read(file) == bytes;
 
         const double run = extraction + filing;
         std::printf("lock mode %d: %d rows, %zu keywords into %zu files in %.3f s: %.0f rows/s (extraction %.3f s, "
                     "filing %.3f s); floor %.3f s: %.0f rows/s; %.2fx the floor, the filing alone %.2fx%s\n",
-                    mode, rows, filed.size(), touched.size(), run, rows / run, extraction, filing, floor, rows / floor,
+                    mode, rows, keywordCount, touched.size(), run, rows / run, extraction, filing, floor, rows / floor,
                     run / floor, filing / floor, same ? "" : "; FLOOR FILES DIFFER from the program's");
     }
     return 0;
