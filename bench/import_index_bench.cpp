@@ -1,7 +1,14 @@
 // The import's keyword index: rows of about ten keywords filed into an index
 // of 200,000 lines, with a 10,000-word kana dictionary and a 2,000-word
-// deletion list, against the floor of reading and writing every touched
-// index file once, whole, with bare calls.
+// deletion list, against the floor of the filing's file operations done bare:
+// for every keyword, in the program's order, its index file read whole, the
+// line looked for, then appended (or the file rewritten where a line is
+// marked again), its folders made where the file is new, and in lock mode 3
+// its lock taken and released around that one update. The floor does no
+// keyword extraction: the program's time for it is printed on its own, and
+// the ratio is of the whole run (extraction and filing) to the floor. The two
+// take turns row by row, each in its own tree; the floor's index is compared
+// with the program's afterwards.
 //   import_index_bench [rows] [index lines]
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,8 +16,10 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -64,6 +73,7 @@ void Prepare(int mode)
 // pool of words, so the rows' keywords meet files already holding lines.
 void WriteIndex(const std::vector<UnicodeString>& pool, int lines)
 {
+    g_random.seed(11);
     std::map<UnicodeString, UnicodeString> files;
     for (int i = 0; i < lines; ++i) {
         const UnicodeString& word = pool[g_random() % pool.size()];
@@ -95,6 +105,102 @@ UnicodeString RecordText(int n, const std::vector<UnicodeString>& pool)
            u",$i978-4-" + plat::IntToStrZ(n, 6) + u",$bK913,$L" + pick() + u",$$";
 }
 
+// One keyword as the program files it, with every path resolved before the
+// floor's timing starts (the program's path cache resolves each name once).
+struct Filing {
+    UnicodeString file;
+    std::string path, folder, parentFolder, lock;
+    std::string prefix, line; // "<number>,<keyword>," and the line, in code page 932
+};
+
+Filing FilingOf(int n, UnicodeStringView keyword)
+{
+    sx::KeywordIndexPlace place;
+    sx::KeywordIndexPlaceOf(keyword, place);
+    Filing f;
+    f.file = place.file;
+    f.path = Resolved(place.file);
+    f.folder = Resolved(place.folder);
+    f.parentFolder = std::filesystem::path(f.folder).parent_path().string();
+    f.lock = Resolved(sx::LockFilePath(place.lockName));
+    f.prefix = plat::Utf16ToCp932(sx::IndexNumberText(n) + u"," + UnicodeString(keyword) + u",");
+    f.line = f.prefix + "1";
+    return f;
+}
+
+// What AddKeywordToIndex files of a keyword of the list.
+bool Filed(UnicodeStringView keyword)
+{
+    if (keyword.size() < 2)
+        return false;
+    for (char16_t ch : keyword)
+        if (ch < u' ')
+            return false;
+    return true;
+}
+
+bool ReadAll(const std::string& path, std::string& bytes)
+{
+    bytes.clear();
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    if (fd < 0)
+        return false;
+    struct stat st {};
+    ::fstat(fd, &st);
+    bytes.resize(static_cast<std::size_t>(st.st_size));
+    (void)!::read(fd, bytes.data(), bytes.size());
+    ::close(fd);
+    return true;
+}
+
+std::size_t LineStartingWith(const std::string& bytes, const std::string& prefix)
+{
+    for (std::size_t at = bytes.find(prefix); at != std::string::npos; at = bytes.find(prefix, at + 1)) {
+        if (at == 0 || bytes[at - 1] == '\n' || bytes[at - 1] == '\r')
+            return at;
+    }
+    return std::string::npos;
+}
+
+// One keyword's update, bare.
+void FloorFiling(const Filing& f, bool locked)
+{
+    if (locked)
+        deskfloor::BareLock(f.lock);
+    std::string bytes;
+    const bool present = ReadAll(f.path, bytes);
+    const std::size_t found = present ? LineStartingWith(bytes, f.prefix) : std::string::npos;
+    if (found != std::string::npos) {
+        std::size_t end = bytes.find_first_of("\r\n", found);
+        end = end == std::string::npos ? bytes.size() : end;
+        if (bytes.compare(found, end - found, f.line) != 0) {
+            bytes.replace(found, end - found, f.line);
+            const std::string temp = f.path + ".floor";
+            const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+            (void)!::write(fd, bytes.data(), bytes.size());
+            ::close(fd);
+            ::rename(temp.c_str(), f.path.c_str());
+        }
+    } else {
+        if (!present) {
+            ::mkdir(f.parentFolder.c_str(), 0755);
+            ::mkdir(f.folder.c_str(), 0755);
+        }
+        std::string append;
+        if (!bytes.empty() && bytes.back() != '\n')
+            append = bytes.back() == '\r' ? "\n" : "\r\n";
+        append += f.line + "\r\n";
+        const int fd = ::open(f.path.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0644);
+        (void)!::write(fd, append.data(), append.size());
+        ::close(fd);
+    }
+    if (locked) {
+        // The release reads the lock first: only a lock of this terminal is removed.
+        deskfloor::BareRead(f.lock, 0, 16);
+        ::unlink(f.lock.c_str());
+    }
+}
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -109,61 +215,90 @@ int main(int argc, char** argv)
     for (int n = 1; n <= rows; ++n)
         records.push_back(RecordText(n, pool));
 
+    // The keywords each row files: the extraction reads no index file, so
+    // they are known before the timing and the floor can follow row by row.
+    std::vector<std::vector<UnicodeString>> rowKeywords(static_cast<std::size_t>(rows) + 1);
+    std::set<UnicodeString> touched;
+    std::size_t keywordCount = 0;
+    for (int n = 1; n <= rows; ++n) {
+        sx::inport::ImportKeywords build(dictionaries);
+        UnicodeString slot;
+        int step = 0;
+        build.BuildKeywordIndex(records[static_cast<std::size_t>(n - 1)], slot, step);
+        build.MergeDictionaryKeywords();
+        for (const UnicodeString& k : build.Keywords().Keywords()) {
+            const UnicodeStringView keyword = UnicodeStringView(k).substr(0, sx::kIndexKeywordUnits);
+            if (!Filed(keyword))
+                continue;
+            rowKeywords[static_cast<std::size_t>(n)].emplace_back(keyword);
+            sx::KeywordIndexPlace place;
+            sx::KeywordIndexPlaceOf(keyword, place);
+            touched.insert(place.file);
+            ++keywordCount;
+        }
+    }
+
     for (int mode : {0, 3}) {
-        plat::testing::TempTree tree;
+        // The floor's tree, its paths resolved before the timing.
+        plat::testing::TempTree floorTree;
         Prepare(mode);
-        g_random.seed(11);
         WriteIndex(pool, indexLines);
+        std::vector<std::vector<Filing>> rowFilings(rowKeywords.size());
+        for (int n = 1; n <= rows; ++n)
+            for (const UnicodeString& keyword : rowKeywords[static_cast<std::size_t>(n)])
+                rowFilings[static_cast<std::size_t>(n)].push_back(FilingOf(n, keyword));
 
-        std::map<UnicodeString, UnicodeString> touched; // file, its lock
-        long long keywords = 0;
-        const auto t0 = Clock::now();
-        for (int n = 1; n <= rows; ++n) {
-            sx::inport::ImportKeywords build(dictionaries);
-            UnicodeString slot;
-            int step = 0;
-            build.BuildKeywordIndex(records[static_cast<std::size_t>(n - 1)], slot, step);
-            build.MergeDictionaryKeywords();
-            build.WriteRecordKeywords(n);
-            for (const UnicodeString& k : build.Keywords().Keywords()) {
-                sx::KeywordIndexPlace place;
-                if (sx::KeywordIndexPlaceOf(k, place)) {
-                    ++keywords;
-                    touched.emplace(place.file, place.lockName);
+        // Program and floor take turns row by row, so that both meet the
+        // machine's load alike.
+        double extraction = 0, filing = 0, floor = 0;
+        bool sameKeywords = true;
+        std::map<UnicodeString, std::string> programFiles;
+        {
+            plat::testing::TempTree tree;
+            Prepare(mode);
+            WriteIndex(pool, indexLines);
+            const auto floorRow = [&](int n) {
+                const auto f0 = Clock::now();
+                for (const Filing& f : rowFilings[static_cast<std::size_t>(n)])
+                    FloorFiling(f, mode >= 2);
+                floor += Seconds(f0);
+            };
+            for (int n = 1; n <= rows; ++n) {
+                if (n % 2)
+                    floorRow(n);
+                const auto t0 = Clock::now();
+                sx::inport::ImportKeywords build(dictionaries);
+                UnicodeString slot;
+                int step = 0;
+                build.BuildKeywordIndex(records[static_cast<std::size_t>(n - 1)], slot, step);
+                build.MergeDictionaryKeywords();
+                const auto t1 = Clock::now();
+                build.WriteRecordKeywords(n);
+                filing += Seconds(t1);
+                extraction += std::chrono::duration<double>(t1 - t0).count();
+                if (n % 2 == 0)
+                    floorRow(n);
+                std::size_t at = 0;
+                for (const UnicodeString& k : build.Keywords().Keywords()) {
+                    const UnicodeStringView keyword = UnicodeStringView(k).substr(0, sx::kIndexKeywordUnits);
+                    if (Filed(keyword))
+                        sameKeywords = sameKeywords && at < rowKeywords[static_cast<std::size_t>(n)].size() &&
+                                       rowKeywords[static_cast<std::size_t>(n)][at++] == keyword;
                 }
+                sameKeywords = sameKeywords && at == rowKeywords[static_cast<std::size_t>(n)].size();
             }
+            for (const UnicodeString& file : touched)
+                programFiles[file] = tree.Read(file);
         }
-        const double run = Seconds(t0);
+        bool same = sameKeywords;
+        for (const auto& [file, bytes] : programFiles)
+            same = same && floorTree.Read(file) == bytes;
 
-        // The floor: each touched file read whole and written whole once,
-        // under its lock where the mode takes one.
-        const auto f0 = Clock::now();
-        for (const auto& [file, lockName] : touched) {
-            const std::string lock = Resolved(sx::LockFilePath(lockName));
-            if (mode >= 2)
-                deskfloor::BareLock(lock);
-            const std::string path = Resolved(file);
-            std::string bytes;
-            const int in = ::open(path.c_str(), O_RDONLY);
-            if (in >= 0) {
-                struct stat st {};
-                ::fstat(in, &st);
-                bytes.resize(static_cast<std::size_t>(st.st_size));
-                (void)!::read(in, bytes.data(), bytes.size());
-                ::close(in);
-            }
-            const int out = ::open(path.c_str(), O_WRONLY | O_TRUNC);
-            if (out >= 0) {
-                (void)!::write(out, bytes.data(), bytes.size());
-                ::close(out);
-            }
-            if (mode >= 2)
-                ::unlink(lock.c_str());
-        }
-        const double floor = Seconds(f0);
-        std::printf("lock mode %d: %d rows, %lld keywords into %zu files in %.3f s (%.0f keywords/s); floor %.3f s "
-                    "(%.0f keywords/s), %.1fx\n",
-                    mode, rows, keywords, touched.size(), run, keywords / run, floor, keywords / floor, run / floor);
+        const double run = extraction + filing;
+        std::printf("lock mode %d: %d rows, %zu keywords into %zu files in %.3f s: %.0f rows/s (extraction %.3f s, "
+                    "filing %.3f s); floor %.3f s: %.0f rows/s; %.2fx the floor, the filing alone %.2fx%s\n",
+                    mode, rows, keywordCount, touched.size(), run, rows / run, extraction, filing, floor, rows / floor,
+                    run / floor, filing / floor, same ? "" : "; FLOOR FILES DIFFER from the program's");
     }
     return 0;
 }

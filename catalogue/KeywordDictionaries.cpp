@@ -22,6 +22,55 @@ KeywordDictionaries& KeywordDictionaryEnv()
     return registered;
 }
 
+void WordList::Assign(std::vector<UnicodeString> words)
+{
+    m_words = std::move(words);
+    m_step.clear();
+    m_firstEnding.assign(1, -1);
+    m_nextSame.assign(m_words.size(), -1);
+    std::vector<std::int32_t> lastEnding(1, -1);
+    for (std::size_t w = 0; w < m_words.size(); ++w) {
+        if (m_words[w].empty())
+            continue;
+        std::uint32_t node = 0;
+        for (const char16_t unit : m_words[w]) {
+            const auto [at, added] =
+                m_step.try_emplace(std::uint64_t{node} << 16 | unit, static_cast<std::uint32_t>(m_firstEnding.size()));
+            if (added) {
+                m_firstEnding.push_back(-1);
+                lastEnding.push_back(-1);
+            }
+            node = at->second;
+        }
+        const auto word = static_cast<std::int32_t>(w);
+        if (lastEnding[node] < 0)
+            m_firstEnding[node] = word;
+        else
+            m_nextSame[static_cast<std::size_t>(lastEnding[node])] = word;
+        lastEnding[node] = word;
+    }
+}
+
+void WordList::FindIn(UnicodeStringView text, std::vector<std::uint32_t>& places) const
+{
+    places.clear();
+    if (m_step.empty())
+        return;
+    for (std::size_t from = 0; from < text.size(); ++from) {
+        std::uint32_t node = 0;
+        for (std::size_t at = from; at < text.size(); ++at) {
+            const auto step = m_step.find(std::uint64_t{node} << 16 | text[at]);
+            if (step == m_step.end())
+                break;
+            node = step->second;
+            for (std::int32_t w = m_firstEnding[node]; w >= 0; w = m_nextSame[static_cast<std::size_t>(w)])
+                places.push_back(static_cast<std::uint32_t>(w));
+        }
+    }
+    std::sort(places.begin(), places.end());
+    places.erase(std::unique(places.begin(), places.end()), places.end());
+}
+
 bool KeywordLess(UnicodeStringView a, UnicodeStringView b)
 {
     return plat::CompareText(a, b) < 0;
@@ -62,8 +111,7 @@ std::vector<UnicodeString> DictionaryWordsFromLines(const plat::TStringList& lin
     return words;
 }
 
-int LoadDictionary(UnicodeStringView path, UnicodeStringView fallbackPath, std::vector<UnicodeString>& words,
-                   DictionaryRules rules)
+int LoadDictionary(UnicodeStringView path, UnicodeStringView fallbackPath, WordList& words, DictionaryRules rules)
 {
     words.clear();
     UnicodeStringView chosen;

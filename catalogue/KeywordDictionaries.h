@@ -4,6 +4,9 @@
 // cut out of texts before segmentation) and the index settings (which fields
 // feed the keyword index).
 #include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <unordered_map>
 #include <vector>
 #include "platform/StringList.h"
 #include "platform/UnicodeString.h"
@@ -51,12 +54,61 @@ struct IndexSettings {
     static IndexSettings None() { return {}; }
 };
 
+// The words of one dictionary in the order the builder walks them, with an
+// index of their characters made when the list is set: the words a text
+// holds are found by walking the text once from each of its places, not by
+// searching the text for every word of the list.
+class WordList {
+public:
+    using const_iterator = std::vector<UnicodeString>::const_iterator;
+    using iterator = const_iterator;
+    using value_type = UnicodeString;
+
+    WordList() = default;
+    WordList(std::vector<UnicodeString> words) { Assign(std::move(words)); }
+    WordList(std::initializer_list<UnicodeString> words) { Assign(std::vector<UnicodeString>(words)); }
+    WordList& operator=(std::vector<UnicodeString> words)
+    {
+        Assign(std::move(words));
+        return *this;
+    }
+    WordList& operator=(std::initializer_list<UnicodeString> words)
+    {
+        Assign(std::vector<UnicodeString>(words));
+        return *this;
+    }
+
+    const std::vector<UnicodeString>& Words() const { return m_words; }
+    bool empty() const { return m_words.empty(); }
+    std::size_t size() const { return m_words.size(); }
+    const UnicodeString& operator[](std::size_t i) const { return m_words[i]; }
+    const_iterator begin() const { return m_words.begin(); }
+    const_iterator end() const { return m_words.end(); }
+    void clear() { Assign({}); }
+
+    // The places in the list of every non-empty word that occurs in `text`,
+    // ascending (list order); a word listed twice is given at both places.
+    void FindIn(UnicodeStringView text, std::vector<std::uint32_t>& places) const;
+
+    friend bool operator==(const WordList& a, const WordList& b) { return a.m_words == b.m_words; }
+    friend bool operator==(const WordList& a, const std::vector<UnicodeString>& b) { return a.m_words == b; }
+
+private:
+    void Assign(std::vector<UnicodeString> words);
+
+    std::vector<UnicodeString> m_words;
+    // Node 0 is the root; a step is keyed by the node and the next code unit.
+    std::unordered_map<std::uint64_t, std::uint32_t> m_step;
+    std::vector<std::int32_t> m_firstEnding; // per node: the first word ending there, or -1
+    std::vector<std::int32_t> m_nextSame;    // per word: the next place of the same word, or -1
+};
+
 // The two word lists, in the order the builder walks them: descending, with no
 // word that begins a longer word of the same list.
 struct KeywordDictionaries {
-    std::vector<UnicodeString> kana;
-    std::vector<UnicodeString> compound; // never filled by the cataloguing program
-    std::vector<UnicodeString> deletion;
+    WordList kana;
+    WordList compound; // never filled by the cataloguing program
+    WordList deletion;
 };
 
 // The program's word lists, loaded once at start-up and never reloaded.
@@ -77,8 +129,7 @@ struct DictionaryRules {
 int LoadKanaDictionary(DictionaryRules rules = {});
 int LoadCompoundWordDictionary(DictionaryRules rules = {});
 int LoadDeletionDictionary(DictionaryRules rules = {});
-int LoadDictionary(UnicodeStringView path, UnicodeStringView fallbackPath, std::vector<UnicodeString>& words,
-                   DictionaryRules rules = {});
+int LoadDictionary(UnicodeStringView path, UnicodeStringView fallbackPath, WordList& words, DictionaryRules rules = {});
 std::vector<UnicodeString> DictionaryWordsFromLines(const plat::TStringList& lines, DictionaryRules rules = {});
 
 // The settings live in the window's boxes (CatalogueFields::indexBoxes); the

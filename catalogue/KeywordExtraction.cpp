@@ -256,8 +256,7 @@ UnicodeString RecordKeywords::SplitNameKeywords(UnicodeStringView text)
     return a + b;
 }
 
-void RecordKeywords::AddBracketAndDictionaryKeywords(UnicodeStringView text,
-                                                     const std::vector<UnicodeString>& kanaWords)
+void RecordKeywords::AddBracketAndDictionaryKeywords(UnicodeStringView text, const WordList& kanaWords)
 {
     UnicodeString t(text);
     std::vector<char> opening(t.size(), 0);
@@ -284,10 +283,9 @@ void RecordKeywords::AddBracketAndDictionaryKeywords(UnicodeStringView text,
             AddKeyword(UnicodeStringView(t).substr(i + 1, length));
         i = q;
     }
-    for (const UnicodeString& word : kanaWords) {
-        if (!word.empty() && Contains(t, word))
-            AddKeyword(word);
-    }
+    kanaWords.FindIn(t, m_found);
+    for (const std::uint32_t w : m_found)
+        AddKeyword(kanaWords[w]);
 }
 
 void RecordKeywords::AddSlashSeparatedTexts(UnicodeStringView text)
@@ -304,8 +302,7 @@ void RecordKeywords::AddSlashSeparatedTexts(UnicodeStringView text)
     }
 }
 
-void RecordKeywords::ProcessKeywordTexts(const std::vector<UnicodeString>& deletionWords,
-                                         const std::vector<UnicodeString>& kanaWords)
+void RecordKeywords::ProcessKeywordTexts(const WordList& deletionWords, const WordList& kanaWords)
 {
     for (std::size_t i = m_texts.size(); i-- > 0;) {
         if (m_texts[i].empty() || (i + 1 < m_texts.size() && plat::StartsWith(m_texts[i + 1], m_texts[i])))
@@ -313,25 +310,31 @@ void RecordKeywords::ProcessKeywordTexts(const std::vector<UnicodeString>& delet
     }
     if (m_rules.collectDictionaryWords) {
         for (const UnicodeString& text : m_texts) {
-            for (const UnicodeString& word : kanaWords) {
-                if (!word.empty() && Contains(text, word))
-                    InsertSorted(m_dictionaryWords, word);
-            }
+            kanaWords.FindIn(text, m_found);
+            for (const std::uint32_t w : m_found)
+                InsertSorted(m_dictionaryWords, kanaWords[w]);
         }
     }
     for (UnicodeString& part : m_texts) {
         // The cataloguing rule segments a changed copy; the import changes the part itself.
         UnicodeString copy;
         UnicodeString& text = m_rules.markDeletions ? part : (copy = part);
-        for (const UnicodeString& word : deletionWords) {
-            if (word.empty())
-                continue;
+        // The deletion words in list order, each cut where it first stands
+        // in the text as changed so far. Only the words the text holds are
+        // tried; a cut joins characters that may now hold a later word, so
+        // the words behind the cut one are looked up again.
+        deletionWords.FindIn(text, m_found);
+        for (std::size_t next = 0; next < m_found.size();) {
+            const std::uint32_t w = m_found[next++];
+            const UnicodeString& word = deletionWords[w];
             const std::size_t at = text.find(word);
             if (at == UnicodeString::npos)
                 continue;
             text.erase(at, word.size());
             if (m_rules.markDeletions)
                 text.insert(at, 1, u'*');
+            deletionWords.FindIn(text, m_found);
+            next = static_cast<std::size_t>(std::upper_bound(m_found.begin(), m_found.end(), w) - m_found.begin());
         }
         if (!text.empty())
             SegmentKeywordText(text);
@@ -436,7 +439,7 @@ void RecordKeywords::ApplyFinalFilters()
     }
 }
 
-void RecordKeywords::TitleProcedure(UnicodeString value, bool series, const std::vector<UnicodeString>& kanaWords)
+void RecordKeywords::TitleProcedure(UnicodeString value, bool series, const WordList& kanaWords)
 {
     UnicodeString subtitle = SplitSubtitle(value);
     for (UnicodeString* part : {&value, &subtitle}) {
@@ -449,7 +452,7 @@ void RecordKeywords::TitleProcedure(UnicodeString value, bool series, const std:
     }
 }
 
-void RecordKeywords::NoteProcedure(UnicodeStringView value, const std::vector<UnicodeString>& kanaWords)
+void RecordKeywords::NoteProcedure(UnicodeStringView value, const WordList& kanaWords)
 {
     AddBracketAndDictionaryKeywords(value, kanaWords);
     AddSlashSeparatedTexts(CleanKeywordText(value, false));
@@ -459,7 +462,7 @@ void RecordKeywords::BuildRecordKeywords(const KeywordSources& fields, const Ind
                                          const KeywordDictionaries& dictionaries)
 {
     Clear();
-    const std::vector<UnicodeString>& kana = dictionaries.kana;
+    const WordList& kana = dictionaries.kana;
 
     if (settings[kIndexTitle]) {
         for (const UnicodeString* f : {&fields.title, &fields.secondTitle})

@@ -62,11 +62,10 @@ public:
     void AddClassKeyword(UnicodeStringView text);
     UnicodeString CleanKeywordText(UnicodeStringView text, bool addJoined);
     UnicodeString SplitNameKeywords(UnicodeStringView text);
-    void AddBracketAndDictionaryKeywords(UnicodeStringView text, const std::vector<UnicodeString>& kanaWords);
+    void AddBracketAndDictionaryKeywords(UnicodeStringView text, const WordList& kanaWords);
     void AddSlashSeparatedTexts(UnicodeStringView text);
     // kanaWords are looked for in the texts only with collectDictionaryWords.
-    void ProcessKeywordTexts(const std::vector<UnicodeString>& deletionWords,
-                             const std::vector<UnicodeString>& kanaWords = {});
+    void ProcessKeywordTexts(const WordList& deletionWords, const WordList& kanaWords = {});
     // The dictionary words found into the keyword list; of equal or
     // prefix-sharing neighbours only the longer stays.
     void MergeDictionaryKeywords();
@@ -82,13 +81,14 @@ public:
     void AddText(UnicodeStringView text);
 
 private:
-    void TitleProcedure(UnicodeString value, bool series, const std::vector<UnicodeString>& kanaWords);
-    void NoteProcedure(UnicodeStringView value, const std::vector<UnicodeString>& kanaWords);
+    void TitleProcedure(UnicodeString value, bool series, const WordList& kanaWords);
+    void NoteProcedure(UnicodeStringView value, const WordList& kanaWords);
 
     KeywordRules m_rules;
     std::vector<UnicodeString> m_keywords;
     std::vector<UnicodeString> m_texts;
     std::vector<UnicodeString> m_dictionaryWords;
+    std::vector<std::uint32_t> m_found; // scratch of the dictionary look-ups
 };
 
 // The program's current build, read by WriteRecordKeywords right after the build.

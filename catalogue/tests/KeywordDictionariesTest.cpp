@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 
 #include "platform/Paths.h"
+#include "platform/UnicodeString.h"
 #include "platform/testing/TempTree.h"
 
 namespace {
@@ -71,6 +73,44 @@ TEST_F(KeywordDictionariesTest, CompoundWordDictionaryIsNeverRead)
     tree.WriteCp932(sx::kCompoundWordDictionaryPath, u"a,b,ふくごうご\r\n");
     EXPECT_EQ(sx::LoadCompoundWordDictionary(), -1);
     EXPECT_TRUE(sx::KeywordDictionaryEnv().compound.empty());
+}
+
+// The look-up by the text's substrings finds exactly the words a search of
+// the text for every word of the list finds, in list order.
+TEST(WordList, FindsWhatSearchingForEveryWordFinds)
+{
+    const sx::WordList words = {
+        u"としょかん", u"としょ",   u"しょか",               // prefixes of each other and overlapping
+        u"かん",       u"ん",       u"",                     // a one-character word; an empty word is never found
+        u"ｶﾀｶﾅ",       u"カタカナ", u"ＡＢ",   u"ab", u"AB", // half and full width, letter case
+        u"𠮷野",       u"𠮷",                                // a character outside the basic plane (two code units)
+        u"かん",                                             // a word listed twice is found at both places
+    };
+    const UnicodeString texts[] = {
+        u"としょかん",     u"としょ",   u"しょかんばん", u"こうかんと としょ",
+        u"ｶﾀｶﾅとカタカナ", u"ＡＢとab", u"Ab",           u"𠮷野家",
+        u"\xD842",         u"",         u"かんかんかん", u"よみもの",
+    };
+    for (const UnicodeString& text : texts) {
+        std::vector<std::uint32_t> scanned;
+        for (std::size_t i = 0; i < words.size(); ++i) {
+            if (!words[i].empty() && text.find(words[i]) != UnicodeString::npos)
+                scanned.push_back(static_cast<std::uint32_t>(i));
+        }
+        std::vector<std::uint32_t> found{99}; // emptied by the look-up
+        words.FindIn(text, found);
+        EXPECT_EQ(found, scanned) << plat::ToUtf8(text);
+    }
+    std::vector<std::uint32_t> found;
+    words.FindIn(u"としょかん", found);
+    EXPECT_EQ(found, (std::vector<std::uint32_t>{0, 1, 2, 3, 4, 13}));
+
+    sx::WordList none;
+    none.FindIn(u"としょかん", found);
+    EXPECT_TRUE(found.empty());
+    none = Words{u"かん"}; // a list set anew is looked up anew
+    none.FindIn(u"としょかん", found);
+    EXPECT_EQ(found, std::vector<std::uint32_t>{0});
 }
 
 TEST_F(KeywordDictionariesTest, IndexSettingsFileSetsEveryEntry)

@@ -199,6 +199,44 @@ TEST(KeywordExtraction, DictionariesAddAndDeleteWords)
     EXPECT_EQ(build.Keywords(), (Words{u"図書資料"}));
 }
 
+// Each deletion word, in list order, is cut where it first stands in the text
+// as the words before it left it: a cut can join a later word (not an earlier
+// one) or break one, and the import's mark can itself begin a word.
+TEST(KeywordExtraction, DeletionWordsAreCutInListOrderFromTheTextAsChangedSoFar)
+{
+    const struct {
+        Words deletion;
+        const char16_t* part;
+        const char16_t* marked; // the part as the import leaves it
+        const char16_t* cut;    // the copy the cataloguing rule segments
+    } cases[] = {
+        {{u"の"}, u"図書館の本棚", u"図書館*本棚", u"図書館本棚"},
+        {{u"の", u"館本"}, u"図書館の本棚", u"図書館*本棚", u"図書棚"},
+        {{u"館本", u"の"}, u"図書館の本棚", u"図書館*本棚", u"図書館本棚"},
+        {{u"の"}, u"図書の本の棚", u"図書*本の棚", u"図書本の棚"},
+        {{u"の", u"の"}, u"図書の本の棚", u"図書*本*棚", u"図書本棚"},
+        {{u"書館", u"館の"}, u"図書館の本", u"図*の本", u"図の本"},
+        {{u"の", u"*本"}, u"図書館の本棚", u"図書館*棚", u"図書館本棚"},
+        {{u"ｶﾀ", u"カタ", u""}, u"ｶﾀカナとカタログ", u"*カナと*ログ", u"カナとログ"},
+        {{u"図書館の本"}, u"図書館の本", u"*", u""},
+    };
+    for (const auto& c : cases) {
+        const std::string what = plat::ToUtf8(c.part) + " / " + plat::ToUtf8(c.deletion.front());
+        sx::RecordKeywords import(sx::KeywordRules::Import());
+        import.AddText(c.part);
+        import.ProcessKeywordTexts(c.deletion);
+        EXPECT_EQ(import.Texts(), Words{c.marked}) << what;
+
+        sx::RecordKeywords cataloguing, reference;
+        cataloguing.AddText(c.part);
+        cataloguing.ProcessKeywordTexts(c.deletion);
+        reference.AddText(c.cut);
+        reference.ProcessKeywordTexts({});
+        EXPECT_EQ(cataloguing.Texts(), Words{c.part}) << what;
+        EXPECT_EQ(cataloguing.Keywords(), reference.Keywords()) << what;
+    }
+}
+
 TEST(KeywordExtraction, BracketRules)
 {
     sx::RecordKeywords build;
