@@ -27,7 +27,7 @@ SUITE = {1: "sx41kantan.exe", 3: "sx41kensakumenu.exe", 10: "sx41kidoutanmatu.ex
          58: "sx41kasienv.exe"}
 
 # Where the programs name the event code of a log line: WriteLogLine's third
-# argument, the code after a place in a log spec or call, a named code constant.
+# argument, the code after a place in a LendingLogSpec or a call, a named code constant.
 CODE_PATTERNS = [re.compile(r'u"\d{3}"\s*,\s*u"(\d{3})"\s*,'),
                  re.compile(r'WriteLogLine\(\s*[^,()]+,\s*[^,()]+,\s*u"(\d{3})"'),
                  re.compile(r'\{\s*\d+\s*,\s*[^,{}"]+,\s*u"(\d{3})"\s*,'),
