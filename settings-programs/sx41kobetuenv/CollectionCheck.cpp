@@ -51,12 +51,23 @@ bool HoldsNulBefore(const char* record, std::size_t units)
     return false;
 }
 
+// A tag's three units as UTF-16LE bytes: a compare of a known size is done in place.
+using TagBytes = std::array<char, 6>;
+
+TagBytes TagBytesOf(UnicodeStringView tag)
+{
+    TagBytes bytes{};
+    const std::string le = plat::Utf16ToUtf16Le(tag.substr(0, 3));
+    std::copy(le.begin(), le.end(), bytes.begin());
+    return bytes;
+}
+
 // The unit at which `pattern` (UTF-16LE bytes of units) first stands as whole
 // units in the record's text, or npos. Its first byte is found by memchr.
 // Only the first whole match can lie in the text (which ends at its first
 // U+0000; a match holds none), so the text's end is looked for only before
 // that match.
-std::size_t FindInText(const char* record, std::size_t bytes, std::string_view pattern)
+std::size_t FindInText(const char* record, std::size_t bytes, const TagBytes& pattern)
 {
     const char* end = record + bytes;
     for (const char* p = record; p < end;) {
@@ -154,7 +165,7 @@ int CheckCollectionData(int kind, CollectionCheckResult& result, const std::func
     result.codes[1] = u"0（不明）";
     const std::size_t recordBytes = static_cast<std::size_t>(ShortBookRecord.Bytes());
     const std::size_t recordUnits = static_cast<std::size_t>(ShortBookRecord.units);
-    const std::string tagBytes = plat::Utf16ToUtf16Le(tag);
+    const TagBytes tagBytes = TagBytesOf(tag);
     std::string bytes;
     UnicodeString value;
     value.reserve(kValueLimit);
