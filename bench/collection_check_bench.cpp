@@ -4,7 +4,8 @@
 // bare system calls, nothing counted. That is the least the check needs: it
 // has to see every record of every file to count them, and the files are
 // read once each, whole; what the check does beyond it (finding the in-use
-// mark in each record, decoding the records in use) is what it is measured on.
+// mark in each record, reading the list's field of the records in use and
+// filing its names) is what it is measured on.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -66,6 +66,16 @@ void WriteIfMissing(const char16_t* path, const std::vector<UnicodeString>& line
         std::fprintf(stderr, "sx41demotree: cannot write %s\n", plat::ToUtf8(path).c_str());
 }
 
+// A kiosk page file of this PC: its default lines with one line changed.
+void WriteKioskPage(int kind, UnicodeStringView from, UnicodeStringView to)
+{
+    std::vector<UnicodeString> lines = sx::kiosk::DefaultPageLines(kind);
+    for (auto& line : lines)
+        if (line == from)
+            line = UnicodeString(to);
+    WriteIfMissing(sx::kiosk::PageKindOf(kind).path, lines);
+}
+
 // ---- the menus ------------------------------------------------------------
 
 struct DemoMenu {
@@ -297,6 +307,10 @@ struct DemoBook {
     const char16_t* isbn;
 };
 
+// Eighty books, each with its reading in katakana, so the junior kiosk's kana
+// keys find a book by the first few kana of its title. The weeks of lending
+// leave about a quarter of them on loan and the rest on the shelf, so a
+// newcomer's first loan mostly finds its book at home.
 const DemoBook kBooks[] = {
     {u"はらぺこあおむし", u"ハラペコアオムシ", u"エリック・カール", u"偕成社", u"1976", u"E", u"9784033280103"},
     {u"星の王子さま", u"ホシノオウジサマ", u"サン＝テグジュペリ", u"岩波書店", u"2000", u"953", u"9784001156768"},
@@ -328,6 +342,62 @@ const DemoBook kBooks[] = {
     {u"海のいきもの", u"ウミノイキモノ", u"高橋，一郎", u"学校図書", u"2021", u"481", u"9784000000020"},
     {u"むかしばなし集", u"ムカシバナシシュウ", u"伊藤，太郎", u"学校図書", u"2016", u"388", u"9784000000021"},
     {u"こころのえほん", u"ココロノエホン", u"中村，美咲", u"学校図書", u"2022", u"E", u"9784000000022"},
+    {u"ねこのおいしゃさん", u"ネコノオイシャサン", u"山田，花子", u"学校図書", u"2015", u"E", u"9784000000023"},
+    {u"くまのパンやさん", u"クマノパンヤサン", u"高橋，翔太", u"学校図書", u"2022", u"E", u"9784000000024"},
+    {u"ありの行列", u"アリノギョウレツ", u"渡辺，美咲", u"学校図書", u"2019", u"486", u"9784000000025"},
+    {u"かぶとむしの一生", u"カブトムシノイッショウ", u"加藤，太郎", u"学校図書", u"2016", u"486", u"9784000000026"},
+    {u"星座をさがそう", u"セイザヲサガソウ", u"鈴木，陽子", u"学校図書", u"2023", u"443", u"9784000000027"},
+    {u"月と太陽", u"ツキトタイヨウ", u"中村，一郎", u"学校図書", u"2020", u"444", u"9784000000028"},
+    {u"火山と地震", u"カザントジシン", u"小林，結衣", u"学校図書", u"2017", u"453", u"9784000000029"},
+    {u"川のいきもの", u"カワノイキモノ", u"佐藤，健太", u"学校図書", u"2024", u"481", u"9784000000030"},
+    {u"森の鳥たち", u"モリノトリタチ", u"伊藤，花子", u"学校図書", u"2021", u"488", u"9784000000031"},
+    {u"犬と友だちになろう", u"イヌトトモダチニナロウ", u"田中，翔太", u"学校図書", u"2018", u"645", u"9784000000032"},
+    {u"ねこのきもち", u"ネコノキモチ", u"山田，美咲", u"学校図書", u"2015", u"645", u"9784000000033"},
+    {u"電気のふしぎ", u"デンキノフシギ", u"高橋，太郎", u"学校図書", u"2022", u"427", u"9784000000034"},
+    {u"磁石であそぼう", u"ジシャクデアソボウ", u"渡辺，陽子", u"学校図書", u"2019", u"427", u"9784000000035"},
+    {u"水のじっけん", u"ミズノジッケン", u"加藤，一郎", u"学校図書", u"2016", u"435", u"9784000000036"},
+    {u"人のからだ", u"ヒトノカラダ", u"鈴木，結衣", u"学校図書", u"2023", u"491", u"9784000000037"},
+    {u"歯をたいせつに", u"ハヲタイセツニ", u"中村，健太", u"学校図書", u"2020", u"497", u"9784000000038"},
+    {u"はじめての俳句", u"ハジメテノハイク", u"小林，花子", u"学校図書", u"2017", u"911", u"9784000000039"},
+    {u"ことわざ大集合", u"コトワザダイシュウゴウ", u"佐藤，翔太", u"学校図書", u"2024", u"388", u"9784000000040"},
+    {u"漢字のなりたち", u"カンジノナリタチ", u"伊藤，美咲", u"学校図書", u"2021", u"811", u"9784000000041"},
+    {u"英語であいさつ", u"エイゴデアイサツ", u"田中，太郎", u"学校図書", u"2018", u"837", u"9784000000042"},
+    {u"世界の昔話", u"セカイノムカシバナシ", u"山田，陽子", u"学校図書", u"2015", u"388", u"9784000000043"},
+    {u"戦国武将ものがたり", u"センゴクブショウモノガタリ", u"高橋，一郎", u"学校図書", u"2022", u"281", u"9784000000044"},
+    {u"お城を見に行こう", u"オシロヲミニイコウ", u"渡辺，結衣", u"学校図書", u"2019", u"521", u"9784000000045"},
+    {u"日本の祭り", u"ニホンノマツリ", u"加藤，健太", u"学校図書", u"2016", u"386", u"9784000000046"},
+    {u"郷土の料理", u"キョウドノリョウリ", u"鈴木，花子", u"学校図書", u"2023", u"596", u"9784000000047"},
+    {u"おりがみ入門", u"オリガミニュウモン", u"中村，翔太", u"学校図書", u"2020", u"754", u"9784000000048"},
+    {u"絵をかこう", u"エヲカコウ", u"小林，美咲", u"学校図書", u"2017", u"724", u"9784000000049"},
+    {u"リコーダーをふこう", u"リコーダーヲフコウ", u"佐藤，太郎", u"学校図書", u"2024", u"763", u"9784000000050"},
+    {u"野球のルール", u"ヤキュウノルール", u"伊藤，陽子", u"学校図書", u"2021", u"783", u"9784000000051"},
+    {u"水泳がうまくなる本", u"スイエイガウマクナルホン", u"田中，一郎", u"学校図書", u"2018", u"785", u"9784000000052"},
+    {u"なわとび名人", u"ナワトビメイジン", u"山田，結衣", u"学校図書", u"2015", u"781", u"9784000000053"},
+    {u"車のずかん", u"クルマノズカン", u"高橋，健太", u"学校図書", u"2022", u"537", u"9784000000054"},
+    {u"飛行機のしくみ", u"ヒコウキノシクミ", u"渡辺，花子", u"学校図書", u"2019", u"538", u"9784000000055"},
+    {u"船と港", u"フネトミナト", u"加藤，翔太", u"学校図書", u"2016", u"683", u"9784000000056"},
+    {u"ごみのゆくえ", u"ゴミノユクエ", u"鈴木，美咲", u"学校図書", u"2023", u"518", u"9784000000057"},
+    {u"地球をまもろう", u"チキュウヲマモロウ", u"中村，太郎", u"学校図書", u"2020", u"519", u"9784000000058"},
+    {u"お金のはなし", u"オカネノハナシ", u"小林，陽子", u"学校図書", u"2017", u"337", u"9784000000059"},
+    {u"町の消防署", u"マチノショウボウショ", u"佐藤，一郎", u"学校図書", u"2024", u"317", u"9784000000060"},
+    {u"郵便のしごと", u"ユウビンノシゴト", u"伊藤，結衣", u"学校図書", u"2021", u"693", u"9784000000061"},
+    {u"農家の一年", u"ノウカノイチネン", u"田中，健太", u"学校図書", u"2018", u"610", u"9784000000062"},
+    {u"魚つりの本", u"サカナツリノホン", u"山田，花子", u"学校図書", u"2015", u"787", u"9784000000063"},
+    {u"雪の日のぼうけん", u"ユキノヒノボウケン", u"高橋，翔太", u"学校図書", u"2022", u"913", u"9784000000064"},
+    {u"ひみつの図書室", u"ヒミツノトショシツ", u"渡辺，美咲", u"学校図書", u"2019", u"913", u"9784000000065"},
+    {u"名探偵のなぞとき", u"メイタンテイノナゾトキ", u"加藤，太郎", u"学校図書", u"2016", u"913", u"9784000000066"},
+    {u"おばけやしき", u"オバケヤシキ", u"鈴木，陽子", u"学校図書", u"2023", u"913", u"9784000000067"},
+    {u"自由研究のヒント", u"ジユウケンキュウノヒント", u"中村，一郎", u"学校図書", u"2020", u"407", u"9784000000068"},
+    {u"工作で遊ぼう", u"コウサクデアソボウ", u"小林，結衣", u"学校図書", u"2017", u"507", u"9784000000069"},
+    {u"手品のたね", u"テジナノタネ", u"佐藤，健太", u"学校図書", u"2024", u"779", u"9784000000070"},
+    {u"楽しい数の本", u"タノシイカズノホン", u"伊藤，花子", u"学校図書", u"2021", u"410", u"9784000000071"},
+    {u"ことばあそび", u"コトバアソビ", u"田中，翔太", u"学校図書", u"2018", u"807", u"9784000000072"},
+    {u"詩のくに", u"シノクニ", u"山田，美咲", u"学校図書", u"2015", u"911", u"9784000000073"},
+    {u"エジソンの一生", u"エジソンノイッショウ", u"高橋，太郎", u"学校図書", u"2022", u"289", u"9784000000074"},
+    {u"南極のペンギン", u"ナンキョクノペンギン", u"渡辺，陽子", u"学校図書", u"2019", u"488", u"9784000000075"},
+    {u"恐竜のたまご", u"キョウリュウノタマゴ", u"加藤，一郎", u"学校図書", u"2016", u"E", u"9784000000076"},
+    {u"うさぎのさんぽ", u"ウサギノサンポ", u"鈴木，結衣", u"学校図書", u"2023", u"E", u"9784000000077"},
+    {u"はじめての将棋", u"ハジメテノショウギ", u"中村，健太", u"学校図書", u"2020", u"796", u"9784000000078"},
 };
 constexpr int kBookCount = static_cast<int>(sizeof kBooks / sizeof kBooks[0]);
 
@@ -613,12 +683,14 @@ struct DemoLoan {
 
 struct LendingSummary {
     int loans = 0, kioskLoans = 0, returns = 0, onLoan = 0, overdue = 0;
+    int books = 0; // catalogued
 };
 
 // About four weeks of open days before today (from the school year's start
 // at the earliest): two to four loans a day, at the desk and (for pupils)
-// at the kiosk, each returned some days later except one in four, so the
-// oldest of those are overdue by today. Made only on a tree without loans.
+// at the kiosk, each returned three to seven open days later except one in
+// five, so the oldest of those are overdue by today. About a quarter of the
+// books are on loan at the end. Made only on a tree without loans.
 LendingSummary MakeDemoLending(const std::vector<DemoUser>& users)
 {
     LendingSummary summary;
@@ -671,8 +743,8 @@ LendingSummary MakeDemoLending(const std::vector<DemoUser>& users)
             loan.book = book;
             loan.user = who;
             loan.kiosk = u.kind == 1 && index % 3 == 1;
-            if (index % 4 != 3)
-                loan.returnOn = static_cast<int>(k) + 4 + static_cast<int>(index % 6);
+            if (index % 5 != 4)
+                loan.returnOn = static_cast<int>(k) + 3 + static_cast<int>(index % 5);
             SetDemoClock(At(day, loan.kiosk ? 12 : 10, 30 + minute++ % 30));
             const bool lent = loan.kiosk ? KioskLoan(u, book, DueDateOf(day)) : DeskLoan(u, book, DueDateOf(day));
             if (!lent) {
@@ -688,11 +760,14 @@ LendingSummary MakeDemoLending(const std::vector<DemoUser>& users)
         LogProgramDay(day, true);
     }
     sx::lending::LoanValues values;
-    for (int n = 1; n <= kBookCount; ++n)
+    for (int n = 1; n <= kBookCount; ++n) {
+        sx::HoldingsRecord status;
+        summary.books += sx::ReadHoldingsStatus(n, status) == 1;
         if (sx::lending::ReadBookLendingRecord(n, values) == sx::lending::kLent) {
             ++summary.onLoan;
             summary.overdue += values.dueDate < now.YyyyMmDd();
         }
+    }
     RestoreClock();
     sx::SetTodayDates(sx::SchoolYearsKept(sx::SchoolEnv().grades));
     return summary;
@@ -786,12 +861,11 @@ int main(int argc, char** argv)
     WriteIfMissing(sx::kLendingRulesPath, sx::LendingRulesDefaultLines());
     WriteIfMissing(sx::kTerminalSettingsPath, sx::TerminalEnvDefaultLines());
     WriteIfMissing(sx::kDeskTerminalSettingsPath, sx::DeskTerminalDefaultLines());
+    // The kiosk as a whole: My Page on (b5), so its three マイページ buttons
+    // show from the first start and every pupil's account can be used.
+    WriteKioskPage(0, u"5,0", u"5,1");
     // The kiosk's lending page: the due date of a loan stays 5 s (c2 "5秒").
-    std::vector<UnicodeString> kioskLending = sx::kiosk::DefaultPageLines(3);
-    for (auto& line : kioskLending)
-        if (line == u"2,0")
-            line = u"2,1";
-    WriteIfMissing(sx::kiosk::PageKindOf(3).path, kioskLending);
+    WriteKioskPage(3, u"2,0", u"2,1");
 
     sx::InitMenuIdentity(sx::MakeIdentity(u"sx41kcounter", 80, u"2019/06/27", u"簡単カウンター"));
     sx::ReadTerminalEnv();
@@ -809,7 +883,9 @@ int main(int argc, char** argv)
 
     std::printf("demo tree ready in %s\n", std::filesystem::current_path().c_str());
     if (lent.loans > 0)
-        std::printf("lending: %d loans (%d at the kiosk), %d returns, %d on loan, %d of them overdue\n", lent.loans,
-                    lent.kioskLoans, lent.returns, lent.onLoan, lent.overdue);
+        std::printf("lending: %d loans (%d at the kiosk), %d returns, %d on loan, %d of them overdue; "
+                    "%d of %d books on the shelf\n",
+                    lent.loans, lent.kioskLoans, lent.returns, lent.onLoan, lent.overdue, lent.books - lent.onLoan,
+                    lent.books);
     return 0;
 }

@@ -2,8 +2,10 @@
 // What the main windows build alike: the binding of their create, activate
 // and close-query handlers, the submenu "起動時のウィンドウ表示" with its two
 // items, "オリジナルに戻す" itself, and the radio group "生徒の組表示" with
-// its save item. Each window keeps its own item names and captions; they come
-// in as parameters.
+// its save item. Each window keeps its own item names, and the captions of the
+// class display's mode and save items; they come in as parameters. The
+// captions "起動時のウィンドウ表示", "オリジナルに戻す", "終了時の状態を保存" and
+// "生徒の組表示" are the same in every window and written here.
 #include <functional>
 #include "common/WindowPlacement.h"
 #include "platform/UnicodeString.h"
@@ -28,6 +30,7 @@ void BindFormEvents(Form* form)
 
 using MenuClick = std::function<void(vcl::TObject*)>;
 
+// The item names; the captions are the fixed ones in the comments.
 struct WindowAtStartNames {
     UnicodeStringView group;    // "起動時のウィンドウ表示"
     UnicodeStringView original; // "オリジナルに戻す"
@@ -48,7 +51,7 @@ WindowAtStartItems MakeWindowAtStartMenu(vcl::TMenuItem* parent, const WindowAtS
 // goes), and the save item no longer checked.
 void BackToOriginalItemClick(vcl::TForm& form, WindowPlacement& placement, vcl::TMenuItem& saveItem);
 
-// The radio group "生徒の組表示": three items in the order of the class
+// The radio group "生徒の組表示" (a fixed caption): three items in the order of the class
 // display modes (0 the class text whole, 1 the class name only, 2 the class
 // number only), an optional separator and the save item.
 struct ClassDisplayNames {

@@ -1,7 +1,9 @@
 """What the demo tree holds, read from its files: every program of the suite
 in the menu list (and each program built), a log-settings line for every
 menu, an explanation for every log code the programs write, the kiosk's
-message timer, the master lists, the pupils' My Page accounts and pages, and lending that
+message timer, My Page switched on, the master lists, the pupils' My Page
+accounts and pages, a shelf of catalogued books (most on the shelf, each found
+by the first kana of its reading, about a quarter on loan) and lending that
 agrees with itself: histories, book records, the library's counters, the
 per-user and per-book counts and the day statistics.
 
@@ -27,7 +29,7 @@ SUITE = {1: "sx41kantan.exe", 3: "sx41kensakumenu.exe", 10: "sx41kidoutanmatu.ex
          58: "sx41kasienv.exe"}
 
 # Where the programs name the event code of a log line: WriteLogLine's third
-# argument, the code after a place in a log spec or call, a named code constant.
+# argument, the code after a place in a LendingLogSpec or a call, a named code constant.
 CODE_PATTERNS = [re.compile(r'u"\d{3}"\s*,\s*u"(\d{3})"\s*,'),
                  re.compile(r'WriteLogLine\(\s*[^,()]+,\s*[^,()]+,\s*u"(\d{3})"'),
                  re.compile(r'\{\s*\d+\s*,\s*[^,{}"]+,\s*u"(\d{3})"\s*,'),
@@ -57,6 +59,21 @@ def written_codes(root):
                     for m in pattern.finditer(text):
                         codes[m.group(1)].add(os.path.relpath(path, root))
     return codes
+
+
+def record_text(data, n, size):
+    """Record n of a file of UTF-16LE text records: its text up to the first U+0000."""
+    return data[(n - 1) * size:n * size].decode("utf-16-le").split("\x00")[0]
+
+
+def index_numbers(data_root, key):
+    """The book numbers the keyword index files under the key (its first two characters
+    name the file), as the kiosk's search reads them: every line whose keyword holds the key."""
+    place = "SHELVXIDX/%d/%d/%d" % (ord(key[0]) % 128, ord(key[1]) // 128 % 128, ord(key[1]) % 128)
+    path = os.path.join(data_root, *place.split("/"))
+    if not os.path.isfile(path):
+        return set()
+    return {int(f[0]) for f in (line.split(",") for line in cp932_lines(path)) if len(f) == 3 and key in f[1]}
 
 
 def cp932_lines(path):
@@ -128,6 +145,24 @@ def check_tree(tool, source, codes, today):
         # The kiosk's lending page shows its message for 5 s.
         kiosk = cp932_lines(os.path.join(base, "C", "SX41LENV", "wtanmatu_infoC.txt"))
         check("2,1" in kiosk, "the message timer is not 5 s: %r" % kiosk[:5])
+        # My Page is on (key 5 of the kiosk's own file), so its buttons show from the first start.
+        whole_path = os.path.join(base, "C", "SX41LENV", "wtanmatu_infoB.txt")
+        whole = cp932_lines(whole_path) if os.path.isfile(whole_path) else []
+        check([line for line in whole if line.startswith("5,")] == ["5,1"], "My Page is not on: %r" % whole)
+
+        # The shelf: every catalogued book (a short record in use) found by the
+        # first three kana of its reading, as the junior kiosk's kana keys search.
+        short = open(p("SHELVXDAT/ZLDATA41/LSYOSIn0"), "rb").read()
+        bib = open(p("SHELVXDAT/ZBDATA41/BSYOSIn0"), "rb").read()
+        catalogued = [n for n in range(1, len(short) // 1024 + 1) if ",$v" in record_text(short, n, 1024)]
+        check(len(catalogued) >= 60, "only %d books catalogued" % len(catalogued))
+        for n in catalogued:
+            reading = re.search(r",\$t1([^,]*)", record_text(bib, n, 4096))
+            check(reading and re.fullmatch(r"[ァ-ヶー]{3,}", reading.group(1)),
+                  "book %d has no kana reading: %r" % (n, reading and reading.group(1)))
+            if reading:
+                key = reading.group(1)[:3]
+                check(n in index_numbers(data, key), "book %d is not found by %s" % (n, key))
 
         # Pupils: an account line (key 81) and a page each; staff none.
         pupils = {}
@@ -163,7 +198,8 @@ def check_tree(tool, source, codes, today):
         check(len(history_b) == 32 * len(events), "history B holds %d records for %d lines"
               % (len(history_b) // 32, len(events)))
         loans = [e for e in events if e[0] == 1]
-        summary = re.search(r"lending: (\d+) loans \((\d+) at the kiosk\), (\d+) returns", out)
+        summary = re.search(r"lending: (\d+) loans \((\d+) at the kiosk\), (\d+) returns, (\d+) on loan, "
+                            r"(\d+) of them overdue; (\d+) of (\d+) books on the shelf", out)
         check(summary is not None, "no lending summary in %r" % out)
         kiosk_loans = int(summary.group(2)) if summary else 0
         check(summary and int(summary.group(1)) == len(loans) and int(summary.group(3)) == len(events) - len(loans),
@@ -191,7 +227,15 @@ def check_tree(tool, source, codes, today):
                 lent[n] = str(user)
                 overdue += due < today
         check(lent == holder, "the book records hold %r, the histories %r" % (lent, holder))
-        check(overdue >= 2, "only %d overdue" % overdue)
+        check(2 <= overdue < len(lent), "%d of %d on loan overdue" % (overdue, len(lent)))
+        # Most books stand on the shelf, about a quarter are out.
+        check(set(lent) <= set(catalogued), "books on loan %r, catalogued %r" % (sorted(lent), catalogued))
+        check(len(catalogued) / 6 <= len(lent) <= len(catalogued) / 3,
+              "%d of %d books on loan" % (len(lent), len(catalogued)))
+        check(summary and [int(summary.group(i)) for i in (4, 5, 6, 7)] ==
+              [len(lent), overdue, len(catalogued) - len(lent), len(catalogued)],
+              "the summary %r against %d on loan, %d overdue, %d catalogued" % (out, len(lent), overdue,
+                                                                             len(catalogued)))
 
         years = glob.glob(p("SHELVXGYO/KASITOUKEI41/kasi_info.*"))
         check(len(years) == 1, "counters files %r" % years)
@@ -220,7 +264,7 @@ def check_tree(tool, source, codes, today):
                                                         user_loans[number]))
         book_loans = collections.Counter(e[1] for e in loans)
         tbook = open(p("SHELVXGYO/KASITOUKEI41/%s/Tbook_0" % year), "rb").read()
-        for n in range(1, 25):
+        for n in catalogued:
             counted = sum(struct.unpack_from("<12h", tbook, (n - 1) * 28))
             check(counted == book_loans[n], "book %d: counted %d, lent %d" % (n, counted, book_loans[n]))
 

@@ -1,6 +1,7 @@
 """End-to-end tests of the demo tree: the launcher started on it as
 scripts/demo.sh starts it offers a button for every menu of the suite (and
-the stand-ins), each explained as its menu list line says."""
+the stand-ins), each explained as its menu list line says; the kiosk started
+on it offers My Page from its first start."""
 import os
 import subprocess
 import sys
@@ -9,6 +10,7 @@ sys.path.insert(0, os.environ.get("SHELVIX_E2E_DIR", ""))
 import shelvix_e2e as e2e  # noqa: E402
 
 CAPTION = "ShelvixV4.1  簡単起動メニュー"
+KIOSK_CAPTION = "ShelvixV4.1  インフォメーション"
 
 
 def demo_tree():
@@ -72,5 +74,23 @@ def test_launcher_offers_every_menu():
         tree.remove()
 
 
+def test_kiosk_offers_my_page():
+    tree = demo_tree()
+    program = None
+    try:
+        program = e2e.Program(tree, "sx41info", "43")
+        window = program.window(KIOSK_CAPTION)
+        button = e2e.find(window, "BBmypage")
+        e2e.wait_for("the My Page button showing",
+                     lambda: button.getState().contains(e2e.pyatspi.STATE_SHOWING) and button.name == "マイページ")
+        if program.proc.poll() is not None:
+            raise e2e.Failure("the kiosk ended")
+    finally:
+        if program is not None:
+            program.kill()
+        tree.remove()
+
+
 if __name__ == "__main__":
-    e2e.main({"launcher_offers_every_menu": test_launcher_offers_every_menu}[sys.argv[1]])
+    e2e.main({"launcher_offers_every_menu": test_launcher_offers_every_menu,
+              "kiosk_offers_my_page": test_kiosk_offers_my_page}[sys.argv[1]])

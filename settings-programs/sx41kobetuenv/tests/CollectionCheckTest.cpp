@@ -67,10 +67,14 @@ TEST_F(CollectionCheckTest, CountsNamesPerCodeAndListsTheDoubtfulRecords)
 }
 
 // The mark counts only as whole units of the record's text, which ends at
-// its first U+0000: not in the zero fill behind it, not across a unit.
+// its first U+0000: not in the zero fill behind it, not across a unit, not
+// across two records; a "$" before it in the record does not hide it.
 TEST_F(CollectionCheckTest, OnlyAMarkInTheRecordsTextMakesItInUse)
 {
-    WriteFile(0, {{1, u",$v1,$M3:x,$$"}, {2, u"$T題名,$M3:y,$$"}, {3, u"x,$v3,$M4:z,$$"}});
+    WriteFile(0, {{1, u",$v1,$M3:x,$$"},
+                  {2, u"$T題名,$M3:y,$$"},
+                  {3, u"x,$v3,$M4:z,$$"},
+                  {6, u"$T,$x,$v6,$M6:u,$$"}});
     std::string bytes = tree.Read(sx::TextRecordFilePath(sx::ShortBookRecord, 0));
     const auto put = [&](std::size_t at, const std::u16string& units) {
         for (std::size_t u = 0; u < units.size(); ++u) {
@@ -81,11 +85,14 @@ TEST_F(CollectionCheckTest, OnlyAMarkInTheRecordsTextMakesItInUse)
     put(1 * 1024 + 600, u",$v2");      // record 2: behind its text's end
     put(3 * 1024 + 100, u",$v4,$M5:w"); // record 4, blank: no U+0000 before it
     bytes.replace(4 * 1024 + 101, 6, std::string(",\0$\0v\0", 6)); // record 5: across units
+    put(6 * 1024 + 1022, u",");           // record 7 ends in a comma,
+    put(7 * 1024, u"$v8,$M7:t");          // record 8 begins "$v"
     tree.Write(sx::TextRecordFilePath(sx::ShortBookRecord, 0), bytes);
     sx::CollectionCheckResult r;
     ASSERT_EQ(sx::CheckCollectionData(1, r), 0);
-    EXPECT_EQ(r.inUse, 3) << "records 1, 3 and 4";
-    EXPECT_EQ(r.codes[4] + u"/" + r.codes[5] + u"/" + r.codes[6], u"3/4/5");
+    EXPECT_EQ(r.inUse, 4) << "records 1, 3, 4 and 6";
+    EXPECT_EQ(r.codes[4] + u"/" + r.codes[5] + u"/" + r.codes[6] + u"/" + r.codes[7], u"3/4/5/6");
+    EXPECT_EQ(r.codes[8], u"");
 }
 
 TEST_F(CollectionCheckTest, KindsWithoutAFieldAreNotChecked)
