@@ -406,7 +406,7 @@ void TMainForm::ShowKind(int kind)
     Lexp->SetCaption(sx::KindExplanation(kind));
     PexpMise->SetVisible(kind == 1);
     Lkumiexp->SetVisible(kind == 7);
-    const bool classFile = kind == 7 && plat::FileExists(kClassListPath);
+    const bool classFile = kind == 7 && plat::FileExists(sx::kClassListPath);
     Lkumifile->SetVisible(classFile);
     BdelClass->SetVisible(classFile);
 }
@@ -790,8 +790,8 @@ void TMainForm::BdelClassClick(vcl::TObject*)
     for (int row = 1; row <= sx::kMasterRows; ++row)
         for (int col = 1; col <= 4; ++col)
             SGdata->SetCells(col, row, u"");
-    plat::DeleteFile(kClassListPath);
-    const bool still = plat::FileExists(kClassListPath);
+    plat::DeleteFile(sx::kClassListPath);
+    const bool still = plat::FileExists(sx::kClassListPath);
     BdelClass->SetVisible(still);
     Lkumifile->SetVisible(still);
 }
