@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -212,48 +213,50 @@ int main(int argc, char** argv)
 
     // The first pass meets every user's counter files, the day's statistics
     // and the record files new and creates them; the second runs on files
-    // that are all there, as a desk does most of the year.
+    // that are all there, as a desk does most of the year. The desk and the
+    // floor take turns, a block of scans each, so that both meet the same
+    // load of the machine; the first pass's floor makes what the desk's
+    // loans created whole on the way, in fresh folders of its own.
+    constexpr int kBlock = 50;
     double loanUs[2] = {0, 0}, returnUs[2] = {0, 0};
+    double bareLoanUs = 0, bareReturnUs = 0, bareFirstLoanUs = 0;
     int failed = 0;
-    FirstPassFloor firstFloor;
-    for (int i = 0; i < rounds; ++i)
-        firstFloor.NoteMissing(PathsOf(userCodes[static_cast<std::size_t>(i)],
-                                       plat::LeadingInt(bookCodes[static_cast<std::size_t>(i)].substr(4))));
-    for (int pass = 0; pass < 2; ++pass) {
-        for (int i = 0; i < rounds; ++i) {
-            Scanned s;
-            auto t = Clock::now();
-            failed += Loan(s, userCodes[static_cast<std::size_t>(i)], bookCodes[static_cast<std::size_t>(i)]) ? 0 : 1;
-            loanUs[pass] += Microseconds(t, 1);
-            t = Clock::now();
-            failed += Return(bookCodes[static_cast<std::size_t>(i)]) ? 0 : 1;
-            returnUs[pass] += Microseconds(t, 1);
-        }
-    }
-
-    double bareLoanUs = 0, bareReturnUs = 0;
     const bool locked = size.lockMode == 3;
-    for (int i = 0; i < rounds; ++i) {
-        const int n = plat::LeadingInt(bookCodes[static_cast<std::size_t>(i)].substr(4));
-        const FloorPaths p = PathsOf(userCodes[static_cast<std::size_t>(i)], n);
-        auto t = Clock::now();
-        BareLoan(p, n, locked);
-        bareLoanUs += Microseconds(t, 1);
-        t = Clock::now();
-        BareReturn(p, n, locked);
-        bareReturnUs += Microseconds(t, 1);
-    }
-
-    // The first pass's loans bare: what they created made whole on the way.
-    double bareFirstLoanUs = 0;
-    for (int i = 0; i < rounds; ++i) {
-        const int n = plat::LeadingInt(bookCodes[static_cast<std::size_t>(i)].substr(4));
-        FloorPaths p = PathsOf(userCodes[static_cast<std::size_t>(i)], n);
-        const auto t = Clock::now();
-        firstFloor.Create(p);
-        BareLoan(p, n, locked);
-        bareFirstLoanUs += Microseconds(t, 1);
-        BareReturn(p, n, locked);
+    FirstPassFloor firstFloor;
+    const auto bookOf = [&](int i) { return plat::LeadingInt(bookCodes[static_cast<std::size_t>(i)].substr(4)); };
+    for (int i = 0; i < rounds; ++i)
+        firstFloor.NoteMissing(PathsOf(userCodes[static_cast<std::size_t>(i)], bookOf(i)));
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int from = 0; from < rounds; from += kBlock) {
+            const int to = std::min(rounds, from + kBlock);
+            for (int i = from; i < to; ++i) {
+                Scanned s;
+                auto t = Clock::now();
+                failed +=
+                    Loan(s, userCodes[static_cast<std::size_t>(i)], bookCodes[static_cast<std::size_t>(i)]) ? 0 : 1;
+                loanUs[pass] += Microseconds(t, 1);
+                t = Clock::now();
+                failed += Return(bookCodes[static_cast<std::size_t>(i)]) ? 0 : 1;
+                returnUs[pass] += Microseconds(t, 1);
+            }
+            for (int i = from; i < to; ++i) {
+                const int n = bookOf(i);
+                FloorPaths p = PathsOf(userCodes[static_cast<std::size_t>(i)], n);
+                auto t = Clock::now();
+                if (pass == 0) {
+                    firstFloor.Create(p);
+                    BareLoan(p, n, locked);
+                    bareFirstLoanUs += Microseconds(t, 1);
+                    BareReturn(p, n, locked);
+                    continue;
+                }
+                BareLoan(p, n, locked);
+                bareLoanUs += Microseconds(t, 1);
+                t = Clock::now();
+                BareReturn(p, n, locked);
+                bareReturnUs += Microseconds(t, 1);
+            }
+        }
     }
 
     started = Clock::now();

@@ -4,6 +4,7 @@
 #include "cataloguing/PriceTax.h"
 #include "common/DailyLog.h"
 #include "common/GlobalState.h"
+#include "common/MasterListFiles.h"
 #include "common/ProgramStart.h"
 #include "platform/FileIO.h"
 #include "platform/StringList.h"
@@ -11,15 +12,9 @@
 namespace sx::cataloguing {
 namespace {
 
-UnicodeString ListPath(const char16_t* file)
-{
-    return UnicodeString(u"\\SHELVXGYO\\SXI\\") + file;
-}
-
 // 0 with the file's lines, -1 missing or unreadable, -2 no lines.
-int ReadListFile(const char16_t* file, plat::TStringList& lines)
+int ReadListFile(const char16_t* path, plat::TStringList& lines)
 {
-    const UnicodeString path = ListPath(file);
     if (!plat::FileExists(path) || lines.LoadFromFile(path) != 0)
         return -1;
     return lines.Count() == 0 ? -2 : 0;
@@ -48,16 +43,16 @@ int SelectCodedRow(std::vector<UnicodeString>& items, UnicodeString& text, int& 
 }
 
 const CodeList kLists[] = {
-    {u"MISE.csv", &CatalogueFields::CBmiseItems, &CatalogueFields::CBmise, {u"0:書店未設定"}},
-    {u"SYUBETU.csv", &CatalogueFields::CBsyubetuItems, &CatalogueFields::CBsyubetu, {u"0:未設定"}},
-    {u"HIMOKU.csv", &CatalogueFields::CBhimokuItems, &CatalogueFields::CBhimoku, {u"0:未設定"}},
-    {u"BETU.csv", &CatalogueFields::CBbetuItems, &CatalogueFields::CBbetu, {u"0:未設定"}},
-    {u"TANA.csv", &CatalogueFields::CBtanaItems, &CatalogueFields::CBtana, {u"0:未設定"}},
-    {u"KYOUKA.csv",
+    {kShopListPath, &CatalogueFields::CBmiseItems, &CatalogueFields::CBmise, {u"0:書店未設定"}},
+    {kReceivingListPath, &CatalogueFields::CBsyubetuItems, &CatalogueFields::CBsyubetu, {u"0:未設定"}},
+    {kExpenseListPath, &CatalogueFields::CBhimokuItems, &CatalogueFields::CBhimoku, {u"0:未設定"}},
+    {kSpecialShelfListPath, &CatalogueFields::CBbetuItems, &CatalogueFields::CBbetu, {u"0:未設定"}},
+    {kShelfListPath, &CatalogueFields::CBtanaItems, &CatalogueFields::CBtana, {u"0:未設定"}},
+    {kSubjectListPath,
      &CatalogueFields::CBkyoukaItems,
      &CatalogueFields::CBkyouka,
      {u"0a:図書館・開架", u"0b:図書館・閉架"}},
-    {u"SIRYOU.csv", &CatalogueFields::CBsiryouItems, &CatalogueFields::CBsiryou, {u"0:未設定"}},
+    {kMaterialListPath, &CatalogueFields::CBsiryouItems, &CatalogueFields::CBsiryou, {u"0:未設定"}},
 };
 
 } // namespace
@@ -79,7 +74,7 @@ int LoadShopList(CatalogueFields& window)
     std::vector<UnicodeString>& items = window.CBmiseItems;
     items.assign({u"0:書店未設定"});
     plat::TStringList lines;
-    if (const int result = ReadListFile(u"MISE.csv", lines); result != 0)
+    if (const int result = ReadListFile(kShopListPath, lines); result != 0)
         return result;
     ShopTermsTable& terms = ShopTerms();
     for (const UnicodeString& line : lines.Lines()) {
@@ -106,7 +101,7 @@ int LoadCodeList(int kind, CatalogueFields& window)
     std::vector<UnicodeString>& items = window.*list.items;
     items.assign(list.builtIn.begin(), list.builtIn.end());
     plat::TStringList lines;
-    if (const int result = ReadListFile(list.file, lines); result != 0)
+    if (const int result = ReadListFile(list.path, lines); result != 0)
         return result;
     for (const UnicodeString& line : lines.Lines()) {
         const std::vector<UnicodeString> fields = plat::SplitCommaText(line);

@@ -34,7 +34,7 @@ int LoadCodeList(int kind, CatalogueFields& window);
 
 // The list file of a kind (0 the shop list) and its place on the window.
 struct CodeList {
-    const char16_t* file;
+    const char16_t* path; // kShopListPath, ...
     std::vector<UnicodeString> CatalogueFields::*items;
     UnicodeString CatalogueFields::*text;
     std::vector<const char16_t*> builtIn;

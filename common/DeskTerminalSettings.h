@@ -1,5 +1,5 @@
 #pragma once
-// What one desk PC decides for itself (C:\SX41Lenv\wtanmatu_counter.txt): the
+// What one desk PC decides for itself (C:\SX41LENV\wtanmatu_counter.txt): the
 // processing timer, privacy switches, the check button and the item-state checks.
 #include <array>
 #include "platform/StringList.h"
@@ -7,7 +7,7 @@
 
 namespace sx {
 
-inline constexpr const char16_t* kDeskTerminalSettingsPath = u"C:\\SX41Lenv\\wtanmatu_counter.txt";
+inline constexpr const char16_t* kDeskTerminalSettingsPath = u"C:\\SX41LENV\\wtanmatu_counter.txt";
 
 // The desk's timer ticks every 200 ms: five ticks a second.
 inline constexpr int kDeskTimerTicksPerSecond = 5;

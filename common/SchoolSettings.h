@@ -3,6 +3,7 @@
 // names it uses (\SHELVXGYO\SXI\KUMI.csv).
 #include <cstdint>
 #include <vector>
+#include "common/MasterListFiles.h"
 #include "common/TerminalSettings.h"
 #include "platform/StringList.h"
 #include "platform/UnicodeString.h"
@@ -10,7 +11,6 @@
 namespace sx {
 
 inline constexpr const char16_t* kSchoolSettingsPath = u"\\SHELVXGYO\\SXI\\school41.txt";
-inline constexpr const char16_t* kClassListPath = u"\\SHELVXGYO\\SXI\\KUMI.csv";
 
 struct SchoolSettings {
     UnicodeString schoolNumberText; // line 1 as written; the desk's Lschoolnum until the system settings are read

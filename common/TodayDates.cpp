@@ -104,7 +104,7 @@ LendingFileNames PrepareFolders(FolderSet set, UnicodeStringView schoolYearText,
     // Drive C's root is ours to make on Linux; on the shared drive only one level.
     if (make) {
         plat::ForceDirectories(u"C:\\SX41LENV");
-        plat::ForceDirectories(u"C:\\SX41tmp");
+        plat::ForceDirectories(u"C:\\SX41TMP");
         MakeFolder(u"\\SHELVXGYO\\SXLGS41");
     }
 

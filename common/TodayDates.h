@@ -53,7 +53,7 @@ struct LendingFileNames {
 };
 
 enum class FolderSet {
-    LocalOnly,   // C:\SX41LENV, C:\SX41tmp and the log folder
+    LocalOnly,   // C:\SX41LENV, C:\SX41TMP and the log folder
     WithLending, // and the lending folders of the school year (the desk)
     LendingNamesOnly, // the lending file names whether their folders exist or not; nothing made (the kiosk)
 };

@@ -26,13 +26,13 @@ std::vector<UnicodeString>& DeskAffiliations()
 int LoadDeskAffiliations()
 {
     plat::TStringList lines;
-    const int err = lines.LoadFromFile(kAffiliationListPath);
+    const int err = lines.LoadFromFile(kSubjectListPath);
     if (err == ENOENT) {
         DeskAffiliations() = {kNoAffiliationEntry};
         return -1;
     }
     if (err != 0) {
-        ShowFileError(kAffiliationListPath, err, false);
+        ShowFileError(kSubjectListPath, err, false);
         return -2;
     }
     DeskAffiliations() = lines.Lines();
@@ -52,7 +52,7 @@ UnicodeString AffiliationItem(int index)
 void CallAffiliationEditor()
 {
     MenuCall(u"sx41kobetuenv.exe", u"18 6", plat::StartMode::Wait, {2, u"131", u"201"});
-    if (plat::FileExists(kAffiliationListPath))
+    if (plat::FileExists(kSubjectListPath))
         LoadDeskAffiliations();
 }
 

@@ -4,12 +4,12 @@
 // the desk needs, written through the user files' one writer, then read back
 // so the loans that follow carry what the file now says.
 #include <vector>
+#include "common/MasterListFiles.h"
 #include "lending/UserLookup.h"
 #include "platform/UnicodeString.h"
 
 namespace sx::desk {
 
-inline constexpr const char16_t* kAffiliationListPath = u"\\SHELVXGYO\\SXI\\KYOUKA.csv";
 inline constexpr const char16_t* kNoAffiliationEntry = u"0:教科未設定";
 
 // The staff affiliations as loaded at start (CBsyozoku), or the one entry

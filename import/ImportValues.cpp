@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "common/MasterListFiles.h"
 #include "import/ImportPreview.h"
 #include "platform/FileIO.h"
 #include "platform/StringList.h"
@@ -29,11 +30,12 @@ bool KnownKind(int kind)
 
 UnicodeString MasterListPath(int kind)
 {
-    static const char16_t* const names[kPickListCount] = {u"MISE.csv", u"HIMOKU.csv", u"SYUBETU.csv", u"SIRYOU.csv",
-                                                          u"TANA.csv", u"BETU.csv",   u"KYOUKA.csv"};
+    static const char16_t* const paths[kPickListCount] = {kShopListPath,  kExpenseListPath,      kReceivingListPath,
+                                                          kMaterialListPath, kShelfListPath, kSpecialShelfListPath,
+                                                          kSubjectListPath};
     if (!KnownKind(kind))
         return u"";
-    return UnicodeString(u"\\SHELVXGYO\\SXI\\") + names[kind];
+    return paths[kind];
 }
 
 PickLists LoadPickLists()

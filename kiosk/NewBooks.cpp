@@ -37,7 +37,7 @@ int ReadEntries(std::string& bytes)
 int ReadSpecialShelves(SpecialShelfNames& names)
 {
     plat::TStringList lines;
-    if (lines.LoadFromFile(kSpecialShelvesPath) != 0)
+    if (lines.LoadFromFile(kSpecialShelfListPath) != 0)
         return -1;
     for (int i = 0; i < lines.Count(); ++i) {
         if (lines[i].empty())

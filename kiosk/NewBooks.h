@@ -6,11 +6,11 @@
 #include <functional>
 #include <string>
 #include <vector>
+#include "common/MasterListFiles.h"
 #include "platform/UnicodeString.h"
 
 namespace sx::kiosk {
 
-inline constexpr const char16_t* kSpecialShelvesPath = u"\\SHELVXGYO\\SXI\\BETU.csv";
 inline constexpr int kNewBookCounters = 15;
 inline constexpr int kNewBookEntryLimit = 1000000;
 

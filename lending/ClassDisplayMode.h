@@ -1,13 +1,13 @@
 #pragma once
 // How this PC shows a pupil's class held as number, ":" and name: whole, the
 // name only or the number only. The choice holds at once for the running
-// program and can be saved per PC in C:\SX41Lenv\kumihyouzi.txt, which the
+// program and can be saved per PC in C:\SX41LENV\kumihyouzi.txt, which the
 // desk, the statistics and the lending-status programs read at start.
 #include "platform/UnicodeString.h"
 
 namespace sx::lending {
 
-inline constexpr const char16_t* kClassDisplayModePath = u"C:\\SX41Lenv\\kumihyouzi.txt";
+inline constexpr const char16_t* kClassDisplayModePath = u"C:\\SX41LENV\\kumihyouzi.txt";
 inline constexpr const char16_t* kClassDisplaySavedMessage = u"設定を保存しました。";
 
 enum ClassDisplay : int {

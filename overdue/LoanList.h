@@ -3,12 +3,12 @@
 // or saved as: the loan list (print hand-over or CSV) and the dunning notices
 // of the ticked rows, one line per run of one borrower's books.
 #include <vector>
+#include "common/MasterListFiles.h"
 #include "overdue/LoanScan.h"
 #include "platform/UnicodeString.h"
 
 namespace sx::overdue {
 
-inline constexpr const char16_t* kMaterialListPath = u"\\SHELVXGYO\\SXI\\SIRYOU.csv";
 inline constexpr const char16_t* kNoMaterialListMessage =
     u"資料区分データが見つかりませんでした！\n全資料を対象とします。";
 inline constexpr const char16_t* kTickMark = u"ﾚ";

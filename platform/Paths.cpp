@@ -7,9 +7,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cerrno>
 #include <cstdlib>
+#include <ctime>
+#include <map>
 #include <optional>
 #include <set>
 #include <mutex>
@@ -83,13 +86,22 @@ std::string FindEntry(const std::string& folder, std::string_view name, bool* li
 // folder's status at that look. A file met missing is looked for by each
 // step of one operation (the failed read, the existence checks, the create):
 // while the folder's modification and change times, taken before its look,
-// are unchanged, no entry came or went there (to the file system's clock
-// tick; the short trust bounds what a change within one tick could hide), so
-// the look stands. A file made meanwhile under the spelling asked for is
-// found by the stat of that spelling, which always comes first. Our own
-// temporary file made in the folder moves its times on (NoteOwnTempFile).
+// are unchanged, no entry came or went there, so the look stands. That holds
+// only where a change after the look must move the times on: they have to
+// carry fractions of a second and lie further back than the file system's
+// clock tick before the look (kSettledTimes). Shares that keep whole seconds
+// (SFTP, old ext4 inodes, FAT) leave a name made in the second of the last
+// change with the folder's times as they were, so there nothing is
+// remembered. A file made meanwhile under the spelling asked for is found by
+// the stat of that spelling, which always comes first; one this process made
+// under a spelling it was handed after a miss is looked for too before a miss
+// is trusted. Our own temporary file made in the folder moves its times on
+// (NoteOwnTempFile).
 constexpr auto kMissingNameTrust = std::chrono::seconds(2);
 constexpr std::size_t kMissingNameFolders = 1024;
+// Well above the coarsest tick of a file system clock that keeps fractions
+// (a kernel jiffy, a Windows server's 15.6 ms).
+constexpr long long kSettledTimesNs = 100'000'000;
 
 struct FolderLook {
     struct timespec modified {};
@@ -97,7 +109,9 @@ struct FolderLook {
     ino_t inode = 0;
     dev_t device = 0;
     std::chrono::steady_clock::time_point at;
-    std::set<std::string> missing; // folded names found in no spelling
+    // Folded names found in no spelling, each with the spellings handed out
+    // for it since (the names this process may have made meanwhile).
+    std::map<std::string, std::set<std::string>> missing;
 };
 std::mutex g_missingMutex;
 std::unordered_map<std::string, FolderLook> g_missingNames;
@@ -113,6 +127,20 @@ bool SameStatus(const FolderLook& look, const struct stat& st)
            look.device == st.st_dev;
 }
 
+long long Nanoseconds(const struct timespec& t)
+{
+    return static_cast<long long>(t.tv_sec) * 1'000'000'000LL + t.tv_nsec;
+}
+
+// Whether a change to the folder after `lookAt` must show in its times.
+bool SettledTimes(const struct stat& st, const struct timespec& lookAt)
+{
+    if (st.st_mtim.tv_nsec == 0 || st.st_ctim.tv_nsec == 0)
+        return false;
+    const long long before = Nanoseconds(lookAt) - kSettledTimesNs;
+    return Nanoseconds(st.st_mtim) < before && Nanoseconds(st.st_ctim) < before;
+}
+
 std::string Folded(std::string_view name)
 {
     std::string folded(name);
@@ -121,36 +149,107 @@ std::string Folded(std::string_view name)
     return folded;
 }
 
+std::string Joined(const std::string& folder, std::string_view name)
+{
+    return (folder == "/" ? "/" : folder + "/") + std::string(name);
+}
+
+// A remembered miss of `folded` still stands: the folder is as it was at the
+// look, and no spelling handed out for the name since, other than `asked`
+// (which the caller looks at itself), has come to exist.
+bool MissStands(const std::string& folder, const std::string& folded, std::string_view asked,
+                const struct stat& st, std::chrono::steady_clock::time_point now)
+{
+    std::set<std::string> handedOut;
+    {
+        std::lock_guard<std::mutex> lock(g_missingMutex);
+        auto it = g_missingNames.find(folder);
+        if (it == g_missingNames.end() || now - it->second.at >= kMissingNameTrust || !SameStatus(it->second, st))
+            return false;
+        auto name = it->second.missing.find(folded);
+        if (name == it->second.missing.end())
+            return false;
+        handedOut = name->second;
+    }
+    struct stat entry;
+    for (const std::string& spelling : handedOut) {
+        if (spelling != asked && ::lstat(Joined(folder, spelling).c_str(), &entry) == 0) {
+            std::lock_guard<std::mutex> lock(g_missingMutex);
+            g_missingNames.erase(folder);
+            return false;
+        }
+    }
+    return true;
+}
+
+// The caller goes on with `spelling` for a name found missing.
+void NoteHandedOut(const std::string& folder, const std::string& folded, std::string_view spelling)
+{
+    std::lock_guard<std::mutex> lock(g_missingMutex);
+    auto it = g_missingNames.find(folder);
+    if (it == g_missingNames.end())
+        return;
+    auto name = it->second.missing.find(folded);
+    if (name != it->second.missing.end())
+        name->second.emplace(spelling);
+}
+
+std::atomic<FolderTimes> g_folderTimes{FolderTimes::AsStored};
+
+// The folder's status as the look goes by it (FolderTimes for tests).
+bool FolderStatus(const std::string& folder, struct stat& st)
+{
+    if (::stat(folder.c_str(), &st) != 0)
+        return false;
+    switch (g_folderTimes.load()) {
+    case FolderTimes::AsStored:
+        break;
+    case FolderTimes::WholeSeconds:
+        st.st_mtim.tv_nsec = 0;
+        st.st_ctim.tv_nsec = 0;
+        break;
+    case FolderTimes::Still:
+        st.st_mtim = {1'000'000'000, 500'000'000};
+        st.st_ctim = st.st_mtim;
+        break;
+    }
+    return true;
+}
+
 // FindEntry, with a name found in no spelling remembered while its folder stays as it was.
 std::string FindEntryOnce(const std::string& folder, std::string_view name, bool* listed = nullptr)
 {
+    struct timespec lookAt {};
+    ::clock_gettime(CLOCK_REALTIME, &lookAt);
     struct stat st;
-    const bool known = ::stat(folder.c_str(), &st) == 0;
+    const bool known = FolderStatus(folder, st);
     const std::string folded = Folded(name);
     const auto now = std::chrono::steady_clock::now();
-    if (known) {
-        std::lock_guard<std::mutex> lock(g_missingMutex);
-        auto it = g_missingNames.find(folder);
-        if (it != g_missingNames.end() && now - it->second.at < kMissingNameTrust && SameStatus(it->second, st) &&
-            it->second.missing.count(folded) != 0) {
-            if (listed)
-                *listed = true;
-            return {};
-        }
+    if (known && MissStands(folder, folded, name, st, now)) {
+        NoteHandedOut(folder, folded, name);
+        if (listed)
+            *listed = true;
+        return {};
     }
     bool looked = false;
     std::string found = FindEntry(folder, name, &looked);
     if (listed)
         *listed = looked;
-    if (known && looked && found.empty()) {
-        std::lock_guard<std::mutex> lock(g_missingMutex);
-        if (g_missingNames.size() >= kMissingNameFolders && g_missingNames.count(folder) == 0)
-            g_missingNames.clear();
-        FolderLook& look = g_missingNames[folder];
-        if (!SameStatus(look, st) || now - look.at >= kMissingNameTrust)
-            look = {st.st_mtim, st.st_ctim, st.st_ino, st.st_dev, now, {}};
-        look.missing.insert(folded);
+    if (!known || !looked || !found.empty())
+        return found;
+    std::lock_guard<std::mutex> lock(g_missingMutex);
+    auto it = g_missingNames.find(folder);
+    if (!SettledTimes(st, lookAt)) {
+        if (it != g_missingNames.end())
+            g_missingNames.erase(it);
+        return found;
     }
+    if (g_missingNames.size() >= kMissingNameFolders && it == g_missingNames.end())
+        g_missingNames.clear();
+    FolderLook& look = g_missingNames[folder];
+    if (!SameStatus(look, st) || now - look.at >= kMissingNameTrust)
+        look = {st.st_mtim, st.st_ctim, st.st_ino, st.st_dev, now, {}};
+    look.missing[folded].emplace(name);
     return found;
 }
 
@@ -330,6 +429,13 @@ void NoteOwnTempFile(const fs::path& folder, const struct stat& before, const st
     }
     it->second.modified = after.st_mtim;
     it->second.changed = after.st_ctim;
+}
+
+void SetFolderTimesForTests(FolderTimes times)
+{
+    std::lock_guard<std::mutex> lock(g_missingMutex);
+    g_folderTimes = times;
+    g_missingNames.clear();
 }
 
 bool RemembersMissingNamesIn(const fs::path& folder)

@@ -26,6 +26,13 @@ std::filesystem::path DataDriveRoot();
 // Forgets the data root and the remembered folders: for a change of the
 // working folder by other means than SetCurrentDir (tests, tools).
 void ResetPathCache();
+// For tests: the folder times a look through a folder goes by, as a file
+// system keeps them (AsStored), cut to whole seconds as a share over SFTP
+// gives them (WholeSeconds), or fixed, with fractions, whatever is made there
+// (Still: a client that keeps a folder's status a while). Forgets the names
+// remembered missing.
+enum class FolderTimes { AsStored, WholeSeconds, Still };
+void SetFolderTimesForTests(FolderTimes times);
 // $SHELVIX_DRIVE_C, else $XDG_DATA_HOME/shelvix/C, else ~/.local/share/shelvix/C.
 std::filesystem::path DriveCRoot();
 

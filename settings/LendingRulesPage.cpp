@@ -236,7 +236,7 @@ plat::TStringList BuildDeskTerminalLines(const CounterPage& page, const CounterP
 int ReadLendingRulesPage(CounterPage& page, const CounterPageOptions& options)
 {
     plat::TStringList lines;
-    if (const int result = LoadOrCreatePageFile(kKksetLendingRulesPath, options.newRulesLines, lines,
+    if (const int result = LoadOrCreatePageFile(kLendingRulesPath, options.newRulesLines, lines,
                                                 page.rulesReadError);
         result != 0)
         return result;
@@ -249,7 +249,7 @@ int ReadDeskTerminalPage(CounterPage& page)
     // The folder is normally made by the terminal settings reader before.
     plat::ForceDirectories(u"C:\\SX41LENV");
     plat::TStringList lines;
-    if (const int result = LoadOrCreatePageFile(kKksetDeskTerminalPath, DeskTerminalDefaultLines(), lines,
+    if (const int result = LoadOrCreatePageFile(kDeskTerminalSettingsPath, DeskTerminalDefaultLines(), lines,
                                                 page.deskReadError);
         result != 0)
         return result;
@@ -260,8 +260,8 @@ int ReadDeskTerminalPage(CounterPage& page)
 int WriteLendingRules(const CounterPage& page, const CounterPageOptions& options, int lockOwner, int lockMode)
 {
     if (page.rulesReadError != 0)
-        return RefuseUnreadFile(kKksetLendingRulesPath, page.rulesReadError);
-    KeyedLineFile rules(kKksetLendingRulesPath);
+        return RefuseUnreadFile(kLendingRulesPath, page.rulesReadError);
+    KeyedLineFile rules(kLendingRulesPath);
     rules.Replace(BuildLendingRulesLines(page, options));
     const int err = rules.Write(SettingsLock{kLendingRulesLockName, lockOwner, LendingRulesLockNeeded(lockMode)});
     if (err == kSettingsLockRefused) {
@@ -274,8 +274,8 @@ int WriteLendingRules(const CounterPage& page, const CounterPageOptions& options
 int WriteDeskTerminal(const CounterPage& page, const CounterPageOptions& options)
 {
     if (page.deskReadError != 0)
-        return RefuseUnreadFile(kKksetDeskTerminalPath, page.deskReadError);
-    KeyedLineFile desk(kKksetDeskTerminalPath);
+        return RefuseUnreadFile(kDeskTerminalSettingsPath, page.deskReadError);
+    KeyedLineFile desk(kDeskTerminalSettingsPath);
     desk.Replace(BuildDeskTerminalLines(page, options));
     return desk.Write(SettingsLock::None());
 }

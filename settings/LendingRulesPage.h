@@ -1,10 +1,10 @@
 #pragma once
 // The lending-rules page of the settings programs (the easy settings
 // program's counter page and the lending-rules editor) and its two files:
-// the shared lending rules (\SHELVXGYO\SXI\kasienv41.txt, the desk's
-// KASIENV41.txt, written under the lock "kasienv" in lock modes 2 and 3) and
-// this PC's desk terminal settings (C:\SX41LENV\wtanmatu_counter.txt, no
-// lock). Where the two programs differ, CounterPageOptions says how.
+// the shared lending rules (\SHELVXGYO\SXI\KASIENV41.txt, written under the
+// lock "kasienv" in lock modes 2 and 3) and this PC's desk terminal settings
+// (C:\SX41LENV\wtanmatu_counter.txt, no lock). Where the two programs
+// differ, CounterPageOptions says how.
 #include <array>
 #include <vector>
 #include "platform/StringList.h"

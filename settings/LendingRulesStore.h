@@ -1,8 +1,7 @@
 #pragma once
-// The shared lending rules file (\SHELVXGYO\SXI\kasienv41.txt, the desk's
-// KASIENV41.txt, written under the lock "kasienv" in lock modes 2 and 3) and
-// this PC's desk terminal settings (C:\SX41LENV\wtanmatu_counter.txt, no
-// lock) as their writers see them: paths, lock and the lines a missing file
+// The shared lending rules file (kLendingRulesPath, written under the lock
+// "kasienv" in lock modes 2 and 3) and this PC's desk terminal settings
+// (kDeskTerminalSettingsPath, no lock) as their writers see them: paths, lock and the lines a missing file
 // receives.
 #include <vector>
 #include "common/DeskTerminalSettings.h"
@@ -11,8 +10,6 @@
 
 namespace sx {
 
-inline constexpr const char16_t* kKksetLendingRulesPath = u"\\SHELVXGYO\\SXI\\kasienv41.txt";
-inline constexpr const char16_t* kKksetDeskTerminalPath = u"C:\\SX41LENV\\wtanmatu_counter.txt";
 inline constexpr const char16_t* kLendingRulesLockName = u"kasienv";
 
 // The lending rules file is locked in lock modes 2 and 3 only.

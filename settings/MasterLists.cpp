@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 
+#include "common/MasterListFiles.h"
 #include "settings/KeyedLineFile.h"
 
 namespace sx {
@@ -10,14 +11,14 @@ namespace sx {
 namespace {
 
 constexpr std::array<MasterListInfo, kMasterListCount> kLists{{
-    {u"\\SHELVXGYO\\SXI\\mise.csv", u"mise", u"CBmise", u"Emise", u"購入書店：", kShopEntryTail},
-    {u"\\SHELVXGYO\\SXI\\himoku.csv", u"himoku", u"CBhimoku", u"Ehimoku", u"支出費目：", u""},
-    {u"\\SHELVXGYO\\SXI\\syubetu.csv", u"syubetu", u"CBsyubetu", u"Eukeire", u"受入種別：", u""},
-    {u"\\SHELVXGYO\\SXI\\siryou.csv", u"siryou", u"CBsiryou", u"Esiryou", u"資料種別：", u""},
-    {u"\\SHELVXGYO\\SXI\\kyouka.csv", u"kyouka", u"CBkyoukaKobetu", u"Ekyouka", u"教科：", u""},
-    {u"\\SHELVXGYO\\SXI\\tana.csv", u"tana", u"CBtana", u"Etana", u"書棚名：", u""},
-    {u"\\SHELVXGYO\\SXI\\betu.csv", u"betu", u"CBbetu", u"Ebetu", u"別置名：", u""},
-    {u"\\SHELVXGYO\\SXI\\kumi.csv", u"kumi", u"CBclass", u"Eclass", u"クラス名：", u""},
+    {kShopListPath, u"mise", u"CBmise", u"Emise", u"購入書店：", kShopEntryTail},
+    {kExpenseListPath, u"himoku", u"CBhimoku", u"Ehimoku", u"支出費目：", u""},
+    {kReceivingListPath, u"syubetu", u"CBsyubetu", u"Eukeire", u"受入種別：", u""},
+    {kMaterialListPath, u"siryou", u"CBsiryou", u"Esiryou", u"資料種別：", u""},
+    {kSubjectListPath, u"kyouka", u"CBkyoukaKobetu", u"Ekyouka", u"教科：", u""},
+    {kShelfListPath, u"tana", u"CBtana", u"Etana", u"書棚名：", u""},
+    {kSpecialShelfListPath, u"betu", u"CBbetu", u"Ebetu", u"別置名：", u""},
+    {kClassListPath, u"kumi", u"CBclass", u"Eclass", u"クラス名：", u""},
 }};
 
 } // namespace

@@ -16,7 +16,7 @@ inline constexpr int kMasterListCount = 8;
 enum MasterListIndex : int { ListMise, ListHimoku, ListSyubetu, ListSiryou, ListKyouka, ListTana, ListBetu, ListKumi };
 
 struct MasterListInfo {
-    const char16_t* path;       // "\SHELVXGYO\SXI\mise.csv"
+    const char16_t* path;       // kShopListPath, ... (common/MasterListFiles.h)
     const char16_t* lockName;   // "mise": the lock every writer of the list takes
     const char16_t* pickList;   // "CBmise" (the easy settings window's controls)
     const char16_t* entryField; // "Emise"

@@ -148,7 +148,7 @@ int ReadRegisterSystemEnv(RegisterSettings& settings)
 int ReadAffiliationList(RegisterSettings& settings)
 {
     plat::TStringList lines;
-    if (!LoadSettingsFile(kAffiliationListPath, lines))
+    if (!LoadSettingsFile(kSubjectListPath, lines))
         return -1;
     settings.affiliations.clear();
     settings.affiliations.push_back(kNoAffiliation);

@@ -4,6 +4,7 @@
 // own members of the settings readers and the barcode explanation flag.
 #include <array>
 #include <vector>
+#include "common/MasterListFiles.h"
 #include "common/MenuIdentity.h"
 #include "common/ProgramStart.h"
 #include "common/SystemSettings.h"
@@ -18,7 +19,6 @@ inline constexpr const char16_t* kRegisterCaption = u"ShelvixV4.1  簡単利用�
 inline constexpr const char16_t* kExplanationFlagPath = u"C:\\SX41LENV\\sx41kuserexp";
 inline constexpr const char16_t* kClassUpdateMarkerPath = u"\\SHELVXGYO\\KASIDASI\\update_seito_kumi.txt";
 inline constexpr const char16_t* kNoAffiliation = u"0:教科不明（未設定）";
-inline constexpr const char16_t* kAffiliationListPath = u"\\SHELVXGYO\\SXI\\kyouka.csv";
 
 // The register's placement files: main window, register-from-file dialog,
 // update dialog, list dialog.
@@ -46,7 +46,7 @@ struct RegisterSettings {
 
     bool classNamesInUse = false;            // lending rules key 19
     std::vector<UnicodeString> classNames;   // "3:A組", class numbers up to 20
-    std::vector<UnicodeString> affiliations; // kNoAffiliation, then kyouka.csv's lines
+    std::vector<UnicodeString> affiliations; // kNoAffiliation, then KYOUKA.csv's lines
 
     int lockMode = 0; // 0..3
     int lockWait = 5; // seconds 1..30

@@ -101,7 +101,7 @@ RegisterFromFileResult RegisterUsersFromFile(const std::vector<UnicodeString>& l
 
 // ---- the yearly update
 
-inline constexpr const char16_t* kUpdateMappingPath = u"C:\\SX41tmp\\userkousintaiou.txt";
+inline constexpr const char16_t* kUpdateMappingPath = u"C:\\SX41TMP\\userkousintaiou.txt";
 // The five mapping cells (ID, name, grade, class, seat) as five lines. 0, or the errno.
 int SaveUpdateMapping(const std::vector<UnicodeString>& cells);
 // 0 and the lines, ENOENT when none is saved, else the errno.

@@ -6,8 +6,7 @@
 
 namespace {
 
-// The settings programs spell the folder in capitals; the desk reads "C:\SX41Lenv".
-const char16_t* kWrittenPath = u"C:\\SX41LENV\\wtanmatu_counter.txt";
+const char16_t* kWrittenPath = sx::kDeskTerminalSettingsPath;
 
 class DeskTerminalSettingsTest : public sx::testing::ProgramFixture {
 protected:

@@ -123,7 +123,7 @@ TEST_F(TodayDatesTest, LendingFoldersAndNamesOnTheFirstOfJanuary)
                           "KASIKOZIN41/E", "KASIKOZIN41/T", "KASIKOZIN41/2019/E", "KASIKOZIN41/2019/T"})
         EXPECT_TRUE(Folder(f)) << f;
     EXPECT_TRUE(fs::is_directory(tree.DriveC() / "SX41LENV"));
-    EXPECT_TRUE(fs::is_directory(tree.DriveC() / "SX41tmp"));
+    EXPECT_TRUE(fs::is_directory(tree.DriveC() / "SX41TMP"));
 }
 
 TEST_F(TodayDatesTest, MonthTextHasNoLeadingZero)
@@ -167,7 +167,7 @@ TEST_F(TodayDatesTest, OtherProgramsMakeOnlyTheirLocalFolders)
     fs::remove_all(tree.DataRoot() / "SHELVXGYO" / "SXLGS41");
     sx::PrepareLocalFolders();
     EXPECT_TRUE(fs::is_directory(tree.DriveC() / "SX41LENV"));
-    EXPECT_TRUE(fs::is_directory(tree.DriveC() / "SX41tmp"));
+    EXPECT_TRUE(fs::is_directory(tree.DriveC() / "SX41TMP"));
     EXPECT_TRUE(Folder("SXLGS41"));
     for (const char* f : {"KASIKIROKU_A", "KASIKIROKU_B", "KASIKIROKU41", "KASITOUKEI41", "KASIKOZIN41"})
         EXPECT_FALSE(fs::exists(tree.DataRoot() / "SHELVXGYO" / f)) << f;

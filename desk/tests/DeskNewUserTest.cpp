@@ -142,7 +142,7 @@ TEST_F(DeskNewUserTest, AffiliationListFromItsFileOrTheOneEntry)
 {
     EXPECT_EQ(LoadDeskAffiliations(), -1);
     EXPECT_EQ(DeskAffiliations(), std::vector<UnicodeString>{u"0:教科未設定"});
-    tree.WriteCp932(kAffiliationListPath, u"0:未設定\r\n1:国語\r\n");
+    tree.WriteCp932(sx::kSubjectListPath, u"0:未設定\r\n1:国語\r\n");
     EXPECT_EQ(LoadDeskAffiliations(), 0);
     EXPECT_EQ(AffiliationItem(1), u"1:国語");
     EXPECT_EQ(AffiliationItem(-1), u"0:未設定");
@@ -151,7 +151,7 @@ TEST_F(DeskNewUserTest, AffiliationListFromItsFileOrTheOneEntry)
 
 TEST_F(DeskNewUserTest, AffiliationEditorIsWaitedForThenTheListReloaded)
 {
-    tree.WriteCp932(kAffiliationListPath, u"0:未設定\r\n5:美術\r\n");
+    tree.WriteCp932(sx::kSubjectListPath, u"0:未設定\r\n5:美術\r\n");
     CallAffiliationEditor();
     ASSERT_EQ(launches.size(), 1u);
     EXPECT_EQ(launches[0].what, u"sx41kobetuenv.exe");

@@ -126,9 +126,9 @@ TEST_F(LoanListTest, TheMaterialListGivesTheFilterEntries)
     std::vector<UnicodeString> entries;
     EXPECT_EQ(FillMaterialKinds(entries), -1);
     EXPECT_EQ(entries, std::vector<UnicodeString>{u"全資料"});
-    tree.WriteCp932(kMaterialListPath, u"");
+    tree.WriteCp932(sx::kMaterialListPath, u"");
     EXPECT_EQ(FillMaterialKinds(entries), -2);
-    tree.WriteCp932(kMaterialListPath, u"1,図書\r\n2\r\n3,絵本,x\r\n");
+    tree.WriteCp932(sx::kMaterialListPath, u"1,図書\r\n2\r\n3,絵本,x\r\n");
     EXPECT_EQ(FillMaterialKinds(entries), 0);
     EXPECT_EQ(entries, (std::vector<UnicodeString>{u"全資料", u"1:図書", u"3:絵本"}));
 }

@@ -36,7 +36,7 @@ protected:
 TEST_F(StatusStartUpTest, AStartReadsTheSettingsRegistersAndLogs)
 {
     tree.Write(kCounters, Counters(7, 2, 0, {7}));
-    tree.WriteCp932(u"C:\\SX41Lenv\\kumihyouzi.txt", u"2\r\n");
+    tree.WriteCp932(u"C:\\SX41LENV\\kumihyouzi.txt", u"2\r\n");
     tree.WriteCp932(sx::kClassListPath, u"1,うめ\r\n");
     ASSERT_EQ(Start(u"52 0 "), StatusStart::Run);
     EXPECT_TRUE(boxes.empty());

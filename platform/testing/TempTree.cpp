@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -19,8 +20,10 @@ namespace plat::testing {
 
 TempTree::TempTree(bool layOutFolders)
 {
-    char pattern[] = "/tmp/shelvix-test-XXXXXX";
-    if (!::mkdtemp(pattern))
+    // $TMPDIR puts the tree elsewhere, a share's mount for one (benchmarks).
+    const char* tmp = std::getenv("TMPDIR");
+    std::string pattern = std::string(tmp && tmp[0] == '/' ? tmp : "/tmp") + "/shelvix-test-XXXXXX";
+    if (!::mkdtemp(pattern.data()))
         throw std::runtime_error(std::string("mkdtemp: ") + std::strerror(errno));
     m_base = pattern;
     m_data = m_base / "data";

@@ -3,12 +3,19 @@
 #include <gtest/gtest.h>
 
 #include "platform/testing/EnvGuard.h"
+#include <fcntl.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdlib>
 #include <fstream>
 #include <optional>
+#include <string>
+#include <thread>
+#include <vector>
 
 #include "platform/FileIO.h"
 #include "platform/testing/TempTree.h"
@@ -360,5 +367,129 @@ TEST(ResolvePath, ANameFoundMissingIsFoundOnceAnotherSpellingAppears)
         EXPECT_EQ(plat::ResolvePath(u"\\SHELVXGYO\\KASIKOZIN41\\count_zan"), folder / "COUNT_zan");
         EXPECT_TRUE(plat::FileExists(u"\\SHELVXGYO\\KASIKOZIN41\\count_zan"));
         EXPECT_EQ(plat::CreateExclusive(u"\\SHELVXGYO\\KASIKOZIN41\\count_zan", "1", false), EEXIST);
+    }
+}
+
+namespace {
+
+using plat::FolderTimes;
+
+const char* NameOf(FolderTimes times)
+{
+    switch (times) {
+    case FolderTimes::AsStored:
+        return "folder times as stored";
+    case FolderTimes::WholeSeconds:
+        return "folder times in whole seconds";
+    case FolderTimes::Still:
+        return "folder times that do not move";
+    }
+    return "";
+}
+
+class FolderTimesGuard {
+public:
+    explicit FolderTimesGuard(FolderTimes times) { plat::SetFolderTimesForTests(times); }
+    ~FolderTimesGuard() { plat::SetFolderTimesForTests(FolderTimes::AsStored); }
+};
+
+// Lets a folder's last change lie further back than any file system's tick,
+// so that a look through it may be remembered.
+void LetSettle()
+{
+    std::this_thread::sleep_for(std::chrono::milliseconds(150));
+}
+
+std::time_t WallSecond()
+{
+    struct timespec now {};
+    ::clock_gettime(CLOCK_REALTIME, &now);
+    return now.tv_sec;
+}
+
+// Waits for the start of a second, so that what follows fits in it.
+std::time_t FreshSecond()
+{
+    for (;;) {
+        struct timespec now {};
+        ::clock_gettime(CLOCK_REALTIME, &now);
+        if (now.tv_nsec < 300'000'000)
+            return now.tv_sec;
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+}
+
+std::vector<std::string> Entries(const fs::path& folder)
+{
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+} // namespace
+
+// Another PC makes the name we just found missing, in another spelling and in
+// the same second: on a share that keeps folder times in whole seconds the
+// folder looks as it did, yet the name is found and a write lands in its file.
+TEST(ResolvePath, ANameAnotherProcessMakesInTheSecondOfAMissIsFound)
+{
+    for (const FolderTimes times : {FolderTimes::AsStored, FolderTimes::WholeSeconds}) {
+        SCOPED_TRACE(NameOf(times));
+        TempTree tree;
+        FolderTimesGuard guard(times);
+        const fs::path folder = tree.DataRoot() / "SHELVXGYO" / "KASIKOZIN41";
+        fs::create_directories(folder);
+        LetSettle();
+        bool oneSecond = false;
+        for (int attempt = 0; attempt < 3 && !oneSecond; ++attempt) {
+            fs::remove(folder / "COUNT_ZAN");
+            const std::time_t second = FreshSecond();
+            EXPECT_FALSE(plat::FileExists(u"\\SHELVXGYO\\KASIKOZIN41\\count_zan"));
+            const pid_t child = ::fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                const int fd = ::open((folder / "COUNT_ZAN").c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+                const bool written = fd >= 0 && ::write(fd, "1", 1) == 1 && ::close(fd) == 0;
+                ::_exit(written ? 0 : 1);
+            }
+            int status = 0;
+            ASSERT_EQ(::waitpid(child, &status, 0), child);
+            ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+            EXPECT_TRUE(plat::FileExists(u"\\SHELVXGYO\\KASIKOZIN41\\count_zan"));
+            oneSecond = WallSecond() == second;
+        }
+        ASSERT_TRUE(oneSecond) << "the miss and the other's create never fell in one second";
+        ASSERT_EQ(plat::AppendToFile(u"\\SHELVXGYO\\KASIKOZIN41\\count_zan", "2"), 0);
+        EXPECT_EQ(Entries(folder), std::vector<std::string>{"COUNT_ZAN"});
+        EXPECT_EQ(tree.Read(u"\\SHELVXGYO\\KASIKOZIN41\\COUNT_ZAN"), "12");
+    }
+}
+
+// What this process makes after finding its name missing is found under every
+// spelling at once, whatever the folder's times show: a folder made by one
+// program's spelling and used by another's, and a file likewise.
+TEST(ResolvePath, WhatThisProcessMadeAfterAMissIsFoundUnderAnotherSpelling)
+{
+    for (const FolderTimes times : {FolderTimes::AsStored, FolderTimes::WholeSeconds, FolderTimes::Still}) {
+        SCOPED_TRACE(NameOf(times));
+        TempTree tree;
+        FolderTimesGuard guard(times);
+        LetSettle();
+
+        EXPECT_FALSE(plat::FileExists(u"C:\\SX41Lenv\\wtanmatu.txt"));
+        ASSERT_EQ(plat::ForceDirectories(u"C:\\SX41LENV"), 0);
+        ASSERT_EQ(plat::WriteWholeFile(u"C:\\SX41Lenv\\wtanmatu.txt", "1,1\r\n"), 0);
+        EXPECT_EQ(Entries(tree.DriveC()), std::vector<std::string>{"SX41LENV"});
+        EXPECT_EQ(tree.Read(u"C:\\SX41LENV\\wtanmatu.txt"), "1,1\r\n");
+
+        EXPECT_FALSE(plat::FileExists(u"\\SHELVXGYO\\SXI\\kasienv41.txt"));
+        ASSERT_EQ(plat::CreateExclusive(u"\\SHELVXGYO\\SXI\\KASIENV41.txt", "1,5\r\n", false), 0);
+        std::string bytes;
+        EXPECT_EQ(plat::ReadWholeFile(u"\\SHELVXGYO\\SXI\\kasienv41.txt", bytes), 0);
+        EXPECT_EQ(bytes, "1,5\r\n");
+        EXPECT_EQ(plat::CreateExclusive(u"\\SHELVXGYO\\SXI\\kasienv41.txt", "x", false), EEXIST);
+        EXPECT_EQ(Entries(tree.DataRoot() / "SHELVXGYO" / "SXI"), std::vector<std::string>{"KASIENV41.txt"});
     }
 }

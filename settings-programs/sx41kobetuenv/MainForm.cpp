@@ -4,6 +4,7 @@
 
 #include "common/BuildCheck.h"
 #include "common/DailyLog.h"
+#include "common/MasterListFiles.h"
 #include "common/ProgramStart.h"
 #include "common/SystemSettings.h"
 #include "common/forms/MainFormMenus.h"
@@ -30,7 +31,6 @@ constexpr int kColumnWidths[sx::kMasterCols] = {47, 192, 75, 100, 100, 100, 24, 
 const char16_t* const kKindTitles[8] = {u"受入書店の設定", u"受入種別の設定", u"支出費目の設定", u"別置の設定",
                                         u"書棚の設定",     u"教科の設定",     u"クラス名の設定", u"資料種別の設定"};
 
-constexpr const char16_t* kClassFilePath = u"\\SHELVXGYO\\SXI\\KUMI.csv";
 constexpr const char16_t* kNoGroupMessage = u"ユーザーグループ名は不明です!";
 
 } // namespace
@@ -406,7 +406,7 @@ void TMainForm::ShowKind(int kind)
     Lexp->SetCaption(sx::KindExplanation(kind));
     PexpMise->SetVisible(kind == 1);
     Lkumiexp->SetVisible(kind == 7);
-    const bool classFile = kind == 7 && plat::FileExists(kClassFilePath);
+    const bool classFile = kind == 7 && plat::FileExists(sx::kClassListPath);
     Lkumifile->SetVisible(classFile);
     BdelClass->SetVisible(classFile);
 }
@@ -790,8 +790,8 @@ void TMainForm::BdelClassClick(vcl::TObject*)
     for (int row = 1; row <= sx::kMasterRows; ++row)
         for (int col = 1; col <= 4; ++col)
             SGdata->SetCells(col, row, u"");
-    plat::DeleteFile(kClassFilePath);
-    const bool still = plat::FileExists(kClassFilePath);
+    plat::DeleteFile(sx::kClassListPath);
+    const bool still = plat::FileExists(sx::kClassListPath);
     BdelClass->SetVisible(still);
     Lkumifile->SetVisible(still);
 }

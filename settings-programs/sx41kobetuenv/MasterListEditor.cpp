@@ -1,6 +1,7 @@
 #include "settings-programs/sx41kobetuenv/MasterListEditor.h"
 
 #include "common/DailyLog.h"
+#include "common/MasterListFiles.h"
 #include "common/SharedFileLock.h"
 #include "common/UiHooks.h"
 #include "platform/StringList.h"
@@ -11,14 +12,14 @@ namespace sx {
 namespace {
 
 const MasterKindInfo kKinds[9] = {
-    {u"\\SHELVXGYO\\SXI\\MISE.csv", u"mise", u"受入書店の設定", u"　　書店名"},
-    {u"\\SHELVXGYO\\SXI\\SYUBETU.csv", u"syubetu", u"受入種別の設定", u"　　種別名"},
-    {u"\\SHELVXGYO\\SXI\\HIMOKU.csv", u"himoku", u"支出費目の設定", u"　　費目名"},
-    {u"\\SHELVXGYO\\SXI\\BETU.csv", u"betu", u"別置の設定", u"　　別置名"},
-    {u"\\SHELVXGYO\\SXI\\TANA.csv", u"tana", u"書棚の設定", u"　　書棚名"},
-    {u"\\SHELVXGYO\\SXI\\KYOUKA.csv", u"kyouka", u"教科の設定", u"　　教科名"},
-    {u"\\SHELVXGYO\\SXI\\KUMI.csv", u"kumi", u"クラス名の設定", u"　　クラス名"},
-    {u"\\SHELVXGYO\\SXI\\SIRYOU.csv", u"siryou", u"資料種別の設定", u"　　資料種別名"},
+    {kShopListPath, u"mise", u"受入書店の設定", u"　　書店名"},
+    {kReceivingListPath, u"syubetu", u"受入種別の設定", u"　　種別名"},
+    {kExpenseListPath, u"himoku", u"支出費目の設定", u"　　費目名"},
+    {kSpecialShelfListPath, u"betu", u"別置の設定", u"　　別置名"},
+    {kShelfListPath, u"tana", u"書棚の設定", u"　　書棚名"},
+    {kSubjectListPath, u"kyouka", u"教科の設定", u"　　教科名"},
+    {kClassListPath, u"kumi", u"クラス名の設定", u"　　クラス名"},
+    {kMaterialListPath, u"siryou", u"資料種別の設定", u"　　資料種別名"},
     {u"\\SHELVXGYO\\SXI\\TIIKI.txt", u"tiiki", u"学校地域の設定", u"　　学校地域名"},
 };
 

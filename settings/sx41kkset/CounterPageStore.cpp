@@ -12,9 +12,9 @@ int ReadCounterSettings(CounterPage& page)
 int WriteLendingRules(EasySettingsState& state, const CounterPage& page)
 {
     if (page.rulesReadError != 0)
-        return RefuseUnreadFile(kKksetLendingRulesPath, page.rulesReadError);
+        return RefuseUnreadFile(kLendingRulesPath, page.rulesReadError);
     if (page.deskReadError != 0)
-        return RefuseUnreadFile(kKksetDeskTerminalPath, page.deskReadError);
+        return RefuseUnreadFile(kDeskTerminalSettingsPath, page.deskReadError);
     const CounterPageOptions options = CounterPageOptions::Kkset();
     if (const int err = WriteLendingRules(page, options, state.terminalNumber, state.lockMode); err != 0)
         return err;

@@ -21,8 +21,8 @@ using sx::CounterPageOptions;
 
 class LendingRulesPageTest : public sx::testing::ProgramFixture {
 protected:
-    std::string Rules() const { return tree.Read(sx::kKksetLendingRulesPath); }
-    std::string Desk() const { return tree.Read(sx::kKksetDeskTerminalPath); }
+    std::string Rules() const { return tree.Read(sx::kLendingRulesPath); }
+    std::string Desk() const { return tree.Read(sx::kDeskTerminalSettingsPath); }
     static std::string Bytes(UnicodeStringView text) { return plat::Utf16ToCp932(text); }
     CounterPage page;
     const CounterPageOptions editor = CounterPageOptions::Kasienv();
@@ -83,7 +83,7 @@ TEST_F(LendingRulesPageTest, LinesReadAsTheEditorShowsThem)
 
 TEST_F(LendingRulesPageTest, AMissingLineIsSavedWithItsDefaultAndAShortPeriodLineKeepsTheBoxes)
 {
-    tree.Write(sx::kKksetLendingRulesPath, "1,4\r\n9,7/20\r\n16,1\r\n");
+    tree.Write(sx::kLendingRulesPath, "1,4\r\n9,7/20\r\n16,1\r\n");
     // The boxes as designed before the read.
     page.natuSt = u"7/14";
     page.natuEd = u"9/1";
@@ -100,7 +100,7 @@ TEST_F(LendingRulesPageTest, AMissingLineIsSavedWithItsDefaultAndAShortPeriodLin
 
 TEST_F(LendingRulesPageTest, TheDeskFileKeepsItsKeyFiveLine)
 {
-    tree.Write(sx::kKksetDeskTerminalPath, "1,3\r\n2,1,0,0,1\r\n4,1,0,0,0,1,1\r\n5,1\r\n");
+    tree.Write(sx::kDeskTerminalSettingsPath, "1,3\r\n2,1,0,0,1\r\n4,1,0,0,0,1,1\r\n5,1\r\n");
     ASSERT_EQ(sx::ReadDeskTerminalPage(page), 0);
     EXPECT_TRUE(page.sougoOK) << "key 5 decides the mutual-lending buttons";
     EXPECT_EQ(page.checks, (std::array<bool, 6>{true, false, false, false, true, true}));
@@ -112,7 +112,7 @@ TEST_F(LendingRulesPageTest, TheDeskFileKeepsItsKeyFiveLine)
     EXPECT_EQ(Desk(), "1,3\r\n2,1,0,0,1\r\n3,1\r\n4,1,0,0,0,1,1\r\n");
 
     // A missing desk file is created with its four lines; nothing to keep.
-    plat::DeleteFile(sx::kKksetDeskTerminalPath);
+    plat::DeleteFile(sx::kDeskTerminalSettingsPath);
     CounterPage fresh;
     ASSERT_EQ(sx::ReadDeskTerminalPage(fresh), 0);
     ASSERT_EQ(sx::WriteDeskTerminal(fresh, editor), 0);

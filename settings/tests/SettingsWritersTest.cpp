@@ -54,17 +54,17 @@ TEST_F(SettingsWritersTest, ASystemLineIsNotWrittenUnderAForeignLockNorIntoAMiss
 
 TEST_F(SettingsWritersTest, MasterEntriesAreNumberedAfterTheFileAsItIsNow)
 {
-    tree.Write(u"\\SHELVXGYO\\SXI\\tana.csv", Cp932(u"1,A棚\n7,B棚\r\n"));
+    tree.Write(u"\\SHELVXGYO\\SXI\\TANA.csv", Cp932(u"1,A棚\n7,B棚\r\n"));
     std::vector<UnicodeString> written;
     int last = 0;
     ASSERT_EQ(sx::AppendMasterListEntries(sx::ListTana, {u"C棚", u"D棚"}, 3, 1, &written, &last), 0);
-    EXPECT_EQ(tree.Read(u"\\SHELVXGYO\\SXI\\tana.csv"), Cp932(u"1,A棚\n7,B棚\r\n8,C棚\r\n9,D棚\r\n"));
+    EXPECT_EQ(tree.Read(u"\\SHELVXGYO\\SXI\\TANA.csv"), Cp932(u"1,A棚\n7,B棚\r\n8,C棚\r\n9,D棚\r\n"));
     EXPECT_EQ(written, (std::vector<UnicodeString>{u"1,A棚", u"7,B棚", u"8,C棚", u"9,D棚"}));
     EXPECT_EQ(last, 9);
 
     // A shop carries the list's tail; a missing list starts at 1.
     ASSERT_EQ(sx::AppendMasterListEntries(sx::ListMise, {u"駅前書店"}, 3, 0), 0);
-    EXPECT_EQ(tree.Read(u"\\SHELVXGYO\\SXI\\mise.csv"), Cp932(u"1,駅前書店,0,0:税と一括計算,0:切り捨て\r\n"));
+    EXPECT_EQ(tree.Read(u"\\SHELVXGYO\\SXI\\MISE.csv"), Cp932(u"1,駅前書店,0,0:税と一括計算,0:切り捨て\r\n"));
 }
 
 TEST_F(SettingsWritersTest, MasterEntriesWaitForAForeignLockAndAnUnreadableList)
@@ -72,13 +72,13 @@ TEST_F(SettingsWritersTest, MasterEntriesWaitForAForeignLockAndAnUnreadableList)
     SetLocking(1, 1);
     HoldLock(u"tana", 6);
     EXPECT_EQ(sx::AppendMasterListEntries(sx::ListTana, {u"C棚"}, 3, 1), sx::kSettingsLockRefused);
-    EXPECT_FALSE(tree.Exists(u"\\SHELVXGYO\\SXI\\tana.csv"));
+    EXPECT_FALSE(tree.Exists(u"\\SHELVXGYO\\SXI\\TANA.csv"));
 
-    ASSERT_TRUE(settings_test::MakeUnreadable(u"\\SHELVXGYO\\SXI\\betu.csv", settings_test::Unreadable::Fifo));
+    ASSERT_TRUE(settings_test::MakeUnreadable(u"\\SHELVXGYO\\SXI\\BETU.csv", settings_test::Unreadable::Fifo));
     EXPECT_NE(sx::AppendMasterListEntries(sx::ListBetu, {u"地域資料"}, 3, 0), 0);
-    EXPECT_EQ(settings_test::Snapshot(u"\\SHELVXGYO\\SXI\\betu.csv"), "fifo");
+    EXPECT_EQ(settings_test::Snapshot(u"\\SHELVXGYO\\SXI\\BETU.csv"), "fifo");
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_TRUE(plat::StartsWith(boxes[0].text, u"ファイル \"\\SHELVXGYO\\SXI\\betu.csv\" を開けません。"));
+    EXPECT_TRUE(plat::StartsWith(boxes[0].text, u"ファイル \"\\SHELVXGYO\\SXI\\BETU.csv\" を開けません。"));
 }
 
 TEST_F(SettingsWritersTest, ABackupSetIsSevenDayLines)

@@ -138,7 +138,7 @@ def check_tree(tool, source, codes, today):
             check(code in listed, "code %s (%s) is not explained" % (code, ", ".join(sorted(where))))
 
         # The master lists the books' codes come from.
-        for name in ("mise", "himoku", "syubetu", "siryou", "kyouka", "tana", "betu"):
+        for name in ("MISE", "HIMOKU", "SYUBETU", "SIRYOU", "KYOUKA", "TANA", "BETU"):
             entries = cp932_lines(p("SHELVXGYO/SXI/%s.csv" % name))
             check(entries and entries[0].startswith("1,"), "master list %s holds %r" % (name, entries))
 

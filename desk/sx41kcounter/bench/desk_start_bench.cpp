@@ -2,10 +2,12 @@
 // on loan: the window made and shown (its creation's start-up and the first
 // activation, whose recount reads every book-loan record and every user's
 // books-on-loan count), and that recount alone; median and 95th percentile.
-// Beside each figure the floor: the reads the recount cannot do without,
-// done bare (list the book-loan folder and read each record file whole, read
-// the month's history B, list the person folders and read each count file),
+// Beside the recount its floor: the reads it cannot do without, done bare
+// (list the book-loan folder and read each record file whole, read the
+// month's history B, list the person folders and read each count file),
 // because the counters and every user's count are told from those bytes.
+// Making a window has no bare form to set beside it, so the start is a
+// figure alone, with what is left of it once the recount is taken away.
 //   desk_start_bench [runs] [titles] [loans]
 #include <dirent.h>
 #include <fcntl.h>
@@ -206,8 +208,10 @@ int main(int argc, char** argv)
     script.Uninstall();
     plat::SetLaunchRecorder(nullptr);
 
-    Print("window made and shown:", Of(starts), Of(floors));
-    Print("recount alone:", Of(recounts), Of(floors));
+    const Figures start = Of(starts), recount = Of(recounts);
+    std::printf("  %-22s median %8.2f ms  p95 %8.2f ms   (no floor: less the recount, %.2f ms at the median)\n",
+                "window made and shown:", start.median, start.p95, start.median - recount.median);
+    Print("recount alone:", recount, Of(floors));
     std::printf("  floor without the count files: median %.2f ms\n", Of(recordFloors).median);
     if (wrong)
         std::printf("%d starts showed a wrong count of loans\n", wrong);

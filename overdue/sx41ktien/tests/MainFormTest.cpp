@@ -97,7 +97,7 @@ TEST_F(MainFormTest, AMismatchedCounterShowsTheScannedCount)
 TEST_F(MainFormTest, TheClassDisplayItemsScanAgainAndTheChoiceIsSaved)
 {
     PutSmallTree();
-    tree.WriteCp932(u"C:\\SX41Lenv\\kumihyouzi.txt", u"2\r\n");
+    tree.WriteCp932(u"C:\\SX41LENV\\kumihyouzi.txt", u"2\r\n");
     TMainForm& form = Start();
     EXPECT_TRUE(form.N20->Checked());
     EXPECT_EQ(form.SGdata->Cells(5, 1), u"1年2組3席");

@@ -45,8 +45,8 @@ protected:
             vt::Show(form);
         return form;
     }
-    std::string Rules() const { return tree.Read(sx::kKksetLendingRulesPath); }
-    std::string Desk() const { return tree.Read(sx::kKksetDeskTerminalPath); }
+    std::string Rules() const { return tree.Read(sx::kLendingRulesPath); }
+    std::string Desk() const { return tree.Read(sx::kDeskTerminalSettingsPath); }
     std::string Register() const
     {
         return tree.Exists(sx::RunningMenuRegisterPath(0)) ? tree.Read(sx::RunningMenuRegisterPath(0)) : "<none>";
@@ -75,7 +75,7 @@ TEST_F(KasienvFormTest, ARefusedArgumentEndsBeforeAnythingIsWritten)
         EXPECT_EQ(Texts().back(), u"このメニューを単独で起動することはできません！");
         EXPECT_EQ(Register(), "<none>");
         EXPECT_EQ(Log(), u"");
-        EXPECT_FALSE(tree.Exists(sx::kKksetLendingRulesPath));
+        EXPECT_FALSE(tree.Exists(sx::kLendingRulesPath));
         EXPECT_FALSE(tree.Exists(u"C:\\SX41LENV\\SXZ"));
     }
 }
@@ -154,7 +154,7 @@ TEST_F(KasienvFormTest, AnAutomaticRegistrationValueTheBoxDoesNotOfferStaysOnThr
     constexpr const char* kEasyRules = "1,3\r\n2,10\r\n3,0\r\n4,3\r\n5,14\r\n6,14\r\n7,14\r\n8,4\r\n9,7/12,8/31\r\n"
                                        "10,12/12,1/7\r\n11,3/12,4/7\r\n12,3\r\n13,0\r\n14,0\r\n15,4\r\n16,0\r\n17,0\r\n"
                                        "18,0\r\n19,0\r\n";
-    tree.Write(sx::kKksetLendingRulesPath, kEasyRules);
+    tree.Write(sx::kLendingRulesPath, kEasyRules);
     TMainForm& form = Start();
     ASSERT_FALSE(vcl::Application->Terminated());
     EXPECT_EQ(form.CBopacmode->Text(), u"登録する（NDLを検索）");

@@ -136,8 +136,8 @@ def test_lending_rules_from_the_hub():
                          lambda: sorted((register(tree) or b"").split(b"\r\n")) == both, timeout=5)
         except e2e.Failure:
             raise e2e.Failure("the register holds %r" % register(tree))
-        if tree.read("SHELVXGYO/SXI/kasienv41.txt") != NEW_RULES:
-            raise e2e.Failure("new rules file holds %r" % tree.read("SHELVXGYO/SXI/kasienv41.txt"))
+        if tree.read("SHELVXGYO/SXI/KASIENV41.txt") != NEW_RULES:
+            raise e2e.Failure("new rules file holds %r" % tree.read("SHELVXGYO/SXI/KASIENV41.txt"))
 
         caption = e2e.text_of(e2e.find(form, "Lcaldate2"))
         year, month = int(caption.split("年")[0]), int(caption.split("年")[1].rstrip("月"))
@@ -171,7 +171,7 @@ def test_lending_rules_from_the_hub():
         ok_box(editor, "the rules save")
         e2e.wait_for("the editor's end", lambda: not children_of(hub.proc.pid))
 
-        rules = tree.read("SHELVXGYO/SXI/kasienv41.txt")
+        rules = tree.read("SHELVXGYO/SXI/KASIENV41.txt")
         expected_rules = NEW_RULES.replace("\r\n6,14\r\n", "\r\n6,21\r\n").replace("\r\n17,0\r\n", "\r\n17,1\r\n")
         if rules != expected_rules:
             raise e2e.Failure("saved rules hold %r" % rules)

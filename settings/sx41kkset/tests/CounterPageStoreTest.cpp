@@ -15,15 +15,15 @@ const std::vector<UnicodeString> kDeskDefaults{u"1,4", u"2,0,0,0,0", u"3,0", u"4
 
 class LendingRulesStoreTest : public kkset_test::KksetFixture {
 protected:
-    std::string Rules() const { return tree.Read(sx::kKksetLendingRulesPath); }
-    std::string Desk() const { return tree.Read(sx::kKksetDeskTerminalPath); }
+    std::string Rules() const { return tree.Read(sx::kLendingRulesPath); }
+    std::string Desk() const { return tree.Read(sx::kDeskTerminalSettingsPath); }
     void WriteRules(const std::vector<UnicodeString>& lines) const
     {
-        tree.Write(sx::kKksetLendingRulesPath, FileBytes(lines));
+        tree.Write(sx::kLendingRulesPath, FileBytes(lines));
     }
     void WriteDesk(const std::vector<UnicodeString>& lines) const
     {
-        tree.Write(sx::kKksetDeskTerminalPath, FileBytes(lines));
+        tree.Write(sx::kDeskTerminalSettingsPath, FileBytes(lines));
     }
     CounterPage page;
 };
@@ -180,19 +180,19 @@ TEST_F(LendingRulesStoreTest, FailedWriteIsReportedAndReleasesTheLock)
 TEST_F(LendingRulesStoreTest, EitherFileUnreadableKeepsThePageFromBeingSaved)
 {
     // The lending rules cannot be read: the desk file is not even looked at.
-    ASSERT_TRUE(settings_test::MakeUnreadable(sx::kKksetLendingRulesPath, settings_test::Unreadable::DanglingLink));
-    const std::string rules = settings_test::Snapshot(sx::kKksetLendingRulesPath);
+    ASSERT_TRUE(settings_test::MakeUnreadable(sx::kLendingRulesPath, settings_test::Unreadable::DanglingLink));
+    const std::string rules = settings_test::Snapshot(sx::kLendingRulesPath);
     EXPECT_EQ(sx::ReadCounterSettings(page), sx::kPageFileUnreadable);
-    EXPECT_FALSE(tree.Exists(sx::kKksetDeskTerminalPath));
+    EXPECT_FALSE(tree.Exists(sx::kDeskTerminalSettingsPath));
     page.satday = true;
     EXPECT_EQ(sx::WriteLendingRules(state, page), page.rulesReadError);
-    EXPECT_EQ(settings_test::Snapshot(sx::kKksetLendingRulesPath), rules);
-    EXPECT_FALSE(tree.Exists(sx::kKksetDeskTerminalPath));
+    EXPECT_EQ(settings_test::Snapshot(sx::kLendingRulesPath), rules);
+    EXPECT_FALSE(tree.Exists(sx::kDeskTerminalSettingsPath));
 
     // The desk file cannot be read: the lending rules are not written either.
-    std::filesystem::remove(plat::ResolvePath(sx::kKksetLendingRulesPath));
+    std::filesystem::remove(plat::ResolvePath(sx::kLendingRulesPath));
     WriteRules(kRulesDefaults);
-    ASSERT_TRUE(settings_test::MakeUnreadable(sx::kKksetDeskTerminalPath, settings_test::Unreadable::Folder));
+    ASSERT_TRUE(settings_test::MakeUnreadable(sx::kDeskTerminalSettingsPath, settings_test::Unreadable::Folder));
     CounterPage second;
     EXPECT_EQ(sx::ReadCounterSettings(second), sx::kPageFileUnreadable);
     EXPECT_EQ(second.rulesReadError, 0);

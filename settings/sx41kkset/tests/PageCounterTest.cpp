@@ -73,8 +73,8 @@ TEST_F(PageCounterTest, AFreshTreeShowsTheCounterDefaults)
 
     // Filling the page from code is no change: files read again into the
     // page turn boxes and options over, and leave nothing to save.
-    tree.WriteCp932(sx::kKksetLendingRulesPath, u"13,1\r\n14,1\r\n16,1\r\n17,1\r\n18,1\r\n19,1\r\n");
-    tree.WriteCp932(sx::kKksetDeskTerminalPath, u"2,1,1,1,1\r\n3,1\r\n4,1,1,1,1,1,1\r\n");
+    tree.WriteCp932(sx::kLendingRulesPath, u"13,1\r\n14,1\r\n16,1\r\n17,1\r\n18,1\r\n19,1\r\n");
+    tree.WriteCp932(sx::kDeskTerminalSettingsPath, u"2,1,1,1,1\r\n3,1\r\n4,1,1,1,1,1,1\r\n");
     EXPECT_EQ(page.Read(), 0);
     EXPECT_TRUE(page.RBclassnameOK->Checked());
     EXPECT_TRUE(page.CBmitouroku->Checked());
@@ -120,7 +120,7 @@ TEST_F(PageCounterTest, TheClassNameOptionRemindsToRegisterClassNames)
     EXPECT_EQ(script.Texts(),
               std::vector<UnicodeString>{u"クラス名を利用する設定を有効にする場合は、必ずクラス名を登録して下さい。"});
     EXPECT_EQ(SaveByUser(form), kSaved);
-    EXPECT_NE(tree.ReadCp932(sx::kKksetLendingRulesPath).find(u"\r\n19,1\r\n"), UnicodeString::npos);
+    EXPECT_NE(tree.ReadCp932(sx::kLendingRulesPath).find(u"\r\n19,1\r\n"), UnicodeString::npos);
 }
 
 TEST_F(PageCounterTest, AUserChangeIsSavedToBothFiles)
@@ -140,24 +140,24 @@ TEST_F(PageCounterTest, AUserChangeIsSavedToBothFiles)
 
     EXPECT_EQ(SaveByUser(form), kSaved);
     EXPECT_EQ(
-        tree.Read(sx::kKksetLendingRulesPath),
+        tree.Read(sx::kLendingRulesPath),
         Bytes({u"1,5", u"2,10", u"3,0", u"4,3", u"5,14", u"6,14", u"7,21", u"8,4", u"9,7/20,8/31", u"10,12/12,1/7",
                u"11,3/12,4/7", u"12,3", u"13,1", u"14,0", u"15,0", u"16,1", u"17,0", u"18,0", u"19,0"}));
-    EXPECT_EQ(tree.Read(sx::kKksetDeskTerminalPath), Bytes({u"1,6", u"2,0,0,0,1", u"3,0", u"4,1,0,0,0,0,1"}));
+    EXPECT_EQ(tree.Read(sx::kDeskTerminalSettingsPath), Bytes({u"1,6", u"2,0,0,0,1", u"3,0", u"4,1,0,0,0,0,1"}));
 }
 
 TEST_F(PageCounterTest, StandardSettingsAreSavedAsTheWriterWritesThem)
 {
     // A desk that differs from the standard everywhere.
-    tree.WriteCp932(sx::kKksetDeskTerminalPath, u"1,8\r\n2,1,1,1,1\r\n3,1\r\n4,1,1,1,1,1,1\r\n");
+    tree.WriteCp932(sx::kDeskTerminalSettingsPath, u"1,8\r\n2,1,1,1,1\r\n3,1\r\n4,1,1,1,1,1,1\r\n");
     TMainForm& form = Open();
     ASSERT_TRUE(Click(*form.counterPage.LsetdefaultCounter));
     EXPECT_EQ(form.counterPage.CBgaibukikan->Text(), u"7 日");
     EXPECT_EQ(SaveByUser(form), kSaved);
-    EXPECT_EQ(tree.Read(sx::kKksetLendingRulesPath),
+    EXPECT_EQ(tree.Read(sx::kLendingRulesPath),
               Bytes({u"1,3", u"2,10", u"3,0", u"4,3", u"5,14", u"6,14", u"7,7", u"8,4", u"9,7/12,8/31", u"10,12/12,1/7",
                      u"11,3/12,4/7", u"12,3", u"13,0", u"14,0", u"15,1", u"16,0", u"17,0", u"18,0", u"19,0"}));
-    EXPECT_EQ(tree.Read(sx::kKksetDeskTerminalPath), Bytes({u"1,0", u"2,0,0,0,0", u"3,0", u"4,0,0,0,0,0,0"}));
+    EXPECT_EQ(tree.Read(sx::kDeskTerminalSettingsPath), Bytes({u"1,0", u"2,0,0,0,0", u"3,0", u"4,0,0,0,0,0,0"}));
 }
 
 TEST_F(PageCounterTest, AForeignLockOnTheLendingRulesChangesNothing)
@@ -168,16 +168,16 @@ TEST_F(PageCounterTest, AForeignLockOnTheLendingRulesChangesNothing)
     WriteSystem(system);
     tree.WriteCp932(sx::LockFilePath(u"kasienv"), u"5\r\n");
     TMainForm& form = Open();
-    const std::string rules = tree.Read(sx::kKksetLendingRulesPath);
-    const std::string desk = tree.Read(sx::kKksetDeskTerminalPath);
+    const std::string rules = tree.Read(sx::kLendingRulesPath);
+    const std::string desk = tree.Read(sx::kDeskTerminalSettingsPath);
     ASSERT_FALSE(rules.empty());
 
     ASSERT_TRUE(Choose(*form.counterPage.CBseitokasimax1, u"7 冊"));
     ASSERT_TRUE(Click(*form.counterPage.CBkozinkasi));
     EXPECT_EQ(SaveByUser(form), (std::vector<UnicodeString>{u"排他抑制により、ファイルを更新できませんでした！",
                                                             u"更新できませんでした！ errno=-999"}));
-    EXPECT_EQ(tree.Read(sx::kKksetLendingRulesPath), rules);
-    EXPECT_EQ(tree.Read(sx::kKksetDeskTerminalPath), desk);
+    EXPECT_EQ(tree.Read(sx::kLendingRulesPath), rules);
+    EXPECT_EQ(tree.Read(sx::kDeskTerminalSettingsPath), desk);
     EXPECT_EQ(tree.ReadCp932(sx::LockFilePath(u"kasienv")), u"5\r\n");
     // The page keeps what the user chose, to be saved again later.
     EXPECT_EQ(form.counterPage.CBseitokasimax1->Text(), u"7 冊");

@@ -28,7 +28,7 @@ def lay_out_demo(tree):
     subprocess.run([os.path.join(e2e.bin_dir(), "sx41demotree"), "--", tree.data], check=True, env=env,
                    stdout=subprocess.DEVNULL)
     tree.write("SHELVXGYO/SXI/logenv41.txt", "0,0\r\n51,簡単利用者登録,11111111,3\r\n")
-    tree.write("SHELVXGYO/SXI/kyouka.csv", "1,国語\r\n2,数学\r\n")
+    tree.write("SHELVXGYO/SXI/KYOUKA.csv", "1,国語\r\n2,数学\r\n")
 
 
 def user_file(tree, number):

@@ -130,7 +130,7 @@ TEST_F(KousinDialogTest, MappingFileSavedAndLoaded)
     Map(5, 4);
     vt::Click(*dialog->Lsavetaiou);
     EXPECT_EQ(Texts().back(), u"設定を保存しました。");
-    EXPECT_EQ(tree.Read(u"C:\\SX41tmp\\userkousintaiou.txt"), "\r\n1\r\n\r\n\r\n4\r\n");
+    EXPECT_EQ(tree.Read(u"C:\\SX41TMP\\userkousintaiou.txt"), "\r\n1\r\n\r\n\r\n4\r\n");
     vt::Click(*dialog->Bclearset);
     vt::Click(*dialog->Lloadtaiou);
     EXPECT_EQ(dialog->SGtaiou->Cells(2, 1), u"1");
