@@ -121,7 +121,7 @@ def accessible_actions(tree, program, window):
     older = e2e.find(window, "CBdelfileIKT")
 
     # The settings dialog is modal: the window behind it takes no press and no toggle.
-    click_at(e2e.wait_for("the settings menu", lambda: e2e.pyatspi.findDescendant(
+    click_at(e2e.wait_for("the settings menu", lambda: e2e.descendant(
         window, lambda a: a is not None and a.name == "ログの設定")))
     dialog = program.window(viewer.DIALOG)
     act(bdel, "Press")

@@ -119,44 +119,131 @@ class Program:
             self.proc.wait()
 
 
+# Item views hold a child for every cell or entry and never a named control: a search that went into them
+# would ask the program for thousands of objects, one round trip each, and a busy machine makes every
+# round trip slow.
+_ITEM_VIEWS = {getattr(pyatspi, r) for r in (
+    "ROLE_TABLE", "ROLE_TREE_TABLE", "ROLE_TREE", "ROLE_LIST", "ROLE_LIST_BOX") if hasattr(pyatspi, r)}
+
+
+def _children(acc):
+    try:
+        n = acc.childCount
+    except Exception:
+        return []
+    if n > 0:
+        try:
+            if acc.getRole() in _ITEM_VIEWS:
+                return []
+        except Exception:
+            return []
+    out = []
+    for i in range(n):
+        try:
+            c = acc.getChildAtIndex(i)
+        except Exception:
+            continue
+        if c is not None:
+            out.append(c)
+    return out
+
+
+def descendant(root, pred):
+    """The first descendant of root, breadth first, for which pred holds; None when there is none.
+    Each object is asked once (the library's own search walks a subtree again for every child of the
+    root), and the cells of item views are left out."""
+    level = _children(root)
+    while level:
+        below = []
+        for acc in level:
+            try:
+                if pred(acc):
+                    return acc
+            except Exception:
+                pass
+            below.extend(_children(acc))
+        level = below
+    return None
+
+
+def named(root, name):
+    """A descendant whose caption or text is name, or None."""
+    return descendant(root, lambda a: a.name == name)
+
+
+# System names found under a window, kept so that a control is looked up once rather than at every step.
+_controls = {}
+
+
+def _still(acc, system_name):
+    try:
+        return acc.description == system_name
+    except Exception:
+        return False
+
+
 def find(root, system_name, timeout=10.0):
-    """The control whose system name (accessible description) is system_name."""
+    """The control whose system name (accessible description) is system_name. Every system name met on
+    the way is kept for root; a kept control is checked to still be there before it is handed out."""
+    known = _controls.setdefault(root, {})
+
     def probe():
-        return pyatspi.findDescendant(root, lambda a: a is not None and a.description == system_name)
+        acc = known.get(system_name)
+        if acc is not None and _still(acc, system_name):
+            return acc
+        seen = set()
+
+        def note(a):
+            d = a.description
+            if d and d not in seen:
+                seen.add(d)
+                known[d] = a
+            return d == system_name
+        return descendant(root, note)
     return wait_for("control " + system_name, probe, timeout)
+
+
+def _is_button(caption):
+    return lambda a: a.name == caption and a.getRole() == pyatspi.ROLE_PUSH_BUTTON
 
 
 def find_button(root, caption, timeout=10.0):
     """A push button by its caption; None when none shows within the time."""
-    def probe():
-        return pyatspi.findDescendant(
-            root, lambda a: a is not None and a.getRole() == pyatspi.ROLE_PUSH_BUTTON and a.name == caption)
     try:
-        return wait_for("button " + caption, probe, timeout)
+        return wait_for("button " + caption, lambda: descendant(root, _is_button(caption)), timeout)
     except Failure:
         return None
+
+
+def windows(program, timeout=20.0):
+    """The program's windows, the latest first (a message box before the window it covers)."""
+    app = program.app(timeout)
+    out = []
+    for i in range(app.childCount):
+        try:
+            w = app.getChildAtIndex(i)
+        except Exception:
+            continue
+        if w is not None:
+            out.append(w)
+    return out[::-1]
 
 
 def find_button_anywhere(program, caption, timeout=20.0):
     """A button in any window of the program (a message box, say)."""
     def probe():
-        app = program.app(timeout)
-        for i in range(app.childCount):
-            w = app.getChildAtIndex(i)
-            if w is not None:
-                b = find_button(w, caption, timeout=0.2)
-                if b is not None:
-                    return b
+        for w in windows(program, timeout):
+            b = descendant(w, _is_button(caption))
+            if b is not None:
+                return b
         return None
     return wait_for("button " + caption, probe, timeout)
 
 
 def select_tab(page_control, caption):
     """Chooses a tab as a user would, by its caption."""
-    def probe():
-        return pyatspi.findDescendant(
-            page_control, lambda a: a is not None and a.getRole() == pyatspi.ROLE_PAGE_TAB and a.name == caption)
-    tab = wait_for("tab " + caption, probe)
+    tab = wait_for("tab " + caption, lambda: descendant(
+        page_control, lambda a: a.name == caption and a.getRole() == pyatspi.ROLE_PAGE_TAB))
     comp = tab.queryComponent()
     x, y, w, h = comp.getExtents(pyatspi.DESKTOP_COORDS)
     subprocess.run(["xdotool", "mousemove", str(x + w // 2), str(y + h // 2), "click", "1"], check=True)

@@ -37,7 +37,7 @@ def choose(program, combo, caption):
 
     def probe():
         app = program.app()
-        return e2e.pyatspi.findDescendant(
+        return e2e.descendant(
             app, lambda a: a is not None and a.getRole() in (e2e.pyatspi.ROLE_LIST_ITEM, e2e.pyatspi.ROLE_MENU_ITEM)
             and a.name == caption and a.getState().contains(e2e.pyatspi.STATE_SHOWING))
     click_at(e2e.wait_for("entry " + caption, probe))

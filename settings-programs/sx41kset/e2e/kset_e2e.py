@@ -97,7 +97,7 @@ def grid_cell(grid, text):
 
 
 def menu_item(window, caption):
-    return e2e.wait_for("menu item " + caption, lambda: e2e.pyatspi.findDescendant(
+    return e2e.wait_for("menu item " + caption, lambda: e2e.descendant(
         window, lambda a: a is not None and a.getRole() == e2e.pyatspi.ROLE_MENU_ITEM and a.name == caption))
 
 

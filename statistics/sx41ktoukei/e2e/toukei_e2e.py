@@ -103,8 +103,8 @@ def test_start_and_tabs():
 
         # 印刷・出力 > ファイル出力, the file named in the save dialog.
         def named(name):
-            return e2e.pyatspi.findDescendant(program.app(), lambda a: a is not None and a.name == name)
-        click_at(e2e.wait_for("the output menu", lambda: e2e.pyatspi.findDescendant(
+            return e2e.descendant(program.app(), lambda a: a is not None and a.name == name)
+        click_at(e2e.wait_for("the output menu", lambda: e2e.descendant(
             window, lambda a: a is not None and a.name == "印刷・出力")))
         click_at(e2e.wait_for("the file output item", lambda: named("ファイル出力")))
         # The save dialog starts with its file name field focused.
@@ -165,8 +165,8 @@ def test_rebuild_and_swap():
         e2e.wait_for("the live total", lambda: e2e.text_of(total) == "4" or None)
 
         def named(name):
-            return e2e.pyatspi.findDescendant(program.app(), lambda a: a is not None and a.name == name)
-        click_at(e2e.wait_for("the rebuild menu", lambda: e2e.pyatspi.findDescendant(
+            return e2e.descendant(program.app(), lambda a: a is not None and a.name == name)
+        click_at(e2e.wait_for("the rebuild menu", lambda: e2e.descendant(
             window, lambda a: a is not None and a.name == "統計値の再構成（仮ﾃﾞｰﾀ作成・保存）")))
         click_at(e2e.wait_for("the text history item", lambda: named("貸出記録データＡ（テキストデータ）で集計")))
         e2e.click(e2e.find_button_anywhere(program, "はい"))
