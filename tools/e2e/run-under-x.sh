@@ -20,7 +20,8 @@ exec {displayfd}<> <(:)
 Xvfb -displayfd "$displayfd" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$runtime/xvfb.log" 2>&1 &
 xvfb_pid=$!
 display=""
-for _ in $(seq 1 100); do
+# A busy machine can take well over ten seconds to bring the server up.
+for _ in $(seq 1 600); do
     if read -r -t 0.1 display <&"$displayfd" && [ -n "$display" ]; then
         break
     fi

@@ -126,12 +126,12 @@ _ITEM_VIEWS = {getattr(pyatspi, r) for r in (
     "ROLE_TABLE", "ROLE_TREE_TABLE", "ROLE_TREE", "ROLE_LIST", "ROLE_LIST_BOX") if hasattr(pyatspi, r)}
 
 
-def _children(acc):
+def _children(acc, items):
     try:
         n = acc.childCount
     except Exception:
         return []
-    if n > 0:
+    if n > 0 and not items:
         try:
             if acc.getRole() in _ITEM_VIEWS:
                 return []
@@ -148,11 +148,11 @@ def _children(acc):
     return out
 
 
-def descendant(root, pred):
+def descendant(root, pred, items=False):
     """The first descendant of root, breadth first, for which pred holds; None when there is none.
     Each object is asked once (the library's own search walks a subtree again for every child of the
-    root), and the cells of item views are left out."""
-    level = _children(root)
+    root); the entries and cells of item views are looked at only when items is true."""
+    level = _children(root, items)
     while level:
         below = []
         for acc in level:
@@ -161,7 +161,7 @@ def descendant(root, pred):
                     return acc
             except Exception:
                 pass
-            below.extend(_children(acc))
+            below.extend(_children(acc, items))
         level = below
     return None
 

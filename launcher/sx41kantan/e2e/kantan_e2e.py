@@ -228,7 +228,7 @@ def test_layout_and_terminal():
         e2e.wait_for("the selected button", lambda: e2e.text_of(e2e.find(window, "Lselected")) == "ボタン 3")
         entries = e2e.find(window, "LBmenulist")
         entry = e2e.wait_for("the entry of menu 52", lambda: e2e.descendant(
-            entries, lambda a: a is not None and a.name == "52　簡単貸出状況"))
+            entries, lambda a: a is not None and a.name == "52　簡単貸出状況", items=True))
         click_at(entry)
         shots = os.environ.get("SHELVIX_E2E_SHOTS")
         if shots:
