@@ -80,14 +80,27 @@ class Program:
         self.proc = subprocess.Popen([os.path.join(bin_dir(), name), *args], cwd=tree.data, env=env)
 
     def app(self, timeout=20.0):
+        """The program's application object, found once. The process number, which the bus itself knows,
+        is asked before the name: another program that is busy (a hub waiting for the program it started)
+        answers nothing until the library's time for an answer runs out, 15 s for a program just started."""
+        cached = getattr(self, "_app", None)
+        if cached is not None:
+            return cached
+
         def probe():
             desktop = pyatspi.Registry.getDesktop(0)
             for i in range(desktop.childCount):
                 a = desktop.getChildAtIndex(i)
-                if a is not None and a.name == self.name and self._pid_of(a) in (None, self.proc.pid):
+                if a is None:
+                    continue
+                pid = self._pid_of(a)
+                if pid not in (None, self.proc.pid):
+                    continue
+                if a.name == self.name:
                     return a
             return None
-        return wait_for("application " + self.name, probe, timeout)
+        self._app = wait_for("application " + self.name, probe, timeout)
+        return self._app
 
     @staticmethod
     def _pid_of(acc):
