@@ -216,6 +216,13 @@ def find(root, system_name, timeout=10.0):
     return wait_for("control " + system_name, probe, timeout)
 
 
+def showing(acc):
+    try:
+        return acc.getState().contains(pyatspi.STATE_SHOWING)
+    except Exception:
+        return False
+
+
 def _is_button(caption):
     return lambda a: a.name == caption and a.getRole() == pyatspi.ROLE_PUSH_BUTTON
 
@@ -243,11 +250,14 @@ def windows(program, timeout=20.0):
 
 
 def find_button_anywhere(program, caption, timeout=20.0):
-    """A button in any window of the program (a message box, say)."""
+    """A button in any window of the program that shows (a message box, say): a box already answered can
+    linger hidden with the same buttons."""
     def probe():
         for w in windows(program, timeout):
+            if not showing(w):
+                continue
             b = descendant(w, _is_button(caption))
-            if b is not None:
+            if b is not None and showing(b):
                 return b
         return None
     return wait_for("button " + caption, probe, timeout)
