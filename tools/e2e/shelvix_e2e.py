@@ -263,6 +263,23 @@ def find_button_anywhere(program, caption, timeout=20.0):
     return wait_for("button " + caption, probe, timeout)
 
 
+def focused_field(program, besides, timeout=20.0):
+    """Waits for a shown window of the program other than the one captioned besides to put the focus in
+    a text field (a file dialog's name field, say), so that keys typed next land there."""
+    def focused(a):
+        return a.getRole() in (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY) and a.getState().contains(
+            pyatspi.STATE_FOCUSED)
+
+    def probe():
+        for w in windows(program, timeout):
+            if w.name != besides and showing(w):
+                found = descendant(w, focused)
+                if found is not None:
+                    return found
+        return None
+    return wait_for("a focused text field", probe, timeout)
+
+
 def select_tab(page_control, caption):
     """Chooses a tab as a user would, by its caption."""
     tab = wait_for("tab " + caption, lambda: descendant(

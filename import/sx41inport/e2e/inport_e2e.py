@@ -74,7 +74,7 @@ def test_catalogue_by_mapping():
         click_at(e2e.find(window, "L1"), 20)
         e2e.click(e2e.find_button(window, "次へ"))
         # The file dialog starts with its file name field focused.
-        time.sleep(1.5)
+        e2e.focused_field(program, besides=CAPTION)
         e2e.type_keys(tree.path("books.csv"))
         e2e.press("Return")
 

@@ -108,7 +108,7 @@ def test_start_and_tabs():
             window, lambda a: a is not None and a.name == "印刷・出力")))
         click_at(e2e.wait_for("the file output item", lambda: named("ファイル出力")))
         # The save dialog starts with its file name field focused.
-        time.sleep(1.5)
+        e2e.focused_field(program, besides=CAPTION)
         out = tree.path("toukei.csv")
         e2e.type_keys(out)
         e2e.press("Return")
