@@ -144,7 +144,7 @@ def accessible_actions(tree, program, window):
     if not checked(e2e.find(dialog, "RBsizedel")) or checked(e2e.find(dialog, "RBsizekeikoku")):
         raise e2e.Failure("the radio buttons read otherwise than toggled")
     e2e.click(e2e.find(dialog, "Bsave"))
-    e2e.click(e2e.find_button_anywhere(program, "OK"))
+    e2e.answer(program, "OK")
     saved = SETTINGS.replace("0,0,1,0", "0,0,1,1")
     settings_become(tree, saved, "after the save")
     e2e.click(e2e.find(dialog, "BBclose"))

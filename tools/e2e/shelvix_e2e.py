@@ -263,6 +263,38 @@ def find_button_anywhere(program, caption, timeout=20.0):
     return wait_for("button " + caption, probe, timeout)
 
 
+def _window_of(acc):
+    """The window that holds acc: the ancestor right under the application."""
+    w = acc
+    try:
+        while True:
+            parent = w.parent
+            if parent is None or parent.getRole() == pyatspi.ROLE_APPLICATION:
+                return w
+            w = parent
+    except Exception:
+        return None
+
+
+def answer(program, caption, timeout=20.0):
+    """Clicks a button of a box (OK, はい) and sees the box go before the next step, as a person does: a
+    click on the window beneath could come while the box still holds it."""
+    button = find_button_anywhere(program, caption, timeout)
+    box = _window_of(button)
+    click(button)
+    if box is not None:
+        try:
+            wait_for("the box to close", lambda: not showing(box), timeout=10)
+        except Failure:
+            pass  # a box that stays (shown anew, say) is the next step's to judge
+
+
+def gone(program, caption, timeout=20.0):
+    """Waits until no window of the program with this caption shows."""
+    wait_for("window " + caption + " to close", lambda: not any(
+        w.name == caption and showing(w) for w in windows(program, timeout)), timeout)
+
+
 def focused_field(program, besides, timeout=20.0):
     """Waits for a shown window of the program other than the one captioned besides to put the focus in
     a text field (a file dialog's name field, say), so that keys typed next land there."""

@@ -38,7 +38,7 @@ def test_first_start():
             raise e2e.Failure("the tree has a terminal file already")
         program = e2e.Program(tree, "sx41kantan")
         # The terminal file is created with the defaults and the message tells so.
-        e2e.click(e2e.find_button_anywhere(program, "OK"))
+        e2e.answer(program, "OK")
         window = program.window(CAPTION)
         expected = {
             "Lschool": "00007：北小学校",
@@ -235,7 +235,7 @@ def test_layout_and_terminal():
             e2e.screenshot(os.path.join(shots, "sx41kantan-edit.png"))
         e2e.wait_for("the new caption", lambda: e2e.find(window, "BBmenu2").name == "簡単貸出状況")
         e2e.click(e2e.find(window, "Bsavewari"))
-        e2e.click(e2e.find_button_anywhere(program, "OK"))
+        e2e.answer(program, "OK")
         expected = "0,3,4,\r\n1,49,カウンター,sx41kcounter\r\n2,,,\r\n3,52,簡単貸出状況,sx41ktien.bmp\r\n"
         assignment = os.path.join(folder, "sx41warituke.txt")
         e2e.wait_for("the saved assignment", lambda: raw(tree, assignment) == expected.encode("cp932"))
@@ -254,7 +254,7 @@ def test_layout_and_terminal():
         e2e.press("Return")
         time.sleep(0.3)
         e2e.click(e2e.find(window, "BsaveTanmatu"))
-        e2e.click(e2e.find_button_anywhere(program, "OK"))
+        e2e.answer(program, "OK")
         e2e.wait_for("the saved terminal file", lambda: raw(tree, terminal) ==
                      b"1,1\r\n2,1\r\n3,0\r\n4,0\r\n5,0\r\n6,0\r\n7,0\r\n8,0\r\n9,0\r\n")
 

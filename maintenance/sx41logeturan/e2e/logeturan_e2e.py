@@ -82,7 +82,7 @@ def test_read_narrow_and_settings():
         time.sleep(0.3)
         click_at(e2e.find(dialog, "RBsizedel"))
         e2e.click(e2e.find(dialog, "Bsave"))
-        e2e.click(e2e.find_button_anywhere(program, "OK"))
+        e2e.answer(program, "OK")
         expected = SETTINGS.replace("0,0,1,0", "0,0,4,1")
         try:
             e2e.wait_for("the saved settings",

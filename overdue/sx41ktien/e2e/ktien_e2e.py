@@ -143,7 +143,7 @@ def menu_item(program, window, caption):
 
 
 def dismiss(program):
-    e2e.click(e2e.find_button_anywhere(program, "OK"))
+    e2e.answer(program, "OK")
     time.sleep(0.3)
 
 

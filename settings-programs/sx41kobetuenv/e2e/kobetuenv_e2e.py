@@ -74,7 +74,7 @@ def test_shelf_name_saved():
         e2e.press("Return")
         e2e.wait_for("the next code", lambda: cell(grid, 0, 2).name == "2")
         e2e.click(e2e.find(window, "Bsave"))
-        e2e.click(e2e.find_button_anywhere(program, "OK"))
+        e2e.answer(program, "OK")
         e2e.wait_for("the list closed", lambda: e2e.text_of(title) == "個別館設定")
 
         with open(tree.path("SHELVXGYO/SXI/TANA.csv"), "rb") as f:

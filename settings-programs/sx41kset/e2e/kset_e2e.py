@@ -103,7 +103,7 @@ def menu_item(window, caption):
 
 def ok_box(program, text_hint):
     try:
-        e2e.click(e2e.find_button_anywhere(program, "OK"))
+        e2e.answer(program, "OK")
     except e2e.Failure:
         raise e2e.Failure("no box after " + text_hint)
     time.sleep(0.3)
