@@ -179,11 +179,6 @@ def descendant(root, pred, items=False):
     return None
 
 
-def named(root, name):
-    """A descendant whose caption or text is name, or None."""
-    return descendant(root, lambda a: a.name == name)
-
-
 # System names found under a window, kept so that a control is looked up once rather than at every step.
 _controls = {}
 
