@@ -344,7 +344,11 @@ def focus(acc):
 
 
 def type_keys(text, delay_ms=20):
-    """Key by key, as a barcode reader types."""
+    """Key by key, as a barcode reader types. A character the keyboard lacks (kana, kanji) is typed on a
+    key the tool maps to it for that stroke and maps anew for the next, so such text goes slower: a busy
+    program must read each stroke before the key changes under it."""
+    if any(ord(ch) >= 128 for ch in text):
+        delay_ms = max(delay_ms, 120)
     subprocess.run(["xdotool", "type", "--delay", str(delay_ms), text], check=True)
 
 
