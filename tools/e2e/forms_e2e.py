@@ -121,7 +121,7 @@ def accessible_actions(tree, program, window):
     older = e2e.find(window, "CBdelfileIKT")
 
     # The settings dialog is modal: the window behind it takes no press and no toggle.
-    click_at(e2e.wait_for("the settings menu", lambda: e2e.pyatspi.findDescendant(
+    click_at(e2e.wait_for("the settings menu", lambda: e2e.descendant(
         window, lambda a: a is not None and a.name == "ログの設定")))
     dialog = program.window(viewer.DIALOG)
     act(bdel, "Press")
@@ -144,7 +144,7 @@ def accessible_actions(tree, program, window):
     if not checked(e2e.find(dialog, "RBsizedel")) or checked(e2e.find(dialog, "RBsizekeikoku")):
         raise e2e.Failure("the radio buttons read otherwise than toggled")
     e2e.click(e2e.find(dialog, "Bsave"))
-    e2e.click(e2e.find_button_anywhere(program, "OK"))
+    e2e.answer(program, "OK")
     saved = SETTINGS.replace("0,0,1,0", "0,0,1,1")
     settings_become(tree, saved, "after the save")
     e2e.click(e2e.find(dialog, "BBclose"))

@@ -16,17 +16,27 @@ cleanup() {
 trap cleanup EXIT
 export XDG_RUNTIME_DIR="$runtime"
 
-exec {displayfd}<> <(:)
-Xvfb -displayfd "$displayfd" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$runtime/xvfb.log" 2>&1 &
-xvfb_pid=$!
+# A server that starts beside others can lose the race for a display and hang without ever naming
+# one; it is stopped and started again. A busy machine still brings one up in a second or two.
 display=""
-for _ in $(seq 1 100); do
-    if read -r -t 0.1 display <&"$displayfd" && [ -n "$display" ]; then
-        break
-    fi
-    kill -0 "$xvfb_pid" 2>/dev/null || { cat "$runtime/xvfb.log" >&2; exit 1; }
+for attempt in 1 2 3 4; do
+    exec {displayfd}<> <(:)
+    Xvfb -displayfd "$displayfd" -screen 0 1280x1024x24 -nolisten tcp -noreset >"$runtime/xvfb.log" 2>&1 &
+    xvfb_pid=$!
+    for _ in $(seq 1 100); do
+        if read -r -t 0.1 display <&"$displayfd" && [ -n "$display" ]; then
+            break 2
+        fi
+        if ! kill -0 "$xvfb_pid" 2>/dev/null; then
+            break
+        fi
+    done
+    kill "$xvfb_pid" 2>/dev/null || true
+    wait "$xvfb_pid" 2>/dev/null || true
+    exec {displayfd}>&-
+    display=""
 done
-[ -n "$display" ] || { echo "the virtual X server did not start" >&2; exit 1; }
+[ -n "$display" ] || { echo "the virtual X server did not start" >&2; cat "$runtime/xvfb.log" >&2; exit 1; }
 export DISPLAY=":$display"
 
 inner=$(cat <<'INNER'

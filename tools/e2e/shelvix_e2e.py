@@ -80,14 +80,27 @@ class Program:
         self.proc = subprocess.Popen([os.path.join(bin_dir(), name), *args], cwd=tree.data, env=env)
 
     def app(self, timeout=20.0):
+        """The program's application object, found once. The process number, which the bus itself knows,
+        is asked before the name: another program that is busy (a hub waiting for the program it started)
+        answers nothing until the library's time for an answer runs out, 15 s for a program just started."""
+        cached = getattr(self, "_app", None)
+        if cached is not None:
+            return cached
+
         def probe():
             desktop = pyatspi.Registry.getDesktop(0)
             for i in range(desktop.childCount):
                 a = desktop.getChildAtIndex(i)
-                if a is not None and a.name == self.name and self._pid_of(a) in (None, self.proc.pid):
+                if a is None:
+                    continue
+                pid = self._pid_of(a)
+                if pid not in (None, self.proc.pid):
+                    continue
+                if a.name == self.name:
                     return a
             return None
-        return wait_for("application " + self.name, probe, timeout)
+        self._app = wait_for("application " + self.name, probe, timeout)
+        return self._app
 
     @staticmethod
     def _pid_of(acc):
@@ -119,44 +132,185 @@ class Program:
             self.proc.wait()
 
 
+# Item views hold a child for every cell or entry and never a named control: a search that went into them
+# would ask the program for thousands of objects, one round trip each, and a busy machine makes every
+# round trip slow.
+_ITEM_VIEWS = {getattr(pyatspi, r) for r in (
+    "ROLE_TABLE", "ROLE_TREE_TABLE", "ROLE_TREE", "ROLE_LIST", "ROLE_LIST_BOX") if hasattr(pyatspi, r)}
+
+
+def _children(acc, items):
+    try:
+        n = acc.childCount
+    except Exception:
+        return []
+    if n > 0 and not items:
+        try:
+            if acc.getRole() in _ITEM_VIEWS:
+                return []
+        except Exception:
+            return []
+    out = []
+    for i in range(n):
+        try:
+            c = acc.getChildAtIndex(i)
+        except Exception:
+            continue
+        if c is not None:
+            out.append(c)
+    return out
+
+
+def descendant(root, pred, items=False):
+    """The first descendant of root, breadth first, for which pred holds; None when there is none.
+    Each object is asked once (the library's own search walks a subtree again for every child of the
+    root); the entries and cells of item views are looked at only when items is true."""
+    level = _children(root, items)
+    while level:
+        below = []
+        for acc in level:
+            try:
+                if pred(acc):
+                    return acc
+            except Exception:
+                pass
+            below.extend(_children(acc, items))
+        level = below
+    return None
+
+
+# System names found under a window, kept so that a control is looked up once rather than at every step.
+_controls = {}
+
+
+def _still(acc, system_name):
+    try:
+        return acc.description == system_name
+    except Exception:
+        return False
+
+
 def find(root, system_name, timeout=10.0):
-    """The control whose system name (accessible description) is system_name."""
+    """The control whose system name (accessible description) is system_name. Every system name met on
+    the way is kept for root; a kept control is checked to still be there before it is handed out."""
+    known = _controls.setdefault(root, {})
+
     def probe():
-        return pyatspi.findDescendant(root, lambda a: a is not None and a.description == system_name)
+        acc = known.get(system_name)
+        if acc is not None and _still(acc, system_name):
+            return acc
+        seen = set()
+
+        def note(a):
+            d = a.description
+            if d and d not in seen:
+                seen.add(d)
+                known[d] = a
+            return d == system_name
+        return descendant(root, note)
     return wait_for("control " + system_name, probe, timeout)
+
+
+def showing(acc):
+    try:
+        return acc.getState().contains(pyatspi.STATE_SHOWING)
+    except Exception:
+        return False
+
+
+def _is_button(caption):
+    return lambda a: a.name == caption and a.getRole() == pyatspi.ROLE_PUSH_BUTTON
 
 
 def find_button(root, caption, timeout=10.0):
     """A push button by its caption; None when none shows within the time."""
-    def probe():
-        return pyatspi.findDescendant(
-            root, lambda a: a is not None and a.getRole() == pyatspi.ROLE_PUSH_BUTTON and a.name == caption)
     try:
-        return wait_for("button " + caption, probe, timeout)
+        return wait_for("button " + caption, lambda: descendant(root, _is_button(caption)), timeout)
     except Failure:
         return None
 
 
-def find_button_anywhere(program, caption, timeout=20.0):
-    """A button in any window of the program (a message box, say)."""
-    def probe():
-        app = program.app(timeout)
-        for i in range(app.childCount):
+def windows(program, timeout=20.0):
+    """The program's windows, the latest first (a message box before the window it covers)."""
+    app = program.app(timeout)
+    out = []
+    for i in range(app.childCount):
+        try:
             w = app.getChildAtIndex(i)
-            if w is not None:
-                b = find_button(w, caption, timeout=0.2)
-                if b is not None:
-                    return b
+        except Exception:
+            continue
+        if w is not None:
+            out.append(w)
+    return out[::-1]
+
+
+def find_button_anywhere(program, caption, timeout=20.0):
+    """A button in any window of the program that shows (a message box, say): a box already answered can
+    linger hidden with the same buttons."""
+    def probe():
+        for w in windows(program, timeout):
+            if not showing(w):
+                continue
+            b = descendant(w, _is_button(caption))
+            if b is not None and showing(b):
+                return b
         return None
     return wait_for("button " + caption, probe, timeout)
 
 
+def _window_of(acc):
+    """The window that holds acc: the ancestor right under the application."""
+    w = acc
+    try:
+        while True:
+            parent = w.parent
+            if parent is None or parent.getRole() == pyatspi.ROLE_APPLICATION:
+                return w
+            w = parent
+    except Exception:
+        return None
+
+
+def answer(program, caption, timeout=20.0):
+    """Clicks a button of a box (OK, はい) and sees the box go before the next step, as a person does: a
+    click on the window beneath could come while the box still holds it."""
+    button = find_button_anywhere(program, caption, timeout)
+    box = _window_of(button)
+    click(button)
+    if box is not None:
+        try:
+            wait_for("the box to close", lambda: not showing(box), timeout=10)
+        except Failure:
+            pass  # a box that stays (shown anew, say) is the next step's to judge
+
+
+def gone(program, caption, timeout=20.0):
+    """Waits until no window of the program with this caption shows."""
+    wait_for("window " + caption + " to close", lambda: not any(
+        w.name == caption and showing(w) for w in windows(program, timeout)), timeout)
+
+
+def focused_field(program, besides, timeout=20.0):
+    """Waits for a shown window of the program other than the one captioned besides to put the focus in
+    a text field (a file dialog's name field, say), so that keys typed next land there."""
+    def focused(a):
+        return a.getRole() in (pyatspi.ROLE_TEXT, pyatspi.ROLE_ENTRY) and a.getState().contains(
+            pyatspi.STATE_FOCUSED)
+
+    def probe():
+        for w in windows(program, timeout):
+            if w.name != besides and showing(w):
+                found = descendant(w, focused)
+                if found is not None:
+                    return found
+        return None
+    return wait_for("a focused text field", probe, timeout)
+
+
 def select_tab(page_control, caption):
     """Chooses a tab as a user would, by its caption."""
-    def probe():
-        return pyatspi.findDescendant(
-            page_control, lambda a: a is not None and a.getRole() == pyatspi.ROLE_PAGE_TAB and a.name == caption)
-    tab = wait_for("tab " + caption, probe)
+    tab = wait_for("tab " + caption, lambda: descendant(
+        page_control, lambda a: a.name == caption and a.getRole() == pyatspi.ROLE_PAGE_TAB))
     comp = tab.queryComponent()
     x, y, w, h = comp.getExtents(pyatspi.DESKTOP_COORDS)
     subprocess.run(["xdotool", "mousemove", str(x + w // 2), str(y + h // 2), "click", "1"], check=True)
@@ -190,7 +344,11 @@ def focus(acc):
 
 
 def type_keys(text, delay_ms=20):
-    """Key by key, as a barcode reader types."""
+    """Key by key, as a barcode reader types. A character the keyboard lacks (kana, kanji) is typed on a
+    key the tool maps to it for that stroke and maps anew for the next, so such text goes slower: a busy
+    program must read each stroke before the key changes under it."""
+    if any(ord(ch) >= 128 for ch in text):
+        delay_ms = max(delay_ms, 120)
     subprocess.run(["xdotool", "type", "--delay", str(delay_ms), text], check=True)
 
 

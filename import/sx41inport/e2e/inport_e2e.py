@@ -74,7 +74,7 @@ def test_catalogue_by_mapping():
         click_at(e2e.find(window, "L1"), 20)
         e2e.click(e2e.find_button(window, "次へ"))
         # The file dialog starts with its file name field focused.
-        time.sleep(1.5)
+        e2e.focused_field(program, besides=CAPTION)
         e2e.type_keys(tree.path("books.csv"))
         e2e.press("Return")
 
@@ -103,7 +103,7 @@ def test_catalogue_by_mapping():
         press_button(dialog, "インポートするデータの個別館情報を検査")
         click_at(e2e.find(dialog, "CBindex"), 8)
         press_button(dialog, "インポート開始")
-        e2e.click(e2e.find_button_anywhere(program, "OK"))
+        e2e.answer(program, "OK")
         logs = e2e.find(dialog, "CBlogs")
         try:
             e2e.wait_for("the result lines", lambda: list_lines(logs) == ["201:登録成功", "202:登録成功"])

@@ -35,7 +35,7 @@ def mouse_click(acc):
 
 
 def ok_box(program):
-    e2e.click(e2e.find_button_anywhere(program, "OK"))
+    e2e.answer(program, "OK")
     time.sleep(0.3)
 
 

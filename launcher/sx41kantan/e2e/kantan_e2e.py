@@ -38,7 +38,7 @@ def test_first_start():
             raise e2e.Failure("the tree has a terminal file already")
         program = e2e.Program(tree, "sx41kantan")
         # The terminal file is created with the defaults and the message tells so.
-        e2e.click(e2e.find_button_anywhere(program, "OK"))
+        e2e.answer(program, "OK")
         window = program.window(CAPTION)
         expected = {
             "Lschool": "00007：北小学校",
@@ -96,7 +96,7 @@ def records(path):
 
 def menu_button(window, caption):
     """A menu button by its caption (the buttons are made at start, BBmenu0 upward)."""
-    return e2e.wait_for("button " + caption, lambda: e2e.pyatspi.findDescendant(
+    return e2e.wait_for("button " + caption, lambda: e2e.descendant(
         window, lambda a: a is not None and a.name == caption and a.description.startswith("BBmenu")))
 
 
@@ -172,7 +172,7 @@ def test_category():
         window = program.window(CAPTION)
         e2e.wait_for("the register line",
                      lambda: lines(tree, "SHELVXGYO/KIDOU41/kidoumenu0.txt") == ["1,簡単起動メニュー"])
-        item = e2e.wait_for("the category menu", lambda: e2e.pyatspi.findDescendant(
+        item = e2e.wait_for("the category menu", lambda: e2e.descendant(
             window, lambda a: a is not None and a.name == "*カテゴリーメニュー"))
         click_at(item)
         # The launcher's process becomes the stand-in's: it records its start and ends.
@@ -227,15 +227,15 @@ def test_layout_and_terminal():
         e2e.click(e2e.find(window, "BBmenu2"))
         e2e.wait_for("the selected button", lambda: e2e.text_of(e2e.find(window, "Lselected")) == "ボタン 3")
         entries = e2e.find(window, "LBmenulist")
-        entry = e2e.wait_for("the entry of menu 52", lambda: e2e.pyatspi.findDescendant(
-            entries, lambda a: a is not None and a.name == "52　簡単貸出状況"))
+        entry = e2e.wait_for("the entry of menu 52", lambda: e2e.descendant(
+            entries, lambda a: a is not None and a.name == "52　簡単貸出状況", items=True))
         click_at(entry)
         shots = os.environ.get("SHELVIX_E2E_SHOTS")
         if shots:
             e2e.screenshot(os.path.join(shots, "sx41kantan-edit.png"))
         e2e.wait_for("the new caption", lambda: e2e.find(window, "BBmenu2").name == "簡単貸出状況")
         e2e.click(e2e.find(window, "Bsavewari"))
-        e2e.click(e2e.find_button_anywhere(program, "OK"))
+        e2e.answer(program, "OK")
         expected = "0,3,4,\r\n1,49,カウンター,sx41kcounter\r\n2,,,\r\n3,52,簡単貸出状況,sx41ktien.bmp\r\n"
         assignment = os.path.join(folder, "sx41warituke.txt")
         e2e.wait_for("the saved assignment", lambda: raw(tree, assignment) == expected.encode("cp932"))
@@ -245,8 +245,8 @@ def test_layout_and_terminal():
 
         # "メニュー" > "スタートメニューの端末設定": terminal number 1, "設定を保存".
         def named(name):
-            return e2e.pyatspi.findDescendant(program.app(), lambda a: a is not None and a.name == name)
-        click_at(e2e.wait_for("the menu", lambda: e2e.pyatspi.findDescendant(
+            return e2e.descendant(program.app(), lambda a: a is not None and a.name == name)
+        click_at(e2e.wait_for("the menu", lambda: e2e.descendant(
             window, lambda a: a is not None and a.name == "メニュー")))
         click_at(e2e.wait_for("the terminal item", lambda: named("スタートメニューの端末設定")))
         click_at(e2e.find(window, "CBtannum"))
@@ -254,7 +254,7 @@ def test_layout_and_terminal():
         e2e.press("Return")
         time.sleep(0.3)
         e2e.click(e2e.find(window, "BsaveTanmatu"))
-        e2e.click(e2e.find_button_anywhere(program, "OK"))
+        e2e.answer(program, "OK")
         e2e.wait_for("the saved terminal file", lambda: raw(tree, terminal) ==
                      b"1,1\r\n2,1\r\n3,0\r\n4,0\r\n5,0\r\n6,0\r\n7,0\r\n8,0\r\n9,0\r\n")
 

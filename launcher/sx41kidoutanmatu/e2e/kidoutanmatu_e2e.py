@@ -46,7 +46,7 @@ def click_cell(grid, col, row):
 
 
 def dismiss(program):
-    e2e.click(e2e.find_button_anywhere(program, "OK"))
+    e2e.answer(program, "OK")
     time.sleep(0.3)
 
 

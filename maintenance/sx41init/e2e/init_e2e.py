@@ -112,8 +112,8 @@ def test_reset_one_record():
 
         reset = e2e.find(dialog, "Binitsyosi")
         e2e.click(reset)
-        e2e.click(e2e.find_button_anywhere(program, "OK"))
-        e2e.click(e2e.find_button_anywhere(program, "はい"))
+        e2e.answer(program, "OK")
+        e2e.answer(program, "はい")
         done = e2e.find(dialog, "Lkekka")
         e2e.wait_for("one row reset", lambda: e2e.text_of(done) == "1")
         if e2e.text_of(e2e.find(dialog, "Lerr")) != "0":

@@ -71,7 +71,7 @@ def test_read_narrow_and_settings():
             raise e2e.Failure("the narrowed rows read %r" % [[cell(grid, c, r) for c in range(8)] for r in (1, 2)])
 
         # "ログの設定": 10 MB, 自動削除, 設定を保存.
-        click_at(e2e.wait_for("the settings menu", lambda: e2e.pyatspi.findDescendant(
+        click_at(e2e.wait_for("the settings menu", lambda: e2e.descendant(
             window, lambda a: a is not None and a.name == "ログの設定")))
         dialog = program.window(DIALOG)
         click_at(e2e.find(dialog, "CBlogsize"))  # the choices drop down, "1  MB" chosen
@@ -82,7 +82,7 @@ def test_read_narrow_and_settings():
         time.sleep(0.3)
         click_at(e2e.find(dialog, "RBsizedel"))
         e2e.click(e2e.find(dialog, "Bsave"))
-        e2e.click(e2e.find_button_anywhere(program, "OK"))
+        e2e.answer(program, "OK")
         expected = SETTINGS.replace("0,0,1,0", "0,0,4,1")
         try:
             e2e.wait_for("the saved settings",

@@ -109,8 +109,8 @@ def test_list_and_class_mode():
 
         # "メニュー" > "生徒の組表示" > "クラス名のみ": the list is scanned again with class names.
         def named(name):
-            return e2e.pyatspi.findDescendant(program.app(), lambda a: a is not None and a.name == name)
-        click_at(e2e.wait_for("the menu", lambda: e2e.pyatspi.findDescendant(
+            return e2e.descendant(program.app(), lambda a: a is not None and a.name == name)
+        click_at(e2e.wait_for("the menu", lambda: e2e.descendant(
             window, lambda a: a is not None and a.name == "メニュー")))
         click_at(e2e.wait_for("the class display item", lambda: named("生徒の組表示")))
         click_at(e2e.wait_for("the name-only item", lambda: named("クラス名のみ")))
@@ -138,12 +138,12 @@ def test_list_and_class_mode():
 
 
 def menu_item(program, window, caption):
-    return e2e.wait_for("the menu item " + caption, lambda: e2e.pyatspi.findDescendant(
+    return e2e.wait_for("the menu item " + caption, lambda: e2e.descendant(
         window, lambda a: a is not None and a.name == caption))
 
 
 def dismiss(program):
-    e2e.click(e2e.find_button_anywhere(program, "OK"))
+    e2e.answer(program, "OK")
     time.sleep(0.3)
 
 

@@ -50,11 +50,9 @@ def test_keyword_search():
         if number != "10" or e2e.text_of(e2e.find(detail, "EbookN")) != "海と空":
             raise e2e.Failure("the first row opened book %r" % number)
         e2e.click(e2e.find(detail, "BBclose"))
+        e2e.gone(program, DETAIL_CAPTION)
         e2e.click(e2e.find(dialog, "BBclose"))
-        e2e.wait_for("the list closed", lambda: not any(
-            program.app().getChildAtIndex(i) is not None and program.app().getChildAtIndex(i).name == LIST_CAPTION
-            and program.app().getChildAtIndex(i).getState().contains(e2e.pyatspi.STATE_SHOWING)
-            for i in range(program.app().childCount)))
+        e2e.gone(program, LIST_CAPTION)
         e2e.click(e2e.find(window, "BBclose"))
         if program.wait() != 0:
             raise e2e.Failure("exit code not 0")

@@ -35,11 +35,17 @@ def choose(program, combo, caption):
     """Opens the drop-down list and clicks the entry, as a user picks one."""
     click_at(combo)
 
+    def entry(a):
+        return a.name == caption and a.getRole() in (e2e.pyatspi.ROLE_LIST_ITEM, e2e.pyatspi.ROLE_MENU_ITEM) \
+            and a.getState().contains(e2e.pyatspi.STATE_SHOWING)
+
     def probe():
-        app = program.app()
-        return e2e.pyatspi.findDescendant(
-            app, lambda a: a is not None and a.getRole() in (e2e.pyatspi.ROLE_LIST_ITEM, e2e.pyatspi.ROLE_MENU_ITEM)
-            and a.name == caption and a.getState().contains(e2e.pyatspi.STATE_SHOWING))
+        # The list that drops down is a window of its own, the latest.
+        for w in e2e.windows(program):
+            found = e2e.descendant(w, entry, items=True)
+            if found is not None:
+                return found
+        return None
     click_at(e2e.wait_for("entry " + caption, probe))
 
 
@@ -68,7 +74,7 @@ def test_shelf_name_saved():
         e2e.press("Return")
         e2e.wait_for("the next code", lambda: cell(grid, 0, 2).name == "2")
         e2e.click(e2e.find(window, "Bsave"))
-        e2e.click(e2e.find_button_anywhere(program, "OK"))
+        e2e.answer(program, "OK")
         e2e.wait_for("the list closed", lambda: e2e.text_of(title) == "個別館設定")
 
         with open(tree.path("SHELVXGYO/SXI/TANA.csv"), "rb") as f:

@@ -97,13 +97,13 @@ def grid_cell(grid, text):
 
 
 def menu_item(window, caption):
-    return e2e.wait_for("menu item " + caption, lambda: e2e.pyatspi.findDescendant(
+    return e2e.wait_for("menu item " + caption, lambda: e2e.descendant(
         window, lambda a: a is not None and a.getRole() == e2e.pyatspi.ROLE_MENU_ITEM and a.name == caption))
 
 
 def ok_box(program, text_hint):
     try:
-        e2e.click(e2e.find_button_anywhere(program, "OK"))
+        e2e.answer(program, "OK")
     except e2e.Failure:
         raise e2e.Failure("no box after " + text_hint)
     time.sleep(0.3)

@@ -87,7 +87,7 @@ def test_school_value_saved():
         e2e.wait_for("the typed name", lambda: e2e.text_of(name) == "みなみ小学校")
         e2e.click(e2e.find(window, "BsaveEnv"))
         # The saved message is modal: the window behind it takes no click until it is answered.
-        e2e.click(e2e.find_button_anywhere(program, "OK"))
+        e2e.answer(program, "OK")
         time.sleep(0.5)
         e2e.click(e2e.find(window, "BBclose"))
         program.wait()
@@ -151,7 +151,7 @@ def test_refusals():
             raise e2e.Failure("a refused start wrote into the tree")
         first, window = start(tree, "53")
         second = e2e.Program(tree, "sx41kkset", "53")
-        e2e.click(e2e.find_button_anywhere(second, "OK"))
+        e2e.answer(second, "OK")
         code = second.wait()
         if code != 255:   # -1 as a process exit status
             raise e2e.Failure("second start ended with %d" % code)

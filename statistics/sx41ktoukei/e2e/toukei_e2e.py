@@ -103,16 +103,16 @@ def test_start_and_tabs():
 
         # 印刷・出力 > ファイル出力, the file named in the save dialog.
         def named(name):
-            return e2e.pyatspi.findDescendant(program.app(), lambda a: a is not None and a.name == name)
-        click_at(e2e.wait_for("the output menu", lambda: e2e.pyatspi.findDescendant(
+            return e2e.descendant(program.app(), lambda a: a is not None and a.name == name)
+        click_at(e2e.wait_for("the output menu", lambda: e2e.descendant(
             window, lambda a: a is not None and a.name == "印刷・出力")))
         click_at(e2e.wait_for("the file output item", lambda: named("ファイル出力")))
         # The save dialog starts with its file name field focused.
-        time.sleep(1.5)
+        e2e.focused_field(program, besides=CAPTION)
         out = tree.path("toukei.csv")
         e2e.type_keys(out)
         e2e.press("Return")
-        e2e.click(e2e.find_button_anywhere(program, "OK"))
+        e2e.answer(program, "OK")
         e2e.wait_for("the CSV file", lambda: os.path.exists(out) or None)
         with open(out, "rb") as f:
             lines = f.read().decode("cp932").split("\r\n")
@@ -165,11 +165,11 @@ def test_rebuild_and_swap():
         e2e.wait_for("the live total", lambda: e2e.text_of(total) == "4" or None)
 
         def named(name):
-            return e2e.pyatspi.findDescendant(program.app(), lambda a: a is not None and a.name == name)
-        click_at(e2e.wait_for("the rebuild menu", lambda: e2e.pyatspi.findDescendant(
+            return e2e.descendant(program.app(), lambda a: a is not None and a.name == name)
+        click_at(e2e.wait_for("the rebuild menu", lambda: e2e.descendant(
             window, lambda a: a is not None and a.name == "統計値の再構成（仮ﾃﾞｰﾀ作成・保存）")))
         click_at(e2e.wait_for("the text history item", lambda: named("貸出記録データＡ（テキストデータ）で集計")))
-        e2e.click(e2e.find_button_anywhere(program, "はい"))
+        e2e.answer(program, "はい")
         rebuilt_day = "SHELVXGYO/k_KASITOUKEI41/%d/T/KASI_toukei.30" % year
         e2e.wait_for("the rebuilt day file", lambda: os.path.exists(tree.path(rebuilt_day)) or None)
         if shots:
@@ -192,8 +192,8 @@ def test_rebuild_and_swap():
         live_day = "SHELVXGYO/KASITOUKEI41/%d/T/KASI_toukei.40" % year
         for swapped in (True, False):
             e2e.click(e2e.find(window, "BhenkouKariToukei"))
-            e2e.click(e2e.find_button_anywhere(program, "はい"))
-            e2e.click(e2e.find_button_anywhere(program, "OK"))
+            e2e.answer(program, "はい")
+            e2e.answer(program, "OK")
             live = "SHELVXGYO/KASITOUKEI41/%d/T/KASI_toukei.30" % year
             if os.path.exists(tree.path(live)) != swapped or os.path.exists(tree.path(live_day)) == swapped:
                 raise e2e.Failure("after the swap (%r) the live folder holds %r" % (
@@ -214,7 +214,7 @@ def test_rebuild_and_swap():
         e2e.wait_for("the message of the change", lambda: named("変更しました。") or named("変更できませんでした！"))
         if named("変更しました。") is None:
             raise e2e.Failure("the correction was refused")
-        e2e.click(e2e.find_button_anywhere(program, "OK"))
+        e2e.answer(program, "OK")
         e2e.wait_for("the corrected counters",
                      lambda: struct.unpack_from("<hhhh", counters(tree, year), 0) == (40, 0, 12, 1) or None)
     except e2e.Failure:

@@ -159,9 +159,9 @@ def test_add_two_pupils():
 
         # "メニュー" > "このメニューを終了する", as a person closes it.
         def menu_item(name):
-            return e2e.pyatspi.findDescendant(window, lambda a: a is not None and a.name == name)
+            return e2e.descendant(window, lambda a: a is not None and a.name == name)
         click_at(e2e.wait_for("the menu", lambda: menu_item("メニュー")))
-        end = e2e.wait_for("the end command", lambda: e2e.pyatspi.findDescendant(
+        end = e2e.wait_for("the end command", lambda: e2e.descendant(
             program.app(), lambda a: a is not None and a.name == "このメニューを終了する"))
         click_at(end)
         program.wait()
@@ -208,7 +208,7 @@ def box_saying(program, words):
             w = app.getChildAtIndex(i)
             if w is None or not w.getState().contains(e2e.pyatspi.STATE_SHOWING):
                 continue
-            if e2e.pyatspi.findDescendant(w, lambda a: a is not None and words in (a.name or "")) is not None:
+            if e2e.descendant(w, lambda a: a is not None and words in (a.name or "")) is not None:
                 return w
         return None
     return e2e.wait_for("a box saying " + words, probe)
