@@ -15,37 +15,22 @@ constexpr int kDayStatisticsBytes = 464;
 constexpr int kLastDayIndex = 371;
 
 // The day files of one group folder of a year by day index, found by one
-// listing of the folder: most days of a period have no file (no lending, a
-// year before the first), and a name looked up alone that is not there costs
-// a search of the folder each time.
+// listing of the folder (a day or a year without a file costs no look-up).
 class DayFiles {
 public:
     DayFiles(const ClassSource& source, int year, UnicodeStringView group)
     {
         const UnicodeString first = lending::DayStatisticsPath(source.root, year, group, 0);
         const std::size_t slash = first.rfind(u'\\');
-        const UnicodeString folder = first.substr(0, slash);
-        const UnicodeString prefix = first.substr(slash + 1, first.size() - slash - 2); // without the "0"
-        std::vector<UnicodeString> names;
-        plat::ListDirectory(folder, prefix + u"*", names, plat::EntryKind::Files);
-        for (const UnicodeString& name : names) {
-            const UnicodeString digits = name.substr(prefix.size());
-            if (!plat::IsAsciiDigits(digits) || digits.size() > 3)
-                continue;
-            const int k = plat::LeadingInt(digits);
-            if (k > kLastDayIndex || plat::IntToStr(k) != digits)
-                continue;
-            // Of two spellings of one name, the one written as the desk writes it.
-            UnicodeString& slot = m_paths[static_cast<std::size_t>(k)];
-            if (slot.empty() || name.compare(0, prefix.size(), prefix) == 0)
-                slot = folder + u"\\" + name;
-        }
+        // The name of day 0 without its "0".
+        m_paths = NumberedFiles(first.substr(0, slash), first.substr(slash + 1, first.size() - slash - 2),
+                                kLastDayIndex);
     }
     // The file of day index k; empty when there is none.
     const UnicodeString& Of(int k) const { return m_paths[static_cast<std::size_t>(k)]; }
 
 private:
-    std::array<UnicodeString, kLastDayIndex + 1> m_paths;
+    std::vector<UnicodeString> m_paths;
 };
 
 // The day file, or false when it is missing, unreadable or short: each file
