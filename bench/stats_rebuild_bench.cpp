@@ -1,7 +1,7 @@
 // The statistics rebuilt from one school year of lending histories (100,000
 // loans and returns of 800 pupils and 8,000 books), from the text histories
 // and from the binary ones; beside each figure the floor: the histories read
-// once, the loans counted in memory and the same tree written once, bare.
+// once and the same tree (its folders and files) made once, bare.
 // Each run starts without provisional folders (an earlier rebuild's removal
 // is not timed).
 //   stats_rebuild_bench [events] [years]     (ten years: 1000000 10)
@@ -93,40 +93,58 @@ void Generate(const fs::path& data, long long events, int years)
     }
 }
 
-// The same work bare: every history read once, each loan counted into the
-// files it touches in memory, and the files of the rebuilt tree written once.
-double Floor(const fs::path& data, bool text, const std::vector<std::pair<fs::path, std::uintmax_t>>& tree)
+// What the rebuild left: its folders (parents first) and its files with their sizes.
+struct RebuiltTree {
+    std::vector<fs::path> folders;
+    std::vector<std::pair<fs::path, std::uintmax_t>> files;
+};
+
+// The same file work bare: every history read once, each folder of the
+// rebuilt tree made once and each of its files created and written once.
+// Counting the loans in memory is the program's own work and not timed here;
+// a sum of the event bytes keeps the reads from being dropped.
+double Floor(const fs::path& data, bool text, const RebuiltTree& tree)
 {
     const auto start = Clock::now();
-    std::map<std::string, int> counts;
+    long long seen = 0;
     const fs::path root = data / "SHELVXGYO" / (text ? "KASIKIROKU_A" : "KASIKIROKU_B");
     for (const auto& year : fs::directory_iterator(root))
         for (const auto& file : fs::directory_iterator(year.path())) {
             const std::string bytes = ReadFile(file.path());
-            if (text) {
-                // Lines of UTF-16LE: the loans are those starting "1,".
-                for (std::size_t i = 0; i + 4 <= bytes.size(); i += 2)
-                    if ((i == 0 || bytes[i - 2] == '\n') && bytes[i] == '1' && bytes[i + 2] == ',')
-                        ++counts[bytes.substr(i, 40)];
-            } else {
-                for (std::size_t i = 0; i + 32 <= bytes.size(); i += 32)
-                    if (bytes[i + 16] == 1)
-                        ++counts[bytes.substr(i, 16)];
-            }
+            seen += static_cast<long long>(bytes.size()) + (bytes.empty() ? 0 : bytes[0]);
         }
-    for (const auto& [path, size] : tree)
-        WriteFile(path, std::string(static_cast<std::size_t>(size), '\0'));
+    for (const fs::path& folder : tree.folders)
+        ::mkdir(folder.c_str(), 0755);
+    std::string zeros;
+    for (const auto& [path, size] : tree.files) {
+        zeros.assign(static_cast<std::size_t>(size), '\0');
+        const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        if (fd < 0)
+            continue;
+        (void)!::write(fd, zeros.data(), zeros.size());
+        ::close(fd);
+    }
+    volatile long long keep = seen;
+    (void)keep;
     return Seconds(start);
 }
 
-std::vector<std::pair<fs::path, std::uintmax_t>> TreeOf(const fs::path& data)
+RebuiltTree TreeOf(const fs::path& data)
 {
-    std::vector<std::pair<fs::path, std::uintmax_t>> files;
-    for (const char* folder : {"k_KASITOUKEI41", "k_KASIKOZIN41"})
-        for (const auto& entry : fs::recursive_directory_iterator(data / "SHELVXGYO" / folder))
-            if (entry.is_regular_file())
-                files.emplace_back(data / "floor" / fs::relative(entry.path(), data), entry.file_size());
-    return files;
+    RebuiltTree tree;
+    tree.folders.push_back(data / "floor");
+    tree.folders.push_back(data / "floor" / "SHELVXGYO");
+    for (const char* folder : {"k_KASITOUKEI41", "k_KASIKOZIN41"}) {
+        tree.folders.push_back(data / "floor" / "SHELVXGYO" / folder);
+        for (const auto& entry : fs::recursive_directory_iterator(data / "SHELVXGYO" / folder)) {
+            const fs::path copy = data / "floor" / fs::relative(entry.path(), data);
+            if (entry.is_directory())
+                tree.folders.push_back(copy); // listed before what it holds
+            else if (entry.is_regular_file())
+                tree.files.emplace_back(copy, entry.file_size());
+        }
+    }
+    return tree;
 }
 
 } // namespace
@@ -158,9 +176,9 @@ int main(int argc, char** argv)
         const auto tree = TreeOf(tempTree.DataRoot());
         const double floor = Floor(tempTree.DataRoot(), text, tree);
         fs::remove_all(tempTree.DataRoot() / "floor");
-        std::printf("%-26s %8.3f s   floor %8.3f s   x%.2f   (%lld loans, %zu files)\n",
+        std::printf("%-26s %8.3f s   floor %8.3f s   x%.2f   (%lld loans, %zu folders, %zu files)\n",
                     text ? "rebuild from histories A" : "rebuild from histories B", seconds, floor,
-                    floor > 0 ? seconds / floor : 0.0, outcome.counted, tree.size());
+                    floor > 0 ? seconds / floor : 0.0, outcome.counted, tree.folders.size(), tree.files.size());
     }
     return 0;
 }

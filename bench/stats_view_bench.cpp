@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -158,7 +159,9 @@ struct Tree {
     }
 };
 
-// The floor of the class tab: every day file of the period, bare.
+// The floor of the class tab: each group folder of each year listed once and
+// every day file found in it read, bare (a year or a day without a file
+// costs no more than the listing).
 double ClassFloor(const fs::path& stats, int firstYear, int lastYear)
 {
     std::string buffer;
@@ -168,9 +171,23 @@ double ClassFloor(const fs::path& stats, int firstYear, int lastYear)
     const auto start = Clock::now();
     for (int y = firstYear; y <= lastYear; ++y) {
         const std::string year = (stats / std::to_string(y)).string() + "/";
-        for (int k = 0; k < 372; ++k)
-            for (const std::string& group : groups)
-                BareRead(year + group + "/KASI_toukei." + std::to_string(k), 464, buffer);
+        for (const std::string& group : groups) {
+            const std::string folder = year + group;
+            DIR* dir = ::opendir(folder.c_str());
+            if (!dir)
+                continue;
+            std::array<bool, 372> present{};
+            while (const dirent* entry = ::readdir(dir))
+                if (std::strncmp(entry->d_name, "KASI_toukei.", 12) == 0) {
+                    const int k = std::atoi(entry->d_name + 12);
+                    if (k >= 0 && k < 372)
+                        present[static_cast<std::size_t>(k)] = true;
+                }
+            ::closedir(dir);
+            for (int k = 0; k < 372; ++k)
+                if (present[static_cast<std::size_t>(k)])
+                    BareRead(folder + "/KASI_toukei." + std::to_string(k), 464, buffer);
+        }
     }
     return Seconds(start);
 }

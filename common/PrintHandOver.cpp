@@ -58,14 +58,28 @@ bool OpenPrintWorkbook(UnicodeStringView workbookName)
     return plat::OpenSpreadsheet(PrintWorkbookFile(workbookName));
 }
 
-UnicodeString PrintWorkbookFailedMessage(UnicodeStringView workbookName, UnicodeStringView csvAction)
+namespace {
+
+// The workbook's place in the start folder, and whether a file is there.
+std::filesystem::path WorkbookPath(UnicodeStringView workbookName, bool& present)
 {
     SetStartFolder();
-    const UnicodeString file = PrintWorkbookFile(workbookName);
     std::error_code ec;
-    const std::filesystem::path path = std::filesystem::absolute(plat::ResolvePath(file), ec);
+    const std::filesystem::path path =
+        std::filesystem::absolute(plat::ResolvePath(PrintWorkbookFile(workbookName)), ec);
+    present = !ec && std::filesystem::is_regular_file(path, ec);
+    return path;
+}
+
+} // namespace
+
+UnicodeString PrintWorkbookFailedMessage(UnicodeStringView workbookName, UnicodeStringView csvAction)
+{
+    const UnicodeString file = PrintWorkbookFile(workbookName);
+    bool present = false;
+    const std::filesystem::path path = WorkbookPath(workbookName, present);
     UnicodeString text;
-    if (!ec && std::filesystem::is_regular_file(path, ec))
+    if (present)
         text = u"印刷書式 " + file + u" を開けませんでした！\n場所：" + plat::FromUtf8(path.string()) +
                u"\nExcel/LibreOffice が使えるか確かめて下さい。";
     else
@@ -83,6 +97,18 @@ bool OpenPrintWorkbookOrTell(UnicodeStringView workbookName, UnicodeStringView c
         return true;
     ShowMessage(PrintWorkbookFailedMessage(workbookName, csvAction));
     return false;
+}
+
+bool HandOverToPrintWorkbook(UnicodeStringView workbookName, UnicodeStringView csvAction)
+{
+    bool present = false;
+    WorkbookPath(workbookName, present);
+    if (!present) {
+        ShowMessage(PrintWorkbookFailedMessage(workbookName, csvAction));
+        return false;
+    }
+    ShowMessage(kPrintRunMacroMessage);
+    return OpenPrintWorkbookOrTell(workbookName, csvAction);
 }
 
 UnicodeString PrintMacroDownloadAddress(UnicodeStringView downloadName)

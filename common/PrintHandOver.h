@@ -47,6 +47,10 @@ bool OpenPrintWorkbook(UnicodeStringView workbookName);
 UnicodeString PrintWorkbookFailedMessage(UnicodeStringView workbookName, UnicodeStringView csvAction);
 // OpenPrintWorkbook, and the message above when it fails.
 bool OpenPrintWorkbookOrTell(UnicodeStringView workbookName, UnicodeStringView csvAction);
+// The print action once its data file is written: a workbook missing from the
+// start folder gets only the message above; one that is there gets the
+// run-the-macro message, then OpenPrintWorkbookOrTell. True when it opened.
+bool HandOverToPrintWorkbook(UnicodeStringView workbookName, UnicodeStringView csvAction);
 
 // The secure address of a member's workbook on the maker's update site:
 // "UpdateMenu/" + download name + ".ods" or ".xls".

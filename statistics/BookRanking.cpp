@@ -35,29 +35,6 @@ int MonthSum(std::string_view record, int slot, bool leaveOutDamaged)
     return sum;
 }
 
-// The book count files of a year folder by file number, 0 to `highest`,
-// found in one listing: most numbers have no file, and a look for each
-// missing name costs a search of the folder. A name in another spelling
-// counts as the file, its own spelling first.
-std::vector<UnicodeString> BookCountFiles(const UnicodeString& yearFolder, int highest)
-{
-    std::vector<UnicodeString> files(static_cast<std::size_t>(highest) + 1);
-    std::vector<UnicodeString> names;
-    plat::ListDirectory(yearFolder, u"Tbook_*", names, plat::EntryKind::Files);
-    for (const UnicodeString& name : names) {
-        const UnicodeString digits = name.substr(6);
-        if (!plat::IsAsciiDigits(digits) || digits.size() > 3)
-            continue;
-        const int f = plat::LeadingInt(digits);
-        if (f > highest || plat::IntToStr(f) != digits)
-            continue;
-        UnicodeString& slot = files[static_cast<std::size_t>(f)];
-        if (slot.empty() || name.compare(0, 6, u"Tbook_") == 0)
-            slot = yearFolder + u"\\" + name;
-    }
-    return files;
-}
-
 } // namespace
 
 BookSource BookSource::FromEnv(const StatisticsEnv& env)
@@ -93,7 +70,7 @@ std::vector<BookRankingRow> ShowBookRanking(const BookSource& source, int start,
         const UnicodeString folder = lending::StatisticsYearFolder(source.root, year);
         if (!plat::DirectoryExists(folder))
             continue;
-        const std::vector<UnicodeString> files = BookCountFiles(folder, highest);
+        const std::vector<UnicodeString> files = NumberedFiles(folder, u"Tbook_", highest);
         for (int f = 0; f <= highest; ++f) {
             const UnicodeString& path = files[static_cast<std::size_t>(f)];
             if (path.empty() ||

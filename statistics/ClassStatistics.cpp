@@ -1,7 +1,9 @@
 #include "statistics/ClassStatistics.h"
 
 #include <algorithm>
+#include <map>
 #include <string>
+#include <vector>
 #include "platform/ByteOrder.h"
 #include "platform/FileIO.h"
 #include "lending/LendingCounters.h"
@@ -12,12 +14,32 @@ namespace {
 constexpr int kDayStatisticsBytes = 464;
 constexpr int kLastDayIndex = 371;
 
-// The day file of a group, or false when it is missing, unreadable or short:
-// each file is passed over alone, so one damaged file hides no other.
-bool ReadDayFile(const ClassSource& source, int year, UnicodeStringView group, int dayIndex, std::string& bytes)
+// The day files of one group folder of a year by day index, found by one
+// listing of the folder (a day or a year without a file costs no look-up).
+class DayFiles {
+public:
+    DayFiles(const ClassSource& source, int year, UnicodeStringView group)
+    {
+        const UnicodeString first = lending::DayStatisticsPath(source.root, year, group, 0);
+        const std::size_t slash = first.rfind(u'\\');
+        // The name of day 0 without its "0".
+        m_paths = NumberedFiles(first.substr(0, slash), first.substr(slash + 1, first.size() - slash - 2),
+                                kLastDayIndex);
+    }
+    // The file of day index k; empty when there is none.
+    const UnicodeString& Of(int k) const { return m_paths[static_cast<std::size_t>(k)]; }
+
+private:
+    std::vector<UnicodeString> m_paths;
+};
+
+// The day file, or false when it is missing, unreadable or short: each file
+// is passed over alone, so one damaged file hides no other.
+bool ReadDayFile(const DayFiles& files, int dayIndex, std::string& bytes)
 {
-    const UnicodeString path = lending::DayStatisticsPath(source.root, year, group, dayIndex);
-    return plat::ReadAt(path, 0, kDayStatisticsBytes, bytes) == 0 && bytes.size() == kDayStatisticsBytes;
+    const UnicodeString& path = files.Of(dayIndex);
+    return !path.empty() && plat::ReadAt(path, 0, kDayStatisticsBytes, bytes) == 0 &&
+           bytes.size() == kDayStatisticsBytes;
 }
 
 int Count(const std::string& bytes, int c, int n)
@@ -30,12 +52,27 @@ struct Pass {
     int choice;
     bool allSlots; // the running total: pupils' class slots 0..20
     ClassSums& sums;
+    // The group folders of the year being summed, each listed on first use.
+    int year = 0;
+    std::map<UnicodeString, DayFiles> folders;
+
+    const DayFiles& Files(int y, const UnicodeString& group)
+    {
+        if (y != year) {
+            folders.clear();
+            year = y;
+        }
+        auto it = folders.find(group);
+        if (it == folders.end())
+            it = folders.try_emplace(group, source, y, group).first;
+        return it->second;
+    }
 };
 
-void AddGroupFile(Pass& p, int year, UnicodeStringView group, int dayIndex)
+void AddGroupFile(Pass& p, int year, const UnicodeString& group, int dayIndex)
 {
     std::string bytes;
-    if (!ReadDayFile(p.source, year, group, dayIndex, bytes))
+    if (!ReadDayFile(p.Files(year, group), dayIndex, bytes))
         return;
     for (int c = 0; c < kClassGroups; ++c) {
         const int v = Count(bytes, c, 0);
@@ -48,7 +85,7 @@ void AddGroupFile(Pass& p, int year, UnicodeStringView group, int dayIndex)
 void AddPupilFile(Pass& p, int year, int g, int column, int dayIndex)
 {
     std::string bytes;
-    if (!ReadDayFile(p.source, year, u"S" + p.source.entryYears[static_cast<std::size_t>(g)], dayIndex, bytes))
+    if (!ReadDayFile(p.Files(year, u"S" + p.source.entryYears[static_cast<std::size_t>(g)]), dayIndex, bytes))
         return;
     const int firstSlot = p.allSlots ? 0 : 1;
     const int lastSlot = p.allSlots ? kClassColumns - 1 : std::min(p.source.classes, kClassColumns - 1);
@@ -63,11 +100,13 @@ void AddPupilFile(Pass& p, int year, int g, int column, int dayIndex)
 
 void SumDay(Pass& p, int year, int k)
 {
+    static const UnicodeString general = u"E";
+    static const UnicodeString staff = u"T";
     const int choice = p.choice;
     if (choice == kAllUsers || choice == kGeneralUsers)
-        AddGroupFile(p, year, u"E", k);
+        AddGroupFile(p, year, general, k);
     if (choice == kAllUsers || choice == kStaff)
-        AddGroupFile(p, year, u"T", k);
+        AddGroupFile(p, year, staff, k);
     if (choice == kAllUsers || choice == kAllPupils) {
         // Oldest entry year first: grade index grades - 1 down to 0.
         for (int g = p.source.grades - 1; g >= 0; --g)

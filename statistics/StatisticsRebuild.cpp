@@ -362,6 +362,8 @@ int RebuildFromRecords(HistorySource source, const RebuildOptions& options, Rebu
         }
 
     Rebuild rebuild(options, outcome);
+    lending::LendingEvent last; // the last binary record counted
+    bool haveLast = false;
     long long done = 0;
     const auto step = [&] {
         ++done;
@@ -390,19 +392,13 @@ int RebuildFromRecords(HistorySource source, const RebuildOptions& options, Rebu
             rebuild.Count(loan);
         }
         const std::size_t records = h.records.size() / lending::kLendingLogRecordBytes;
-        lending::LendingEvent previous;
         for (std::size_t r = 0; r < records; ++r) {
             step();
             ++outcome.events;
             lending::LendingEvent e;
             lending::DecodeLendingLogRecord(
                 std::string_view(h.records).substr(r * lending::kLendingLogRecordBytes, lending::kLendingLogRecordBytes), e);
-            // A record written twice in a row counts once; any record between
-            // the two (a return before a renewal) makes the second a loan of its own.
-            const bool repeated = r > 0 && previous.accessionText == e.accessionText && previous.event == e.event &&
-                                  previous.userNumberText == e.userNumberText && previous.dayIndex == e.dayIndex;
-            previous = e;
-            if (repeated || e.event != 1)
+            if (e.event != 1)
                 continue;
             Loan loan;
             if (!rebuild.Usable(e, loan))
@@ -412,7 +408,15 @@ int RebuildFromRecords(HistorySource source, const RebuildOptions& options, Rebu
             loan.classGroup = rebuild.Classification(e.classGroup, loan.n);
             if (!rebuild.PupilInRange(loan))
                 continue;
+            // A loan equal to the last one counted is passed over, whatever lies
+            // between: a book scanned twice for one pupil writes a loan, the
+            // return from that pupil and the loan again, and counts once.
+            if (haveLast && last.accessionText == e.accessionText && last.userNumberText == e.userNumberText &&
+                last.dayIndex == e.dayIndex)
+                continue;
             rebuild.Count(loan);
+            last = e;
+            haveLast = true;
         }
     }
     if (rebuild.Write() != 0)
@@ -495,24 +499,59 @@ void CopyCountersFiles()
 namespace {
 constexpr const char16_t* kMarkerLineA = u"記録Aから再集計";
 constexpr const char16_t* kMarkerLineB = u"記録Bから再集計";
-constexpr const char16_t* kMarkerReadLine = u"読込履歴";
+constexpr const char16_t* kMarkerPrefix = u"再集計";
+constexpr const char16_t* kReadingPrefix = u"読込履歴";
+
+// "読込履歴,n" and n lines of path "," bytes from `first` on; false when the
+// list is missing, cut short or damaged.
+bool ParseReading(const std::vector<UnicodeString>& l, std::size_t first, std::vector<HistoryRead>& read)
+{
+    read.clear();
+    if (l.size() <= first)
+        return false;
+    const std::vector<UnicodeString> head = plat::Split(l[first], u',');
+    if (head.size() != 2 || head[0] != kReadingPrefix || !plat::IsAsciiDigits(head[1]))
+        return false;
+    if (static_cast<long long>(l.size() - first - 1) != plat::LeadingInt64(head[1]))
+        return false;
+    for (std::size_t i = first + 1; i < l.size(); ++i) {
+        const std::size_t comma = l[i].rfind(u',');
+        if (comma == UnicodeString::npos || comma == 0 || !plat::IsAsciiDigits(l[i].substr(comma + 1))) {
+            read.clear();
+            return false;
+        }
+        read.push_back({l[i].substr(0, comma), plat::LeadingInt64(l[i].substr(comma + 1))});
+    }
+    return true;
+}
 } // namespace
+
+UnicodeString RebuildReadingPath(UnicodeStringView markerPath)
+{
+    const UnicodeString path(markerPath);
+    const std::size_t slash = path.rfind(u'\\');
+    const std::size_t name = slash == UnicodeString::npos ? 0 : slash + 1;
+    const UnicodeString prefix = kMarkerPrefix;
+    if (path.compare(name, prefix.size(), prefix) != 0)
+        return {};
+    return path.substr(0, name) + kReadingPrefix + path.substr(name + prefix.size());
+}
 
 void WriteRebuildMarker(HistorySource source, const std::vector<HistoryRead>& read)
 {
     const bool a = source == HistorySource::TextA;
     const UnicodeString name =
         UnicodeString(a ? u"再集計A_" : u"再集計B_") + plat::IntToStr(plat::Now().YyyyMmDd()) + u".txt";
-    // The first line stays as it always was; what was read follows it.
+    const StatisticsFolders provisional = StatisticsFolders::Provisional();
+    // The list first: a marker without its list falls back on the times.
     plat::TStringList lines;
-    lines.Add(a ? kMarkerLineA : kMarkerLineB);
-    lines.Add(UnicodeString(kMarkerReadLine) + u"," + plat::IntToStr(static_cast<long long>(read.size())));
+    lines.Add(UnicodeString(kReadingPrefix) + u"," + plat::IntToStr(static_cast<long long>(read.size())));
     for (const HistoryRead& r : read)
         lines.Add(r.path + u"," + plat::IntToStr(static_cast<long long>(r.bytes)));
-    const std::string text = plat::Utf16ToCp932(lines.Text());
-    const StatisticsFolders provisional = StatisticsFolders::Provisional();
+    plat::WriteWholeFile(RebuildReadingPath(provisional.statistics + u"\\" + name), plat::Utf16ToCp932(lines.Text()));
+    const std::string marker = plat::Utf16ToCp932(UnicodeString(a ? kMarkerLineA : kMarkerLineB) + u"\r\n");
     for (const UnicodeString& folder : {provisional.statistics, provisional.persons})
-        plat::WriteWholeFile(folder + u"\\" + name, text);
+        plat::WriteWholeFile(folder + u"\\" + name, marker);
 }
 
 int ReadRebuildMarker(UnicodeStringView path, RebuildMarker& marker)
@@ -524,23 +563,14 @@ int ReadRebuildMarker(UnicodeStringView path, RebuildMarker& marker)
     const std::vector<UnicodeString>& l = lines.Lines();
     if (!l.empty() && l[0] == kMarkerLineB)
         marker.source = HistorySource::RecordsB;
-    if (l.size() < 2 || lines.CutAtNul())
+    plat::TStringList reading;
+    const UnicodeString readingPath = RebuildReadingPath(path);
+    if (!readingPath.empty() && reading.LoadFromFile(readingPath, plat::TextEncoding::Cp932) == 0) {
+        marker.readListed = !reading.CutAtNul() && ParseReading(reading.Lines(), 0, marker.read);
         return 0;
-    const std::vector<UnicodeString> head = plat::Split(l[1], u',');
-    if (head.size() != 2 || head[0] != kMarkerReadLine || !plat::IsAsciiDigits(head[1]))
-        return 0;
-    const long long files = plat::LeadingInt64(head[1]);
-    if (static_cast<long long>(l.size()) - 2 != files)
-        return 0; // cut short: what was read is not known
-    for (std::size_t i = 2; i < l.size(); ++i) {
-        const std::size_t comma = l[i].rfind(u',');
-        if (comma == UnicodeString::npos || comma == 0 || !plat::IsAsciiDigits(l[i].substr(comma + 1))) {
-            marker.read.clear();
-            return 0;
-        }
-        marker.read.push_back({l[i].substr(0, comma), plat::LeadingInt64(l[i].substr(comma + 1))});
     }
-    marker.readListed = true;
+    // A marker of an older tree may carry the list after its line.
+    marker.readListed = !lines.CutAtNul() && ParseReading(l, 1, marker.read);
     return 0;
 }
 

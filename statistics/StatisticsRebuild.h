@@ -61,17 +61,20 @@ int RebuildRemainingCounts(const RebuildOptions& options, UnicodeString* unreada
 void CopyCountersFiles();
 // The history file of a school year's month.
 UnicodeString HistoryPath(HistorySource source, int year, int month);
-// "再集計A_" + today + ".txt" in both folders: the line "記録Aから再集計" (or B)
-// that every statistics program knows, then "読込履歴," and the number of
-// files, and a line of path "," bytes for each history file the rebuild read,
-// so the swap can tell what was appended after the reading.
+// "再集計A_" + today + ".txt" in both folders, the single line "記録Aから再集計"
+// (or B); beside it in the statistics folder "読込履歴A_" + today + ".txt":
+// "読込履歴," and the number of files, then a line of path "," bytes for each
+// history file the rebuild read, so the swap can tell what came in since.
 void WriteRebuildMarker(HistorySource source, const std::vector<HistoryRead>& read);
+// The reading list that belongs to a marker; empty when the name is no marker's.
+UnicodeString RebuildReadingPath(UnicodeStringView markerPath);
 struct RebuildMarker {
     HistorySource source = HistorySource::TextA;
-    bool readListed = false; // false for a marker without the list (an older program's) or a damaged one
+    bool readListed = false; // false without a whole list (an older tree's marker, or a damaged list)
     std::vector<HistoryRead> read;
 };
-// 0; else the errno of the read (ENOENT missing).
+// The marker and its reading list (or, in an older tree, the list that
+// follows the marker's line). 0; else the errno of the marker's read.
 int ReadRebuildMarker(UnicodeStringView path, RebuildMarker& marker);
 // The whole of N25 / N26 after the question: rebuild, remaining counts,
 // counters copies and the marker. The rebuild's result.

@@ -178,4 +178,23 @@ void CloseStatistics()
     WriteLogLine(0, u"106", u"003", u"メニュー終了", u"－");
 }
 
+std::vector<UnicodeString> NumberedFiles(const UnicodeString& folder, const UnicodeString& prefix, int highest)
+{
+    std::vector<UnicodeString> files(static_cast<std::size_t>(std::clamp(highest, 0, 999)) + 1);
+    std::vector<UnicodeString> names;
+    plat::ListDirectory(folder, prefix + u"*", names, plat::EntryKind::Files);
+    for (const UnicodeString& name : names) {
+        const UnicodeString digits = name.substr(prefix.size());
+        if (!plat::IsAsciiDigits(digits) || digits.size() > 3)
+            continue;
+        const int n = plat::LeadingInt(digits);
+        if (n >= static_cast<int>(files.size()) || plat::IntToStr(n) != digits)
+            continue;
+        UnicodeString& slot = files[static_cast<std::size_t>(n)];
+        if (slot.empty() || name.compare(0, prefix.size(), prefix) == 0)
+            slot = folder + u"\\" + name;
+    }
+    return files;
+}
+
 } // namespace sx::statistics

@@ -130,4 +130,11 @@ StartResult RunStatisticsStartUp(const StartParams& params);
 // The close: the menu leaves the register, the end line.
 void CloseStatistics();
 
+// The files of `folder` named `prefix` and a number from 0 to `highest` (at
+// most 999) in decimal without leading zeros, by number, empty where none,
+// found in one listing: most numbers of a period have no file, and a look
+// for each missing name costs a search of the folder. A name in another
+// spelling counts as the file, the spelling of `prefix` first.
+std::vector<UnicodeString> NumberedFiles(const UnicodeString& folder, const UnicodeString& prefix, int highest);
+
 } // namespace sx::statistics

@@ -160,7 +160,12 @@ UnicodeString HistoriesGrewQuestion(const SwapCheck& check)
 
 int RefreshBeforeSwap()
 {
-    CopyCountersFiles();
+    // Only a provisional folder that is there is refreshed: a missing one
+    // leaves its pair to fail in the swap, as it would without the refresh.
+    if (plat::DirectoryExists(StatisticsPair().provisional))
+        CopyCountersFiles();
+    if (!plat::DirectoryExists(PersonsPair().provisional))
+        return 0;
     // The remaining counts have no year level: every folder but the years' goes.
     std::vector<UnicodeString> folders;
     plat::ListDirectory(PersonsPair().provisional, folders, plat::EntryKind::Folders);
@@ -172,6 +177,10 @@ int RefreshBeforeSwap()
     if (result == -2) {
         WriteLogLine(9, u"116", u"807", u"貸出統計フォルダー置換中止", unreadable);
         ShowMessage(kRefreshFailedMessage + unreadable);
+    } else if (result != 0) {
+        // The file error has been shown; the user still learns that nothing moved.
+        WriteLogLine(9, u"116", u"807", u"貸出統計フォルダー置換中止", PersonsPair().provisional);
+        ShowMessage(kRefreshNotWrittenMessage);
     }
     return result;
 }

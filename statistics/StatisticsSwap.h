@@ -38,12 +38,15 @@ SwapCheck CheckBeforeSwap();
 UnicodeString HistoriesGrewQuestion(const SwapCheck& check);
 
 // The live side's counters copies and remaining counts taken again into the
-// provisional folders, so the swap loses nothing counted since the rebuild.
-// 0; -2 a book-loan file could not be read (the message shown, logged); -3 a
-// provisional file could not be written (its file error shown).
+// provisional folders that exist, so the swap loses nothing counted since the
+// rebuild. 0; -2 a book-loan file could not be read; -3 a provisional file
+// could not be written (its file error shown). Either failure is logged and
+// told as a swap not done.
 int RefreshBeforeSwap();
 inline constexpr const char16_t* kRefreshFailedMessage =
     u"貸出中の記録を読めないため、残り貸出数を集計できませんでした。統計フォルダーは置き換えていません。\n";
+inline constexpr const char16_t* kRefreshNotWrittenMessage =
+    u"残り貸出数を仮統計に書き込めませんでした。統計フォルダーは置き換えていません。";
 
 enum SwapResult : int {
     kSwapDone = 0,

@@ -110,6 +110,31 @@ TEST_F(PrintHandOverTest, AWorkbookThatCannotBeOpenedIsReportedWithWhereAndTheCs
     EXPECT_TRUE(boxes.empty());
 }
 
+// The run-the-macro message only when there is a workbook to run it in.
+TEST_F(PrintHandOverTest, TheHandOverLooksForTheWorkbookBeforeAskingForItsMacro)
+{
+    EXPECT_FALSE(sx::HandOverToPrintWorkbook(sx::kOverdueListPrint.workbookName, u"ファイル"));
+    EXPECT_TRUE(launches.empty());
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, sx::PrintWorkbookFailedMessage(sx::kOverdueListPrint.workbookName, u"ファイル"));
+
+    tree.Write(u"\\SX4fptien.xls", "xls");
+    boxes.clear();
+    EXPECT_TRUE(sx::HandOverToPrintWorkbook(sx::kOverdueListPrint.workbookName, u"ファイル"));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, sx::kPrintRunMacroMessage);
+    ASSERT_EQ(launches.size(), 1u);
+
+    // There, but the office program would not start: both, in that order.
+    plat::SetLaunchRecorder(&launches, -1);
+    boxes.clear();
+    EXPECT_FALSE(sx::HandOverToPrintWorkbook(sx::kOverdueListPrint.workbookName, u"ファイル"));
+    plat::SetLaunchRecorder(&launches, 0);
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[0].text, sx::kPrintRunMacroMessage);
+    EXPECT_NE(boxes[1].text.find(u"を開けませんでした！"), UnicodeString::npos);
+}
+
 TEST_F(PrintHandOverTest, DownloadLinkFollowsTheOfficeSetting)
 {
     sx::TerminalEnv().spreadsheetKind = 1;

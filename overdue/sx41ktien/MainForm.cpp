@@ -555,9 +555,8 @@ void TMainForm::Bprint1Click(vcl::TObject*)
     if (result != 0) {
         vcl::ShowMessage(sx::kPrintDataFailedMessage + plat::IntToStr(result));
     } else {
-        vcl::ShowMessage(sx::kPrintRunMacroMessage);
         // The notices have no file output; the list has the "ファイル" button.
-        sx::OpenPrintWorkbookOrTell(member.workbookName, notices ? UnicodeString() : Bfile1->Caption());
+        sx::HandOverToPrintWorkbook(member.workbookName, notices ? UnicodeString() : Bfile1->Caption());
     }
     BackToDataRoot();
     Pout1->SetVisible(false);

@@ -1319,8 +1319,7 @@ void TMainForm::N11Click(vcl::TObject*)
         return;
     }
     plat::SetCurrentDir(Lsyspath->Caption());
-    vcl::ShowMessage(sx::kPrintRunMacroMessage);
-    sx::OpenPrintWorkbookOrTell(sx::kLendingStatisticsPrint.workbookName, N10->Caption());
+    sx::HandOverToPrintWorkbook(sx::kLendingStatisticsPrint.workbookName, N10->Caption());
     plat::SetCurrentDir(Lsyspath->Caption());
 }
 

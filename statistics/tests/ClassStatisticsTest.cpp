@@ -141,6 +141,27 @@ TEST_F(ClassStatisticsTest, DamagedOrMissingDayFilesArePassedOverAlone)
     EXPECT_EQ(sums.T[0], 0);
 }
 
+// The day files are found by name in either letter case, as any path is; a
+// name that spells its day index otherwise is no day's file.
+TEST_F(ClassStatisticsTest, DayFilesAreFoundInAnyLetterCase)
+{
+    WriteDay(2026, u"T", 12, {{1, 0, 2}});
+    tree.Write(u"\\SHELVXGYO\\KASITOUKEI41\\2026\\T\\kasi_TOUKEI.13", tree.Read(u"\\SHELVXGYO\\KASITOUKEI41\\2026\\T\\KASI_toukei.12"));
+    plat::ForceDirectories(u"\\SHELVXGYO\\KASITOUKEI41\\2026\\e");
+    tree.Write(u"\\SHELVXGYO\\KASITOUKEI41\\2026\\e\\KASI_toukei.14", tree.Read(u"\\SHELVXGYO\\KASITOUKEI41\\2026\\T\\KASI_toukei.12"));
+    for (const char16_t* name : {u"KASI_toukei.015", u"KASI_toukei.372", u"KASI_toukei.1x", u"KASI_toukei."})
+        tree.Write(UnicodeString(u"\\SHELVXGYO\\KASITOUKEI41\\2026\\T\\") + name,
+                   tree.Read(u"\\SHELVXGYO\\KASITOUKEI41\\2026\\T\\KASI_toukei.12"));
+    ClassSums sums;
+    ASSERT_EQ(SumClassStatistics(Source(), 2026, kAllUsers, 0, 0, 0, 0, sums), 0);
+    EXPECT_EQ(sums.total, 3 * 2);
+    ASSERT_EQ(SumClassStatistics(Source(), 2026, kAllUsers, 0, 0, 13, 13, sums), 0);
+    EXPECT_EQ(sums.total, 2);
+    // The running total passes the years without folders and finds the same.
+    ASSERT_EQ(SumClassStatisticsAllYears(Source(), kAllUsers, 0, 0, 0, 0, sums), 0);
+    EXPECT_EQ(sums.total, 3 * 2);
+}
+
 TEST_F(ClassStatisticsTest, SumsPast32767DoNotWrap)
 {
     for (int k = 0; k < 3; ++k)

@@ -197,17 +197,24 @@ TEST_F(RankingTest, PersonYearsAndAMismatchedSchoolNumber)
     EXPECT_NE(Log().find(u"//2-2012000007"), UnicodeString::npos); // no user file of that school
 }
 
-// The school settings as the easy settings program first writes them give
-// the number "1"; the users' numbers carry it as "001".
-TEST_F(RankingTest, PersonRankingOnTheDefaultSchoolNumber)
+// Users' numbers carry the school number in three digits: the number "1" the
+// easy settings program first writes becomes "001", and a four-digit number
+// such as "1234" is cut to its last three, "234".
+TEST_F(RankingTest, PersonRankingOnTheSchoolNumberInThreeDigits)
 {
     struct Case {
         const char16_t* line1;
+        const char16_t* threeDigits;
         const char16_t* number;
-    } cases[] = {{u"1,1", u"1001260004"}, {u"1,012", u"1012260004"}, {u"1,1234", u"1234260004"}};
+    } cases[] = {
+        {u"1,1", u"001", u"1001260004"},
+        {u"1,012", u"012", u"1012260004"},
+        {u"1,1234", u"234", u"1234260004"}, // "1" + "234" + "260004": the leading "1" is cut off
+    };
     for (const Case& c : cases) {
         tree.WriteCp932(sx::kSchoolSettingsPath, UnicodeString(c.line1) + u"\r\n2,学校名未入力\r\n3,3\r\n4,10\r\n");
         ASSERT_EQ(ReadStatisticsSchoolEnv(), 0);
+        EXPECT_EQ(StatsEnv().schoolNumber3, c.threeDigits) << plat::ToUtf8(c.line1);
         WriteUserYear(2026, u"S26", u"260004", InMonth(4, 2));
         WriteUser(u"S26", c.number, u"4,1\r\n5,2\r\n6,4\r\n7,一年生\r\n");
         const std::vector<PersonRankingRow> rows = ShowPersonRanking(PersonSource::FromEnv(StatsEnv()), 3, 0, 0);

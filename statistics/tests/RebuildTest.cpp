@@ -143,19 +143,27 @@ TEST_F(RebuildTest, BinaryRecordsCountARepeatedRecordOnce)
               Int16At(28000, {{4 * 28 + 5 * 2, 2}, {5 * 28 + 5 * 2, 1}}));
 }
 
-// A record repeats only when nothing lies between it and its twin: a return
-// between two loans of one book on one day is a renewal, two loans.
-TEST_F(RebuildTest, AnyRecordBetweenTwoLoansMakesTheSecondALoanOfItsOwn)
+// A loan equal to the last one counted is passed over whatever lies between,
+// so a book scanned twice for one pupil (loan, return, loan) counts once; the
+// same loans on another day count again.
+TEST_F(RebuildTest, ALoanEqualToTheLastOneCountedCountsOnce)
 {
     const sx::lending::LendingEvent loan{1, u"5", u"1123250001", 20260612, 72, 2, 3, 5};
     sx::lending::LendingEvent ret = loan;
     ret.event = 0;
+    sx::lending::LendingEvent nextDay = loan;
+    nextDay.date = 20260613;
+    nextDay.dayIndex = 73;
+    sx::lending::LendingEvent returnNextDay = nextDay;
+    returnNextDay.event = 0;
     sx::lending::LendingEvent otherBook = loan;
     otherBook.accessionText = u"6";
     sx::lending::LendingEvent otherPupil = loan;
     otherPupil.userNumberText = u"1123250002";
     sx::lending::LendingEvent notAPupilNumber = loan;
     notAPupilNumber.userNumberText = u"4123250001";
+    sx::lending::LendingEvent gradeOutOfRange = loan;
+    gradeOutOfRange.grade = 9;
     struct Case {
         const char* name;
         std::vector<sx::lending::LendingEvent> records;
@@ -163,11 +171,14 @@ TEST_F(RebuildTest, AnyRecordBetweenTwoLoansMakesTheSecondALoanOfItsOwn)
     } cases[] = {
         {"twice in a row", {loan, loan}, 1},
         {"three times in a row", {loan, loan, loan}, 1},
-        {"a renewal", {loan, ret, loan}, 2},
-        {"a renewal written twice", {loan, loan, ret, ret, loan, loan}, 2},
+        {"scanned twice: loan, return, loan", {loan, ret, loan}, 1},
+        {"scanned twice with each record repeated", {loan, loan, ret, ret, loan, loan}, 1},
+        {"a record not counted between", {loan, notAPupilNumber, loan}, 1},
+        {"a loan left out between", {loan, gradeOutOfRange, loan}, 1},
+        {"the same loan on two days", {loan, nextDay}, 2},
+        {"scanned twice on each of two days", {loan, ret, loan, nextDay, returnNextDay, nextDay}, 2},
         {"another book between", {loan, otherBook, loan}, 2},
         {"another pupil's loan of it between", {loan, otherPupil, loan}, 3},
-        {"a record not counted between", {loan, notAPupilNumber, loan}, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -178,6 +189,12 @@ TEST_F(RebuildTest, AnyRecordBetweenTwoLoansMakesTheSecondALoanOfItsOwn)
         ASSERT_EQ(counts.size(), 28000u);
         EXPECT_EQ(plat::GetI16(counts, 4 * 28 + 5 * 2), c.loansOfBook5);
     }
+    // The last loan counted carries over from one month's file to the next.
+    Records(2026, 6, {loan});
+    Records(2026, 7, {ret, loan});
+    RebuildOutcome outcome;
+    ASSERT_EQ(RebuildFromRecordsB(Recorded(), outcome), 0);
+    EXPECT_EQ(outcome.counted, 1);
 }
 
 TEST_F(RebuildTest, ASecondRunStartsAfreshWithRemainingCountsCountersAndMarker)
@@ -203,18 +220,21 @@ TEST_F(RebuildTest, ASecondRunStartsAfreshWithRemainingCountsCountersAndMarker)
     EXPECT_EQ(tree.Read(UnicodeString(kPersons) + u"\\S25\\250001_zan"), Int16At(8, {{0, 2}}));
     EXPECT_EQ(tree.Read(UnicodeString(kStats) + u"\\kasi_info.2026"), std::string(808, '\x01'));
     EXPECT_FALSE(tree.Exists(UnicodeString(kStats) + u"\\kasi_info.1999"));
-    // The marker's first line as ever, then every history file read and its bytes (one line of 39 code units).
-    const std::string marker = plat::Utf16ToCp932(u"記録Aから再集計\r\n読込履歴,1\r\n"
-                                                  u"\\SHELVXGYO\\KASIKIROKU_A\\2026\\kasikirokuA.4,78\r\n");
+    // The marker is the one line, in both folders; what was read lies beside it.
+    const std::string marker = "\x8b\x4c\x98\x5e\x41\x82\xa9\x82\xe7\x8d\xc4\x8f\x57\x8c\x76\r\n"; // 記録Aから再集計
     EXPECT_EQ(tree.Read(UnicodeString(kStats) + u"\\再集計A_20260410.txt"), marker);
     EXPECT_EQ(tree.Read(UnicodeString(kPersons) + u"\\再集計A_20260410.txt"), marker);
+    EXPECT_EQ(tree.Read(UnicodeString(kStats) + u"\\読込履歴A_20260410.txt"),
+              plat::Utf16ToCp932(u"読込履歴,1\r\n\\SHELVXGYO\\KASIKIROKU_A\\2026\\kasikirokuA.4,78\r\n"));
+    EXPECT_FALSE(tree.Exists(UnicodeString(kPersons) + u"\\読込履歴A_20260410.txt"));
 
     History(2026, 4, u"");
     ASSERT_EQ(RunRebuild(HistorySource::RecordsB, Recorded(), outcome), 0);
     EXPECT_FALSE(tree.Exists(UnicodeString(kStats) + u"\\2026\\S25\\KASI_toukei.14"));
     EXPECT_FALSE(tree.Exists(UnicodeString(kStats) + u"\\再集計A_20260410.txt"));
-    EXPECT_EQ(tree.Read(UnicodeString(kStats) + u"\\再集計B_20260410.txt"),
-              plat::Utf16ToCp932(u"記録Bから再集計\r\n読込履歴,0\r\n"));
+    EXPECT_FALSE(tree.Exists(UnicodeString(kStats) + u"\\読込履歴A_20260410.txt"));
+    EXPECT_EQ(tree.Read(UnicodeString(kStats) + u"\\再集計B_20260410.txt"), plat::Utf16ToCp932(u"記録Bから再集計\r\n"));
+    EXPECT_EQ(tree.Read(UnicodeString(kStats) + u"\\読込履歴B_20260410.txt"), plat::Utf16ToCp932(u"読込履歴,0\r\n"));
 }
 
 TEST_F(RebuildTest, AProvisionalFileThatCannotBeWrittenFailsTheRebuild)

@@ -1,6 +1,7 @@
 #include "statistics/StatisticsSwap.h"
 
 #include "StatisticsFixture.h"
+#include "common/DailyLog.h"
 #include "statistics/StatisticsRebuild.h"
 #include "lending/LendingHistories.h"
 
@@ -152,12 +153,25 @@ TEST_F(SwapTest, AMarkerWithoutItsReadingListFallsBackOnTheTimes)
     plat::ForceDirectories(u"\\SHELVXGYO\\KASIKIROKU_A\\2026");
     tree.Write(kHistoryA4, plat::Utf16ToUtf16Le(kStaffLoan));
     plat::ForceDirectories(u"\\SHELVXGYO\\k_KASITOUKEI41");
-    // An older program's marker, and one cut short.
-    for (const UnicodeString marker : {UnicodeString(u"記録Aから再集計\r\n"),
-                                       UnicodeString(u"記録Aから再集計\r\n読込履歴,2\r\n") + kHistoryA4 + u",78\r\n"}) {
-        tree.WriteCp932(u"\\SHELVXGYO\\k_KASITOUKEI41\\再集計A_20260410.txt", marker);
+    const UnicodeString markerPath = u"\\SHELVXGYO\\k_KASITOUKEI41\\再集計A_20260410.txt";
+    const UnicodeString listPath = u"\\SHELVXGYO\\k_KASITOUKEI41\\読込履歴A_20260410.txt";
+    // An older tree's marker alone, and a reading list cut short.
+    struct Case {
+        const char* name;
+        UnicodeString list; // empty: no list file
+    } cases[] = {
+        {"the marker alone", u""},
+        {"a list cut short", UnicodeString(u"読込履歴,2\r\n") + kHistoryA4 + u",78\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tree.WriteCp932(markerPath, u"記録Aから再集計\r\n");
+        if (c.list.empty())
+            plat::DeleteFile(listPath);
+        else
+            tree.WriteCp932(listPath, c.list);
         const std::filesystem::path history = plat::ResolvePath(kHistoryA4);
-        const std::filesystem::path written = plat::ResolvePath(u"\\SHELVXGYO\\k_KASITOUKEI41\\再集計A_20260410.txt");
+        const std::filesystem::path written = plat::ResolvePath(markerPath);
         std::filesystem::last_write_time(history, std::filesystem::last_write_time(written) - std::chrono::hours(1));
         SwapCheck check = CheckBeforeSwap();
         EXPECT_FALSE(check.readListed);
@@ -166,6 +180,64 @@ TEST_F(SwapTest, AMarkerWithoutItsReadingListFallsBackOnTheTimes)
         check = CheckBeforeSwap();
         EXPECT_TRUE(check.historyNewer);
         EXPECT_FALSE(check.HistoriesGrew()); // the question warns; nothing is counted
+    }
+
+    // A tree whose marker carries the list after its line is measured by it.
+    plat::DeleteFile(listPath);
+    tree.WriteCp932(markerPath, UnicodeString(u"記録Aから再集計\r\n読込履歴,1\r\n") + kHistoryA4 + u",78\r\n");
+    plat::AppendToFile(kHistoryA4, plat::Utf16ToUtf16Le(kStaffLoan));
+    const SwapCheck check = CheckBeforeSwap();
+    EXPECT_TRUE(check.readListed);
+    EXPECT_EQ(check.newRecords, 1);
+}
+
+// A pair without its provisional folder fails alone in the swap: the refresh
+// writes nothing where there is no folder, and the outcome is told.
+TEST_F(SwapTest, AMissingProvisionalFolderLeavesItsPairToFailInTheSwap)
+{
+    std::string loans(32, '\0');
+    plat::PutU64(loans, 0, 2123000007ULL);
+    loans[23] = 1;
+    plat::ForceDirectories(u"\\SHELVXGYO\\KASIKIROKU41");
+    tree.Write(u"\\SHELVXGYO\\KASIKIROKU41\\Kbook_0", loans);
+    struct Case {
+        const char* name;
+        bool statistics; // the provisional statistics folder is there
+        int result;
+        UnicodeString box;
+        UnicodeString logPlace;
+    } cases[] = {
+        {"person folder missing", true, kSwapPersonsFailed, u"KASIKOZIN41 フォルダーの置換に失敗しました！", u"114"},
+        {"neither folder", false, kSwapBothFailed, u"フォルダーの置換に失敗しました！", u"112"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char16_t* folder : {u"\\SHELVXGYO\\KASITOUKEI41", u"\\SHELVXGYO\\KASIKOZIN41",
+                                       u"\\SHELVXGYO\\k_KASITOUKEI41", u"\\SHELVXGYO\\k_KASIKOZIN41"})
+            plat::RemoveTree(folder);
+        Lay(u"\\SHELVXGYO\\KASITOUKEI41", u"live stats");
+        Lay(u"\\SHELVXGYO\\KASIKOZIN41", u"live persons");
+        tree.Write(u"\\SHELVXGYO\\KASITOUKEI41\\kasi_info.2026", std::string(808, '\x05'));
+        if (c.statistics)
+            Lay(u"\\SHELVXGYO\\k_KASITOUKEI41", u"rebuilt stats");
+        boxes.clear();
+        plat::DeleteFile(sx::DailyLogPath(plat::IntToStr(plat::Now().YyyyMmDd())));
+        SwapCheck check = CheckBeforeSwap();
+        EXPECT_EQ(RefreshAndSwap(check), c.result);
+        EXPECT_FALSE(plat::DirectoryExists(u"\\SHELVXGYO\\k_KASIKOZIN41\\T"));
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, c.box);
+        EXPECT_NE(Log().find(u"," + c.logPlace + u",807,貸出統計フォルダー置換失敗,"), UnicodeString::npos) << plat::ToUtf8(Log());
+        EXPECT_EQ(Which(u"\\SHELVXGYO\\KASIKOZIN41"), "live persons");
+        EXPECT_FALSE(plat::DirectoryExists(u"\\SHELVXGYO\\k_KASIKOZIN41"));
+        if (c.statistics) {
+            EXPECT_EQ(Which(u"\\SHELVXGYO\\KASITOUKEI41"), "rebuilt stats");
+            EXPECT_EQ(Which(u"\\SHELVXGYO\\k_KASITOUKEI41"), "live stats");
+            EXPECT_EQ(tree.Read(u"\\SHELVXGYO\\KASITOUKEI41\\kasi_info.2026"), std::string(808, '\x05'));
+        } else {
+            EXPECT_EQ(Which(u"\\SHELVXGYO\\KASITOUKEI41"), "live stats");
+            EXPECT_FALSE(plat::DirectoryExists(u"\\SHELVXGYO\\k_KASITOUKEI41"));
+        }
     }
 }
 

@@ -403,8 +403,7 @@ void TItiranDialog::BprintClick(vcl::TObject*)
     vcl::Screen->SetCursor(vcl::crDefault);
     BackToStartFolder();
     if (result == 0) {
-        vcl::ShowMessage(sx::kPrintRunMacroMessage);
-        sx::OpenPrintWorkbookOrTell(sx::kUserListPrint.workbookName, Bfile->Caption());
+        sx::HandOverToPrintWorkbook(sx::kUserListPrint.workbookName, Bfile->Caption());
     } else {
         vcl::ShowMessage(sx::kPrintDataFailedMessage + plat::IntToStr(result));
     }

@@ -96,8 +96,11 @@ TEST_F(ListFormTest, PrintingHandsTheListOrTheNoticesToTheWorkbook)
     EXPECT_FALSE(form.CBout1SEL->Checked());
 
     std::filesystem::remove(tree.DataRoot() / "SX4fptien.xls");
+    const std::size_t shown = Texts().size();
     ASSERT_TRUE(vt::Click(*form.Bprint1));
     EXPECT_EQ(launches.size(), 2u);
+    // Only that box: no macro to run.
+    ASSERT_EQ(Texts().size(), shown + 1);
     // Without its workbook the user is told where it was looked for and that the file output gives the list.
     EXPECT_EQ(Texts().back(), sx::PrintWorkbookFailedMessage(u"SX4fptien", u"ファイル"));
     EXPECT_NE(Texts().back().find(u"印刷書式 SX4fptien.xls が見つかりません！\n探した場所：" +

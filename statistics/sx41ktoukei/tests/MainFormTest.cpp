@@ -210,8 +210,11 @@ TEST_F(ToukeiFormTest, WritesTheVisibleTabToAFileAndHandsItToThePrintMacro)
     // Without the workbook the user hears where it was looked for, and of the file output.
     const std::size_t opened = launches.size();
     std::filesystem::remove(tree.DataRoot() / "SX4fpktoukei.ods");
+    const std::size_t shown = Texts().size();
     ASSERT_TRUE(vt::ClickMenu(*form.N11));
     EXPECT_EQ(launches.size(), opened);
+    // Only that box: no macro to run.
+    ASSERT_EQ(Texts().size(), shown + 1);
     EXPECT_NE(Texts().back().find(u"印刷書式 SX4fpktoukei.ods が見つかりません！\n探した場所：" +
                                   plat::FromUtf8(tree.DataRoot().string())),
               UnicodeString::npos);

@@ -244,11 +244,7 @@ def test_list_and_print():
         if shots:
             e2e.screenshot(os.path.join(shots, "sx41kuser-list.png"))
         e2e.click(e2e.find(dialog, "Bprint"))
-        ok = e2e.find_button_anywhere(program, "OK")
-        if ok is None:
-            raise e2e.Failure("no message after the print")
-        e2e.click(ok)
-        # The demo tree holds no print workbook: the program says where it looked.
+        # The demo tree holds no print workbook: the only box says where the program looked.
         missing = box_saying(program, "が見つかりません")
         e2e.click(e2e.find_button(missing, "OK"))
         e2e.wait_for("the message closed", lambda: showing_windows(program) == 2)

@@ -220,12 +220,12 @@ TEST_F(ItiranDialogTest, PrintWithoutItsWorkbookSaysWhereItLookedAndOfTheFileOut
 {
     shown = kPupils;
     Open(1, [](TItiranDialog& d) { vt::Click(*d.Bprint); });
+    // Only that box: no macro to run.
     const std::vector<UnicodeString> texts = script.Texts();
-    ASSERT_EQ(texts.size(), 2u);
-    EXPECT_EQ(texts[0], sx::kPrintRunMacroMessage);
-    EXPECT_TRUE(plat::StartsWith(texts[1], u"印刷書式 SX4fpkuser.xls が見つかりません！\n探した場所："))
-        << plat::ToUtf8(texts[1]);
-    EXPECT_NE(texts[1].find(u"「ファイル出力」"), UnicodeString::npos);
+    ASSERT_EQ(texts.size(), 1u);
+    EXPECT_TRUE(plat::StartsWith(texts[0], u"印刷書式 SX4fpkuser.xls が見つかりません！\n探した場所："))
+        << plat::ToUtf8(texts[0]);
+    EXPECT_NE(texts[0].find(u"「ファイル出力」"), UnicodeString::npos);
     EXPECT_TRUE(launches.empty());
 }
 
