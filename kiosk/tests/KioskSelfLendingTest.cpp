@@ -15,6 +15,7 @@
 #include "kiosk/MyPageFiles.h"
 #include "kiosk/tests/KioskFixture.h"
 #include "lending/BookLoanRecords.h"
+#include "lending/tests/KilledTerminal.h"
 #include "platform/ByteOrder.h"
 #include "platform/Clock.h"
 #include "platform/Encoding.h"
@@ -540,6 +541,53 @@ TEST_F(KioskSelfLendingTest, TwoKiosksLendingOneBookAtOnceCloseEveryLoanOnce)
     std::vector<UnicodeString> locks;
     plat::ListDirectory(kGyo + u"HAITA41", u"*_H.txt", locks);
     EXPECT_TRUE(locks.empty());
+}
+
+// kill -9 at random moments of a kiosk's loans and returns: each lock is
+// held around one file operation, so what a kill leaves rarely refuses
+// another kiosk's loan of another book of the same thousand, and the killed
+// kiosk's restart frees what it left.
+TEST_F(KioskSelfLendingTest, AKilledKioskRarelyLeavesALockAndItsRestartFreesIt)
+{
+    constexpr int kKills = 30;
+    constexpr int kBooks = 60;
+    PupilValues pupils[2] = {pupil, pupil};
+    pupils[1].numberText = u"1012190043";
+    pupils[1].number = 1012190043;
+    pupils[1].classNumber = 5;
+    PutPupil(pupils[0].numberText, 3, 2);
+    PutPupil(pupils[1].numberText, 3, 5);
+    const lending::testing::OwnRuntimeFolder runtime(tree.DriveC().parent_path() / "run");
+    const lending::testing::KillFigures f = lending::testing::KillAtRandomMoments(
+        kKills, 1, Identity().mutexName,
+        [&](int k) {
+            // Terminal 1 lends to the two pupils in turn and returns every third book.
+            Ui() = {};
+            TerminalEnv().terminalNumber = 1;
+            SetLocking(3, 30);
+            plat::SetPauseHook([](int) { ::usleep(1000); });
+            for (int i = k * 13;; ++i) {
+                const int n = 1 + (i * 37) % kBooks;
+                ScanInHand s{u"0012" + plat::IntToStrZ(n, 6), n, u"//かぶ//913,0,0,,", 9};
+                CommitKioskLending(pupils[i % 2], s);
+                if (i % 3 == 0)
+                    CommitKioskReturn(ReturnKind::Plain, n, pupils[i % 2].number, s);
+            }
+        },
+        [&](int k) {
+            // Terminal 2 lends another book of that thousand at once (no wait).
+            TerminalEnv().terminalNumber = 2;
+            SetLocking(3, 0);
+            const int n = kBooks + 1 + k;
+            ScanInHand s{u"0012" + plat::IntToStrZ(n, 6), n, u"//かぶ//913,0,0,,", 9};
+            const bool recorded = CommitKioskLending(pupils[k % 2], s) == 0;
+            lending::LoanValues loan;
+            EXPECT_EQ(lending::ReadBookLendingRecord(n, loan) == lending::kLent, recorded) << "book " << n;
+            return recorded;
+        });
+    lending::testing::PrintKillFigures("a kiosk", f);
+    EXPECT_EQ(f.kills, kKills);
+    EXPECT_LE(f.refused, kKills / 5);
 }
 
 } // namespace
