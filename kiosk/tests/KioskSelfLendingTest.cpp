@@ -2,6 +2,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
 #include <map>
 
@@ -73,6 +74,17 @@ protected:
         tree.WriteCp932(users::UserFilePath(1, number), u"0,1\r\n3,1\r\n4," + plat::IntToStr(grade) + u"\r\n5," +
                                                             plat::IntToStr(classNumber) +
                                                             u"\r\n6,1\r\n7,山田\r\n8,\r\n9,\r\n");
+    }
+    // The pupil and a classmate of another class, both registered.
+    std::array<PupilValues, 2> TwoPupils() const
+    {
+        std::array<PupilValues, 2> pupils = {pupil, pupil};
+        pupils[1].numberText = u"1012190043";
+        pupils[1].number = 1012190043;
+        pupils[1].classNumber = 5;
+        PutPupil(pupils[0].numberText, 3, 2);
+        PutPupil(pupils[1].numberText, 3, 5);
+        return pupils;
     }
     std::string LoanRecord() const { return tree.Read(kLoanFile).substr(233 * 32, 32); }
     // A loan record as the desk's format lays it out.
@@ -481,12 +493,7 @@ TEST_F(KioskSelfLendingTest, TwoKiosksLendingOneBookAtOnceCloseEveryLoanOnce)
     constexpr int kRounds = 300;
     constexpr int kBooks = 100;
     SetLocking(3, 400); // 400 looks, half a millisecond apart
-    PupilValues pupils[2] = {pupil, pupil};
-    pupils[1].numberText = u"1012190043";
-    pupils[1].number = 1012190043;
-    pupils[1].classNumber = 5;
-    PutPupil(pupils[0].numberText, 3, 2);
-    PutPupil(pupils[1].numberText, 3, 5);
+    const std::array<PupilValues, 2> pupils = TwoPupils();
 
     int ready[2][2];
     ASSERT_EQ(::pipe(ready[0]), 0);
@@ -551,12 +558,7 @@ TEST_F(KioskSelfLendingTest, AKilledKioskRarelyLeavesALockAndItsRestartFreesIt)
 {
     constexpr int kKills = 30;
     constexpr int kBooks = 60;
-    PupilValues pupils[2] = {pupil, pupil};
-    pupils[1].numberText = u"1012190043";
-    pupils[1].number = 1012190043;
-    pupils[1].classNumber = 5;
-    PutPupil(pupils[0].numberText, 3, 2);
-    PutPupil(pupils[1].numberText, 3, 5);
+    const std::array<PupilValues, 2> pupils = TwoPupils();
     const lending::testing::OwnRuntimeFolder runtime(tree.DriveC().parent_path() / "run");
     const lending::testing::KillFigures f = lending::testing::KillAtRandomMoments(
         kKills, 1, Identity().mutexName,
