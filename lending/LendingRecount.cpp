@@ -107,7 +107,10 @@ void ReadRemainingCounts(CountsByFile& byFile)
             continue;
         const UnicodeString base = UnicodeString(kPersonFolder) + u"\\" + folder;
         std::vector<UnicodeString> names;
-        if (plat::ListDirectory(base, u"*_zan", names, plat::EntryKind::Files) != 0)
+        // Listed without a look at each entry's kind (a round trip each on a
+        // share): the read opens regular files only, so an entry of another
+        // kind is left out there as an unreadable one.
+        if (plat::ListDirectory(base, u"*_zan", names, plat::EntryKind::Any) != 0)
             continue;
         for (const UnicodeString& name : names) {
             const UnicodeString six = name.substr(0, name.size() - 4);

@@ -32,6 +32,7 @@
 #include "lending/LendingHistories.h"
 #include "lending/LendingRecount.h"
 #include "lending/LoanCommit.h"
+#include "lending/tests/KilledTerminal.h"
 #include "common/TerminalSettings.h"
 #include "lending/tools/LendingTree.h"
 #include "platform/ByteOrder.h"
@@ -349,50 +350,19 @@ TEST_F(CounterTwoDesksTest, AKilledDeskRarelyLeavesALockAndItsRestartFreesIt)
     size.lockMode = 3;
     ASSERT_EQ(MakeLendingTree(size), 0);
     const std::string driveC = (tree.DriveC().parent_path() / "C1").string();
-    // Programs of other tests running meanwhile are no lending programs of this "PC".
-    const std::filesystem::path runtime = tree.DriveC().parent_path() / "run";
-    std::filesystem::create_directories(runtime);
-    const char* oldRuntime = std::getenv("XDG_RUNTIME_DIR");
-    const std::string savedRuntime = oldRuntime ? oldRuntime : "";
-    ::setenv("XDG_RUNTIME_DIR", runtime.string().c_str(), 1);
-    int leftLocks = 0, leftRecordLocks = 0, refused = 0;
-    for (int k = 0; k < kKills; ++k) {
-        const pid_t pid = ::fork();
-        ASSERT_GE(pid, 0);
-        if (pid == 0)
-            LockingDeskToBeKilled(driveC, k * 13);
-        ::usleep(static_cast<useconds_t>(80000 + (k * 7919) % 80000));
-        ::kill(pid, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
-        ASSERT_TRUE(WIFSIGNALED(status)) << "the desk ended before the kill";
-
-        // Terminal 2 lends another book of that thousand at once (no wait) to staff.
-        SetTodayDates(3);
-        PrepareDeskLending();
-        SetLocking(3, 0);
-        TerminalEnv().terminalNumber = 2;
-        const std::vector<UnicodeString> standing = StandingLocks();
-        leftLocks += std::any_of(standing.begin(), standing.end(), IsLendingLockName) ? 1 : 0;
-        leftRecordLocks += std::any_of(standing.begin(), standing.end(),
-                                       [](const UnicodeString& lock) { return lock.rfind(u"BKkasi", 0) == 0; });
-        const LoanCommitResult other = RecordLoan(kKilledDeskBooks + 1 + k, 2, TreeStaffNumber(0), 0, 0);
-        refused += BookLendingRecordWritten(other.written) ? 0 : 1;
-
-        // The killed terminal starts again: nothing of its own stands afterwards.
-        TerminalEnv().terminalNumber = 1;
-        ReleaseOwnLendingLeftovers(u"sx41counter");
-        for (const UnicodeString& lock : StandingLocks())
-            EXPECT_TRUE(!IsLendingLockName(lock) || LockFileOwner(lock) != 1) << plat::ToUtf8(lock);
-    }
-    std::printf("%d kills of a locking desk: %d left a lending lock (%d a loan record's), %d refused another "
-                "terminal's loan\n",
-                kKills, leftLocks, leftRecordLocks, refused);
-    if (oldRuntime)
-        ::setenv("XDG_RUNTIME_DIR", savedRuntime.c_str(), 1);
-    else
-        ::unsetenv("XDG_RUNTIME_DIR");
-    EXPECT_LE(refused, kKills / 5);
+    const lending::testing::OwnRuntimeFolder runtime(tree.DriveC().parent_path() / "run");
+    const lending::testing::KillFigures f = lending::testing::KillAtRandomMoments(
+        kKills, 1, u"sx41counter", [&](int k) { LockingDeskToBeKilled(driveC, k * 13); },
+        [&](int k) {
+            // Terminal 2 lends another book of that thousand at once (no wait) to staff.
+            SetTodayDates(3);
+            PrepareDeskLending();
+            SetLocking(3, 0);
+            TerminalEnv().terminalNumber = 2;
+            return BookLendingRecordWritten(RecordLoan(kKilledDeskBooks + 1 + k, 2, TreeStaffNumber(0), 0, 0).written);
+        });
+    lending::testing::PrintKillFigures("a locking desk", f);
+    EXPECT_LE(f.refused, kKills / 5);
 }
 
 // A counter lock another terminal left: a loan waits for it alone, with no

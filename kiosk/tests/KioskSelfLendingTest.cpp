@@ -2,6 +2,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <filesystem>
 #include <map>
 
@@ -15,6 +16,7 @@
 #include "kiosk/MyPageFiles.h"
 #include "kiosk/tests/KioskFixture.h"
 #include "lending/BookLoanRecords.h"
+#include "lending/tests/KilledTerminal.h"
 #include "platform/ByteOrder.h"
 #include "platform/Clock.h"
 #include "platform/Encoding.h"
@@ -72,6 +74,17 @@ protected:
         tree.WriteCp932(users::UserFilePath(1, number), u"0,1\r\n3,1\r\n4," + plat::IntToStr(grade) + u"\r\n5," +
                                                             plat::IntToStr(classNumber) +
                                                             u"\r\n6,1\r\n7,山田\r\n8,\r\n9,\r\n");
+    }
+    // The pupil and a classmate of another class, both registered.
+    std::array<PupilValues, 2> TwoPupils() const
+    {
+        std::array<PupilValues, 2> pupils = {pupil, pupil};
+        pupils[1].numberText = u"1012190043";
+        pupils[1].number = 1012190043;
+        pupils[1].classNumber = 5;
+        PutPupil(pupils[0].numberText, 3, 2);
+        PutPupil(pupils[1].numberText, 3, 5);
+        return pupils;
     }
     std::string LoanRecord() const { return tree.Read(kLoanFile).substr(233 * 32, 32); }
     // A loan record as the desk's format lays it out.
@@ -480,12 +493,7 @@ TEST_F(KioskSelfLendingTest, TwoKiosksLendingOneBookAtOnceCloseEveryLoanOnce)
     constexpr int kRounds = 300;
     constexpr int kBooks = 100;
     SetLocking(3, 400); // 400 looks, half a millisecond apart
-    PupilValues pupils[2] = {pupil, pupil};
-    pupils[1].numberText = u"1012190043";
-    pupils[1].number = 1012190043;
-    pupils[1].classNumber = 5;
-    PutPupil(pupils[0].numberText, 3, 2);
-    PutPupil(pupils[1].numberText, 3, 5);
+    const std::array<PupilValues, 2> pupils = TwoPupils();
 
     int ready[2][2];
     ASSERT_EQ(::pipe(ready[0]), 0);
@@ -540,6 +548,48 @@ TEST_F(KioskSelfLendingTest, TwoKiosksLendingOneBookAtOnceCloseEveryLoanOnce)
     std::vector<UnicodeString> locks;
     plat::ListDirectory(kGyo + u"HAITA41", u"*_H.txt", locks);
     EXPECT_TRUE(locks.empty());
+}
+
+// kill -9 at random moments of a kiosk's loans and returns: each lock is
+// held around one file operation, so what a kill leaves rarely refuses
+// another kiosk's loan of another book of the same thousand, and the killed
+// kiosk's restart frees what it left.
+TEST_F(KioskSelfLendingTest, AKilledKioskRarelyLeavesALockAndItsRestartFreesIt)
+{
+    constexpr int kKills = 30;
+    constexpr int kBooks = 60;
+    const std::array<PupilValues, 2> pupils = TwoPupils();
+    const lending::testing::OwnRuntimeFolder runtime(tree.DriveC().parent_path() / "run");
+    const lending::testing::KillFigures f = lending::testing::KillAtRandomMoments(
+        kKills, 1, Identity().mutexName,
+        [&](int k) {
+            // Terminal 1 lends to the two pupils in turn and returns every third book.
+            Ui() = {};
+            TerminalEnv().terminalNumber = 1;
+            SetLocking(3, 30);
+            plat::SetPauseHook([](int) { ::usleep(1000); });
+            for (int i = k * 13;; ++i) {
+                const int n = 1 + (i * 37) % kBooks;
+                ScanInHand s{u"0012" + plat::IntToStrZ(n, 6), n, u"//かぶ//913,0,0,,", 9};
+                CommitKioskLending(pupils[i % 2], s);
+                if (i % 3 == 0)
+                    CommitKioskReturn(ReturnKind::Plain, n, pupils[i % 2].number, s);
+            }
+        },
+        [&](int k) {
+            // Terminal 2 lends another book of that thousand at once (no wait).
+            TerminalEnv().terminalNumber = 2;
+            SetLocking(3, 0);
+            const int n = kBooks + 1 + k;
+            ScanInHand s{u"0012" + plat::IntToStrZ(n, 6), n, u"//かぶ//913,0,0,,", 9};
+            const bool recorded = CommitKioskLending(pupils[k % 2], s) == 0;
+            lending::LoanValues loan;
+            EXPECT_EQ(lending::ReadBookLendingRecord(n, loan) == lending::kLent, recorded) << "book " << n;
+            return recorded;
+        });
+    lending::testing::PrintKillFigures("a kiosk", f);
+    EXPECT_EQ(f.kills, kKills);
+    EXPECT_LE(f.refused, kKills / 5);
 }
 
 } // namespace

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <filesystem>
 
 #include "common/SchoolSettings.h"
 #include "lending/BookLoanRecords.h"
@@ -11,6 +14,7 @@
 #include "lending/tests/LendingFixture.h"
 #include "platform/ByteOrder.h"
 #include "platform/FileIO.h"
+#include "platform/Paths.h"
 
 namespace {
 
@@ -185,6 +189,11 @@ TEST_F(LendingRecountTest, EveryCountThatDisagreesWithTheRecordsIsMendedBothWays
     tree.Write(u"\\SHELVXGYO\\KASIKIROKU41\\Kbook_0", file);
     // Not a name a count is written under (a pupil of year 20 in the folder of 19): left alone.
     tree.Write(u"\\SHELVXGYO\\KASIKOZIN41\\S19\\200009_zan", count(5));
+    // A FIFO and a folder under a count's name: no count, read without a wait, left as they are.
+    const std::filesystem::path fifo = plat::ResolvePath(u"\\SHELVXGYO\\KASIKOZIN41\\S19\\190045_zan");
+    ASSERT_EQ(::mkfifo(fifo.c_str(), 0644), 0);
+    const std::filesystem::path folder = plat::ResolvePath(u"\\SHELVXGYO\\KASIKOZIN41\\S19\\190046_zan");
+    std::filesystem::create_directories(folder);
 
     ASSERT_EQ(CountLendingAndReservations(), 0);
     EXPECT_EQ(DeskLending().shown.itemsOnLoan, 7);
@@ -201,6 +210,8 @@ TEST_F(LendingRecountTest, EveryCountThatDisagreesWithTheRecordsIsMendedBothWays
         EXPECT_EQ(Log().find(line) != UnicodeString::npos, c.stored != c.afterwards) << plat::ToUtf8(Log());
     }
     EXPECT_EQ(tree.Read(u"\\SHELVXGYO\\KASIKOZIN41\\S19\\200009_zan"), count(5));
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+    EXPECT_TRUE(std::filesystem::is_directory(folder));
     int mends = 0;
     for (std::size_t at = Log().find(u"利用者貸出残修正"); at != UnicodeString::npos;
          at = Log().find(u"利用者貸出残修正", at + 1))

@@ -8,7 +8,9 @@
 // because the counters and every user's count are told from those bytes.
 // Making a window has no bare form to set beside it, so the start is a
 // figure alone, with what is left of it once the recount is taken away.
-//   desk_start_bench [runs] [titles] [loans]
+//   desk_start_bench [runs] [titles] [loans] [folder]
+// folder: an empty folder (a mount of the share) the tree is laid out in
+// in place of a temporary one; drive C stays local.
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -154,11 +156,18 @@ int main(int argc, char** argv)
     const int titles = argc > 2 ? std::atoi(argv[2]) : 100000;
     const int loans = argc > 3 ? std::atoi(argv[3]) : 3000;
     if (runs < 1 || titles < 1 || loans < 0 || loans > titles) {
-        std::fputs("usage: desk_start_bench [runs] [titles] [loans <= titles]\n", stderr);
+        std::fputs("usage: desk_start_bench [runs] [titles] [loans <= titles] [folder]\n", stderr);
         return 2;
     }
     vt::EnsureApplication();
     plat::testing::TempTree tree;
+    if (argc > 4) {
+        if (::chdir(argv[4]) != 0) {
+            std::perror(argv[4]);
+            return 2;
+        }
+        plat::ResetPathCache();
+    }
     std::vector<plat::LaunchRecord> launches;
     plat::SetLaunchRecorder(&launches);
     sx::lending::LendingTreeSize size;
