@@ -1,6 +1,6 @@
 // The kiosk's keyword search on a large local catalogue, against the floor of
-// the same file work done bare (open, read whole and close the index files
-// and the record slots, no decoding).
+// the same work done bare (the index files read whole and scanned for the
+// key's bytes, and the record slots of the hits read, nothing decoded).
 //   kiosk_search_bench [titles] [keywords per title]
 // Keywords per title: 0 (default) draws 10 to 30 for each title.
 #include <algorithm>
@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "catalogue/HoldingsStatus.h"
@@ -24,30 +25,63 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The bare file work of one search: each index file of its key texts read whole once,
-// and for every hit its status slot and short-record slot.
+// Keeps the floor's work from being optimised away.
+volatile std::size_t g_floorSink = 0;
+
+// The start of the line that holds `at`.
+std::size_t LineStart(std::string_view bytes, std::size_t at)
+{
+    while (at > 0 && bytes[at - 1] != '\n')
+        --at;
+    return at;
+}
+
+// The bare work of one search: each index file of its key texts read whole
+// once and scanned in one pass of the index's byte scan for the bytes of its
+// texts (the first field of each line found taken as it stands, nothing
+// decoded or split), and for every hit its status slot and short-record slot.
 std::size_t Floor(const std::vector<UnicodeString>& keys, const std::vector<UnicodeString>& zn)
 {
-    std::size_t bytes = 0;
+    std::size_t found = 0;
     std::string data;
     std::vector<UnicodeString> files;
+    std::vector<std::string_view> numbers;
     for (const UnicodeString& key : keys) {
         sx::KeywordIndexPlace place;
         if (!sx::KeywordIndexPlaceOf(key, place) || std::find(files.begin(), files.end(), place.file) != files.end())
             continue;
         files.push_back(place.file);
-        if (plat::ReadWholeFile(place.file, data) == 0)
-            bytes += data.size();
+        if (plat::ReadWholeFile(place.file, data) != 0)
+            continue;
+        std::vector<std::string> texts;
+        for (const UnicodeString& text : keys) {
+            sx::KeywordIndexPlace same;
+            if (sx::KeywordIndexPlaceOf(text, same) && same.file == place.file)
+                texts.push_back(plat::Utf16ToCp932(text));
+        }
+        const std::vector<std::string_view> needles(texts.begin(), texts.end());
+        const std::string_view bytes(data);
+        for (std::size_t from = 0; from < bytes.size();) {
+            const std::size_t at = sx::FindKeywordIndexBytes(bytes, needles, from);
+            if (at == std::string_view::npos)
+                break;
+            const std::size_t start = LineStart(bytes, at);
+            numbers.push_back(bytes.substr(start, bytes.find(',', start) - start));
+            const std::size_t end = bytes.find('\n', at);
+            from = end == std::string_view::npos ? bytes.size() : end + 1;
+        }
+        found += numbers.size();
+        numbers.clear();
     }
     for (const UnicodeString& number : zn) {
         const int n = plat::LeadingInt(number);
         plat::ReadAt(sx::HoldingsFilePath(sx::RecordFileNumber(n)), sx::RecordSlot(n) * 40, 40, data);
-        bytes += data.size();
+        found += data.size();
         plat::ReadAt(sx::TextRecordFilePath(sx::ShortBookRecord, sx::RecordFileNumber(n)),
                      static_cast<std::int64_t>(sx::RecordSlot(n)) * 1024, 1024, data);
-        bytes += data.size();
+        found += data.size();
     }
-    return bytes;
+    return found;
 }
 
 struct Timing {
@@ -100,7 +134,7 @@ int main(int argc, char** argv)
                 zn.insert(zn.end(), first.zn.begin(), first.zn.end());
             }
             const auto f0 = Clock::now();
-            Floor(keys, zn);
+            g_floorSink = g_floorSink + Floor(keys, zn);
             const double floorTook = std::chrono::duration<double, std::milli>(Clock::now() - f0).count();
             if (round == 0)
                 continue;

@@ -5,9 +5,12 @@
 //   koukai_search_bench [books] [searches]
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstdio>
 #include <cstdlib>
 #include <fcntl.h>
+#include <iconv.h>
+#include <memory>
 #include <string>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -36,23 +39,6 @@ std::string CatalogueBytes(int books)
     return plat::Utf16ToCp932(text);
 }
 
-// One read of the whole file at its size, as the program's whole-file read does.
-std::string ReadBare(const std::string& path)
-{
-    std::string bytes;
-    const int fd = ::open(path.c_str(), O_RDONLY);
-    if (fd < 0)
-        return bytes;
-    struct stat st;
-    if (::fstat(fd, &st) == 0) {
-        bytes.resize(static_cast<std::size_t>(st.st_size));
-        const ssize_t n = ::read(fd, bytes.data(), bytes.size());
-        bytes.resize(n < 0 ? 0 : static_cast<std::size_t>(n));
-    }
-    ::close(fd);
-    return bytes;
-}
-
 // The field `index` of a book line as a view, found by its commas alone.
 UnicodeStringView BareField(UnicodeStringView line, int index)
 {
@@ -67,30 +53,60 @@ UnicodeStringView BareField(UnicodeStringView line, int index)
     return line.substr(from, end == UnicodeStringView::npos ? UnicodeStringView::npos : end - from);
 }
 
-// The load's floor: the file read once and decoded from CP932, its lines
-// kept as strings (the search walks them all later), and the new-book lists
-// filled from lines 3 to 2000 by each line's classification field. That is
-// the least a start needs: every line must be held, and each listed book's
-// class read. The fields are found by bare commas, with no quote handling.
-std::size_t LoadFloor(const std::string& path, int newBookCount)
+// The load's floor, the least a start needs: the file read once into a
+// buffer of its size, decoded from CP932 by one call of the converter into a
+// buffer that cannot be outgrown (a byte never gives more than one UTF-16
+// unit), its lines found, and the new-book lists filled from lines 3 to 2000
+// by each line's classification field. The lines stay views into the one
+// decoded text and the lists hold views; nothing is zero-filled first, and
+// the fields are found by bare commas, with no quote handling. The last
+// round's buffers live on until the next round replaces them, as the
+// program's catalogue does: each round pays for its memory once.
+struct BareCatalogue {
+    std::unique_ptr<char[]> bytes;
+    std::unique_ptr<char16_t[]> text;
+    std::vector<UnicodeStringView> lines;
+    std::vector<std::vector<UnicodeStringView>> lists;
+};
+
+std::size_t LoadFloor(const std::string& path, int newBookCount, BareCatalogue& held)
 {
-    const UnicodeString text = plat::Cp932ToUtf16(ReadBare(path));
-    std::vector<UnicodeString> lines;
+    static const iconv_t decoder = ::iconv_open(std::endian::native == std::endian::little ? "UTF-16LE" : "UTF-16BE", "CP932");
+    BareCatalogue c;
+    const int fd = ::open(path.c_str(), O_RDONLY);
+    struct stat st;
+    if (fd < 0 || ::fstat(fd, &st) != 0) {
+        if (fd >= 0)
+            ::close(fd);
+        return 0;
+    }
+    const std::size_t size = static_cast<std::size_t>(st.st_size);
+    c.bytes.reset(new char[size]);
+    const ssize_t got = ::read(fd, c.bytes.get(), size);
+    ::close(fd);
+    c.text.reset(new char16_t[size]);
+    char* in = c.bytes.get();
+    std::size_t inLeft = got < 0 ? 0 : static_cast<std::size_t>(got);
+    char* out = reinterpret_cast<char*>(c.text.get());
+    std::size_t outLeft = size * sizeof(char16_t);
+    ::iconv(decoder, &in, &inLeft, &out, &outLeft);
+    const UnicodeStringView text(c.text.get(), (size * sizeof(char16_t) - outLeft) / sizeof(char16_t));
     for (std::size_t at = 0; at < text.size();) {
         std::size_t end = text.find(u'\n', at);
-        if (end == UnicodeString::npos)
+        if (end == UnicodeStringView::npos)
             end = text.size();
         const std::size_t cut = end > at && text[end - 1] == u'\r' ? end - 1 : end;
-        lines.emplace_back(text, at, cut - at);
+        c.lines.push_back(text.substr(at, cut - at));
         at = end + 1;
     }
-    std::vector<std::vector<UnicodeString>> lists(sx::search::kBookClasses);
-    for (std::size_t i = 2; i < std::min<std::size_t>(lines.size(), sx::search::kNewBookLastLine); ++i) {
-        auto& list = lists[static_cast<std::size_t>(sx::search::BookClass(BareField(lines[i], 10)))];
+    c.lists.resize(sx::search::kBookClasses);
+    for (std::size_t i = 2; i < std::min<std::size_t>(c.lines.size(), sx::search::kNewBookLastLine); ++i) {
+        auto& list = c.lists[static_cast<std::size_t>(sx::search::BookClass(BareField(c.lines[i], 10)))];
         if (static_cast<int>(list.size()) < newBookCount)
-            list.push_back(lines[i]);
+            list.push_back(c.lines[i]);
     }
-    return lines.size();
+    held = std::move(c);
+    return held.lines.size();
 }
 
 struct FloorRow {
@@ -160,16 +176,21 @@ int main(int argc, char** argv)
     const std::string path = (tree.DataRoot() / "webindex.txt").string();
     benchfiles::WriteFile(path, CatalogueBytes(books));
 
-    auto start = benchfiles::Clock::now();
+    // The rounds of the program and of the floor alternate, so that a busy
+    // machine weighs on both alike.
     sx::search::PublishedCatalogue catalogue;
-    for (int i = 0; i < 5; ++i)
-        sx::search::LoadPublishedCatalogue(catalogue, 200);
-    const double load = benchfiles::Seconds(start) / 5;
-    start = benchfiles::Clock::now();
     std::size_t floorLines = 0;
-    for (int i = 0; i < 5; ++i)
-        floorLines = LoadFloor(path, 200);
-    const double loadFloor = benchfiles::Seconds(start) / 5;
+    BareCatalogue bare;
+    double load = 0, loadFloor = 0;
+    for (int i = 0; i < 5; ++i) {
+        auto from = benchfiles::Clock::now();
+        sx::search::LoadPublishedCatalogue(catalogue, 200);
+        load += benchfiles::Seconds(from) / 5;
+        from = benchfiles::Clock::now();
+        floorLines = LoadFloor(path, 200, bare);
+        loadFloor += benchfiles::Seconds(from) / 5;
+    }
+    auto start = benchfiles::Clock::now();
 
     // A rare word walks the whole catalogue; a common pair stops at the hit limit.
     struct Query {
@@ -200,7 +221,7 @@ int main(int argc, char** argv)
     }
 
     std::printf("catalogue of %d books (%zu lines)\n", books, floorLines);
-    std::printf("load:   %8.2f ms   floor (one read, decode, lines, new-book classes): %8.2f ms   ratio %.2f\n",
+    std::printf("load:   %8.2f ms   floor (one read, one decode, line views, new-book classes): %8.2f ms   ratio %.2f\n",
                 load * 1e3, loadFloor * 1e3, load / loadFloor);
     for (int q = 0; q < 2; ++q)
         std::printf("search, %-14s %8.3f ms   floor (scan, order, rows once): %8.3f ms   ratio %.2f   "

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
@@ -190,35 +191,41 @@ std::size_t ViewLineStart(std::string_view bytes, std::size_t at)
     return at;
 }
 
-// Finds where one of a few byte strings begins: Horspool's skip, taken on the
-// last two bytes of the window (the shortest string's length) so that runs
-// of double-byte katakana, whose lead bytes are all alike, still skip far.
-// A window whose last two bytes end some string's start is checked against
-// every string. Strings of one byte are found one by one.
+// Finds where one of a few byte strings begins. Sixteen places are tried at
+// once on two bytes of each string, its last and the last before it that is
+// no common lead byte of double-byte kana or symbols: the lines of one index
+// file mostly begin their keywords with the same two characters, so the
+// head of a string says little and its tail much. A place whose two bytes
+// agree is then compared whole. Strings of one byte are found one by one.
 class NeedleScan {
 public:
     explicit NeedleScan(const std::vector<std::string_view>& needles) : m_needles(needles)
     {
-        m_window = m_needles.empty() ? 0 : m_needles.front().size();
-        for (const std::string_view n : m_needles)
-            m_window = std::min(m_window, n.size());
-        if (m_window < 2)
-            return;
-        m_shift.assign(std::size_t{1} << 16, static_cast<std::uint8_t>(std::min<std::size_t>(m_window - 1, 255)));
         for (const std::string_view n : m_needles) {
-            for (std::size_t j = 1; j < m_window; ++j) {
-                std::uint8_t& shift = m_shift[Pair(n[j - 1], n[j])];
-                shift = std::min(shift, static_cast<std::uint8_t>(std::min<std::size_t>(m_window - 1 - j, 255)));
+            Probe probe;
+            probe.last = n.size() - 1;
+            probe.other = 0;
+            for (std::size_t j = probe.last; j-- > 0;) {
+                const unsigned char c = static_cast<unsigned char>(n[j]);
+                if (c < 0x81 || c > 0x84) {
+                    probe.other = j;
+                    break;
+                }
             }
+            probe.lastByte = Broadcast(n[probe.last]);
+            probe.otherByte = Broadcast(n[probe.other]);
+            m_reach = std::max(m_reach, probe.last);
+            m_shortest = std::min(m_shortest, n.size());
+            m_probes.push_back(probe);
         }
     }
 
     // The first place at or after `from` where a string begins, else npos.
     std::size_t Find(std::string_view hay, std::size_t from) const
     {
-        if (m_window == 0)
+        if (m_needles.empty())
             return std::string_view::npos;
-        if (m_window < 2) {
+        if (m_shortest < 2) {
             std::size_t first = std::string_view::npos;
             for (const std::string_view n : m_needles)
                 first = std::min(first, hay.find(n, from));
@@ -226,30 +233,64 @@ public:
         }
         const std::size_t size = hay.size();
         const char* const data = hay.data();
-        for (std::size_t at = from; at + m_window <= size;) {
-            const std::uint8_t shift = m_shift[Pair(data[at + m_window - 2], data[at + m_window - 1])];
-            if (shift != 0) {
-                at += shift;
+        std::size_t at = from;
+        for (; at + m_reach + kLanes <= size; at += kLanes) {
+            Lanes any{};
+            for (const Probe& p : m_probes)
+                any |= (Load(data + at + p.last) == p.lastByte) & (Load(data + at + p.other) == p.otherByte);
+            if (!Any(any))
                 continue;
-            }
-            for (const std::string_view n : m_needles) {
-                if (n.size() <= size - at && std::char_traits<char>::compare(data + at, n.data(), n.size()) == 0)
-                    return at;
-            }
-            ++at;
+            for (std::size_t lane = 0; lane < kLanes; ++lane)
+                if (any[lane] && StartsHere(hay, at + lane))
+                    return at + lane;
         }
+        for (; at + m_shortest <= size; ++at)
+            if (StartsHere(hay, at))
+                return at;
         return std::string_view::npos;
     }
 
 private:
-    static std::size_t Pair(char a, char b)
+    static constexpr std::size_t kLanes = 16;
+    using Bytes = unsigned char __attribute__((vector_size(kLanes)));
+    using Lanes = signed char __attribute__((vector_size(kLanes))); // what comparing two Bytes gives
+
+    struct Probe {
+        std::size_t last = 0, other = 0;
+        Bytes lastByte{}, otherByte{};
+    };
+
+    static Bytes Broadcast(char c)
     {
-        return static_cast<std::size_t>(static_cast<unsigned char>(a)) << 8 | static_cast<unsigned char>(b);
+        Bytes v;
+        for (std::size_t i = 0; i < kLanes; ++i)
+            v[i] = static_cast<unsigned char>(c);
+        return v;
+    }
+    static Bytes Load(const char* at)
+    {
+        Bytes v;
+        std::memcpy(&v, at, kLanes);
+        return v;
+    }
+    static bool Any(Lanes lanes)
+    {
+        std::uint64_t halves[2];
+        std::memcpy(halves, &lanes, sizeof halves);
+        return (halves[0] | halves[1]) != 0;
+    }
+    bool StartsHere(std::string_view hay, std::size_t at) const
+    {
+        for (const std::string_view n : m_needles)
+            if (n.size() <= hay.size() - at && std::char_traits<char>::compare(hay.data() + at, n.data(), n.size()) == 0)
+                return true;
+        return false;
     }
 
     std::vector<std::string_view> m_needles;
-    std::size_t m_window = 0;
-    std::vector<std::uint8_t> m_shift;
+    std::vector<Probe> m_probes;
+    std::size_t m_reach = 0;
+    std::size_t m_shortest = SIZE_MAX;
 };
 
 // One term of a scan: its bytes in the file's encoding, or, when the encoding
@@ -284,6 +325,11 @@ void MatchLine(std::string_view line, const std::vector<ScanTerm>& terms,
 }
 
 } // namespace
+
+std::size_t FindKeywordIndexBytes(std::string_view bytes, const std::vector<std::string_view>& needles, std::size_t from)
+{
+    return NeedleScan(needles).Find(bytes, from);
+}
 
 void MatchKeywordIndexLines(std::string_view bytes, const std::vector<UnicodeString>& terms,
                             std::vector<std::vector<UnicodeString>>& firstFields)

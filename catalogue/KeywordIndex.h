@@ -70,6 +70,11 @@ int MatchKeywordIndexLines(std::string_view bytes, UnicodeStringView term, std::
 void MatchKeywordIndexLines(std::string_view bytes, const std::vector<UnicodeString>& terms,
                             std::vector<std::vector<UnicodeString>>& firstFields);
 
+// The byte scan under both: the first place at or after `from` where one of
+// `needles` begins in `bytes`, else npos.
+std::size_t FindKeywordIndexBytes(std::string_view bytes, const std::vector<std::string_view>& needles,
+                                  std::size_t from = 0);
+
 // Where a national bibliography number N (0 .. 99999999) lies: s = N + 100000000,
 // d1 = N mod 100, d2 = N div 100 mod 100, e = N div 10000 mod 10, slot = N div 100000.
 struct BibNumberIndexPlace {

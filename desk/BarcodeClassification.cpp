@@ -73,32 +73,22 @@ ScanClassification BookOrNothing(UnicodeStringView code, const BarcodeReading& r
     return c;
 }
 
-// A code of this length is laid out as one of the settings' barcodes: ten
-// characters in every mode, seven and six in their modes, a custom book layout's length.
-bool LayoutLength(std::size_t length, const BarcodeReading& reading)
+// Two cards run together (or a publisher's code) in the user field would be
+// read as a book by their last digits: without the tail option a code longer
+// than every layout is refused there. The tail option (5 or 6, and 8 and 9,
+// which cut six in this field) is chosen for book labels of any length, and in
+// the book fields the rules already decline what is too long for them.
+bool RefusedInUserField(UnicodeStringView code, const BarcodeReading& reading)
 {
-    const int bookMode = reading.layout.mode;
-    const int userMode = reading.desk.userMode;
-    return length == 10 || (length == 7 && (bookMode == 1 || userMode == 1)) ||
-           (length == 6 && (bookMode == 3 || userMode == 2)) ||
-           (bookMode == 4 && reading.layout.totalDigits > 0 &&
-            length == static_cast<std::size_t>(reading.layout.totalDigits));
-}
-
-// Two codes run together (a scan into a field that still held the last one)
-// must never be read as a book by their last digits: a code longer than every
-// layout is refused whatever the tail option says, and so, in the user field
-// without the tail option, is one of no layout's length (hand-typed accession
-// numbers under six digits are still books).
-bool RefusedByLength(UnicodeStringView code, const BarcodeReading& reading)
-{
+    if (reading.desk.field != kDeskUserField)
+        return false;
+    const int tail = reading.desk.forcedTail;
+    if (tail == 5 || tail == 6 || tail == 8 || tail == 9)
+        return false;
     const std::size_t longest =
         reading.layout.mode == 4 ? std::max<std::size_t>(10, static_cast<std::size_t>(std::max(0, reading.layout.totalDigits)))
                                  : 10;
-    if (code.size() > longest)
-        return true;
-    return reading.desk.field == kDeskUserField && reading.desk.forcedTail == 0 && code.size() >= 6 &&
-           !LayoutLength(code.size(), reading);
+    return code.size() > longest;
 }
 
 } // namespace
@@ -109,7 +99,7 @@ ScanClassification ClassifyScan(UnicodeStringView code, const BarcodeReading& re
         return {kScanCommand9, {}, false};
     if (code == u"8888888888")
         return {kScanCommand8, {}, false};
-    if (code.empty() || RefusedByLength(code, reading))
+    if (code.empty() || RefusedInUserField(code, reading))
         return {};
 
     if (reading.desk.field == kDeskBookField)

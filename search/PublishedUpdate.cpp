@@ -122,10 +122,16 @@ int UpdatePublishedCatalogue(UnicodeStringView baseAddress, int localDate, Unico
         Say(why, u"受信した公開書誌データが短すぎるか、日付がありません。");
         return -3;
     }
-    // The last line of a whole catalogue is a whole book line.
+    // A block lost in the transfer leaves no mark but its seam: a book line
+    // short of fields, or two halves joined into one line with too many.
     const auto last = std::find_if(lines.rbegin(), lines.rend(), [](const UnicodeString& l) { return !l.empty(); });
-    if (last == lines.rend() || plat::SplitCommaText(*last).size() < 15) {
-        Say(why, u"受信が途中で切れました（最後の行が書誌の行として欠けています）。");
+    const std::size_t lastIndex = static_cast<std::size_t>(lines.rend() - last) - 1;
+    for (std::size_t i = 2; i < lines.size(); ++i) {
+        if (lines[i].empty() || plat::SplitCommaText(lines[i]).size() == kPublishedBookFields)
+            continue;
+        Say(why, i == lastIndex ? UnicodeString(u"受信が途中で切れました（最後の行が書誌の行として欠けています）。")
+                                : u"受信したデータの途中が欠けています（" + plat::IntToStr(static_cast<int>(i + 1)) +
+                                      u" 行目が書誌の行になっていません）。");
         return -2;
     }
     plat::TStringList list;

@@ -26,7 +26,7 @@ inline constexpr const char16_t* kRestartMessage = u"更新した公開データ
 
 // 1 saved, 0 already current, -1 head not received (or its first line is no
 // eight-digit date), -2 catalogue not received whole (cut off, damaged, or
-// its last line no whole book line), -3 catalogue too short or without a
+// a book line without the fields of one), -3 catalogue too short or without a
 // date, -4 the file could not be written. On every failure the local file
 // stays as it was, byte for byte, and `why` (when given) says why in words.
 int UpdatePublishedCatalogue(UnicodeStringView baseAddress, int localDate, UnicodeString* why = nullptr);

@@ -274,6 +274,36 @@ TEST_F(KeywordIndexTest, OnePassForSeveralTermsFindsWhatEachTermFindsAlone)
     }
 }
 
+TEST_F(KeywordIndexTest, TheScanFindsATermAtEveryPlaceOfALongFile)
+{
+    // Lines that share the term's head, and lines that hold the whole term
+    // (or, for two terms, one of them) at each offset of the file's blocks,
+    // the last one ending the file without a line end.
+    std::string bytes;
+    using Fields = std::vector<UnicodeString>;
+    Fields whole, half;
+    for (int i = 1; i <= 60; ++i) {
+        const UnicodeString pad(static_cast<std::size_t>(i % 17), u'ア');
+        const UnicodeString n = plat::IntToStr(i);
+        bytes += Cp932(n + u"," + pad + u"ガッキ,1\r\n");
+        if (i % 3 == 0) {
+            bytes += Cp932(n + u"0," + pad + u"ガッコウ,1\r\n");
+            whole.push_back(n + u"0");
+        } else if (i % 3 == 1) {
+            bytes += Cp932(n + u"1,X" + pad + u"ｶﾞｯｺｳ,1\r\n");
+            half.push_back(n + u"1");
+        }
+    }
+    bytes += Cp932(u"99,ガッコウ,1");
+    whole.push_back(u"99");
+    Fields found;
+    EXPECT_EQ(sx::MatchKeywordIndexLines(bytes, u"ガッコウ", found), static_cast<int>(whole.size()));
+    EXPECT_EQ(found, whole);
+    std::vector<Fields> both;
+    sx::MatchKeywordIndexLines(bytes, {u"ガッコウ", u"ｶﾞｯｺｳ", u"ガッコ"}, both);
+    EXPECT_EQ(both, (std::vector<Fields>{whole, half, whole}));
+}
+
 TEST_F(KeywordIndexTest, BibNumberIndexPlacesEveryNumber)
 {
     sx::BibNumberIndexPlace place;

@@ -70,18 +70,26 @@ const Case kCases[] = {
     {U, 0, 0, 8, u"4123234567", 0, u"234567", false}, // 8 and 9 cut six in the user field
     {U, 0, 0, 9, u"4123234567", 0, u"234567", false},
     {U, 0, 0, 6, u"41234567", 0, u"234567", false}, // the tail reads a code of no layout's length
-    // Longer than every layout (a publisher's code, two cards run together): refused in every tail mode.
+    // Without the tail option a code longer than every layout (a publisher's
+    // code, two cards run together) is refused; a shorter one is read as the rules say.
     {U, 0, 0, 0, u"9784101234567", -1, u"", false},
-    {U, 0, 0, 6, u"9784101234567", -1, u"", false},
-    {U, 0, 0, 5, u"9784101234567", -1, u"", false},
-    {U, 0, 0, 9, u"9784101234567", -1, u"", false},
-    {U, 0, 0, 6, u"11232000011123200002", -1, u"", false},
-    {U, 0, 0, 6, u"11232000010123241002", -1, u"", false},
+    {U, 0, 0, 0, u"11232000011123200002", -1, u"", false},
+    {U, 0, 0, 0, u"12300004567", -1, u"", false},
     {U, 4, 0, 0, u"X123ABC0045670", -1, u"", false}, // one past the custom length
-    // Without the tail, the user field refuses a code of no layout's length; under six it is a book.
-    {U, 0, 0, 0, u"41234567", -1, u"", false},
-    {U, 0, 0, 0, u"012345", -1, u"", false},
+    {U, 0, 0, 0, u"41234567", 0, u"234567", false},
+    {U, 0, 0, 0, u"012345", 0, u"012345", false}, // a hand-typed accession number
     {U, 0, 0, 0, u"12345", 0, u"012345", false},
+    // Labels of 11 to 14 characters under the tail option.
+    {U, 0, 0, 6, u"12300004567", 0, u"004567", false},
+    {U, 0, 0, 6, u"123000004567", 0, u"004567", false},
+    {U, 0, 0, 6, u"1230000004567", 0, u"004567", false},
+    {U, 0, 0, 6, u"12300000004567", 0, u"004567", false},
+    {U, 0, 0, 5, u"12300014567", 0, u"014567", false},
+    {U, 0, 0, 5, u"123000214567", 0, u"014567", false},
+    {U, 0, 0, 5, u"1230000214567", 0, u"014567", false},
+    {U, 0, 0, 5, u"12300000214567", 0, u"014567", false},
+    {U, 0, 0, 9, u"9784101234567", 0, u"234567", false}, // 9 cuts six here
+    {U, 0, 0, 6, u"11232000011123200002", 0, u"200002", false},
     {U, 4, 0, 0, u"X123ABC004567", 0, u"004567", false}, // rebuilt to 0123004567
     {U, 4, 0, 0, u"X456ABC004567", -1, u"", true},       // rebuilt to another school's code
     // The book fields.
@@ -95,8 +103,19 @@ const Case kCases[] = {
     {B, 0, 0, 9, u"0999004567", -1, u"", true},
     {B, 0, 0, 0, u"4101010013", -1, u"", false},    // ten characters, not "0", no user card
     {B, 0, 0, 0, u"9784101010014", -1, u"", false}, // no rule without a tail
-    {B, 0, 0, 6, u"9784101010014", -1, u"", false}, // longer than every layout, also under the tail
-    {B, 0, 0, 6, u"01230045670123004568", -1, u"", false},
+    {B, 0, 0, 0, u"1230000004567", -1, u"", false},
+    {B, 0, 0, 8, u"1230000004567", -1, u"", false},
+    // Labels of 11 to 14 characters under the tail option.
+    {B, 0, 0, 6, u"12300004567", 0, u"004567", false},
+    {B, 0, 0, 6, u"123000004567", 0, u"004567", false},
+    {B, 0, 0, 6, u"1230000004567", 0, u"004567", false},
+    {B, 0, 0, 6, u"12300000004567", 0, u"004567", false},
+    {B, 0, 0, 5, u"12300014567", 0, u"014567", false},
+    {B, 0, 0, 5, u"123000214567", 0, u"014567", false},
+    {B, 0, 0, 5, u"1230000214567", 0, u"014567", false},
+    {B, 0, 0, 5, u"12300000214567", 0, u"014567", false},
+    {B, 0, 0, 6, u"9784101010014", 0, u"010014", false},
+    {B, 4, 0, 6, u"X123ABC0045670", 0, u"045670", false}, // one past the custom length
     {B, 0, 0, 6, u"97841010", 0, u"841010", false},
     {B, 0, 0, 0, u"1123200001", 1, u"1123200001", false}, // a user card in a book field
     {B, 0, 0, 0, u"1999200001", 1, u"1999200001", false}, // ... without the school check

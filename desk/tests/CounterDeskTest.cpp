@@ -12,6 +12,7 @@
 #include "desk/CounterDesk.h"
 #include "common/LendingRules.h"
 #include "common/SchoolSettings.h"
+#include "common/SystemSettings.h"
 #include "lending/ClassDisplayMode.h"
 #include "desk/CounterStartUp.h"
 #include "lending/LendingCounters.h"
@@ -212,6 +213,45 @@ TEST_F(CounterDeskTest, CancellingTickedLinesSkipsBooksAnotherDeskHasMovedOn)
     desk.CancelTickedReturns();
     EXPECT_EQ(borrowerOf(7), pupil) << "this desk's own return is undone";
     EXPECT_EQ(borrowerOf(3), TreePupilNumber(2)) << "the return is not undone over the new loan";
+}
+
+// Book labels of 11 to 14 characters under the tail option, in the lending
+// and return fields and in the user field (where a book begins a return);
+// without the option the user field refuses only what no layout is as long as.
+TEST_F(CounterDeskTest, TheTailOptionReadsLongLabelsInEveryScanField)
+{
+    SystemEnv().trailingDigitsRule = 6;
+    CounterDesk desk;
+    desk.view.userField = TreePupilNumber(0);
+    desk.UserFieldEnter();
+    desk.view.lendingBookField = u"12300000003";
+    desk.LendingBookEnter();
+    ASSERT_EQ(desk.view.loans.size(), 1u);
+    desk.currentPage = kPageReturn;
+    desk.view.returnBookField = u"123000000003";
+    desk.ReturnBookEnter();
+    ASSERT_EQ(desk.view.returns.size(), 1u);
+    EXPECT_EQ(tree.Read(DeskLending().files.historyA),
+              plat::Utf16ToUtf16Le(u"1,000003,20260410,9,1123260001,1,1,4\r\n"
+                                   u"0,000003,20260410,9,1123260001,1,1,4\r\n"));
+
+    boxes.clear();
+    CounterDesk second;
+    second.view.userField = u"12300000000004";
+    second.UserFieldEnter();
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(second.view.returnInfo.substr(0, 7), u"未貸出の資料！");
+
+    SystemEnv().trailingDigitsRule = 0;
+    CounterDesk third;
+    third.view.userField = u"000004"; // typed by hand: the book of that number
+    third.UserFieldEnter();
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(third.view.returnInfo.substr(0, 7), u"未貸出の資料！");
+    third.view.userField = u"12300000000004";
+    third.UserFieldEnter();
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text, u"12300000000004 は、処理できないバーコードです！");
 }
 
 } // namespace

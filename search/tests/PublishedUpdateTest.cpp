@@ -106,10 +106,25 @@ TEST_F(PublishedUpdateTest, ACatalogueThatIsNotWholeKeepsTheLocalFileAndSaysWhy)
     std::string withNul = whole;
     withNul[whole.size() / 3] = '\0';
     const std::string lastLineCut = half.substr(0, half.rfind("\r\n")) + "\r\n12,書名\r\n";
+    // About 4 KB lost from the middle, the body still ending whole: the seam
+    // joins the head of book 1500's line to the tail of a line further on,
+    // leaving one line of too few fields or of too many.
+    const auto afterCommas = [&](std::size_t lineStart, int commas) {
+        std::size_t at = lineStart;
+        for (int i = 0; i < commas; ++i)
+            at = whole.find(',', at) + 1;
+        return at;
+    };
+    const std::size_t line1500 = whole.find("\r\n1500,") + 2;
+    const std::size_t lineLater = whole.find("\r\n", line1500 + 4096) + 2;
+    const std::size_t inTitle = afterCommas(line1500, 1) + 2; // after the first character of 書名
+    const std::string tooFew = whole.substr(0, inTitle) + whole.substr(afterCommas(lineLater, 10));
+    const std::string tooMany = whole.substr(0, afterCommas(line1500, 10)) + whole.substr(afterCommas(lineLater, 1));
+    const UnicodeString seam = u"受信したデータの途中が欠けています（1502 行目が書誌の行になっていません）。";
     struct Case {
         const char* name;
         std::string body, headers;
-        const char16_t* why;
+        UnicodeString why;
     };
     const Case cases_[] = {
         {"closed half-way without a length", whole, "X-Fixture-Send-Only: " + std::to_string(half.size()) +
@@ -120,6 +135,8 @@ TEST_F(PublishedUpdateTest, ACatalogueThatIsNotWholeKeepsTheLocalFileAndSaysWhy)
         {"a NUL in the body", withNul, "", u"受信したデータが壊れています（NUL 文字があります）。"},
         {"the last line no whole book line", lastLineCut, "",
          u"受信が途中で切れました（最後の行が書誌の行として欠けています）。"},
+        {"a block missing from the middle, a line of too few fields", tooFew, "", seam},
+        {"a block missing from the middle, a line of too many fields", tooMany, "", seam},
     };
     for (const Case& c : cases_) {
         SCOPED_TRACE(c.name);

@@ -116,26 +116,21 @@ TEST_F(CounterLendingTest, ClickIntoTheUserFieldAndTheNextCardShowsTheNextPupil)
     EXPECT_EQ(BookRecord(1).userNumber, 1123260001u);
 }
 
-// A code longer than every layout, or of no layout's length in the user field
-// without the tail option, is refused as a bad code: never read as a book.
-TEST_F(CounterLendingTest, CodeOfNoLayoutsLengthIsRefusedInTheUserField)
+// Without the tail option a code longer than every layout is refused in the
+// user field as a bad code: never read as a book.
+TEST_F(CounterLendingTest, CodeLongerThanEveryLayoutIsRefusedInTheUserFieldWithoutTheTailOption)
 {
-    struct Case {
-        int tail;
-        UnicodeString code;
-    };
-    const Case cases[] = {
-        {6, Pupil(0) + Pupil(1)}, // two cards run together, a new library's tail option on
-        {6, u"9784101010014"},    // a publisher's code
-        {0, u"01234567"},
-        {0, u"11232600011"},
+    const UnicodeString codes[] = {
+        Pupil(0) + Pupil(1), // two cards run together
+        u"9784101010014",    // a publisher's code
+        u"11232600011",
     };
     TMainForm& form = Start();
-    for (const Case& c : cases) {
-        SCOPED_TRACE(plat::ToUtf8(c.code));
-        sx::SystemEnv().trailingDigitsRule = c.tail;
-        Scan(*form.Ekasiuserbar, c.code);
-        EXPECT_TRUE(script.Shown(c.code + u" は、処理できないバーコードです！"));
+    sx::SystemEnv().trailingDigitsRule = 0;
+    for (const UnicodeString& code : codes) {
+        SCOPED_TRACE(plat::ToUtf8(code));
+        Scan(*form.Ekasiuserbar, code);
+        EXPECT_TRUE(script.Shown(code + u" は、処理できないバーコードです！"));
         EXPECT_EQ(form.Ekasiuserbar->Text(), u"");
         EXPECT_EQ(form.PCcounter->ActivePageIndex(), 0);
         EXPECT_FALSE(form.Pbooktouroku->Visible());
