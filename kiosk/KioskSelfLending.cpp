@@ -65,12 +65,6 @@ void OpenReadingLog(const PupilValues& chosen, ReadingLog& log)
         log.lines.Clear();
 }
 
-int KindOfNumber(std::uint64_t number)
-{
-    const UnicodeString text = plat::IntToStr(static_cast<long long>(number));
-    return text.size() == 10 && text[0] >= u'1' && text[0] <= u'3' ? text[0] - u'0' : 0;
-}
-
 // The history lines of a return of the scanned book by `number`, with the
 // borrower's grade and class when they are a pupil. 0 written.
 int AppendReturnLines(const UnicodeString& number, const ScanInHand& scan)

@@ -96,20 +96,31 @@ private:
     bool m_held = false;
 };
 
-// The library's counter changed while the user's count lock is held, so the
-// recount sees no commit between its counter and its record: the counter's
-// lock tried once there, else (it is busy) waited for with the count lock
-// released meanwhile.
-int CounterInSpan(int mode, CountLock& user)
-{
+// The library's counter lock, tried once inside the user's count lock and
+// held over the record: a return or a recount meets the counter and the
+// record both written or neither. Busy, the commit lets every lock go for
+// the pause; after the lock wait it goes on without the counter (named in
+// the follow-up as not written).
+class CounterLock {
+public:
+    CounterLock(bool& givenUp) : m_lock(LendingCountersLockName(), LendingLocked() && !givenUp), m_givenUp(givenUp)
     {
-        TriedLock counters(LendingCountersLockName(), LendingLocked());
-        if (counters.Taken())
-            return UpdateLendingInfo(mode, LendingLocked() ? CallerLock::Held : CallerLock::None);
     }
-    user.Release();
-    return UpdateLendingInfo(mode);
-}
+    bool Busy() const { return !m_lock.Taken(); }
+    // The counter may be written (under this lock when locking is on).
+    bool Held() const { return m_lock.Taken() && !m_givenUp; }
+    int Update(int mode)
+    {
+        if (!Held())
+            return -999;
+        return UpdateLendingInfo(mode, LendingLocked() ? CallerLock::Held : CallerLock::None);
+    }
+    void Release() { m_lock.Release(); }
+
+private:
+    TriedLock m_lock;
+    bool& m_givenUp;
+};
 
 int PauseBetweenChecks()
 {
@@ -150,13 +161,14 @@ void ShowLockRefusal(const RefusedLock& refused)
         ShowMessage(LockRefusalMessage(refused));
 }
 
-// The one span of two locks. A user's books-on-loan count and the loan
+// The one span of nested locks. A user's books-on-loan count and the loan
 // record that a loan or return of theirs writes are both written under the
 // user's count lock, the count before the record on a loan: a PC that finds
 // that loan under the record lock closes it only under the same count lock,
 // so it never meets a count that has not risen yet, and the recount (under
 // that lock too) never meets a loan or return of those users half written.
-// The record lock inside is taken with one check, never waited for; the
+// The counter lock and the record lock inside are each taken with one
+// check, never waited for (busy, every lock is let go for the pause); the
 // span shows nothing and appends nothing.
 LoanCommitResult RecordLoan(int n, int kind, UnicodeStringView userNumber, int copyGroup, int copyNumber)
 {
@@ -170,27 +182,19 @@ LoanCommitResult RecordLoan(int n, int kind, UnicodeStringView userNumber, int c
         return out;
     }
     const auto number = static_cast<std::uint64_t>(plat::LeadingInt64(userNumber));
-    bool countRefused = false, counted = false;
+    bool countRefused = false, counterGivenUp = false;
     int checks = 0, closings = 0, counterChecks = 0;
     for (;;) {
         CountLock user(userNumber, kind, countRefused);
-        if (!counted) {
-            // The counter rises before the record is written (a return counts
-            // it down only after), so it never meets a return ahead of its
-            // loan; and only while the count lock is held, so the recount
-            // never meets it risen with the record not yet written. A busy
-            // counter lock lets the count lock go for the pause.
-            TriedLock counters(LendingCountersLockName(), LendingLocked());
-            if (!counters.Taken() && ++counterChecks < LockChecks()) {
-                counters.Release();
+        CounterLock counters(counterGivenUp);
+        if (counters.Busy()) {
+            counters.Release();
+            if (++counterChecks < LockChecks()) {
                 user.Release();
                 PauseBetweenChecks();
                 continue;
             }
-            counted = true;
-            out.counterResult = counters.Taken()
-                                    ? UpdateLendingInfo(1, LendingLocked() ? CallerLock::Held : CallerLock::None)
-                                    : -999;
+            counterGivenUp = true;
         }
         out.countResult = user.Held()           ? UpdateUserRemainingCount(kind, userNumber, 1, user.Writer())
                           : user.Name().empty() ? kCountBadNumber
@@ -207,6 +211,7 @@ LoanCommitResult RecordLoan(int n, int kind, UnicodeStringView userNumber, int c
                 break;
             out.refused = {};
             book.Release();
+            counters.Release();
             user.Release();
             PauseBetweenChecks();
             continue;
@@ -222,6 +227,7 @@ LoanCommitResult RecordLoan(int n, int kind, UnicodeStringView userNumber, int c
             // first, under that user's lock, and the loan tried again.
             takeBackCount();
             book.Release();
+            counters.Release();
             user.Release();
             ++closings;
             ReturnCommitResult closed = RecordReturn(n);
@@ -237,26 +243,24 @@ LoanCommitResult RecordLoan(int n, int kind, UnicodeStringView userNumber, int c
             takeBackCount();
             break;
         }
-        if (!displaced.borrowerText.empty()) {
-            const int displacedKind = KindOfNumber(displaced.borrowerText);
-            LoanCommitResult::Closed closed{displaced, 0, 0};
-            // Under this span's lock when it is also theirs; else alone, once
-            // it is released (a loan that changed hands again and again
-            // while this one was tried).
-            if (UserRemainingCountLockName(displacedKind, displaced.borrowerText) == user.Name() && user.Held()) {
-                closed.countResult = UpdateUserRemainingCount(displacedKind, displaced.borrowerText, 0, user.Writer());
-                closed.counterResult = CounterInSpan(0, user);
-            } else {
-                user.Release();
-                closed.countResult = UpdateUserRemainingCount(displacedKind, displaced.borrowerText, 0);
-                closed.counterResult = UpdateLendingInfo(0);
-            }
-            out.closed.push_back(closed);
+        out.counterResult = counters.Update(1);
+        if (displaced.borrowerText.empty())
+            return out;
+        const int displacedKind = KindOfNumber(displaced.borrowerText);
+        LoanCommitResult::Closed closed{displaced, 0, counters.Update(0)};
+        counters.Release();
+        // Under this span's lock when it is also theirs; else alone, once it
+        // is released (a loan that changed hands again and again while this
+        // one was tried).
+        if (UserRemainingCountLockName(displacedKind, displaced.borrowerText) == user.Name() && user.Held()) {
+            closed.countResult = UpdateUserRemainingCount(displacedKind, displaced.borrowerText, 0, user.Writer());
+        } else {
+            user.Release();
+            closed.countResult = UpdateUserRemainingCount(displacedKind, displaced.borrowerText, 0);
         }
+        out.closed.push_back(closed);
         return out;
     }
-    if (counted && out.counterResult == 0)
-        UpdateLendingInfo(2);
     if (!out.refused.Refused())
         return out;
     out.written = out.refused.fileError != 0 ? kLoanRecordLockFileError : kLoanRecordLockRefused;
@@ -274,12 +278,22 @@ ReturnCommitResult RecordReturn(int n, LoanValues* scanned)
     LoanValues seen;
     if (ReadBookLendingRecord(n, seen) < 0 || seen.lentFlag <= 0)
         seen = {};
-    bool countRefused = false;
-    int checks = 0, turns = 0;
+    bool countRefused = false, counterGivenUp = false;
+    int checks = 0, turns = 0, counterChecks = 0;
     for (;;) {
         const UnicodeString expected = seen.lentFlag > 0 ? seen.borrowerText : UnicodeString();
         const int expectedKind = KindOfNumber(expected);
         CountLock user(expected, expectedKind, countRefused);
+        CounterLock counters(counterGivenUp);
+        if (counters.Busy()) {
+            counters.Release();
+            if (++counterChecks < LockChecks()) {
+                user.Release();
+                PauseBetweenChecks();
+                continue;
+            }
+            counterGivenUp = true;
+        }
         TriedLock book(BookLoanLockName(n), LendingLocked());
         if (!book.Taken()) {
             out.refused = book.Refusal();
@@ -289,6 +303,7 @@ ReturnCommitResult RecordReturn(int n, LoanValues* scanned)
             }
             out.refused = {};
             book.Release();
+            counters.Release();
             user.Release();
             PauseBetweenChecks();
             continue;
@@ -303,6 +318,7 @@ ReturnCommitResult RecordReturn(int n, LoanValues* scanned)
             // Lent on to a user of another count lock since it was read: theirs is taken.
             seen = held;
             book.Release();
+            counters.Release();
             user.Release();
             countRefused = false;
             continue;
@@ -314,6 +330,8 @@ ReturnCommitResult RecordReturn(int n, LoanValues* scanned)
         if (!BookLendingRecordWritten(out.written) || out.written == kLoanRecordWasNotLent)
             return out;
         out.closed = held;
+        out.counterResult = counters.Update(0);
+        counters.Release();
         if (UserRemainingCountLockName(heldKind, heldNumber) != user.Name()) {
             user.Release(); // lent to and fro meanwhile: their count alone
             out.countResult = UpdateUserRemainingCount(heldKind, heldNumber, 0);
@@ -322,7 +340,6 @@ ReturnCommitResult RecordReturn(int n, LoanValues* scanned)
         } else {
             out.countResult = user.Name().empty() ? kCountBadNumber : kCountLockRefused;
         }
-        out.counterResult = CounterInSpan(0, user);
         return out;
     }
     LogTimeOut(out.refused);

@@ -1325,6 +1325,11 @@ int UpdateInPlace(UnicodeStringView path, bool reading, const std::function<int(
         struct stat st;
         if (int err = OpenForUpdate(p, reading ? O_RDWR : O_WRONLY, false, fd, at, &st))
             return err;
+        // A read and write back of a record that no lock file guards (the
+        // day statistics, the item lending counts) must not lose another
+        // process's change made between them; the kernel's lock goes with
+        // the process, so a kill leaves nothing standing.
+        LockExclusive(fd);
         InPlaceFile file(fd, static_cast<std::int64_t>(st.st_size));
         const int err = work(file);
         const int closeErr = CloseChecked(fd);

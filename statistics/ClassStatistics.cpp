@@ -132,7 +132,7 @@ int Sum(const ClassSource& source, int firstYear, int lastYear, bool allSlots, i
     if (ResolveClassPeriod(firstMonth, lastMonth, firstIndex, lastIndex, range) < 0 || choice < 0 ||
         !GradeValid(source, choice))
         return -1;
-    Pass pass{source, choice, allSlots, sums};
+    Pass pass{source, choice, allSlots, sums, 0, {}};
     for (int year = firstYear; year <= lastYear; ++year)
         for (int k = range.first; k <= range.last; ++k) {
             if (step)

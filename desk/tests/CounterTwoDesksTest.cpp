@@ -60,8 +60,9 @@ bool StartDesk(int terminal, const std::string& driveC, int lockMode = 3)
     plat::ForceDirectories(u"C:\\SX41LENV");
     plat::WriteWholeFile(u"C:\\SX41LENV\\wtanmatu.txt", "1," + std::to_string(terminal) + "\r\n");
     Ui() = {};
-    // A refused check waits a moment for real, so the other desk gets on.
-    plat::SetPauseHook([](int) { ::usleep(1000); });
+    // A refused check waits a moment for real, so the other desk gets on;
+    // thirty of them outlast a holder that a busy machine deschedules.
+    plat::SetPauseHook([](int) { ::usleep(5000); });
     static char name[] = "sx41kcounter";
     static char menu[] = "49";
     static char* argv[] = {name, menu, nullptr};

@@ -288,8 +288,9 @@ TEST_F(KioskSelfLendingTest, RefusedLockWritesNothing)
                                      "（端末99の排他「BKkasi1」が残っています。その端末のメニューを起動しなおして下さい。）");
     for (const UnicodeString& path : {kLoanFile, kHistoryA, kHistoryB, kBookCount, kYearCount})
         EXPECT_FALSE(tree.Exists(path)) << U8(path);
-    // Raised before the record and taken back when it was not written.
-    EXPECT_EQ(tree.Read(kCounters), Zeros(808));
+    // The count rises before the record and is taken back when it was not
+    // written; the counter is written only once the record stands.
+    EXPECT_FALSE(tree.Exists(kCounters));
     EXPECT_EQ(tree.Read(kRemaining), Zeros(8));
     EXPECT_NE(Log().find(u",004,905,貸出記録:エラー,1234/1012190042"), UnicodeString::npos) << U8(Log());
 }

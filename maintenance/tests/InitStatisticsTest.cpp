@@ -169,10 +169,12 @@ TEST_F(InitStatisticsTest, AFileWhereAFolderBelongsIsNotReportedDone)
         EXPECT_FALSE(m.done) << plat::ToUtf8(c.what);
         EXPECT_EQ(m.text, c.text) << plat::ToUtf8(c.what);
         EXPECT_TRUE(Logged(UnicodeString(u",038") + c.place)) << plat::ToUtf8(c.what);
-        if (*c.plain)
+        if (*c.plain) {
             EXPECT_TRUE(plat::FileExists(c.plain)) << plat::ToUtf8(c.what);
-        if (*c.folder)
+        }
+        if (*c.folder) {
             EXPECT_TRUE(plat::DirectoryExists(c.folder)) << plat::ToUtf8(c.what);
+        }
     }
     EXPECT_EQ(Log().find(u"初期化:成功"), UnicodeString::npos);
     EXPECT_EQ(Log().find(u",301,データ初期化実行"), UnicodeString::npos);

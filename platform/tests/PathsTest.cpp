@@ -362,8 +362,9 @@ TEST(ResolvePath, ANameFoundMissingIsFoundOnceAnotherSpellingAppears)
         EXPECT_FALSE(plat::FileExists(u"\\SHELVXGYO\\KASIKOZIN41\\count_zan"));
         EXPECT_EQ(plat::ResolvePath(u"\\SHELVXGYO\\KASIKOZIN41\\count_zan"), folder / "count_zan");
         Touch(folder / "COUNT_zan"); // another PC's spelling
-        if (ownTempBetween)
+        if (ownTempBetween) {
             ASSERT_EQ(plat::AppendToFile(plat::TempNameBeside(u"\\SHELVXGYO\\KASIKOZIN41\\x"), "t"), 0);
+        }
         EXPECT_EQ(plat::ResolvePath(u"\\SHELVXGYO\\KASIKOZIN41\\count_zan"), folder / "COUNT_zan");
         EXPECT_TRUE(plat::FileExists(u"\\SHELVXGYO\\KASIKOZIN41\\count_zan"));
         EXPECT_EQ(plat::CreateExclusive(u"\\SHELVXGYO\\KASIKOZIN41\\count_zan", "1", false), EEXIST);

@@ -213,8 +213,8 @@ TEST_F(LendingPageFormTest, AnUnrecordedLoanShowsTheFaultPanelNotTheDueDate)
     EXPECT_TRUE(form.Perrmsg->Visible());
     EXPECT_TRUE(script.Shown(u"排他抑制により、ファイルを作成できませんでした！\n"
                              u"（端末99の排他「BKkasi1」が残っています。その端末のメニューを起動しなおして下さい。）"));
-    // Raised before the record and taken back.
-    EXPECT_EQ(tree.Read(kCounters), std::string(808, '\0'));
+    // The counter is written only once the record stands.
+    EXPECT_FALSE(tree.Exists(kCounters));
 }
 
 TEST_F(LendingPageFormTest, AReturnNotRecordedShowsTheFaultPanelAndTheBookStaysLent)
