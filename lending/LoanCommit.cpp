@@ -96,6 +96,17 @@ private:
     bool m_held = false;
 };
 
+int PauseBetweenChecks()
+{
+    plat::Pause(1000);
+    return 0;
+}
+
+int LockChecks()
+{
+    return std::clamp(Locking().wait, 0, 30) + 1;
+}
+
 // The library's counter lock, tried once inside the user's count lock and
 // held over the record: a return or a recount meets the counter and the
 // record both written or neither. Busy, the commit lets every lock go for
@@ -106,7 +117,21 @@ public:
     CounterLock(bool& givenUp) : m_lock(LendingCountersLockName(), LendingLocked() && !givenUp), m_givenUp(givenUp)
     {
     }
-    bool Busy() const { return !m_lock.Taken(); }
+    // Busy: true when the caller is to start again after the pause, with
+    // the count lock let go; after the last check it goes on without.
+    bool WaitOutside(CountLock& user, int& checks)
+    {
+        if (m_lock.Taken())
+            return false;
+        m_lock.Release();
+        if (++checks < LockChecks()) {
+            user.Release();
+            PauseBetweenChecks();
+            return true;
+        }
+        m_givenUp = true;
+        return false;
+    }
     // The counter may be written (under this lock when locking is on).
     bool Held() const { return m_lock.Taken() && !m_givenUp; }
     int Update(int mode)
@@ -122,12 +147,6 @@ private:
     bool& m_givenUp;
 };
 
-int PauseBetweenChecks()
-{
-    plat::Pause(1000);
-    return 0;
-}
-
 // The time-out line a waited lock writes, once the commit holds nothing.
 void LogTimeOut(const RefusedLock& refused)
 {
@@ -135,11 +154,6 @@ void LogTimeOut(const RefusedLock& refused)
         return;
     WriteLogLine(8, Locking().timeOutPlace, u"803", u"排他制御タイムオーバー",
                  refused.name + u"/" + plat::IntToStr(std::clamp(Locking().wait, 0, 30)));
-}
-
-int LockChecks()
-{
-    return std::clamp(Locking().wait, 0, 30) + 1;
 }
 
 } // namespace
@@ -187,15 +201,8 @@ LoanCommitResult RecordLoan(int n, int kind, UnicodeStringView userNumber, int c
     for (;;) {
         CountLock user(userNumber, kind, countRefused);
         CounterLock counters(counterGivenUp);
-        if (counters.Busy()) {
-            counters.Release();
-            if (++counterChecks < LockChecks()) {
-                user.Release();
-                PauseBetweenChecks();
-                continue;
-            }
-            counterGivenUp = true;
-        }
+        if (counters.WaitOutside(user, counterChecks))
+            continue;
         out.countResult = user.Held()           ? UpdateUserRemainingCount(kind, userNumber, 1, user.Writer())
                           : user.Name().empty() ? kCountBadNumber
                                                 : kCountLockRefused;
@@ -285,15 +292,8 @@ ReturnCommitResult RecordReturn(int n, LoanValues* scanned)
         const int expectedKind = KindOfNumber(expected);
         CountLock user(expected, expectedKind, countRefused);
         CounterLock counters(counterGivenUp);
-        if (counters.Busy()) {
-            counters.Release();
-            if (++counterChecks < LockChecks()) {
-                user.Release();
-                PauseBetweenChecks();
-                continue;
-            }
-            counterGivenUp = true;
-        }
+        if (counters.WaitOutside(user, counterChecks))
+            continue;
         TriedLock book(BookLoanLockName(n), LendingLocked());
         if (!book.Taken()) {
             out.refused = book.Refusal();
