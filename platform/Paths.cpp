@@ -4,6 +4,7 @@
 #include <dirent.h>
 #include <pwd.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -88,8 +89,10 @@ std::string FindEntry(const std::string& folder, std::string_view name, bool* li
 // while the folder's modification and change times, taken before its look,
 // are unchanged, no entry came or went there, so the look stands. That holds
 // only where a change after the look must move the times on: they have to
-// carry fractions of a second and lie further back than the file system's
-// clock tick before the look (kSettledTimes). Shares that keep whole seconds
+// carry fractions of a second and lie before the clock that stamps a change
+// read before the look: on a local file system this machine's coarse clock,
+// on a share the server's, to which ours comes within kSettledTimesNs.
+// Shares that keep whole seconds
 // (SFTP, old ext4 inodes, FAT) leave a name made in the second of the last
 // change with the folder's times as they were, so there nothing is
 // remembered. A file made meanwhile under the spelling asked for is found by
@@ -99,8 +102,8 @@ std::string FindEntry(const std::string& folder, std::string_view name, bool* li
 // (NoteOwnTempFile).
 constexpr auto kMissingNameTrust = std::chrono::seconds(2);
 constexpr std::size_t kMissingNameFolders = 1024;
-// Well above the coarsest tick of a file system clock that keeps fractions
-// (a kernel jiffy, a Windows server's 15.6 ms).
+// Well above the coarsest tick of a server's clock that keeps fractions (a
+// kernel jiffy, a Windows server's 15.6 ms).
 constexpr long long kSettledTimesNs = 100'000'000;
 
 struct FolderLook {
@@ -132,12 +135,53 @@ long long Nanoseconds(const struct timespec& t)
     return static_cast<long long>(t.tv_sec) * 1'000'000'000LL + t.tv_nsec;
 }
 
-// Whether a change to the folder after `lookAt` must show in its times.
-bool SettledTimes(const struct stat& st, const struct timespec& lookAt)
+// A local file system stamps a change with this machine's coarse clock (or
+// a finer reading of it), so a change after a reading of that clock is
+// stamped no earlier than it; a share is stamped by the server's clock.
+bool LocalFileSystem(const std::string& folder, dev_t device)
+{
+    static std::mutex mutex;
+    static std::unordered_map<dev_t, bool> known;
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        auto it = known.find(device);
+        if (it != known.end())
+            return it->second;
+    }
+    struct statfs fs {};
+    if (::statfs(folder.c_str(), &fs) != 0)
+        return false;
+    bool local = false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0xEF53UL:     // ext2, ext3, ext4
+    case 0x58465342UL: // xfs
+    case 0x9123683EUL: // btrfs
+    case 0x01021994UL: // tmpfs
+        local = true;
+        break;
+    default:
+        break;
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    known.emplace(device, local);
+    return local;
+}
+
+struct LookTimes {
+    struct timespec wall {};   // CLOCK_REALTIME, before the folder's stat
+    struct timespec coarse {}; // CLOCK_REALTIME_COARSE, before the folder's stat
+};
+
+// Whether a change to the folder after the look must show in its times.
+bool SettledTimes(const std::string& folder, const struct stat& st, const LookTimes& lookAt)
 {
     if (st.st_mtim.tv_nsec == 0 || st.st_ctim.tv_nsec == 0)
         return false;
-    const long long before = Nanoseconds(lookAt) - kSettledTimesNs;
+    if (LocalFileSystem(folder, st.st_dev)) {
+        const long long tick = Nanoseconds(lookAt.coarse);
+        return Nanoseconds(st.st_mtim) < tick && Nanoseconds(st.st_ctim) < tick;
+    }
+    const long long before = Nanoseconds(lookAt.wall) - kSettledTimesNs;
     return Nanoseconds(st.st_mtim) < before && Nanoseconds(st.st_ctim) < before;
 }
 
@@ -219,8 +263,9 @@ bool FolderStatus(const std::string& folder, struct stat& st)
 // FindEntry, with a name found in no spelling remembered while its folder stays as it was.
 std::string FindEntryOnce(const std::string& folder, std::string_view name, bool* listed = nullptr)
 {
-    struct timespec lookAt {};
-    ::clock_gettime(CLOCK_REALTIME, &lookAt);
+    LookTimes lookAt;
+    ::clock_gettime(CLOCK_REALTIME_COARSE, &lookAt.coarse);
+    ::clock_gettime(CLOCK_REALTIME, &lookAt.wall);
     struct stat st;
     const bool known = FolderStatus(folder, st);
     const std::string folded = Folded(name);
@@ -239,7 +284,7 @@ std::string FindEntryOnce(const std::string& folder, std::string_view name, bool
         return found;
     std::lock_guard<std::mutex> lock(g_missingMutex);
     auto it = g_missingNames.find(folder);
-    if (!SettledTimes(st, lookAt)) {
+    if (!SettledTimes(folder, st, lookAt)) {
         if (it != g_missingNames.end())
             g_missingNames.erase(it);
         return found;

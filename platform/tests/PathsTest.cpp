@@ -371,6 +371,25 @@ TEST(ResolvePath, ANameFoundMissingIsFoundOnceAnotherSpellingAppears)
     }
 }
 
+// A folder changed a moment ago, as a busy count folder is: another PC's
+// file made right after a miss, within the same tick of the clock that
+// stamps the folder, is found all the same.
+TEST(ResolvePath, ANameMadeRightAfterAMissInABusyFolderIsFound)
+{
+    TempTree tree;
+    const fs::path folder = tree.DataRoot() / "SHELVXGYO" / "KASIKOZIN41";
+    fs::create_directories(folder);
+    for (int round = 0; round < 200; ++round) {
+        const std::string other = "BUSY" + std::to_string(round) + "_zan";
+        Touch(folder / ("x" + std::to_string(round))); // the folder changes now
+        const UnicodeString asked = u"\\SHELVXGYO\\KASIKOZIN41\\busy" + plat::IntToStr(round) + u"_zan";
+        ASSERT_FALSE(plat::FileExists(asked)) << round;
+        Touch(folder / other); // another PC's spelling, at once
+        ASSERT_TRUE(plat::FileExists(asked)) << round;
+        ASSERT_EQ(plat::ResolvePath(asked), folder / other) << round;
+    }
+}
+
 namespace {
 
 using plat::FolderTimes;
