@@ -363,7 +363,7 @@ TEST_F(CounterTwoDesksTest, AKilledDeskRarelyLeavesALockAndItsRestartFreesIt)
             return BookLendingRecordWritten(RecordLoan(kKilledDeskBooks + 1 + k, 2, TreeStaffNumber(0), 0, 0).written);
         });
     lending::testing::PrintKillFigures("a locking desk", f);
-    EXPECT_LE(f.refused, kKills / 5);
+    lending::testing::ExpectOnlyTheRecordsOwnLockRefuses(f);
 }
 
 // A counter lock another terminal left: a loan waits for it alone, with no

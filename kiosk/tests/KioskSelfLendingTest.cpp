@@ -590,7 +590,7 @@ TEST_F(KioskSelfLendingTest, AKilledKioskRarelyLeavesALockAndItsRestartFreesIt)
         });
     lending::testing::PrintKillFigures("a kiosk", f);
     EXPECT_EQ(f.kills, kKills);
-    EXPECT_LE(f.refused, kKills / 5);
+    lending::testing::ExpectOnlyTheRecordsOwnLockRefuses(f);
 }
 
 } // namespace

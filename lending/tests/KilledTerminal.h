@@ -57,12 +57,22 @@ struct KillFigures {
     int leftCounterLocks = 0; // ... the library counters' ("kasiinfo")
     int leftCountLocks = 0;   // ... a user's count ("userkasi")
     int refused = 0;          // another terminal's loan not recorded
+    int refusedUnlocked = 0;  // ... with no loan record's lock standing
     int freed = 0;            // locks the restarts released
 };
 
 inline bool StartsWith(UnicodeStringView name, UnicodeStringView start)
 {
     return name.substr(0, start.size()) == start;
+}
+
+// How often a kill lands inside the record's own file operation depends on
+// the machine's load; a loan refused with no record lock left, or a record
+// lock left by most kills, is a lock held beyond its file operation.
+inline void ExpectOnlyTheRecordsOwnLockRefuses(const KillFigures& f)
+{
+    EXPECT_EQ(f.refusedUnlocked, 0);
+    EXPECT_LE(f.leftRecordLocks, f.kills / 2);
 }
 
 // Forks `killed(k)` (which commits on and on, never returning) `kills` times
@@ -104,7 +114,9 @@ KillFigures KillAtRandomMoments(int kills, int terminal, UnicodeStringView ownMu
         f.leftRecordLocks += record;
         f.leftCounterLocks += counter;
         f.leftCountLocks += count;
-        f.refused += otherLoan(k) ? 0 : 1;
+        const bool recorded = otherLoan(k);
+        f.refused += recorded ? 0 : 1;
+        f.refusedUnlocked += !recorded && !record ? 1 : 0;
 
         TerminalEnv().terminalNumber = terminal;
         f.freed += static_cast<int>(ReleaseOwnLendingLeftovers(ownMutex).size());
