@@ -44,6 +44,8 @@ enum class CounterStartOutcome {
 struct CounterStartResult {
     CounterStartOutcome outcome = CounterStartOutcome::Run;
     int catalogueBase = 999; // CatalogueBaseValue
+    // This terminal's lending locks a stopped program of this PC left, released.
+    std::vector<UnicodeString> releasedLocks;
 };
 
 // FormCreate's steps 2 to 18 (the window notes the screen and its design size).

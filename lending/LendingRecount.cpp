@@ -87,9 +87,16 @@ bool ReadRemainingCount(const UnicodeString& path, int& count)
     return true;
 }
 
-// Every count file below the person folder ("S<yy>", "T", "E"), into `byFile`;
-// an unreadable one is left out (nothing is mended from it).
-void ReadRemainingCounts(CountsByFile& byFile)
+bool Mends(const CountMend& mend, UnicodeStringView countLock)
+{
+    return mend.everyone ||
+           std::find(mend.countLocks.begin(), mend.countLocks.end(), countLock) != mend.countLocks.end();
+}
+
+// Every count file below the person folder ("S<yy>", "T", "E") of a user
+// `mend` covers, into `byFile`; an unreadable one is left out (nothing is
+// mended from it).
+void ReadRemainingCounts(CountsByFile& byFile, const CountMend& mend)
 {
     std::vector<UnicodeString> folders;
     if (plat::ListDirectory(kPersonFolder, folders, plat::EntryKind::Folders) != 0)
@@ -117,31 +124,36 @@ void ReadRemainingCounts(CountsByFile& byFile)
             // Only the names the counts are written under: a pupil's lie in the folder of their year.
             if (six.size() != 6 || !plat::IsAsciiDigits(six) || (kind == 1 && six.substr(0, 2) != folder.substr(1)))
                 continue;
+            const UnicodeString number = plat::IntToStr(kind) + school + six;
+            if (!Mends(mend, UserRemainingCountLockName(kind, number)))
+                continue;
             int stored = 0;
             if (!ReadRemainingCount(base + u"\\" + name, stored) || stored == 0)
                 continue;
             CountPair& pair = byFile[static_cast<std::uint64_t>(kind) * 1000000ULL +
                                      static_cast<std::uint64_t>(plat::LeadingInt(six))];
             if (pair.number.empty())
-                pair.number = plat::IntToStr(kind) + school + six;
+                pair.number = number;
             pair.stored = stored;
         }
     }
 }
 
-// Every user's books-on-loan count that the first reading finds at odds with
-// the records is mended under its lock, one lock (a kind and year of entry)
-// at a time.
-void AgreeRemainingCounts(CountsByFile& first)
+// Every books-on-loan count `mend` covers that the first reading finds at
+// odds with the records is mended under its lock, one lock (a kind and year
+// of entry) at a time.
+void AgreeRemainingCounts(CountsByFile& first, const CountMend& mend)
 {
-    ReadRemainingCounts(first);
+    if (!mend.everyone && mend.countLocks.empty())
+        return;
+    ReadRemainingCounts(first, mend);
     std::map<UnicodeString, std::vector<UnicodeString>> byLock;
     for (const auto& [key, pair] : first) {
         if (pair.onLoan == pair.stored)
             continue;
         const int kind = static_cast<int>(key / 1000000ULL);
         const UnicodeString lock = UserRemainingCountLockName(kind, pair.number);
-        if (!lock.empty())
+        if (!lock.empty() && Mends(mend, lock))
             byLock[lock].push_back(pair.number);
     }
     for (const auto& [lock, numbers] : byLock)
@@ -298,7 +310,35 @@ LendingRecount RecountLending()
     return Recount(nullptr, whole);
 }
 
-int CountLendingAndReservations()
+CountMend MendAtStart(const std::vector<UnicodeString>& releasedLocks)
+{
+    CountMend mend;
+    // With locking on, a commit stopped between a user's count and the loan
+    // record leaves that count lock standing, as it holds it over both; one
+    // that let it go left nothing half written. Without locks nothing tells.
+    if (Locking().mode != 3)
+        return mend;
+    mend.everyone = false;
+    const UnicodeStringView prefix = u"userkasizan";
+    for (const UnicodeString& name : releasedLocks)
+        if (name.size() > prefix.size() && UnicodeStringView(name).substr(0, prefix.size()) == prefix)
+            mend.countLocks.push_back(name);
+    return mend;
+}
+
+void MendStoppedCommits(const std::vector<UnicodeString>& releasedLocks)
+{
+    const CountMend mend = MendAtStart(releasedLocks);
+    const UnicodeString& prefix = DeskLending().files.bookLoanPrefix;
+    if (mend.everyone || mend.countLocks.empty() || prefix.empty())
+        return;
+    LendingRecount unused;
+    CountsByFile byFile;
+    if (CountOnLoan(prefix, unused, &byFile))
+        AgreeRemainingCounts(byFile, mend);
+}
+
+int CountLendingAndReservations(const CountMend& mend)
 {
     DeskLendingState& state = DeskLending();
     const UnicodeString& path = state.files.countersFile;
@@ -309,7 +349,7 @@ int CountLendingAndReservations()
     const LendingRecount count = Recount(&byFile, whole);
     // The records were read whole: each user's count is made to agree with them.
     if (whole)
-        AgreeRemainingCounts(byFile);
+        AgreeRemainingCounts(byFile, mend);
     state.shown.itemsOnLoan = count.itemsOnLoan;
     state.shown.loansToday = count.loansToday;
     state.shown.reservations = count.reservations;

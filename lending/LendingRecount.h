@@ -43,17 +43,35 @@ int CountLoansOf(std::uint64_t borrower);
 // record file could not be read (nothing mended).
 int MendCountsUnderLock(const UnicodeString& countLock, const std::vector<UnicodeString>& numbers);
 
+// Which users' books-on-loan counts a recount makes agree with the records:
+// everyone's (the recount link), or only those of the given count locks.
+struct CountMend {
+    bool everyone = true;
+    std::vector<UnicodeString> countLocks;
+};
+
+// What a lending program's start mends, from the lending locks of this
+// terminal it released (ReleaseOwnLendingLeftovers): with locking on, the
+// users of the count locks among them, whose commits may have stopped half
+// written; without locking, everyone, as nothing tells which.
+CountMend MendAtStart(const std::vector<UnicodeString>& releasedLocks);
+
+// The kiosk's start: with locking on, the counts of the count locks among
+// `releasedLocks` made to agree with the records, under their locks.
+void MendStoppedCommits(const std::vector<UnicodeString>& releasedLocks);
+
 // Counts, shows the four counters, and writes into the lending counters the
 // reservations, the loans per day of the current month's days before today
 // (the other months and today keep theirs) and the items on loan, the last
 // corrected by the difference from the records only when a reading of the
 // counters under their lock before the count and one after agree and no
 // loan record or count lock stood at either: no loan or return was under way.
-// When every book-loan file could be read, each user's count that disagrees
-// with the records is mended by MendCountsUnderLock. 0 done, also when the
-// counters file is missing (it stays missing) or its lock was refused
-// (nothing written); -1 the counters file cannot be opened; -2 the write-back failed.
-int CountLendingAndReservations();
+// When every book-loan file could be read, each count `mend` covers that
+// disagrees with the records is mended by MendCountsUnderLock. 0 done, also
+// when the counters file is missing (it stays missing) or its lock was
+// refused (nothing written); -1 the counters file cannot be opened; -2 the
+// write-back failed.
+int CountLendingAndReservations(const CountMend& mend = {});
 
 // The menu's reservation-status check: what it should check is not settled,
 // so it changes and shows nothing.

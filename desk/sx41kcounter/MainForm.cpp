@@ -445,6 +445,7 @@ void TMainForm::FormCreate(vcl::TObject*)
         return;
     }
     m_catalogueBase = start.catalogueBase;
+    m_startMend = sx::lending::MendAtStart(start.releasedLocks);
     m_placement =
         std::make_unique<sx::WindowPlacement>(u"sxz_counter_1", sx::WindowRect{Left(), Top(), Width(), Height()},
                                               m_screen, sx::PlacementVariant::MainWindow(), sx::DeskPlacementFiles());
@@ -510,7 +511,10 @@ void TMainForm::FormActivate(vcl::TObject*)
         Lhaita->SetVisible(status.lockVisible);
         m_firstActivationDone = true;
         CALdate->SetDate(sx::Today().year, sx::Today().month, sx::Today().day);
-        sx::lending::CountLendingAndReservations();
+        // Every user's count is read on the recount link; a start reads only
+        // those a stopped commit of this terminal may have left half written
+        // (on a share each count file is a round trip).
+        sx::lending::CountLendingAndReservations(m_startMend);
         ShowCounters();
         sx::WindowRect rect{Left(), Top(), Width(), Height()};
         if (m_placement->Activated(rect))

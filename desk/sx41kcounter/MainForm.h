@@ -53,6 +53,7 @@
 #include "catalogue/CollectionDefaults.h"
 #include "desk/CounterDesk.h"
 #include "desk/CounterStartUp.h"
+#include "lending/LendingRecount.h"
 #include "platform/UnicodeString.h"
 #include "vcl/Forms.h"
 
@@ -290,6 +291,7 @@ private:
     bool m_closed = false;
     bool m_showing = false;
     int m_catalogueBase = 999;
+    sx::lending::CountMend m_startMend; // what the first activation's recount mends
 };
 
 extern TMainForm* MainForm;

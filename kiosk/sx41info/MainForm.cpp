@@ -21,6 +21,7 @@
 #include "kiosk/KioskLending.h"
 #include "kiosk/KioskRecords.h"
 #include "kiosk/OnScreenKeys.h"
+#include "lending/LendingRecount.h"
 #include "lending/LoanCommit.h"
 #include "platform/FileIO.h"
 #include "platform/Paths.h"
@@ -574,7 +575,8 @@ bool TMainForm::StartUp()
         sx::kiosk::PrepareKioskLending(sx::kiosk::KioskLending().due.date);
         // A kiosk stopped in a loan may have left this terminal's lending
         // locks: they would keep every other PC out until it took them again.
-        sx::lending::ReleaseOwnLendingLeftovers(sx::Identity().mutexName);
+        // The counts of a count lock it left may be half written.
+        sx::lending::MendStoppedCommits(sx::lending::ReleaseOwnLendingLeftovers(sx::Identity().mutexName));
     }
     sx::kiosk::ReadWindowStateFiles(vcl::Screen->Width(), vcl::Screen->Height());
     return true;

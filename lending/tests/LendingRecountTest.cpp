@@ -220,3 +220,68 @@ TEST_F(LendingRecountTest, EveryCountThatDisagreesWithTheRecordsIsMendedBothWays
 }
 
 } // namespace
+
+namespace {
+
+using namespace sx::lending;
+
+// A start reads the counts of the count locks this terminal left (with
+// locking on, where a stopped commit shows), every count without locking;
+// the recount link mends every count.
+TEST_F(LendingRecountTest, AStartMendsTheCountsOfTheCountLocksItLeftAndTheLinkEveryCount)
+{
+    sx::SchoolEnv().schoolNumber3 = u"123";
+    const auto count = [](int n) {
+        std::string b(8, '\0');
+        plat::PutI16(b, 0, static_cast<std::int16_t>(n));
+        return b;
+    };
+    const char16_t* const left = u"1123190042";  // of the count lock left standing
+    const char16_t* const other = u"1123200001"; // of another count lock
+    const auto lay = [&] {
+        std::string file(32000, '\0');
+        int slot = 0;
+        for (const char16_t* number : {left, left, other}) {
+            BookLoanRecord r;
+            r.userNumber = static_cast<std::uint64_t>(plat::LeadingInt64(number));
+            r.lentFlag = 1;
+            r.userKind = 1;
+            std::string bytes(32, '\0');
+            EncodeBookLoanRecord(r, bytes);
+            file.replace(static_cast<std::size_t>(slot++) * 32, 32, bytes);
+        }
+        tree.Write(u"\\SHELVXGYO\\KASIKIROKU41\\Kbook_0", file);
+        tree.Write(UserRemainingCountPath(1, left), count(1));
+        tree.Write(UserRemainingCountPath(1, other), count(0));
+    };
+    const std::vector<UnicodeString> released = {UserRemainingCountLockName(1, left), u"BKkasi0", u"kasiinfo2026",
+                                                  u"userkasinenS20"};
+
+    SetLocking(3, 0);
+    lay();
+    const CountMend atStart = MendAtStart(released);
+    EXPECT_FALSE(atStart.everyone);
+    EXPECT_EQ(atStart.countLocks, std::vector<UnicodeString>{UserRemainingCountLockName(1, left)});
+    ASSERT_EQ(CountLendingAndReservations(atStart), 0);
+    EXPECT_EQ(tree.Read(UserRemainingCountPath(1, left)), count(2));
+    EXPECT_EQ(tree.Read(UserRemainingCountPath(1, other)), count(0));
+    ASSERT_EQ(CountLendingAndReservations(), 0);
+    EXPECT_EQ(tree.Read(UserRemainingCountPath(1, other)), count(1));
+
+    // The kiosk's start mends what its own leftovers cover, and nothing without one.
+    lay();
+    MendStoppedCommits({});
+    EXPECT_EQ(tree.Read(UserRemainingCountPath(1, left)), count(1));
+    MendStoppedCommits(released);
+    EXPECT_EQ(tree.Read(UserRemainingCountPath(1, left)), count(2));
+    EXPECT_EQ(tree.Read(UserRemainingCountPath(1, other)), count(0));
+
+    SetLocking(0, 0);
+    lay();
+    EXPECT_TRUE(MendAtStart({}).everyone);
+    ASSERT_EQ(CountLendingAndReservations(MendAtStart({})), 0);
+    EXPECT_EQ(tree.Read(UserRemainingCountPath(1, left)), count(2));
+    EXPECT_EQ(tree.Read(UserRemainingCountPath(1, other)), count(1));
+}
+
+} // namespace

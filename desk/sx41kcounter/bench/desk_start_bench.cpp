@@ -1,13 +1,15 @@
 // The desk's start on a tree the size of a large school library with books
 // on loan: the window made and shown (its creation's start-up and the first
-// activation, whose recount reads every book-loan record and every user's
-// books-on-loan count), and that recount alone; median and 95th percentile.
-// Beside the recount its floor: the reads it cannot do without, done bare
-// (list the book-loan folder and read each record file whole, read the
-// month's history B, list the person folders and read each count file),
-// because the counters and every user's count are told from those bytes.
-// Making a window has no bare form to set beside it, so the start is a
-// figure alone, with what is left of it once the recount is taken away.
+// activation, whose recount reads every book-loan record, and every user's
+// books-on-loan count only where this terminal left a count lock), that
+// start's recount alone, and the recount link's, which reads every count;
+// median and 95th percentile. Beside each recount its floor: the reads it
+// cannot do without, done bare (list the book-loan folder and read each
+// record file whole, read the month's history B; for the link also list the
+// person folders and read each count file), because the counters and the
+// counts are told from those bytes. Making a window has no bare form to set
+// beside it, so the start is a figure alone, with what is left of it once
+// the start's recount is taken away.
 //   desk_start_bench [runs] [titles] [loans] [folder]
 // folder: an empty folder (a mount of the share) the tree is laid out in
 // in place of a temporary one; drive C stays local.
@@ -172,6 +174,7 @@ int main(int argc, char** argv)
     plat::SetLaunchRecorder(&launches);
     sx::lending::LendingTreeSize size;
     size.titles = titles;
+    size.lockMode = 3; // as a school whose PCs share the folder runs
     if (sx::lending::MakeLendingTree(size) != 0 || Lend(loans, titles, size) != 0) {
         std::fputs("desk_start_bench: the tree could not be made\n", stderr);
         return 1;
@@ -189,7 +192,7 @@ int main(int argc, char** argv)
     static char* args[] = {name, menu, nullptr};
     plat::SetCommandLine(2, args);
 
-    std::vector<double> starts, recounts, floors, recordFloors;
+    std::vector<double> starts, startRecounts, recounts, floors, recordFloors;
     int wrong = 0;
     for (int i = 0; i <= runs; ++i) {
         const auto t = Clock::now();
@@ -205,6 +208,9 @@ int main(int argc, char** argv)
     }
     for (int i = 0; i < runs; ++i) {
         auto t = Clock::now();
+        sx::lending::CountLendingAndReservations(sx::lending::MendAtStart({}));
+        startRecounts.push_back(Ms(t));
+        t = Clock::now();
         sx::lending::CountLendingAndReservations();
         recounts.push_back(Ms(t));
         t = Clock::now();
@@ -217,11 +223,11 @@ int main(int argc, char** argv)
     script.Uninstall();
     plat::SetLaunchRecorder(nullptr);
 
-    const Figures start = Of(starts), recount = Of(recounts);
+    const Figures start = Of(starts), startRecount = Of(startRecounts);
     std::printf("  %-22s median %8.2f ms  p95 %8.2f ms   (no floor: less the recount, %.2f ms at the median)\n",
-                "window made and shown:", start.median, start.p95, start.median - recount.median);
-    Print("recount alone:", recount, Of(floors));
-    std::printf("  floor without the count files: median %.2f ms\n", Of(recordFloors).median);
+                "window made and shown:", start.median, start.p95, start.median - startRecount.median);
+    Print("the start's recount:", startRecount, Of(recordFloors));
+    Print("the link's recount:", Of(recounts), Of(floors));
     if (wrong)
         std::printf("%d starts showed a wrong count of loans\n", wrong);
     return wrong ? 1 : 0;
