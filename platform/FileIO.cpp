@@ -350,7 +350,7 @@ int OnExisting(UnicodeStringView path, Op&& op, Spelling spelling = Spelling::An
 
 // The one opener of existing files: never blocks on a FIFO or device, and
 // hands out only regular files (`st` holds the opened file's status).
-int OpenRegular(const fs::path& p, int flags, int& fd, struct stat& st, Attempt& at)
+int OpenRegular(const char* p, int flags, int& fd, struct stat& st, Attempt& at)
 {
     fd = -1;
     if (at.earlier) {
@@ -359,7 +359,7 @@ int OpenRegular(const fs::path& p, int flags, int& fd, struct stat& st, Attempt&
             return why;
     }
     for (int attempt = 0;; ++attempt) {
-        fd = ::open(p.c_str(), flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        fd = ::open(p, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
         if (fd >= 0)
             break;
         const int openErr = Errno();
@@ -383,6 +383,11 @@ int OpenRegular(const fs::path& p, int flags, int& fd, struct stat& st, Attempt&
         return KindError(st.st_mode);
     }
     return 0;
+}
+
+int OpenRegular(const fs::path& p, int flags, int& fd, struct stat& st, Attempt& at)
+{
+    return OpenRegular(p.c_str(), flags, fd, st, at);
 }
 
 int OpenRegular(const fs::path& p, int flags, int& fd, struct stat& st)
@@ -1671,14 +1676,31 @@ bool MatchesWildcard(UnicodeStringView name, UnicodeStringView pattern)
 
 namespace {
 
-int ListMatching(UnicodeStringView path, const UnicodeStringView* pattern, std::vector<UnicodeString>& names,
-                 EntryKind kind)
+// Whether a listed entry is a regular file (Files) or a folder (Folders). The
+// kind the listing gives is taken as it stands; only a link (followed, as an
+// open would) or a file system that gives no kind costs a look: a folder of
+// thousands of day files is then listed without a stat of each.
+bool HasKind(int dirFd, const dirent& entry, EntryKind kind)
 {
-    names.clear();
-    fs::path p = Resolved(path);
-    if (p.empty())
+    unsigned char type = entry.d_type;
+    if (type == DT_LNK || type == DT_UNKNOWN) {
+        struct stat st;
+        if (::fstatat(dirFd, entry.d_name, &st, 0) != 0)
+            return false;
+        type = S_ISDIR(st.st_mode) ? DT_DIR : S_ISREG(st.st_mode) ? DT_REG : DT_UNKNOWN;
+    }
+    return type == (kind == EntryKind::Folders ? DT_DIR : DT_REG);
+}
+
+// The on-disk names of the entries of the resolved `folder`, sorted by bytes.
+int ListOnDisk(UnicodeStringView path, const UnicodeStringView* pattern, EntryKind kind, fs::path& folder,
+               std::vector<std::string>& found)
+{
+    found.clear();
+    folder = Resolved(path);
+    if (folder.empty())
         return ENOENT;
-    int dirFd = ::open(p.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
+    int dirFd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
     if (dirFd < 0)
         return Errno();
     DIR* dir = ::fdopendir(dirFd);
@@ -1687,25 +1709,29 @@ int ListMatching(UnicodeStringView path, const UnicodeStringView* pattern, std::
         ::close(dirFd);
         return err;
     }
-    std::vector<std::string> found;
     while (dirent* entry = ::readdir(dir)) {
         std::string_view name(entry->d_name);
         if (name == "." || name == "..")
             continue;
         if (pattern && !MatchesWildcard(FromUtf8(name), *pattern))
             continue;
-        if (kind != EntryKind::Any) {
-            struct stat st;
-            if (::fstatat(dirFd, entry->d_name, &st, 0) != 0)
-                continue;
-            bool folder = S_ISDIR(st.st_mode);
-            if (kind == EntryKind::Folders ? !folder : !S_ISREG(st.st_mode))
-                continue;
-        }
+        if (kind != EntryKind::Any && !HasKind(dirFd, *entry, kind))
+            continue;
         found.emplace_back(name);
     }
     ::closedir(dir);
     std::sort(found.begin(), found.end());
+    return 0;
+}
+
+int ListMatching(UnicodeStringView path, const UnicodeStringView* pattern, std::vector<UnicodeString>& names,
+                 EntryKind kind)
+{
+    names.clear();
+    fs::path folder;
+    std::vector<std::string> found;
+    if (int err = ListOnDisk(path, pattern, kind, folder, found))
+        return err;
     names.reserve(found.size());
     for (const std::string& name : found)
         names.push_back(FromUtf8(name));
@@ -1722,6 +1748,47 @@ int ListDirectory(UnicodeStringView path, std::vector<UnicodeString>& names, Ent
 int ListDirectory(UnicodeStringView path, UnicodeStringView pattern, std::vector<UnicodeString>& names, EntryKind kind)
 {
     return ListMatching(path, &pattern, names, kind);
+}
+
+int ListedFiles::List(UnicodeStringView folder, UnicodeStringView pattern)
+{
+    m_folder.assign(folder);
+    m_names.clear();
+    fs::path resolved;
+    const int err = ListOnDisk(folder, &pattern, EntryKind::Files, resolved, m_onDisk);
+    m_resolved = resolved.string();
+    if (!m_resolved.empty() && m_resolved.back() != '/')
+        m_resolved += '/';
+    if (err) {
+        m_onDisk.clear();
+        return err;
+    }
+    m_names.reserve(m_onDisk.size());
+    for (const std::string& name : m_onDisk)
+        m_names.push_back(FromUtf8(name));
+    return 0;
+}
+
+int ListedFiles::ReadAt(std::size_t i, std::int64_t offset, std::size_t size, std::string& bytes) const
+{
+    if (offset < 0 || i >= m_onDisk.size()) {
+        bytes.clear();
+        return offset < 0 ? EINVAL : ENOENT;
+    }
+    m_path.assign(m_resolved).append(m_onDisk[i]);
+    Attempt first;
+    first.last = false;
+    int fd = -1;
+    struct stat st;
+    int err = OpenRegular(m_path.c_str(), O_RDONLY, fd, st, first);
+    if (err == kTryResolved)
+        // Gone from the folder listed since (renamed, or the folder made anew): as any path.
+        return plat::ReadAt(m_folder + u"\\" + m_names[i], offset, size, bytes);
+    if (err == 0)
+        err = ReadAtOpen(fd, offset, size, bytes);
+    if (err != 0)
+        bytes.clear();
+    return err;
 }
 
 UnicodeString TempNameBeside(UnicodeStringView path)

@@ -207,6 +207,24 @@ int ListDirectory(UnicodeStringView path, std::vector<UnicodeString>& names, Ent
 // Only the names matching `pattern` (see MatchesWildcard), e.g. "*.txt", "ENTYOU*".
 int ListDirectory(UnicodeStringView path, UnicodeStringView pattern, std::vector<UnicodeString>& names,
                   EntryKind kind = EntryKind::Any);
+// The regular files of one folder matching `pattern`, found by one listing
+// (as ListDirectory's) and read under the names found there: a folder of many
+// small files read one by one costs one resolution of its path, not one a file.
+class ListedFiles {
+public:
+    // ListDirectory(folder, pattern, names, EntryKind::Files)'s result.
+    int List(UnicodeStringView folder, UnicodeStringView pattern);
+    const std::vector<UnicodeString>& Names() const { return m_names; }
+    // As plat::ReadAt of folder + "\" + Names()[i].
+    int ReadAt(std::size_t i, std::int64_t offset, std::size_t size, std::string& bytes) const;
+
+private:
+    UnicodeString m_folder;
+    std::string m_resolved; // the folder on disk, with its "/"
+    std::vector<std::string> m_onDisk;
+    std::vector<UnicodeString> m_names;
+    mutable std::string m_path; // one buffer for the paths opened
+};
 // Windows wildcards on UTF-16 names: "*" any run of characters (dots too),
 // "?" exactly one, "*.*" every name; ASCII letters match either case.
 bool MatchesWildcard(UnicodeStringView name, UnicodeStringView pattern);

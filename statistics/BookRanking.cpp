@@ -70,11 +70,9 @@ std::vector<BookRankingRow> ShowBookRanking(const BookSource& source, int start,
         const UnicodeString folder = lending::StatisticsYearFolder(source.root, year);
         if (!plat::DirectoryExists(folder))
             continue;
-        const std::vector<UnicodeString> files = NumberedFiles(folder, u"Tbook_", highest);
+        const NumberedFiles files(folder, u"Tbook_", highest);
         for (int f = 0; f <= highest; ++f) {
-            const UnicodeString& path = files[static_cast<std::size_t>(f)];
-            if (path.empty() ||
-                plat::ReadAt(path, 0, static_cast<std::size_t>(kBookCountBytes) * kRecordsPerFile, bytes) != 0)
+            if (files.ReadAt(f, 0, static_cast<std::size_t>(kBookCountBytes) * kRecordsPerFile, bytes) != 0)
                 continue;
             const int records = static_cast<int>(bytes.size()) / kBookCountBytes;
             for (int i = 0; i < records; ++i)

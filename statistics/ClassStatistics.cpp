@@ -14,32 +14,21 @@ namespace {
 constexpr int kDayStatisticsBytes = 464;
 constexpr int kLastDayIndex = 371;
 
-// The day files of one group folder of a year by day index, found by one
-// listing of the folder (a day or a year without a file costs no look-up).
-class DayFiles {
-public:
-    DayFiles(const ClassSource& source, int year, UnicodeStringView group)
-    {
-        const UnicodeString first = lending::DayStatisticsPath(source.root, year, group, 0);
-        const std::size_t slash = first.rfind(u'\\');
-        // The name of day 0 without its "0".
-        m_paths = NumberedFiles(first.substr(0, slash), first.substr(slash + 1, first.size() - slash - 2),
-                                kLastDayIndex);
-    }
-    // The file of day index k; empty when there is none.
-    const UnicodeString& Of(int k) const { return m_paths[static_cast<std::size_t>(k)]; }
-
-private:
-    std::vector<UnicodeString> m_paths;
-};
+// The day files of one group folder of a year, found by one listing of the
+// folder (a day or a year without a file costs no look-up).
+NumberedFiles DayFiles(const ClassSource& source, int year, UnicodeStringView group)
+{
+    const UnicodeString first = lending::DayStatisticsPath(source.root, year, group, 0);
+    const std::size_t slash = first.rfind(u'\\');
+    // The name of day 0 without its "0".
+    return NumberedFiles(first.substr(0, slash), first.substr(slash + 1, first.size() - slash - 2), kLastDayIndex);
+}
 
 // The day file, or false when it is missing, unreadable or short: each file
 // is passed over alone, so one damaged file hides no other.
-bool ReadDayFile(const DayFiles& files, int dayIndex, std::string& bytes)
+bool ReadDayFile(const NumberedFiles& files, int dayIndex, std::string& bytes)
 {
-    const UnicodeString& path = files.Of(dayIndex);
-    return !path.empty() && plat::ReadAt(path, 0, kDayStatisticsBytes, bytes) == 0 &&
-           bytes.size() == kDayStatisticsBytes;
+    return files.ReadAt(dayIndex, 0, kDayStatisticsBytes, bytes) == 0 && bytes.size() == kDayStatisticsBytes;
 }
 
 int Count(const std::string& bytes, int c, int n)
@@ -54,9 +43,10 @@ struct Pass {
     ClassSums& sums;
     // The group folders of the year being summed, each listed on first use.
     int year = 0;
-    std::map<UnicodeString, DayFiles> folders;
+    std::map<UnicodeString, NumberedFiles> folders;
+    std::string bytes; // one buffer for every day file read
 
-    const DayFiles& Files(int y, const UnicodeString& group)
+    const NumberedFiles& Files(int y, const UnicodeString& group)
     {
         if (y != year) {
             folders.clear();
@@ -64,15 +54,15 @@ struct Pass {
         }
         auto it = folders.find(group);
         if (it == folders.end())
-            it = folders.try_emplace(group, source, y, group).first;
+            it = folders.emplace(group, DayFiles(source, y, group)).first;
         return it->second;
     }
 };
 
 void AddGroupFile(Pass& p, int year, const UnicodeString& group, int dayIndex)
 {
-    std::string bytes;
-    if (!ReadDayFile(p.Files(year, group), dayIndex, bytes))
+    const std::string& bytes = p.bytes;
+    if (!ReadDayFile(p.Files(year, group), dayIndex, p.bytes))
         return;
     for (int c = 0; c < kClassGroups; ++c) {
         const int v = Count(bytes, c, 0);
@@ -84,8 +74,8 @@ void AddGroupFile(Pass& p, int year, const UnicodeString& group, int dayIndex)
 // `column` < 0: the pupils' class number is the column (by class).
 void AddPupilFile(Pass& p, int year, int g, int column, int dayIndex)
 {
-    std::string bytes;
-    if (!ReadDayFile(p.Files(year, u"S" + p.source.entryYears[static_cast<std::size_t>(g)]), dayIndex, bytes))
+    const std::string& bytes = p.bytes;
+    if (!ReadDayFile(p.Files(year, u"S" + p.source.entryYears[static_cast<std::size_t>(g)]), dayIndex, p.bytes))
         return;
     const int firstSlot = p.allSlots ? 0 : 1;
     const int lastSlot = p.allSlots ? kClassColumns - 1 : std::min(p.source.classes, kClassColumns - 1);
@@ -132,7 +122,7 @@ int Sum(const ClassSource& source, int firstYear, int lastYear, bool allSlots, i
     if (ResolveClassPeriod(firstMonth, lastMonth, firstIndex, lastIndex, range) < 0 || choice < 0 ||
         !GradeValid(source, choice))
         return -1;
-    Pass pass{source, choice, allSlots, sums, 0, {}};
+    Pass pass{source, choice, allSlots, sums, 0, {}, {}};
     for (int year = firstYear; year <= lastYear; ++year)
         for (int k = range.first; k <= range.last; ++k) {
             if (step)

@@ -178,23 +178,48 @@ void CloseStatistics()
     WriteLogLine(0, u"106", u"003", u"メニュー終了", u"－");
 }
 
-std::vector<UnicodeString> NumberedFiles(const UnicodeString& folder, const UnicodeString& prefix, int highest)
+namespace {
+
+// `name` after the prefix: 1 to 3 ASCII digits without a leading zero; -1 otherwise.
+int FileNumber(UnicodeStringView digits)
 {
-    std::vector<UnicodeString> files(static_cast<std::size_t>(std::clamp(highest, 0, 999)) + 1);
-    std::vector<UnicodeString> names;
-    plat::ListDirectory(folder, prefix + u"*", names, plat::EntryKind::Files);
-    for (const UnicodeString& name : names) {
-        const UnicodeString digits = name.substr(prefix.size());
-        if (!plat::IsAsciiDigits(digits) || digits.size() > 3)
-            continue;
-        const int n = plat::LeadingInt(digits);
-        if (n >= static_cast<int>(files.size()) || plat::IntToStr(n) != digits)
-            continue;
-        UnicodeString& slot = files[static_cast<std::size_t>(n)];
-        if (slot.empty() || name.compare(0, prefix.size(), prefix) == 0)
-            slot = folder + u"\\" + name;
+    if (digits.empty() || digits.size() > 3 || (digits[0] == u'0' && digits.size() > 1))
+        return -1;
+    int n = 0;
+    for (const char16_t c : digits) {
+        if (c < u'0' || c > u'9')
+            return -1;
+        n = n * 10 + (c - u'0');
     }
-    return files;
+    return n;
+}
+
+} // namespace
+
+NumberedFiles::NumberedFiles(const UnicodeString& folder, const UnicodeString& prefix, int highest)
+    : m_entry(static_cast<std::size_t>(std::clamp(highest, 0, 999)) + 1, -1)
+{
+    m_files.List(folder, prefix + u"*");
+    const std::vector<UnicodeString>& names = m_files.Names();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const UnicodeStringView name = names[i];
+        const int n = FileNumber(name.substr(prefix.size()));
+        if (n < 0 || n >= static_cast<int>(m_entry.size()))
+            continue;
+        int& slot = m_entry[static_cast<std::size_t>(n)];
+        if (slot < 0 || name.compare(0, prefix.size(), prefix) == 0)
+            slot = static_cast<int>(i);
+    }
+}
+
+int NumberedFiles::ReadAt(int n, std::int64_t offset, std::size_t size, std::string& bytes) const
+{
+    const int entry = n >= 0 && n < static_cast<int>(m_entry.size()) ? m_entry[static_cast<std::size_t>(n)] : -1;
+    if (entry < 0) {
+        bytes.clear();
+        return ENOENT;
+    }
+    return m_files.ReadAt(static_cast<std::size_t>(entry), offset, size, bytes);
 }
 
 } // namespace sx::statistics

@@ -3,11 +3,14 @@
 // reads (dates, school, terminal and system settings, the view choices, the
 // folders the views read), and its members of the common settings readers.
 #include <array>
+#include <cstdint>
+#include <string>
 #include <vector>
 #include "common/MenuIdentity.h"
 #include "common/ProgramStart.h"
 #include "common/WindowPlacement.h"
 #include "lending/LendingCounters.h"
+#include "platform/FileIO.h"
 #include "platform/UnicodeString.h"
 
 namespace sx::statistics {
@@ -131,10 +134,19 @@ StartResult RunStatisticsStartUp(const StartParams& params);
 void CloseStatistics();
 
 // The files of `folder` named `prefix` and a number from 0 to `highest` (at
-// most 999) in decimal without leading zeros, by number, empty where none,
-// found in one listing: most numbers of a period have no file, and a look
-// for each missing name costs a search of the folder. A name in another
-// spelling counts as the file, the spelling of `prefix` first.
-std::vector<UnicodeString> NumberedFiles(const UnicodeString& folder, const UnicodeString& prefix, int highest);
+// most 999) in decimal without leading zeros, found in one listing: most
+// numbers of a period have no file, and a look for each missing name costs a
+// search of the folder. A name in another spelling counts as the file, the
+// spelling of `prefix` first.
+class NumberedFiles {
+public:
+    NumberedFiles(const UnicodeString& folder, const UnicodeString& prefix, int highest);
+    // As plat::ReadAt of file `n`; ENOENT when there is none.
+    int ReadAt(int n, std::int64_t offset, std::size_t size, std::string& bytes) const;
+
+private:
+    plat::ListedFiles m_files;
+    std::vector<int> m_entry; // by number, the entry of m_files; -1 where none
+};
 
 } // namespace sx::statistics

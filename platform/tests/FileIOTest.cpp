@@ -956,6 +956,43 @@ TEST_F(FileIOTest, ListDirectoryKeepsTheNamesMatchingAPattern)
     EXPECT_TRUE(names.empty());
 }
 
+// The kind the listing gives stands for files and folders; a link counts as
+// what it leads to, and a FIFO or a link that leads nowhere is neither.
+TEST_F(FileIOTest, ListingsTellFilesFromFoldersThroughLinks)
+{
+    const fs::path a = m_tree.DataRoot() / "SHELVXGYO" / "A";
+    m_tree.Write(u"\\SHELVXGYO\\A\\file", "x");
+    fs::create_directories(a / "folder");
+    ASSERT_EQ(::mkfifo((a / "fifo").c_str(), 0644), 0);
+    fs::create_symlink(a / "file", a / "to-file");
+    fs::create_symlink(a / "folder", a / "to-folder");
+    fs::create_symlink(a / "gone", a / "dangling");
+    using List = std::vector<UnicodeString>;
+    List names;
+    ASSERT_EQ(plat::ListDirectory(u"\\SHELVXGYO\\A", names, plat::EntryKind::Files), 0);
+    EXPECT_EQ(names, (List{u"file", u"to-file"}));
+    ASSERT_EQ(plat::ListDirectory(u"\\SHELVXGYO\\A", names, plat::EntryKind::Folders), 0);
+    EXPECT_EQ(names, (List{u"folder", u"to-folder"}));
+
+    // The listed files read under the names found; one renamed or gone since
+    // is read as any path is.
+    plat::ListedFiles files;
+    ASSERT_EQ(files.List(u"\\shelvxgyo\\a", u"*"), 0);
+    ASSERT_EQ(files.Names(), (List{u"file", u"to-file"}));
+    std::string bytes = "stale";
+    EXPECT_EQ(files.ReadAt(1, 0, 8, bytes), 0);
+    EXPECT_EQ(bytes, "x");
+    fs::rename(a / "file", a / "FILE");
+    bytes = "stale";
+    EXPECT_EQ(files.ReadAt(0, 0, 8, bytes), 0);
+    EXPECT_EQ(bytes, "x");
+    fs::remove(a / "FILE");
+    EXPECT_EQ(files.ReadAt(0, 0, 8, bytes), ENOENT);
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_EQ(files.ReadAt(1, 0, 8, bytes), plat::kErrDanglingLink);
+    EXPECT_EQ(files.ReadAt(2, 0, 8, bytes), ENOENT);
+}
+
 namespace {
 
 std::string Record(std::uint32_t serial)
