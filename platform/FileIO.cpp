@@ -12,8 +12,10 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <random>
 #include <set>
@@ -47,6 +49,12 @@ int TakeFault(std::size_t* part = nullptr)
     return g_faultErr;
 }
 
+bool FaultPending()
+{
+    std::lock_guard<std::mutex> lock(g_faultMutex);
+    return g_faultCountdown > 0;
+}
+
 // Folders where link() was refused to an exclusive create; a fact about the
 // share, not about any file in it.
 std::mutex g_linklessMutex;
@@ -68,6 +76,7 @@ void NoteLinkless(const fs::path& folder)
 
 constexpr std::string_view kTempPrefix = ".sxtmp-";
 constexpr std::string_view kTempSuffix = ".tmp";
+constexpr std::string_view kSourcePrefix = ".sxtmp-src-";
 
 std::string UniqueName()
 {
@@ -81,6 +90,13 @@ std::string UniqueName()
     std::snprintf(buffer, sizeof buffer, ".sxtmp-%ld-%u-%llx.tmp", static_cast<long>(::getpid()), serial,
                   seed ^ (static_cast<unsigned long long>(serial) * 0x9e3779b97f4a7c15ULL));
     return buffer;
+}
+
+// A file this process links lock names from: a temporary file by its name,
+// so that the clean-up removes it once its process is gone.
+std::string SourceName()
+{
+    return std::string(kSourcePrefix) + UniqueName().substr(kTempPrefix.size());
 }
 
 bool IsTempName(std::string_view name)
@@ -1337,7 +1353,132 @@ int UpdateInPlace(UnicodeStringView path, bool reading, const std::function<int(
     });
 }
 
-int CreateExclusive(UnicodeStringView path, std::string_view bytes, bool durable, Spelling spelling)
+namespace {
+
+// The files of this process that lock names are linked from, one per folder
+// and content. A source is made by the process that uses it (a forked child
+// makes its own: the parent may remove its source at any time).
+struct LinkSource {
+    fs::path path;
+    pid_t maker = 0;
+};
+std::mutex g_sourceMutex;
+std::map<std::pair<std::string, std::string>, LinkSource>* g_sources = nullptr;
+constexpr std::size_t kMostSources = 64;
+
+void RemoveOwnSources()
+{
+    std::lock_guard<std::mutex> lock(g_sourceMutex);
+    if (!g_sources)
+        return;
+    for (const auto& [key, source] : *g_sources)
+        if (source.maker == ::getpid())
+            ::unlink(source.path.c_str());
+    g_sources->clear();
+}
+
+// The source holding `bytes` in `folder`, made there when this process has
+// none, when it is `gone` (removed by a clean-up), or on `renew`: a fresh one
+// then replaces it, so that a source in use never ages into a leftover.
+// `madeAt` receives a made source's modification time.
+int SourceIn(const fs::path& folder, std::string_view bytes, bool renew, const fs::path* gone, fs::path& source,
+             std::time_t& madeAt)
+{
+    std::lock_guard<std::mutex> lock(g_sourceMutex);
+    if (!g_sources) {
+        g_sources = new std::map<std::pair<std::string, std::string>, LinkSource>;
+        std::atexit(RemoveOwnSources);
+    }
+    const auto key = std::make_pair(folder.native(), std::string(bytes));
+    auto it = g_sources->find(key);
+    const bool own = it != g_sources->end() && it->second.maker == ::getpid();
+    if (own && !renew && !(gone && *gone == it->second.path)) {
+        source = it->second.path;
+        return 0;
+    }
+    fs::path made;
+    int err = EEXIST;
+    for (int attempt = 0; attempt < 16 && err == EEXIST; ++attempt) {
+        made = folder / SourceName();
+        const int fd = OpenOwnTemp(made, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            err = Errno();
+            continue;
+        }
+        err = WriteAll(fd, bytes);
+        struct stat st;
+        if (err == 0 && ::fstat(fd, &st) == 0)
+            madeAt = st.st_mtime;
+        const int closeErr = CloseChecked(fd);
+        err = err ? err : closeErr;
+        if (err)
+            ::unlink(made.c_str());
+    }
+    if (err)
+        return err;
+    if (own)
+        ::unlink(it->second.path.c_str()); // a take linking from it meanwhile finds it gone and asks again
+    else if (it == g_sources->end() && g_sources->size() >= kMostSources) {
+        for (const auto& [k, s] : *g_sources)
+            if (s.maker == ::getpid())
+                ::unlink(s.path.c_str());
+        g_sources->clear();
+    }
+    (*g_sources)[key] = {made, ::getpid()};
+    source = made;
+    return 0;
+}
+
+// A non-durable exclusive create of bytes made again and again: one link from
+// the source, so the name holds the bytes whole the moment it exists. A source
+// gone (removed as a leftover by another PC's clean-up) is made anew.
+int LinkFromSource(UnicodeStringView path, fs::path p, bool settled, std::string_view bytes, int fault)
+{
+    fs::path folder = p.parent_path();
+    const bool lookForLeftovers = LeftoverLookDue(folder);
+    std::time_t madeAt = 0;
+    fs::path source;
+    fs::path lost;
+    const fs::path* gone = nullptr;
+    int err = 0;
+    for (int round = 0; round < 3; ++round) {
+        err = SourceIn(folder, bytes, lookForLeftovers && round == 0, gone, source, madeAt);
+        if (err == 0) {
+            if (fault)
+                return fault;
+            LoseRaceIfAsked(p);
+            err = LinkTo(source, p);
+            if (err != ENOENT)
+                break;
+            lost = source;
+            gone = &lost;
+            continue;
+        }
+        // A remembered folder gone meanwhile: the path resolved in full.
+        if (!NotFound(err) || settled)
+            break;
+        settled = true;
+        p = ResolvePathNameAsGiven(path);
+        if (p.empty())
+            return ENOENT;
+        struct stat st;
+        if (::lstat(p.c_str(), &st) == 0)
+            return EEXIST;
+        folder = p.parent_path();
+    }
+    if (lookForLeftovers && madeAt != 0)
+        RemoveLeftovers(folder, madeAt);
+    // A race lost under an EPERM came back as EEXIST: this name is free.
+    if (LinkUnsupported(err)) {
+        NoteLinkless(folder);
+        return CreateExclusiveByOpen(p, bytes, false);
+    }
+    return err;
+}
+
+} // namespace
+
+int CreateExclusive(UnicodeStringView path, std::string_view bytes, bool durable, Spelling spelling, Content content)
 {
     bool seen = false;
     bool settled = true;
@@ -1346,8 +1487,10 @@ int CreateExclusive(UnicodeStringView path, std::string_view bytes, bool durable
         // Remembered folders trusted: a folder gone meanwhile fails the
         // temporary file's create, and the path is then resolved in full.
         p = ResolvePathForOpen(path, settled);
+        // A link from a source finds a taken name itself, writing nothing;
+        // only a pending fault must not be spent on a name that is taken.
         struct stat st;
-        seen = !p.empty() && ::lstat(p.c_str(), &st) == 0;
+        seen = !p.empty() && (content == Content::Once || durable || FaultPending()) && ::lstat(p.c_str(), &st) == 0;
     } else {
         p = ResolvePathForCreate(path, seen);
     }
@@ -1357,6 +1500,8 @@ int CreateExclusive(UnicodeStringView path, std::string_view bytes, bool durable
     int fault = TakeFault();
     if (p.empty())
         return ENOENT;
+    if (content == Content::Repeated && !durable)
+        return LinkFromSource(path, p, settled, bytes, fault);
     std::time_t writtenAt = 0;
     fs::path temp;
     bool lookForLeftovers = LeftoverLookDue(p.parent_path());

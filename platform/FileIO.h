@@ -132,15 +132,27 @@ private:
 // open. The result is `work`'s (0 or an errno), else why the file could not
 // be opened (the results above); nothing is created.
 int UpdateInPlace(UnicodeStringView path, bool reading, const std::function<int(InPlaceFile&)>& work);
+// How often an exclusive create makes the same bytes.
+enum class Content {
+    Once,     // a file of its own, written for this create
+    Repeated, // the same bytes again and again (a lock's owner number)
+};
 // Creates `path` holding `bytes` only if it does not exist yet: the content
-// exists the moment the name does (temporary file + link; O_EXCL fallback).
-// EEXIST when the name is taken. `durable` syncs the file and its folder
-// first; a lock file needs no sync: after a crash it is free whether it
-// survived empty, whole or not at all. A name found taken before anything is
-// written (in any spelling, or with Spelling::AsGiven in its own) costs no
-// write.
+// exists the moment the name does (a whole file linked to the name; O_EXCL
+// fallback where the folder has no links). EEXIST when the name is taken.
+// `durable` syncs the file and its folder first; a lock file needs no sync:
+// after a crash it is free whether it survived empty, whole or not at all.
+// A name found taken before anything is written (in any spelling, or with
+// Spelling::AsGiven in its own) costs no write.
+// Content::Once writes a temporary file, links it and deletes it. A
+// non-durable Content::Repeated create links from a source file of this
+// process kept in the folder for these bytes (".sxtmp-src-*", a temporary
+// file by name: renewed once a minute while in use, removed at normal exit,
+// else by the leftover clean-up); one gone meanwhile is made anew. The names
+// so made share the source's inode: they must never be written in place,
+// only replaced whole (WriteWholeFile) or deleted.
 int CreateExclusive(UnicodeStringView path, std::string_view bytes, bool durable = true,
-                    Spelling spelling = Spelling::AnyCase);
+                    Spelling spelling = Spelling::AnyCase, Content content = Content::Once);
 // Whether an exclusive create in the folder of `path` has had to fall back to
 // O_CREAT|O_EXCL (a share without hard links), so that a name made there by
 // any PC may stand empty for a moment before its content is written.
