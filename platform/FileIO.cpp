@@ -5,6 +5,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -128,11 +129,30 @@ bool DropNonBlocking(int fd)
 // write has landed; `joined` turns false when a later write landed elsewhere
 // than right after the earlier ones (an appender that takes no lock got in
 // between), so the bytes can no longer be cut away without cutting another's.
+// A first write that took all the bytes leaves only `pending`, its length:
+// where it landed is asked of the descriptor's offset (Settle) when needed,
+// as nothing but this append moves that offset.
 struct AppendSpan {
     off_t start = -1;
     off_t end = -1;
     bool joined = true;
+    ssize_t pending = 0;
 };
+
+void Settle(int fd, AppendSpan& span)
+{
+    if (span.pending == 0)
+        return;
+    const ssize_t n = span.pending;
+    span.pending = 0;
+    const off_t after = ::lseek(fd, 0, SEEK_CUR);
+    if (after < 0) {
+        span.joined = false;
+        return;
+    }
+    span.start = after - n;
+    span.end = after;
+}
 
 // Notes where a write of `n` bytes with O_APPEND landed.
 void NoteLanding(int fd, ssize_t n, AppendSpan& span)
@@ -160,7 +180,9 @@ int WriteAll(int fd, std::string_view bytes, AppendSpan* span = nullptr)
         }
         if (n == 0)
             return EIO;
-        if (span)
+        if (span && span->start < 0 && static_cast<std::size_t>(n) == bytes.size())
+            span->pending = n;
+        else if (span)
             NoteLanding(fd, n, *span);
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
@@ -1051,8 +1073,9 @@ int WriteAppending(int fd, std::string_view bytes, int fault, std::size_t part, 
 
 // Cuts a failed append back to where it began, as long as nothing but its
 // own bytes (or fewer, where a share lost some) lies past that point.
-void CutBack(int fd, const AppendSpan& span)
+void CutBack(int fd, AppendSpan& span)
 {
+    Settle(fd, span);
     struct stat st;
     if (span.start < 0 || !span.joined || ::fstat(fd, &st) != 0)
         return;
@@ -1061,15 +1084,61 @@ void CutBack(int fd, const AppendSpan& span)
         }
 }
 
+// Whether a close of a file on the device of `st` can report a failed write:
+// a share may hold writes back until the close (sshfs, NFS); a local disk
+// reports them at fsync only. Asked again after a minute, as a device number
+// freed by an unmount may come back for another mount.
+bool CloseMayFail(const struct stat& st, int fd)
+{
+    struct Known {
+        bool local = false;
+        std::chrono::steady_clock::time_point at;
+    };
+    static std::mutex mutex;
+    static std::unordered_map<dev_t, Known> known;
+    const auto now = std::chrono::steady_clock::now();
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        auto it = known.find(st.st_dev);
+        if (it != known.end() && now - it->second.at < std::chrono::seconds(60))
+            return !it->second.local;
+    }
+    struct statfs fs {};
+    if (::fstatfs(fd, &fs) != 0)
+        return true;
+    bool local = false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0xEF53UL:     // ext2, ext3, ext4
+    case 0x58465342UL: // xfs
+    case 0x9123683EUL: // btrfs
+    case 0x01021994UL: // tmpfs
+        local = true;
+        break;
+    default:
+        break;
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    if (known.size() >= 64)
+        known.clear();
+    known[st.st_dev] = {local, now};
+    return !local;
+}
+
 // The write of an append on its open and locked descriptor, then its close.
 // A share may hold the write back and report its failure only when the file
 // is closed (sshfs, NFS): the close of a second descriptor shows it while the
 // lock and a descriptor to cut back with remain. After that flush the last
 // close has nothing left to fail with, unless no second descriptor could be had.
-int WriteAppendAndClose(int fd, std::string_view bytes, int fault, std::size_t part, AppendSpan& span)
+// `opened` (the file's status, when known) spares that second descriptor on
+// a local disk. `settle` has the span noted in full before the last close.
+int WriteAppendAndClose(int fd, std::string_view bytes, int fault, std::size_t part, AppendSpan& span,
+                        const struct stat* opened = nullptr, bool settle = false)
 {
     int err = WriteAppending(fd, bytes, fault, part, span);
-    const int spare = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    const bool flushAtClose = !opened || CloseMayFail(*opened, fd);
+    const int spare = flushAtClose ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
+    if (settle)
+        Settle(fd, span);
     if (spare >= 0) {
         const int flushErr = CloseChecked(fd);
         fd = spare;
@@ -1101,11 +1170,14 @@ int AppendToFile(UnicodeStringView path, std::string_view bytes, AppendedBytes* 
         // another lands behind it. Where a share has no advisory locks the
         // call fails and the append goes on without.
         LockExclusive(fd);
-        // The file's identity for a take-back (a file made by the open has none in `st` yet).
-        if (appended && ::fstat(fd, &st) != 0)
+        // A file made by the open has no status in `st` yet: its identity,
+        // for a take-back, is asked for then.
+        const bool known = st.st_ino != 0;
+        if (appended && !known && ::fstat(fd, &st) != 0)
             appended = nullptr;
         AppendSpan span;
-        const int err = WriteAppendAndClose(fd, bytes, fault, part, span);
+        const int err =
+            WriteAppendAndClose(fd, bytes, fault, part, span, known || appended ? &st : nullptr, appended != nullptr);
         if (err == 0 && appended && span.start >= 0)
             *appended = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
                          static_cast<std::int64_t>(span.start), static_cast<std::int64_t>(span.end - span.start)};
