@@ -3,6 +3,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -1438,13 +1439,28 @@ std::mutex g_sourceMutex;
 std::map<std::pair<std::string, std::string>, LinkSource>* g_sources = nullptr;
 constexpr std::size_t kMostSources = 64;
 
+// This process's id, asked of the system once and again only in a forked child.
+std::atomic<pid_t> g_ownPid{0};
+
+pid_t OwnPid()
+{
+    pid_t pid = g_ownPid.load(std::memory_order_relaxed);
+    if (pid != 0)
+        return pid;
+    static std::once_flag registered;
+    std::call_once(registered, [] { ::pthread_atfork(nullptr, nullptr, [] { g_ownPid.store(0); }); });
+    pid = ::getpid();
+    g_ownPid.store(pid, std::memory_order_relaxed);
+    return pid;
+}
+
 void RemoveOwnSources()
 {
     std::lock_guard<std::mutex> lock(g_sourceMutex);
     if (!g_sources)
         return;
     for (const auto& [key, source] : *g_sources)
-        if (source.maker == ::getpid())
+        if (source.maker == OwnPid())
             ::unlink(source.path.c_str());
     g_sources->clear();
 }
@@ -1463,7 +1479,7 @@ int SourceIn(const fs::path& folder, std::string_view bytes, bool renew, const f
     }
     const auto key = std::make_pair(folder.native(), std::string(bytes));
     auto it = g_sources->find(key);
-    const bool own = it != g_sources->end() && it->second.maker == ::getpid();
+    const bool own = it != g_sources->end() && it->second.maker == OwnPid();
     if (own && !renew && !(gone && *gone == it->second.path)) {
         source = it->second.path;
         return 0;
@@ -1492,11 +1508,11 @@ int SourceIn(const fs::path& folder, std::string_view bytes, bool renew, const f
         ::unlink(it->second.path.c_str()); // a take linking from it meanwhile finds it gone and asks again
     else if (it == g_sources->end() && g_sources->size() >= kMostSources) {
         for (const auto& [k, s] : *g_sources)
-            if (s.maker == ::getpid())
+            if (s.maker == OwnPid())
                 ::unlink(s.path.c_str());
         g_sources->clear();
     }
-    (*g_sources)[key] = {made, ::getpid()};
+    (*g_sources)[key] = {made, OwnPid()};
     source = made;
     return 0;
 }
