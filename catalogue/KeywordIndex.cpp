@@ -117,7 +117,7 @@ int FileKeyword(UnicodeStringView indexNumber, UnicodeStringView keyword)
         append += "\r\n";
         err = missing ? plat::ForceDirectories(place.folder) : 0;
         if (err == 0)
-            err = plat::AppendToFile(file, append);
+            err = plat::AppendToFile(file, append, nullptr, missing);
     }
     if (err != 0) {
         LogIndexFailure(place.lockName, err);

@@ -447,13 +447,15 @@ int OpenOwnTemp(const fs::path& temp, int flags, mode_t mode)
 // Opens for writing in place, making a missing file when `create` (and this
 // is the last try). A missing name is made with O_EXCL, which never follows
 // a link: a link planted in the shared folder cannot make us create a file
-// where it points.
-int OpenForUpdate(const fs::path& p, int flags, bool create, int& fd, Attempt& at, struct stat* opened = nullptr)
+// where it points. `createFirst` (a name just found missing) tries that
+// create before the open; a name taken meanwhile is then opened.
+int OpenForUpdate(const fs::path& p, int flags, bool create, int& fd, Attempt& at, struct stat* opened = nullptr,
+                  bool createFirst = false)
 {
     constexpr int kCommon = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     create = create && at.last;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        int err = attempt == 0 ? at.earlier : 0;
+        int err = attempt == 0 ? (at.earlier ? at.earlier : create && createFirst ? ENOENT : 0) : 0;
         if (err == 0) {
             fd = ::open(p.c_str(), flags | kCommon);
             if (fd >= 0) {
@@ -1154,7 +1156,7 @@ int WriteAppendAndClose(int fd, std::string_view bytes, int fault, std::size_t p
 
 } // namespace
 
-int AppendToFile(UnicodeStringView path, std::string_view bytes, AppendedBytes* appended)
+int AppendToFile(UnicodeStringView path, std::string_view bytes, AppendedBytes* appended, bool foundMissing)
 {
     if (appended)
         *appended = {};
@@ -1165,7 +1167,7 @@ int AppendToFile(UnicodeStringView path, std::string_view bytes, AppendedBytes* 
     return OnExisting(path, [&](const fs::path& p, Attempt& at) {
         int fd = -1;
         struct stat st {};
-        if (int err = OpenForUpdate(p, O_WRONLY | O_APPEND, true, fd, at, &st))
+        if (int err = OpenForUpdate(p, O_WRONLY | O_APPEND, true, fd, at, &st, foundMissing))
             return err;
         // Exclusive among appenders, so a failed append is cut back before
         // another lands behind it. Where a share has no advisory locks the

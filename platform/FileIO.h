@@ -82,8 +82,11 @@ struct AppendedBytes {
 // where another appender's bytes already follow the failed part (one that
 // takes no lock, on a share without advisory locks) is nothing cut. A file
 // that this call created stays, empty, when the append fails. `appended`
-// receives where the bytes went, for TakeBackAppend.
-int AppendToFile(UnicodeStringView path, std::string_view bytes, AppendedBytes* appended = nullptr);
+// receives where the bytes went, for TakeBackAppend. `foundMissing` (the
+// caller has just found no file at the name) tries the create first; a file
+// made meanwhile is appended to all the same.
+int AppendToFile(UnicodeStringView path, std::string_view bytes, AppendedBytes* appended = nullptr,
+                 bool foundMissing = false);
 // Takes back an append that stands, when a later step of the same work
 // failed: the file is cut back to where the bytes began while it is still
 // the file they went into and nothing has been appended since; else ESTALE

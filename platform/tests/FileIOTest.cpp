@@ -397,6 +397,22 @@ TEST_F(FileIOTest, AppendCreatesThenAppends)
     EXPECT_EQ(plat::AppendToFile(u"\\SHELVXGYO\\NOFOLDER\\log.txt", "x"), ENOENT);
 }
 
+TEST_F(FileIOTest, AnAppendToANameFoundMissingCreatesItOrAppendsToOneMadeMeanwhile)
+{
+    const char16_t* path = u"\\SHELVXIDX\\12\\34\\56";
+    m_tree.Write(u"\\SHELVXIDX\\12\\34\\other", "");
+    ASSERT_EQ(plat::AppendToFile(path, "one\r\n", nullptr, true), 0);
+    EXPECT_EQ(m_tree.Read(path), "one\r\n");
+    // Made by another PC after this one found it missing: its lines stay.
+    ASSERT_EQ(plat::AppendToFile(path, "two\r\n", nullptr, true), 0);
+    EXPECT_EQ(m_tree.Read(path), "one\r\ntwo\r\n");
+    // A link that leads nowhere is no free name.
+    std::filesystem::create_symlink(m_tree.DataRoot() / "unmounted" / "share",
+                                    m_tree.DataRoot() / "SHELVXIDX" / "12" / "34" / "78");
+    EXPECT_EQ(plat::AppendToFile(u"\\SHELVXIDX\\12\\34\\78", "x\r\n", nullptr, true), plat::kErrDanglingLink);
+    EXPECT_FALSE(std::filesystem::exists(m_tree.DataRoot() / "unmounted"));
+}
+
 TEST_F(FileIOTest, AnAppendThatFailsPartWayLeavesTheFileAsItWas)
 {
     const char16_t* path = u"\\SHELVXDAT\\Hat\\hatdata.txt";
