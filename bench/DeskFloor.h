@@ -1,7 +1,7 @@
 #pragma once
 // The floor of the desk's benchmarks: the file operations of a loan or a
 // return done bare (open, fstat, read or write at the offset, close; lock
-// files taken by link and removed), on the files the desk would touch; a
+// files taken by a link from a source made once, and removed), on the files the desk would touch; a
 // missing file is looked for once in its folder and made whole by link.
 #include <dirent.h>
 #include <fcntl.h>
@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <map>
 #include <set>
 #include <string>
 
@@ -62,19 +63,27 @@ inline void BareAppend(const std::string& path, std::size_t size)
     }
 }
 
-// A lock as the lock layer takes it: the owner's number in a unique file,
-// linked to the lock's name, read back; released by unlinking.
+// A lock as the lock layer takes it: linked to the lock's name from a file
+// of this process that holds the owner's number, made once in the lock
+// folder (again when it is gone); released by unlinking.
 inline void BareLock(const std::string& lock)
 {
-    const std::string temp = lock + ".floor";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
-    if (fd >= 0) {
-        (void)!::write(fd, "1\r\n", 3);
-        ::close(fd);
+    static std::map<std::string, std::string> sources;
+    const std::string folder = lock.substr(0, lock.rfind('/'));
+    std::string& source = sources[folder];
+    for (int attempt = 0; attempt < 2; ++attempt) {
+        if (source.empty() || attempt > 0) {
+            source = folder + "/.floor-source-" + std::to_string(::getpid());
+            ::unlink(source.c_str());
+            const int fd = ::open(source.c_str(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+            if (fd >= 0) {
+                (void)!::write(fd, "1\r\n", 3);
+                ::close(fd);
+            }
+        }
+        if (::link(source.c_str(), lock.c_str()) == 0 || errno != ENOENT)
+            return;
     }
-    (void)::link(temp.c_str(), lock.c_str());
-    ::unlink(temp.c_str());
-    BareRead(lock, 0, 16);
 }
 
 inline void BareLocked(bool locked, const std::string& lock, const std::string& path, off_t at, std::size_t size)

@@ -12,6 +12,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -171,8 +172,8 @@ void CreateWhole(const std::string& path, std::size_t bytes, bool sync)
 }
 
 // One lock taken and released bare, as the lock protocol needs at the least
-// for a free lock: the name looked up, a temporary file holding the owner
-// created, linked to the lock's name and removed (so the lock's content is
+// for a free lock: the name looked up, linked to the lock's name from a file
+// holding the owner made once in the lock folder (so the lock's content is
 // there the moment its name is), and at the release the lock read back for
 // its owner and deleted.
 class BareLock {
@@ -182,14 +183,23 @@ public:
         if (!needed)
             return;
         m_path = folder + "/" + name + "_H.txt";
-        const std::string temp = folder + "/.sxtmp-" + name;
+        static std::map<std::string, std::string> sources;
+        std::string& source = sources[folder];
+        const auto makeSource = [&] {
+            source = folder + "/.sxtmp-floor-source";
+            ::unlink(source.c_str());
+            const int fd = ::open(source.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+            Check(fd >= 0 && ::write(fd, "1\r\n", 3) == 3, "lock source");
+            ::close(fd);
+        };
+        if (source.empty())
+            makeSource();
         struct stat st {};
         Check(::lstat(m_path.c_str(), &st) != 0, "lock free");
-        const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        Check(fd >= 0 && ::write(fd, "1\r\n", 3) == 3, "lock temp");
-        ::close(fd);
-        Check(::link(temp.c_str(), m_path.c_str()) == 0, "lock link");
-        ::unlink(temp.c_str());
+        if (::link(source.c_str(), m_path.c_str()) != 0 && errno == ENOENT) {
+            makeSource(); // the folder's tree was made anew
+            Check(::link(source.c_str(), m_path.c_str()) == 0, "lock link");
+        }
     }
     ~BareLock()
     {

@@ -16,6 +16,7 @@
 #include "platform/Encoding.h"
 #include "platform/FileIO.h"
 #include "platform/Paths.h"
+#include "platform/PathsForOpen.h"
 #include "platform/StringList.h"
 
 namespace sx {
@@ -80,10 +81,20 @@ int FileKeyword(UnicodeStringView indexNumber, UnicodeStringView keyword)
     if (!lock.Held())
         return kKeywordRefused;
 
-    // Resolved once for the read and the write of this one update.
-    const UnicodeString file = plat::FromUtf8(plat::ResolvePath(place.file).string());
+    // Resolved once for the read and the write of this one update. Remembered
+    // folders are trusted (no look at them); a file not found through them is
+    // looked for along the path resolved in full.
+    bool settled = false;
+    UnicodeString file = plat::FromUtf8(plat::ResolvePathForOpen(place.file, settled).string());
     std::string bytes;
     int err = file.empty() ? ENOENT : plat::ReadWholeFile(file, bytes, plat::kIndexFileBound);
+    if (err == ENOENT && !settled) {
+        const UnicodeString full = plat::FromUtf8(plat::ResolvePath(place.file).string());
+        if (full != file) {
+            file = full;
+            err = file.empty() ? ENOENT : plat::ReadWholeFile(file, bytes, plat::kIndexFileBound);
+        }
+    }
     const bool missing = err == ENOENT;
     if (err != 0 && !missing) {
         LogIndexFailure(place.lockName, err);
@@ -106,7 +117,7 @@ int FileKeyword(UnicodeStringView indexNumber, UnicodeStringView keyword)
         append += "\r\n";
         err = missing ? plat::ForceDirectories(place.folder) : 0;
         if (err == 0)
-            err = plat::AppendToFile(file, append);
+            err = plat::AppendToFile(file, append, nullptr, missing);
     }
     if (err != 0) {
         LogIndexFailure(place.lockName, err);

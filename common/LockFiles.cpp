@@ -145,7 +145,7 @@ bool EmptyLockSettled(const UnicodeString& lock, const UnicodeString& guard)
 
 CheckResult CreateLock(const UnicodeString& path, int owner, int& err)
 {
-    err = plat::CreateExclusive(path, LockContent(owner), false, kOneSpelling);
+    err = plat::CreateExclusive(path, LockContent(owner), false, kOneSpelling, plat::Content::Repeated);
     if (err == 0)
         return CheckResult::Taken;
     return err == EEXIST ? CheckResult::Held : CheckResult::FileError;

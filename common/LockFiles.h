@@ -4,14 +4,20 @@
 // A lock file "<name>_H.txt" holds its owner's terminal number and CR LF; a
 // missing or empty file is free. Every change of a lock file's name is one
 // step that a single taker alone can win:
-//  - a missing lock is taken by an exclusive create (a temporary file holding
-//    the number, link()ed to the lock name), so its content exists the moment
-//    its name does; a taker that finds the name taken counts as refused;
+//  - a missing lock is taken by an exclusive create: a link() to the lock
+//    name from this process's source file in the lock folder, which holds the
+//    number already, so its content exists the moment its name does; a
+//    taker that finds the name taken counts as refused. The source is made
+//    at the first take, renewed once a minute while in use and removed at
+//    normal exit; a take that finds it gone (another PC's clean-up removed
+//    it) makes a new one. All locks of a taker thus share one inode: no lock
+//    file is ever written in place, only replaced whole by rename or deleted;
 //  - an empty or own lock file is replaced only by the holder of its guard
-//    ".<name>_H.guard", itself taken by exclusive create. Under the guard the
-//    lock is read again and, still free or own, replaced whole by rename of a
-//    temporary file (the name never goes missing meanwhile, so no exclusive
-//    create can slip in). A taker that does not get the guard counts as
+//    ".<name>_H.guard", itself taken by exclusive create of a file of its own
+//    (its time tells a guard left behind). Under the guard the lock is read
+//    again and, still free or own, replaced whole by rename of a temporary
+//    file (the name never goes missing meanwhile, so no exclusive create can
+//    slip in). A taker that does not get the guard counts as
 //    refused and waits on as usual. An empty file is taken at once, except
 //    on a share without link(), where the exclusive create falls back to
 //    O_CREAT|O_EXCL and a lock stands empty between its create and its
@@ -54,8 +60,9 @@
 // at once by that terminal again, as a lock of its own); a guard (treated as
 // left behind once it is 15 seconds old by the folder's clock: the next taker
 // moves it aside under a unique name and deletes it when it is the one it saw,
-// else puts it back); the temporary files of the exclusive create and of the
-// rewrite (".sxtmp-*", removed by the file layer's clean-up). A guard holder
+// else puts it back); the source file of the exclusive create and the
+// temporary files of the rewrite (".sxtmp-*", removed by the file layer's
+// clean-up once ten minutes old by the folder's clock). A guard holder
 // that was held up for three seconds gives up its step, so a guard is never
 // taken for left behind while its holder may still write.
 #include <cerrno>

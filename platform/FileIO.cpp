@@ -3,8 +3,10 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -12,8 +14,10 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <map>
 #include <mutex>
 #include <random>
 #include <set>
@@ -47,6 +51,12 @@ int TakeFault(std::size_t* part = nullptr)
     return g_faultErr;
 }
 
+bool FaultPending()
+{
+    std::lock_guard<std::mutex> lock(g_faultMutex);
+    return g_faultCountdown > 0;
+}
+
 // Folders where link() was refused to an exclusive create; a fact about the
 // share, not about any file in it.
 std::mutex g_linklessMutex;
@@ -68,6 +78,7 @@ void NoteLinkless(const fs::path& folder)
 
 constexpr std::string_view kTempPrefix = ".sxtmp-";
 constexpr std::string_view kTempSuffix = ".tmp";
+constexpr std::string_view kSourcePrefix = ".sxtmp-src-";
 
 std::string UniqueName()
 {
@@ -81,6 +92,13 @@ std::string UniqueName()
     std::snprintf(buffer, sizeof buffer, ".sxtmp-%ld-%u-%llx.tmp", static_cast<long>(::getpid()), serial,
                   seed ^ (static_cast<unsigned long long>(serial) * 0x9e3779b97f4a7c15ULL));
     return buffer;
+}
+
+// A file this process links lock names from: a temporary file by its name,
+// so that the clean-up removes it once its process is gone.
+std::string SourceName()
+{
+    return std::string(kSourcePrefix) + UniqueName().substr(kTempPrefix.size());
 }
 
 bool IsTempName(std::string_view name)
@@ -112,11 +130,30 @@ bool DropNonBlocking(int fd)
 // write has landed; `joined` turns false when a later write landed elsewhere
 // than right after the earlier ones (an appender that takes no lock got in
 // between), so the bytes can no longer be cut away without cutting another's.
+// A first write that took all the bytes leaves only `pending`, its length:
+// where it landed is asked of the descriptor's offset (Settle) when needed,
+// as nothing but this append moves that offset.
 struct AppendSpan {
     off_t start = -1;
     off_t end = -1;
     bool joined = true;
+    ssize_t pending = 0;
 };
+
+void Settle(int fd, AppendSpan& span)
+{
+    if (span.pending == 0)
+        return;
+    const ssize_t n = span.pending;
+    span.pending = 0;
+    const off_t after = ::lseek(fd, 0, SEEK_CUR);
+    if (after < 0) {
+        span.joined = false;
+        return;
+    }
+    span.start = after - n;
+    span.end = after;
+}
 
 // Notes where a write of `n` bytes with O_APPEND landed.
 void NoteLanding(int fd, ssize_t n, AppendSpan& span)
@@ -144,7 +181,9 @@ int WriteAll(int fd, std::string_view bytes, AppendSpan* span = nullptr)
         }
         if (n == 0)
             return EIO;
-        if (span)
+        if (span && span->start < 0 && static_cast<std::size_t>(n) == bytes.size())
+            span->pending = n;
+        else if (span)
             NoteLanding(fd, n, *span);
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
@@ -413,13 +452,15 @@ int OpenOwnTemp(const fs::path& temp, int flags, mode_t mode)
 // Opens for writing in place, making a missing file when `create` (and this
 // is the last try). A missing name is made with O_EXCL, which never follows
 // a link: a link planted in the shared folder cannot make us create a file
-// where it points.
-int OpenForUpdate(const fs::path& p, int flags, bool create, int& fd, Attempt& at, struct stat* opened = nullptr)
+// where it points. `createFirst` (a name just found missing) tries that
+// create before the open; a name taken meanwhile is then opened.
+int OpenForUpdate(const fs::path& p, int flags, bool create, int& fd, Attempt& at, struct stat* opened = nullptr,
+                  bool createFirst = false)
 {
     constexpr int kCommon = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
     create = create && at.last;
     for (int attempt = 0; attempt < 2; ++attempt) {
-        int err = attempt == 0 ? at.earlier : 0;
+        int err = attempt == 0 ? (at.earlier ? at.earlier : create && createFirst ? ENOENT : 0) : 0;
         if (err == 0) {
             fd = ::open(p.c_str(), flags | kCommon);
             if (fd >= 0) {
@@ -1040,8 +1081,9 @@ int WriteAppending(int fd, std::string_view bytes, int fault, std::size_t part, 
 
 // Cuts a failed append back to where it began, as long as nothing but its
 // own bytes (or fewer, where a share lost some) lies past that point.
-void CutBack(int fd, const AppendSpan& span)
+void CutBack(int fd, AppendSpan& span)
 {
+    Settle(fd, span);
     struct stat st;
     if (span.start < 0 || !span.joined || ::fstat(fd, &st) != 0)
         return;
@@ -1050,15 +1092,61 @@ void CutBack(int fd, const AppendSpan& span)
         }
 }
 
+// Whether a close of a file on the device of `st` can report a failed write:
+// a share may hold writes back until the close (sshfs, NFS); a local disk
+// reports them at fsync only. Asked again after a minute, as a device number
+// freed by an unmount may come back for another mount.
+bool CloseMayFail(const struct stat& st, int fd)
+{
+    struct Known {
+        bool local = false;
+        std::chrono::steady_clock::time_point at;
+    };
+    static std::mutex mutex;
+    static std::unordered_map<dev_t, Known> known;
+    const auto now = std::chrono::steady_clock::now();
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        auto it = known.find(st.st_dev);
+        if (it != known.end() && now - it->second.at < std::chrono::seconds(60))
+            return !it->second.local;
+    }
+    struct statfs fs {};
+    if (::fstatfs(fd, &fs) != 0)
+        return true;
+    bool local = false;
+    switch (static_cast<unsigned long>(fs.f_type)) {
+    case 0xEF53UL:     // ext2, ext3, ext4
+    case 0x58465342UL: // xfs
+    case 0x9123683EUL: // btrfs
+    case 0x01021994UL: // tmpfs
+        local = true;
+        break;
+    default:
+        break;
+    }
+    std::lock_guard<std::mutex> lock(mutex);
+    if (known.size() >= 64)
+        known.clear();
+    known[st.st_dev] = {local, now};
+    return !local;
+}
+
 // The write of an append on its open and locked descriptor, then its close.
 // A share may hold the write back and report its failure only when the file
 // is closed (sshfs, NFS): the close of a second descriptor shows it while the
 // lock and a descriptor to cut back with remain. After that flush the last
 // close has nothing left to fail with, unless no second descriptor could be had.
-int WriteAppendAndClose(int fd, std::string_view bytes, int fault, std::size_t part, AppendSpan& span)
+// `opened` (the file's status, when known) spares that second descriptor on
+// a local disk. `settle` has the span noted in full before the last close.
+int WriteAppendAndClose(int fd, std::string_view bytes, int fault, std::size_t part, AppendSpan& span,
+                        const struct stat* opened = nullptr, bool settle = false)
 {
     int err = WriteAppending(fd, bytes, fault, part, span);
-    const int spare = ::fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    const bool flushAtClose = !opened || CloseMayFail(*opened, fd);
+    const int spare = flushAtClose ? ::fcntl(fd, F_DUPFD_CLOEXEC, 0) : -1;
+    if (settle)
+        Settle(fd, span);
     if (spare >= 0) {
         const int flushErr = CloseChecked(fd);
         fd = spare;
@@ -1073,7 +1161,7 @@ int WriteAppendAndClose(int fd, std::string_view bytes, int fault, std::size_t p
 
 } // namespace
 
-int AppendToFile(UnicodeStringView path, std::string_view bytes, AppendedBytes* appended)
+int AppendToFile(UnicodeStringView path, std::string_view bytes, AppendedBytes* appended, bool foundMissing)
 {
     if (appended)
         *appended = {};
@@ -1084,17 +1172,20 @@ int AppendToFile(UnicodeStringView path, std::string_view bytes, AppendedBytes* 
     return OnExisting(path, [&](const fs::path& p, Attempt& at) {
         int fd = -1;
         struct stat st {};
-        if (int err = OpenForUpdate(p, O_WRONLY | O_APPEND, true, fd, at, &st))
+        if (int err = OpenForUpdate(p, O_WRONLY | O_APPEND, true, fd, at, &st, foundMissing))
             return err;
         // Exclusive among appenders, so a failed append is cut back before
         // another lands behind it. Where a share has no advisory locks the
         // call fails and the append goes on without.
         LockExclusive(fd);
-        // The file's identity for a take-back (a file made by the open has none in `st` yet).
-        if (appended && ::fstat(fd, &st) != 0)
+        // A file made by the open has no status in `st` yet: its identity,
+        // for a take-back, is asked for then.
+        const bool known = st.st_ino != 0;
+        if (appended && !known && ::fstat(fd, &st) != 0)
             appended = nullptr;
         AppendSpan span;
-        const int err = WriteAppendAndClose(fd, bytes, fault, part, span);
+        const int err =
+            WriteAppendAndClose(fd, bytes, fault, part, span, known || appended ? &st : nullptr, appended != nullptr);
         if (err == 0 && appended && span.start >= 0)
             *appended = {static_cast<std::uint64_t>(st.st_dev), static_cast<std::uint64_t>(st.st_ino),
                          static_cast<std::int64_t>(span.start), static_cast<std::int64_t>(span.end - span.start)};
@@ -1342,7 +1433,147 @@ int UpdateInPlace(UnicodeStringView path, bool reading, const std::function<int(
     });
 }
 
-int CreateExclusive(UnicodeStringView path, std::string_view bytes, bool durable, Spelling spelling)
+namespace {
+
+// The files of this process that lock names are linked from, one per folder
+// and content. A source is made by the process that uses it (a forked child
+// makes its own: the parent may remove its source at any time).
+struct LinkSource {
+    fs::path path;
+    pid_t maker = 0;
+};
+std::mutex g_sourceMutex;
+std::map<std::pair<std::string, std::string>, LinkSource>* g_sources = nullptr;
+constexpr std::size_t kMostSources = 64;
+
+// This process's id, asked of the system once and again only in a forked child.
+std::atomic<pid_t> g_ownPid{0};
+
+pid_t OwnPid()
+{
+    pid_t pid = g_ownPid.load(std::memory_order_relaxed);
+    if (pid != 0)
+        return pid;
+    static std::once_flag registered;
+    std::call_once(registered, [] { ::pthread_atfork(nullptr, nullptr, [] { g_ownPid.store(0); }); });
+    pid = ::getpid();
+    g_ownPid.store(pid, std::memory_order_relaxed);
+    return pid;
+}
+
+void RemoveOwnSources()
+{
+    std::lock_guard<std::mutex> lock(g_sourceMutex);
+    if (!g_sources)
+        return;
+    for (const auto& [key, source] : *g_sources)
+        if (source.maker == OwnPid())
+            ::unlink(source.path.c_str());
+    g_sources->clear();
+}
+
+// The source holding `bytes` in `folder`, made there when this process has
+// none, when it is `gone` (removed by a clean-up), or on `renew`: a fresh one
+// then replaces it, so that a source in use never ages into a leftover.
+// `madeAt` receives a made source's modification time.
+int SourceIn(const fs::path& folder, std::string_view bytes, bool renew, const fs::path* gone, fs::path& source,
+             std::time_t& madeAt)
+{
+    std::lock_guard<std::mutex> lock(g_sourceMutex);
+    if (!g_sources) {
+        g_sources = new std::map<std::pair<std::string, std::string>, LinkSource>;
+        std::atexit(RemoveOwnSources);
+    }
+    const auto key = std::make_pair(folder.native(), std::string(bytes));
+    auto it = g_sources->find(key);
+    const bool own = it != g_sources->end() && it->second.maker == OwnPid();
+    if (own && !renew && !(gone && *gone == it->second.path)) {
+        source = it->second.path;
+        return 0;
+    }
+    fs::path made;
+    int err = EEXIST;
+    for (int attempt = 0; attempt < 16 && err == EEXIST; ++attempt) {
+        made = folder / SourceName();
+        const int fd = OpenOwnTemp(made, O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            err = Errno();
+            continue;
+        }
+        err = WriteAll(fd, bytes);
+        struct stat st;
+        if (err == 0 && ::fstat(fd, &st) == 0)
+            madeAt = st.st_mtime;
+        const int closeErr = CloseChecked(fd);
+        err = err ? err : closeErr;
+        if (err)
+            ::unlink(made.c_str());
+    }
+    if (err)
+        return err;
+    if (own)
+        ::unlink(it->second.path.c_str()); // a take linking from it meanwhile finds it gone and asks again
+    else if (it == g_sources->end() && g_sources->size() >= kMostSources) {
+        for (const auto& [k, s] : *g_sources)
+            if (s.maker == OwnPid())
+                ::unlink(s.path.c_str());
+        g_sources->clear();
+    }
+    (*g_sources)[key] = {made, OwnPid()};
+    source = made;
+    return 0;
+}
+
+// A non-durable exclusive create of bytes made again and again: one link from
+// the source, so the name holds the bytes whole the moment it exists. A source
+// gone (removed as a leftover by another PC's clean-up) is made anew.
+int LinkFromSource(UnicodeStringView path, fs::path p, bool settled, std::string_view bytes, int fault)
+{
+    fs::path folder = p.parent_path();
+    const bool lookForLeftovers = LeftoverLookDue(folder);
+    std::time_t madeAt = 0;
+    fs::path source;
+    fs::path lost;
+    const fs::path* gone = nullptr;
+    int err = 0;
+    for (int round = 0; round < 3; ++round) {
+        err = SourceIn(folder, bytes, lookForLeftovers && round == 0, gone, source, madeAt);
+        if (err == 0) {
+            if (fault)
+                return fault;
+            LoseRaceIfAsked(p);
+            err = LinkTo(source, p);
+            if (err != ENOENT)
+                break;
+            lost = source;
+            gone = &lost;
+            continue;
+        }
+        // A remembered folder gone meanwhile: the path resolved in full.
+        if (!NotFound(err) || settled)
+            break;
+        settled = true;
+        p = ResolvePathNameAsGiven(path);
+        if (p.empty())
+            return ENOENT;
+        struct stat st;
+        if (::lstat(p.c_str(), &st) == 0)
+            return EEXIST;
+        folder = p.parent_path();
+    }
+    if (lookForLeftovers && madeAt != 0)
+        RemoveLeftovers(folder, madeAt);
+    // A race lost under an EPERM came back as EEXIST: this name is free.
+    if (LinkUnsupported(err)) {
+        NoteLinkless(folder);
+        return CreateExclusiveByOpen(p, bytes, false);
+    }
+    return err;
+}
+
+} // namespace
+
+int CreateExclusive(UnicodeStringView path, std::string_view bytes, bool durable, Spelling spelling, Content content)
 {
     bool seen = false;
     bool settled = true;
@@ -1351,8 +1582,10 @@ int CreateExclusive(UnicodeStringView path, std::string_view bytes, bool durable
         // Remembered folders trusted: a folder gone meanwhile fails the
         // temporary file's create, and the path is then resolved in full.
         p = ResolvePathForOpen(path, settled);
+        // A link from a source finds a taken name itself, writing nothing;
+        // only a pending fault must not be spent on a name that is taken.
         struct stat st;
-        seen = !p.empty() && ::lstat(p.c_str(), &st) == 0;
+        seen = !p.empty() && (content == Content::Once || durable || FaultPending()) && ::lstat(p.c_str(), &st) == 0;
     } else {
         p = ResolvePathForCreate(path, seen);
     }
@@ -1362,6 +1595,8 @@ int CreateExclusive(UnicodeStringView path, std::string_view bytes, bool durable
     int fault = TakeFault();
     if (p.empty())
         return ENOENT;
+    if (content == Content::Repeated && !durable)
+        return LinkFromSource(path, p, settled, bytes, fault);
     std::time_t writtenAt = 0;
     fs::path temp;
     bool lookForLeftovers = LeftoverLookDue(p.parent_path());

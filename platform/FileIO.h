@@ -82,8 +82,11 @@ struct AppendedBytes {
 // where another appender's bytes already follow the failed part (one that
 // takes no lock, on a share without advisory locks) is nothing cut. A file
 // that this call created stays, empty, when the append fails. `appended`
-// receives where the bytes went, for TakeBackAppend.
-int AppendToFile(UnicodeStringView path, std::string_view bytes, AppendedBytes* appended = nullptr);
+// receives where the bytes went, for TakeBackAppend. `foundMissing` (the
+// caller has just found no file at the name) tries the create first; a file
+// made meanwhile is appended to all the same.
+int AppendToFile(UnicodeStringView path, std::string_view bytes, AppendedBytes* appended = nullptr,
+                 bool foundMissing = false);
 // Takes back an append that stands, when a later step of the same work
 // failed: the file is cut back to where the bytes began while it is still
 // the file they went into and nothing has been appended since; else ESTALE
@@ -132,15 +135,27 @@ private:
 // open. The result is `work`'s (0 or an errno), else why the file could not
 // be opened (the results above); nothing is created.
 int UpdateInPlace(UnicodeStringView path, bool reading, const std::function<int(InPlaceFile&)>& work);
+// How often an exclusive create makes the same bytes.
+enum class Content {
+    Once,     // a file of its own, written for this create
+    Repeated, // the same bytes again and again (a lock's owner number)
+};
 // Creates `path` holding `bytes` only if it does not exist yet: the content
-// exists the moment the name does (temporary file + link; O_EXCL fallback).
-// EEXIST when the name is taken. `durable` syncs the file and its folder
-// first; a lock file needs no sync: after a crash it is free whether it
-// survived empty, whole or not at all. A name found taken before anything is
-// written (in any spelling, or with Spelling::AsGiven in its own) costs no
-// write.
+// exists the moment the name does (a whole file linked to the name; O_EXCL
+// fallback where the folder has no links). EEXIST when the name is taken.
+// `durable` syncs the file and its folder first; a lock file needs no sync:
+// after a crash it is free whether it survived empty, whole or not at all.
+// A name found taken before anything is written (in any spelling, or with
+// Spelling::AsGiven in its own) costs no write.
+// Content::Once writes a temporary file, links it and deletes it. A
+// non-durable Content::Repeated create links from a source file of this
+// process kept in the folder for these bytes (".sxtmp-src-*", a temporary
+// file by name: renewed once a minute while in use, removed at normal exit,
+// else by the leftover clean-up); one gone meanwhile is made anew. The names
+// so made share the source's inode: they must never be written in place,
+// only replaced whole (WriteWholeFile) or deleted.
 int CreateExclusive(UnicodeStringView path, std::string_view bytes, bool durable = true,
-                    Spelling spelling = Spelling::AnyCase);
+                    Spelling spelling = Spelling::AnyCase, Content content = Content::Once);
 // Whether an exclusive create in the folder of `path` has had to fall back to
 // O_CREAT|O_EXCL (a share without hard links), so that a name made there by
 // any PC may stand empty for a moment before its content is written.

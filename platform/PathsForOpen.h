@@ -1,5 +1,6 @@
 #pragma once
-// For the file layer only: the fast resolution of a path that an operation is
+// For the file layer, and for an update that resolves its file once for its
+// read and its write: the fast resolution of a path that an operation is
 // about to use. Remembered folders are taken without their stat and the last
 // component as given; when the operation then finds nothing, the file layer
 // resolves the path in full (ResolvePath) and tries once more. So an existing

@@ -125,11 +125,13 @@ protected:
 
     std::string LockBytes(UnicodeStringView name) const { return tree.Read(sx::LockFilePath(name)); }
     fs::path Resolved(UnicodeStringView systemPath) const { return plat::ResolvePath(systemPath); }
+    fs::path LockFolderPath() const { return tree.DataRoot() / "SHELVXGYO" / "HAITA41"; }
+    static bool IsSource(const fs::path& name) { return name.string().rfind(".sxtmp-src-", 0) == 0; }
     std::vector<fs::path> LockFolder() const
     {
         std::vector<fs::path> entries;
-        for (const auto& e : fs::directory_iterator(tree.DataRoot() / "SHELVXGYO" / "HAITA41"))
-            entries.push_back(e.path().filename());
+        for (const std::string& name : tree.LockFolderEntries())
+            entries.push_back(name);
         std::sort(entries.begin(), entries.end());
         return entries;
     }
@@ -333,6 +335,36 @@ TEST_F(LockFilesTest, AWriteProtectedDriveAnswersOneAndTouchesNothing)
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(Log(), u"");
     EXPECT_EQ(sx::LockSharedFile(u"..", 3, 1), -1) << "an unsafe name is still refused";
+}
+
+// A terminal's locks share one file: each stands and goes on its own, and
+// retaking one (replaced whole under its guard) writes through to none.
+TEST_F(LockFilesTest, LocksOfOneTerminalStandAndGoOneByOne)
+{
+    ASSERT_EQ(sx::LockSharedFile(u"alpha", 1, 1), 1);
+    ASSERT_EQ(sx::LockSharedFile(u"beta", 1, 1), 1);
+    ASSERT_EQ(sx::LockSharedFile(u"gamma", 2, 1), 1);
+    EXPECT_EQ(sx::LockSharedFile(u"beta", 1, 1), 1) << "an own lock is taken again";
+    EXPECT_EQ(sx::LockSharedFile(u"alpha", 1, 9), 0);
+    EXPECT_EQ(LockFolder(), (std::vector<fs::path>{"beta_H.txt", "gamma_H.txt"}));
+    EXPECT_EQ(LockBytes(u"beta"), "1\r\n");
+    EXPECT_EQ(LockBytes(u"gamma"), "2\r\n");
+    ASSERT_EQ(sx::LockSharedFile(u"delta", 1, 1), 1);
+    EXPECT_EQ(LockBytes(u"delta"), "1\r\n");
+
+    // Another PC's clean-up removed the source files: a take still takes, whole.
+    for (const auto& e : fs::directory_iterator(LockFolderPath()))
+        if (IsSource(e.path().filename()))
+            fs::remove(e.path());
+    ASSERT_EQ(sx::LockSharedFile(u"alpha", 1, 1), 1);
+    EXPECT_EQ(LockBytes(u"alpha"), "1\r\n");
+    EXPECT_EQ(LockBytes(u"beta"), "1\r\n");
+    EXPECT_EQ(sx::LockFileOwner(u"delta"), 1);
+    for (const char16_t* name : {u"alpha", u"beta", u"delta"})
+        EXPECT_EQ(sx::LockSharedFile(name, 1, 9), 0) << plat::ToUtf8(name);
+    EXPECT_EQ(sx::LockSharedFile(u"gamma", 2, 9), 0);
+    EXPECT_TRUE(LockFolder().empty());
+    EXPECT_EQ(tree.pauses, 0);
 }
 
 TEST_F(LockFilesTest, AHeldLockRewrittenEmptyIsFreeAtOnce)

@@ -199,9 +199,7 @@ TEST_F(LockRaceTest, OneHolderAtATimeWhetherTheLockStartsEmptyOrMissing)
     EXPECT_EQ(takes, kRounds * kRacers * kTakes) << "no racer was kept out for good";
 
     // Nothing left behind: no lock, no guard, no temporary or moved-aside file.
-    std::vector<std::string> left;
-    for (const auto& entry : fs::directory_iterator(tree.DataRoot() / "SHELVXGYO" / "HAITA41"))
-        left.push_back(entry.path().filename().string());
+    const std::vector<std::string> left = tree.LockFolderEntries();
     EXPECT_TRUE(left.empty()) << left.size() << " files, the first " << (left.empty() ? "" : left.front());
 }
 

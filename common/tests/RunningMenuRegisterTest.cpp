@@ -32,7 +32,7 @@ protected:
     }
 
     std::string Register(int terminal) const { return tree.Read(sx::RunningMenuRegisterPath(terminal)); }
-    bool LockFolderEmpty() const { return fs::is_empty(tree.DataRoot() / "SHELVXGYO" / "HAITA41"); }
+    bool LockFolderEmpty() const { return tree.LockFolderEntries().empty(); }
 };
 
 TEST_F(RunningMenuRegisterTest, RegisterFileName)

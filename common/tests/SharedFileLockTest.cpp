@@ -119,7 +119,7 @@ TEST_F(SharedFileLockTest, BookNumberGuardTakesForcesAndReleases)
         sx::BookNumberGuard guard(5, 1, false);
         EXPECT_TRUE(guard.Taken());
     }
-    EXPECT_TRUE(std::filesystem::is_empty(tree.DataRoot() / "SHELVXGYO" / "HAITA41"));
+    EXPECT_TRUE(tree.LockFolderEntries().empty());
 }
 
 } // namespace

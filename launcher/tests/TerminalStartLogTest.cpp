@@ -17,7 +17,7 @@ namespace fs = std::filesystem;
 class TerminalStartLogTest : public LauncherFixture {
 protected:
     TerminalStartLogTest() { sx::launcher::UseLauncherLocking(0); }
-    bool LockFolderEmpty() const { return fs::is_empty(tree.DataRoot() / "SHELVXGYO" / "HAITA41"); }
+    bool LockFolderEmpty() const { return tree.LockFolderEntries().empty(); }
 };
 
 TEST_F(TerminalStartLogTest, LockModeZeroWritesWithoutALockAndLeavesNone)

@@ -1,8 +1,10 @@
 #include "platform/testing/TempTree.h"
 
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -76,11 +78,29 @@ void TempTree::Write(UnicodeStringView systemPath, std::string_view bytes) const
     if (path.empty())
         throw std::runtime_error("TempTree::Write: unresolvable path " + ToUtf8(systemPath));
     fs::create_directories(path.parent_path());
+    // A lock file shares its inode with its taker's other locks: another PC
+    // writing it replaces the name, it never writes into that inode.
+    struct stat st;
+    if (::lstat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_nlink > 1)
+        ::unlink(path.c_str());
     std::ofstream out(path, std::ios::binary | std::ios::trunc);
     out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
     out.close();
     if (!out)
         throw std::runtime_error("TempTree::Write failed: " + path.string());
+}
+
+std::vector<std::string> TempTree::LockFolderEntries() const
+{
+    std::vector<std::string> names;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(m_data / "SHELVXGYO" / "HAITA41", ec)) {
+        std::string name = entry.path().filename().string();
+        if (name.rfind(".sxtmp-src-", 0) != 0)
+            names.push_back(std::move(name));
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 void TempTree::WriteCp932(UnicodeStringView systemPath, UnicodeStringView text) const

@@ -5,6 +5,7 @@
 // comes and goes (ResetPathCache).
 #include <filesystem>
 #include <string>
+#include <vector>
 #include "platform/Clock.h"
 #include "platform/UnicodeString.h"
 
@@ -28,6 +29,10 @@ public:
     std::string Read(UnicodeStringView systemPath) const; // "" when missing
     UnicodeString ReadCp932(UnicodeStringView systemPath) const;
     bool Exists(UnicodeStringView systemPath) const;
+    // The names in the lock folder \SHELVXGYO\HAITA41, sorted: locks, guards
+    // and leftovers. The source files lock names are linked from
+    // (".sxtmp-src-*"), which stand while their process takes locks, are left out.
+    std::vector<std::string> LockFolderEntries() const;
 
     int pauses = 0;   // Pause calls seen
     int pausedMs = 0; // their total

@@ -8,12 +8,17 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <fstream>
 #include <future>
+#include <iterator>
+#include <thread>
+#include <vector>
 
 #include "platform/Paths.h"
 #include "platform/RemovalCheck.h"
@@ -392,6 +397,22 @@ TEST_F(FileIOTest, AppendCreatesThenAppends)
     EXPECT_EQ(plat::AppendToFile(u"\\SHELVXGYO\\NOFOLDER\\log.txt", "x"), ENOENT);
 }
 
+TEST_F(FileIOTest, AnAppendToANameFoundMissingCreatesItOrAppendsToOneMadeMeanwhile)
+{
+    const char16_t* path = u"\\SHELVXIDX\\12\\34\\56";
+    m_tree.Write(u"\\SHELVXIDX\\12\\34\\other", "");
+    ASSERT_EQ(plat::AppendToFile(path, "one\r\n", nullptr, true), 0);
+    EXPECT_EQ(m_tree.Read(path), "one\r\n");
+    // Made by another PC after this one found it missing: its lines stay.
+    ASSERT_EQ(plat::AppendToFile(path, "two\r\n", nullptr, true), 0);
+    EXPECT_EQ(m_tree.Read(path), "one\r\ntwo\r\n");
+    // A link that leads nowhere is no free name.
+    std::filesystem::create_symlink(m_tree.DataRoot() / "unmounted" / "share",
+                                    m_tree.DataRoot() / "SHELVXIDX" / "12" / "34" / "78");
+    EXPECT_EQ(plat::AppendToFile(u"\\SHELVXIDX\\12\\34\\78", "x\r\n", nullptr, true), plat::kErrDanglingLink);
+    EXPECT_FALSE(std::filesystem::exists(m_tree.DataRoot() / "unmounted"));
+}
+
 TEST_F(FileIOTest, AnAppendThatFailsPartWayLeavesTheFileAsItWas)
 {
     const char16_t* path = u"\\SHELVXDAT\\Hat\\hatdata.txt";
@@ -739,6 +760,162 @@ TEST_F(FileIOTest, OldLeftoversOfInterruptedWritesAreRemovedAndFreshOnesKept)
         SetAge(later, std::chrono::hours(1));
         ASSERT_EQ(plat::WriteWholeFile(plat::FromUtf8((c.folder / "other.txt").string()), "y"), 0) << c.name;
         EXPECT_TRUE(fs::exists(later)) << c.name;
+    }
+}
+
+// The source files an exclusive create of repeated bytes links from, of one
+// maker or of all.
+Names SourcesIn(const fs::path& folder, pid_t maker = 0)
+{
+    const std::string prefix = ".sxtmp-src-" + (maker ? std::to_string(maker) + "-" : std::string());
+    Names sources;
+    for (const std::string& name : EntriesOf(folder))
+        if (name.rfind(prefix, 0) == 0)
+            sources.push_back(name);
+    return sources;
+}
+
+int CreateRepeated(const fs::path& folder, const std::string& name, std::string_view bytes)
+{
+    return plat::CreateExclusive(plat::FromUtf8((folder / name).string()), bytes, false, plat::Spelling::AsGiven,
+                                 plat::Content::Repeated);
+}
+
+std::string ReadOnDisk(const fs::path& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+ino_t InodeOf(const fs::path& path)
+{
+    struct stat st {};
+    return ::lstat(path.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+TEST_F(FileIOTest, RepeatedBytesAreLinkedFromOneSourceThatNoNameWritesThrough)
+{
+    const fs::path haita = m_tree.DataRoot() / "SHELVXGYO" / "HAITA41";
+    ASSERT_EQ(CreateRepeated(haita, "a_H.txt", "1\r\n"), 0);
+    ASSERT_EQ(CreateRepeated(haita, "b_H.txt", "1\r\n"), 0);
+    EXPECT_EQ(CreateRepeated(haita, "a_H.txt", "2\r\n"), EEXIST);
+    ASSERT_EQ(CreateRepeated(haita, "c_H.txt", "2\r\n"), 0);
+    const Names sources = SourcesIn(haita, ::getpid());
+    ASSERT_EQ(sources.size(), 2u) << "one source for each content";
+    EXPECT_EQ(EntriesOf(haita), (Names{sources[0], sources[1], "a_H.txt", "b_H.txt", "c_H.txt"}));
+    EXPECT_EQ(ReadOnDisk(haita / "a_H.txt"), "1\r\n");
+    EXPECT_EQ(ReadOnDisk(haita / "c_H.txt"), "2\r\n");
+    EXPECT_EQ(InodeOf(haita / "a_H.txt"), InodeOf(haita / "b_H.txt"));
+
+    // A name deleted or replaced whole leaves the others sharing its inode as they were.
+    ASSERT_EQ(plat::DeleteFile(plat::FromUtf8((haita / "a_H.txt").string())), 0);
+    EXPECT_EQ(ReadOnDisk(haita / "b_H.txt"), "1\r\n");
+    ASSERT_EQ(plat::WriteWholeFile(plat::FromUtf8((haita / "b_H.txt").string()), "9\r\n"), 0);
+    ASSERT_EQ(CreateRepeated(haita, "d_H.txt", "1\r\n"), 0);
+    EXPECT_EQ(ReadOnDisk(haita / "d_H.txt"), "1\r\n");
+    EXPECT_EQ(ReadOnDisk(haita / "b_H.txt"), "9\r\n");
+
+    // Another PC's clean-up removed the sources: the next create makes a new one.
+    for (const std::string& source : SourcesIn(haita))
+        fs::remove(haita / source);
+    ASSERT_EQ(CreateRepeated(haita, "e_H.txt", "1\r\n"), 0);
+    EXPECT_EQ(ReadOnDisk(haita / "e_H.txt"), "1\r\n");
+    EXPECT_EQ(SourcesIn(haita).size(), 1u);
+
+    // Bytes made once (a guard's) leave nothing beside their name; a fault still fails the create.
+    ASSERT_EQ(plat::CreateExclusive(plat::FromUtf8((haita / ".e_H.guard").string()), "1\r\nx\r\n", false,
+                                    plat::Spelling::AsGiven),
+              0);
+    EXPECT_EQ(SourcesIn(haita).size(), 1u);
+    EXPECT_EQ(EntriesOf(haita).size(), 6u);
+    plat::InjectWriteFault(1);
+    EXPECT_EQ(CreateRepeated(haita, "f_H.txt", "1\r\n"), EIO);
+    EXPECT_FALSE(fs::exists(haita / "f_H.txt"));
+
+    // A folder without links: the create falls back to O_EXCL and still holds the bytes.
+    plat::SimulateNoHardLinks(true);
+    ASSERT_EQ(CreateRepeated(haita, "g_H.txt", "1\r\n"), 0);
+    EXPECT_EQ(ReadOnDisk(haita / "g_H.txt"), "1\r\n");
+    EXPECT_TRUE(plat::ExclusiveCreateFallsBackIn(plat::FromUtf8((haita / "x").string())));
+}
+
+// Takers in threads, some with the same bytes (one source between them),
+// race for one name: never two hold it, and each finds its own bytes whole.
+TEST_F(FileIOTest, TakersOfOneNameFromSourcesNeverHoldItTogether)
+{
+    const fs::path haita = m_tree.DataRoot() / "SHELVXGYO" / "HAITA41";
+    const UnicodeString lock = plat::FromUtf8((haita / "race_H.txt").string());
+    constexpr int kTakers = 4;
+    constexpr int kRounds = 300;
+    std::atomic<int> holders{0}, taken{0};
+    std::atomic<bool> together{false}, foreign{false};
+    std::vector<std::thread> takers;
+    for (int t = 0; t < kTakers; ++t)
+        takers.emplace_back([&, t] {
+            const std::string bytes = std::to_string(t % 2 + 1) + "\r\n";
+            for (int r = 0; r < kRounds; ++r) {
+                if (CreateRepeated(haita, "race_H.txt", bytes) != 0)
+                    continue;
+                together = together || holders.fetch_add(1) != 0;
+                std::string seen;
+                foreign = foreign || plat::ReadWholeFile(lock, seen, plat::kLockFileBound, plat::Spelling::AsGiven) != 0 ||
+                          seen != bytes;
+                ++taken;
+                --holders;
+                plat::DeleteFile(lock, plat::Spelling::AsGiven);
+            }
+        });
+    for (std::thread& t : takers)
+        t.join();
+    EXPECT_FALSE(together);
+    EXPECT_FALSE(foreign);
+    EXPECT_GT(taken.load(), 0);
+    EXPECT_EQ(SourcesIn(haita).size(), 2u);
+}
+
+// A source goes with its process: at a normal exit at once, after a crash by
+// the clean-up of the next writer in its folder once ten minutes old. A
+// child's exit leaves its parent's source and locks alone.
+TEST_F(FileIOTest, ASourceDoesNotOutliveItsProcess)
+{
+    struct Case {
+        const char* name;
+        bool normalExit;
+        const char* folder;
+    };
+    const Case cases[] = {{"normal exit", true, "HAITA41"}, {"crash", false, "KIDOU41"}};
+    for (const Case& c : cases) {
+        const fs::path folder = m_tree.DataRoot() / "SHELVXGYO" / c.folder;
+        if (c.normalExit) {
+            ASSERT_EQ(CreateRepeated(folder, "parent_H.txt", "1\r\n"), 0) << c.name;
+        }
+        const Names parentSources = SourcesIn(folder, ::getpid());
+        const pid_t child = fork();
+        if (child == 0) {
+            const int err = CreateRepeated(folder, "child_H.txt", "1\r\n");
+            if (c.normalExit)
+                std::exit(err);
+            _exit(err);
+        }
+        ASSERT_GT(child, 0) << c.name;
+        int status = -1;
+        ASSERT_EQ(waitpid(child, &status, 0), child) << c.name;
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << c.name;
+        EXPECT_EQ(ReadOnDisk(folder / "child_H.txt"), "1\r\n") << c.name << ": the lock stays";
+        EXPECT_EQ(SourcesIn(folder, ::getpid()), parentSources) << c.name;
+        if (c.normalExit) {
+            EXPECT_TRUE(SourcesIn(folder, child).empty()) << c.name;
+            ASSERT_EQ(CreateRepeated(folder, "again_H.txt", "1\r\n"), 0) << c.name;
+            EXPECT_EQ(SourcesIn(folder, ::getpid()), parentSources) << c.name;
+            continue;
+        }
+        const Names left = SourcesIn(folder, child);
+        ASSERT_EQ(left.size(), 1u) << c.name;
+        SetAge(folder / left[0], std::chrono::minutes(11));
+        ASSERT_EQ(CreateRepeated(folder, "next_H.txt", "1\r\n"), 0) << c.name;
+        EXPECT_TRUE(SourcesIn(folder, child).empty()) << c.name;
+        EXPECT_EQ(ReadOnDisk(folder / "child_H.txt"), "1\r\n") << c.name << ": its lock still holds its bytes";
+        EXPECT_EQ(ReadOnDisk(folder / "next_H.txt"), "1\r\n") << c.name;
     }
 }
 

@@ -24,7 +24,7 @@ protected:
     MasterListsTest() { state.terminalNumber = 2; }
 
     void UseLocks(int wait) { SetLocking(1, wait); }
-    bool LockFolderEmpty() const { return fs::is_empty(tree.DataRoot() / "SHELVXGYO" / "HAITA41"); }
+    bool LockFolderEmpty() const { return tree.LockFolderEntries().empty(); }
 
     sx::MasterListsPage page;
 };
