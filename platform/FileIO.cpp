@@ -1114,17 +1114,7 @@ bool CloseMayFail(const struct stat& st, int fd)
     struct statfs fs {};
     if (::fstatfs(fd, &fs) != 0)
         return true;
-    bool local = false;
-    switch (static_cast<unsigned long>(fs.f_type)) {
-    case 0xEF53UL:     // ext2, ext3, ext4
-    case 0x58465342UL: // xfs
-    case 0x9123683EUL: // btrfs
-    case 0x01021994UL: // tmpfs
-        local = true;
-        break;
-    default:
-        break;
-    }
+    const bool local = LocalFileSystemType(static_cast<unsigned long>(fs.f_type));
     std::lock_guard<std::mutex> lock(mutex);
     if (known.size() >= 64)
         known.clear();

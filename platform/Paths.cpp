@@ -151,17 +151,7 @@ bool LocalFileSystem(const std::string& folder, dev_t device)
     struct statfs fs {};
     if (::statfs(folder.c_str(), &fs) != 0)
         return false;
-    bool local = false;
-    switch (static_cast<unsigned long>(fs.f_type)) {
-    case 0xEF53UL:     // ext2, ext3, ext4
-    case 0x58465342UL: // xfs
-    case 0x9123683EUL: // btrfs
-    case 0x01021994UL: // tmpfs
-        local = true;
-        break;
-    default:
-        break;
-    }
+    const bool local = LocalFileSystemType(static_cast<unsigned long>(fs.f_type));
     std::lock_guard<std::mutex> lock(mutex);
     known.emplace(device, local);
     return local;
@@ -474,6 +464,19 @@ void NoteOwnTempFile(const fs::path& folder, const struct stat& before, const st
     }
     it->second.modified = after.st_mtim;
     it->second.changed = after.st_ctim;
+}
+
+bool LocalFileSystemType(unsigned long fsType)
+{
+    switch (fsType) {
+    case 0xEF53UL:     // ext2, ext3, ext4
+    case 0x58465342UL: // xfs
+    case 0x9123683EUL: // btrfs
+    case 0x01021994UL: // tmpfs
+        return true;
+    default:
+        return false;
+    }
 }
 
 void SetFolderTimesForTests(FolderTimes times)

@@ -33,6 +33,9 @@ void ResetPathCache();
 // remembered missing.
 enum class FolderTimes { AsStored, WholeSeconds, Still };
 void SetFolderTimesForTests(FolderTimes times);
+// Whether a statfs type is a file system of this machine's own disks or
+// memory (ext2/3/4, xfs, btrfs, tmpfs), as opposed to a share.
+bool LocalFileSystemType(unsigned long fsType);
 // $SHELVIX_DRIVE_C, else $XDG_DATA_HOME/shelvix/C, else ~/.local/share/shelvix/C.
 std::filesystem::path DriveCRoot();
 
