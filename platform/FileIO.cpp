@@ -6,7 +6,6 @@
 #include <pthread.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -1094,32 +1093,10 @@ void CutBack(int fd, AppendSpan& span)
 
 // Whether a close of a file on the device of `st` can report a failed write:
 // a share may hold writes back until the close (sshfs, NFS); a local disk
-// reports them at fsync only. Asked again after a minute, as a device number
-// freed by an unmount may come back for another mount.
+// reports them at fsync only.
 bool CloseMayFail(const struct stat& st, int fd)
 {
-    struct Known {
-        bool local = false;
-        std::chrono::steady_clock::time_point at;
-    };
-    static std::mutex mutex;
-    static std::unordered_map<dev_t, Known> known;
-    const auto now = std::chrono::steady_clock::now();
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        auto it = known.find(st.st_dev);
-        if (it != known.end() && now - it->second.at < std::chrono::seconds(60))
-            return !it->second.local;
-    }
-    struct statfs fs {};
-    if (::fstatfs(fd, &fs) != 0)
-        return true;
-    const bool local = LocalFileSystemType(static_cast<unsigned long>(fs.f_type));
-    std::lock_guard<std::mutex> lock(mutex);
-    if (known.size() >= 64)
-        known.clear();
-    known[st.st_dev] = {local, now};
-    return !local;
+    return !LocalFileSystemOf(st.st_dev, fd, nullptr);
 }
 
 // The write of an append on its open and locked descriptor, then its close.
@@ -1451,15 +1428,20 @@ pid_t OwnPid()
     return pid;
 }
 
-void RemoveOwnSources()
+// Under g_sourceMutex: deletes the sources this process made and forgets all.
+void ForgetSources()
 {
-    std::lock_guard<std::mutex> lock(g_sourceMutex);
-    if (!g_sources)
-        return;
     for (const auto& [key, source] : *g_sources)
         if (source.maker == OwnPid())
             ::unlink(source.path.c_str());
     g_sources->clear();
+}
+
+void RemoveOwnSources()
+{
+    std::lock_guard<std::mutex> lock(g_sourceMutex);
+    if (g_sources)
+        ForgetSources();
 }
 
 // The source holding `bytes` in `folder`, made there when this process has
@@ -1503,15 +1485,23 @@ int SourceIn(const fs::path& folder, std::string_view bytes, bool renew, const f
         return err;
     if (own)
         ::unlink(it->second.path.c_str()); // a take linking from it meanwhile finds it gone and asks again
-    else if (it == g_sources->end() && g_sources->size() >= kMostSources) {
-        for (const auto& [k, s] : *g_sources)
-            if (s.maker == OwnPid())
-                ::unlink(s.path.c_str());
-        g_sources->clear();
-    }
+    else if (it == g_sources->end() && g_sources->size() >= kMostSources)
+        ForgetSources();
     (*g_sources)[key] = {made, OwnPid()};
     source = made;
     return 0;
+}
+
+// After a remembered folder proved gone: `path` resolved in full under its
+// own spelling into `p`; EEXIST when the name is taken there, ENOENT when it
+// cannot be resolved, else 0.
+int ResolveFreeNameAsGiven(UnicodeStringView path, fs::path& p)
+{
+    p = ResolvePathNameAsGiven(path);
+    if (p.empty())
+        return ENOENT;
+    struct stat st;
+    return ::lstat(p.c_str(), &st) == 0 ? EEXIST : 0;
 }
 
 // A non-durable exclusive create of bytes made again and again: one link from
@@ -1543,12 +1533,8 @@ int LinkFromSource(UnicodeStringView path, fs::path p, bool settled, std::string
         if (!NotFound(err) || settled)
             break;
         settled = true;
-        p = ResolvePathNameAsGiven(path);
-        if (p.empty())
-            return ENOENT;
-        struct stat st;
-        if (::lstat(p.c_str(), &st) == 0)
-            return EEXIST;
+        if (int taken = ResolveFreeNameAsGiven(path, p))
+            return taken;
         folder = p.parent_path();
     }
     if (lookForLeftovers && madeAt != 0)
@@ -1592,12 +1578,8 @@ int CreateExclusive(UnicodeStringView path, std::string_view bytes, bool durable
     bool lookForLeftovers = LeftoverLookDue(p.parent_path());
     int err = WriteTemp(p, bytes, nullptr, temp, lookForLeftovers ? &writtenAt : nullptr, durable);
     if (err && !settled && NotFound(err)) {
-        p = ResolvePathNameAsGiven(path);
-        if (p.empty())
-            return ENOENT;
-        struct stat st;
-        if (::lstat(p.c_str(), &st) == 0)
-            return EEXIST;
+        if (int taken = ResolveFreeNameAsGiven(path, p))
+            return taken;
         lookForLeftovers = LeftoverLookDue(p.parent_path());
         err = WriteTemp(p, bytes, nullptr, temp, lookForLeftovers ? &writtenAt : nullptr, durable);
     }

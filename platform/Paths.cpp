@@ -140,21 +140,7 @@ long long Nanoseconds(const struct timespec& t)
 // stamped no earlier than it; a share is stamped by the server's clock.
 bool LocalFileSystem(const std::string& folder, dev_t device)
 {
-    static std::mutex mutex;
-    static std::unordered_map<dev_t, bool> known;
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        auto it = known.find(device);
-        if (it != known.end())
-            return it->second;
-    }
-    struct statfs fs {};
-    if (::statfs(folder.c_str(), &fs) != 0)
-        return false;
-    const bool local = LocalFileSystemType(static_cast<unsigned long>(fs.f_type));
-    std::lock_guard<std::mutex> lock(mutex);
-    known.emplace(device, local);
-    return local;
+    return LocalFileSystemOf(device, -1, folder.c_str());
 }
 
 struct LookTimes {
@@ -466,6 +452,8 @@ void NoteOwnTempFile(const fs::path& folder, const struct stat& before, const st
     it->second.changed = after.st_ctim;
 }
 
+namespace {
+
 bool LocalFileSystemType(unsigned long fsType)
 {
     switch (fsType) {
@@ -477,6 +465,34 @@ bool LocalFileSystemType(unsigned long fsType)
     default:
         return false;
     }
+}
+
+} // namespace
+
+bool LocalFileSystemOf(dev_t device, int fd, const char* path)
+{
+    struct Known {
+        bool local = false;
+        std::chrono::steady_clock::time_point at;
+    };
+    static std::mutex mutex;
+    static std::unordered_map<dev_t, Known> known;
+    const auto now = std::chrono::steady_clock::now();
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        auto it = known.find(device);
+        if (it != known.end() && now - it->second.at < std::chrono::seconds(60))
+            return it->second.local;
+    }
+    struct statfs fs {};
+    if ((fd >= 0 ? ::fstatfs(fd, &fs) : ::statfs(path, &fs)) != 0)
+        return false;
+    const bool local = LocalFileSystemType(static_cast<unsigned long>(fs.f_type));
+    std::lock_guard<std::mutex> lock(mutex);
+    if (known.size() >= 64)
+        known.clear();
+    known[device] = {local, now};
+    return local;
 }
 
 void SetFolderTimesForTests(FolderTimes times)

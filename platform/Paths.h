@@ -1,4 +1,5 @@
 #pragma once
+#include <sys/types.h>
 // The one place where the system's Windows paths become Linux paths.
 #include <filesystem>
 #include <vector>
@@ -33,9 +34,11 @@ void ResetPathCache();
 // remembered missing.
 enum class FolderTimes { AsStored, WholeSeconds, Still };
 void SetFolderTimesForTests(FolderTimes times);
-// Whether a statfs type is a file system of this machine's own disks or
-// memory (ext2/3/4, xfs, btrfs, tmpfs), as opposed to a share.
-bool LocalFileSystemType(unsigned long fsType);
+// Whether the file system of `device` is one of this machine's own disks or
+// memory (ext2/3/4, xfs, btrfs, tmpfs), as opposed to a share; asked of `fd`
+// when it is open, else of `path`, and kept a minute (a device number freed
+// by an unmount may come back for another mount). False when it cannot be told.
+bool LocalFileSystemOf(dev_t device, int fd, const char* path);
 // $SHELVIX_DRIVE_C, else $XDG_DATA_HOME/shelvix/C, else ~/.local/share/shelvix/C.
 std::filesystem::path DriveCRoot();
 

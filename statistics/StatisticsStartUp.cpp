@@ -180,7 +180,8 @@ void CloseStatistics()
 
 namespace {
 
-// `name` after the prefix: 1 to 3 ASCII digits without a leading zero; -1 otherwise.
+// The number a file name gives after its prefix: 1 to 3 ASCII digits without a
+// leading zero; -1 otherwise.
 int FileNumber(UnicodeStringView digits)
 {
     if (digits.empty() || digits.size() > 3 || (digits[0] == u'0' && digits.size() > 1))
