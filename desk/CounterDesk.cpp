@@ -394,6 +394,7 @@ int CounterDesk::CommitReturnOf(int n, int flag, int state, const LoanValues& lo
         if (r.written == kLoanRecordWasNotLent) {
             // Another terminal returned it between the read and the write.
             if (flag == 0) {
+                m_pendingReturn = 0;
                 view.returnInfo = u"未貸出の資料です。//" + view.returnInfo;
                 ShowPage(kPageReturn, CounterFocus::ReturnBookField);
             }
@@ -428,6 +429,7 @@ int CounterDesk::CommitReturnOf(int n, int flag, int state, const LoanValues& lo
         if (r.countResult != 0)
             failed.push_back(u"利用者貸出数(" + plat::IntToStr(r.countResult) + u")");
         if (flag == 0) {
+            m_pendingReturn = 0;
             view.returns.push_back({view.returnInfo, false});
             view.returnInfo.clear();
             view.returnConfirmEnabled = false;
@@ -442,6 +444,7 @@ int CounterDesk::CommitReturnOf(int n, int flag, int state, const LoanValues& lo
         return 0;
     }
     if (flag == 0) {
+        m_pendingReturn = 0;
         view.returnInfo = (state == kLentAndReserved || state == kReservedNotLent ? u"予約がある資料です。//"
                                                                                   : u"未貸出の資料です。//") +
                           view.returnInfo;
@@ -517,7 +520,8 @@ void CounterDesk::CommitPendingItem(int type)
     }
     if (type == 0 || type == 3 || type == 12) {
         if (ReturnPending())
-            CommitReturn(plat::LeadingInt(returning.accession), 0);
+            CommitReturn(m_pendingReturn, 0);
+        m_pendingReturn = 0;
         view.returnInfo.clear();
         view.returnConfirmEnabled = false;
         returning.Clear();
@@ -616,6 +620,8 @@ void CounterDesk::ReturnBegunInUserField(const UnicodeString& accession)
     currentPage = kPageReturn;
     view.userField.clear();
     view.returnBookField = accession;
+    // The return side is this book's from here on: a return still waiting is dropped, as F8 drops it.
+    m_pendingReturn = 0;
 
     const int n = plat::LeadingInt(accession);
     const int book = LoadBook(n, 0);
@@ -639,6 +645,7 @@ void CounterDesk::ReturnBegunInUserField(const UnicodeString& accession)
         view.focus = CounterFocus::ReturnBookField;
         view.returnConfirmEnabled = true;
         view.confirmItemVisible = true;
+        m_pendingReturn = n;
         StartPendingTimer();
         return;
     }
@@ -768,6 +775,7 @@ void CounterDesk::ReturnBookEnter()
         if (CommitReturnOf(n, 0, state, m_loan) < 0) {
             view.returnConfirmEnabled = true;
             view.confirmItemVisible = true;
+            m_pendingReturn = n;
             StartPendingTimer();
         }
         return;
@@ -844,6 +852,7 @@ void CounterDesk::FinishProcessing(int type)
     }
     if (processState == kStateReturning) {
         returning.Clear();
+        m_pendingReturn = 0;
         view.returnInfo.clear();
         view.returnConfirmEnabled = false;
         view.confirmItemVisible = false;
@@ -934,7 +943,7 @@ void CounterDesk::TimerTick()
     case kStateReturning:
         WriteLogLine(6, u"128", u"619", u"タイムオーバー", u"2");
         if (ReturnPending())
-            CommitReturn(plat::LeadingInt(returning.accession), 0);
+            CommitReturn(m_pendingReturn, 0);
         view.returnBookField.clear();
         ShowPage(kPageReturn, CounterFocus::ReturnBookField);
         break;
@@ -1023,8 +1032,8 @@ void CounterDesk::RecordPendingAtClose()
 {
     if (LoanPending())
         CommitLoan(0);
-    if (ReturnPending() && plat::LeadingInt(returning.accession) > 0)
-        CommitReturn(plat::LeadingInt(returning.accession), 0);
+    if (ReturnPending())
+        CommitReturn(m_pendingReturn, 0);
 }
 
 namespace {
@@ -1055,6 +1064,8 @@ void CounterDesk::ReturnRegisteredBook(int n, UnicodeStringView title, UnicodeSt
 {
     TakeRegisteredBook(returning, n, classText, classCode);
     view.returnInfo = UnicodeString(title) + u"//," + returning.userId + u"," + returning.accession;
+    // Pending until recorded: a record that was not cleared waits like any failed return.
+    m_pendingReturn = n;
     CommitReturn(n, 0);
     view.returnBookField.clear();
     view.focus = CounterFocus::ReturnBookField;

@@ -76,7 +76,7 @@ struct CounterView {
     UnicodeString returnBookField;      // Ehensiryoubar
     UnicodeString lendingUserInfo;      // Lkasiuserinfo
     UnicodeString bookInfo;             // Lkasisiryouinfo: a loan is pending when not empty
-    UnicodeString returnInfo;           // Lhenuserinfo: a return is pending when not empty
+    UnicodeString returnInfo;           // Lhenuserinfo: the return in hand, or a notice
     UnicodeString userOnLoanText;       // Luszan
     bool loanLimitNotice = false;       // Pkasiover
     bool lendingConfirmVisible = false; // Bkasisyori
@@ -196,7 +196,9 @@ public:
     void ReturnFromPreviousBorrower(const lending::LoanValues& previous, int countResult, int counterResult);
 
     bool LoanPending() const { return !view.bookInfo.empty(); }
-    bool ReturnPending() const { return !view.returnInfo.empty(); }
+    // A return whose book was read lent and offered, and not yet recorded; a
+    // refused or cancelled one (its line a notice) leaves nothing pending.
+    bool ReturnPending() const { return m_pendingReturn > 0; }
     int LoanLimit(int kind) const;
 
 private:
@@ -239,6 +241,7 @@ private:
     lending::UserLendingValues m_lendingUser;
     UnicodeString m_returnTitle;
     lending::LoanValues m_loan; // the scanned book's lending record as last read
+    int m_pendingReturn = 0;    // the accession number of the pending return; 0 none
 };
 
 } // namespace sx::desk

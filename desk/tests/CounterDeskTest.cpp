@@ -53,7 +53,7 @@ protected:
         // The start-up reads the log settings: the desk's line keeps the usual fields.
         tree.WriteCp932(u"\\SHELVXGYO\\SXI\\logenv41.txt", u"49,簡単カウンター,011111000,3\r\n");
         LendingTreeSize size;
-        size.titles = 10;
+        size.titles = 20;
         size.users = 10;
         EXPECT_EQ(MakeLendingTree(size), 0);
         static char name[] = "sx41kcounter";
@@ -213,6 +213,87 @@ TEST_F(CounterDeskTest, CancellingTickedLinesSkipsBooksAnotherDeskHasMovedOn)
     desk.CancelTickedReturns();
     EXPECT_EQ(borrowerOf(7), pupil) << "this desk's own return is undone";
     EXPECT_EQ(borrowerOf(3), TreePupilNumber(2)) << "the return is not undone over the new loan";
+}
+
+// A book refused as not lent (scanned before any card, or on the return
+// page) leaves nothing waiting: lent a moment later, it stays lent when
+// another book is returned or the desk closes, and only the other book's
+// return is recorded.
+TEST_F(CounterDeskTest, ABookRefusedAsNotLentIsNeverReturnedLater)
+{
+    enum class Scan { UserField, ReturnPage };
+    enum class Then { ReturnAnother, Close };
+    struct Case {
+        Scan scan;
+        Then then;
+        int refused, other; // the books
+    };
+    const Case cases[] = {{Scan::UserField, Then::ReturnAnother, 1, 2},
+                          {Scan::UserField, Then::Close, 3, 4},
+                          {Scan::ReturnPage, Then::ReturnAnother, 5, 6},
+                          {Scan::ReturnPage, Then::Close, 7, 8}};
+    const UnicodeString pupil = TreePupilNumber(0);
+    const auto code = [](int n) { return u"0123" + plat::IntToStrZ(n, 6); };
+    const auto returnsOf = [&](int n) {
+        const UnicodeString lines = plat::Utf16LeToUtf16(tree.Read(DeskLending().files.historyA));
+        int count = 0;
+        for (std::size_t at = lines.find(u"0," + plat::IntToStrZ(n, 6) + u","); at != UnicodeString::npos;
+             at = lines.find(u"0," + plat::IntToStrZ(n, 6) + u",", at + 1))
+            count += at == 0 || lines[at - 1] == u'\n';
+        return count;
+    };
+    const auto onLoan = [&] {
+        const std::string zan = tree.Read(UserRemainingCountPath(1, pupil));
+        const std::string counters = tree.Read(DeskLending().files.countersFile);
+        return std::make_pair(plat::GetI16(zan, 0), plat::GetI16(counters, 4));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("books " + std::to_string(c.refused) + " and " + std::to_string(c.other));
+        {
+            CounterDesk before; // the other book went out earlier
+            before.view.userField = pupil;
+            before.UserFieldEnter();
+            before.view.lendingBookField = code(c.other);
+            before.LendingBookEnter();
+            ASSERT_EQ(before.view.loans.size(), 1u);
+        }
+        const auto [pupilBefore, libraryBefore] = onLoan();
+        CounterDesk desk;
+        if (c.scan == Scan::UserField) {
+            desk.view.userField = code(c.refused);
+            desk.UserFieldEnter();
+        } else {
+            desk.PageKey(kPageReturn);
+            desk.view.returnBookField = code(c.refused);
+            desk.ReturnBookEnter();
+        }
+        EXPECT_EQ(desk.view.returnInfo.substr(0, 8), u"未貸出の資料！/");
+        EXPECT_FALSE(desk.ReturnPending());
+
+        desk.PageKey(kPageLending);
+        desk.view.userField = pupil;
+        desk.UserFieldEnter();
+        desk.view.lendingBookField = code(c.refused);
+        desk.LendingBookEnter();
+        ASSERT_EQ(desk.view.loans.size(), 1u);
+        if (c.then == Then::ReturnAnother) {
+            desk.PageKey(kPageReturn);
+            desk.view.returnBookField = code(c.other);
+            desk.ReturnBookEnter();
+            ASSERT_EQ(desk.view.returns.size(), 1u);
+            EXPECT_NE(desk.view.returns[0].text.find(u"," + code(c.other).substr(4)), UnicodeString::npos);
+        } else {
+            desk.RecordPendingAtClose();
+        }
+
+        LoanValues loan;
+        EXPECT_EQ(ReadBookLendingRecord(c.refused, loan), kLent);
+        EXPECT_EQ(loan.borrowerText, pupil);
+        EXPECT_EQ(returnsOf(c.refused), 0);
+        const int returned = c.then == Then::ReturnAnother ? 1 : 0;
+        EXPECT_EQ(returnsOf(c.other), returned);
+        EXPECT_EQ(onLoan(), std::make_pair(pupilBefore + 1 - returned, libraryBefore + 1 - returned));
+    }
 }
 
 // Book labels of 11 to 14 characters under the tail option, in the lending
