@@ -10,6 +10,7 @@
 #include <vector>
 #include "lending/BookLoanRecords.h"
 #include "lending/DeskLending.h"
+#include "lending/LoanCommit.h"
 #include "lending/ReturnCalendar.h"
 #include "lending/UserLookup.h"
 #include "platform/UnicodeString.h"
@@ -193,7 +194,7 @@ public:
     int CommitReturn(int n, int flag);
     // The return from the borrower a loan's commit found holding the book
     // (closed there): its histories, and the failed parts of it reported.
-    void ReturnFromPreviousBorrower(const lending::LoanValues& previous, int countResult, int counterResult);
+    void ReturnFromPreviousBorrower(const lending::LoanCommitResult::Closed& closed);
 
     bool LoanPending() const { return !view.bookInfo.empty(); }
     // A return whose book was read lent and offered, and not yet recorded; a
@@ -234,7 +235,6 @@ private:
     // notice of the user's loans too where `keepLoanNotice`.
     void CancelTickedLines(std::vector<ProcessedLine>& lines, int type, bool keepLoanNotice,
                            const std::function<void(int n, int kind, const UnicodeString& user)>& undo);
-    void ReportFailures(const std::vector<UnicodeString>& failed, UnicodeStringView what);
     void FillReturnLine(WorkSide& side, UnicodeStringView title, const lending::UserLendingValues& user, int kind);
 
     // The lending user's values as read; the cancelling's own set.

@@ -148,14 +148,9 @@ int UpdateLendingInfo(int mode, CallerLock lock)
         SingleRecordFile(kLendingCountersBytes, state.files.countersFile,
                          lock == CallerLock::Held ? UnicodeString() : LendingCountersLockName())
             .Update(1, [&](std::string& b) {
-                const bool change = mode >= 0 && mode <= 2;
+                const bool change = mode == 0 || mode == 1;
                 if (mode == 0) {
                     plat::PutI16(b, 4, std::max<std::int16_t>(0, Plus(b, 4, -1)));
-                } else if (mode == 2) {
-                    plat::PutI16(b, 0, std::max<std::int16_t>(0, Plus(b, 0, -1)));
-                    plat::PutI16(b, 4, std::max<std::int16_t>(0, Plus(b, 4, -1)));
-                    if (dayInRange)
-                        plat::PutI16(b, dayAt, std::max<std::int16_t>(0, Plus(b, dayAt, -1)));
                 } else if (mode == 1) {
                     plat::PutI16(b, 0, Plus(b, 0, 1));
                     plat::PutI16(b, 4, Plus(b, 4, 1));

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "catalogue/BibRecordText.h"
+#include "common/LockFiles.h"
+#include "lending/LoanCommit.h"
 #include "common/ProgramStart.h"
 #include "common/TerminalSettings.h"
 #include "common/testing/ProgramFixture.h"
@@ -294,6 +296,99 @@ TEST_F(CounterDeskTest, ABookRefusedAsNotLentIsNeverReturnedLater)
         EXPECT_EQ(returnsOf(c.other), returned);
         EXPECT_EQ(onLoan(), std::make_pair(pupilBefore + 1 - returned, libraryBefore + 1 - returned));
     }
+}
+
+// The count shown is the count as the commit left it: a book of the pupil's
+// scanned again for him goes back and out (two, not three, and no limit
+// notice at two of three), and a loan refused at its record's lock leaves it
+// where it stood.
+TEST_F(CounterDeskTest, TheCountShownIsTheCountWrittenAfterADoubleScanOrARefusal)
+{
+    LendingRulesEnv().pupilLimit = 3;
+    LendingRulesEnv().pupilHolidayLimit = 3;
+    const UnicodeString pupil = TreePupilNumber(0);
+    const UnicodeString zan = UserRemainingCountPath(1, pupil);
+    CounterDesk desk;
+    desk.view.userField = pupil;
+    desk.UserFieldEnter();
+    for (const char16_t* book : {u"0123000003", u"0123000004", u"0123000004"}) {
+        desk.view.lendingBookField = book;
+        desk.LendingBookEnter();
+    }
+    EXPECT_EQ(plat::GetI16(tree.Read(zan), 0), 2);
+    EXPECT_EQ(desk.view.userOnLoanText, u"2");
+    EXPECT_FALSE(desk.view.loanLimitNotice);
+
+    SetLocking(3, 0);
+    HoldLock(BookLoanLockName(5), 7);
+    boxes.clear();
+    desk.view.lendingBookField = u"0123000005";
+    desk.LendingBookEnter();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes[0].text.find(u"端末7"), UnicodeString::npos);
+    EXPECT_EQ(plat::GetI16(tree.Read(zan), 0), 2);
+    EXPECT_EQ(DeskLending().shown.userOnLoan, 2);
+    EXPECT_EQ(desk.view.userOnLoanText, u"2");
+
+    plat::DeleteFile(LockFilePath(BookLoanLockName(5)));
+    desk.view.lendingBookField = u"0123000005";
+    desk.LendingBookEnter();
+    EXPECT_EQ(desk.view.userOnLoanText, u"3");
+    EXPECT_TRUE(desk.view.loanLimitNotice);
+}
+
+// A count or counter lock another terminal left: the loan stands, and the
+// follow-up names the part not written and the terminal the lock file names,
+// as a refused record lock is named; the time-out is in the day log.
+TEST_F(CounterDeskTest, ARefusedCountOrCounterLockNamesItsHolder)
+{
+    struct Case {
+        UnicodeString lock;
+        const char16_t* part;
+    };
+    const UnicodeString pupil = TreePupilNumber(0);
+    const Case cases[] = {{UserRemainingCountLockName(1, pupil), u"利用者貸出数(-999)"},
+                          {LendingCountersLockName(), u"貸出数(-999)"}};
+    SetLocking(3, 0);
+    int book = 3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(plat::ToUtf8(c.lock));
+        HoldLock(c.lock, 2);
+        boxes.clear();
+        CounterDesk desk;
+        desk.view.userField = pupil;
+        desk.UserFieldEnter();
+        desk.view.lendingBookField = u"0123" + plat::IntToStrZ(book++, 6);
+        desk.LendingBookEnter();
+        ASSERT_EQ(desk.view.loans.size(), 1u);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, u"貸出の記録に失敗したものがあります：" + UnicodeString(c.part) + u"\n（端末2の排他「" +
+                                     c.lock + u"」が残っています。その端末のメニューを起動しなおして下さい。）");
+        EXPECT_NE(Log().find(u",803,排他制御タイムオーバー," + c.lock + u"/0,"), UnicodeString::npos)
+            << plat::ToUtf8(Log());
+        plat::DeleteFile(LockFilePath(c.lock));
+    }
+}
+
+// The next pupil's card scanned into the book field loads him with a list of
+// his own loans only.
+TEST_F(CounterDeskTest, TheNextPupilsListStartsEmpty)
+{
+    CounterDesk desk;
+    desk.view.userField = TreePupilNumber(0);
+    desk.UserFieldEnter();
+    desk.view.lendingBookField = u"0123000003";
+    desk.LendingBookEnter();
+    ASSERT_EQ(desk.view.loans.size(), 1u);
+    desk.PageKey(kPageLending);
+    desk.view.lendingBookField = TreePupilNumber(1);
+    desk.LendingBookEnter();
+    EXPECT_EQ(desk.lending.userId, TreePupilNumber(1));
+    EXPECT_TRUE(desk.view.loans.empty());
+    desk.view.lendingBookField = u"0123000004";
+    desk.LendingBookEnter();
+    ASSERT_EQ(desk.view.loans.size(), 1u);
+    EXPECT_NE(desk.view.loans[0].text.find(u"," + TreePupilNumber(1) + u",000004"), UnicodeString::npos);
 }
 
 // Book labels of 11 to 14 characters under the tail option, in the lending
