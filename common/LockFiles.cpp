@@ -393,8 +393,19 @@ std::vector<UnicodeString> ReleaseOwnLocks(const std::function<bool(UnicodeStrin
     std::vector<UnicodeString> released;
     if (Locking().readOnlyDrive)
         return released;
+    // A lock file keeps the times of the source it was linked from, renewed
+    // once a minute while in use (on sshfs its change time is its modification
+    // time, so that is all there is to go by): a live take's file may be a
+    // minute old when taken, and is held at most twice the lock wait. One that
+    // young may be another PC's of the same number and stays; this terminal's
+    // own next take of it takes it at once all the same.
+    constexpr std::chrono::seconds kSourceRenewal{60};
+    const std::chrono::seconds live = kSourceRenewal + std::chrono::seconds(2 * BoundedWait());
     for (const UnicodeString& name : StandingLocks()) {
         if (!IsSafeLockName(name) || !which(name) || ReadLockState(LockFilePath(name), owner) != LockState::Own)
+            continue;
+        const auto age = AgeInFolder(LockFilePath(name));
+        if (!age || *age < live)
             continue;
         ReleaseOwnLock(name, owner);
         released.push_back(name);

@@ -116,8 +116,10 @@ int TryLockSharedFile(UnicodeStringView lockName, int owner, int& err);
 // empty, unreadable or no number).
 int LockFileOwner(UnicodeStringView lockName);
 // Releases every lock of the folder that holds `owner` and whose name (without
-// "_H.txt") `which` accepts: the leftovers of this terminal's program stopped
-// while it held them. The names released.
+// "_H.txt") `which` accepts and that no live take can have made: older, by the
+// folder's clock, than the lock sources' renewal period (a minute) and twice
+// the lock wait. The leftovers of this terminal's program stopped while it
+// held them; a younger one may be another PC's of the same number. The names released.
 std::vector<UnicodeString> ReleaseOwnLocks(const std::function<bool(UnicodeStringView name)>& which, int owner);
 // The names of the lock files that stand now (without "_H.txt"), whoever holds them.
 std::vector<UnicodeString> StandingLocks();

@@ -367,6 +367,48 @@ TEST_F(LockFilesTest, LocksOfOneTerminalStandAndGoOneByOne)
     EXPECT_EQ(tree.pauses, 0);
 }
 
+// A start frees only its own leftovers no live take can have made: older,
+// by the lock folder's clock, than a minute (the lock source's renewal) and
+// twice the lock wait. A younger one may be another PC's of the same number.
+TEST_F(LockFilesTest, AStartFreesOnlyItsOwnLocksTooOldForALiveTake)
+{
+    struct Case {
+        const char16_t* name;
+        const char* content;
+        std::chrono::seconds age;
+        bool freed;
+        const char* what;
+    };
+    for (int wait : {5, 30}) {
+        SetLocking(3, wait);
+        const std::chrono::seconds live = 60s + std::chrono::seconds(2 * wait);
+        const Case cases[] = {
+            {u"fresh", "3\r\n", 0s, false, "just taken"},
+            {u"minute", "3\r\n", 61s, false, "linked from a source a minute old, within the waits"},
+            {u"young", "3\r\n", live - 2s, false, "younger than a live take can be"},
+            {u"old", "3\r\n", live + 5s, true, "older than any live take"},
+            {u"foreign", "5\r\n", live + 60s, false, "another terminal's"},
+            {u"other", "3\r\n", live + 60s, false, "a name not asked for"},
+        };
+        for (const Case& c : cases) {
+            tree.Write(sx::LockFilePath(c.name), c.content);
+            Age(sx::LockFilePath(c.name), c.age);
+        }
+        const std::vector<UnicodeString> released =
+            sx::ReleaseOwnLocks([](UnicodeStringView name) { return name != u"other"; }, 3);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", wait " + std::to_string(wait));
+            EXPECT_EQ(tree.Exists(sx::LockFilePath(c.name)), !c.freed);
+            EXPECT_EQ(std::count(released.begin(), released.end(), UnicodeString(c.name)), c.freed ? 1 : 0);
+        }
+        // The own young lock is this terminal's to take at once all the same.
+        EXPECT_EQ(sx::LockSharedFile(u"young", 3, 1), 1);
+        for (const Case& c : cases)
+            plat::DeleteFile(sx::LockFilePath(c.name));
+    }
+    EXPECT_EQ(tree.pauses, 0);
+}
+
 TEST_F(LockFilesTest, AHeldLockRewrittenEmptyIsFreeAtOnce)
 {
     Holder other(u"school", 2);
