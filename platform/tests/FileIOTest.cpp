@@ -955,9 +955,9 @@ TEST_F(FileIOTest, ALinkAtAFilesNameIsNeverWrittenThroughAndReadOnlyInsideTheTre
         EXPECT_EQ(bytes, expected) << c.link;
         EXPECT_EQ(plat::ReadAt(path, 0, 64, bytes), c.expected) << c.link;
         EXPECT_EQ(bytes, expected) << c.link;
-        EXPECT_EQ(plat::CopyFile(path, u"C:\\SX41TMP\\copy.txt", true), c.expected) << c.link;
-        EXPECT_EQ(m_tree.Read(u"C:\\SX41TMP\\copy.txt"), c.expected == 0 ? inTree : "") << c.link;
-        fs::remove(m_tree.DriveC() / "SX41TMP" / "copy.txt");
+        EXPECT_EQ(plat::CopyFile(path, u"C:\\copy.txt", true), c.expected) << c.link;
+        EXPECT_EQ(m_tree.Read(u"C:\\copy.txt"), c.expected == 0 ? inTree : "") << c.link;
+        fs::remove(m_tree.DriveC() / "copy.txt");
     }
     plat::ListedFiles listed;
     ASSERT_EQ(listed.List(u"\\SHELVXGYO\\SXI", u"*side.txt"), 0);
