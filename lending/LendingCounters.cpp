@@ -353,16 +353,17 @@ int UpdateLendingStatistics(int kind, int dayIndex, int classGroup, int grade, i
         plat::CreateDir(folder);
 
     const std::size_t cellAt = layout.cellAt(kind, classGroup, grade, classNumber);
-    const RecordResult result =
-        SingleRecordFile(layout.bytes, folder + u"\\KASI_toukei." + plat::IntToStr(Today().dayIndex), {})
-            .Update(1, [&](std::string& b) {
-                plat::PutI16(b, 0, Plus(b, 0, 1));
-                // A cell above 1000 is taken for damaged and starts again at 10.
-                if (plat::GetI16(b, cellAt) > 1000)
-                    plat::PutI16(b, cellAt, 10);
-                plat::PutI16(b, cellAt, Plus(b, cellAt, 1));
-                return true;
-            });
+    FixedRecordFormat day =
+        SingleRecordFile(layout.bytes, folder + u"\\KASI_toukei." + plat::IntToStr(Today().dayIndex), {}).Format();
+    day.locking = RecordLocking::OwnLockOnShare;
+    const RecordResult result = FixedRecordFile(std::move(day)).Update(1, [&](std::string& b) {
+        plat::PutI16(b, 0, Plus(b, 0, 1));
+        // A cell above 1000 is taken for damaged and starts again at 10.
+        if (plat::GetI16(b, cellAt) > 1000)
+            plat::PutI16(b, cellAt, 10);
+        plat::PutI16(b, cellAt, Plus(b, cellAt, 1));
+        return true;
+    });
     switch (result) {
     case RecordResult::Done: return 0;
     case RecordResult::NotCreated: return -2;
@@ -381,7 +382,7 @@ int UpdateBookLendingCount(int n, int month)
     FixedRecordFormat f;
     f.recordBytes = kBookCountBytes;
     f.pathPrefix = state.files.bookCountPrefix;
-    f.locking = RecordLocking::Never;
+    f.locking = RecordLocking::OwnLockOnShare;
     f.shortFile = ShortFileRule::Repair;
     f.syncNewFile = false; // zeros, mended when short: as the counter files
     const std::size_t at = static_cast<std::size_t>((month - 1) * 2);
