@@ -4,7 +4,9 @@
 
 #include "common/DailyLog.h"
 #include "common/FixedRecordFile.h"
+#include "common/GlobalState.h"
 #include "lending/DeskLending.h"
+#include "lending/testing/LostCountSeam.h"
 #include "platform/ByteOrder.h"
 #include "platform/FileIO.h"
 
@@ -209,6 +211,8 @@ int UpdateUserRemainingCount(int kind, UnicodeStringView userNumber, int mode, C
         return kCountMissing;
     if (kind == 1)
         MakeKindFolder(path);
+    if (mode == 1 && testing::CountRaiseDropped())
+        return 0;
     int count = 0;
     const RecordResult result = file.Update(1, [&](std::string& b) {
         const std::int16_t next = mode == 1 ? Plus(b, 0, 1) : std::max<std::int16_t>(0, Plus(b, 0, -1));
@@ -407,3 +411,29 @@ int UpdateBookLendingCount(int n, int month)
 }
 
 } // namespace sx::lending
+
+// The lost-count seam of the race tests, off unless a test sets it.
+namespace sx::lending::testing {
+namespace {
+
+int& CountRaisesBeforeTheDrop()
+{
+    static int nth = 0;
+    static int& registered = RegisteredGlobal(nth);
+    return registered;
+}
+
+} // namespace
+
+void DropNthCountRaise(int nth)
+{
+    CountRaisesBeforeTheDrop() = nth;
+}
+
+bool CountRaiseDropped()
+{
+    int& nth = CountRaisesBeforeTheDrop();
+    return nth > 0 && --nth == 0;
+}
+
+} // namespace sx::lending::testing
