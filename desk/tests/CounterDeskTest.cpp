@@ -19,6 +19,7 @@
 #include "desk/CounterStartUp.h"
 #include "lending/LendingCounters.h"
 #include "lending/tools/LendingTree.h"
+#include "platform/ByteOrder.h"
 #include "platform/Encoding.h"
 #include "platform/FileIO.h"
 #include "platform/Paths.h"
