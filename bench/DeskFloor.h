@@ -1,10 +1,14 @@
 #pragma once
 // The floor of the desk's benchmarks: the file operations of a loan or a
-// return done bare (open, fstat, read or write at the offset, close; lock
-// files taken by a link from a source made once, and removed), on the files the desk would touch; a
-// missing file is looked for once in its folder and made whole by link.
+// return done bare (open, fstat, read or write at the offset, close; an
+// update in place or an append under the file's own advisory lock, as the
+// file layer takes it; lock files taken by a link from a source made once,
+// read back for their owner and removed), on the files the desk would
+// touch; a missing file is looked for once in its folder and made whole by
+// link.
 #include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -40,6 +44,9 @@ inline void BareRead(const std::string& path, off_t at, std::size_t size)
     }
 }
 
+// A read and write back in place, under the file's advisory lock: another
+// process's change between the two must not be lost, whether or not a lock
+// file guards the record.
 inline void BareUpdate(const std::string& path, off_t at, std::size_t size)
 {
     char buffer[1024];
@@ -47,6 +54,7 @@ inline void BareUpdate(const std::string& path, off_t at, std::size_t size)
     if (fd >= 0) {
         struct stat st;
         (void)::fstat(fd, &st);
+        (void)::flock(fd, LOCK_EX);
         (void)!::pread(fd, buffer, std::min(size, sizeof buffer), at);
         (void)!::pwrite(fd, buffer, std::min(size, sizeof buffer), at);
         ::close(fd);
@@ -58,6 +66,8 @@ inline void BareAppend(const std::string& path, std::size_t size)
     const std::string bytes(size, '\0');
     const int fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK, 0644);
     if (fd >= 0) {
+        // Appenders meet on the file's advisory lock, so no line is torn into another.
+        (void)::flock(fd, LOCK_EX);
         (void)!::write(fd, bytes.data(), bytes.size());
         ::close(fd);
     }
@@ -65,7 +75,7 @@ inline void BareAppend(const std::string& path, std::size_t size)
 
 // A lock as the lock layer takes it: linked to the lock's name from a file
 // of this process that holds the owner's number, made once in the lock
-// folder (again when it is gone); released by unlinking.
+// folder (again when it is gone). BareUnlock releases it.
 inline void BareLock(const std::string& lock)
 {
     static std::map<std::string, std::string> sources;
@@ -86,13 +96,29 @@ inline void BareLock(const std::string& lock)
     }
 }
 
+// A release as the lock layer makes it: the lock read back, and removed
+// only when it names this terminal (another's lock stays).
+inline void BareUnlock(const std::string& lock)
+{
+    char owner[16];
+    const int fd = ::open(lock.c_str(), O_RDONLY | O_NONBLOCK);
+    if (fd < 0)
+        return;
+    struct stat st;
+    (void)::fstat(fd, &st);
+    const ssize_t got = ::read(fd, owner, sizeof owner);
+    ::close(fd);
+    if (got >= 1 && owner[0] == '1')
+        ::unlink(lock.c_str());
+}
+
 inline void BareLocked(bool locked, const std::string& lock, const std::string& path, off_t at, std::size_t size)
 {
     if (locked)
         BareLock(lock);
     BareUpdate(path, at, size);
     if (locked)
-        ::unlink(lock.c_str());
+        BareUnlock(lock);
 }
 
 struct FloorPaths {

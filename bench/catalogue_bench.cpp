@@ -2,6 +2,7 @@
 // the same file operations and the same locks done bare.
 //   catalogue_bench [items] [lookups] [lock mode]
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -152,11 +153,12 @@ void Check(bool ok, const char* what)
         std::perror(what);
 }
 
-// Opens, writes at the offset and closes, as the store does for each record.
+// Opens, writes at the offset under the file's advisory lock and closes, as
+// the store does for each record.
 void PWriteOnce(const std::string& path, const std::string& bytes, off_t offset)
 {
     const int fd = ::open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    Check(fd >= 0 && ::pwrite(fd, bytes.data(), bytes.size(), offset) == static_cast<ssize_t>(bytes.size()), "pwrite");
+    Check(fd >= 0 && ::flock(fd, LOCK_EX) == 0 && ::pwrite(fd, bytes.data(), bytes.size(), offset) == static_cast<ssize_t>(bytes.size()), "pwrite");
     ::close(fd);
 }
 
@@ -172,10 +174,10 @@ void CreateWhole(const std::string& path, std::size_t bytes, bool sync)
 }
 
 // One lock taken and released bare, as the lock protocol needs at the least
-// for a free lock: the name looked up, linked to the lock's name from a file
-// holding the owner made once in the lock folder (so the lock's content is
-// there the moment its name is), and at the release the lock read back for
-// its owner and deleted.
+// for a free lock: linked to the lock's name from a file holding the owner
+// made once in the lock folder (so the lock's content is there the moment
+// its name is; the link itself tells a taken name), and at the release the
+// lock read back for its owner and deleted.
 class BareLock {
 public:
     BareLock(const std::string& folder, const std::string& name, bool needed)
@@ -194,8 +196,6 @@ public:
         };
         if (source.empty())
             makeSource();
-        struct stat st {};
-        Check(::lstat(m_path.c_str(), &st) != 0, "lock free");
         if (::link(source.c_str(), m_path.c_str()) != 0 && errno == ENOENT) {
             makeSource(); // the folder's tree was made anew
             Check(::link(source.c_str(), m_path.c_str()) == 0, "lock link");
@@ -272,8 +272,9 @@ double WriteFloor(const std::vector<ItemWrites>& items, const std::string& folde
             BareLock lock(locks, "base", automatic);
             PWriteOnce(folder + "/base", base, 0);
         }
+        // Appends, like the record writes, under the file's advisory lock.
         const int list = ::open((folder + "/arrivals").c_str(), O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0644);
-        Check(list >= 0 && ::write(list, arrival.data(), arrival.size()) == 32, "append");
+        Check(list >= 0 && ::flock(list, LOCK_EX) == 0 && ::write(list, arrival.data(), arrival.size()) == 32, "append");
         ::close(list);
 
         for (const auto& [file, line] : item.indexLines) {
@@ -288,7 +289,8 @@ double WriteFloor(const std::vector<ItemWrites>& items, const std::string& folde
             Check(fd >= 0 && ::fstat(fd, &st) == 0, "index open");
             bytes.resize(static_cast<std::size_t>(st.st_size));
             Check(::pread(fd, bytes.data(), bytes.size(), 0) == st.st_size, "index read");
-            Check(::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size()), "index append");
+            Check(::flock(fd, LOCK_EX) == 0 && ::write(fd, line.data(), line.size()) == static_cast<ssize_t>(line.size()),
+                  "index append");
             ::close(fd);
         }
     }

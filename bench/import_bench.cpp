@@ -3,6 +3,7 @@
 // the preview of a wide file.
 //   import_bench [rows]
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -136,11 +137,13 @@ void BareWrite(bool locked, const std::string& lock, const std::string& path, of
     if (fd >= 0) {
         struct stat st;
         (void)::fstat(fd, &st);
+        // The file layer writes a record in place under the file's advisory lock.
+        (void)::flock(fd, LOCK_EX);
         (void)!::pwrite(fd, bytes.data(), bytes.size(), at);
         ::close(fd);
     }
     if (locked)
-        ::unlink(lock.c_str());
+        deskfloor::BareUnlock(lock);
 }
 
 void BareCreate(const std::string& path, const std::string& bytes)

@@ -11,6 +11,7 @@
 // with the program's afterwards.
 //   import_index_bench [rows] [index lines]
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -191,13 +192,13 @@ void FloorFiling(const Filing& f, bool locked)
             append = bytes.back() == '\r' ? "\n" : "\r\n";
         append += f.line + "\r\n";
         const int fd = ::open(f.path.c_str(), O_WRONLY | O_APPEND | O_CREAT, 0644);
+        (void)::flock(fd, LOCK_EX); // as the file layer appends
         (void)!::write(fd, append.data(), append.size());
         ::close(fd);
     }
     if (locked) {
         // The release reads the lock first: only a lock of this terminal is removed.
-        deskfloor::BareRead(f.lock, 0, 16);
-        ::unlink(f.lock.c_str());
+        deskfloor::BareUnlock(f.lock);
     }
 }
 

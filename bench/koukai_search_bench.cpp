@@ -176,8 +176,8 @@ int main(int argc, char** argv)
     const std::string path = (tree.DataRoot() / "webindex.txt").string();
     benchfiles::WriteFile(path, CatalogueBytes(books));
 
-    // The rounds of the program and of the floor alternate, so that a busy
-    // machine weighs on both alike.
+    // The rounds of the program and of the floor alternate, here and in the
+    // searches, so that a busy machine weighs on both alike.
     sx::search::PublishedCatalogue catalogue;
     std::size_t floorLines = 0;
     BareCatalogue bare;
@@ -190,7 +190,6 @@ int main(int argc, char** argv)
         floorLines = LoadFloor(path, 200, bare);
         loadFloor += benchfiles::Seconds(from) / 5;
     }
-    auto start = benchfiles::Clock::now();
 
     // A rare word walks the whole catalogue; a common pair stops at the hit limit.
     struct Query {
@@ -206,18 +205,29 @@ int main(int argc, char** argv)
         const std::vector<UnicodeString> words = sx::search::SplitSearchWords(queries[q].text);
         sx::search::ListLines base;
         Timing& t = timings[q];
-        start = benchfiles::Clock::now();
-        for (int i = 0; i < searches; ++i) {
+        const auto program = [&] {
+            const auto from = benchfiles::Clock::now();
             t.hits = sx::search::SearchPublishedCatalogue(catalogue.lines, words, 0, 1000, base).hits;
             const sx::search::SortedList sorted =
                 sx::search::BuildSortedList(base, sx::search::kSortByScore, sx::search::ListSearchResults);
             t.rows = static_cast<int>(sx::search::GridRows(base, sorted, sx::search::ListSearchResults, true).size());
-        }
-        t.search = benchfiles::Seconds(start) / searches;
-        start = benchfiles::Clock::now();
-        for (int i = 0; i < searches; ++i)
+            t.search += benchfiles::Seconds(from) / searches;
+        };
+        const auto floor = [&] {
+            const auto from = benchfiles::Clock::now();
             t.floorRows = static_cast<int>(SearchFloor(catalogue.lines, words, 1000, t.floorHits).size());
-        t.floor = benchfiles::Seconds(start) / searches;
+            t.floor += benchfiles::Seconds(from) / searches;
+        };
+        // Round by round, the program's search and the floor's by turns, each first in every other round.
+        for (int i = 0; i < searches; ++i) {
+            if (i % 2 == 0) {
+                program();
+                floor();
+            } else {
+                floor();
+                program();
+            }
+        }
     }
 
     std::printf("catalogue of %d books (%zu lines)\n", books, floorLines);

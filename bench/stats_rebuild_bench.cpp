@@ -1,7 +1,9 @@
 // The statistics rebuilt from one school year of lending histories (100,000
 // loans and returns of 800 pupils and 8,000 books), from the text histories
 // and from the binary ones; beside each figure the floor: the histories read
-// once and the same tree (its folders and files) made once, bare.
+// once and the same tree (its folders and files) made once, bare, and the
+// share of the program's time that goes to what the floor does not do (the
+// histories' decoding and the counting).
 // Each run starts without provisional folders (an earlier rebuild's removal
 // is not timed).
 //   stats_rebuild_bench [events] [years]     (ten years: 1000000 10)
@@ -9,6 +11,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -103,9 +106,14 @@ struct RebuiltTree {
 // rebuilt tree made once and each of its files created and written once.
 // Counting the loans in memory is the program's own work and not timed here;
 // a sum of the event bytes keeps the reads from being dropped.
-double Floor(const fs::path& data, bool text, const RebuiltTree& tree)
+struct FloorTimes {
+    double read = 0, written = 0;
+};
+
+FloorTimes Floor(const fs::path& data, bool text, const RebuiltTree& tree)
 {
-    const auto start = Clock::now();
+    FloorTimes times;
+    auto start = Clock::now();
     long long seen = 0;
     const fs::path root = data / "SHELVXGYO" / (text ? "KASIKIROKU_A" : "KASIKIROKU_B");
     for (const auto& year : fs::directory_iterator(root))
@@ -113,6 +121,8 @@ double Floor(const fs::path& data, bool text, const RebuiltTree& tree)
             const std::string bytes = ReadFile(file.path());
             seen += static_cast<long long>(bytes.size()) + (bytes.empty() ? 0 : bytes[0]);
         }
+    times.read = Seconds(start);
+    start = Clock::now();
     for (const fs::path& folder : tree.folders)
         ::mkdir(folder.c_str(), 0755);
     std::string zeros;
@@ -126,7 +136,8 @@ double Floor(const fs::path& data, bool text, const RebuiltTree& tree)
     }
     volatile long long keep = seen;
     (void)keep;
-    return Seconds(start);
+    times.written = Seconds(start);
+    return times;
 }
 
 RebuiltTree TreeOf(const fs::path& data)
@@ -170,15 +181,36 @@ int main(int argc, char** argv)
         for (const char* folder : {"k_KASITOUKEI41", "k_KASIKOZIN41"})
             fs::remove_all(tempTree.DataRoot() / "SHELVXGYO" / folder);
         RebuildOutcome outcome;
+        // The rebuild reads and decodes every history before its first
+        // event, and counts its last event before it writes the tree: its
+        // progress tells the three parts apart (a look at the clock an event).
+        Clock::time_point firstEvent{}, lastEvent{};
+        options.progress = [&](long long done, long long) {
+            lastEvent = Clock::now();
+            if (done == 1)
+                firstEvent = lastEvent;
+        };
         const auto start = Clock::now();
         RebuildFromRecords(text ? HistorySource::TextA : HistorySource::RecordsB, options, outcome);
         const double seconds = Seconds(start);
+        const double readAndDecoded = std::chrono::duration<double>(firstEvent - start).count();
+        const double counted = std::chrono::duration<double>(lastEvent - firstEvent).count();
         const auto tree = TreeOf(tempTree.DataRoot());
-        const double floor = Floor(tempTree.DataRoot(), text, tree);
+        const FloorTimes floor = Floor(tempTree.DataRoot(), text, tree);
+        const double floorSeconds = floor.read + floor.written;
         fs::remove_all(tempTree.DataRoot() / "floor");
         std::printf("%-26s %8.3f s   floor %8.3f s   x%.2f   (%lld loans, %zu folders, %zu files)\n",
-                    text ? "rebuild from histories A" : "rebuild from histories B", seconds, floor,
-                    floor > 0 ? seconds / floor : 0.0, outcome.counted, tree.folders.size(), tree.files.size());
+                    text ? "rebuild from histories A" : "rebuild from histories B", seconds, floorSeconds,
+                    floorSeconds > 0 ? seconds / floorSeconds : 0.0, outcome.counted, tree.folders.size(),
+                    tree.files.size());
+        // What the bare floor does not do: the decoding (what the reads took
+        // beyond the floor's reads) and the events taken apart and counted.
+        const double notInFloor = std::max(0.0, readAndDecoded - floor.read) + counted;
+        std::printf("  read%s %.3f s (floor's reads %.3f s), events taken apart and counted %.3f s, tree written "
+                    "%.3f s (floor's %.3f s): %s and counting are %.0f%% of the program's time\n",
+                    text ? " and decoded" : "", readAndDecoded, floor.read, counted,
+                    seconds - readAndDecoded - counted, floor.written, text ? "text decoding" : "record decoding",
+                    seconds > 0 ? 100.0 * notInFloor / seconds : 0.0);
     }
     return 0;
 }

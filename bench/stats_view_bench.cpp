@@ -2,13 +2,15 @@
 // files (class tab, both book rankings, person tab) and the class tab's
 // running total; beside each figure the floor: the same listings, opens and
 // reads done bare, the counts added into the ranking table and one scan of
-// it per threshold pass.
-//   stats_view_bench [pupils per grade]
+// it per threshold pass. The program and the floor take turns round by
+// round, each first in every other round.
+//   stats_view_bench [pupils per grade] [rounds]
 #include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
@@ -269,9 +271,44 @@ double PersonFloor(const fs::path& data, int pupils, int passes, std::size_t ran
     return Seconds(start);
 }
 
-void Report(const char* what, double seconds, double floor)
+// The rounds of one figure: the program's and the floor's by turns, each
+// first in every other round, so both meet warm or cold memory alike.
+struct Rounds {
+    std::vector<double> program, floor;
+    double Program() const { return Median(program); }
+    double Floor() const { return Median(floor); }
+    static double Median(std::vector<double> v)
+    {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0.0 : v[v.size() / 2];
+    }
+};
+
+template <typename Program, typename Floor>
+Rounds Alternate(int rounds, Program program, Floor floor)
 {
-    std::printf("%-34s %8.3f s   floor %8.3f s   x%.2f\n", what, seconds, floor, floor > 0 ? seconds / floor : 0.0);
+    Rounds r;
+    for (int i = 0; i < rounds; ++i) {
+        if (i % 2 == 0) {
+            r.program.push_back(program());
+            r.floor.push_back(floor());
+        } else {
+            r.floor.push_back(floor());
+            r.program.push_back(program());
+        }
+    }
+    return r;
+}
+
+void Report(const char* what, double seconds, double floor, double firstProgram, double firstFloor)
+{
+    std::printf("%-34s %8.3f s   floor %8.3f s   x%.2f   (first round %.3f s, floor %.3f s)\n", what, seconds, floor,
+                floor > 0 ? seconds / floor : 0.0, firstProgram, firstFloor);
+}
+
+void Report(const char* what, const Rounds& r)
+{
+    Report(what, r.Program(), r.Floor(), r.program.front(), r.floor.front());
 }
 
 } // namespace
@@ -281,6 +318,7 @@ int main(int argc, char** argv)
     plat::testing::TempTree tempTree;
     plat::SetFixedNow(plat::testing::MakeDateTime(kSchoolYear, 6, 15));
     Tree tree{tempTree.DataRoot(), argc > 1 ? std::atoi(argv[1]) : 2000};
+    const int rounds = std::max(1, argc > 2 ? std::atoi(argv[2]) : 5);
     std::printf("generating %d school years ...\n", kYears);
     tree.Generate();
 
@@ -293,41 +331,47 @@ int main(int argc, char** argv)
     env.highestFileNumber = 999;
     const fs::path stats = tree.root / "SHELVXGYO" / "KASITOUKEI41";
 
+    // Each figure is the median of its rounds; the first round, whose
+    // program call is its first in this process, is shown beside it.
     ClassSums sums;
-    auto start = Clock::now();
-    SumClassStatistics(ClassSource::FromEnv(env), kSchoolYear, kAllUsers, 0, 0, 0, 0, sums);
-    const double classYear = Seconds(start);
-    const double classYearFloor = ClassFloor(stats, kSchoolYear, kSchoolYear);
+    const auto timed = [](auto&& work) {
+        const auto start = Clock::now();
+        work();
+        return Seconds(start);
+    };
+    const Rounds classYear = Alternate(
+        rounds,
+        [&] {
+            return timed([&] { SumClassStatistics(ClassSource::FromEnv(env), kSchoolYear, kAllUsers, 0, 0, 0, 0, sums); });
+        },
+        [&] { return ClassFloor(stats, kSchoolYear, kSchoolYear); });
 
-    start = Clock::now();
-    const auto yearRows = ShowBookRanking(BookSource::FromEnv(env), kSchoolYear, kSchoolYear, 0);
-    const double bookYear = Seconds(start);
-    const double bookYearFloor = BookFloor(tree.root, kSchoolYear, kSchoolYear, LastRankingPasses(), yearRows.size());
+    std::size_t yearRanked = 0, runningRanked = 0, personsRanked = 0;
+    const Rounds bookYear = Alternate(
+        rounds,
+        [&] { return timed([&] { yearRanked = ShowBookRanking(BookSource::FromEnv(env), kSchoolYear, kSchoolYear, 0).size(); }); },
+        [&] { return BookFloor(tree.root, kSchoolYear, kSchoolYear, LastRankingPasses(), yearRanked); });
+    const Rounds bookRunning = Alternate(
+        rounds, [&] { return timed([&] { runningRanked = ShowBookRanking(BookSource::FromEnv(env), 0, kSchoolYear, 0).size(); }); },
+        [&] { return BookFloor(tree.root, kFirstStatisticsYear, kSchoolYear, LastRankingPasses(), runningRanked); });
+    const Rounds person = Alternate(
+        rounds, [&] { return timed([&] { personsRanked = ShowPersonRanking(PersonSource::FromEnv(env), 2, 0, 1).size(); }); },
+        [&] { return PersonFloor(tree.root, tree.pupils, LastRankingPasses(), personsRanked); });
+    const Rounds running = Alternate(
+        rounds,
+        [&] { return timed([&] { SumClassStatisticsAllYears(ClassSource::FromEnv(env), kAllUsers, 0, 0, 0, 0, sums); }); },
+        [&] { return ClassFloor(stats, kFirstStatisticsYear, kSchoolYear); });
 
-    start = Clock::now();
-    const auto runningRows = ShowBookRanking(BookSource::FromEnv(env), 0, kSchoolYear, 0);
-    const double bookRunning = Seconds(start);
-    const double bookRunningFloor =
-        BookFloor(tree.root, kFirstStatisticsYear, kSchoolYear, LastRankingPasses(), runningRows.size());
-
-    start = Clock::now();
-    const auto persons = ShowPersonRanking(PersonSource::FromEnv(env), 2, 0, 1);
-    const double person = Seconds(start);
-    const double personFloor = PersonFloor(tree.root, tree.pupils, LastRankingPasses(), persons.size());
-
-    start = Clock::now();
-    SumClassStatisticsAllYears(ClassSource::FromEnv(env), kAllUsers, 0, 0, 0, 0, sums);
-    const double running = Seconds(start);
-    const double runningFloor = ClassFloor(stats, kFirstStatisticsYear, kSchoolYear);
-
-    std::printf("ranked: %zu books of the year, %zu of all years, %zu pupils\n", yearRows.size(), runningRows.size(),
-                persons.size());
-    Report("class tab, school year", classYear, classYearFloor);
-    Report("book tab, year ranking", bookYear, bookYearFloor);
-    Report("book tab, running ranking", bookRunning, bookRunningFloor);
-    Report("person tab, all pupils", person, personFloor);
-    const double activation = classYear + bookYear + bookRunning + person;
-    Report("one activation", activation, classYearFloor + bookYearFloor + bookRunningFloor + personFloor);
-    Report("class tab, running total", running, runningFloor);
+    std::printf("ranked: %zu books of the year, %zu of all years, %zu pupils; the median of %d rounds\n", yearRanked,
+                runningRanked, personsRanked, rounds);
+    Report("class tab, school year", classYear);
+    Report("book tab, year ranking", bookYear);
+    Report("book tab, running ranking", bookRunning);
+    Report("person tab, all pupils", person);
+    Report("one activation", classYear.Program() + bookYear.Program() + bookRunning.Program() + person.Program(),
+           classYear.Floor() + bookYear.Floor() + bookRunning.Floor() + person.Floor(),
+           classYear.program.front() + bookYear.program.front() + bookRunning.program.front() + person.program.front(),
+           classYear.floor.front() + bookYear.floor.front() + bookRunning.floor.front() + person.floor.front());
+    Report("class tab, running total", running);
     return 0;
 }

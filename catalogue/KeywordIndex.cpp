@@ -339,6 +339,10 @@ void MatchLine(std::string_view line, const std::vector<ScanTerm>& terms,
 
 std::size_t FindKeywordIndexBytes(std::string_view bytes, const std::vector<std::string_view>& needles, std::size_t from)
 {
+    // The scan's probes stand on each needle's last byte.
+    for (const std::string_view n : needles)
+        if (n.empty())
+            return std::string_view::npos;
     return NeedleScan(needles).Find(bytes, from);
 }
 

@@ -71,7 +71,8 @@ void MatchKeywordIndexLines(std::string_view bytes, const std::vector<UnicodeStr
                             std::vector<std::vector<UnicodeString>>& firstFields);
 
 // The byte scan under both: the first place at or after `from` where one of
-// `needles` begins in `bytes`, else npos.
+// `needles` begins in `bytes`, else npos. An empty needle names no keyword:
+// a list that holds one is refused (npos).
 std::size_t FindKeywordIndexBytes(std::string_view bytes, const std::vector<std::string_view>& needles,
                                   std::size_t from = 0);
 

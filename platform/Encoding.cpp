@@ -5,6 +5,7 @@
 #include <bit>
 #include <cerrno>
 #include <cstring>
+#include <memory>
 
 namespace plat {
 namespace {
@@ -35,6 +36,7 @@ public:
     Converter& operator=(const Converter&) = delete;
 
     bool Ok() const { return m_cd != reinterpret_cast<iconv_t>(-1); }
+    iconv_t Handle() const { return m_cd; }
     void Reset() { iconv(m_cd, nullptr, nullptr, nullptr, nullptr); }
 
     // Converts as much as possible; returns 0 when all input is consumed, else the errno
@@ -87,26 +89,40 @@ UnicodeString Cp932ToUtf16(std::string_view bytes)
         return out;
     }
     conv.Reset();
-    std::string buffer(bytes.size() * 2 + 16, '\0');
+    // Every text the suite reads comes through here, a whole catalogue among
+    // them: the units are decoded into storage that nothing fills first. A
+    // CP932 byte never gives more than one unit (a double-byte character one,
+    // an invalid byte one U+FFFD), so one unit a byte is never outgrown.
+    std::size_t capacity = bytes.size();
+    auto buffer = std::make_unique_for_overwrite<char16_t[]>(capacity);
     std::size_t used = 0;
-    const char* in = bytes.data();
+    char* src = const_cast<char*>(bytes.data());
     std::size_t inLeft = bytes.size();
     while (inLeft > 0) {
-        int err = conv.Run(in, inLeft, buffer, used);
+        char* dst = reinterpret_cast<char*>(buffer.get() + used);
+        std::size_t dstLeft = (capacity - used) * sizeof(char16_t);
+        const std::size_t r = iconv(conv.Handle(), &src, &inLeft, &dst, &dstLeft);
+        const int err = r == static_cast<std::size_t>(-1) ? errno : 0;
+        used = capacity - dstLeft / sizeof(char16_t);
         if (err == 0)
             break;
+        if (err == E2BIG || used == capacity) {
+            // Not met with glibc's CP932; kept so that a converter that ever
+            // gives more still decodes whole.
+            capacity = capacity * 2 + 16;
+            auto larger = std::make_unique_for_overwrite<char16_t[]>(capacity);
+            std::memcpy(larger.get(), buffer.get(), used * sizeof(char16_t));
+            buffer = std::move(larger);
+            if (err == E2BIG)
+                continue;
+        }
         // Invalid (EILSEQ) or cut short at the end (EINVAL): one U+FFFD, go on after the bad byte.
-        if (buffer.size() - used < sizeof(char16_t))
-            buffer.resize(buffer.size() * 2 + 16);
-        std::memcpy(buffer.data() + used, &kReplacement, sizeof(char16_t));
-        used += sizeof(char16_t);
-        ++in;
+        buffer[used++] = kReplacement;
+        ++src;
         --inLeft;
         conv.Reset();
     }
-    UnicodeString out(used / sizeof(char16_t), u'\0');
-    std::memcpy(out.data(), buffer.data(), out.size() * sizeof(char16_t));
-    return out;
+    return UnicodeString(buffer.get(), used);
 }
 
 std::string Utf16ToCp932(UnicodeStringView text)

@@ -403,6 +403,14 @@ int TStringList::SaveToFile(UnicodeStringView path, TextEncoding enc, bool write
     return WriteWholeFile(path, EncodeText(Text(), enc, writeBom));
 }
 
+std::vector<UnicodeString> TStringList::TakeLines()
+{
+    std::vector<UnicodeString> lines = std::move(m_lines);
+    m_lines.clear();
+    Changed();
+    return lines;
+}
+
 void TStringList::Changed()
 {
     if (m_updateCount == 0 && OnChange)

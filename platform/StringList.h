@@ -108,6 +108,8 @@ public:
     }
 
     const std::vector<UnicodeString>& Lines() const { return m_lines; }
+    // The lines moved out, for a caller that keeps them; the list is left empty.
+    std::vector<UnicodeString> TakeLines();
     std::function<void()> OnChange; // after every change
 
 protected:

@@ -12,7 +12,7 @@ bool LoadLines(UnicodeStringView file, std::vector<UnicodeString>& lines)
     plat::TStringList list;
     if (list.LoadFromFile(file) != 0)
         return false;
-    lines = list.Lines();
+    lines = list.TakeLines();
     return true;
 }
 
@@ -163,8 +163,8 @@ int ReadNotices(Notices& notices)
     std::erase_if(lines, [](const UnicodeString& l) { return l.empty(); });
     if (lines.size() <= 1)
         return -2;
-    notices.lines = lines;
     notices.date = DateOfLine(lines[0]);
+    notices.lines = std::move(lines);
     return 0;
 }
 

@@ -1,6 +1,9 @@
 #include "search/PublishedUpdate.h"
 
 #include <algorithm>
+#include <map>
+#include <tuple>
+#include <utility>
 
 #include "common/UiHooks.h"
 #include "platform/Encoding.h"
@@ -23,6 +26,38 @@ bool IsEightDigitDate(UnicodeStringView line)
 {
     const UnicodeString date = plat::Trim(line);
     return date.size() == 8 && plat::IsAsciiDigits(date);
+}
+
+// The line (0-based) where a catalogue's book lines, from its third line on,
+// show a seam; npos when there is none. A block lost in the transfer leaves
+// no mark but that: two half-lines joined into one. Fields are counted as
+// the file's own rule has them, commas outside quotes with blanks kept (a
+// title may hold a blank), and a catalogue may carry more than the fields
+// read, as long as its book lines carry alike: a seam is a line whose first
+// field is no accession number, or whose count is not their most common one
+// (at least the fields of a book line).
+std::size_t FirstSeam(const std::vector<UnicodeString>& lines)
+{
+    constexpr std::size_t kNoSeam = static_cast<std::size_t>(-1);
+    std::vector<std::size_t> counts(lines.size(), 0); // 0: no accession number, or an empty line
+    std::map<std::size_t, std::size_t> tally;
+    std::vector<plat::DelimitedField> fields;
+    for (std::size_t i = 2; i < lines.size(); ++i) {
+        if (lines[i].empty())
+            continue;
+        plat::SplitDelimitedViews(lines[i], u',', u'"', true, fields);
+        if (!fields.empty() && plat::IsAsciiDigits(fields[0].text))
+            counts[i] = fields.size();
+        ++tally[fields.size()];
+    }
+    std::size_t usual = kPublishedBookFields, most = 0;
+    for (const auto& [count, lineCount] : tally)
+        if (lineCount >= most && count >= kPublishedBookFields) // a tie goes to the larger count
+            std::tie(usual, most) = std::pair(count, lineCount);
+    for (std::size_t i = 2; i < lines.size(); ++i)
+        if (!lines[i].empty() && counts[i] != usual)
+            return i;
+    return kNoSeam;
 }
 
 } // namespace
@@ -100,7 +135,7 @@ int DownloadPublishedFile(UnicodeStringView baseAddress, int what, std::vector<U
         Say(why, u"サーバーから何も届きませんでした。");
         return -3;
     }
-    lines = list.Lines();
+    lines = list.TakeLines();
     return 0;
 }
 
@@ -122,16 +157,12 @@ int UpdatePublishedCatalogue(UnicodeStringView baseAddress, int localDate, Unico
         Say(why, u"受信した公開書誌データが短すぎるか、日付がありません。");
         return -3;
     }
-    // A block lost in the transfer leaves no mark but its seam: a book line
-    // short of fields, or two halves joined into one line with too many.
-    const auto last = std::find_if(lines.rbegin(), lines.rend(), [](const UnicodeString& l) { return !l.empty(); });
-    const std::size_t lastIndex = static_cast<std::size_t>(lines.rend() - last) - 1;
-    for (std::size_t i = 2; i < lines.size(); ++i) {
-        if (lines[i].empty() || plat::SplitCommaText(lines[i]).size() == kPublishedBookFields)
-            continue;
-        Say(why, i == lastIndex ? UnicodeString(u"受信が途中で切れました（最後の行が書誌の行として欠けています）。")
-                                : u"受信したデータの途中が欠けています（" + plat::IntToStr(static_cast<int>(i + 1)) +
-                                      u" 行目が書誌の行になっていません）。");
+    if (const std::size_t seam = FirstSeam(lines); seam < lines.size()) {
+        const auto last = std::find_if(lines.rbegin(), lines.rend(), [](const UnicodeString& l) { return !l.empty(); });
+        const std::size_t lastIndex = static_cast<std::size_t>(lines.rend() - last) - 1;
+        Say(why, seam == lastIndex ? UnicodeString(u"受信が途中で切れました（最後の行が書誌の行として欠けています）。")
+                                   : u"受信したデータの途中が欠けています（" +
+                                         plat::IntToStr(static_cast<int>(seam + 1)) + u" 行目が書誌の行になっていません）。");
         return -2;
     }
     plat::TStringList list;

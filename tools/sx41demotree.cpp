@@ -1,9 +1,10 @@
 // Lays out a demo data tree for trying the suite: the shared folders, the
 // settings a new library starts with, the menu list of every program with
 // its log settings and the log viewer's code list, catalogued books, pupils
-// (with My Page accounts and pages) and staff, and with --lending a few
-// weeks of lending before today made through the lending routines (the
-// desk's and the kiosk's), so every program opens with something in it. The
+// (with My Page accounts and pages) and staff, the user name index the
+// desk's name search reads, and with --lending a few weeks of lending
+// before today made through the lending routines (the desk's and the
+// kiosk's), so every program opens with something in it. The
 // other programs' tests lay their fixtures on the tree without it. An
 // existing file is left as it is, so the tool can be run again on the same
 // tree; the lending is made only on a tree that has none.
@@ -12,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -31,6 +33,7 @@
 #include "common/SystemSettings.h"
 #include "common/TerminalSettings.h"
 #include "common/TodayDates.h"
+#include "desk/NameSearch.h"
 #include "kiosk/KioskRecords.h"
 #include "kiosk/KioskScan.h"
 #include "kiosk/KioskSelfLending.h"
@@ -52,10 +55,11 @@
 #include "settings/TerminalSettingsStore.h"
 #include "users/UserEditor.h"
 #include "users/UserFiles.h"
+#include "users/UserList.h"
 
 namespace {
 
-void WriteIfMissing(const char16_t* path, const std::vector<UnicodeString>& lines)
+void WriteIfMissing(UnicodeStringView path, const std::vector<UnicodeString>& lines)
 {
     if (plat::FileExists(path))
         return;
@@ -488,6 +492,61 @@ void RegisterDemoBooks()
     }
 }
 
+// ---- the name index -------------------------------------------------------
+
+// The user name index the desk's name search (F6) reads. In a school the
+// wider suite's user program writes it; here it is laid out for the demo
+// users in the same form: one file per pair of characters, CP932 lines of
+// user number, name and kind. Each user's name and its reading, blanks
+// taken out, stand in the file of every pair of neighbouring characters in
+// them, so a key from anywhere in the name finds its user (the desk picks
+// the file by the key's first two characters and matches the key inside
+// the name); a family or given name of one character stands with "＊" in
+// that character's file, as the desk looks up a key of one character.
+void WriteNameIndex(const std::vector<DemoUser>& users)
+{
+    std::map<UnicodeString, std::vector<UnicodeString>> files;
+    const auto add = [&files](UnicodeStringView key, UnicodeStringView number, UnicodeStringView name, int kind) {
+        plat::TStringList fields;
+        fields.Add(number);
+        fields.Add(name);
+        fields.Add(plat::IntToStr(kind));
+        std::vector<UnicodeString>& lines = files[sx::desk::NameIndexPath(key)];
+        if (std::find(lines.begin(), lines.end(), fields.CommaText()) == lines.end())
+            lines.push_back(fields.CommaText());
+    };
+    for (const DemoUser& u : users) {
+        sx::users::UserSummary summary;
+        const int kind = sx::users::ReadUserFile(sx::users::UserFilePath(u.kind, u.number), u.kind, summary);
+        if (kind < 1 || kind > 3) {
+            std::fprintf(stderr, "sx41demotree: %s is not in the name index\n", plat::ToUtf8(u.number).c_str());
+            continue;
+        }
+        const auto [name, reading] = sx::users::SplitNameReading(summary.name);
+        for (const UnicodeString& part : {name, reading}) {
+            const UnicodeString whole = sx::desk::RemoveBlanks(part);
+            for (std::size_t i = 0; i + 1 < whole.size(); ++i)
+                add(UnicodeStringView(whole).substr(i), u.number, whole, kind);
+            // The desk splits a typed name at its first blank, a full-width one first.
+            std::size_t blank = part.find(u'\u3000');
+            if (blank == UnicodeString::npos)
+                blank = part.find(u' ');
+            const UnicodeString family = part.substr(0, blank);
+            const UnicodeString given =
+                blank == UnicodeString::npos ? UnicodeString() : sx::desk::RemoveBlanks(part.substr(blank + 1));
+            for (const UnicodeString& one : {family, given, whole})
+                if (one.size() == 1)
+                    add(one, u.number, one + u"＊", kind);
+        }
+    }
+    // The desk opens its search panel only where this folder stands.
+    plat::ForceDirectories(UnicodeString(sx::desk::kNameIndexRoot) + u"\\127");
+    for (const auto& [path, lines] : files) {
+        plat::ForceDirectories(path.substr(0, path.rfind(u'\\')));
+        WriteIfMissing(path, lines);
+    }
+}
+
 // ---- My Page --------------------------------------------------------------
 
 // Each pupil's account line (key 81) and a first page, made by the kiosk's
@@ -877,6 +936,7 @@ int main(int argc, char** argv)
     RegisterDemoBooks();
     const std::vector<DemoUser> users = RegisterDemoUsers();
     MakeMyPages(users);
+    WriteNameIndex(users);
     const LendingSummary lent = withLending ? MakeDemoLending(users) : LendingSummary{};
     if (withLending)
         CountDemoMenuStarts();

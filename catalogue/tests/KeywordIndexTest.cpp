@@ -304,6 +304,16 @@ TEST_F(KeywordIndexTest, TheScanFindsATermAtEveryPlaceOfALongFile)
     EXPECT_EQ(both, (std::vector<Fields>{whole, half, whole}));
 }
 
+TEST_F(KeywordIndexTest, TheByteScanRefusesAnEmptyNeedle)
+{
+    const std::string bytes = Cp932(u"1,ガッコウ,1\r\n2,アイ,1\r\n");
+    const std::string term = Cp932(u"アイ");
+    EXPECT_EQ(sx::FindKeywordIndexBytes(bytes, {term}), bytes.find(term));
+    for (const std::vector<std::string_view>& needles :
+         {std::vector<std::string_view>{""}, std::vector<std::string_view>{term, ""}})
+        EXPECT_EQ(sx::FindKeywordIndexBytes(bytes, needles), std::string_view::npos) << needles.size();
+}
+
 TEST_F(KeywordIndexTest, BibNumberIndexPlacesEveryNumber)
 {
     sx::BibNumberIndexPlace place;

@@ -108,6 +108,17 @@ TEST(EncodingCp932, InvalidBytesReadAsReplacement)
     };
     for (const auto& c : cases)
         EXPECT_EQ(Cp932ToUtf16(c.bytes), c.text) << c.what;
+
+    // One unit for every byte, half-width kana and bad bytes by turns: the
+    // decoded text fills all the room its bytes allow, up to the last unit.
+    std::string bytes;
+    UnicodeString text;
+    for (int i = 0; i < 5000; ++i) {
+        bytes += "\xB1\x80";
+        text += u"ｱ\uFFFD";
+    }
+    EXPECT_EQ(FirstDifference(Cp932ToUtf16(bytes), text), -1);
+    EXPECT_EQ(FirstDifference(Cp932ToUtf16(bytes + "\x82"), text + u"\uFFFD"), -1);
 }
 
 TEST(EncodingCp932, LargeTextWithFaultsInTheMiddle)

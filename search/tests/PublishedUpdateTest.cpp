@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
 #include "web/tests/ReplayServer.h"
 #include "common/testing/ProgramFixture.h"
@@ -153,6 +154,57 @@ TEST_F(PublishedUpdateTest, ACatalogueThatIsNotWholeKeepsTheLocalFileAndSaysWhy)
     EXPECT_TRUE(tree.Read(kCatalogueFile) == whole);
     EXPECT_EQ(UpdateFailedMessage(u"更新できませんでした！", -2, u"受信が途中で切れました。"),
               u"更新できませんでした！ err=-2\n受信が途中で切れました。");
+}
+
+TEST_F(PublishedUpdateTest, BookLinesAreCountedByTheirCommasAndAlikeAmongThemselves)
+{
+    // 3,001 lines; book n on line n + 2. Each case changes some book lines.
+    const auto catalogue = [](const std::function<UnicodeString(int n, UnicodeString line)>& change) {
+        UnicodeString text = u"20260403\r\n見出し\r\n";
+        for (int n = 1; n <= 2999; ++n)
+            text += change(n, plat::IntToStr(n) + u",書名,ヨミ,,,著者,チョシャ,出版社,2020,20200401,913,,1,2,3") +
+                    u"\r\n";
+        return text;
+    };
+    const auto atBook1500 = [](UnicodeStringView line) {
+        return [line = UnicodeString(line)](int n, UnicodeString whole) { return n == 1500 ? line : whole; };
+    };
+    const UnicodeString seam = u"受信したデータの途中が欠けています（1502 行目が書誌の行になっていません）。";
+    struct Case {
+        const char* name;
+        UnicodeString body;
+        UnicodeString why; // empty: taken
+    };
+    const Case cases_[] = {
+        {"an unquoted blank in a title",
+         catalogue(atBook1500(u"1500,Harry Potter,ハリー ポッター,,,J. K. Rowling,,出版社,2020,20200401,933,,1,2,3")),
+         u""},
+        {"a quoted comma in a title",
+         catalogue(atBook1500(u"1500,\"上, 下\",ヨミ,,,著者,チョシャ,出版社,2020,20200401,913,,1,2,3")), u""},
+        {"a 16th, empty field on every line", catalogue([](int, UnicodeString line) { return line + u","; }), u""},
+        {"one line without the 16th field",
+         catalogue([](int n, UnicodeString line) { return n == 1500 ? line : line + u","; }), seam},
+        {"a line of 15 fields whose first is no accession number",
+         catalogue(atBook1500(u"書名,ヨミ,,,著者,チョシャ,出版社,2020,20200401,913,,1,2,3,4")), seam},
+        {"every line short of 15 fields",
+         catalogue([](int, UnicodeString line) { return line.substr(0, line.rfind(u',')); }),
+         u"受信したデータの途中が欠けています（3 行目が書誌の行になっていません）。"},
+    };
+    for (const Case& c : cases_) {
+        SCOPED_TRACE(c.name);
+        tree.Write(kCatalogueFile, LocalCatalogue);
+        Serve("webindex.txt", "HTTP/1.1 200 OK", c.body);
+        UnicodeString why;
+        const int result = UpdatePublishedCatalogue(base, 20260401, &why);
+        EXPECT_EQ(why, c.why);
+        if (c.why.empty()) {
+            EXPECT_EQ(result, 1);
+            EXPECT_TRUE(tree.ReadCp932(kCatalogueFile) == c.body);
+        } else {
+            EXPECT_EQ(result, -2);
+            EXPECT_TRUE(tree.Read(kCatalogueFile) == LocalCatalogue);
+        }
+    }
 }
 
 TEST_F(PublishedUpdateTest, NoticesWithANulAreNotSaved)

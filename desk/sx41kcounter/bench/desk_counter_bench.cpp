@@ -3,7 +3,8 @@
 // lending page to the recorded loan, and from the Enter of a return scan to
 // the recorded return; median and 95th percentile, in lock modes 0 and 3.
 // Beside each figure the floor: the same file operations (opens, reads,
-// writes, appends and lock files, in the same order) done bare.
+// writes, appends and lock files, in the same order) done bare, taking
+// turns with the window block by block.
 //   desk_counter_bench [scans] [titles]
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -142,30 +143,56 @@ Run Measure(int scans, int titles, int lockMode)
 
     // The first pass meets every user's counter files and the record files
     // new and creates them (each created whole); the second runs on files
-    // that are all there, as a desk does most of the year.
+    // that are all there, as a desk does most of the year. The window and
+    // the floor take turns, a block of scans each (loans, then returns), so
+    // that both meet the same load of the machine; the first pass's floor
+    // makes what the window's loans created whole on the way, in fresh
+    // folders of its own.
+    constexpr int kBlock = 50;
+    const bool locked = lockMode == 3;
     FirstPassFloor firstFloor;
     for (int i = 0; i < scans; ++i)
         firstFloor.NoteMissing(PathsOf(users[static_cast<std::size_t>(i)], books[static_cast<std::size_t>(i)]));
-    std::vector<double> loans, returns;
+    std::vector<double> loans, returns, floorLoans, floorReturns, floorFirstLoans;
     for (int pass = 0; pass < 2; ++pass) {
         loans.clear();
         returns.clear();
-        vt::PressKey(*form, vcl::VK_F1);
-        for (int i = 0; i < scans; ++i) {
-            // The card goes into the book field, as the desk takes the next user.
-            vt::Type(*form->Ekasisiryoubar, users[static_cast<std::size_t>(i)] + u"\r");
-            vt::Type(*form->Ekasisiryoubar, code(books[static_cast<std::size_t>(i)]));
-            const auto t = Clock::now();
-            vt::PressEnter(*form->Ekasisiryoubar);
-            loans.push_back(Us(t));
-            run.failed += form->CLBkasisiryou->Count() == 0 ? 1 : 0;
-        }
-        vt::PressKey(*form, vcl::VK_F2);
-        for (int i = 0; i < scans; ++i) {
-            vt::Type(*form->Ehensiryoubar, code(books[static_cast<std::size_t>(i)]));
-            const auto t = Clock::now();
-            vt::PressEnter(*form->Ehensiryoubar);
-            returns.push_back(Us(t));
+        for (int from = 0; from < scans; from += kBlock) {
+            const int to = std::min(scans, from + kBlock);
+            vt::PressKey(*form, vcl::VK_F1);
+            for (int i = from; i < to; ++i) {
+                // The card goes into the book field, as the desk takes the next user.
+                vt::Type(*form->Ekasisiryoubar, users[static_cast<std::size_t>(i)] + u"\r");
+                vt::Type(*form->Ekasisiryoubar, code(books[static_cast<std::size_t>(i)]));
+                const auto t = Clock::now();
+                vt::PressEnter(*form->Ekasisiryoubar);
+                loans.push_back(Us(t));
+                run.failed += form->CLBkasisiryou->Count() == 0 ? 1 : 0;
+            }
+            vt::PressKey(*form, vcl::VK_F2);
+            for (int i = from; i < to; ++i) {
+                vt::Type(*form->Ehensiryoubar, code(books[static_cast<std::size_t>(i)]));
+                const auto t = Clock::now();
+                vt::PressEnter(*form->Ehensiryoubar);
+                returns.push_back(Us(t));
+            }
+            for (int i = from; i < to; ++i) {
+                const int n = books[static_cast<std::size_t>(i)];
+                FloorPaths p = PathsOf(users[static_cast<std::size_t>(i)], n);
+                auto t = Clock::now();
+                if (pass == 0) {
+                    firstFloor.Create(p);
+                    BareLoan(p, n, locked);
+                    floorFirstLoans.push_back(Us(t));
+                    BareReturn(p, n, locked);
+                    continue;
+                }
+                BareLoan(p, n, locked);
+                floorLoans.push_back(Us(t));
+                t = Clock::now();
+                BareReturn(p, n, locked);
+                floorReturns.push_back(Us(t));
+            }
         }
         run.failed += sx::lending::DeskLending().shown.itemsOnLoan != 0 ? 1 : 0;
         if (pass == 0) {
@@ -173,9 +200,10 @@ Run Measure(int scans, int titles, int lockMode)
             run.firstRet = Of(returns);
         }
     }
+    run.floorFirstLoan = Of(floorFirstLoans);
 
     // The same scans through the flow alone, without the window's showing,
-    // to tell the window's share from the recording's.
+    // to tell the window's share from the recording's (no floor beside it).
     std::vector<double> logicLoans, logicReturns;
     sx::desk::CounterDesk& desk = form->Desk();
     desk.currentPage = sx::desk::kPageLending;
@@ -196,32 +224,6 @@ Run Measure(int scans, int titles, int lockMode)
     }
     run.logicLoan = Of(logicLoans);
     run.logicRet = Of(logicReturns);
-
-    std::vector<double> floorLoans, floorReturns;
-    const bool locked = lockMode == 3;
-    for (int i = 0; i < scans; ++i) {
-        const int n = books[static_cast<std::size_t>(i)];
-        const FloorPaths p = PathsOf(users[static_cast<std::size_t>(i)], n);
-        auto t = Clock::now();
-        BareLoan(p, n, locked);
-        floorLoans.push_back(Us(t));
-        t = Clock::now();
-        BareReturn(p, n, locked);
-        floorReturns.push_back(Us(t));
-    }
-
-    // The first pass's loans bare, what they created made whole on the way.
-    std::vector<double> floorFirstLoans;
-    for (int i = 0; i < scans; ++i) {
-        const int n = books[static_cast<std::size_t>(i)];
-        FloorPaths p = PathsOf(users[static_cast<std::size_t>(i)], n);
-        const auto t = Clock::now();
-        firstFloor.Create(p);
-        BareLoan(p, n, locked);
-        floorFirstLoans.push_back(Us(t));
-        BareReturn(p, n, locked);
-    }
-    run.floorFirstLoan = Of(floorFirstLoans);
 
     form->Release();
     vt::ProcessEvents();
