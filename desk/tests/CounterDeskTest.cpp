@@ -248,7 +248,7 @@ TEST_F(CounterDeskTest, ABookRefusedAsNotLentIsNeverReturnedLater)
     const auto onLoan = [&] {
         const std::string zan = tree.Read(UserRemainingCountPath(1, pupil));
         const std::string counters = tree.Read(DeskLending().files.countersFile);
-        return std::make_pair(plat::GetI16(zan, 0), plat::GetI16(counters, 4));
+        return std::make_pair(static_cast<int>(plat::GetI16(zan, 0)), static_cast<int>(plat::GetI16(counters, 4)));
     };
     for (const Case& c : cases) {
         SCOPED_TRACE("books " + std::to_string(c.refused) + " and " + std::to_string(c.other));

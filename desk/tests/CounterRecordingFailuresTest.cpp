@@ -322,7 +322,13 @@ TEST_F(CounterRecordingFailuresTest, AReturnClosedBeforeAFailedLoanIsRecordedOrN
         const int loanMoved = lent && !Named(u"貸出数", u"貸出") ? 1 : 0;
         const int returnMoved = closed && !Named(u"貸出数", u"返却") ? 1 : 0;
         EXPECT_EQ(after.onLoan - before.onLoan, loanMoved - returnMoved);
-        EXPECT_EQ(after.pupilOnLoan - before.pupilOnLoan, lent && !Named(u"利用者貸出数", u"貸出") ? 1 : 0);
+        // Named, the pupil's count is not what the loan makes it (a take-back
+        // that failed leaves it one too high, the loan recorded or not).
+        const int pupilMoved = after.pupilOnLoan - before.pupilOnLoan;
+        if (Named(u"利用者貸出数", u"貸出"))
+            EXPECT_NE(pupilMoved, lent ? 1 : 0);
+        else
+            EXPECT_EQ(pupilMoved, lent ? 1 : 0);
         reachedTheEnd = !reached;
     }
     EXPECT_TRUE(reachedTheEnd) << "a loan of more write steps than tried";

@@ -446,7 +446,9 @@ TEST_F(CounterTwoDesksTest, AStaleCounterLockCostsOnlyTheCounter)
         SetLocking(3, 2);
         TerminalEnv().terminalNumber = 1;
         const LoanCommitResult r = RecordLoan(1, 1, TreePupilNumber(0), 0, 0);
-        ::_exit(r.written == kLoanRecordWritten && r.counterResult == -999 ? 0 : 1);
+        const bool holderNamed = r.refusedLocks.size() == 1 && r.refusedLocks[0].name == LendingCountersLockName() &&
+                                 r.refusedLocks[0].holder == 7;
+        ::_exit(r.written == kLoanRecordWritten && r.counterResult == -999 && holderNamed ? 0 : 1);
     }
     // Terminal 2, meanwhile, lends book 2 of the same record file (no wait).
     ::usleep(300000);
@@ -461,9 +463,9 @@ TEST_F(CounterTwoDesksTest, AStaleCounterLockCostsOnlyTheCounter)
     LoanValues loan;
     EXPECT_EQ(ReadBookLendingRecord(1, loan), kLent);
     EXPECT_EQ(ReadBookLendingRecord(2, loan), kLent);
-    EXPECT_EQ(LockRefusalMessage({LendingCountersLockName(), 7, 0}),
-              UnicodeString(kLoanRecordLockMessage) + u"\n（端末7の排他「" + LendingCountersLockName() +
-                  u"」が残っています。その端末のメニューを起動しなおして下さい。）");
+    // The follow-up that names the counter as not written names its holder so.
+    EXPECT_EQ(LockHolderNote({LendingCountersLockName(), 7, 0}),
+              u"\n（端末7の排他「" + LendingCountersLockName() + u"」が残っています。その端末のメニューを起動しなおして下さい。）");
 }
 
 } // namespace

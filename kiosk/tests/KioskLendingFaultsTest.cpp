@@ -138,7 +138,8 @@ TEST_F(KioskLendingFaultsTest, AReturnClosedBeforeAFailedLoanIsRecordedOrNamed)
         boxes.clear();
         plat::InjectWriteFault(step);
         const int result = CommitKioskLending(pupil, scan);
-        reachedTheEnd = plat::AppendToFile(u"\\probe.txt", "x") != EIO;
+        // The fault outlived the scan: it had fewer writes.
+        reachedTheEnd = plat::AppendToFile(u"\\probe.txt", "x") == EIO;
         plat::InjectWriteFault(0);
 
         lending::LoanValues loan;
@@ -217,7 +218,8 @@ TEST_F(KioskLendingFaultsTest, AFailedTakeBackOfTheCountIsNamed)
         boxes.clear();
         plat::InjectWriteFault(step);
         EXPECT_EQ(CommitKioskLending(pupil, scan), -1);
-        reachedTheEnd = plat::AppendToFile(u"\\probe.txt", "x") != EIO;
+        // The fault outlived the scan: it had fewer writes.
+        reachedTheEnd = plat::AppendToFile(u"\\probe.txt", "x") == EIO;
         plat::InjectWriteFault(0);
         const int count = I16(kRemaining, 0);
         EXPECT_LE(count, 2);

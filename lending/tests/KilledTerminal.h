@@ -2,12 +2,13 @@
 // kill -9 of a lending terminal at random moments of its commits (the desk's
 // and the kiosk's tests): what each kill left standing, whether another
 // terminal's loan got through it at once, and the killed terminal's restart
-// freeing what it left.
+// freeing what it left once no live take can be that old.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -18,6 +19,7 @@
 #include "common/TerminalSettings.h"
 #include "lending/LoanCommit.h"
 #include "platform/Encoding.h"
+#include "platform/Paths.h"
 #include "platform/UnicodeString.h"
 
 namespace sx::lending::testing {
@@ -119,6 +121,17 @@ KillFigures KillAtRandomMoments(int kills, int terminal, UnicodeStringView ownMu
         f.refusedUnlocked += !recorded && !record ? 1 : 0;
 
         TerminalEnv().terminalNumber = terminal;
+        // A restart at once frees nothing: a lock that young may be another
+        // PC's live take of the same number. One later than any live take
+        // frees what the kill left.
+        EXPECT_TRUE(ReleaseOwnLendingLeftovers(ownMutex).empty()) << "kill " << k;
+        for (const UnicodeString& lock : StandingLocks()) {
+            if (!IsLendingLockName(lock) || LockFileOwner(lock) != terminal)
+                continue;
+            std::error_code ec;
+            std::filesystem::last_write_time(plat::ResolvePath(LockFilePath(lock)),
+                                             std::filesystem::file_time_type::clock::now() - std::chrono::minutes(3), ec);
+        }
         f.freed += static_cast<int>(ReleaseOwnLendingLeftovers(ownMutex).size());
         for (const UnicodeString& lock : StandingLocks())
             EXPECT_TRUE(!IsLendingLockName(lock) || LockFileOwner(lock) != terminal)

@@ -64,8 +64,9 @@ TEST_F(CounterLendingTest, BookLentToAnotherIsReturnedFromThemBeforeTheLoan)
     EXPECT_EQ(OnLoan(1, Pupil(0)), 0);
     EXPECT_EQ(OnLoan(1, Pupil(1)), 1);
     EXPECT_EQ(LendingCounters(), (Counters{2, 1, 0, 2}));
-    // A card scanned into the book field keeps the page's list.
-    ASSERT_EQ(form.CLBkasisiryou->Count(), 2);
+    // The next pupil's card scanned into the book field starts his own list.
+    ASSERT_EQ(form.CLBkasisiryou->Count(), 1);
+    EXPECT_NE(form.CLBkasisiryou->Items()[0].find(u",1123250001,000005"), UnicodeString::npos);
 }
 
 TEST_F(CounterLendingTest, BookWithoutUserIsNotLentAndSaysSo)
