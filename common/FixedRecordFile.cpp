@@ -61,7 +61,8 @@ bool IsOpenForUpdateError(int err)
     case ENFILE:
     case ETXTBSY:
     case plat::kErrNotRegular:
-    case plat::kErrDanglingLink: return true;
+    case plat::kErrDanglingLink:
+    case plat::kErrLinkAtName: return true;
     default: return false;
     }
 }
@@ -118,9 +119,16 @@ bool FixedRecordFile::LockNeeded(const RecordPlace& place) const
     switch (m_format.locking) {
     case RecordLocking::ModeThree: return Locking().mode == 3;
     case RecordLocking::ModeTwoAndAbove: return Locking().mode >= 2;
+    case RecordLocking::OwnLockOnShare:
     case RecordLocking::Never: break;
     }
     return false;
+}
+
+bool FixedRecordFile::UpdateLockNeeded(const RecordPlace& place) const
+{
+    return m_format.locking == RecordLocking::OwnLockOnShare && Locking().mode == 3 &&
+           !plat::FileLockHoldsBetweenPCs(place.path);
 }
 
 RecordResult FixedRecordFile::EnsureFile(const RecordPlace& place, std::optional<std::int64_t>& size) const
@@ -211,8 +219,10 @@ RecordResult FixedRecordFile::InPlace(const RecordPlace& place, bool reading,
     std::optional<std::int64_t> size;
     if (const RecordResult file = EnsureFile(place, size); file != RecordResult::Done)
         return file;
-    const bool locked = LockNeeded(place);
-    const SharedFileLock lock(place.lockName, TerminalEnv().terminalNumber, locked);
+    const bool ownLock = LockNeeded(place);
+    const bool updateLock = !ownLock && UpdateLockNeeded(place);
+    const SharedFileLock lock(updateLock ? FileUpdateLockName(place.path) : place.lockName,
+                              TerminalEnv().terminalNumber, ownLock || updateLock);
     if (!lock.Taken())
         return lock.FileError() ? RecordResult::LockFileError : RecordResult::LockRefused;
     const std::int64_t offset = static_cast<std::int64_t>(place.slot) * m_format.recordBytes;

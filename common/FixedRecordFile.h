@@ -36,7 +36,12 @@ namespace sx {
 enum class RecordLocking {
     ModeThree,       // record, status, lending and counter files
     ModeTwoAndAbove, // the catalogue base record and the number index
-    Never,
+    // Files that the desks and kiosks update with no lock of their own (the
+    // day statistics, the item lending counts). The file's own lock keeps an
+    // update whole on a local disk; on a share, where that lock may hold on
+    // its client alone, lock mode 3 takes FileUpdateLockName around it.
+    OwnLockOnShare,
+    Never, // no lock here (none needed, or the caller holds the file's lock)
 };
 
 // What a write does with a file shorter than its full size.
@@ -160,6 +165,8 @@ private:
     RecordResult InPlace(const RecordPlace& place, bool reading,
                          const std::function<RecordResult(plat::InPlaceFile& file, std::int64_t offset)>& work) const;
     bool LockNeeded(const RecordPlace& place) const;
+    // An update of an OwnLockOnShare file that must take FileUpdateLockName.
+    bool UpdateLockNeeded(const RecordPlace& place) const;
     RecordResult EnsureFile(const RecordPlace& place, std::optional<std::int64_t>& size) const;
     RecordResult EnsureWhole(const RecordPlace& place, std::int64_t offset, plat::InPlaceFile& file,
                              bool& refused) const;

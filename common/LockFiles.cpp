@@ -280,6 +280,7 @@ UnicodeString ErrorReason(int err)
     case EISDIR: return u"同じ名前のフォルダーがあります。";
     case plat::kErrNotRegular: return u"通常のファイルではありません。";
     case plat::kErrDanglingLink: return u"リンク先が見つかりません。ネットワークドライブの接続を確認して下さい。";
+    case plat::kErrLinkAtName: return u"ファイルの名前にリンクが置かれています。共有フォルダーを確認して下さい。";
     case ELOOP: return u"リンクが循環しています。フォルダーのリンクを確認して下さい。";
     case plat::kErrTooLarge: return u"ファイルが大きすぎます。";
     case EIO: return u"デバイスの I/O エラーです。";
@@ -306,14 +307,34 @@ UnicodeString LockGuardPath(UnicodeStringView lockName)
     return u"\\SHELVXGYO\\HAITA41\\." + UnicodeString(lockName) + u"_H.guard";
 }
 
+namespace {
+
+bool RefusedInLockName(char16_t ch)
+{
+    constexpr UnicodeStringView kRefused = u"\\/:*?\"<>|\u3000";
+    return ch <= u' ' || ch == 0x7F || kRefused.find(ch) != UnicodeStringView::npos;
+}
+
+} // namespace
+
 bool IsSafeLockName(UnicodeStringView lockName)
 {
     if (lockName.empty() || lockName.find(u"..") != UnicodeStringView::npos)
         return false;
-    constexpr UnicodeStringView kRefused = u"\\/:*?\"<>|\u3000";
-    return std::none_of(lockName.begin(), lockName.end(), [&](char16_t ch) {
-        return ch <= u' ' || ch == 0x7F || kRefused.find(ch) != UnicodeStringView::npos;
-    });
+    return std::none_of(lockName.begin(), lockName.end(), RefusedInLockName);
+}
+
+UnicodeString FileUpdateLockName(UnicodeStringView systemPath)
+{
+    UnicodeString name = u"kousin";
+    for (char16_t ch : systemPath) {
+        if (ch >= u'a' && ch <= u'z')
+            ch = static_cast<char16_t>(ch - u'a' + u'A');
+        else if (RefusedInLockName(ch) || (ch == u'.' && name.back() == u'.'))
+            ch = u'_';
+        name += ch;
+    }
+    return name;
 }
 
 bool UserNumberLockName(UnicodeStringView scanned, UnicodeString& out)
@@ -393,8 +414,19 @@ std::vector<UnicodeString> ReleaseOwnLocks(const std::function<bool(UnicodeStrin
     std::vector<UnicodeString> released;
     if (Locking().readOnlyDrive)
         return released;
+    // A lock file keeps the times of the source it was linked from, renewed
+    // once a minute while in use (on sshfs its change time is its modification
+    // time, so that is all there is to go by): a live take's file may be a
+    // minute old when taken, and is held at most twice the lock wait. One that
+    // young may be another PC's of the same number and stays; this terminal's
+    // own next take of it takes it at once all the same.
+    constexpr std::chrono::seconds kSourceRenewal{60};
+    const std::chrono::seconds live = kSourceRenewal + std::chrono::seconds(2 * BoundedWait());
     for (const UnicodeString& name : StandingLocks()) {
         if (!IsSafeLockName(name) || !which(name) || ReadLockState(LockFilePath(name), owner) != LockState::Own)
+            continue;
+        const auto age = AgeInFolder(LockFilePath(name));
+        if (!age || *age < live)
             continue;
         ReleaseOwnLock(name, owner);
         released.push_back(name);

@@ -10,7 +10,11 @@
 //    taker that finds the name taken counts as refused. The source is made
 //    at the first take, renewed once a minute while in use and removed at
 //    normal exit; a take that finds it gone (another PC's clean-up removed
-//    it) makes a new one. All locks of a taker thus share one inode: no lock
+//    it) makes a new one. Every user can write in the folder, so after the
+//    link the name must hold the taker's number: one linked from a source
+//    someone replaced (another number, an empty file, a FIFO, a link) is
+//    deleted and the take tried again from a fresh source, else refused. All
+//    locks of a taker thus share one inode: no lock
 //    file is ever written in place, only replaced whole by rename or deleted;
 //  - an empty or own lock file is replaced only by the holder of its guard
 //    ".<name>_H.guard", itself taken by exclusive create of a file of its own
@@ -27,8 +31,15 @@
 //  - a release (mode 9) deletes only a lock file that holds this terminal's
 //    own number. A foreign lock stays, and so does an empty file: it is free
 //    anyway, and on a share without link() it may be a lock being created.
-// A lock file that cannot be read, is not a regular file (a FIFO, a device) or
-// is longer than a lock file can be counts as held.
+// A lock file that cannot be read, is not a regular file (a FIFO, a device, a
+// link that leads out of the tree) or is longer than a lock file can be counts
+// as held.
+//
+// What excludes PCs on a share is the lock files alone: exclusive create,
+// rename and unlink reach the file server. A file's own advisory lock may
+// stay on its client (sshfs keeps it in each client's kernel and grants it at
+// once), so an in-place update that no lock of the table guards takes, on a
+// share and in lock mode 3, a lock named after its file (FileUpdateLockName).
 //
 // One spelling: every lock name is a fixed text (with a number or a class
 // after it) of the one routine that names that lock, and every PC runs the
@@ -62,7 +73,9 @@
 // moves it aside under a unique name and deletes it when it is the one it saw,
 // else puts it back); the source file of the exclusive create and the
 // temporary files of the rewrite (".sxtmp-*", removed by the file layer's
-// clean-up once ten minutes old by the folder's clock). A guard holder
+// clean-up once ten minutes old by the folder's clock, as are the
+// ".fuse_hidden*" files sshfs leaves of a lock deleted while another process
+// of its mount had it open). A guard holder
 // that was held up for three seconds gives up its step, so a guard is never
 // taken for left behind while its holder may still write.
 #include <cerrno>
@@ -116,14 +129,23 @@ int TryLockSharedFile(UnicodeStringView lockName, int owner, int& err);
 // empty, unreadable or no number).
 int LockFileOwner(UnicodeStringView lockName);
 // Releases every lock of the folder that holds `owner` and whose name (without
-// "_H.txt") `which` accepts: the leftovers of this terminal's program stopped
-// while it held them. The names released.
+// "_H.txt") `which` accepts and that no live take can have made: older, by the
+// folder's clock, than the lock sources' renewal period (a minute) and twice
+// the lock wait. The leftovers of this terminal's program stopped while it
+// held them; a younger one may be another PC's of the same number. The names released.
 std::vector<UnicodeString> ReleaseOwnLocks(const std::function<bool(UnicodeStringView name)>& which, int owner);
 // The names of the lock files that stand now (without "_H.txt"), whoever holds them.
 std::vector<UnicodeString> StandingLocks();
 
 // "\SHELVXGYO\HAITA41\" + name + "_H.txt"
 UnicodeString LockFilePath(UnicodeStringView lockName);
+// The lock around an in-place update of the file `systemPath` that no lock
+// of the table guards: "kousin" and the path, its ASCII letters in upper case
+// (the programs spell some paths differently), each separator and each
+// character a lock name cannot hold turned into "_"
+// ("\SHELVXGYO\KASITOUKEI41\2026\S\KASI_toukei.73" gives
+// "kousin_SHELVXGYO_KASITOUKEI41_2026_S_KASI_TOUKEI.73").
+UnicodeString FileUpdateLockName(UnicodeStringView systemPath);
 // "\SHELVXGYO\HAITA41\." + name + "_H.guard": held only while an empty or own
 // lock file is being replaced.
 UnicodeString LockGuardPath(UnicodeStringView lockName);

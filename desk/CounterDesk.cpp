@@ -86,17 +86,6 @@ bool LineNumbers(const UnicodeString& line, UnicodeString& user, UnicodeString& 
     return true;
 }
 
-UnicodeString Joined(const std::vector<UnicodeString>& parts)
-{
-    UnicodeString text;
-    for (const UnicodeString& p : parts) {
-        if (!text.empty())
-            text += u"、";
-        text += p;
-    }
-    return text;
-}
-
 } // namespace
 
 int DeskClassGroup(UnicodeStringView classText)
@@ -173,15 +162,6 @@ void CounterDesk::MendRemainingCountAtLimit(int kind, UnicodeStringView userNumb
     if (lock.empty() || MendCountsUnderLock(lock, {UnicodeString(userNumber)}) <= 0)
         return;
     UpdateUserRemainingCount(kind, userNumber, 2);
-}
-
-void CounterDesk::ReportFailures(const std::vector<UnicodeString>& failed, UnicodeStringView what)
-{
-    if (failed.empty())
-        return;
-    const UnicodeString detail = Joined(failed);
-    WriteLogLine(9, kPlaceFollowUpFailed, u"906", UnicodeString(what) + u"記録エラー", detail);
-    ShowMessage(UnicodeString(what) + u"の記録に失敗したものがあります：" + detail);
 }
 
 // ---- loading -------------------------------------------------------------
@@ -317,8 +297,15 @@ int CounterDesk::CommitLoan(int flag)
     // a borrower found there (another PC lent the book since it was read
     // here) gives it back first, so that borrower's count goes down once.
     // Every lock is released when RecordLoan returns; what it found is
-    // reported from here on.
+    // reported from here on: first the returns it closed, which stand
+    // whether or not its own loan was then written.
     const LoanCommitResult r = RecordLoan(n, kind, userId, lending.copyGroup, lending.copyNumber);
+    for (const LoanCommitResult::Closed& closed : r.closed)
+        ReturnFromPreviousBorrower(closed);
+    // A round given up after the count rose took it back; a take-back that
+    // failed leaves the count one too high, whatever became of the loan.
+    const int countResult = r.countResult != 0 ? r.countResult : r.takeBackResult;
+    std::vector<UnicodeString> failed;
     if (!BookLendingRecordWritten(r.written) || r.written == kLoanRecordWasNotLent) {
         WriteLogLine(9, kPlaceLoanNotWritten, u"905", u"貸出記録エラー",
                      lending.accession + u"/" + plat::IntToStr(r.written));
@@ -329,23 +316,21 @@ int CounterDesk::CommitLoan(int flag)
         else if (r.written != kLoanRecordLockFileError)
             ShowMessage(u"貸出を" + UnicodeString(kRecordingFailed) + u"\n" + lending.accession + u" errnum=" +
                         plat::IntToStr(r.written));
+        if (flag == 0)
+            view.userOnLoanText = plat::IntToStr(DeskLending().shown.userOnLoan);
+        NameCountsNotWritten(0, r.takeBackResult, false, failed);
+        ReportPartsNotWritten(u"貸出", failed, {}, kPlaceFollowUpFailed);
         return r.written < 0 ? r.written : -1;
     }
 
     if (flag == 0)
         view.loans.push_back({remembered + u"," + userId + u"," + lending.accession, false});
-    for (const LoanCommitResult::Closed& closed : r.closed)
-        ReturnFromPreviousBorrower(closed.loan, closed.countResult, closed.counterResult);
 
     const TodayValues& today = Today();
-    std::vector<UnicodeString> failed;
     if (AppendLendingLogs(1, lending.accession, userId, today.dayIndex, lending.classGroup, lending.grade,
                           lending.classNumber) != 0)
         failed.push_back(u"貸出履歴");
-    if (r.counterResult != 0)
-        failed.push_back(u"貸出数(" + plat::IntToStr(r.counterResult) + u")");
-    if (r.countResult != 0)
-        failed.push_back(u"利用者貸出数(" + plat::IntToStr(r.countResult) + u")");
+    NameCountsNotWritten(r.counterResult, countResult, false, failed);
     if (flag == 0) {
         view.userOnLoanText = plat::IntToStr(DeskLending().shown.userOnLoan);
         ShowLoanLimit(kind);
@@ -371,7 +356,7 @@ int CounterDesk::CommitLoan(int flag)
             failed.push_back(u"資料貸出統計(" + plat::IntToStr(c) + u")");
         }
     }
-    ReportFailures(failed, u"貸出");
+    ReportPartsNotWritten(u"貸出", failed, r.refusedLocks, kPlaceFollowUpFailed);
     if (r.written == kLoanRecordReserved) {
         WriteLogLine(6, kPlaceReservedLoan, u"620", u"予約資料の貸出", lending.accession);
         ShowMessage(kReservedAfterWrite);
@@ -394,6 +379,7 @@ int CounterDesk::CommitReturnOf(int n, int flag, int state, const LoanValues& lo
         if (r.written == kLoanRecordWasNotLent) {
             // Another terminal returned it between the read and the write.
             if (flag == 0) {
+                m_pendingReturn = 0;
                 view.returnInfo = u"未貸出の資料です。//" + view.returnInfo;
                 ShowPage(kPageReturn, CounterFocus::ReturnBookField);
             }
@@ -423,18 +409,16 @@ int CounterDesk::CommitReturnOf(int n, int flag, int state, const LoanValues& lo
         if (AppendLendingLogs(0, accession, borrower, Today().dayIndex, side.classGroup, side.grade,
                               side.classNumber) != 0)
             failed.push_back(u"返却履歴");
-        if (r.counterResult != 0)
-            failed.push_back(u"貸出数(" + plat::IntToStr(r.counterResult) + u")");
-        if (r.countResult != 0)
-            failed.push_back(u"利用者貸出数(" + plat::IntToStr(r.countResult) + u")");
+        NameCountsNotWritten(r.counterResult, r.countResult, true, failed);
         if (flag == 0) {
+            m_pendingReturn = 0;
             view.returns.push_back({view.returnInfo, false});
             view.returnInfo.clear();
             view.returnConfirmEnabled = false;
             view.confirmItemVisible = false;
             ShowPage(kPageReturn, CounterFocus::ReturnBookField);
         }
-        ReportFailures(failed, u"返却");
+        ReportPartsNotWritten(u"返却", failed, r.refusedLocks, kPlaceFollowUpFailed);
         if (r.written == kLoanRecordReserved) {
             WriteLogLine(6, kPlaceReservedReturn, u"620", u"予約資料の返却", accession);
             ShowMessage(kReservedAfterWrite);
@@ -442,6 +426,7 @@ int CounterDesk::CommitReturnOf(int n, int flag, int state, const LoanValues& lo
         return 0;
     }
     if (flag == 0) {
+        m_pendingReturn = 0;
         view.returnInfo = (state == kLentAndReserved || state == kReservedNotLent ? u"予約がある資料です。//"
                                                                                   : u"未貸出の資料です。//") +
                           view.returnInfo;
@@ -450,8 +435,9 @@ int CounterDesk::CommitReturnOf(int n, int flag, int state, const LoanValues& lo
     return 0;
 }
 
-void CounterDesk::ReturnFromPreviousBorrower(const LoanValues& previous, int countResult, int counterResult)
+void CounterDesk::ReturnFromPreviousBorrower(const LoanCommitResult::Closed& closed)
 {
+    const LoanValues& previous = closed.loan;
     // The loan's own commit took the book from `previous` (its record, count
     // and counter written): its return is recorded before the loan, with the
     // borrower's grade and class as the return side counts them (already
@@ -468,11 +454,8 @@ void CounterDesk::ReturnFromPreviousBorrower(const LoanValues& previous, int cou
     if (AppendLendingLogs(0, lending.accession, borrower, Today().dayIndex, lending.classGroup, side.grade,
                           side.classNumber) != 0)
         failed.push_back(u"返却履歴");
-    if (counterResult != 0)
-        failed.push_back(u"貸出数(" + plat::IntToStr(counterResult) + u")");
-    if (countResult != 0)
-        failed.push_back(u"利用者貸出数(" + plat::IntToStr(countResult) + u")");
-    ReportFailures(failed, u"返却");
+    NameCountsNotWritten(closed.counterResult, closed.countResult, true, failed);
+    ReportPartsNotWritten(u"返却", failed, closed.refusedLocks, kPlaceFollowUpFailed);
 }
 
 // ---- the flow ------------------------------------------------------------
@@ -517,7 +500,8 @@ void CounterDesk::CommitPendingItem(int type)
     }
     if (type == 0 || type == 3 || type == 12) {
         if (ReturnPending())
-            CommitReturn(plat::LeadingInt(returning.accession), 0);
+            CommitReturn(m_pendingReturn, 0);
+        m_pendingReturn = 0;
         view.returnInfo.clear();
         view.returnConfirmEnabled = false;
         returning.Clear();
@@ -616,6 +600,8 @@ void CounterDesk::ReturnBegunInUserField(const UnicodeString& accession)
     currentPage = kPageReturn;
     view.userField.clear();
     view.returnBookField = accession;
+    // The return side is this book's from here on: a return still waiting is dropped, as F8 drops it.
+    m_pendingReturn = 0;
 
     const int n = plat::LeadingInt(accession);
     const int book = LoadBook(n, 0);
@@ -639,6 +625,7 @@ void CounterDesk::ReturnBegunInUserField(const UnicodeString& accession)
         view.focus = CounterFocus::ReturnBookField;
         view.returnConfirmEnabled = true;
         view.confirmItemVisible = true;
+        m_pendingReturn = n;
         StartPendingTimer();
         return;
     }
@@ -685,6 +672,8 @@ void CounterDesk::LendingBookEnter()
                      [](const UnicodeString& message) { ShowMessage(message); }))
         return;
     if (result != kScanBook) {
+        // The next user's page lists only their own loans.
+        view.loans.clear();
         view.lendingBookField.clear();
         view.userField = id;
         const int state = LoadLendingUser(result, id, 1);
@@ -768,6 +757,7 @@ void CounterDesk::ReturnBookEnter()
         if (CommitReturnOf(n, 0, state, m_loan) < 0) {
             view.returnConfirmEnabled = true;
             view.confirmItemVisible = true;
+            m_pendingReturn = n;
             StartPendingTimer();
         }
         return;
@@ -844,6 +834,7 @@ void CounterDesk::FinishProcessing(int type)
     }
     if (processState == kStateReturning) {
         returning.Clear();
+        m_pendingReturn = 0;
         view.returnInfo.clear();
         view.returnConfirmEnabled = false;
         view.confirmItemVisible = false;
@@ -934,7 +925,7 @@ void CounterDesk::TimerTick()
     case kStateReturning:
         WriteLogLine(6, u"128", u"619", u"タイムオーバー", u"2");
         if (ReturnPending())
-            CommitReturn(plat::LeadingInt(returning.accession), 0);
+            CommitReturn(m_pendingReturn, 0);
         view.returnBookField.clear();
         ShowPage(kPageReturn, CounterFocus::ReturnBookField);
         break;
@@ -1023,8 +1014,8 @@ void CounterDesk::RecordPendingAtClose()
 {
     if (LoanPending())
         CommitLoan(0);
-    if (ReturnPending() && plat::LeadingInt(returning.accession) > 0)
-        CommitReturn(plat::LeadingInt(returning.accession), 0);
+    if (ReturnPending())
+        CommitReturn(m_pendingReturn, 0);
 }
 
 namespace {
@@ -1055,6 +1046,8 @@ void CounterDesk::ReturnRegisteredBook(int n, UnicodeStringView title, UnicodeSt
 {
     TakeRegisteredBook(returning, n, classText, classCode);
     view.returnInfo = UnicodeString(title) + u"//," + returning.userId + u"," + returning.accession;
+    // Pending until recorded: a record that was not cleared waits like any failed return.
+    m_pendingReturn = n;
     CommitReturn(n, 0);
     view.returnBookField.clear();
     view.focus = CounterFocus::ReturnBookField;

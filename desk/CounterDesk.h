@@ -10,6 +10,7 @@
 #include <vector>
 #include "lending/BookLoanRecords.h"
 #include "lending/DeskLending.h"
+#include "lending/LoanCommit.h"
 #include "lending/ReturnCalendar.h"
 #include "lending/UserLookup.h"
 #include "platform/UnicodeString.h"
@@ -76,7 +77,7 @@ struct CounterView {
     UnicodeString returnBookField;      // Ehensiryoubar
     UnicodeString lendingUserInfo;      // Lkasiuserinfo
     UnicodeString bookInfo;             // Lkasisiryouinfo: a loan is pending when not empty
-    UnicodeString returnInfo;           // Lhenuserinfo: a return is pending when not empty
+    UnicodeString returnInfo;           // Lhenuserinfo: the return in hand, or a notice
     UnicodeString userOnLoanText;       // Luszan
     bool loanLimitNotice = false;       // Pkasiover
     bool lendingConfirmVisible = false; // Bkasisyori
@@ -193,10 +194,12 @@ public:
     int CommitReturn(int n, int flag);
     // The return from the borrower a loan's commit found holding the book
     // (closed there): its histories, and the failed parts of it reported.
-    void ReturnFromPreviousBorrower(const lending::LoanValues& previous, int countResult, int counterResult);
+    void ReturnFromPreviousBorrower(const lending::LoanCommitResult::Closed& closed);
 
     bool LoanPending() const { return !view.bookInfo.empty(); }
-    bool ReturnPending() const { return !view.returnInfo.empty(); }
+    // A return whose book was read lent and offered, and not yet recorded; a
+    // refused or cancelled one (its line a notice) leaves nothing pending.
+    bool ReturnPending() const { return m_pendingReturn > 0; }
     int LoanLimit(int kind) const;
 
 private:
@@ -232,13 +235,13 @@ private:
     // notice of the user's loans too where `keepLoanNotice`.
     void CancelTickedLines(std::vector<ProcessedLine>& lines, int type, bool keepLoanNotice,
                            const std::function<void(int n, int kind, const UnicodeString& user)>& undo);
-    void ReportFailures(const std::vector<UnicodeString>& failed, UnicodeStringView what);
     void FillReturnLine(WorkSide& side, UnicodeStringView title, const lending::UserLendingValues& user, int kind);
 
     // The lending user's values as read; the cancelling's own set.
     lending::UserLendingValues m_lendingUser;
     UnicodeString m_returnTitle;
     lending::LoanValues m_loan; // the scanned book's lending record as last read
+    int m_pendingReturn = 0;    // the accession number of the pending return; 0 none
 };
 
 } // namespace sx::desk

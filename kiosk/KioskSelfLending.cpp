@@ -79,25 +79,13 @@ int AppendReturnLines(const UnicodeString& number, const ScanInHand& scan)
 }
 
 // The staff are told which parts of a loan or return, whose record stands,
-// were not written (as the desk's follow-up box names them); the statistics
-// rebuilt from the histories miss what the histories miss.
-void TellStaff(UnicodeStringView what, const std::vector<UnicodeString>& failed)
+// were not written (as the desk's follow-up box names them, with the holder
+// of each lock refused); the statistics rebuilt from the histories miss what
+// the histories miss.
+void TellStaff(UnicodeStringView what, const std::vector<UnicodeString>& failed,
+               const std::vector<lending::RefusedLock>& refusedLocks)
 {
-    if (failed.empty())
-        return;
-    UnicodeString list;
-    for (const UnicodeString& part : failed)
-        list += (list.empty() ? u"" : u"、") + part;
-    WriteLogLine(9, u"004", u"906", UnicodeString(what) + u"記録エラー", list);
-    ShowMessage(UnicodeString(what) + u"の記録に失敗したものがあります：" + list);
-}
-
-void NameCounts(int counterResult, int countResult, std::vector<UnicodeString>& failed)
-{
-    if (counterResult != 0)
-        failed.push_back(u"貸出数(" + plat::IntToStr(counterResult) + u")");
-    if (countResult != 0 && countResult != lending::kCountMissing) // a return creates no count here
-        failed.push_back(u"利用者貸出数(" + plat::IntToStr(countResult) + u")");
+    lending::ReportPartsNotWritten(what, failed, refusedLocks, u"004");
 }
 
 } // namespace
@@ -177,15 +165,6 @@ UnicodeString KioskReadingLogPath(UnicodeStringView account)
     return MyPageBucketFolder(account) + u"\\" + UnicodeString(account);
 }
 
-int UpdateKioskLendingCounters(int change)
-{
-    switch (lending::UpdateLendingInfo(change > 0 ? 1 : 0)) {
-    case 0: return 0;
-    case -1: return -1;
-    default: return -2;
-    }
-}
-
 ShownKioskCounters KioskCountersShown()
 {
     const lending::ShownCounters& shown = lending::DeskLending().shown;
@@ -207,17 +186,25 @@ int CommitKioskLending(const PupilValues& chosen, ScanInHand& scan)
     // wrote it and whatever the page read before: each loan is closed once.
     // No lock is held once RecordLoan returns.
     const lending::LoanCommitResult r = lending::RecordLoan(n, 1, chosen.numberText, 0, 0);
-    if (!lending::BookLendingRecordWritten(r.written)) {
-        WriteLogLine(9, u"004", u"905", u"貸出記録:エラー", plat::IntToStr(n) + u"/" + chosen.numberText);
-        if (r.refused.Refused())
-            lending::ShowLockRefusal(r.refused);
-        return -1;
-    }
+    // The returns it closed stand whether or not the loan was then written.
     std::vector<UnicodeString> returnFailed, failed;
+    std::vector<lending::RefusedLock> returnRefused;
     for (const lending::LoanCommitResult::Closed& closed : r.closed) {
         if (AppendReturnLines(closed.loan.borrowerText, scan) != 0)
             returnFailed.push_back(u"返却履歴");
-        NameCounts(closed.counterResult, closed.countResult, returnFailed);
+        lending::NameCountsNotWritten(closed.counterResult, closed.countResult, true, returnFailed);
+        returnRefused.insert(returnRefused.end(), closed.refusedLocks.begin(), closed.refusedLocks.end());
+    }
+    // A take-back of a round given up that failed leaves the count one too high.
+    const int countResult = r.countResult != 0 ? r.countResult : r.takeBackResult;
+    if (!lending::BookLendingRecordWritten(r.written)) {
+        WriteLogLine(9, u"004", u"905", u"貸出記録:エラー", plat::IntToStr(n) + u"/" + chosen.numberText);
+        TellStaff(u"返却", returnFailed, returnRefused);
+        if (r.refused.Refused())
+            lending::ShowLockRefusal(r.refused);
+        lending::NameCountsNotWritten(0, r.takeBackResult, false, failed);
+        TellStaff(u"貸出", failed, {});
+        return -1;
     }
     if (lending::AppendLendingLogs(1, scan.code, chosen.numberText, today.dayIndex, scan.classGroup,
                                    chosen.gradeNumber, chosen.classNumber) != 0)
@@ -236,15 +223,15 @@ int CommitKioskLending(const PupilValues& chosen, ScanInHand& scan)
         log.lines.Add(today.dateText + u"," + BuildReadingEntry(scan.bookLine));
         log.added = true;
     }
-    NameCounts(r.counterResult, 0, failed);
+    lending::NameCountsNotWritten(r.counterResult, 0, false, failed);
     if (const int y = lending::UpdateUserYearCount(1, chosen.numberText, 1); y < 0)
         failed.push_back(u"利用者個人貸出統計(" + plat::IntToStr(y) + u")");
-    NameCounts(0, r.countResult, failed);
+    lending::NameCountsNotWritten(0, countResult, false, failed);
     if (log.added)
         log.lines.SaveToFileAsRead(log.path);
     scan.classGroup = 10;
-    TellStaff(u"返却", returnFailed);
-    TellStaff(u"貸出", failed);
+    TellStaff(u"返却", returnFailed, returnRefused);
+    TellStaff(u"貸出", failed, r.refusedLocks);
     return 0;
 }
 
@@ -266,10 +253,10 @@ int CommitKioskReturn(ReturnKind kind, int n, std::uint64_t borrower, ScanInHand
     if (AppendReturnLines(number, scan) != 0)
         failed.push_back(u"返却履歴");
     if (r.written != lending::kLoanRecordWasNotLent)
-        NameCounts(r.counterResult, r.countResult, failed);
+        lending::NameCountsNotWritten(r.counterResult, r.countResult, true, failed);
     if (kind == ReturnKind::Plain)
         scan.classGroup = 10;
-    TellStaff(u"返却", failed);
+    TellStaff(u"返却", failed, r.refusedLocks);
     return 0;
 }
 

@@ -51,9 +51,6 @@ int CommitKioskLending(const PupilValues& chosen, ScanInHand& scan);
 enum class ReturnKind { BeforeLoan, Plain };
 int CommitKioskReturn(ReturnKind kind, int n, std::uint64_t borrower, ScanInHand& scan);
 
-// The library's counters: +1 a loan, -1 a return. 0; -1 not opened; -2 not
-// written (also a refused lock).
-int UpdateKioskLendingCounters(int change);
 // What the page shows of the counters after the last update.
 struct ShownKioskCounters {
     int itemsOnLoan = 0;

@@ -4,7 +4,9 @@
 
 #include "common/DailyLog.h"
 #include "common/FixedRecordFile.h"
+#include "common/GlobalState.h"
 #include "lending/DeskLending.h"
+#include "lending/testing/LostCountSeam.h"
 #include "platform/ByteOrder.h"
 #include "platform/FileIO.h"
 
@@ -148,14 +150,9 @@ int UpdateLendingInfo(int mode, CallerLock lock)
         SingleRecordFile(kLendingCountersBytes, state.files.countersFile,
                          lock == CallerLock::Held ? UnicodeString() : LendingCountersLockName())
             .Update(1, [&](std::string& b) {
-                const bool change = mode >= 0 && mode <= 2;
+                const bool change = mode == 0 || mode == 1;
                 if (mode == 0) {
                     plat::PutI16(b, 4, std::max<std::int16_t>(0, Plus(b, 4, -1)));
-                } else if (mode == 2) {
-                    plat::PutI16(b, 0, std::max<std::int16_t>(0, Plus(b, 0, -1)));
-                    plat::PutI16(b, 4, std::max<std::int16_t>(0, Plus(b, 4, -1)));
-                    if (dayInRange)
-                        plat::PutI16(b, dayAt, std::max<std::int16_t>(0, Plus(b, dayAt, -1)));
                 } else if (mode == 1) {
                     plat::PutI16(b, 0, Plus(b, 0, 1));
                     plat::PutI16(b, 4, Plus(b, 4, 1));
@@ -214,6 +211,8 @@ int UpdateUserRemainingCount(int kind, UnicodeStringView userNumber, int mode, C
         return kCountMissing;
     if (kind == 1)
         MakeKindFolder(path);
+    if (mode == 1 && testing::CountRaiseDropped())
+        return 0;
     int count = 0;
     const RecordResult result = file.Update(1, [&](std::string& b) {
         const std::int16_t next = mode == 1 ? Plus(b, 0, 1) : std::max<std::int16_t>(0, Plus(b, 0, -1));
@@ -358,16 +357,17 @@ int UpdateLendingStatistics(int kind, int dayIndex, int classGroup, int grade, i
         plat::CreateDir(folder);
 
     const std::size_t cellAt = layout.cellAt(kind, classGroup, grade, classNumber);
-    const RecordResult result =
-        SingleRecordFile(layout.bytes, folder + u"\\KASI_toukei." + plat::IntToStr(Today().dayIndex), {})
-            .Update(1, [&](std::string& b) {
-                plat::PutI16(b, 0, Plus(b, 0, 1));
-                // A cell above 1000 is taken for damaged and starts again at 10.
-                if (plat::GetI16(b, cellAt) > 1000)
-                    plat::PutI16(b, cellAt, 10);
-                plat::PutI16(b, cellAt, Plus(b, cellAt, 1));
-                return true;
-            });
+    FixedRecordFormat day =
+        SingleRecordFile(layout.bytes, folder + u"\\KASI_toukei." + plat::IntToStr(Today().dayIndex), {}).Format();
+    day.locking = RecordLocking::OwnLockOnShare;
+    const RecordResult result = FixedRecordFile(std::move(day)).Update(1, [&](std::string& b) {
+        plat::PutI16(b, 0, Plus(b, 0, 1));
+        // A cell above 1000 is taken for damaged and starts again at 10.
+        if (plat::GetI16(b, cellAt) > 1000)
+            plat::PutI16(b, cellAt, 10);
+        plat::PutI16(b, cellAt, Plus(b, cellAt, 1));
+        return true;
+    });
     switch (result) {
     case RecordResult::Done: return 0;
     case RecordResult::NotCreated: return -2;
@@ -386,7 +386,7 @@ int UpdateBookLendingCount(int n, int month)
     FixedRecordFormat f;
     f.recordBytes = kBookCountBytes;
     f.pathPrefix = state.files.bookCountPrefix;
-    f.locking = RecordLocking::Never;
+    f.locking = RecordLocking::OwnLockOnShare;
     f.shortFile = ShortFileRule::Repair;
     f.syncNewFile = false; // zeros, mended when short: as the counter files
     const std::size_t at = static_cast<std::size_t>((month - 1) * 2);
@@ -411,3 +411,29 @@ int UpdateBookLendingCount(int n, int month)
 }
 
 } // namespace sx::lending
+
+// The lost-count seam of the race tests, off unless a test sets it.
+namespace sx::lending::testing {
+namespace {
+
+int& CountRaisesBeforeTheDrop()
+{
+    static int nth = 0;
+    static int& registered = RegisteredGlobal(nth);
+    return registered;
+}
+
+} // namespace
+
+void DropNthCountRaise(int nth)
+{
+    CountRaisesBeforeTheDrop() = nth;
+}
+
+bool CountRaiseDropped()
+{
+    int& nth = CountRaisesBeforeTheDrop();
+    return nth > 0 && --nth == 0;
+}
+
+} // namespace sx::lending::testing

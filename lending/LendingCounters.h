@@ -73,9 +73,7 @@ UnicodeString UserRemainingCountPath(int kind, UnicodeStringView userNumber,
 UnicodeString UserYearCountPath(int kind, UnicodeStringView userNumber, UnicodeStringView personFolder = kPersonFolder,
                                 int schoolYear = 0);
 
-// Mode 1 a loan, 0 a return (items on loan never below 0), 2 a loan taken
-// back whose record was not written (each of its three counts -1, never
-// below 0). 0 done; -1 no
+// Mode 1 a loan, 0 a return (items on loan never below 0). 0 done; -1 no
 // counters file name, the file missing after the attempt to create it, or it
 // cannot be opened; -999 lock refused; -2 the write-back failed. Shows the
 // items on loan, today's loans and the reservations.

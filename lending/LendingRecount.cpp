@@ -224,26 +224,6 @@ std::vector<UnicodeString> BookLoanFilesPresent(const UnicodeString& prefix)
     return paths;
 }
 
-int CountLoansOf(std::uint64_t borrower)
-{
-    const UnicodeString& prefix = DeskLending().files.bookLoanPrefix;
-    if (prefix.empty())
-        return -1;
-    int count = 0;
-    for (const UnicodeString& path : BookLoanFilesPresent(prefix)) {
-        std::string bytes;
-        if (plat::ReadAt(path, 0, static_cast<std::size_t>(kBookLoanRecordBytes) * 1000, bytes) != 0)
-            return -1;
-        for (std::size_t at = 0; at + kBookLoanRecordBytes <= bytes.size(); at += kBookLoanRecordBytes) {
-            const BookLoanRecord r = DecodeBookLoanRecord(std::string_view(bytes).substr(at, kBookLoanRecordBytes));
-            const int state = LoanStateOf(r);
-            if ((state == kLent || state == kLentAndReserved) && r.userNumber == borrower)
-                ++count;
-        }
-    }
-    return count;
-}
-
 int MendCountsUnderLock(const UnicodeString& countLock, const std::vector<UnicodeString>& numbers)
 {
     const UnicodeString& prefix = DeskLending().files.bookLoanPrefix;
@@ -367,13 +347,18 @@ int CountLendingAndReservations(const CountMend& mend)
     const TodayValues& today = Today();
     const RecordResult result = FixedRecordFile(std::move(f)).Update(1, [&](std::string& b) {
         // Unchanged since before the count, and nothing under way then or
-        // now: the records counted are those the counter stands for, so the
-        // difference is what it missed. Otherwise it is left to the next recount.
-        if (whole && !underWayBefore && b == before && !LoanWriteMayBeUnderWay())
+        // now: the records and the history counted are those the counter
+        // stands for, so the difference is what it missed. Otherwise it is
+        // left to the next recount.
+        const bool quiet = !underWayBefore && b == before && !LoanWriteMayBeUnderWay();
+        if (whole && quiet)
             plat::PutI16(b, 4, static_cast<std::int16_t>(plat::GetI16(b, 4) + (count.itemsOnLoan - plat::GetI16(before, 4))));
         plat::PutI16(b, 6, static_cast<std::int16_t>(count.reservations));
-        // Today's loans are still being appended to the history; the days before are settled.
-        for (int d = 1; d < today.day && d <= plat::DaysInMonth(today.year, today.month); ++d) {
+        // The days before today are settled; today's loans are still being
+        // made, so today's entry takes the history's count only on that proof.
+        for (int d = 1; d <= today.day && d <= plat::DaysInMonth(today.year, today.month); ++d) {
+            if (d == today.day && !quiet)
+                continue;
             const int index = DayIndexOf(today.month, d);
             plat::PutI16(b, static_cast<std::size_t>(8 + index * 2),
                          static_cast<std::int16_t>(count.loansPerDay[static_cast<std::size_t>(index)]));

@@ -31,10 +31,6 @@ std::vector<UnicodeString> BookLoanFilesPresent(const UnicodeString& prefix);
 // Counts without writing anything.
 LendingRecount RecountLending();
 
-// The books the book-loan records show lent to `borrower` now; -1 when a
-// record file that is there cannot be read (nothing can be told then).
-int CountLoansOf(std::uint64_t borrower);
-
 // Sets each of `numbers` (users whose count lock is `countLock`) to the books
 // the book-loan records show lent to them, under that lock, reading the
 // records and the counts again there: the loans and returns of those users
@@ -62,10 +58,11 @@ void MendStoppedCommits(const std::vector<UnicodeString>& releasedLocks);
 
 // Counts, shows the four counters, and writes into the lending counters the
 // reservations, the loans per day of the current month's days before today
-// (the other months and today keep theirs) and the items on loan, the last
-// corrected by the difference from the records only when a reading of the
-// counters under their lock before the count and one after agree and no
-// loan record or count lock stood at either: no loan or return was under way.
+// (the other months keep theirs), and, only when a reading of the counters
+// before the count and one under their lock after agree and no loan record or
+// count lock stood at either (no loan or return was under way), today's loans
+// per day from the history and the items on loan corrected by the difference
+// from the records; otherwise those two are left to the next recount.
 // When every book-loan file could be read, each count `mend` covers that
 // disagrees with the records is mended by MendCountsUnderLock. 0 done, also
 // when the counters file is missing (it stays missing) or its lock was

@@ -1,6 +1,7 @@
 #include "lending/LoanCommit.h"
 
 #include <algorithm>
+#include <functional>
 
 #include "common/DailyLog.h"
 #include "common/LockFiles.h"
@@ -68,17 +69,32 @@ private:
     int m_err = 0;
 };
 
+// A refusal of a lock one commit keeps across its rounds: once refused, a
+// lock is not waited for again in that commit.
+struct LockWait {
+    bool refused = false;
+    RefusedLock lock; // the lock and the terminal its file named when it was refused
+    void Refuse(const UnicodeString& name)
+    {
+        refused = true;
+        lock = {name, LockFileOwner(name), 0};
+    }
+};
+
 // The user's count lock, taken with the usual wait while nothing else is held.
-// A lock refused once in a commit is not waited for again in it.
 class CountLock {
 public:
-    CountLock(UnicodeStringView kindNumber, int kind, bool& refusedBefore)
+    CountLock(UnicodeStringView kindNumber, int kind, LockWait& wait)
         : m_name(UserRemainingCountLockName(kind, kindNumber)),
-          m_lock(m_name, Terminal(), LendingLocked() && !m_name.empty() && !refusedBefore)
+          m_lock(m_name, Terminal(), LendingLocked() && !m_name.empty() && !wait.refused)
     {
-        m_held = !m_name.empty() && !refusedBefore && m_lock.Taken();
-        if (!m_name.empty() && !m_held)
-            refusedBefore = true;
+        m_held = !m_name.empty() && !wait.refused && m_lock.Taken();
+        if (!m_name.empty() && !m_held && !wait.refused) {
+            // A lock file that could not be written has had its error shown.
+            wait.refused = true;
+            if (!m_lock.FileError())
+                wait.Refuse(m_name);
+        }
     }
     const UnicodeString& Name() const { return m_name; }
     // The count may be written (under this lock when locking is on).
@@ -107,33 +123,42 @@ int LockChecks()
     return std::clamp(Locking().wait, 0, 30) + 1;
 }
 
+// The library's counter lock across the rounds of one commit: the checks
+// made so far, and the refusal once the lock wait was spent.
+struct CounterWait : LockWait {
+    int checks = 0;
+};
+
 // The library's counter lock, tried once inside the user's count lock and
 // held over the record: a return or a recount meets the counter and the
 // record both written or neither. Busy, the commit lets every lock go for
 // the pause; after the lock wait it goes on without the counter (named in
-// the follow-up as not written).
+// the follow-up as not written, with the terminal its file names).
 class CounterLock {
 public:
-    CounterLock(bool& givenUp) : m_lock(LendingCountersLockName(), LendingLocked() && !givenUp), m_givenUp(givenUp)
+    explicit CounterLock(CounterWait& wait)
+        : m_lock(LendingCountersLockName(), LendingLocked() && !wait.refused), m_wait(wait)
     {
     }
     // Busy: true when the caller is to start again after the pause, with
     // the count lock let go; after the last check it goes on without.
-    bool WaitOutside(CountLock& user, int& checks)
+    bool WaitOutside(CountLock& user)
     {
         if (m_lock.Taken())
             return false;
+        const RefusedLock refusal = m_lock.Refusal();
         m_lock.Release();
-        if (++checks < LockChecks()) {
+        if (++m_wait.checks < LockChecks()) {
             user.Release();
             PauseBetweenChecks();
             return true;
         }
-        m_givenUp = true;
+        m_wait.refused = true;
+        m_wait.lock = refusal;
         return false;
     }
     // The counter may be written (under this lock when locking is on).
-    bool Held() const { return m_lock.Taken() && !m_givenUp; }
+    bool Held() const { return m_lock.Taken() && !m_wait.refused; }
     int Update(int mode)
     {
         if (!Held())
@@ -144,27 +169,71 @@ public:
 
 private:
     TriedLock m_lock;
-    bool& m_givenUp;
+    CounterWait& m_wait;
 };
+
+// The record's lock was busy: true when the round is to be tried again after
+// the pause, with every lock let go; false once the lock wait is spent or
+// the lock file could not be written (`refused` then names the lock).
+bool RetryAfterBusyRecord(TriedLock& book, CounterLock& counters, CountLock& user, int& checks, RefusedLock& refused)
+{
+    refused = book.Refusal();
+    if (refused.fileError != 0 || ++checks >= LockChecks())
+        return false;
+    refused = {};
+    book.Release();
+    counters.Release();
+    user.Release();
+    PauseBetweenChecks();
+    return true;
+}
 
 // The time-out line a waited lock writes, once the commit holds nothing.
 void LogTimeOut(const RefusedLock& refused)
 {
-    if (refused.fileError != 0 || !Locking().logTimeOut)
+    if (!refused.Refused() || refused.fileError != 0 || !Locking().logTimeOut)
         return;
     WriteLogLine(8, Locking().timeOutPlace, u"803", u"排他制御タイムオーバー",
                  refused.name + u"/" + plat::IntToStr(std::clamp(Locking().wait, 0, 30)));
 }
 
+// A count written by its own take of the count lock (a user of another
+// count lock than the span's): refused, the lock and the terminal its file names.
+void NoteRefusedCount(int result, int kind, UnicodeStringView number, std::vector<RefusedLock>& locks)
+{
+    if (result != kCountLockRefused)
+        return;
+    const UnicodeString name = UserRemainingCountLockName(kind, number);
+    locks.push_back({name, LockFileOwner(name), 0});
+}
+
+// The count and counter locks a commit went without, for its follow-up; the
+// counter's time-out line is written here (the count lock's wait wrote its own).
+std::vector<RefusedLock> LocksGoneWithout(const LockWait& count, const CounterWait& counter)
+{
+    std::vector<RefusedLock> locks;
+    if (count.lock.Refused())
+        locks.push_back(count.lock);
+    if (counter.lock.Refused()) {
+        LogTimeOut(counter.lock);
+        locks.push_back(counter.lock);
+    }
+    return locks;
+}
+
 } // namespace
+
+UnicodeString LockHolderNote(const RefusedLock& refused)
+{
+    if (refused.holder < 0)
+        return {};
+    return u"\n（端末" + plat::IntToStr(refused.holder) + u"の排他「" + refused.name +
+           u"」が残っています。その端末のメニューを起動しなおして下さい。）";
+}
 
 UnicodeString LockRefusalMessage(const RefusedLock& refused)
 {
-    UnicodeString text = kLoanRecordLockMessage;
-    if (refused.holder >= 0)
-        text += u"\n（端末" + plat::IntToStr(refused.holder) + u"の排他「" + refused.name +
-                u"」が残っています。その端末のメニューを起動しなおして下さい。）";
-    return text;
+    return kLoanRecordLockMessage + LockHolderNote(refused);
 }
 
 void ShowLockRefusal(const RefusedLock& refused)
@@ -175,15 +244,38 @@ void ShowLockRefusal(const RefusedLock& refused)
         ShowMessage(LockRefusalMessage(refused));
 }
 
-// The one span of nested locks. A user's books-on-loan count and the loan
-// record that a loan or return of theirs writes are both written under the
-// user's count lock, the count before the record on a loan: a PC that finds
-// that loan under the record lock closes it only under the same count lock,
-// so it never meets a count that has not risen yet, and the recount (under
-// that lock too) never meets a loan or return of those users half written.
-// The counter lock and the record lock inside are each taken with one
-// check, never waited for (busy, every lock is let go for the pause); the
-// span shows nothing and appends nothing.
+void NameCountsNotWritten(int counterResult, int countResult, bool isReturn, std::vector<UnicodeString>& failed)
+{
+    if (counterResult != 0)
+        failed.push_back(u"貸出数(" + plat::IntToStr(counterResult) + u")");
+    if (countResult != 0 && !(isReturn && countResult == kCountMissing))
+        failed.push_back(u"利用者貸出数(" + plat::IntToStr(countResult) + u")");
+}
+
+void ReportPartsNotWritten(UnicodeStringView what, const std::vector<UnicodeString>& failed,
+                           const std::vector<RefusedLock>& refusedLocks, UnicodeStringView place)
+{
+    if (failed.empty())
+        return;
+    UnicodeString list, notes;
+    for (const UnicodeString& part : failed)
+        list += (list.empty() ? u"" : u"、") + part;
+    for (const RefusedLock& lock : refusedLocks)
+        notes += LockHolderNote(lock);
+    WriteLogLine(9, place, u"906", UnicodeString(what) + u"記録エラー", list);
+    ShowMessage(UnicodeString(what) + u"の記録に失敗したものがあります：" + list + notes);
+}
+
+// The nested locks of a commit, outermost first: the user's count lock
+// (taken with the usual wait while nothing else is held), the counter lock
+// and the record lock (each tried with one check, never waited for: busy,
+// every lock is let go for the pause). A user's books-on-loan count and the
+// loan record that a loan or return of theirs writes are both written under
+// the user's count lock, the count before the record on a loan: a PC that
+// finds that loan under the record lock closes it only under the same count
+// lock, so it never meets a count that has not risen yet, and the recount
+// (under that lock too) never meets a loan or return of those users half
+// written. The span shows nothing and appends nothing.
 LoanCommitResult RecordLoan(int n, int kind, UnicodeStringView userNumber, int copyGroup, int copyNumber)
 {
     LoanCommitResult out;
@@ -196,32 +288,33 @@ LoanCommitResult RecordLoan(int n, int kind, UnicodeStringView userNumber, int c
         return out;
     }
     const auto number = static_cast<std::uint64_t>(plat::LeadingInt64(userNumber));
-    bool countRefused = false, counterGivenUp = false;
-    int checks = 0, closings = 0, counterChecks = 0;
+    int& shownCount = DeskLending().shown.userOnLoan;
+    LockWait countWait;
+    CounterWait counterWait;
+    int checks = 0, closings = 0;
     for (;;) {
-        CountLock user(userNumber, kind, countRefused);
-        CounterLock counters(counterGivenUp);
-        if (counters.WaitOutside(user, counterChecks))
+        CountLock user(userNumber, kind, countWait);
+        CounterLock counters(counterWait);
+        if (counters.WaitOutside(user))
             continue;
         out.countResult = user.Held()           ? UpdateUserRemainingCount(kind, userNumber, 1, user.Writer())
                           : user.Name().empty() ? kCountBadNumber
                                                 : kCountLockRefused;
+        // Under the same count lock as the raise, so the count shown is the one written.
         const auto takeBackCount = [&] {
-            if (out.countResult == 0)
-                UpdateUserRemainingCount(kind, userNumber, 0, user.Writer());
+            if (out.countResult != 0)
+                return;
+            if (const int back = UpdateUserRemainingCount(kind, userNumber, 0, user.Writer()); back != 0)
+                out.takeBackResult = back;
+            else
+                shownCount = std::max(0, shownCount - 1);
         };
         TriedLock book(BookLoanLockName(n), LendingLocked());
         if (!book.Taken()) {
             takeBackCount();
-            out.refused = book.Refusal();
-            if (out.refused.fileError != 0 || ++checks >= LockChecks())
-                break;
-            out.refused = {};
-            book.Release();
-            counters.Release();
-            user.Release();
-            PauseBetweenChecks();
-            continue;
+            if (RetryAfterBusyRecord(book, counters, user, checks, out.refused))
+                continue;
+            break;
         }
         LoanValues held;
         if (ReadBookLendingRecord(n, held) < 0)
@@ -239,7 +332,7 @@ LoanCommitResult RecordLoan(int n, int kind, UnicodeStringView userNumber, int c
             ++closings;
             ReturnCommitResult closed = RecordReturn(n);
             if (BookLendingRecordWritten(closed.written) && closed.written != kLoanRecordWasNotLent)
-                out.closed.push_back({closed.closed, closed.countResult, closed.counterResult});
+                out.closed.push_back({closed.closed, closed.countResult, closed.counterResult, closed.refusedLocks});
             continue;
         }
         LoanValues displaced;
@@ -251,23 +344,37 @@ LoanCommitResult RecordLoan(int n, int kind, UnicodeStringView userNumber, int c
             break;
         }
         out.counterResult = counters.Update(1);
-        if (displaced.borrowerText.empty())
+        if (displaced.borrowerText.empty()) {
+            counters.Release();
+            user.Release();
+            out.refusedLocks = LocksGoneWithout(countWait, counterWait);
             return out;
+        }
         const int displacedKind = KindOfNumber(displaced.borrowerText);
-        LoanCommitResult::Closed closed{displaced, 0, counters.Update(0)};
+        LoanCommitResult::Closed closed{displaced, 0, counters.Update(0), {}};
         counters.Release();
         // Under this span's lock when it is also theirs; else alone, once it
         // is released (a loan that changed hands again and again while this
         // one was tried).
         if (UserRemainingCountLockName(displacedKind, displaced.borrowerText) == user.Name() && user.Held()) {
             closed.countResult = UpdateUserRemainingCount(displacedKind, displaced.borrowerText, 0, user.Writer());
+            // The same user scanned again for a book of theirs: one count up, one down.
+            if (closed.countResult == 0 && displaced.borrowerText == userNumber && out.countResult == 0)
+                shownCount = std::max(0, shownCount - 1);
         } else {
             user.Release();
             closed.countResult = UpdateUserRemainingCount(displacedKind, displaced.borrowerText, 0);
+            NoteRefusedCount(closed.countResult, displacedKind, displaced.borrowerText, closed.refusedLocks);
         }
+        user.Release();
+        out.refusedLocks = LocksGoneWithout(countWait, counterWait);
+        // The closed loan's counter shares the loan's; its own count lock is the span's or its own.
+        if (counterWait.lock.Refused())
+            closed.refusedLocks.push_back(counterWait.lock);
         out.closed.push_back(closed);
         return out;
     }
+    out.refusedLocks = LocksGoneWithout(countWait, counterWait);
     if (!out.refused.Refused())
         return out;
     out.written = out.refused.fileError != 0 ? kLoanRecordLockFileError : kLoanRecordLockRefused;
@@ -285,28 +392,22 @@ ReturnCommitResult RecordReturn(int n, LoanValues* scanned)
     LoanValues seen;
     if (ReadBookLendingRecord(n, seen) < 0 || seen.lentFlag <= 0)
         seen = {};
-    bool countRefused = false, counterGivenUp = false;
-    int checks = 0, turns = 0, counterChecks = 0;
+    LockWait countWait;
+    CounterWait counterWait;
+    int checks = 0, turns = 0;
     for (;;) {
         const UnicodeString expected = seen.lentFlag > 0 ? seen.borrowerText : UnicodeString();
         const int expectedKind = KindOfNumber(expected);
-        CountLock user(expected, expectedKind, countRefused);
-        CounterLock counters(counterGivenUp);
-        if (counters.WaitOutside(user, counterChecks))
+        CountLock user(expected, expectedKind, countWait);
+        CounterLock counters(counterWait);
+        if (counters.WaitOutside(user))
             continue;
         TriedLock book(BookLoanLockName(n), LendingLocked());
         if (!book.Taken()) {
-            out.refused = book.Refusal();
-            if (out.refused.fileError != 0 || ++checks >= LockChecks()) {
-                out.written = out.refused.fileError != 0 ? kLoanRecordLockFileError : kLoanRecordLockRefused;
-                break;
-            }
-            out.refused = {};
-            book.Release();
-            counters.Release();
-            user.Release();
-            PauseBetweenChecks();
-            continue;
+            if (RetryAfterBusyRecord(book, counters, user, checks, out.refused))
+                continue;
+            out.written = out.refused.fileError != 0 ? kLoanRecordLockFileError : kLoanRecordLockRefused;
+            break;
         }
         LoanValues held;
         if (ReadBookLendingRecord(n, held) < 0 || held.lentFlag <= 0)
@@ -320,7 +421,7 @@ ReturnCommitResult RecordReturn(int n, LoanValues* scanned)
             book.Release();
             counters.Release();
             user.Release();
-            countRefused = false;
+            countWait = {};
             continue;
         }
         // The writer checks the kind only; a record lent to no valid user is cleared all the same.
@@ -328,20 +429,23 @@ ReturnCommitResult RecordReturn(int n, LoanValues* scanned)
                                              CallerLock::Held);
         book.Release();
         if (!BookLendingRecordWritten(out.written) || out.written == kLoanRecordWasNotLent)
-            return out;
+            break;
         out.closed = held;
         out.counterResult = counters.Update(0);
         counters.Release();
         if (UserRemainingCountLockName(heldKind, heldNumber) != user.Name()) {
             user.Release(); // lent to and fro meanwhile: their count alone
             out.countResult = UpdateUserRemainingCount(heldKind, heldNumber, 0);
+            NoteRefusedCount(out.countResult, heldKind, heldNumber, out.refusedLocks);
         } else if (user.Held()) {
             out.countResult = UpdateUserRemainingCount(heldKind, heldNumber, 0, user.Writer());
         } else {
             out.countResult = user.Name().empty() ? kCountBadNumber : kCountLockRefused;
         }
-        return out;
+        break;
     }
+    const std::vector<RefusedLock> goneWithout = LocksGoneWithout(countWait, counterWait);
+    out.refusedLocks.insert(out.refusedLocks.end(), goneWithout.begin(), goneWithout.end());
     LogTimeOut(out.refused);
     return out;
 }
@@ -364,7 +468,10 @@ bool LoanWriteMayBeUnderWay()
     });
 }
 
-std::vector<UnicodeString> ReleaseOwnLendingLeftovers(UnicodeStringView ownMutex)
+namespace {
+
+std::vector<UnicodeString> ReleaseOwnLeftovers(UnicodeStringView ownMutex,
+                                               const std::function<bool(UnicodeStringView)>& which)
 {
     // The programs that take lending locks: the desk, the kiosk, the
     // statistics and the lending-status programs.
@@ -373,7 +480,22 @@ std::vector<UnicodeString> ReleaseOwnLendingLeftovers(UnicodeStringView ownMutex
         if (entry && UnicodeStringView(entry->mutexName) != ownMutex && plat::InstanceRunning(entry->mutexName))
             return {};
     }
-    return ReleaseOwnLocks(IsLendingLockName, Terminal());
+    return ReleaseOwnLocks(which, Terminal());
+}
+
+} // namespace
+
+std::vector<UnicodeString> ReleaseOwnLendingLeftovers(UnicodeStringView ownMutex)
+{
+    return ReleaseOwnLeftovers(ownMutex, IsLendingLockName);
+}
+
+std::vector<UnicodeString> ReleaseOwnCounterLeftovers(UnicodeStringView ownMutex)
+{
+    return ReleaseOwnLeftovers(ownMutex, [](UnicodeStringView name) {
+        const UnicodeStringView prefix = u"kasiinfo";
+        return name.size() > prefix.size() && name.substr(0, prefix.size()) == prefix;
+    });
 }
 
 } // namespace sx::lending

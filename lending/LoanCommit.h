@@ -1,8 +1,8 @@
 #pragma once
 // The locked writes of one loan or return, shared by the desk and the kiosk:
 // the book's loan record, the borrower's books-on-loan count and the
-// library's counters. Each lock is held around its own file operation; the
-// one span of two is the user's count lock around the record write (see
+// library's counters. The three locks nest, each taken once per round: the
+// user's count lock around the counter lock around the record lock (see
 // LoanCommit.cpp). Nothing here shows a box or appends a history: the caller
 // does both once every lock is released, from what the result says.
 #include <vector>
@@ -21,28 +21,48 @@ struct RefusedLock {
 };
 
 // "排他抑制により、ファイルを作成できませんでした！" and, when the lock file names
-// one, which terminal's lock stands.
+// one, which terminal's lock stands (LockHolderNote).
 UnicodeString LockRefusalMessage(const RefusedLock& refused);
+// "\n（端末2の排他「BKkasi0」が残っています。…）" when the lock file named a
+// terminal; empty otherwise.
+UnicodeString LockHolderNote(const RefusedLock& refused);
 // Shows the refusal (or the lock file's error). Call only once no lock is held.
 void ShowLockRefusal(const RefusedLock& refused);
+
+// The counts of a loan or return whose record stands that were not written,
+// as the staff are told them: "貸出数(-999)", "利用者貸出数(-4)". A return's
+// count that is missing (a program whose returns make none) is not named.
+void NameCountsNotWritten(int counterResult, int countResult, bool isReturn, std::vector<UnicodeString>& failed);
+// Logs (9/`place`/906 "<what>記録エラー") and shows "<what>の記録に失敗したものがあります："
+// with the parts, and the holder of each refused lock among them. Nothing
+// without parts. Call only once no lock is held.
+void ReportPartsNotWritten(UnicodeStringView what, const std::vector<UnicodeString>& failed,
+                           const std::vector<RefusedLock>& refusedLocks, UnicodeStringView place);
 
 struct LoanCommitResult {
     int written = kLoanRecordLockRefused; // the record writer's result (BookLendingRecordWritten)
     // Loans the record held under its lock, each closed before this one
     // (record, the borrower's count and the counter written): their returns
     // are the caller's histories to append, before the loan's.
+    // Each stands whatever became of the loan itself.
     struct Closed {
         LoanValues loan;
         int countResult = 0;   // the borrower's count (UpdateUserRemainingCount)
         int counterResult = 0; // UpdateLendingInfo
+        std::vector<RefusedLock> refusedLocks; // the count and counter locks not had
     };
     std::vector<Closed> closed;
     int countResult = 0;   // the user's count; kCountLockRefused when its lock was not had
-    int counterResult = 0; // UpdateLendingInfo
+    // A round given up after the user's count was raised takes it back; a
+    // take-back that failed leaves the count one too high (its result; 0 none).
+    int takeBackResult = 0;
+    int counterResult = 0; // UpdateLendingInfo; -999 when its lock was given up
     RefusedLock refused;   // the record's lock, when it was not had
+    std::vector<RefusedLock> refusedLocks; // the count and counter locks not had
 };
 // A loan of n to the user (kind 1..3, ten-digit number). Nothing is written
-// for a bad number or kind.
+// for a bad number or kind. The user's count as the commit left it is shown
+// (DeskLending().shown.userOnLoan) whenever the commit raised it.
 LoanCommitResult RecordLoan(int n, int kind, UnicodeStringView userNumber, int copyGroup, int copyNumber);
 
 struct ReturnCommitResult {
@@ -51,6 +71,7 @@ struct ReturnCommitResult {
     int countResult = 0;
     int counterResult = 0;
     RefusedLock refused;
+    std::vector<RefusedLock> refusedLocks; // the count and counter locks not had
 };
 // The return of n from whoever the record names under its lock. The copy
 // data a record holds becomes `scanned`'s (when given). kLoanRecordWasNotLent:
@@ -65,7 +86,13 @@ bool IsLendingLockName(UnicodeStringView lockName);
 
 // At a lending program's start: this terminal's lending locks left by a
 // program of this PC that stopped while it held them are released, unless
-// another lending program of this PC runs (it may hold them now). The names released.
+// another lending program of this PC runs (it may hold them now), and only
+// those too old for a live take (ReleaseOwnLocks): a younger one may be
+// another PC's of the same number. The names released.
 std::vector<UnicodeString> ReleaseOwnLendingLeftovers(UnicodeStringView ownMutex);
+// The same for the counter locks alone, at the start of the statistics and
+// the lending-status programs, which take no other lending lock: a count
+// lock left by a desk or kiosk stays for their start, which mends its counts.
+std::vector<UnicodeString> ReleaseOwnCounterLeftovers(UnicodeStringView ownMutex);
 
 } // namespace sx::lending

@@ -64,6 +64,8 @@ std::atomic<bool> g_simulateNoLinks{false};
 // The test seams of a share that answers EPERM for a name that is taken, and
 // of a race lost to another PC right before an exclusive create's link().
 std::atomic<bool> g_epermForTaken{false};
+// The test seam of a share whose client keeps file locks to itself.
+std::atomic<bool> g_localFileLocks{false};
 std::mutex g_rivalMutex;
 std::optional<std::string> g_rivalBytes;
 
@@ -386,9 +388,87 @@ int OnExisting(UnicodeStringView path, Op&& op, Spelling spelling = Spelling::An
     return op(full, last);
 }
 
+bool IsWithin(const fs::path& inner, const fs::path& outer)
+{
+    auto o = outer.begin(), i = inner.begin();
+    for (; o != outer.end(); ++o, ++i) {
+        if (o->empty())
+            continue;
+        if (i == inner.end() || *i != *o)
+            return false;
+    }
+    return true;
+}
+
+constexpr int kOpenFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
+// Why an open that does not follow the name `p` met ELOOP: a link at the name
+// (kErrLinkAtName, or kErrDanglingLink when it leads nowhere); else a loop of
+// folder links on the way (ELOOP). -1: no link there now (replaced meanwhile).
+int LinkAtNameError(const char* p)
+{
+    struct stat st;
+    if (::lstat(p, &st) != 0)
+        return NotFoundErrno() ? -1 : Errno();
+    if (!S_ISLNK(st.st_mode))
+        return ELOOP;
+    if (::stat(p, &st) == 0)
+        return kErrLinkAtName;
+    return NotFoundErrno() ? kErrDanglingLink : Errno();
+}
+
+// The canonical form of `p`, or empty when it cannot be had.
+std::string RealPath(const char* p)
+{
+    char* real = ::realpath(p, nullptr);
+    if (!real)
+        return {};
+    std::string path(real);
+    std::free(real);
+    return path;
+}
+
+// What a read may do with a link at a file's own name.
+enum class LinkAtName {
+    ReadInside, // read the file it leads to when that lies inside the tree
+    Refuse,     // a writer's read: never through a link
+};
+
+// Opens, for a read, the file a link at the name `p` leads to: only one
+// inside the data drive's folder or beside the link (see the header). The
+// target is opened by its canonical path, so the look and the open agree.
+int OpenThroughLink(const char* p, int flags, LinkAtName rule, int& fd)
+{
+    const int why = LinkAtNameError(p);
+    if (why != kErrLinkAtName || rule == LinkAtName::Refuse)
+        return why;
+    const std::string target = RealPath(p);
+    if (target.empty())
+        return NotFoundErrno() ? kErrDanglingLink : Errno();
+    std::error_code ec;
+    const fs::path dataRoot = fs::absolute(DataDriveRoot(), ec);
+    const fs::path beside = fs::absolute(fs::path(p), ec).parent_path();
+    bool inside = false;
+    for (const fs::path& root : {dataRoot, beside}) {
+        const std::string canonical = RealPath(root.c_str());
+        if (!canonical.empty() && IsWithin(fs::path(target), fs::path(canonical))) {
+            inside = true;
+            break;
+        }
+    }
+    if (!inside)
+        return kErrLinkAtName;
+    fd = ::open(target.c_str(), flags | kOpenFlags);
+    if (fd >= 0)
+        return 0;
+    return NotFoundErrno() ? kErrDanglingLink : Errno();
+}
+
 // The one opener of existing files: never blocks on a FIFO or device, and
-// hands out only regular files (`st` holds the opened file's status).
-int OpenRegular(const char* p, int flags, int& fd, struct stat& st, Attempt& at)
+// hands out only regular files (`st` holds the opened file's status). A link
+// at the name is met as `rule` says.
+int OpenRegular(const char* p, int flags, int& fd, struct stat& st, Attempt& at,
+                LinkAtName rule = LinkAtName::ReadInside)
 {
     fd = -1;
     if (at.earlier) {
@@ -397,10 +477,18 @@ int OpenRegular(const char* p, int flags, int& fd, struct stat& st, Attempt& at)
             return why;
     }
     for (int attempt = 0;; ++attempt) {
-        fd = ::open(p, flags | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+        fd = ::open(p, flags | kOpenFlags);
         if (fd >= 0)
             break;
-        const int openErr = Errno();
+        int openErr = Errno();
+        if (openErr == ELOOP) {
+            const int why = OpenThroughLink(p, flags, rule, fd);
+            if (why == 0)
+                break;
+            if (why != -1)
+                return why;
+            openErr = ENOENT; // the link went meanwhile: as a name not found
+        }
         if (!at.last && NotFound(openErr))
             return TryResolved(at, openErr);
         const int err = ClassifyOpenFailure(p, openErr);
@@ -428,10 +516,10 @@ int OpenRegular(const fs::path& p, int flags, int& fd, struct stat& st, Attempt&
     return OpenRegular(p.c_str(), flags, fd, st, at);
 }
 
-int OpenRegular(const fs::path& p, int flags, int& fd, struct stat& st)
+int OpenRegular(const fs::path& p, int flags, int& fd, struct stat& st, LinkAtName rule = LinkAtName::ReadInside)
 {
     Attempt only;
-    return OpenRegular(p, flags, fd, st, only);
+    return OpenRegular(p.c_str(), flags, fd, st, only, rule);
 }
 
 // An exclusive create of one of our temporary files: a look through its
@@ -449,14 +537,15 @@ int OpenOwnTemp(const fs::path& temp, int flags, mode_t mode)
 }
 
 // Opens for writing in place, making a missing file when `create` (and this
-// is the last try). A missing name is made with O_EXCL, which never follows
-// a link: a link planted in the shared folder cannot make us create a file
-// where it points. `createFirst` (a name just found missing) tries that
-// create before the open; a name taken meanwhile is then opened.
+// is the last try). Neither the open nor the create follows a link at the
+// name, so a link planted in the shared folder can make us write nowhere but
+// under the name itself: it is the file's error. `createFirst` (a name just
+// found missing) tries that create before the open; a name taken meanwhile
+// is then opened.
 int OpenForUpdate(const fs::path& p, int flags, bool create, int& fd, Attempt& at, struct stat* opened = nullptr,
                   bool createFirst = false)
 {
-    constexpr int kCommon = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+    constexpr int kCommon = kOpenFlags;
     create = create && at.last;
     for (int attempt = 0; attempt < 2; ++attempt) {
         int err = attempt == 0 ? (at.earlier ? at.earlier : create && createFirst ? ENOENT : 0) : 0;
@@ -476,6 +565,12 @@ int OpenForUpdate(const fs::path& p, int flags, bool create, int& fd, Attempt& a
                 return err;
             }
             err = Errno();
+            if (err == ELOOP) {
+                const int why = LinkAtNameError(p.c_str());
+                if (why != -1)
+                    return why;
+                err = ENOENT; // the link went meanwhile
+            }
             if (!at.last && NotFound(err))
                 return TryResolved(at, err);
         }
@@ -537,8 +632,19 @@ bool LeftoverLookDue(const fs::path& folder)
     return true;
 }
 
-// `now` is the modification time of a file just written in `folder`.
-void RemoveLeftovers(const fs::path& folder, std::time_t now)
+// What a FUSE client (sshfs) leaves of a file deleted while it was open on
+// the same mount: the kernel renames it so and deletes it at its last close,
+// but a client that lost the race or the connection leaves it behind.
+bool IsClientLeftover(std::string_view name)
+{
+    constexpr std::string_view kHidden = ".fuse_hidden";
+    return name.size() > kHidden.size() && name.substr(0, kHidden.size()) == kHidden;
+}
+
+// `now` is the modification time of a file just written in `folder`. Where
+// no file stays open for long (the lock folder), `clientLeftovers` removes
+// old leftovers of the client too.
+void RemoveLeftovers(const fs::path& folder, std::time_t now, bool clientLeftovers = false)
 {
     int dirFd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_NONBLOCK | O_CLOEXEC);
     if (dirFd < 0)
@@ -550,7 +656,7 @@ void RemoveLeftovers(const fs::path& folder, std::time_t now)
     }
     std::vector<std::string> stale;
     while (dirent* entry = ::readdir(dir)) {
-        if (!IsTempName(entry->d_name))
+        if (!IsTempName(entry->d_name) && !(clientLeftovers && IsClientLeftover(entry->d_name)))
             continue;
         struct stat st;
         if (::fstatat(dirFd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(st.st_mode) &&
@@ -677,16 +783,16 @@ void LoseRaceIfAsked(const fs::path& target)
 }
 
 // The status of an existing target, or ENOENT; a name that is there but is no
-// regular file (a folder, a FIFO, a link leading nowhere) is never written over.
+// regular file (a folder, a FIFO, a link) is never written over.
 int TargetStatus(const fs::path& target, struct stat& st)
 {
-    if (::stat(target.c_str(), &st) == 0)
-        return S_ISREG(st.st_mode) ? 0 : KindError(st.st_mode);
-    const int err = Errno();
-    if (err != ENOENT)
-        return err;
-    struct stat link;
-    return ::lstat(target.c_str(), &link) == 0 ? kErrDanglingLink : ENOENT;
+    if (::lstat(target.c_str(), &st) != 0)
+        return Errno();
+    if (S_ISLNK(st.st_mode)) {
+        const int why = LinkAtNameError(target.c_str());
+        return why == -1 ? ENOENT : why;
+    }
+    return S_ISREG(st.st_mode) ? 0 : KindError(st.st_mode);
 }
 
 int CopyRegularFile(const fs::path& from, const fs::path& to, bool overwrite)
@@ -907,18 +1013,6 @@ private:
     int m_firstError = 0;
 };
 
-bool IsWithin(const fs::path& inner, const fs::path& outer)
-{
-    auto o = outer.begin(), i = inner.begin();
-    for (; o != outer.end(); ++o, ++i) {
-        if (o->empty())
-            continue;
-        if (i == inner.end() || *i != *o)
-            return false;
-    }
-    return true;
-}
-
 char16_t FoldAscii(char16_t c)
 {
     return (c >= u'A' && c <= u'Z') ? static_cast<char16_t>(c - u'A' + u'a') : c;
@@ -944,6 +1038,11 @@ void SimulateEpermForTakenNames(bool on)
     g_epermForTaken = on;
 }
 
+void SimulateClientOnlyFileLocks(bool on)
+{
+    g_localFileLocks = on;
+}
+
 void LoseNextExclusiveCreate(std::string_view rivalBytes)
 {
     std::lock_guard<std::mutex> lock(g_rivalMutex);
@@ -955,6 +1054,7 @@ void ClearFaults()
     InjectWriteFault(0);
     g_simulateNoLinks = false;
     g_epermForTaken = false;
+    g_localFileLocks = false;
     {
         std::lock_guard<std::mutex> lock(g_rivalMutex);
         g_rivalBytes.reset();
@@ -998,6 +1098,23 @@ std::optional<std::int64_t> FileSize(UnicodeStringView path)
     if (StatusOf(path, st) != 0 || !S_ISREG(st.st_mode))
         return std::nullopt;
     return static_cast<std::int64_t>(st.st_size);
+}
+
+bool FileLockHoldsBetweenPCs(UnicodeStringView path)
+{
+    if (g_localFileLocks)
+        return false;
+    bool local = false;
+    OnExisting(path, [&](const fs::path& p, Attempt& at) {
+        struct stat st;
+        if (::stat(p.c_str(), &st) == 0) {
+            local = LocalFileSystemOf(st.st_dev, -1, p.c_str());
+            return 0;
+        }
+        const int err = Errno();
+        return !at.last && NotFound(err) ? TryResolved(at, err) : err;
+    });
+    return local;
 }
 
 int ReadWholeFile(UnicodeStringView path, std::string& bytes, std::size_t maxBytes, Spelling spelling)
@@ -1062,8 +1179,15 @@ int WriteWholeFile(UnicodeStringView path, std::string_view bytes)
 
 namespace {
 
+// A file's own advisory lock. The kernel drops it with the process, so a
+// kill leaves nothing standing. It excludes every process of this machine,
+// and of every PC where the file system passes it to the file server; a share
+// whose client keeps it to itself (sshfs) grants it at once and excludes no
+// other PC (see FileLockHoldsBetweenPCs).
 void LockExclusive(int fd)
 {
+    if (g_localFileLocks)
+        return;
     while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
     }
 }
@@ -1142,8 +1266,9 @@ int AppendToFile(UnicodeStringView path, std::string_view bytes, AppendedBytes* 
         if (int err = OpenForUpdate(p, O_WRONLY | O_APPEND, true, fd, at, &st, foundMissing))
             return err;
         // Exclusive among appenders, so a failed append is cut back before
-        // another lands behind it. Where a share has no advisory locks the
-        // call fails and the append goes on without.
+        // another lands behind it. Where the lock holds on this client alone,
+        // another PC's append may land behind a failed one, which is then
+        // left as it is rather than cut with the other's bytes (CutBack).
         LockExclusive(fd);
         // A file made by the open has no status in `st` yet: its identity,
         // for a take-back, is asked for then.
@@ -1194,8 +1319,10 @@ namespace {
 // once it has seen that the name still leads to the file it opened; the
 // rewrite takes it on the replaced file after its successor stands at the
 // name. So every append either ends before the rewrite copies the replaced
-// file's tail, or finds the successor. Where a share has no advisory locks
-// the call fails and the append goes on without.
+// file's tail, or finds the successor. Where the lock holds on this client
+// alone, that is so only among the processes of this PC: another PC's append
+// that opened the replaced file before the rename and writes after its tail
+// was copied is missed.
 bool StillAtName(int fd, const fs::path& p)
 {
     struct stat opened, named;
@@ -1257,7 +1384,7 @@ int RewriteAppendedFile(UnicodeStringView path, std::size_t recordBytes, std::si
         return ENOENT;
     int old = -1;
     struct stat st;
-    if (int err = OpenRegular(p, O_RDONLY, old, st))
+    if (int err = OpenRegular(p, O_RDONLY, old, st, LinkAtName::Refuse))
         return err;
     struct Closer {
         int& fd;
@@ -1300,8 +1427,7 @@ int RewriteAppendedFile(UnicodeStringView path, std::size_t recordBytes, std::si
     // Appends under way into the replaced file end before this lock is had;
     // later ones find the new file. What the old file gained past the copied
     // records follows in whole records, a torn one completed with zeros.
-    while (::flock(old, LOCK_EX) != 0 && errno == EINTR) {
-    }
+    LockExclusive(old);
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_APPEND) != 0)
         return Errno();
@@ -1388,10 +1514,10 @@ int UpdateInPlace(UnicodeStringView path, bool reading, const std::function<int(
         struct stat st;
         if (int err = OpenForUpdate(p, reading ? O_RDWR : O_WRONLY, false, fd, at, &st))
             return err;
-        // A read and write back of a record that no lock file guards (the
-        // day statistics, the item lending counts) must not lose another
-        // process's change made between them; the kernel's lock goes with
-        // the process, so a kill leaves nothing standing.
+        // A read and write back of a record must not lose another process's
+        // change made between them. The file lock sees to that on a local
+        // disk; on a share it may hold on this client alone, so there the
+        // caller takes a lock file around an update that none guards.
         LockExclusive(fd);
         InPlaceFile file(fd, static_cast<std::int64_t>(st.st_size));
         const int err = work(file);
@@ -1504,9 +1630,31 @@ int ResolveFreeNameAsGiven(UnicodeStringView path, fs::path& p)
     return ::lstat(p.c_str(), &st) == 0 ? EEXIST : 0;
 }
 
+// Whether the name `p` is a regular file holding exactly `bytes`, read
+// without following a link at it.
+bool NameHolds(const fs::path& p, std::string_view bytes)
+{
+    const int fd = ::open(p.c_str(), O_RDONLY | kOpenFlags);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    bool holds = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == static_cast<off_t>(bytes.size());
+    if (holds) {
+        std::string read;
+        holds = ReadAtFd(fd, 0, bytes.size() + 1, read) == 0 && read == bytes;
+    }
+    ::close(fd);
+    return holds;
+}
+
 // A non-durable exclusive create of bytes made again and again: one link from
 // the source, so the name holds the bytes whole the moment it exists. A source
-// gone (removed as a leftover by another PC's clean-up) is made anew.
+// gone (removed as a leftover by another PC's clean-up) is made anew. The
+// folder is written by every user: a source replaced under its name (an
+// empty file, another number, a FIFO, a link) would make the name stand for
+// someone else, or for no one, while its taker thinks it holds it. So the
+// name counts as made only when it holds the bytes; else it is deleted and
+// the create tried again from a fresh source.
 int LinkFromSource(UnicodeStringView path, fs::path p, bool settled, std::string_view bytes, int fault)
 {
     fs::path folder = p.parent_path();
@@ -1523,8 +1671,12 @@ int LinkFromSource(UnicodeStringView path, fs::path p, bool settled, std::string
                 return fault;
             LoseRaceIfAsked(p);
             err = LinkTo(source, p);
-            if (err != ENOENT)
+            if (err == 0 && !NameHolds(p, bytes)) {
+                ::unlink(p.c_str());
+                err = EEXIST; // not had, unless a fresh source takes it
+            } else if (err != ENOENT) {
                 break;
+            }
             lost = source;
             gone = &lost;
             continue;
@@ -1538,7 +1690,7 @@ int LinkFromSource(UnicodeStringView path, fs::path p, bool settled, std::string
         folder = p.parent_path();
     }
     if (lookForLeftovers && madeAt != 0)
-        RemoveLeftovers(folder, madeAt);
+        RemoveLeftovers(folder, madeAt, true);
     // A race lost under an EPERM came back as EEXIST: this name is free.
     if (LinkUnsupported(err)) {
         NoteLinkless(folder);

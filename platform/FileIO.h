@@ -16,9 +16,17 @@
 //   kErrDanglingLink  a link that leads nowhere (a share not mounted yet), at
 //                     the name or at a folder on the way;
 //   kErrTooLarge      a whole-file read past its bound;
+//   kErrLinkAtName    a link at the file's own name where it may not be used;
 //   anything else     the system's reason (EACCES, EIO, ELOOP, ...).
-// Links to regular files are followed as the files they lead to; a missing
-// file is created only under its own name, never where a link points.
+// Every user of every PC can write in the shared folder, so a link may stand
+// at any file's name. A file is never written through one: every write opens
+// without following the file's own name (a link there is kErrLinkAtName, or
+// kErrDanglingLink when it leads nowhere) and a rewrite never replaces one. A
+// read follows a link at the name only to a file inside the data drive's
+// folder or beside the link itself (a folder linked in from another disk keeps
+// its links working); anywhere else is a file of this PC, never shown. Links
+// of folders on the way are followed as folders. A missing file is created
+// only under its own name, never where a link points.
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -33,6 +41,7 @@ namespace plat {
 inline constexpr int kErrNotRegular = ENXIO;
 inline constexpr int kErrDanglingLink = ENOLINK;
 inline constexpr int kErrTooLarge = EFBIG;
+inline constexpr int kErrLinkAtName = EMLINK;
 
 // Read bounds by kind of file. A lock file holds a terminal number and CR LF;
 // settings and list files are some lines; a keyword index file grows with the
@@ -56,6 +65,13 @@ enum class Spelling { AnyCase, AsGiven };
 bool FileExists(UnicodeStringView path); // a regular file
 bool DirectoryExists(UnicodeStringView path);
 std::optional<std::int64_t> FileSize(UnicodeStringView path); // of a regular file
+// Whether a file's own advisory lock (taken by the appends and UpdateInPlace)
+// excludes every PC that writes the file: on this machine's own disks it
+// does. On a share it may not: sshfs keeps the lock inside each client's
+// kernel and grants it at once, so two PCs' updates of one record would
+// overwrite each other; there only a lock file excludes PCs. False when it
+// cannot be told (as on a share).
+bool FileLockHoldsBetweenPCs(UnicodeStringView path);
 
 // Whole-file read of at most `maxBytes` (kErrTooLarge past it); the results above.
 int ReadWholeFile(UnicodeStringView path, std::string& bytes, std::size_t maxBytes,
@@ -63,8 +79,7 @@ int ReadWholeFile(UnicodeStringView path, std::string& bytes, std::size_t maxByt
 int ReadWholeFile(UnicodeStringView path, std::string& bytes); // kDefaultReadBound
 // Whole-file rewrite: a temporary file in the same folder, fsync, rename over
 // the target. A failure leaves the old file as it was. A target that is not a
-// regular file (a FIFO, a device, a link that leads nowhere) is refused, never
-// replaced. Temporary files of interrupted rewrites in that folder that are
+// regular file (a FIFO, a device, a link) is refused, never replaced. Temporary files of interrupted rewrites in that folder that are
 // older than ten minutes are removed afterwards (one look per folder a minute).
 int WriteWholeFile(UnicodeStringView path, std::string_view bytes);
 // Where an append put its bytes: the file it went into and the range there.
@@ -79,8 +94,8 @@ struct AppendedBytes {
 // write, and a write that fails part-way (a disk that fills, a share that
 // refuses the flush at close) is cut back to the length the file had, so
 // no torn line or record is left for the next append to be glued onto. Only
-// where another appender's bytes already follow the failed part (one that
-// takes no lock, on a share without advisory locks) is nothing cut. A file
+// where another appender's bytes already follow the failed part (another
+// PC's, on a share whose client keeps the lock to itself) is nothing cut. A file
 // that this call created stays, empty, when the append fails. `appended`
 // receives where the bytes went, for TakeBackAppend. `foundMissing` (the
 // caller has just found no file at the name) tries the create first; a file
@@ -106,6 +121,8 @@ int AppendRecord(UnicodeStringView path, std::string_view record, std::size_t re
 // with zeros. `gained` receives the bytes so added. A non-zero result of
 // `rebuild` is returned with nothing written. Two rewrites of one file must
 // not run at once (the caller's lock): the second would miss the first's gain.
+// The appends are met on the file's advisory lock: where that holds on this
+// client alone, an append of another PC under way at the rename may be missed.
 int RewriteAppendedFile(UnicodeStringView path, std::size_t recordBytes, std::size_t maxBytes,
                         const std::function<int(std::string& records)>& rebuild, std::int64_t* gained = nullptr);
 // Reads up to `size` bytes at `offset`; fewer when the file is shorter (none
@@ -131,9 +148,12 @@ private:
     std::int64_t m_size;
 };
 // Opens an existing regular file for writing (and reading when `reading`),
-// runs `work` on it and closes it: a read and a write of one record cost one
-// open. The result is `work`'s (0 or an errno), else why the file could not
-// be opened (the results above); nothing is created.
+// runs `work` on it under the file's advisory lock and closes it: a read and
+// a write of one record cost one open. The lock keeps the update whole among
+// the processes it excludes (FileLockHoldsBetweenPCs); where it does not hold
+// between PCs, the caller takes a lock file around the call. The result is
+// `work`'s (0 or an errno), else why the file could not be opened (the
+// results above); nothing is created.
 int UpdateInPlace(UnicodeStringView path, bool reading, const std::function<int(InPlaceFile&)>& work);
 // How often an exclusive create makes the same bytes.
 enum class Content {
@@ -151,9 +171,14 @@ enum class Content {
 // non-durable Content::Repeated create links from a source file of this
 // process kept in the folder for these bytes (".sxtmp-src-*", a temporary
 // file by name: renewed once a minute while in use, removed at normal exit,
-// else by the leftover clean-up); one gone meanwhile is made anew. The names
+// else by the leftover clean-up); one gone meanwhile is made anew. The name
+// counts as made only when it then holds the bytes: one linked from a source
+// that someone replaced (another content, a FIFO, a link) is deleted and the
+// create tried again from a fresh source, else refused with EEXIST. The names
 // so made share the source's inode: they must never be written in place,
-// only replaced whole (WriteWholeFile) or deleted.
+// only replaced whole (WriteWholeFile) or deleted. That folder's clean-up
+// also removes what a FUSE client leaves of files deleted while open there
+// (".fuse_hidden*"), once ten minutes old by the folder's clock.
 int CreateExclusive(UnicodeStringView path, std::string_view bytes, bool durable = true,
                     Spelling spelling = Spelling::AnyCase, Content content = Content::Once);
 // Whether an exclusive create in the folder of `path` has had to fall back to
@@ -261,6 +286,10 @@ void SimulateNoHardLinks(bool on);
 // For tests: a share that answers EPERM where a link() or an exclusive create
 // finds its name taken (as sshfs does for a race lost at the server).
 void SimulateEpermForTakenNames(bool on);
+// For tests: a share whose client keeps file locks to itself: every advisory
+// lock of the file layer is granted and excludes no one, and
+// FileLockHoldsBetweenPCs says false, as for two PCs on an sshfs share.
+void SimulateClientOnlyFileLocks(bool on);
 // For tests: the next exclusive create finds its name free, then loses it to
 // another PC that makes it, holding `rivalBytes`, right before the link().
 void LoseNextExclusiveCreate(std::string_view rivalBytes);

@@ -9,6 +9,7 @@
 #include "common/LockFiles.h"
 #include "common/SchoolSettings.h"
 #include "lending/LendingCounters.h"
+#include "lending/LoanCommit.h"
 #include "common/SystemSettings.h"
 #include "common/TerminalSettings.h"
 #include "common/TodayDates.h"
@@ -169,6 +170,9 @@ StartResult RunStatisticsStartUp(const StartParams& params)
         WriteLogLine(6, u"104", u"605", u"システム設定ファイル不在エラー", plat::IntToStr(system));
     if (OfferNewerBuildAtStart(SystemEnv(), UpdateLog{u"105", u"215"}) == BuildOffer::Accepted)
         return StartResult::Updating;
+    // A counter lock this program left when it stopped keeps every loan of
+    // every PC from counting until this terminal takes it again.
+    lending::ReleaseOwnCounterLeftovers(Identity().mutexName);
     return StartResult::Started;
 }
 

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <string>
@@ -125,6 +127,105 @@ TEST_F(FixedRecordFileTest, InLockModeThreeTheFileLockIsTakenAndReleased)
     EXPECT_EQ(file.Write(3, Record(3, "lost")), RecordResult::NotWritten);
     EXPECT_FALSE(tree.Exists(sx::LockFilePath(u"trec0"))) << "released on the failure too";
     EXPECT_EQ(File(0).substr(16, 8), Record(3, "mine"));
+}
+
+// Counts that no lock of their own guards (the day statistics, the item
+// lending counts): the record's count after its number.
+sx::FixedRecordFormat CountFormat(sx::RecordLocking locking = sx::RecordLocking::OwnLockOnShare)
+{
+    sx::FixedRecordFormat f = SmallFormat();
+    f.lockPrefix.clear();
+    f.locking = locking;
+    return f;
+}
+
+bool AddOne(std::string& record)
+{
+    plat::PutI32(record, 4, plat::GetI32(record, 4) + 1);
+    return true;
+}
+
+TEST_F(FixedRecordFileTest, AnUnguardedUpdateTakesTheLockNamedAfterItsFileOnAShareInLockModeThree)
+{
+    const sx::FixedRecordFile counts(CountFormat());
+    PutFile(0, Record(1, "\0\0\0\0") + Blank(2) + Blank(3) + Blank(4));
+    const UnicodeString lock = sx::FileUpdateLockName(u"\\SHELVXDAT\\TREC\\R0");
+    HoldLock(lock, 2);
+    SetLocking(3, 0);
+    auto count = [&] { return plat::GetI32(File(0), 4); };
+
+    // A local disk: the file's own lock keeps the update whole, no lock file is looked at.
+    EXPECT_EQ(counts.Update(1, AddOne), RecordResult::Done);
+    EXPECT_EQ(count(), 1);
+    // A share whose client keeps file locks to itself: the lock named after the file.
+    plat::SimulateClientOnlyFileLocks(true);
+    EXPECT_EQ(counts.Update(1, AddOne), RecordResult::LockRefused);
+    EXPECT_EQ(counts.Write(2, Record(2, "data")), RecordResult::LockRefused);
+    EXPECT_EQ(File(0), Record(1, std::string("\1\0\0\0", 4).c_str()) + Blank(2) + Blank(3) + Blank(4));
+    // Below lock mode 3 no record is locked; a caller that holds the file's lock takes none.
+    SetLocking(2, 0);
+    EXPECT_EQ(counts.Update(1, AddOne), RecordResult::Done);
+    SetLocking(3, 0);
+    EXPECT_EQ(sx::FixedRecordFile(CountFormat(sx::RecordLocking::Never)).Update(1, AddOne), RecordResult::Done);
+    EXPECT_EQ(count(), 3);
+    EXPECT_EQ(tree.Read(sx::LockFilePath(lock)), "2\r\n");
+
+    ASSERT_EQ(plat::DeleteFile(sx::LockFilePath(lock)), 0);
+    EXPECT_EQ(counts.Update(1, AddOne), RecordResult::Done);
+    EXPECT_EQ(count(), 4);
+    EXPECT_FALSE(tree.Exists(sx::LockFilePath(lock))) << "released";
+}
+
+// Two PCs adding to one unguarded count, on a share whose client keeps file
+// locks to itself: no update that reports success is lost.
+TEST_F(FixedRecordFileTest, TwoPCsUpdatingOneUnguardedRecordOnAShareLoseNothing)
+{
+    constexpr int kUpdates = 200;
+    constexpr int kMaxAttempts = 20000; // bounds a run should the lock ever stall
+    const sx::FixedRecordFile counts(CountFormat());
+    PutFile(0, Record(1, "\0\0\0\0") + Blank(2) + Blank(3) + Blank(4));
+    SetLocking(3, 5);
+    plat::SimulateClientOnlyFileLocks(true);
+
+    struct Desk {
+        pid_t pid = -1;
+        int fromDesk = -1;
+    };
+    std::vector<Desk> desks;
+    for (int terminal = 1; terminal <= 2; ++terminal) {
+        int up[2];
+        ASSERT_EQ(::pipe(up), 0);
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            ::close(up[0]);
+            sx::TerminalEnv().terminalNumber = terminal;
+            int done = 0;
+            for (int attempt = 0; attempt < kMaxAttempts && done < kUpdates; ++attempt) {
+                const RecordResult result = counts.Update(1, AddOne);
+                done += result == RecordResult::Done ? 1 : 0;
+                // A pause of the lock wait does not sleep here: give way now and then.
+                if (result != RecordResult::Done)
+                    ::usleep(100);
+            }
+            (void)!::write(up[1], &done, sizeof done);
+            ::_exit(0);
+        }
+        ::close(up[1]);
+        desks.push_back({pid, up[0]});
+    }
+    int reported = 0;
+    for (const Desk& desk : desks) {
+        int done = 0;
+        EXPECT_EQ(::read(desk.fromDesk, &done, sizeof done), static_cast<ssize_t>(sizeof done));
+        ::close(desk.fromDesk);
+        int status = 0;
+        ::waitpid(desk.pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_EQ(done, kUpdates);
+        reported += done;
+    }
+    EXPECT_EQ(plat::GetI32(File(0), 4), reported);
+    EXPECT_EQ(tree.LockFolderEntries(), std::vector<std::string>{});
 }
 
 TEST_F(FixedRecordFileTest, AShortFileIsMendedWithBlankRecordsBeforeTheWrite)

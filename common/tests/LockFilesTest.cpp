@@ -367,6 +367,48 @@ TEST_F(LockFilesTest, LocksOfOneTerminalStandAndGoOneByOne)
     EXPECT_EQ(tree.pauses, 0);
 }
 
+// A start frees only its own leftovers no live take can have made: older,
+// by the lock folder's clock, than a minute (the lock source's renewal) and
+// twice the lock wait. A younger one may be another PC's of the same number.
+TEST_F(LockFilesTest, AStartFreesOnlyItsOwnLocksTooOldForALiveTake)
+{
+    struct Case {
+        const char16_t* name;
+        const char* content;
+        std::chrono::seconds age;
+        bool freed;
+        const char* what;
+    };
+    for (int wait : {5, 30}) {
+        SetLocking(3, wait);
+        const std::chrono::seconds live = 60s + std::chrono::seconds(2 * wait);
+        const Case cases[] = {
+            {u"fresh", "3\r\n", 0s, false, "just taken"},
+            {u"minute", "3\r\n", 61s, false, "linked from a source a minute old, within the waits"},
+            {u"young", "3\r\n", live - 2s, false, "younger than a live take can be"},
+            {u"old", "3\r\n", live + 5s, true, "older than any live take"},
+            {u"foreign", "5\r\n", live + 60s, false, "another terminal's"},
+            {u"other", "3\r\n", live + 60s, false, "a name not asked for"},
+        };
+        for (const Case& c : cases) {
+            tree.Write(sx::LockFilePath(c.name), c.content);
+            Age(sx::LockFilePath(c.name), c.age);
+        }
+        const std::vector<UnicodeString> released =
+            sx::ReleaseOwnLocks([](UnicodeStringView name) { return name != u"other"; }, 3);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.what) + ", wait " + std::to_string(wait));
+            EXPECT_EQ(tree.Exists(sx::LockFilePath(c.name)), !c.freed);
+            EXPECT_EQ(std::count(released.begin(), released.end(), UnicodeString(c.name)), c.freed ? 1 : 0);
+        }
+        // The own young lock is this terminal's to take at once all the same.
+        EXPECT_EQ(sx::LockSharedFile(u"young", 3, 1), 1);
+        for (const Case& c : cases)
+            plat::DeleteFile(sx::LockFilePath(c.name));
+    }
+    EXPECT_EQ(tree.pauses, 0);
+}
+
 TEST_F(LockFilesTest, AHeldLockRewrittenEmptyIsFreeAtOnce)
 {
     Holder other(u"school", 2);
@@ -455,12 +497,15 @@ TEST_F(LockFilesTest, SpecialAndOversizedLockFilesCountAsHeld)
     ASSERT_EQ(::mkfifo((folder / "fifo_H.txt").c_str(), 0666), 0);
     fs::create_symlink("/dev/zero", folder / "zero_H.txt");
     fs::create_symlink(folder / "nowhere", folder / "dangling_H.txt");
+    // A link to a file of this PC that holds the taker's own number.
+    std::ofstream(tree.DriveC() / "own.txt") << "1\r\n";
+    fs::create_symlink(tree.DriveC() / "own.txt", folder / "own_H.txt");
     fs::create_directory(folder / "folder_H.txt");
     tree.Write(sx::LockFilePath(u"huge"), std::string(1 << 20, '\0'));
     sx::Locking().wait = 0;
     sx::Locking().logTimeOut = false;
 
-    for (const char16_t* name : {u"fifo", u"zero", u"dangling", u"folder", u"huge"}) {
+    for (const char16_t* name : {u"fifo", u"zero", u"dangling", u"own", u"folder", u"huge"}) {
         tree.pauses = 0;
         EXPECT_EQ(sx::LockSharedFile(name, 1, 1), -1) << plat::ToUtf8(name);
         EXPECT_EQ(tree.pauses, 1) << plat::ToUtf8(name);
@@ -469,9 +514,71 @@ TEST_F(LockFilesTest, SpecialAndOversizedLockFilesCountAsHeld)
     EXPECT_TRUE(fs::is_fifo(fs::symlink_status(folder / "fifo_H.txt")));
     EXPECT_EQ(fs::read_symlink(folder / "zero_H.txt"), "/dev/zero");
     EXPECT_TRUE(fs::is_symlink(fs::symlink_status(folder / "dangling_H.txt")));
+    EXPECT_TRUE(fs::is_symlink(fs::symlink_status(folder / "own_H.txt")));
+    EXPECT_EQ(tree.Read(u"C:\\own.txt"), "1\r\n");
     EXPECT_TRUE(fs::is_directory(folder / "folder_H.txt"));
     EXPECT_EQ(fs::file_size(folder / "huge_H.txt"), 1u << 20);
     EXPECT_TRUE(boxes.empty());
+}
+
+// Every user can write in the lock folder, so the source a take links its
+// lock name from may be replaced under its name: the take then holds only
+// when the lock file holds the taker's number, and its release leaves nothing.
+TEST_F(LockFilesTest, ATakeFromAReplacedSourceHoldsItsOwnNumberAndItsReleaseLeavesNothing)
+{
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& source)> replace;
+    };
+    auto holding = [](std::string bytes) {
+        return [bytes](const fs::path& source) {
+            std::ofstream(source.string() + ".new", std::ios::binary) << bytes;
+            fs::rename(source.string() + ".new", source);
+        };
+    };
+    const Case cases[] = {
+        {"another terminal's number", holding("2\r\n")},
+        {"an empty file", holding("")},
+        {"a FIFO", [](const fs::path& source) { fs::remove(source), ::mkfifo(source.c_str(), 0666); }},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(sx::LockSharedFile(u"kidoumenu", 1, 1), 1) << c.name;
+        ASSERT_EQ(sx::LockSharedFile(u"kidoumenu", 1, 9), 0) << c.name;
+        std::vector<fs::path> sources;
+        for (const fs::directory_entry& entry : fs::directory_iterator(LockFolderPath()))
+            if (IsSource(entry.path().filename()))
+                sources.push_back(entry.path());
+        ASSERT_EQ(sources.size(), 1u) << c.name;
+        c.replace(sources[0]);
+
+        ASSERT_EQ(sx::LockSharedFile(u"BKkasi3", 1, 1), 1) << c.name;
+        EXPECT_EQ(LockBytes(u"BKkasi3"), "1\r\n") << c.name;
+        EXPECT_EQ(sx::LockFileOwner(u"BKkasi3"), 1) << c.name;
+        int err = 0;
+        EXPECT_EQ(sx::TryLockSharedFile(u"BKkasi3", 2, err), -1) << c.name << ": the lock is held";
+        EXPECT_EQ(sx::LockSharedFile(u"BKkasi3", 1, 9), 0) << c.name;
+        EXPECT_EQ(LockFolder(), std::vector<fs::path>{}) << c.name;
+    }
+    EXPECT_TRUE(boxes.empty());
+}
+
+// The lock of an update that no lock of the table guards is named after its
+// file, alike for every spelling the programs give the path.
+TEST_F(LockFilesTest, AFileUpdateLockIsNamedAfterTheFile)
+{
+    struct Case {
+        const char16_t* path;
+        const char16_t* name;
+    } cases[] = {
+        {u"\\SHELVXGYO\\KASITOUKEI41\\2026\\S24\\KASI_toukei.73", u"kousin_SHELVXGYO_KASITOUKEI41_2026_S24_KASI_TOUKEI.73"},
+        {u"\\shelvxgyo\\kasitoukei41\\2026\\s24\\kasi_TOUKEI.73", u"kousin_SHELVXGYO_KASITOUKEI41_2026_S24_KASI_TOUKEI.73"},
+        {u"\\SHELVXGYO\\KASITOUKEI41\\2026\\Tbook_0", u"kousin_SHELVXGYO_KASITOUKEI41_2026_TBOOK_0"},
+        {u"C:\\a b/c..d\u3000e*f", u"kousinC__A_B_C._D_E_F"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(sx::FileUpdateLockName(c.path), c.name) << plat::ToUtf8(c.path);
+        EXPECT_TRUE(sx::IsSafeLockName(sx::FileUpdateLockName(c.path))) << plat::ToUtf8(c.path);
+    }
 }
 
 // The check succeeded but the lock file cannot be written (here a full disk):
@@ -691,6 +798,9 @@ TEST_F(LockFilesTest, FileErrorNamesTheReason)
         {ELOOP, false,
          u"ファイル \"\\SHELVXGYO\\SXI\\x.txt\" を開けません。\nリンクが循環しています。フォルダーのリンクを確認して下さい。"},
         {EXDEV, true, u"ファイル \"\\SHELVXGYO\\SXI\\x.txt\" を作成できません。\nエラー 18"},
+        {plat::kErrLinkAtName, true,
+         u"ファイル \"\\SHELVXGYO\\SXI\\x.txt\" "
+         u"を作成できません。\nファイルの名前にリンクが置かれています。共有フォルダーを確認して下さい。"},
     };
     for (const auto& c : cases) {
         boxes.clear();

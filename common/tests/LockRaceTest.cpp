@@ -27,7 +27,9 @@ namespace fs = std::filesystem;
 constexpr int kRacers = 6;
 constexpr int kRounds = 60;
 constexpr int kTakes = 10;           // each racer's holds a round
-constexpr int kMaxAttempts = 100000; // bounds a round should the protocol ever stall
+// Bounds a round should the protocol ever stall: far beyond any hold a busy
+// machine's scheduler stretches, so a racer kept out that long is kept out for good.
+constexpr std::chrono::seconds kStall{60};
 const char16_t* const kLock = u"BKkasi7";
 const char16_t* const kNotes = u"\\SHELVXGYO\\notes.txt";
 
@@ -75,7 +77,8 @@ void LeaveEmptyLock()
         plat::SimulateEpermForTakenNames(go == 'p');
         RacerTally tally;
         int& taken = tally.taken;
-        for (int attempt = 0; attempt < kMaxAttempts && taken < kTakes; ++attempt) {
+        const auto stalled = std::chrono::steady_clock::now() + kStall;
+        for (int attempt = 0; taken < kTakes && std::chrono::steady_clock::now() < stalled; ++attempt) {
             if (const int result = sx::LockSharedFile(kLock, terminal, 1); result != 1) {
                 tally.fileErrors += result == sx::kLockFileError ? 1 : 0;
                 // The pause of a real wait does not sleep here: give way now

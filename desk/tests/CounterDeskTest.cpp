@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "catalogue/BibRecordText.h"
+#include "common/LockFiles.h"
+#include "lending/LoanCommit.h"
 #include "common/ProgramStart.h"
 #include "common/TerminalSettings.h"
 #include "common/testing/ProgramFixture.h"
@@ -53,7 +55,7 @@ protected:
         // The start-up reads the log settings: the desk's line keeps the usual fields.
         tree.WriteCp932(u"\\SHELVXGYO\\SXI\\logenv41.txt", u"49,簡単カウンター,011111000,3\r\n");
         LendingTreeSize size;
-        size.titles = 10;
+        size.titles = 20;
         size.users = 10;
         EXPECT_EQ(MakeLendingTree(size), 0);
         static char name[] = "sx41kcounter";
@@ -213,6 +215,180 @@ TEST_F(CounterDeskTest, CancellingTickedLinesSkipsBooksAnotherDeskHasMovedOn)
     desk.CancelTickedReturns();
     EXPECT_EQ(borrowerOf(7), pupil) << "this desk's own return is undone";
     EXPECT_EQ(borrowerOf(3), TreePupilNumber(2)) << "the return is not undone over the new loan";
+}
+
+// A book refused as not lent (scanned before any card, or on the return
+// page) leaves nothing waiting: lent a moment later, it stays lent when
+// another book is returned or the desk closes, and only the other book's
+// return is recorded.
+TEST_F(CounterDeskTest, ABookRefusedAsNotLentIsNeverReturnedLater)
+{
+    enum class Scan { UserField, ReturnPage };
+    enum class Then { ReturnAnother, Close };
+    struct Case {
+        Scan scan;
+        Then then;
+        int refused, other; // the books
+    };
+    const Case cases[] = {{Scan::UserField, Then::ReturnAnother, 1, 2},
+                          {Scan::UserField, Then::Close, 3, 4},
+                          {Scan::ReturnPage, Then::ReturnAnother, 5, 6},
+                          {Scan::ReturnPage, Then::Close, 7, 8}};
+    const UnicodeString pupil = TreePupilNumber(0);
+    const auto code = [](int n) { return u"0123" + plat::IntToStrZ(n, 6); };
+    const auto returnsOf = [&](int n) {
+        const UnicodeString lines = plat::Utf16LeToUtf16(tree.Read(DeskLending().files.historyA));
+        int count = 0;
+        for (std::size_t at = lines.find(u"0," + plat::IntToStrZ(n, 6) + u","); at != UnicodeString::npos;
+             at = lines.find(u"0," + plat::IntToStrZ(n, 6) + u",", at + 1))
+            count += at == 0 || lines[at - 1] == u'\n';
+        return count;
+    };
+    const auto onLoan = [&] {
+        const std::string zan = tree.Read(UserRemainingCountPath(1, pupil));
+        const std::string counters = tree.Read(DeskLending().files.countersFile);
+        return std::make_pair(plat::GetI16(zan, 0), plat::GetI16(counters, 4));
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE("books " + std::to_string(c.refused) + " and " + std::to_string(c.other));
+        {
+            CounterDesk before; // the other book went out earlier
+            before.view.userField = pupil;
+            before.UserFieldEnter();
+            before.view.lendingBookField = code(c.other);
+            before.LendingBookEnter();
+            ASSERT_EQ(before.view.loans.size(), 1u);
+        }
+        const auto [pupilBefore, libraryBefore] = onLoan();
+        CounterDesk desk;
+        if (c.scan == Scan::UserField) {
+            desk.view.userField = code(c.refused);
+            desk.UserFieldEnter();
+        } else {
+            desk.PageKey(kPageReturn);
+            desk.view.returnBookField = code(c.refused);
+            desk.ReturnBookEnter();
+        }
+        EXPECT_EQ(desk.view.returnInfo.substr(0, 8), u"未貸出の資料！/");
+        EXPECT_FALSE(desk.ReturnPending());
+
+        desk.PageKey(kPageLending);
+        desk.view.userField = pupil;
+        desk.UserFieldEnter();
+        desk.view.lendingBookField = code(c.refused);
+        desk.LendingBookEnter();
+        ASSERT_EQ(desk.view.loans.size(), 1u);
+        if (c.then == Then::ReturnAnother) {
+            desk.PageKey(kPageReturn);
+            desk.view.returnBookField = code(c.other);
+            desk.ReturnBookEnter();
+            ASSERT_EQ(desk.view.returns.size(), 1u);
+            EXPECT_NE(desk.view.returns[0].text.find(u"," + code(c.other).substr(4)), UnicodeString::npos);
+        } else {
+            desk.RecordPendingAtClose();
+        }
+
+        LoanValues loan;
+        EXPECT_EQ(ReadBookLendingRecord(c.refused, loan), kLent);
+        EXPECT_EQ(loan.borrowerText, pupil);
+        EXPECT_EQ(returnsOf(c.refused), 0);
+        const int returned = c.then == Then::ReturnAnother ? 1 : 0;
+        EXPECT_EQ(returnsOf(c.other), returned);
+        EXPECT_EQ(onLoan(), std::make_pair(pupilBefore + 1 - returned, libraryBefore + 1 - returned));
+    }
+}
+
+// The count shown is the count as the commit left it: a book of the pupil's
+// scanned again for him goes back and out (two, not three, and no limit
+// notice at two of three), and a loan refused at its record's lock leaves it
+// where it stood.
+TEST_F(CounterDeskTest, TheCountShownIsTheCountWrittenAfterADoubleScanOrARefusal)
+{
+    LendingRulesEnv().pupilLimit = 3;
+    LendingRulesEnv().pupilHolidayLimit = 3;
+    const UnicodeString pupil = TreePupilNumber(0);
+    const UnicodeString zan = UserRemainingCountPath(1, pupil);
+    CounterDesk desk;
+    desk.view.userField = pupil;
+    desk.UserFieldEnter();
+    for (const char16_t* book : {u"0123000003", u"0123000004", u"0123000004"}) {
+        desk.view.lendingBookField = book;
+        desk.LendingBookEnter();
+    }
+    EXPECT_EQ(plat::GetI16(tree.Read(zan), 0), 2);
+    EXPECT_EQ(desk.view.userOnLoanText, u"2");
+    EXPECT_FALSE(desk.view.loanLimitNotice);
+
+    SetLocking(3, 0);
+    HoldLock(BookLoanLockName(5), 7);
+    boxes.clear();
+    desk.view.lendingBookField = u"0123000005";
+    desk.LendingBookEnter();
+    ASSERT_FALSE(boxes.empty());
+    EXPECT_NE(boxes[0].text.find(u"端末7"), UnicodeString::npos);
+    EXPECT_EQ(plat::GetI16(tree.Read(zan), 0), 2);
+    EXPECT_EQ(DeskLending().shown.userOnLoan, 2);
+    EXPECT_EQ(desk.view.userOnLoanText, u"2");
+
+    plat::DeleteFile(LockFilePath(BookLoanLockName(5)));
+    desk.view.lendingBookField = u"0123000005";
+    desk.LendingBookEnter();
+    EXPECT_EQ(desk.view.userOnLoanText, u"3");
+    EXPECT_TRUE(desk.view.loanLimitNotice);
+}
+
+// A count or counter lock another terminal left: the loan stands, and the
+// follow-up names the part not written and the terminal the lock file names,
+// as a refused record lock is named; the time-out is in the day log.
+TEST_F(CounterDeskTest, ARefusedCountOrCounterLockNamesItsHolder)
+{
+    struct Case {
+        UnicodeString lock;
+        const char16_t* part;
+    };
+    const UnicodeString pupil = TreePupilNumber(0);
+    const Case cases[] = {{UserRemainingCountLockName(1, pupil), u"利用者貸出数(-999)"},
+                          {LendingCountersLockName(), u"貸出数(-999)"}};
+    SetLocking(3, 0);
+    int book = 3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(plat::ToUtf8(c.lock));
+        HoldLock(c.lock, 2);
+        boxes.clear();
+        CounterDesk desk;
+        desk.view.userField = pupil;
+        desk.UserFieldEnter();
+        desk.view.lendingBookField = u"0123" + plat::IntToStrZ(book++, 6);
+        desk.LendingBookEnter();
+        ASSERT_EQ(desk.view.loans.size(), 1u);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, u"貸出の記録に失敗したものがあります：" + UnicodeString(c.part) + u"\n（端末2の排他「" +
+                                     c.lock + u"」が残っています。その端末のメニューを起動しなおして下さい。）");
+        EXPECT_NE(Log().find(u",803,排他制御タイムオーバー," + c.lock + u"/0,"), UnicodeString::npos)
+            << plat::ToUtf8(Log());
+        plat::DeleteFile(LockFilePath(c.lock));
+    }
+}
+
+// The next pupil's card scanned into the book field loads him with a list of
+// his own loans only.
+TEST_F(CounterDeskTest, TheNextPupilsListStartsEmpty)
+{
+    CounterDesk desk;
+    desk.view.userField = TreePupilNumber(0);
+    desk.UserFieldEnter();
+    desk.view.lendingBookField = u"0123000003";
+    desk.LendingBookEnter();
+    ASSERT_EQ(desk.view.loans.size(), 1u);
+    desk.PageKey(kPageLending);
+    desk.view.lendingBookField = TreePupilNumber(1);
+    desk.LendingBookEnter();
+    EXPECT_EQ(desk.lending.userId, TreePupilNumber(1));
+    EXPECT_TRUE(desk.view.loans.empty());
+    desk.view.lendingBookField = u"0123000004";
+    desk.LendingBookEnter();
+    ASSERT_EQ(desk.view.loans.size(), 1u);
+    EXPECT_NE(desk.view.loans[0].text.find(u"," + TreePupilNumber(1) + u",000004"), UnicodeString::npos);
 }
 
 // Book labels of 11 to 14 characters under the tail option, in the lending

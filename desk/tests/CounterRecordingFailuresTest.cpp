@@ -107,11 +107,13 @@ protected:
         return c;
     }
 
-    // The follow-up box of the step names this item.
-    bool Named(const char16_t* item) const
+    // The follow-up box of the step names this item (of `what` only, when given).
+    bool Named(const char16_t* item, UnicodeStringView what = {}) const
     {
         for (const auto& box : boxes) {
             const std::size_t at = box.text.find(u"の記録に失敗したものがあります：");
+            if (!what.empty() && (at != what.size() || box.text.compare(0, at, what) != 0))
+                continue;
             if (at == UnicodeString::npos)
                 continue;
             const UnicodeString list = box.text.substr(at);
@@ -170,6 +172,30 @@ protected:
             }
         }
         return out;
+    }
+
+    // Return events of book n by `user` in history A and in history B.
+    std::pair<int, int> ReturnsOf(int n, UnicodeStringView user) const
+    {
+        const DeskLendingState& s = DeskLending();
+        const UnicodeString lines = plat::Utf16LeToUtf16(tree.Read(s.files.historyA));
+        const UnicodeString head = u"0," + plat::IntToStrZ(n, 6) + u",";
+        int a = 0;
+        for (std::size_t from = 0; from < lines.size();) {
+            std::size_t end = lines.find(u"\r\n", from);
+            if (end == UnicodeString::npos)
+                end = lines.size();
+            const UnicodeString line = lines.substr(from, end - from);
+            if (line.compare(0, head.size(), head) == 0 && line.find(u"," + UnicodeString(user) + u",") != UnicodeString::npos)
+                ++a;
+            from = end + 2;
+        }
+        const std::string b = tree.Read(s.files.historyB);
+        const auto number = static_cast<std::uint64_t>(plat::LeadingInt64(user));
+        int bCount = 0;
+        for (std::size_t at = 0; at + kLendingLogRecordBytes <= b.size(); at += kLendingLogRecordBytes)
+            bCount += plat::GetI32(b, at) == n && plat::GetU64(b, at + 8) == number && plat::GetI16(b, at + 16) == 0;
+        return {a, bCount};
     }
 
     std::vector<std::string> heldUnderBox;
@@ -242,6 +268,96 @@ TEST_F(CounterRecordingFailuresTest, AFailedStepOfAReturnMovesNoCountTheDeskRepo
     }
     EXPECT_TRUE(reachedTheEnd) << "a return of more write steps than tried";
     EXPECT_TRUE(boxes.empty());
+    EXPECT_EQ(heldUnderBox, std::vector<std::string>{});
+}
+
+// A book still lent to a member of staff (another count lock) is scanned
+// for a pupil with each write failing in turn: the commit closes the staff
+// loan first and then tries the pupil's. Whenever that closing cleared the
+// record, the return is in both histories or named as missing, and the
+// counts moved as the boxes say, whatever became of the loan itself.
+TEST_F(CounterRecordingFailuresTest, AReturnClosedBeforeAFailedLoanIsRecordedOrNamed)
+{
+    const UnicodeString staff = TreeStaffNumber(0);
+    const UnicodeString staffCount = UserRemainingCountPath(2, staff);
+    bool reachedTheEnd = false;
+    for (int step = 1; step <= kMaxSteps && !reachedTheEnd; ++step) {
+        SCOPED_TRACE("write step " + std::to_string(step));
+        const UnicodeString code = u"0123" + plat::IntToStrZ(step, 6);
+        {
+            CounterDesk first;
+            first.view.userField = staff;
+            first.UserFieldEnter();
+            first.view.lendingBookField = code;
+            first.LendingBookEnter();
+            ASSERT_EQ(first.view.loans.size(), 1u);
+        }
+        const UnicodeString pupil = TreePupilNumber(step);
+        CounterDesk desk;
+        ShowPupil(desk, step);
+        boxes.clear();
+        const Counts before = Read(pupil, step);
+        const int staffBefore = I16(staffCount, 0);
+        const bool reached = FailingStep(step, [&] {
+            desk.view.lendingBookField = code;
+            desk.LendingBookEnter();
+        });
+        const Counts after = Read(pupil, step);
+        LoanValues loan;
+        const int state = ReadBookLendingRecord(step, loan);
+        const bool lent = desk.view.loans.size() == 1;
+        const bool closed = state != kLent || loan.borrowerText != staff;
+        EXPECT_EQ(lent, state == kLent && loan.borrowerText == pupil);
+
+        const auto [a, b] = ReturnsOf(step, staff);
+        if (closed) {
+            EXPECT_TRUE((a == 1 && b == 1) || Named(u"返却履歴", u"返却")) << a << "/" << b;
+            EXPECT_LE(a, 1);
+            EXPECT_LE(b, 1);
+            EXPECT_EQ(staffBefore - I16(staffCount, 0), Named(u"利用者貸出数", u"返却") ? 0 : 1);
+        } else {
+            EXPECT_EQ(a + b, 0);
+            EXPECT_EQ(I16(staffCount, 0), staffBefore);
+        }
+        const int loanMoved = lent && !Named(u"貸出数", u"貸出") ? 1 : 0;
+        const int returnMoved = closed && !Named(u"貸出数", u"返却") ? 1 : 0;
+        EXPECT_EQ(after.onLoan - before.onLoan, loanMoved - returnMoved);
+        EXPECT_EQ(after.pupilOnLoan - before.pupilOnLoan, lent && !Named(u"利用者貸出数", u"貸出") ? 1 : 0);
+        reachedTheEnd = !reached;
+    }
+    EXPECT_TRUE(reachedTheEnd) << "a loan of more write steps than tried";
+    EXPECT_EQ(heldUnderBox, std::vector<std::string>{});
+}
+
+// A loan whose record lock another terminal holds gives up after the
+// pupil's count rose and takes the count back. With each write failing in
+// turn, a take-back that was not written (the count left one too high) is
+// named as a count not written; otherwise the count is as it was.
+TEST_F(CounterRecordingFailuresTest, AFailedTakeBackOfTheCountIsNamed)
+{
+    HoldLock(u"BKkasi0", 7);
+    bool reachedTheEnd = false, leftHigh = false;
+    for (int step = 1; step <= kMaxSteps && !reachedTheEnd; ++step) {
+        SCOPED_TRACE("write step " + std::to_string(step));
+        const UnicodeString pupil = TreePupilNumber(step);
+        CounterDesk desk;
+        ShowPupil(desk, step);
+        boxes.clear();
+        const Counts before = Read(pupil, step);
+        const bool reached = FailingStep(step, [&] {
+            desk.view.lendingBookField = u"0123" + plat::IntToStrZ(step, 6);
+            desk.LendingBookEnter();
+        });
+        const Counts after = Read(pupil, step);
+        EXPECT_TRUE(desk.view.loans.empty());
+        const int moved = after.pupilOnLoan - before.pupilOnLoan;
+        EXPECT_EQ(moved, Named(u"利用者貸出数", u"貸出") ? 1 : 0);
+        leftHigh = leftHigh || moved == 1;
+        EXPECT_EQ(desk.view.userOnLoanText, plat::IntToStr(after.pupilOnLoan));
+        reachedTheEnd = !reached;
+    }
+    EXPECT_TRUE(reachedTheEnd) << "a loan of more write steps than tried";
+    EXPECT_TRUE(leftHigh) << "no step failed the take-back";
     EXPECT_EQ(heldUnderBox, std::vector<std::string>{});
 }
 

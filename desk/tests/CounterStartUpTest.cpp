@@ -4,6 +4,8 @@
 // pending loan, then a pending return.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -23,6 +25,7 @@
 #include "platform/Encoding.h"
 #include "platform/FileIO.h"
 #include "platform/MessageFlags.h"
+#include "platform/Paths.h"
 #include "platform/Process.h"
 
 using namespace sx::lending;
@@ -256,6 +259,31 @@ TEST_F(CounterStartUpTest, CloseRecordsThePendingLoanThenThePendingReturnThenLea
     EXPECT_EQ(Register(), u"");
     const UnicodeString log = Log();
     EXPECT_EQ(log.substr(log.size() - 24), u",49,110,003,メニュー終了,－,,\r\n");
+}
+
+// The start frees this terminal's lending locks a stopped desk left, but
+// only those older than any live take: a young one of the same number may be
+// another PC's (two PCs given one number) and stays.
+TEST_F(CounterStartUpTest, StartFreesOnlyItsOwnLendingLocksTooOldForALiveTake)
+{
+    Tree();
+    const auto put = [&](UnicodeStringView name, const char* owner, std::chrono::seconds age) {
+        tree.Write(LockFilePath(name), owner);
+        const std::filesystem::path path = plat::ResolvePath(LockFilePath(name));
+        std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) - age);
+    };
+    put(u"BKkasi0", "1\r\n", std::chrono::seconds(20));
+    put(u"userkasizanS26", "1\r\n", std::chrono::minutes(10));
+    put(u"kasiinfo2026", "2\r\n", std::chrono::minutes(10));
+    Arguments({"49"});
+    const CounterStartResult result = Run();
+    ASSERT_EQ(result.outcome, CounterStartOutcome::Run);
+    EXPECT_EQ(result.releasedLocks, std::vector<UnicodeString>{u"userkasizanS26"});
+    EXPECT_TRUE(tree.Exists(LockFilePath(u"BKkasi0"))) << "young: perhaps another PC's live take";
+    EXPECT_FALSE(tree.Exists(LockFilePath(u"userkasizanS26")));
+    EXPECT_TRUE(tree.Exists(LockFilePath(u"kasiinfo2026"))) << "another terminal's";
+    // The young one is this terminal's to take at once all the same.
+    EXPECT_EQ(LockSharedFile(u"BKkasi0", 1, 1), 1);
 }
 
 } // namespace

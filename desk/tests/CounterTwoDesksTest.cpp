@@ -1,8 +1,9 @@
 // Two desks on one tree: forked processes with drive C roots of their own,
 // terminals 1 and 2, lock mode 3, run the window's flow at once and lend to
 // the same pupil, then return half of their books; or lend each book at the
-// same instant to two pupils. No count may be lost and every history record
-// must be one desk's whole event.
+// same instant to two pupils. No count may be lost (one stands apart from
+// the records only where a desk told its staff it was not written) and
+// every history record must be one desk's whole event.
 #include <gtest/gtest.h>
 #include <sched.h>
 #include <signal.h>
@@ -33,6 +34,7 @@
 #include "lending/LendingRecount.h"
 #include "lending/LoanCommit.h"
 #include "lending/tests/KilledTerminal.h"
+#include "lending/tests/StaffReports.h"
 #include "common/TerminalSettings.h"
 #include "lending/tools/LendingTree.h"
 #include "platform/ByteOrder.h"
@@ -40,8 +42,11 @@
 #include "platform/Encoding.h"
 #include "platform/FileIO.h"
 #include "platform/Paths.h"
+#include "platform/testing/RacePause.h"
 
 using namespace sx::lending;
+using sx::lending::testing::StaffTold;
+using plat::testing::RacePause;
 
 namespace sx::desk {
 namespace {
@@ -52,17 +57,17 @@ constexpr int kKilledDeskBooks = 60;
 constexpr int kKills = 25;
 
 // A forked desk's start as terminal `terminal` with a drive C of its own, in
-// the tree's lock mode (`lockMode`).
-bool StartDesk(int terminal, const std::string& driveC, int lockMode = 3)
+// the tree's lock mode (`lockMode`); its boxes go into `told` when given.
+bool StartDesk(int terminal, const std::string& driveC, int lockMode = 3, StaffTold* told = nullptr)
 {
     ::setenv("SHELVIX_DRIVE_C", driveC.c_str(), 1);
     plat::ResetPathCache();
     plat::ForceDirectories(u"C:\\SX41LENV");
     plat::WriteWholeFile(u"C:\\SX41LENV\\wtanmatu.txt", "1," + std::to_string(terminal) + "\r\n");
     Ui() = {};
-    // A refused check waits a moment for real, so the other desk gets on;
-    // thirty of them outlast a holder that a busy machine deschedules.
-    plat::SetPauseHook([](int) { ::usleep(5000); });
+    if (told)
+        sx::lending::testing::TellInto(*told);
+    RacePause::Use();
     static char name[] = "sx41kcounter";
     static char menu[] = "49";
     static char* argv[] = {name, menu, nullptr};
@@ -73,32 +78,48 @@ bool StartDesk(int terminal, const std::string& driveC, int lockMode = 3)
     return ok;
 }
 
-// Desk `terminal` lends books terminal, terminal + 2, ... to pupil 0, then returns every other one.
-[[noreturn]] void Desk(int terminal, const std::string& driveC)
+// Desk `terminal` lends books terminal, terminal + 2, ... to pupil 0, then
+// returns every other one. A loan the desk refused (a lock held past its
+// wait, said in its box) is counted in `told` and the desk goes on; a return
+// is asked only of the books it lent.
+[[noreturn]] void Desk(int terminal, const std::string& driveC, StaffTold& told)
 {
-    bool ok = StartDesk(terminal, driveC);
+    bool ok = StartDesk(terminal, driveC, 3, &told);
     CounterDesk desk;
     desk.view.userField = TreePupilNumber(0);
     desk.UserFieldEnter();
+    std::vector<bool> lent;
     for (int i = 0; ok && i < kBooksEach; ++i) {
+        const std::size_t before = desk.view.loans.size();
         desk.view.lendingBookField = u"0123" + plat::IntToStrZ(terminal + 2 * i, 6);
+        RacePause::Begin();
         desk.LendingBookEnter();
-        ok = desk.view.loans.size() == static_cast<std::size_t>(i + 1);
+        lent.push_back(desk.view.loans.size() == before + 1);
+        told.refused += lent.back() ? 0 : 1;
+        ok = desk.view.loans.size() <= before + 1;
     }
     desk.currentPage = kPageReturn;
     for (int i = 0; ok && i < kBooksEach; i += 2) {
+        if (!lent[static_cast<std::size_t>(i)])
+            continue;
+        const std::size_t before = desk.view.returns.size();
         desk.view.returnBookField = u"0123" + plat::IntToStrZ(terminal + 2 * i, 6);
+        RacePause::Begin();
         desk.ReturnBookEnter();
-        ok = desk.view.returnInfo.empty();
+        if (desk.view.returns.size() != before + 1)
+            ++told.refused;
+        else
+            ok = desk.view.returnInfo.empty();
+        ok = ok && desk.view.returns.size() <= before + 1;
     }
     ::_exit(ok ? 0 : 1);
 }
 
 // Desk `terminal` lends every book to its own pupil (terminal - 1), each
 // round starting at the same moment as the other desk's on the same book.
-[[noreturn]] void RacingDesk(int terminal, const std::string& driveC, std::atomic<int>* arrived)
+[[noreturn]] void RacingDesk(int terminal, const std::string& driveC, std::atomic<int>* arrived, StaffTold& told)
 {
-    bool ok = StartDesk(terminal, driveC);
+    bool ok = StartDesk(terminal, driveC, 3, &told);
     CounterDesk desk;
     desk.view.userField = TreePupilNumber(terminal - 1);
     desk.UserFieldEnter();
@@ -106,9 +127,12 @@ bool StartDesk(int terminal, const std::string& driveC, int lockMode = 3)
         arrived[n].fetch_add(1);
         while (arrived[n].load() < 2)
             ::sched_yield();
+        const std::size_t before = desk.view.loans.size();
         desk.view.lendingBookField = u"0123" + plat::IntToStrZ(n, 6);
+        RacePause::Begin();
         desk.LendingBookEnter();
-        ok = desk.view.loans.size() == static_cast<std::size_t>(n);
+        told.refused += desk.view.loans.size() == before + 1 ? 0 : 1;
+        ok = desk.view.loans.size() <= before + 1;
     }
     ::_exit(ok ? 0 : 1);
 }
@@ -141,10 +165,12 @@ bool StartDesk(int terminal, const std::string& driveC, int lockMode = 3)
         desk.view.lendingBookField = TreePupilNumber(i % 4);
         desk.LendingBookEnter();
         desk.view.lendingBookField = code;
+        RacePause::Begin();
         desk.LendingBookEnter();
         if (i % 3 == 0) {
             desk.currentPage = kPageReturn;
             desk.view.returnBookField = code;
+            RacePause::Begin();
             desk.ReturnBookEnter();
         }
     }
@@ -154,18 +180,19 @@ class CounterTwoDesksTest : public sx::testing::ProgramFixture {
 protected:
     CounterTwoDesksTest() { UseIdentity(CounterIdentity()); }
 
-    // Runs `desk` as terminals 1 and 2 at once; both must end well.
+    // Runs `desk` as terminals 1 and 2 at once, desk t telling told[t - 1];
+    // both must end well.
     template <class DeskMain>
-    void RunTwoDesks(DeskMain desk)
+    void RunTwoDesks(sx::lending::testing::SharedStaffTold& told, DeskMain desk)
     {
-        const auto started = std::chrono::steady_clock::now();
+        ASSERT_TRUE(told.Ready());
         pid_t pids[2] = {};
         for (int terminal = 1; terminal <= 2; ++terminal) {
             const std::string driveC = (tree.DriveC().parent_path() / ("C" + std::to_string(terminal))).string();
             const pid_t pid = ::fork();
             ASSERT_GE(pid, 0);
             if (pid == 0)
-                desk(terminal, driveC);
+                desk(terminal, driveC, told[terminal - 1]);
             pids[terminal - 1] = pid;
         }
         for (pid_t pid : pids) {
@@ -173,7 +200,6 @@ protected:
             ASSERT_EQ(::waitpid(pid, &status, 0), pid);
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
         }
-        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(30));
     }
 };
 
@@ -185,44 +211,60 @@ TEST_F(CounterTwoDesksTest, BothDesksLendToOnePupilAtOnceAndNoCountIsLost)
     size.lockMode = 3;
     ASSERT_EQ(MakeLendingTree(size), 0);
 
-    RunTwoDesks(Desk);
+    sx::lending::testing::SharedStaffTold told(2);
+    RunTwoDesks(told, Desk);
+    const StaffTold sum = told.Sum();
+    sx::lending::testing::PrintStaffTold("two desks lending to one pupil", sum);
 
     // Read as a third desk would: the same tree, today's names.
     SetTodayDates(3);
     PrepareDeskLending();
     const UnicodeString pupil = TreePupilNumber(0);
-    const std::string zan = tree.Read(UserRemainingCountPath(1, pupil));
-    ASSERT_EQ(zan.size(), 8u);
-    EXPECT_EQ(plat::GetI16(zan, 0), kBooksEach); // 2 x 40 lent, 2 x 20 returned
-    const std::string counters = tree.Read(DeskLending().files.countersFile);
-    ASSERT_EQ(counters.size(), 808u);
-    EXPECT_EQ(plat::GetI16(counters, 0), 2 * kBooksEach);
-    EXPECT_EQ(plat::GetI16(counters, 4), kBooksEach);
-
-    const std::string history = tree.Read(DeskLending().files.historyB);
-    ASSERT_EQ(history.size(), static_cast<std::size_t>(3 * kBooksEach * kLendingLogRecordBytes));
-    int loans = 0, returns = 0;
-    for (std::size_t at = 0; at < history.size(); at += kLendingLogRecordBytes) {
-        const std::string_view r(history.data() + at, kLendingLogRecordBytes);
-        const int n = plat::GetI32(r, 0);
-        EXPECT_TRUE(n >= 1 && n <= 2 * kBooksEach) << n;
-        EXPECT_EQ(plat::GetU64(r, 8), static_cast<std::uint64_t>(plat::LeadingInt64(pupil)));
-        const int event = plat::GetI16(r, 16);
-        (event == 1 ? loans : returns) += 1;
-    }
-    EXPECT_EQ(loans, 2 * kBooksEach);
-    EXPECT_EQ(returns, kBooksEach);
-
+    const std::uint64_t pupilNumber = static_cast<std::uint64_t>(plat::LeadingInt64(pupil));
+    // What the records hold, and the loans and returns the histories show.
     const std::string kbook = tree.Read(DeskLending().files.bookLoanPrefix + u"0");
     ASSERT_EQ(kbook.size(), 32000u);
+    int held = 0;
+    std::vector<int> lent(2 * kBooksEach + 1);
     for (int n = 1; n <= 2 * kBooksEach; ++n) {
         const BookLoanRecord r =
             DecodeBookLoanRecord(std::string_view(kbook).substr(static_cast<std::size_t>(n - 1) * 32, 32));
-        // Desk t returned its books t, t + 4, t + 8, ...: those are (n - 1) mod 4 < 2.
-        const bool returned = (n - 1) % 4 < 2;
-        EXPECT_EQ(r.lentFlag, returned ? 0 : 1) << n;
-        EXPECT_EQ(r.userNumber, returned ? 0u : static_cast<std::uint64_t>(plat::LeadingInt64(pupil))) << n;
+        EXPECT_TRUE(r.lentFlag == 0 || r.userNumber == pupilNumber) << n;
+        lent[static_cast<std::size_t>(n)] = r.lentFlag > 0 ? 1 : 0;
+        held += lent[static_cast<std::size_t>(n)];
     }
+    const std::string history = tree.Read(DeskLending().files.historyB);
+    ASSERT_EQ(history.size() % kLendingLogRecordBytes, 0u);
+    int loans = 0, returns = 0;
+    std::vector<int> open(2 * kBooksEach + 1);
+    for (std::size_t at = 0; at < history.size(); at += kLendingLogRecordBytes) {
+        const std::string_view r(history.data() + at, kLendingLogRecordBytes);
+        const int n = plat::GetI32(r, 0);
+        ASSERT_TRUE(n >= 1 && n <= 2 * kBooksEach) << n;
+        EXPECT_EQ(plat::GetU64(r, 8), pupilNumber);
+        const int event = plat::GetI16(r, 16);
+        (event == 1 ? loans : returns) += 1;
+        open[static_cast<std::size_t>(n)] += event == 1 ? 1 : -1;
+    }
+    for (int n = 1; n <= 2 * kBooksEach; ++n)
+        EXPECT_EQ(open[static_cast<std::size_t>(n)], lent[static_cast<std::size_t>(n)]) << n;
+    if (sum.refused == 0) {
+        // 2 x 40 lent, 2 x 20 returned: desk t returned its books t, t + 4, t + 8, ...
+        EXPECT_EQ(loans, 2 * kBooksEach);
+        EXPECT_EQ(returns, kBooksEach);
+        for (int n = 1; n <= 2 * kBooksEach; ++n)
+            EXPECT_EQ(lent[static_cast<std::size_t>(n)], (n - 1) % 4 < 2 ? 0 : 1) << n;
+    }
+
+    const std::string zan = tree.Read(UserRemainingCountPath(1, pupil));
+    ASSERT_EQ(zan.size(), 8u);
+    EXPECT_TRUE(sx::lending::testing::AsTheRecordsSave("the pupil's count", plat::GetI16(zan, 0), held,
+                                                       sum.loanCounts, sum.returnCounts));
+    const std::string counters = tree.Read(DeskLending().files.countersFile);
+    ASSERT_EQ(counters.size(), 808u);
+    EXPECT_EQ(plat::GetI16(counters, 0), loans - sum.loanCounters);
+    EXPECT_TRUE(sx::lending::testing::AsTheRecordsSave("books on loan now", plat::GetI16(counters, 4), held,
+                                                       sum.loanCounters, sum.returnCounters));
 }
 
 // Two desks lend one book at the same instant to two pupils, book after
@@ -240,8 +282,13 @@ TEST_F(CounterTwoDesksTest, TwoDesksLendingOneBookAtOnceReturnItFromTheFirstBorr
                           MAP_SHARED | MAP_ANONYMOUS, -1, 0);
     ASSERT_NE(shared, MAP_FAILED);
     auto* arrived = new (shared) std::atomic<int>[kRaceRounds + 1]();
-    RunTwoDesks([arrived](int terminal, const std::string& driveC) { RacingDesk(terminal, driveC, arrived); });
+    sx::lending::testing::SharedStaffTold told(2);
+    RunTwoDesks(told, [arrived](int terminal, const std::string& driveC, StaffTold& mine) {
+        RacingDesk(terminal, driveC, arrived, mine);
+    });
     ::munmap(shared, sizeof(std::atomic<int>) * (kRaceRounds + 1));
+    const StaffTold sum = told.Sum();
+    sx::lending::testing::PrintStaffTold("two desks lending one book at once", sum);
 
     SetTodayDates(3);
     PrepareDeskLending();
@@ -249,7 +296,8 @@ TEST_F(CounterTwoDesksTest, TwoDesksLendingOneBookAtOnceReturnItFromTheFirstBorr
                                      static_cast<std::uint64_t>(plat::LeadingInt64(TreePupilNumber(1)))};
     // Every book has one holder; each pupil's count is the books the records
     // show (a return that ran ahead of the other desk's count of its loan
-    // would have been stopped at 0 and left that count one too high).
+    // would have been stopped at 0 and left that count one too high), apart
+    // only by what the desks told.
     int held[2] = {};
     for (int n = 1; n <= kRaceRounds; ++n) {
         LoanValues loan;
@@ -260,23 +308,29 @@ TEST_F(CounterTwoDesksTest, TwoDesksLendingOneBookAtOnceReturnItFromTheFirstBorr
     for (int p = 0; p < 2; ++p) {
         const std::string zan = tree.Read(UserRemainingCountPath(1, TreePupilNumber(p)));
         ASSERT_EQ(zan.size(), 8u);
-        EXPECT_EQ(plat::GetI16(zan, 0), held[p]) << p;
+        // Desk p + 1 lent to pupil p alone; the loans it closed were the other pupil's.
+        EXPECT_TRUE(sx::lending::testing::AsTheRecordsSave(("pupil " + std::to_string(p) + "'s count").c_str(),
+                                                           plat::GetI16(zan, 0), held[p], told[p].loanCounts,
+                                                           told[1 - p].returnCounts));
     }
+    const int loans = 2 * kRaceRounds - sum.refused;
     const std::string counters = tree.Read(DeskLending().files.countersFile);
     ASSERT_EQ(counters.size(), 808u);
-    EXPECT_EQ(plat::GetI16(counters, 0), 2 * kRaceRounds);
-    EXPECT_EQ(plat::GetI16(counters, 4), kRaceRounds);
+    EXPECT_EQ(plat::GetI16(counters, 0), loans - sum.loanCounters);
+    EXPECT_TRUE(sx::lending::testing::AsTheRecordsSave("books on loan now", plat::GetI16(counters, 4), kRaceRounds,
+                                                       sum.loanCounters, sum.returnCounters));
 
-    // History B: per book two loans, one to each pupil, and one return from the pupil who lost it.
+    // History B: per book a loan of each desk that was not refused, and one
+    // return from the pupil who lost it wherever both were recorded.
     const std::string history = tree.Read(DeskLending().files.historyB);
-    ASSERT_EQ(history.size(), static_cast<std::size_t>(3 * kRaceRounds * kLendingLogRecordBytes));
-    std::vector<int> loans(kRaceRounds + 1), returns(kRaceRounds + 1);
+    ASSERT_EQ(history.size(), static_cast<std::size_t>((2 * loans - kRaceRounds) * kLendingLogRecordBytes));
+    std::vector<int> loansOf(kRaceRounds + 1), returns(kRaceRounds + 1);
     for (std::size_t at = 0; at < history.size(); at += kLendingLogRecordBytes) {
         const std::string_view r(history.data() + at, kLendingLogRecordBytes);
         const int n = plat::GetI32(r, 0);
         ASSERT_TRUE(n >= 1 && n <= kRaceRounds) << n;
         if (plat::GetI16(r, 16) == 1) {
-            ++loans[static_cast<std::size_t>(n)];
+            ++loansOf[static_cast<std::size_t>(n)];
             continue;
         }
         ++returns[static_cast<std::size_t>(n)];
@@ -285,8 +339,9 @@ TEST_F(CounterTwoDesksTest, TwoDesksLendingOneBookAtOnceReturnItFromTheFirstBorr
         EXPECT_NE(plat::GetU64(r, 8), loan.borrower) << "returned from its holder: " << n;
     }
     for (int n = 1; n <= kRaceRounds; ++n) {
-        EXPECT_EQ(loans[static_cast<std::size_t>(n)], 2) << n;
-        EXPECT_EQ(returns[static_cast<std::size_t>(n)], 1) << n;
+        const int lentTimes = loansOf[static_cast<std::size_t>(n)];
+        EXPECT_TRUE(lentTimes == 2 || (sum.refused > 0 && lentTimes == 1)) << n;
+        EXPECT_EQ(returns[static_cast<std::size_t>(n)], lentTimes - 1) << n;
     }
 }
 

@@ -16,11 +16,14 @@
 #include "kiosk/MyPageFiles.h"
 #include "kiosk/tests/KioskFixture.h"
 #include "lending/BookLoanRecords.h"
+#include "lending/testing/LostCountSeam.h"
 #include "lending/tests/KilledTerminal.h"
+#include "lending/tests/StaffReports.h"
 #include "platform/ByteOrder.h"
 #include "platform/Clock.h"
 #include "platform/Encoding.h"
 #include "platform/FileIO.h"
+#include "platform/testing/RacePause.h"
 #include "users/UserFiles.h"
 
 namespace sx::kiosk {
@@ -125,20 +128,21 @@ protected:
     }
     UnicodeString HistoryLines() const { return plat::Utf16LeToUtf16(tree.Read(kHistoryA)); }
     // Two kiosks (terminals 1 and 2) as forked processes, each running
-    // `rounds` to its end or first false; both must end well.
+    // `rounds` to its end or first false; both must end well. Each kiosk's
+    // boxes go into told[kiosk], and its lock waits pause as a race needs.
     template <class Rounds>
-    static void RunTwoKiosks(int pauseMicroseconds, Rounds rounds)
+    static void RunTwoKiosks(lending::testing::SharedStaffTold& told, Rounds rounds)
     {
-        static int pause = 0;
-        pause = pauseMicroseconds;
+        ASSERT_TRUE(told.Ready());
         std::vector<pid_t> children;
         for (int kiosk = 0; kiosk < 2; ++kiosk) {
             const pid_t pid = ::fork();
             ASSERT_GE(pid, 0);
             if (pid == 0) {
                 Ui() = {};
+                lending::testing::TellInto(told[kiosk]);
                 TerminalEnv().terminalNumber = kiosk + 1;
-                plat::SetPauseHook([](int) { ::usleep(static_cast<useconds_t>(pause)); });
+                plat::testing::RacePause::Use();
                 ::_exit(rounds(kiosk) ? 0 : 1);
             }
             children.push_back(pid);
@@ -148,6 +152,114 @@ protected:
             ASSERT_EQ(::waitpid(pid, &status, 0), pid);
             EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
         }
+    }
+    // One loan of a race, its pauses short again; false when the kiosk
+    // refused it (nothing recorded, and the kiosk said so).
+    static bool RaceLoan(const PupilValues& who, ScanInHand& s, lending::testing::StaffTold& told)
+    {
+        plat::testing::RacePause::Begin();
+        if (CommitKioskLending(who, s) == 0)
+            return true;
+        ++told.refused;
+        return false;
+    }
+
+    // Two kiosks lend one book to two pupils at the same instant, book after
+    // book, three times over each book (see the test below); the
+    // disagreements of the files with the records and with what the kiosks
+    // told. `dropInKiosk1`: the lost-count seam drops that raise of kiosk 1's.
+    std::vector<std::string> OneBookAtOnceRace(int dropInKiosk1 = 0)
+    {
+        constexpr int kRounds = 300;
+        constexpr int kBooks = 100;
+        SetLocking(3, 30);
+        const std::array<PupilValues, 2> pupils = TwoPupils();
+        lending::testing::SharedStaffTold told(2);
+
+        int ready[2][2];
+        EXPECT_EQ(::pipe(ready[0]), 0);
+        EXPECT_EQ(::pipe(ready[1]), 0);
+        RunTwoKiosks(told, [&](int kiosk) {
+            if (kiosk == 0)
+                lending::testing::DropNthCountRaise(dropInKiosk1);
+            for (int i = 0; i < kRounds; ++i) {
+                char token = 'x';
+                if (::write(ready[kiosk][1], &token, 1) != 1 || ::read(ready[1 - kiosk][0], &token, 1) != 1)
+                    return false;
+                const int n = 1 + i % kBooks;
+                ScanInHand s{u"0012" + plat::IntToStrZ(n, 6), n, u"//かぶ//913,0,0,,", 9};
+                RaceLoan(pupils[kiosk], s, told[kiosk]);
+            }
+            return true;
+        });
+        for (int fd : {ready[0][0], ready[0][1], ready[1][0], ready[1][1]})
+            ::close(fd);
+        const lending::testing::StaffTold sum = told.Sum();
+        lending::testing::PrintStaffTold("two kiosks lending one book at once", sum);
+
+        std::vector<std::string> faults;
+        const auto check = [&](const ::testing::AssertionResult& r) {
+            if (!r)
+                faults.push_back(r.message());
+        };
+        const auto equal = [&](const char* what, long long got, long long wanted) {
+            if (got != wanted)
+                faults.push_back(std::string(what) + ": " + std::to_string(got) + " where " + std::to_string(wanted));
+        };
+        const int loans = 2 * kRounds - sum.refused;
+        std::map<std::uint64_t, int> held;
+        const std::string records = tree.Read(kGyo + u"KASIKIROKU41\\Kbook_0");
+        equal("the loan records' size", static_cast<long long>(records.size()), 32000);
+        for (int n = 1; n <= kBooks && records.size() == 32000u; ++n) {
+            const std::string r = records.substr(static_cast<std::size_t>(n - 1) * 32, 32);
+            equal(("book " + std::to_string(n) + " lent").c_str(), r[23], 1);
+            ++held[plat::GetU64(r, 0)];
+        }
+        equal("pupils holding the books", static_cast<long long>(held.size()), 2);
+
+        // History B, written whatever a count did: every loan but each book's
+        // last closed exactly once, from the pupil who held it.
+        const std::string history = tree.Read(kHistoryB);
+        std::map<int, int> open;
+        std::map<std::uint64_t, int> balance;
+        int historyLoans = 0;
+        for (std::size_t at = 0; at + 32 <= history.size(); at += 32) {
+            const bool loan = plat::GetI16(history, at + 16) == 1;
+            historyLoans += loan ? 1 : 0;
+            open[plat::GetI32(history, at)] += loan ? 1 : -1;
+            balance[plat::GetU64(history, at + 8)] += loan ? 1 : -1;
+        }
+        equal("history B's records", static_cast<long long>(history.size() / 32), 2LL * loans - kBooks);
+        equal("history B's loans", historyLoans, loans);
+        for (int n = 1; n <= kBooks; ++n)
+            equal(("book " + std::to_string(n) + "'s loans open").c_str(), open[n], 1);
+        for (const PupilValues& p : pupils)
+            equal(("pupil " + plat::ToUtf8(p.numberText) + "'s loans less returns").c_str(), balance[p.number],
+                  held[p.number]);
+
+        // The counts and counters, apart from the records only by what was told.
+        const std::string counters = tree.Read(kCounters);
+        equal("the counters' size", static_cast<long long>(counters.size()), 808);
+        if (counters.size() == 808u) {
+            equal("loans of the year", plat::GetI16(counters, 0), loans - sum.loanCounters);
+            equal("loans of the day", plat::GetI16(counters, 8 + 2 * kDayIndex), loans - sum.loanCounters);
+            check(lending::testing::AsTheRecordsSave("books on loan now", plat::GetI16(counters, 4), kBooks,
+                                                     sum.loanCounters, sum.returnCounters));
+        }
+        for (int k = 0; k < 2; ++k) {
+            const UnicodeString path = kGyo + u"KASIKOZIN41\\S19\\" + pupils[k].numberText.substr(4) + u"_zan";
+            const std::string zan = tree.Exists(path) ? tree.Read(path) : Zeros(8);
+            check(lending::testing::AsTheRecordsSave(plat::ToUtf8(path).c_str(), plat::GetI16(zan, 0),
+                                                     held[pupils[k].number], told[k].loanCounts, sum.returnCounts));
+        }
+        equal("pupil 1's loans of the month", plat::GetI16(tree.Read(kYearCount), 10),
+              kRounds - told[0].refused - told[0].yearCounts);
+        equal("the day statistics", plat::GetI16(tree.Read(kGyo + u"KASITOUKEI41\\2026\\S24\\KASI_toukei.73"), 0),
+              loans);
+        std::vector<UnicodeString> locks;
+        plat::ListDirectory(kGyo + u"HAITA41", u"*_H.txt", locks);
+        equal("lock files left", static_cast<long long>(locks.size()), 0);
+        return faults;
     }
 
     PupilValues pupil;
@@ -461,94 +573,58 @@ TEST_F(KioskSelfLendingTest, ClassGroupFromTheFullRecord)
     EXPECT_EQ(ReadClassGroup(kBook), 10);
 }
 
-// Two kiosks lend at once: none of their counts may be lost.
+// Two kiosks lend at once: none of their counts may be lost, but for those
+// a kiosk told its staff it could not write (a lock refused after its wait).
 TEST_F(KioskSelfLendingTest, TwoProcessesRaiseTheCountersAndNoneIsLost)
 {
     SetLocking(3, 30);
     constexpr int kRounds = 40;
-    RunTwoKiosks(20000, [&](int kiosk) {
+    lending::testing::SharedStaffTold told(2);
+    RunTwoKiosks(told, [&](int kiosk) {
         const int terminal = kiosk + 1;
         for (int i = 0; i < kRounds; ++i) {
             ScanInHand s{u"00120" + plat::IntToStrZ(terminal * 1000 + i, 5), terminal * 1000 + i,
                          u"//かぶ//913,0,0,,", 9};
-            if (CommitKioskLending(pupil, s) != 0)
-                return false;
+            RaceLoan(pupil, s, told[kiosk]);
         }
         return true;
     });
+    const lending::testing::StaffTold sum = told.Sum();
+    lending::testing::PrintStaffTold("two kiosks lending to one pupil", sum);
+    const int loans = 2 * kRounds - sum.refused;
     const std::string counters = tree.Read(kCounters);
-    EXPECT_EQ(plat::GetI16(counters, 0), 2 * kRounds);
-    EXPECT_EQ(plat::GetI16(counters, 4), 2 * kRounds);
-    EXPECT_EQ(plat::GetI16(counters, 8 + 2 * kDayIndex), 2 * kRounds);
-    EXPECT_EQ(plat::GetI16(tree.Read(kRemaining), 0), 2 * kRounds);
-    EXPECT_EQ(plat::GetI16(tree.Read(kYearCount), 10), 2 * kRounds);
-    EXPECT_EQ(HistoryLines().size(), 2u * kRounds * 39u) << "every history line whole";
+    EXPECT_EQ(plat::GetI16(counters, 0), loans - sum.loanCounters);
+    EXPECT_EQ(plat::GetI16(counters, 4), loans - sum.loanCounters);
+    EXPECT_EQ(plat::GetI16(counters, 8 + 2 * kDayIndex), loans - sum.loanCounters);
+    EXPECT_EQ(plat::GetI16(tree.Read(kRemaining), 0), loans - sum.loanCounts);
+    EXPECT_EQ(plat::GetI16(tree.Read(kYearCount), 10), loans - sum.yearCounts);
+    EXPECT_EQ(HistoryLines().size(), static_cast<std::size_t>(loans) * 39u) << "every history line whole";
 }
 
 // Two kiosks lend one book to two pupils at the same instant, book after
 // book (each child waits for the other before every book), three times over
 // each book. Every loan must be closed exactly once: the record read under
-// the book's lock decides which kiosk returns whose loan.
+// the book's lock decides which kiosk returns whose loan. Each count and
+// counter is what the records make, apart only by what the kiosks told.
 TEST_F(KioskSelfLendingTest, TwoKiosksLendingOneBookAtOnceCloseEveryLoanOnce)
 {
-    constexpr int kRounds = 300;
-    constexpr int kBooks = 100;
-    SetLocking(3, 400); // 400 looks, half a millisecond apart
-    const std::array<PupilValues, 2> pupils = TwoPupils();
+    const std::vector<std::string> faults = OneBookAtOnceRace();
+    for (const std::string& fault : faults)
+        ADD_FAILURE() << fault;
+}
 
-    int ready[2][2];
-    ASSERT_EQ(::pipe(ready[0]), 0);
-    ASSERT_EQ(::pipe(ready[1]), 0);
-    RunTwoKiosks(500, [&](int kiosk) {
-        for (int i = 0; i < kRounds; ++i) {
-            char token = 'x';
-            if (::write(ready[kiosk][1], &token, 1) != 1 || ::read(ready[1 - kiosk][0], &token, 1) != 1)
-                return false;
-            const int n = 1 + i % kBooks;
-            ScanInHand s{u"0012" + plat::IntToStrZ(n, 6), n, u"//かぶ//913,0,0,,", 9};
-            if (CommitKioskLending(pupils[kiosk], s) != 0)
-                return false;
-        }
-        return true;
-    });
-
-    std::map<std::uint64_t, int> held;
-    const std::string loans = tree.Read(kGyo + u"KASIKIROKU41\\Kbook_0");
-    ASSERT_EQ(loans.size(), 32000u);
-    for (int n = 1; n <= kBooks; ++n) {
-        const std::string r = loans.substr(static_cast<std::size_t>(n - 1) * 32, 32);
-        ASSERT_EQ(r[23], 1) << n;
-        ++held[plat::GetU64(r, 0)];
-    }
-    ASSERT_EQ(held.size(), 2u) << "each book held by one of the two pupils";
-    const std::string counters = tree.Read(kCounters);
-    EXPECT_EQ(plat::GetI16(counters, 0), 2 * kRounds) << "loans of the year";
-    EXPECT_EQ(plat::GetI16(counters, 4), kBooks) << "books on loan now";
-    EXPECT_EQ(plat::GetI16(counters, 8 + 2 * kDayIndex), 2 * kRounds);
-    EXPECT_EQ(plat::GetI16(tree.Read(kRemaining), 0), held[1012190042]);
-    EXPECT_EQ(plat::GetI16(tree.Read(kGyo + u"KASIKOZIN41\\S19\\190043_zan"), 0), held[1012190043]);
-    EXPECT_EQ(plat::GetI16(tree.Read(kYearCount), 10), kRounds);
-
-    // History B: per book six loans and five returns; per pupil loans less
-    // returns is what they hold.
-    const std::string history = tree.Read(kHistoryB);
-    ASSERT_EQ(history.size() % 32, 0u);
-    std::map<int, int> open;
-    std::map<std::uint64_t, int> balance;
-    for (std::size_t at = 0; at < history.size(); at += 32) {
-        const int change = plat::GetI16(history, at + 16) == 1 ? 1 : -1;
-        open[plat::GetI32(history, at)] += change;
-        balance[plat::GetU64(history, at + 8)] += change;
-    }
-    EXPECT_EQ(history.size() / 32, static_cast<std::size_t>(2 * kRounds + 2 * kRounds - kBooks));
-    for (int n = 1; n <= kBooks; ++n)
-        EXPECT_EQ(open[n], 1) << n;
-    EXPECT_EQ(balance[1012190042], held[1012190042]);
-    EXPECT_EQ(balance[1012190043], held[1012190043]);
-    EXPECT_EQ(plat::GetI16(tree.Read(kGyo + u"KASITOUKEI41\\2026\\S24\\KASI_toukei.73"), 0), 2 * kRounds);
-    std::vector<UnicodeString> locks;
-    plat::ListDirectory(kGyo + u"HAITA41", u"*_H.txt", locks);
-    EXPECT_TRUE(locks.empty());
+// The checks above against a commit that loses a count without a word: the
+// lost-count seam drops the 250th raise of kiosk 1's pupil's count (her
+// count then stands at some fifty books, far from the 0 a return stops at).
+TEST_F(KioskSelfLendingTest, ACountLostWithoutAWordFailsTheOneBookRace)
+{
+    const std::vector<std::string> faults = OneBookAtOnceRace(250);
+    std::string all;
+    for (const std::string& fault : faults)
+        all += fault + "\n";
+    ASSERT_EQ(faults.size(), 1u) << all;
+    EXPECT_EQ(faults[0].rfind("\\SHELVXGYO\\KASIKOZIN41\\S19\\190042_zan holds ", 0), 0u) << faults[0];
+    EXPECT_NE(faults[0].find("(the terminals told of 0 raise(s)"), std::string::npos) << faults[0];
 }
 
 // kill -9 at random moments of a kiosk's loans and returns: each lock is
@@ -568,11 +644,13 @@ TEST_F(KioskSelfLendingTest, AKilledKioskRarelyLeavesALockAndItsRestartFreesIt)
             Ui() = {};
             TerminalEnv().terminalNumber = 1;
             SetLocking(3, 30);
-            plat::SetPauseHook([](int) { ::usleep(1000); });
+            plat::testing::RacePause::Use();
             for (int i = k * 13;; ++i) {
                 const int n = 1 + (i * 37) % kBooks;
                 ScanInHand s{u"0012" + plat::IntToStrZ(n, 6), n, u"//かぶ//913,0,0,,", 9};
+                plat::testing::RacePause::Begin();
                 CommitKioskLending(pupils[i % 2], s);
+                plat::testing::RacePause::Begin();
                 if (i % 3 == 0)
                     CommitKioskReturn(ReturnKind::Plain, n, pupils[i % 2].number, s);
             }

@@ -12,6 +12,7 @@
 #include "common/TodayDates.h"
 #include "common/testing/ProgramFixture.h"
 #include "lending/DeskLending.h"
+#include "lending/tools/LendingTree.h"
 #include "platform/Clock.h"
 #include "platform/Encoding.h"
 

@@ -73,7 +73,7 @@ TEST_F(LendingRecountTest, CountsRecordsHistoryAndReservations)
     EXPECT_EQ(count.reservingPersons, 2);
 }
 
-TEST_F(LendingRecountTest, RewritesOnlyTheCurrentMonthInTheCounters)
+TEST_F(LendingRecountTest, RewritesOnlyTheCurrentMonthInTheCountersAndTodayOnlyWhenQuiet)
 {
     std::string info(808, '\0');
     plat::PutI16(info, 0, 250);         // loans of the year: kept
@@ -81,6 +81,7 @@ TEST_F(LendingRecountTest, RewritesOnlyTheCurrentMonthInTheCounters)
     plat::PutI16(info, 6, 7);           // reservations: recounted
     plat::PutI16(info, 8 + 40 * 2, 12); // a May day: kept
     plat::PutI16(info, 8 + 65 * 2, 5);  // 4 June, no loans in the history: 0
+    plat::PutI16(info, 8 + 73 * 2, 4);  // today, as a killed desk left it: the history's 1
     tree.Write(kInfo, info);
     tree.Write(u"\\SHELVXGYO\\KASIKIROKU41\\Kbook_0", LoanFile({{3, 1}}));
     tree.Write(kJuneB, Event(1, 70) + Event(1, 73));
@@ -91,24 +92,29 @@ TEST_F(LendingRecountTest, RewritesOnlyTheCurrentMonthInTheCounters)
     plat::PutI16(expected, 4, 1);
     plat::PutI16(expected, 8 + 40 * 2, 12);
     plat::PutI16(expected, 8 + 70 * 2, 1);
-    // Today's loans are still being counted by the commits: kept.
+    plat::PutI16(expected, 8 + 73 * 2, 1);
     EXPECT_EQ(tree.Read(kInfo), expected);
     EXPECT_EQ(DeskLending().shown.itemsOnLoan, 1);
     EXPECT_EQ(DeskLending().shown.loansToday, 1);
 
     // A loan record or count lock standing: a loan may be half written, so
-    // the items on loan are left for the next recount.
+    // the items on loan and today's loans are left for the next recount; the
+    // settled days are written all the same.
     SetLocking(3, 0);
     plat::PutI16(info, 4, 99);
     tree.Write(kInfo, info);
     for (const char16_t* lock : {u"BKkasi0", u"userkasizanS19"}) {
         HoldLock(lock, 7);
         ASSERT_EQ(CountLendingAndReservations(), 0);
-        EXPECT_EQ(plat::GetI16(tree.Read(kInfo), 4), 99) << plat::ToUtf8(lock);
+        const std::string written = tree.Read(kInfo);
+        EXPECT_EQ(plat::GetI16(written, 4), 99) << plat::ToUtf8(lock);
+        EXPECT_EQ(plat::GetI16(written, 8 + 73 * 2), 4) << plat::ToUtf8(lock);
+        EXPECT_EQ(plat::GetI16(written, 8 + 65 * 2), 0) << plat::ToUtf8(lock);
         plat::DeleteFile(sx::LockFilePath(lock));
     }
     ASSERT_EQ(CountLendingAndReservations(), 0);
     EXPECT_EQ(plat::GetI16(tree.Read(kInfo), 4), 1);
+    EXPECT_EQ(plat::GetI16(tree.Read(kInfo), 8 + 73 * 2), 1);
 }
 
 TEST_F(LendingRecountTest, AnEmptyTreeGivesZeros)

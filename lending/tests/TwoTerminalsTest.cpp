@@ -17,6 +17,7 @@
 #include "platform/ByteOrder.h"
 #include "platform/Clock.h"
 #include "platform/FileIO.h"
+#include "platform/testing/RacePause.h"
 
 namespace {
 
@@ -39,11 +40,13 @@ int Item(int i)
     return 1 + (i % kItems) * 50;
 }
 
-// Retries what another terminal's hold refused; any other failure ends the run.
+// Retries what another terminal's hold refused (each try waits some twenty
+// seconds for it); any other failure ends the run.
 template <class Write>
 bool Retrying(Write write, int refused)
 {
-    for (int attempt = 0; attempt < 1000; ++attempt) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        plat::testing::RacePause::Begin();
         const int result = write();
         if (result != refused)
             return result >= 0;
@@ -56,8 +59,7 @@ bool Retrying(Write write, int refused)
     sx::Ui() = {};
     sx::Locking().showWaitMark = false;
     sx::TerminalEnv().terminalNumber = terminal;
-    // A refused check waits a moment for real, so the other terminal gets on.
-    plat::SetPauseHook([](int) { ::usleep(200); });
+    plat::testing::RacePause::Use();
     const TerminalUser& user = kUsers[terminal];
     DeskLending().currentDueDate = user.dueDate;
     bool ok = true;

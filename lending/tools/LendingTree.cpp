@@ -6,6 +6,9 @@
 #include "catalogue/BarcodeToAccession.h"
 #include "catalogue/HoldingsStatus.h"
 #include "catalogue/RecordFiles.h"
+#include "lending/BookLoanRecords.h"
+#include "lending/DeskLending.h"
+#include "lending/LendingRecount.h"
 #include "common/DeskTerminalSettings.h"
 #include "common/LendingRules.h"
 #include "common/SchoolSettings.h"
@@ -185,6 +188,26 @@ int MakeLendingTree(const LendingTreeSize& size)
     if (const int err = WriteCatalogue(size.titles))
         return err;
     return WriteUsers(size);
+}
+
+int CountLoansOf(std::uint64_t borrower)
+{
+    const UnicodeString& prefix = DeskLending().files.bookLoanPrefix;
+    if (prefix.empty())
+        return -1;
+    int count = 0;
+    for (const UnicodeString& path : BookLoanFilesPresent(prefix)) {
+        std::string bytes;
+        if (plat::ReadAt(path, 0, static_cast<std::size_t>(kBookLoanRecordBytes) * 1000, bytes) != 0)
+            return -1;
+        for (std::size_t at = 0; at + kBookLoanRecordBytes <= bytes.size(); at += kBookLoanRecordBytes) {
+            const BookLoanRecord r = DecodeBookLoanRecord(std::string_view(bytes).substr(at, kBookLoanRecordBytes));
+            const int state = LoanStateOf(r);
+            if ((state == kLent || state == kLentAndReserved) && r.userNumber == borrower)
+                ++count;
+        }
+    }
+    return count;
 }
 
 } // namespace sx::lending

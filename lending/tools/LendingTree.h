@@ -4,6 +4,7 @@
 // 123), a catalogue of registered titles (holdings status and short records;
 // every tenth title one of a pair of copies) and registered users: pupils of
 // three grades in ten classes, staff and general users.
+#include <cstdint>
 #include "platform/UnicodeString.h"
 
 namespace sx::lending {
@@ -28,5 +29,10 @@ LendingTreeCounts TreeUserCounts(const LendingTreeSize& size);
 // the platform places it). Settings files that exist are kept; catalogue and
 // user files are written whole. 0, or the errno of the first failed write.
 int MakeLendingTree(const LendingTreeSize& size);
+
+// The books the book-loan records of the run show lent to `borrower` now: the
+// figure a soak or race run checks each count against. -1 when a record file
+// that is there cannot be read (nothing can be told then).
+int CountLoansOf(std::uint64_t borrower);
 
 } // namespace sx::lending

@@ -1,11 +1,14 @@
 #include "StatusFixture.h"
 
+#include <chrono>
+
 #include "common/BuildCheck.h"
 #include "common/LockFiles.h"
 #include "common/RunningMenuRegister.h"
 #include "common/SchoolSettings.h"
 #include "lending/ClassDisplayMode.h"
 #include "platform/MessageFlags.h"
+#include "platform/Paths.h"
 
 using namespace sx::overdue;
 using namespace sx::overdue::fixture;
@@ -173,6 +176,33 @@ TEST_F(StatusStartUpTest, WithoutTheLoanFolderTheStemIsEmpty)
     tree.Write(u"\\SHELVXGYO\\KASIKIROKU41", "x");
     ASSERT_EQ(Start(), StatusStart::Run);
     EXPECT_EQ(env.loanStem, u"");
+}
+
+// The start frees a counter lock this terminal left only when it is older
+// than any live take (a minute and twice the lock wait of four seconds); a
+// younger one may be another PC's of the same number, and the desk's count
+// locks are the desk's start's to free.
+TEST_F(StatusStartUpTest, StartFreesOnlyItsOwnCounterLockTooOldForALiveTake)
+{
+    struct Case {
+        const char16_t* name;
+        const char* owner;
+        int ageSeconds;
+        bool freed;
+    };
+    const Case cases[] = {{u"kasiinfo2026", "2\r\n", 75, true},
+                          {u"kasiinfo2025", "2\r\n", 60, false},
+                          {u"kasiinfo2024", "3\r\n", 600, false},
+                          {u"userkasizanS26", "2\r\n", 600, false}};
+    for (const Case& c : cases) {
+        tree.Write(sx::LockFilePath(c.name), c.owner);
+        const std::filesystem::path path = plat::ResolvePath(sx::LockFilePath(c.name));
+        std::filesystem::last_write_time(path,
+                                         std::filesystem::last_write_time(path) - std::chrono::seconds(c.ageSeconds));
+    }
+    ASSERT_EQ(Start(), StatusStart::Run);
+    for (const Case& c : cases)
+        EXPECT_EQ(tree.Exists(sx::LockFilePath(c.name)), !c.freed) << plat::ToUtf8(c.name);
 }
 
 } // namespace

@@ -624,8 +624,9 @@ TEST_F(FileIOTest, ReadsTellMissingFromCannotBeReadWithoutBlocking)
         {u"\\SHELVXGYO\\NOFOLDER\\missing.txt", ENOENT},    // a missing folder on the way
         {u"\\SHELVXGYO\\SXI\\real.txt\\inner.txt", ENOENT}, // a file as a folder on the way
         {u"\\SHELVXGYO\\SXI\\fifo.txt", plat::kErrNotRegular},
-        {u"\\SHELVXGYO\\SXI\\zero.txt", plat::kErrNotRegular}, // never read without end
-        {u"\\SHELVXGYO\\SXI\\random.txt", plat::kErrNotRegular},
+        // Devices of this PC, through links: never shown (nor read without end).
+        {u"\\SHELVXGYO\\SXI\\zero.txt", plat::kErrLinkAtName},
+        {u"\\SHELVXGYO\\SXI\\random.txt", plat::kErrLinkAtName},
         {u"\\SHELVXGYO\\SXI\\dangling.txt", plat::kErrDanglingLink},
         {u"\\SHELVXGYO\\SXI\\share\\wsysenv41.txt", plat::kErrDanglingLink}, // a share not mounted yet
         {u"\\SHELVXGYO\\SXI\\folder.txt", EISDIR},
@@ -837,6 +838,169 @@ TEST_F(FileIOTest, RepeatedBytesAreLinkedFromOneSourceThatNoNameWritesThrough)
     ASSERT_EQ(CreateRepeated(haita, "g_H.txt", "1\r\n"), 0);
     EXPECT_EQ(ReadOnDisk(haita / "g_H.txt"), "1\r\n");
     EXPECT_TRUE(plat::ExclusiveCreateFallsBackIn(plat::FromUtf8((haita / "x").string())));
+}
+
+// The folder a source stands in is written by every user: a source replaced
+// under its name never makes a name stand for other bytes, or for none.
+TEST_F(FileIOTest, ANameLinkedFromAReplacedSourceIsNotMade)
+{
+    const fs::path haita = m_tree.DataRoot() / "SHELVXGYO" / "HAITA41";
+    std::ofstream(m_tree.DriveC() / "one.txt") << "1\r\n";
+    struct Case {
+        const char* name;
+        std::function<void(const fs::path& source)> replace;
+    };
+    auto fileHolding = [](std::string bytes) {
+        return [bytes](const fs::path& source) {
+            const fs::path temp = source.string() + ".new";
+            std::ofstream(temp, std::ios::binary) << bytes;
+            fs::rename(temp, source);
+        };
+    };
+    const Case cases[] = {
+        {"another number", fileHolding("2\r\n")},
+        {"an empty file", fileHolding("")},
+        {"random bytes", fileHolding(std::string("\x93\x01\xff\r\n", 5))},
+        {"a FIFO", [](const fs::path& source) { fs::remove(source), ::mkfifo(source.c_str(), 0666); }},
+        {"a link to the same bytes",
+         [&](const fs::path& source) { fs::remove(source), fs::create_symlink(m_tree.DriveC() / "one.txt", source); }},
+    };
+    int round = 0;
+    for (const Case& c : cases) {
+        const std::string first = "a" + std::to_string(round) + "_H.txt";
+        const std::string second = "b" + std::to_string(round++) + "_H.txt";
+        ASSERT_EQ(CreateRepeated(haita, first, "1\r\n"), 0) << c.name;
+        const Names sources = SourcesIn(haita, ::getpid());
+        ASSERT_EQ(sources.size(), 1u) << c.name;
+        c.replace(haita / sources[0]);
+
+        EXPECT_EQ(WithinBoundedTime([&] { return CreateRepeated(haita, second, "1\r\n"); }), 0) << c.name;
+        struct stat st;
+        ASSERT_EQ(::lstat((haita / second).c_str(), &st), 0) << c.name;
+        EXPECT_TRUE(S_ISREG(st.st_mode)) << c.name;
+        EXPECT_EQ(ReadOnDisk(haita / second), "1\r\n") << c.name;
+        EXPECT_EQ(ReadOnDisk(haita / first), "1\r\n") << c.name; // made before, by the old inode
+        // The replaced source is given up: one source of this process stands, the fresh one.
+        const Names after = SourcesIn(haita, ::getpid());
+        ASSERT_EQ(after.size(), 1u) << c.name;
+        EXPECT_NE(after[0], sources[0]) << c.name;
+        EXPECT_EQ(ReadOnDisk(haita / after[0]), "1\r\n") << c.name;
+        EXPECT_EQ(InodeOf(haita / after[0]), InodeOf(haita / second)) << c.name;
+    }
+    EXPECT_EQ(ReadOnDisk(m_tree.DriveC() / "one.txt"), "1\r\n");
+}
+
+// Every user of every PC can write in the shared folder: a link put at a
+// file's name must never carry a write out of the tree, nor a read to a file
+// of this PC.
+TEST_F(FileIOTest, ALinkAtAFilesNameIsNeverWrittenThroughAndReadOnlyInsideTheTree)
+{
+    const fs::path sxi = Sxi();
+    const std::string inTree = "in the tree\r\n";
+    const std::string ofThisPc = std::string(64, 'p') + "\r\n";
+    m_tree.Write(u"\\SHELVXGYO\\SXI\\real.txt", inTree);
+    m_tree.Write(u"C:\\SX41LENV\\wtanmatu.txt", ofThisPc); // drive C lies outside the data drive's folder
+    const fs::path outside = m_tree.DriveC() / "SX41LENV" / "wtanmatu.txt";
+    fs::create_symlink(sxi / "real.txt", sxi / "inside.txt");
+    fs::create_symlink("real.txt", sxi / "beside.txt");
+    fs::create_symlink(outside, sxi / "outside.txt");
+    m_tree.Write(u"\\SHELVXGYO\\SXI\\append.txt", "a");
+
+    // Whatever the link leads to, no writer goes through it or replaces it.
+    struct Writer {
+        const char* name;
+        std::function<int(const UnicodeString& path)> write;
+    };
+    std::int64_t torn = 0;
+    const Writer writers[] = {
+        {"append", [](const UnicodeString& p) { return plat::AppendToFile(p, "x\r\n"); }},
+        {"append found missing", [](const UnicodeString& p) { return plat::AppendToFile(p, "x\r\n", nullptr, true); }},
+        {"append a record", [&](const UnicodeString& p) { return plat::AppendRecord(p, "rec", 3, torn); }},
+        {"write in place", [](const UnicodeString& p) { return plat::WriteAt(p, 0, "zz"); }},
+        {"write in place or create", [](const UnicodeString& p) { return plat::WriteAt(p, 0, "zz", true); }},
+        {"update in place",
+         [](const UnicodeString& p) {
+             return plat::UpdateInPlace(p, true, [](plat::InPlaceFile& f) { return f.WriteAt(0, "zz"); });
+         }},
+        {"rewrite whole", [](const UnicodeString& p) { return plat::WriteWholeFile(p, "new\r\n"); }},
+        {"copy over", [](const UnicodeString& p) { return plat::CopyFile(u"\\SHELVXGYO\\SXI\\append.txt", p, true); }},
+        {"rewrite appended",
+         [](const UnicodeString& p) {
+             return plat::RewriteAppendedFile(p, 1, 1024, [](std::string& r) { return r.clear(), 0; });
+         }},
+    };
+    for (const char* link : {"inside.txt", "beside.txt", "outside.txt"}) {
+        const UnicodeString path = u"\\SHELVXGYO\\SXI\\" + plat::FromUtf8(link);
+        for (const Writer& w : writers) {
+            const std::string label = std::string(w.name) + " at " + link;
+            EXPECT_EQ(w.write(path), plat::kErrLinkAtName) << label;
+            EXPECT_TRUE(fs::is_symlink(sxi / link)) << label;
+            EXPECT_EQ(ReadOnDisk(sxi / "real.txt"), inTree) << label;
+            EXPECT_EQ(ReadOnDisk(outside), ofThisPc) << label;
+        }
+    }
+    EXPECT_EQ(EntriesOf(sxi), (Names{"append.txt", "beside.txt", "inside.txt", "outside.txt", "real.txt"}));
+
+    // A read follows a link into the data drive's folder or beside itself, never out of it.
+    struct ReadCase {
+        const char* link;
+        int expected;
+    };
+    for (const ReadCase& c : {ReadCase{"inside.txt", 0}, ReadCase{"beside.txt", 0},
+                              ReadCase{"outside.txt", plat::kErrLinkAtName}}) {
+        const UnicodeString path = u"\\SHELVXGYO\\SXI\\" + plat::FromUtf8(c.link);
+        const std::string expected = c.expected == 0 ? inTree : "";
+        std::string bytes = "stale";
+        EXPECT_EQ(plat::ReadWholeFile(path, bytes), c.expected) << c.link;
+        EXPECT_EQ(bytes, expected) << c.link;
+        EXPECT_EQ(plat::ReadAt(path, 0, 64, bytes), c.expected) << c.link;
+        EXPECT_EQ(bytes, expected) << c.link;
+        EXPECT_EQ(plat::CopyFile(path, u"C:\\copy.txt", true), c.expected) << c.link;
+        EXPECT_EQ(m_tree.Read(u"C:\\copy.txt"), c.expected == 0 ? inTree : "") << c.link;
+        fs::remove(m_tree.DriveC() / "copy.txt");
+    }
+    plat::ListedFiles listed;
+    ASSERT_EQ(listed.List(u"\\SHELVXGYO\\SXI", u"*side.txt"), 0);
+    ASSERT_EQ(listed.Names(), (std::vector<UnicodeString>{u"beside.txt", u"inside.txt", u"outside.txt"}));
+    std::string bytes;
+    EXPECT_EQ(listed.ReadAt(1, 0, 64, bytes), 0);
+    EXPECT_EQ(listed.ReadAt(2, 0, 64, bytes), plat::kErrLinkAtName);
+    EXPECT_TRUE(bytes.empty());
+
+    // A folder linked in from another disk keeps working, its own links beside their targets too.
+    const fs::path otherDisk = m_tree.DriveC().parent_path() / "other-disk";
+    fs::create_directories(otherDisk / "ZBDATA41");
+    std::ofstream(otherDisk / "ZBDATA41" / "BSYOSIn0", std::ios::binary) << "record";
+    fs::create_symlink("BSYOSIn0", otherDisk / "ZBDATA41" / "alias");
+    fs::create_directory_symlink(otherDisk, m_tree.DataRoot() / "SHELVXDAT");
+    EXPECT_EQ(plat::WriteAt(u"\\SHELVXDAT\\ZBDATA41\\BSYOSIn0", 0, "RE"), 0);
+    EXPECT_EQ(plat::AppendToFile(u"\\SHELVXDAT\\ZBDATA41\\BSYOSIn0", "!"), 0);
+    EXPECT_EQ(plat::WriteWholeFile(u"\\SHELVXDAT\\ZBDATA41\\new.txt", "n"), 0);
+    EXPECT_EQ(plat::ReadWholeFile(u"\\SHELVXDAT\\ZBDATA41\\alias", bytes), 0);
+    EXPECT_EQ(bytes, "REcord!");
+    EXPECT_EQ(ReadOnDisk(otherDisk / "ZBDATA41" / "new.txt"), "n");
+}
+
+// What a FUSE client leaves of a file deleted while open on its mount
+// (".fuse_hidden*"): the lock folder's clean-up removes it once old; in other
+// folders, where a file may stay open for long, it is left alone.
+TEST_F(FileIOTest, TheLockFolderCleanUpRemovesOldClientLeftovers)
+{
+    const fs::path haita = m_tree.DataRoot() / "SHELVXGYO" / "HAITA41";
+    const fs::path old = haita / ".fuse_hidden0000001a00000002";
+    const fs::path fresh = haita / ".fuse_hidden0000001b00000003";
+    const fs::path elsewhere = Sxi() / ".fuse_hidden0000001c00000004";
+    for (const fs::path& p : {old, fresh, elsewhere})
+        std::ofstream(p) << "1\r\n";
+    SetAge(old, std::chrono::minutes(11));
+    SetAge(fresh, std::chrono::minutes(9));
+    SetAge(elsewhere, std::chrono::hours(1));
+
+    ASSERT_EQ(plat::WriteWholeFile(u"\\SHELVXGYO\\SXI\\wsysenv41.txt", "x"), 0);
+    ASSERT_EQ(CreateRepeated(haita, "kidoumenu_H.txt", "1\r\n"), 0);
+    EXPECT_FALSE(fs::exists(old));
+    EXPECT_TRUE(fs::exists(fresh));
+    EXPECT_TRUE(fs::exists(elsewhere));
 }
 
 // Takers in threads, some with the same bytes (one source between them),

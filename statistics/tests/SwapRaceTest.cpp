@@ -80,9 +80,11 @@ TEST_F(SwapRaceTest, LoansDuringTheRebuildAreCountedOrTheSwapIsRefused)
             Lender(pipeFds[0]);
         }
         ::close(pipeFds[0]);
-        // The lender is at work before the rebuild reads and goes on after it.
+        // The lender is at work before the rebuild reads and goes on after it
+        // (waited for as long as a busy machine may keep it from its next loan).
         const auto lentSince = [&](std::int64_t bytes) {
-            for (int wait = 0; wait < 5000; ++wait) {
+            const auto givenUp = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+            while (std::chrono::steady_clock::now() < givenUp) {
                 if (plat::FileSize(kHistoryA).value_or(0) > bytes)
                     return true;
                 std::this_thread::sleep_for(std::chrono::milliseconds(1));

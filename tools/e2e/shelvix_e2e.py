@@ -4,6 +4,7 @@ Controls are found by their system names, which the forms layer puts into
 each widget's accessible description; captions are their accessible names.
 Run under tools/e2e/run-under-x.sh with Debian's /usr/bin/python3 (pyatspi).
 """
+import ctypes
 import os
 import shutil
 import subprocess
@@ -343,13 +344,117 @@ def focus(acc):
     time.sleep(0.2)
 
 
-def type_keys(text, delay_ms=20):
-    """Key by key, as a barcode reader types. A character the keyboard lacks (kana, kanji) is typed on a
-    key the tool maps to it for that stroke and maps anew for the next, so such text goes slower: a busy
-    program must read each stroke before the key changes under it."""
-    if any(ord(ch) >= 128 for ch in text):
-        delay_ms = max(delay_ms, 120)
-    subprocess.run(["xdotool", "type", "--delay", str(delay_ms), text], check=True)
+class _Keyboard:
+    """The X keyboard, spoken to directly (libX11 and its XTEST extension, which xdotool itself uses):
+    spare keys mapped to characters the keyboard lacks and pressed by their key codes."""
+
+    def __init__(self):
+        x = ctypes.CDLL("libX11.so.6")
+        xt = ctypes.CDLL("libXtst.so.6")
+        vp, c_int, c_uint, c_ulong = ctypes.c_void_p, ctypes.c_int, ctypes.c_uint, ctypes.c_ulong
+        x.XOpenDisplay.restype = vp
+        x.XOpenDisplay.argtypes = [ctypes.c_char_p]
+        x.XCloseDisplay.argtypes = [vp]
+        x.XSync.argtypes = [vp, c_int]
+        x.XFree.argtypes = [vp]
+        x.XDisplayKeycodes.argtypes = [vp, ctypes.POINTER(c_int), ctypes.POINTER(c_int)]
+        x.XGetKeyboardMapping.restype = ctypes.POINTER(c_ulong)
+        x.XGetKeyboardMapping.argtypes = [vp, c_uint, c_int, ctypes.POINTER(c_int)]
+        x.XChangeKeyboardMapping.argtypes = [vp, c_int, c_int, ctypes.POINTER(c_ulong), c_int]
+        x.XGetModifierMapping.restype = ctypes.POINTER(_ModifierKeymap)
+        x.XGetModifierMapping.argtypes = [vp]
+        x.XFreeModifiermap.argtypes = [ctypes.POINTER(_ModifierKeymap)]
+        xt.XTestFakeKeyEvent.argtypes = [vp, c_uint, c_int, c_ulong]
+        self.x, self.xt = x, xt
+        self.display = x.XOpenDisplay(None)
+        if not self.display:
+            raise Failure("the X display cannot be opened")
+
+    def close(self):
+        self.x.XCloseDisplay(self.display)
+
+    def spare_keys(self, count):
+        """Key codes that carry no symbol and no modifier; `count` of them."""
+        low, high = ctypes.c_int(), ctypes.c_int()
+        self.x.XDisplayKeycodes(self.display, ctypes.byref(low), ctypes.byref(high))
+        per = ctypes.c_int()
+        syms = self.x.XGetKeyboardMapping(self.display, low.value, high.value - low.value + 1, ctypes.byref(per))
+        modifiers = self.x.XGetModifierMapping(self.display)
+        held = {modifiers.contents.modifiermap[i] for i in range(8 * modifiers.contents.max_keypermod)}
+        self.x.XFreeModifiermap(modifiers)
+        spare = []
+        for code in range(high.value, low.value - 1, -1):
+            at = (code - low.value) * per.value
+            if code not in held and not any(syms[at + i] for i in range(per.value)):
+                spare.append(code)
+        self.x.XFree(syms)
+        self.per = per.value
+        if len(spare) < count:
+            raise Failure("the keyboard has %d spare keys for %d characters" % (len(spare), count))
+        return spare[:count]
+
+    def map(self, code, keysym):
+        """One key to one symbol, shifted or not (0: no symbol)."""
+        syms = (ctypes.c_ulong * self.per)(*([keysym, keysym] + [0] * (self.per - 2))[:self.per])
+        self.x.XChangeKeyboardMapping(self.display, code, self.per, syms, 1)
+
+    def sync(self):
+        self.x.XSync(self.display, 0)
+
+    def stroke(self, code):
+        self.xt.XTestFakeKeyEvent(self.display, code, 1, 0)
+        self.xt.XTestFakeKeyEvent(self.display, code, 0, 0)
+        self.sync()
+
+
+class _ModifierKeymap(ctypes.Structure):
+    _fields_ = [("max_keypermod", ctypes.c_int), ("modifiermap", ctypes.POINTER(ctypes.c_ubyte))]
+
+
+def _keysym(ch):
+    code = ord(ch)
+    return code if code < 0x100 else 0x1000000 | code
+
+
+def type_keys(text, delay_ms=20, until=None, timeout=30.0):
+    """Key by key, as a barcode reader types; `until`, when given, is waited for (the program has taken
+    the text: its field shows it) before this returns. Characters the keyboard lacks (kana, kanji) are
+    each mapped onto a spare key of their own before the first stroke and the keys are put back only
+    once `until` holds, which such text therefore needs: no stroke depends on the map staying put
+    until a busy program has read it. Nothing is typed twice: a program that drops a key fails."""
+    lacking = sorted({ch for ch in text if ord(ch) >= 128})
+    if not lacking:
+        subprocess.run(["xdotool", "type", "--delay", str(delay_ms), text], check=True)
+        if until is not None:
+            wait_for("the typed text " + repr(text), until, timeout)
+        return
+    if until is None:
+        raise Failure("typing %r needs a check of what the program took" % text)
+    keyboard = _Keyboard()
+    codes = {}
+    try:
+        for ch, code in zip(lacking, keyboard.spare_keys(len(lacking))):
+            keyboard.map(code, _keysym(ch))
+            codes[ch] = code
+        keyboard.sync()
+        at = 0
+        while at < len(text):
+            if text[at] in codes:
+                keyboard.stroke(codes[text[at]])
+                time.sleep(delay_ms / 1000.0)
+                at += 1
+                continue
+            run = at
+            while run < len(text) and text[run] not in codes:
+                run += 1
+            subprocess.run(["xdotool", "type", "--delay", str(delay_ms), text[at:run]], check=True)
+            at = run
+        wait_for("the typed text " + repr(text), until, timeout)
+    finally:
+        for code in codes.values():
+            keyboard.map(code, 0)
+        keyboard.sync()
+        keyboard.close()
 
 
 def press(key):

@@ -1,5 +1,8 @@
 #include "InfoFormFixture.h"
 
+#include <chrono>
+#include <filesystem>
+
 #include "EnvDialog.h"
 #include "ItiranDialog.h"
 #include "JpegDialog.h"
@@ -8,6 +11,7 @@
 #include "common/TodayDates.h"
 #include "platform/ByteOrder.h"
 #include "platform/FileIO.h"
+#include "platform/Paths.h"
 #include "users/UserFiles.h"
 
 using namespace info_form_test;
@@ -232,6 +236,25 @@ TEST_F(LendingPageFormTest, AReturnNotRecordedShowsTheFaultPanelAndTheBookStaysL
     EXPECT_FALSE(form.Phenmsg->Visible()) << "not shelved as returned";
     EXPECT_TRUE(form.Perrmsg->Visible());
     EXPECT_EQ(tree.Read(kLoanFile).substr(233 * 32 + 23, 1), std::string(1, 1));
+}
+
+// The junior start frees this terminal's lending locks a stopped kiosk left,
+// but only one older than any live take: a young one of the same number may
+// be another PC's and stays.
+TEST_F(LendingPageFormTest, StartFreesOnlyItsOwnLendingLocksTooOldForALiveTake)
+{
+    tree.WriteCp932(u"C:\\SX41LENV\\wtanmatu.txt", u"1,4\r\n");
+    tree.WriteCp932(u"\\SHELVXGYO\\SXI\\wsysenv41.txt", u"3,3,5\r\n");
+    const auto put = [&](UnicodeStringView name, std::chrono::seconds age) {
+        tree.WriteCp932(sx::LockFilePath(name), u"4\r\n");
+        const std::filesystem::path path = plat::ResolvePath(sx::LockFilePath(name));
+        std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) - age);
+    };
+    put(u"BKkasi1", std::chrono::seconds(30));
+    put(u"userkasizanS19", std::chrono::minutes(10));
+    StartJunior();
+    EXPECT_TRUE(tree.Exists(sx::LockFilePath(u"BKkasi1"))) << "young: perhaps another PC's live take";
+    EXPECT_FALSE(tree.Exists(sx::LockFilePath(u"userkasizanS19")));
 }
 
 TEST_F(LendingPageFormTest, TimersOfNoTimeKeepThePupilAndCloseThePanelAtOnce)

@@ -70,8 +70,8 @@ def test_shelf_name_saved():
 
         grid = e2e.find(window, "SGdata")
         click_at(cell(grid, 1, 1))
-        e2e.type_keys("えほんのたな", delay_ms=120)
-        e2e.press("Return")
+        # The name is taken once Return has put it into the cell.
+        e2e.type_keys("えほんのたな\r", until=lambda: cell(grid, 1, 1).name == "えほんのたな")
         e2e.wait_for("the next code", lambda: cell(grid, 0, 2).name == "2")
         e2e.click(e2e.find(window, "Bsave"))
         e2e.answer(program, "OK")

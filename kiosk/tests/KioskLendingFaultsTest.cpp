@@ -1,0 +1,237 @@
+// The kiosk's loan when its writes fail: a loan over a book still lent to a
+// borrower of another count lock (closed first) with each write failing in
+// turn, a count lock or counter lock that another terminal left, and a
+// pupil's count that cannot be made. Whatever the kiosk could not write is
+// named to the staff; nothing it wrote is left unsaid.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <utility>
+
+#include "common/LockFiles.h"
+#include "common/TerminalSettings.h"
+#include "common/TodayDates.h"
+#include "kiosk/KioskScan.h"
+#include "kiosk/KioskSelfLending.h"
+#include "kiosk/tests/KioskFixture.h"
+#include "lending/BookLoanRecords.h"
+#include "lending/LendingCounters.h"
+#include "platform/ByteOrder.h"
+#include "platform/Clock.h"
+#include "platform/Encoding.h"
+#include "platform/FileIO.h"
+#include "users/UserFiles.h"
+
+namespace sx::kiosk {
+namespace {
+
+using testing::U8;
+
+constexpr int kBook = 1234; // file 1, slot 233
+constexpr int kDue = 20260626;
+
+const UnicodeString kGyo = u"\\SHELVXGYO\\";
+const UnicodeString kLoanFile = kGyo + u"KASIKIROKU41\\Kbook_1";
+const UnicodeString kHistoryA = kGyo + u"KASIKIROKU_A\\2026\\kasikirokuA.6";
+const UnicodeString kHistoryB = kGyo + u"KASIKIROKU_B\\2026\\kasikirokuB.6";
+const UnicodeString kCounters = kGyo + u"KASITOUKEI41\\kasi_info.2026";
+const UnicodeString kRemaining = kGyo + u"KASIKOZIN41\\S19\\190042_zan";
+const UnicodeString kStaff = u"2012000007";
+const UnicodeString kStaffRemaining = kGyo + u"KASIKOZIN41\\T\\000007_zan";
+
+std::string Counted(int value, std::size_t bytes = 8)
+{
+    std::string b(bytes, '\0');
+    plat::PutI16(b, 0, static_cast<std::int16_t>(value));
+    return b;
+}
+
+class KioskLendingFaultsTest : public testing::KioskFixture {
+protected:
+    KioskLendingFaultsTest()
+    {
+        plat::SetFixedNow(plat::testing::MakeDateTime(2026, 6, 12));
+        UseIdentity(KioskIdentity());
+        TerminalEnv().terminalNumber = 1;
+        SetTodayDates(3);
+        PrepareFolders(FolderSet::WithLending, Today().schoolYearText, Today().monthText);
+        PrepareKioskLending(kDue);
+        pupil.numberText = u"1012190042";
+        pupil.number = 1012190042;
+        pupil.gradeNumber = 3;
+        pupil.classNumber = 2;
+        scan = {u"0012001234", kBook, u"//おおきなかぶ//913,0,0,,", 9};
+    }
+
+    // The staff member's loan of the book, as the desk writes it, and their count.
+    void LendToStaff() const
+    {
+        ASSERT_EQ(lending::WriteBookLendingRecord(1, kBook, 2, 2012000007, 0, 0), 0);
+        tree.Write(kStaffRemaining, Counted(1));
+        tree.Write(kCounters, [] {
+            std::string b(808, '\0');
+            plat::PutI16(b, 4, 1);
+            return b;
+        }());
+    }
+
+    // Return events of the book by `user` in history A and in history B.
+    std::pair<int, int> ReturnsOf(UnicodeStringView user) const
+    {
+        const UnicodeString lines = plat::Utf16LeToUtf16(tree.Read(kHistoryA));
+        const UnicodeString line = u"0,001234,20260612,73," + UnicodeString(user) + u",";
+        int a = 0;
+        for (std::size_t at = lines.find(line); at != UnicodeString::npos; at = lines.find(line, at + 1))
+            a += at == 0 || lines[at - 1] == u'\n';
+        const std::string b = tree.Read(kHistoryB);
+        const auto number = static_cast<std::uint64_t>(plat::LeadingInt64(user));
+        int bCount = 0;
+        for (std::size_t at = 0; at + 32 <= b.size(); at += 32)
+            bCount += plat::GetI32(b, at) == kBook && plat::GetU64(b, at + 8) == number && plat::GetI16(b, at + 16) == 0;
+        return {a, bCount};
+    }
+
+    // A box of `what` ("貸出", "返却") names this item.
+    bool Named(UnicodeStringView what, UnicodeStringView item) const
+    {
+        const UnicodeString head = UnicodeString(what) + u"の記録に失敗したものがあります：";
+        for (const auto& box : boxes) {
+            if (box.text.compare(0, head.size(), head) != 0)
+                continue;
+            const UnicodeString list = box.text.substr(head.size());
+            for (std::size_t from = 0; from <= list.size();) {
+                std::size_t end = list.find(u"、", from);
+                if (end == UnicodeString::npos)
+                    end = list.size();
+                const UnicodeString one = list.substr(from, end - from);
+                if (one.substr(0, one.find(u'(')) == item)
+                    return true;
+                from = end + 1;
+            }
+        }
+        return false;
+    }
+
+    int I16(UnicodeStringView path, std::size_t at) const
+    {
+        const std::string b = tree.Read(path);
+        return b.size() >= at + 2 ? plat::GetI16(b, at) : 0;
+    }
+
+    PupilValues pupil;
+    ScanInHand scan;
+};
+
+// The kiosk reads a loan of another count lock under the book lock, closes
+// it on its own and tries the pupil's loan again; each write of that fails
+// in turn. Whenever the staff member's record was cleared, their return is
+// in both histories or named, and their count and the counter moved as named.
+TEST_F(KioskLendingFaultsTest, AReturnClosedBeforeAFailedLoanIsRecordedOrNamed)
+{
+    SetLocking(3, 0);
+    bool reachedTheEnd = false;
+    for (int step = 1; step <= 40 && !reachedTheEnd; ++step) {
+        SCOPED_TRACE("write step " + std::to_string(step));
+        for (const UnicodeString& path : {kHistoryA, kHistoryB, kRemaining})
+            plat::DeleteFile(path);
+        LendToStaff();
+        boxes.clear();
+        plat::InjectWriteFault(step);
+        const int result = CommitKioskLending(pupil, scan);
+        reachedTheEnd = plat::AppendToFile(u"\\probe.txt", "x") != EIO;
+        plat::InjectWriteFault(0);
+
+        lending::LoanValues loan;
+        const int state = lending::ReadBookLendingRecord(kBook, loan);
+        const bool lent = state == lending::kLent && loan.borrowerText == pupil.numberText;
+        EXPECT_EQ(result == 0, lent);
+        const bool closed = !(state == lending::kLent && loan.borrowerText == kStaff);
+        const auto [a, b] = ReturnsOf(kStaff);
+        if (closed) {
+            EXPECT_TRUE((a == 1 && b == 1) || Named(u"返却", u"返却履歴")) << a << "/" << b;
+            EXPECT_EQ(1 - I16(kStaffRemaining, 0), Named(u"返却", u"利用者貸出数") ? 0 : 1);
+        } else {
+            EXPECT_EQ(a + b, 0);
+            EXPECT_EQ(I16(kStaffRemaining, 0), 1);
+        }
+        const int loanMoved = lent && !Named(u"貸出", u"貸出数") ? 1 : 0;
+        const int returnMoved = closed && !Named(u"返却", u"貸出数") ? 1 : 0;
+        EXPECT_EQ(I16(kCounters, 4) - 1, loanMoved - returnMoved);
+    }
+    EXPECT_TRUE(reachedTheEnd) << "a loan of more write steps than tried";
+}
+
+// A count or counter lock another terminal left: the loan stands, and the
+// staff are told which count was not written and which terminal's lock
+// stands, as the record's lock names its holder.
+TEST_F(KioskLendingFaultsTest, ARefusedCountOrCounterLockNamesItsHolder)
+{
+    struct Case {
+        UnicodeString lock;
+        const char16_t* part;
+    };
+    const Case cases[] = {{u"userkasizanS19", u"利用者貸出数(-999)"}, {u"kasiinfo2026", u"貸出数(-999)"}};
+    SetLocking(3, 0);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(U8(c.lock));
+        HoldLock(c.lock, 2);
+        boxes.clear();
+        ASSERT_EQ(CommitKioskLending(pupil, scan), 0);
+        lending::LoanValues loan;
+        EXPECT_EQ(lending::ReadBookLendingRecord(kBook, loan), lending::kLent);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, u"貸出の記録に失敗したものがあります：" + UnicodeString(c.part) + u"\n（端末2の排他「" +
+                                     c.lock + u"」が残っています。その端末のメニューを起動しなおして下さい。）");
+        EXPECT_NE(Log().find(u"803,排他制御タイムオーバー," + c.lock + u"/0"), UnicodeString::npos) << U8(Log());
+        plat::DeleteFile(LockFilePath(c.lock));
+        ASSERT_EQ(lending::WriteBookLendingRecord(0, kBook, 1, 0, 0, 0), 0);
+    }
+}
+
+// A pupil without a count file yet whose count cannot be made: the loan
+// stands and the staff are told the count is missing.
+TEST_F(KioskLendingFaultsTest, ACountThatCannotBeMadeIsNamed)
+{
+    ASSERT_EQ(plat::RemoveTree(kGyo + u"KASIKOZIN41"), 0);
+    ASSERT_EQ(CommitKioskLending(pupil, scan), 0);
+    EXPECT_FALSE(tree.Exists(kRemaining));
+    EXPECT_TRUE(Named(u"貸出", u"利用者貸出数"));
+    bool minusFour = false;
+    for (const auto& box : boxes)
+        minusFour = minusFour || box.text.find(u"利用者貸出数(-4)") != UnicodeString::npos;
+    EXPECT_TRUE(minusFour) << (boxes.empty() ? std::string("no box") : U8(boxes.back().text));
+}
+
+// A loan whose record lock another terminal holds gives up its round after
+// the pupil's count rose, and takes the count back; each write failing in
+// turn, a take-back that was not written (the count left one too high) is
+// named, and one that was leaves the count as it was.
+TEST_F(KioskLendingFaultsTest, AFailedTakeBackOfTheCountIsNamed)
+{
+    SetLocking(3, 0);
+    HoldLock(u"BKkasi1", 7);
+    bool reachedTheEnd = false, leftHigh = false;
+    for (int step = 1; step <= 40 && !reachedTheEnd; ++step) {
+        SCOPED_TRACE("write step " + std::to_string(step));
+        tree.Write(kRemaining, Counted(1));
+        boxes.clear();
+        plat::InjectWriteFault(step);
+        EXPECT_EQ(CommitKioskLending(pupil, scan), -1);
+        reachedTheEnd = plat::AppendToFile(u"\\probe.txt", "x") != EIO;
+        plat::InjectWriteFault(0);
+        const int count = I16(kRemaining, 0);
+        EXPECT_LE(count, 2);
+        if (count == 2) {
+            leftHigh = true;
+            EXPECT_TRUE(Named(u"貸出", u"利用者貸出数"));
+        } else {
+            EXPECT_EQ(count, 1);
+            EXPECT_FALSE(Named(u"貸出", u"利用者貸出数"));
+        }
+    }
+    EXPECT_TRUE(reachedTheEnd);
+    EXPECT_TRUE(leftHigh) << "no step failed the take-back";
+}
+
+} // namespace
+} // namespace sx::kiosk
