@@ -2,8 +2,8 @@
 // The floor of the desk's benchmarks: the file operations of a loan or a
 // return done bare (open, fstat, read or write at the offset, close; an
 // update in place or an append under the file's own advisory lock, as the
-// file layer takes it; lock files taken by a link from a source made once,
-// read back for their owner and removed), on the files the desk would
+// file layer takes it; lock files taken by a link from a source made once
+// and read back, and at the release read back for their owner and removed), on the files the desk would
 // touch; a missing file is looked for once in its folder and made whole by
 // link.
 #include <dirent.h>
@@ -73,9 +73,25 @@ inline void BareAppend(const std::string& path, std::size_t size)
     }
 }
 
+// The name just linked read back whole, without following a link at it: the
+// lock is had only when it holds the taker's own number (the source may
+// have been replaced under its name).
+inline bool BareHolds(const std::string& lock)
+{
+    char owner[16];
+    const int fd = ::open(lock.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    const bool regular = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
+    const ssize_t got = ::pread(fd, owner, sizeof owner, 0);
+    ::close(fd);
+    return regular && got == 3 && owner[0] == '1';
+}
+
 // A lock as the lock layer takes it: linked to the lock's name from a file
 // of this process that holds the owner's number, made once in the lock
-// folder (again when it is gone). BareUnlock releases it.
+// folder (again when it is gone), and read back. BareUnlock releases it.
 inline void BareLock(const std::string& lock)
 {
     static std::map<std::string, std::string> sources;
@@ -91,7 +107,11 @@ inline void BareLock(const std::string& lock)
                 ::close(fd);
             }
         }
-        if (::link(source.c_str(), lock.c_str()) == 0 || errno != ENOENT)
+        if (::link(source.c_str(), lock.c_str()) == 0) {
+            (void)BareHolds(lock);
+            return;
+        }
+        if (errno != ENOENT)
             return;
     }
 }

@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "DeskFloor.h"
 #include "catalogue/BarcodeToAccession.h"
 #include "catalogue/CatalogueBase.h"
 #include "catalogue/CatalogueFields.h"
@@ -176,8 +177,9 @@ void CreateWhole(const std::string& path, std::size_t bytes, bool sync)
 // One lock taken and released bare, as the lock protocol needs at the least
 // for a free lock: linked to the lock's name from a file holding the owner
 // made once in the lock folder (so the lock's content is there the moment
-// its name is; the link itself tells a taken name), and at the release the
-// lock read back for its owner and deleted.
+// its name is; the link itself tells a taken name), the name read back for
+// the owner's number, and at the release the lock read back for its owner
+// and deleted.
 class BareLock {
 public:
     BareLock(const std::string& folder, const std::string& name, bool needed)
@@ -200,6 +202,7 @@ public:
             makeSource(); // the folder's tree was made anew
             Check(::link(source.c_str(), m_path.c_str()) == 0, "lock link");
         }
+        Check(deskfloor::BareHolds(m_path), "lock holds");
     }
     ~BareLock()
     {

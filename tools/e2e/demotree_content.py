@@ -2,10 +2,11 @@
 in the menu list (and each program built), a log-settings line for every
 menu, an explanation for every log code the programs write, the kiosk's
 message timer, My Page switched on, the master lists, the pupils' My Page
-accounts and pages, a shelf of catalogued books (most on the shelf, each found
-by the first kana of its reading, about a quarter on loan) and lending that
-agrees with itself: histories, book records, the library's counters, the
-per-user and per-book counts and the day statistics.
+accounts and pages, the user name index of every user, a shelf of catalogued
+books (most on the shelf, each found by the first kana of its reading, about
+a quarter on loan) and lending that agrees with itself: histories, book
+records, the library's counters, the per-user and per-book counts and the
+day statistics.
 
 Usage: demotree_content.py PATH-TO-sx41demotree SOURCE-ROOT
 
@@ -69,11 +70,16 @@ def record_text(data, n, size):
 def index_numbers(data_root, key):
     """The book numbers the keyword index files under the key (its first two characters
     name the file), as the kiosk's search reads them: every line whose keyword holds the key."""
-    place = "SHELVXIDX/%d/%d/%d" % (ord(key[0]) % 128, ord(key[1]) // 128 % 128, ord(key[1]) % 128)
+    place = "SHELVXIDX/" + index_place(key)
     path = os.path.join(data_root, *place.split("/"))
     if not os.path.isfile(path):
         return set()
     return {int(f[0]) for f in (line.split(",") for line in cp932_lines(path)) if len(f) == 3 and key in f[1]}
+
+
+def index_place(key):
+    """The file of a key under an index folder: its first two characters name it."""
+    return "%d/%d/%d" % (ord(key[0]) % 128, ord(key[1]) // 128 % 128, ord(key[1]) % 128)
 
 
 def cp932_lines(path):
@@ -184,6 +190,27 @@ def check_tree(tool, source, codes, today):
             else:
                 check(not accounts, "staff %s has a My Page account" % number)
         check(len(pupils) >= 9, "only %d pupils" % len(pupils))
+
+        # The user name index, as the desk's name search reads it (the search
+        # itself is tried by tools/tests/DemoTreeNameIndexTest.cpp): CP932
+        # lines of user number, name and kind, each in a file its name's
+        # characters choose, every user of the tree in it.
+        users = {os.path.basename(path): path for path in glob.glob(p("SHELVXGYO/KASIDASI/*/*"))}
+        check(os.path.isdir(p("WUSERIDX/127")), "no WUSERIDX/127: the desk opens no search panel")
+        indexed = set()
+        for path in glob.glob(p("WUSERIDX/*/*/*")):
+            place = os.path.relpath(path, p("WUSERIDX")).replace(os.sep, "/")
+            for line in cp932_lines(path):
+                fields = line.split(",")
+                check(len(fields) == 3 and fields[0] in users and fields[2] == fields[0][0],
+                      "index line %r in %s: a user of the tree and its kind" % (line, place))
+                if len(fields) == 3:
+                    name = fields[1]
+                    pairs = [name[i:i + 2] for i in range(len(name) - 1)]
+                    check(place in {index_place(pair) for pair in pairs},
+                          "index line %r stands in %s, no file of its name" % (line, place))
+                    indexed.add(fields[0])
+        check(indexed == set(users), "users not in the name index: %r" % sorted(set(users) - indexed))
 
         # The lending, read back from every file it wrote.
         events = []

@@ -73,7 +73,8 @@ protected:
     std::vector<UnicodeString> Found(UnicodeStringView text, UnicodeStringView filter = u"111")
     {
         std::vector<UnicodeString> results;
-        EXPECT_EQ(SearchUserByName(text, filter, results), static_cast<int>(results.size()));
+        const int n = SearchUserByName(text, filter, results);
+        EXPECT_EQ(n, static_cast<int>(results.size()));
         std::vector<UnicodeString> numbers;
         for (const UnicodeString& line : results) {
             EXPECT_FALSE(sx::desk::IsNoticeLine(line)) << plat::ToUtf8(line);
