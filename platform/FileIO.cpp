@@ -632,9 +632,9 @@ bool LeftoverLookDue(const fs::path& folder)
     return true;
 }
 
-// What a FUSE client (sshfs) leaves of a file deleted while it was open on
-// the same mount: the kernel renames it so and deletes it at its last close,
-// but a client that lost the race or the connection leaves it behind.
+// What a FUSE client (sshfs) makes of a file deleted while it is open on the
+// same mount: the file is renamed so and deleted at its last close, but one
+// that loses a race with another deletion stays behind.
 bool IsClientLeftover(std::string_view name)
 {
     constexpr std::string_view kHidden = ".fuse_hidden";

@@ -544,9 +544,10 @@ TEST_F(LockFilesTest, ATakeFromAReplacedSourceHoldsItsOwnNumberAndItsReleaseLeav
     for (const Case& c : cases) {
         ASSERT_EQ(sx::LockSharedFile(u"kidoumenu", 1, 1), 1) << c.name;
         ASSERT_EQ(sx::LockSharedFile(u"kidoumenu", 1, 9), 0) << c.name;
+        // Terminal 2's take below makes a source of its own.
         std::vector<fs::path> sources;
         for (const fs::directory_entry& entry : fs::directory_iterator(LockFolderPath()))
-            if (IsSource(entry.path().filename()))
+            if (IsSource(entry.path().filename()) && tree.Read(plat::FromUtf8(entry.path().string())) == "1\r\n")
                 sources.push_back(entry.path());
         ASSERT_EQ(sources.size(), 1u) << c.name;
         c.replace(sources[0]);
