@@ -11,7 +11,11 @@ cd "$build"
 if [ $# -gt 0 ]; then
     exec ctest --output-on-failure -j "$jobs" "$@"
 fi
-ctest --output-on-failure -j "$jobs" -E '^e2e\.'
-# The real windows under a virtual X server, one at a time; a case that a busy
-# machine timed out gets one more run.
-ctest --output-on-failure -R '^e2e\.' --repeat until-pass:2
+# A failure of the unit tests still lets the real windows run, so that one run
+# tells all; the command fails when either part failed.
+status=0
+ctest --output-on-failure -j "$jobs" -E '^e2e\.' || status=$?
+# The real windows under a virtual X server, one at a time, each run once: a
+# case passed on its second run could hide a program that drops what it is given.
+ctest --output-on-failure -R '^e2e\.' || status=$?
+exit "$status"

@@ -14,7 +14,6 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <new>

@@ -619,6 +619,8 @@ TEST_F(KioskSelfLendingTest, TwoKiosksLendingOneBookAtOnceCloseEveryLoanOnce)
 TEST_F(KioskSelfLendingTest, ACountLostWithoutAWordFailsTheOneBookRace)
 {
     const std::vector<std::string> faults = OneBookAtOnceRace(250);
+    for (const std::string& fault : faults)
+        std::printf("found: %s\n", fault.c_str());
     std::string all;
     for (const std::string& fault : faults)
         all += fault + "\n";

@@ -7,9 +7,11 @@ Run under tools/e2e/run-under-x.sh with Debian's /usr/bin/python3 (pyatspi).
 import ctypes
 import os
 import shutil
+import signal
 import subprocess
 import sys
 import tempfile
+import threading
 import time
 
 import pyatspi
@@ -131,6 +133,13 @@ class Program:
         if self.proc.poll() is None:
             self.proc.kill()
             self.proc.wait()
+
+    def hold_up(self, seconds):
+        """Keeps the program from running for `seconds` from now, as a busy machine keeps it from its
+        events: what is typed meanwhile waits in its queue."""
+        os.kill(self.proc.pid, signal.SIGSTOP)
+        resume = threading.Timer(seconds, lambda: self.proc.poll() is None and os.kill(self.proc.pid, signal.SIGCONT))
+        resume.start()
 
 
 # Item views hold a child for every cell or entry and never a named control: a search that went into them

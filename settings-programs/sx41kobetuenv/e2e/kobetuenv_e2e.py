@@ -70,7 +70,9 @@ def test_shelf_name_saved():
 
         grid = e2e.find(window, "SGdata")
         click_at(cell(grid, 1, 1))
-        # The name is taken once Return has put it into the cell.
+        # Typed while the program is kept from its keys for a moment, as on a busy machine; the name
+        # is taken once Return has put it into the cell.
+        program.hold_up(1.0)
         e2e.type_keys("えほんのたな\r", until=lambda: cell(grid, 1, 1).name == "えほんのたな")
         e2e.wait_for("the next code", lambda: cell(grid, 0, 2).name == "2")
         e2e.click(e2e.find(window, "Bsave"))

@@ -83,6 +83,8 @@ def test_school_value_saved():
         e2e.wait_for("the school name field", lambda: e2e.text_of(name) == "学校名未入力")
         e2e.focus(name)
         e2e.press("ctrl+a")
+        # Typed while the program is kept from its keys for a moment, as on a busy machine.
+        program.hold_up(1.0)
         e2e.type_keys("みなみ小学校", until=lambda: e2e.text_of(name) == "みなみ小学校")
         e2e.click(e2e.find(window, "BsaveEnv"))
         # The saved message is modal: the window behind it takes no click until it is answered.
