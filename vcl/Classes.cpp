@@ -10,9 +10,29 @@ TComponent::TComponent(TComponent* owner, UnicodeStringView name) : m_name(name)
         m_owner->InsertComponent(this);
 }
 
+void* TComponent::operator new(std::size_t size)
+{
+    return ::operator new(size);
+}
+
+void TComponent::operator delete(void* storage)
+{
+    ::operator delete(storage);
+}
+
+void TComponent::operator delete(TComponent* component, std::destroying_delete_t)
+{
+    if (!component)
+        return;
+    component->MarkDestroying();
+    // The storage begins at the most derived object, not at this base.
+    void* storage = dynamic_cast<void*>(component);
+    component->~TComponent();
+    ::operator delete(storage);
+}
+
 TComponent::~TComponent()
 {
-    m_destroying = true;
     DestroyComponents();
     // Copy: a notified component may remove itself from the list.
     auto notifies = m_freeNotifies;
@@ -28,8 +48,18 @@ TComponent::~TComponent()
     }
 }
 
+void TComponent::MarkDestroying()
+{
+    m_destroying = true;
+    // What was marked before holds everything it owns marked already.
+    for (TComponent* c : m_components)
+        if (!c->m_destroying)
+            c->MarkDestroying();
+}
+
 void TComponent::DestroyComponents()
 {
+    MarkDestroying();
     while (!m_components.empty()) {
         TComponent* last = m_components.back();
         delete last; // removes itself from m_components

@@ -1,6 +1,7 @@
 #pragma once
 // TObject and TComponent: names, ownership and free notification.
 #include <memory>
+#include <new>
 #include <vector>
 #include "platform/UnicodeString.h"
 
@@ -43,17 +44,30 @@ public:
     void FreeNotification(TComponent* other);
     void RemoveFreeNotification(TComponent* other);
 
+    // True from the moment this component's destruction, or an owner's,
+    // has begun (VCL's csDestroying): events of the window system no longer
+    // reach its handlers, whose form may be half freed.
     bool Destroying() const { return m_destroying; }
     // Expires when the component is destroyed; handlers that may free their
     // own control check it before touching the control again.
     std::weak_ptr<void> AliveToken() const { return m_alive; }
 
+    // A component freed by `delete` is marked destroying, with all it owns,
+    // before its most derived destructor runs (VCL's BeforeDestruction): a
+    // form's own destructor may free its controls before the layer's runs.
+    static void operator delete(TComponent* component, std::destroying_delete_t);
+    // The allocation that pairs with it, and the release of a component
+    // whose constructor threw.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* storage);
+
 protected:
     virtual void Notification(TComponent* component, TOperation operation);
-    // Destroys the owned components now. Derived destructors call it first,
-    // so children go while their parent is still whole.
+    // Destroys the owned components now, marked destroying first. Derived
+    // destructors call it first, so children go while their parent is still whole.
     void DestroyComponents();
-    void MarkDestroying() { m_destroying = true; }
+    // Marks this component and everything it owns as destroying.
+    void MarkDestroying();
 
 private:
     void InsertComponent(TComponent* child);

@@ -345,7 +345,7 @@ TPaintBox::TPaintBox(TWinControl* parent, UnicodeStringView name) : TControl(par
         m_canvas.Font() = Font();
         m_canvas.Brush().SetColor(Color());
         m_canvas.BeginPaint(p);
-        if (OnPaint)
+        if (OnPaint && !Destroying())
             OnPaint(this);
         m_canvas.EndPaint();
     });

@@ -605,8 +605,9 @@ void TForm::SetModalResult(TModalResult result)
 
 TModalResult TForm::ShowModal()
 {
-    // VCL refuses to make a shown window modal.
-    if (Visible() || m_modal || !Application)
+    // VCL refuses to make a shown window modal. A form being destroyed is
+    // never shown, so its loop would never end.
+    if (Visible() || m_modal || !Application || Destroying())
         return mrNone;
     DoCreate();
     TForm* previous = Screen->ActiveForm();
@@ -657,6 +658,8 @@ void TForm::Release()
         return;
     m_released = true;
     impl::Post(Handle(), [this] {
+        if (Destroying())
+            return; // its owner is freeing it already
         DoDestroy();
         delete this;
     });
@@ -704,7 +707,7 @@ TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr, u"Appli
 
 TApplication::~TApplication()
 {
-    MarkDestroying();
+    // OnDestroy runs while every form is whole; then nothing reaches any form.
     for (int i = 0; i < ComponentCount(); ++i)
         if (auto* form = dynamic_cast<TForm*>(Components(i)))
             form->DoDestroy();
@@ -999,7 +1002,7 @@ void TScreen::RemoveForm(TForm* form)
 
 void TScreen::ActivateForm(TForm* form)
 {
-    if (!form || form == m_active || !form->Visible() || form->WindowState() == wsMinimized)
+    if (!form || form == m_active || !form->Visible() || form->WindowState() == wsMinimized || form->Destroying())
         return;
     TForm* old = m_active;
     m_active = form;

@@ -27,13 +27,13 @@ public:
 protected:
     void keyPressEvent(QKeyEvent* e) override
     {
-        Dispatch(m_grid, [&] { Key(e); });
+        Deliver(m_grid, [&] { Key(e); });
     }
     void focusOutEvent(QFocusEvent* e) override
     {
         QLineEdit::focusOutEvent(e);
         if (e->reason() != Qt::PopupFocusReason)
-            Dispatch(m_grid, [this] { Access::GridEndEdit(m_grid, true); });
+            Deliver(m_grid, [this] { Access::GridEndEdit(m_grid, true); });
     }
 
 private:
@@ -101,7 +101,8 @@ protected:
     void paintEvent(QPaintEvent*) override
     {
         QPainter p(viewport());
-        DispatchAfterPaint([&] { Access::GridPaint(m_grid, &p); });
+        if (!m_grid->Destroying())
+            DispatchAfterPaint([&] { Access::GridPaint(m_grid, &p); });
     }
     void resizeEvent(QResizeEvent* e) override
     {
@@ -111,7 +112,7 @@ protected:
     void scrollContentsBy(int, int) override { viewport()->update(); }
     void mousePressEvent(QMouseEvent* e) override
     {
-        Dispatch(m_grid, [&] { Press(e); });
+        Deliver(m_grid, [&] { Press(e); });
     }
     void Press(QMouseEvent* e)
     {
@@ -125,7 +126,7 @@ protected:
     }
     void mouseDoubleClickEvent(QMouseEvent* e) override
     {
-        Dispatch(m_grid, [&] {
+        Deliver(m_grid, [&] {
             Press(e);
             if (m_grid->Options().Contains(goEditing))
                 Access::GridStartEdit(m_grid, nullptr);
@@ -134,11 +135,11 @@ protected:
     void wheelEvent(QWheelEvent* e) override
     {
         int steps = e->angleDelta().y() / 120;
-        Dispatch(m_grid, [&] { m_grid->SetTopRow(m_grid->TopRow() - steps * 3); });
+        Deliver(m_grid, [&] { m_grid->SetTopRow(m_grid->TopRow() - steps * 3); });
     }
     void keyPressEvent(QKeyEvent* e) override
     {
-        Dispatch(m_grid, [&] { Key(e); });
+        Deliver(m_grid, [&] { Key(e); });
     }
     void Key(QKeyEvent* e)
     {

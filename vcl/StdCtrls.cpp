@@ -65,14 +65,14 @@ public:
     void showPopup() override
     {
         if (m_owner->OnDropDown)
-            impl::Dispatch(m_owner, [this] { m_owner->OnDropDown(m_owner); });
+            impl::Deliver(m_owner, [this] { m_owner->OnDropDown(m_owner); });
         QComboBox::showPopup();
     }
     void hidePopup() override
     {
         QComboBox::hidePopup();
         if (m_owner->OnCloseUp)
-            impl::Dispatch(m_owner, [this] { m_owner->OnCloseUp(m_owner); });
+            impl::Deliver(m_owner, [this] { m_owner->OnCloseUp(m_owner); });
     }
 
 private:

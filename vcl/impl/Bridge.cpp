@@ -549,14 +549,14 @@ static void ShowHintFor(TControl* control)
 
 void MouseMovedTo(TControl* control)
 {
-    if (!Application)
+    if (!Application || (control && control->Destroying()))
         return;
     TControl*& current = Access::MouseControl(Application);
     if (current == control)
         return;
     TControl* old = current;
     current = control;
-    if (old && old->OnMouseLeave) {
+    if (old && old->OnMouseLeave && !old->Destroying()) {
         auto alive = control ? control->AliveToken() : std::weak_ptr<void>();
         old->OnMouseLeave(old);
         if (control && !Alive(alive))
@@ -770,7 +770,10 @@ static bool FormWindowEvent(TForm* form, QWidget* window, QEvent* event, bool sc
 bool ControlBridge::eventFilter(QObject* watched, QEvent* event)
 {
     auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget)
+    // Qt goes on sending while a form is torn down (removing its current
+    // page shows the next and enters the control under the pointer); the
+    // handlers of a form in destruction may reach what is freed already.
+    if (!widget || m_control->Destroying())
         return false;
     try {
         return Filter(widget, event);

@@ -65,17 +65,28 @@ void Dispatch(TObject* sender, F&& fn)
     }
 }
 
+// Dispatch for the window system's own calls into a component (a widget's
+// overrides): nothing runs once the component's destruction has begun.
+template <class F>
+void Deliver(TComponent* target, F&& fn)
+{
+    if (!target->Destroying())
+        Dispatch(target, std::forward<F>(fn));
+}
+
 // The same for a painting path: the box must not open inside a paint, so
 // the report waits until the current event is over.
 void DispatchAfterPaint(const std::function<void()>& fn);
 
 // A slot for QObject::connect that runs `fn` under Dispatch. `fn` takes the
-// signal's arguments, or none (as a slot may ignore clicked's bool).
+// signal's arguments, or none (as a slot may ignore clicked's bool). Nothing
+// runs once the sender's destruction has begun: a widget torn down with its
+// form still emits (a page removed, a list cleared).
 template <class F>
-auto Guarded(TObject* sender, F fn)
+auto Guarded(TComponent* sender, F fn)
 {
     return [sender, fn = std::move(fn)](auto&&... args) {
-        Dispatch(sender, [&] {
+        Deliver(sender, [&] {
             if constexpr (std::is_invocable_v<const F&, decltype(args)...>)
                 fn(std::forward<decltype(args)>(args)...);
             else
@@ -133,6 +144,7 @@ void RunKeyUp(TWinControl* control, unsigned short& key, TShiftState shift);
 
 // The mouse moved onto a control (nullptr: onto none of ours): OnMouseLeave
 // of the previous one, OnMouseEnter of this, and the hint for the status bar.
+// A control being destroyed takes neither.
 void MouseMovedTo(TControl* control);
 void MouseLeft(TControl* control);
 // The hint a control shows: its own, else its nearest parent's.
