@@ -571,8 +571,10 @@ TEST_F(LockFilesTest, AFileUpdateLockIsNamedAfterTheFile)
         const char16_t* path;
         const char16_t* name;
     } cases[] = {
-        {u"\\SHELVXGYO\\KASITOUKEI41\\2026\\S24\\KASI_toukei.73", u"kousin_SHELVXGYO_KASITOUKEI41_2026_S24_KASI_TOUKEI.73"},
-        {u"\\shelvxgyo\\kasitoukei41\\2026\\s24\\kasi_TOUKEI.73", u"kousin_SHELVXGYO_KASITOUKEI41_2026_S24_KASI_TOUKEI.73"},
+        {u"\\SHELVXGYO\\KASITOUKEI41\\2026\\S24\\KASI_toukei.73",
+         u"kousin_SHELVXGYO_KASITOUKEI41_2026_S24_KASI_TOUKEI.73"},
+        {u"\\shelvxgyo\\kasitoukei41\\2026\\s24\\kasi_TOUKEI.73",
+         u"kousin_SHELVXGYO_KASITOUKEI41_2026_S24_KASI_TOUKEI.73"},
         {u"\\SHELVXGYO\\KASITOUKEI41\\2026\\Tbook_0", u"kousin_SHELVXGYO_KASITOUKEI41_2026_TBOOK_0"},
         {u"C:\\a b/c..d\u3000e*f", u"kousinC__A_B_C._D_E_F"},
     };

@@ -946,8 +946,8 @@ TEST_F(FileIOTest, ALinkAtAFilesNameIsNeverWrittenThroughAndReadOnlyInsideTheTre
         const char* link;
         int expected;
     };
-    for (const ReadCase& c : {ReadCase{"inside.txt", 0}, ReadCase{"beside.txt", 0},
-                              ReadCase{"outside.txt", plat::kErrLinkAtName}}) {
+    for (const ReadCase& c :
+         {ReadCase{"inside.txt", 0}, ReadCase{"beside.txt", 0}, ReadCase{"outside.txt", plat::kErrLinkAtName}}) {
         const UnicodeString path = u"\\SHELVXGYO\\SXI\\" + plat::FromUtf8(c.link);
         const std::string expected = c.expected == 0 ? inTree : "";
         std::string bytes = "stale";
