@@ -452,7 +452,8 @@ ReturnCommitResult RecordReturn(int n, LoanValues* scanned)
 
 bool IsLendingLockName(UnicodeStringView name)
 {
-    for (const char16_t* prefix : {u"BKkasi", u"kasiinfo", u"userkasizan", u"userkasinen"}) {
+    // kousin…: the update lock of the day statistics and the item counts on a share.
+    for (const char16_t* prefix : {u"BKkasi", u"kasiinfo", u"userkasizan", u"userkasinen", u"kousin"}) {
         const UnicodeStringView p(prefix);
         if (name.size() > p.size() && name.substr(0, p.size()) == p)
             return true;

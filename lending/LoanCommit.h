@@ -81,7 +81,8 @@ ReturnCommitResult RecordReturn(int n, LoanValues* scanned = nullptr);
 // Whether the lock file of a loan record or of users' counts stands (anyone's):
 // a loan or return may be half written.
 bool LoanWriteMayBeUnderWay();
-// The locks of the lending files: loan records, counters, users' counts.
+// The locks of the lending files: loan records, counters, users' counts, and
+// the update locks of the counts no lock file guards on a local disk.
 bool IsLendingLockName(UnicodeStringView lockName);
 
 // At a lending program's start: this terminal's lending locks left by a

@@ -4,6 +4,7 @@
 // pending loan, then a pending return.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <string>
@@ -275,10 +276,14 @@ TEST_F(CounterStartUpTest, StartFreesOnlyItsOwnLendingLocksTooOldForALiveTake)
     put(u"BKkasi0", "1\r\n", std::chrono::seconds(20));
     put(u"userkasizanS26", "1\r\n", std::chrono::minutes(10));
     put(u"kasiinfo2026", "2\r\n", std::chrono::minutes(10));
+    const UnicodeString update = FileUpdateLockName(u"\\SHELVXGYO\\KASIKIROKU41\\KASI_toukei.12");
+    put(update, "1\r\n", std::chrono::minutes(10));
     Arguments({"49"});
     const CounterStartResult result = Run();
     ASSERT_EQ(result.outcome, CounterStartOutcome::Run);
-    EXPECT_EQ(result.releasedLocks, std::vector<UnicodeString>{u"userkasizanS26"});
+    std::vector<UnicodeString> released = result.releasedLocks;
+    std::sort(released.begin(), released.end());
+    EXPECT_EQ(released, (std::vector<UnicodeString>{update, u"userkasizanS26"}));
     EXPECT_TRUE(tree.Exists(LockFilePath(u"BKkasi0"))) << "young: perhaps another PC's live take";
     EXPECT_FALSE(tree.Exists(LockFilePath(u"userkasizanS26")));
     EXPECT_TRUE(tree.Exists(LockFilePath(u"kasiinfo2026"))) << "another terminal's";
