@@ -40,7 +40,8 @@ std::vector<UnicodeString> LocalSearchLines(const LocalSearchSettings& settings)
 // 0 written, -1 when the write failed.
 int WriteLocalSearchSettings(const LocalSearchSettings& settings);
 
-// Lines 3 and on of the catalogue: one book each, of exactly this many fields.
+// Lines 3 and on of the catalogue: one book each, read by this many fields
+// (a catalogue may carry more on every line).
 inline constexpr std::size_t kPublishedBookFields = 15;
 inline constexpr int kBookClasses = 11; // 0 to 9 and 10 for an unknown class
 inline constexpr int kNewBookLastLine = 2000;
