@@ -49,6 +49,21 @@ public:
             return true;
         }
     }
+
+protected:
+    // The end of the desktop session: the session manager's "die" arrives as
+    // Quit. The main form closes as at its close button, asking what it asks,
+    // whatever modal form is up; Qt would ask one window only, the first it
+    // finds, and a modal form that closes there leaves the program running.
+    bool event(QEvent* e) override
+    {
+        if (e->type() == QEvent::Quit && Application && Application->MainForm() && !Application->Terminated()) {
+            TForm* main = Application->MainForm();
+            impl::Dispatch(main, [main] { main->Close(); });
+            return true;
+        }
+        return QApplication::event(e);
+    }
 };
 
 } // namespace

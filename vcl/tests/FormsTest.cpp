@@ -1,8 +1,10 @@
 // Forms: creation, showing, closing, modal forms, menus, resizing.
 #include <gtest/gtest.h>
 #include <gtest/gtest-spi.h>
+#include <QApplication>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
 #include <QWidget>
 #include <string>
 #include <vector>
@@ -122,6 +124,33 @@ TEST_F(FormsTest, ShowModalHandsTheFormToTheScriptAndReturnsItsResult)
     // Shown again, the same form takes the next handler.
     script.OnModal(u"", [](TForm& f) { f.Close(); });
     EXPECT_EQ(dialog.ShowModal(), mrCancel);
+}
+
+TEST_F(FormsTest, TheSessionsEndClosesTheMainFormWhateverWindowsAreUp)
+{
+    auto& main = Make<TMainForm>();
+    Log others;
+    for (const char16_t* name : {u"TKobetuDialog", u"TSyousaiDialog", u"TItiranDialog"}) {
+        auto& other = Make<TForm>(name);
+        other.OnCloseQuery = [&others, &other](TObject*, bool&) { others.push_back(plat::ToUtf8(other.Name())); };
+        vt::Show(other);
+    }
+    auto& dialog = Make<TTourokuDialog>();
+    vt::Show(main);
+    script.OnModal(u"TourokuDialog", [&](TForm&) {
+        // The session manager's "die" reaches the program as Qt's Quit.
+        QEvent quit(QEvent::Quit);
+        QApplication::sendEvent(qApp, &quit);
+    });
+    EXPECT_EQ(dialog.ShowModal(), mrCancel);
+    EXPECT_TRUE(Application->Terminated()) << "the program ends as at its close button";
+    // The main form is asked once; it is the active form again when the modal one has gone.
+    EXPECT_EQ(main.log, (Log{"create", "show", "activate", "enter", "closequery", "close", "activate"}));
+    EXPECT_EQ(others, Log{});
+    // Terminate under the modal form asked Qt to end every loop for good; one
+    // loop run to its end takes that back for the tests that follow.
+    QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
+    QCoreApplication::exec();
 }
 
 TEST_F(FormsTest, AModalFormThatRefusesToCloseStaysUntilAllowed)
