@@ -8,6 +8,7 @@
 #include "maintenance/InitStartUp.h"
 #include "platform/Encoding.h"
 #include "platform/FileIO.h"
+#include "platform/PathWithin.h"
 #include "platform/Paths.h"
 
 namespace sx {
@@ -60,18 +61,6 @@ int ListKindOf(BackupKind kind)
     return kind == BackupKind::Catalogue ? 0 : 9;
 }
 
-bool Within(const std::filesystem::path& inner, const std::filesystem::path& outer)
-{
-    auto o = outer.begin(), i = inner.begin();
-    for (; o != outer.end(); ++o, ++i) {
-        if (o->empty())
-            continue;
-        if (i == inner.end() || *i != *o)
-            return false;
-    }
-    return true;
-}
-
 // Whether the chosen place, or a folder a source would be copied into, is or
 // lies inside one of the folders to copy (links followed: it is where the
 // files would land that counts). The data root itself chosen so makes each
@@ -91,7 +80,7 @@ bool TargetInsideASource(BackupKind kind, UnicodeStringView folder)
         if (sec || source.empty())
             continue;
         for (const std::filesystem::path& target : targets)
-            if (!target.empty() && Within(target, source))
+            if (!target.empty() && plat::IsWithin(target, source))
                 return true;
     }
     return false;

@@ -22,6 +22,7 @@
 #include <set>
 #include <unordered_map>
 
+#include "platform/PathWithin.h"
 #include "platform/Paths.h"
 #include "platform/PathsForOpen.h"
 #include "platform/RemovalCheck.h"
@@ -386,18 +387,6 @@ int OnExisting(UnicodeStringView path, Op&& op, Spelling spelling = Spelling::An
     if (full == fast)
         last.earlier = first.notFound;
     return op(full, last);
-}
-
-bool IsWithin(const fs::path& inner, const fs::path& outer)
-{
-    auto o = outer.begin(), i = inner.begin();
-    for (; o != outer.end(); ++o, ++i) {
-        if (o->empty())
-            continue;
-        if (i == inner.end() || *i != *o)
-            return false;
-    }
-    return true;
 }
 
 constexpr int kOpenFlags = O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
@@ -2153,6 +2142,18 @@ int ListedFiles::ReadAt(std::size_t i, std::int64_t offset, std::size_t size, st
 UnicodeString TempNameBeside(UnicodeStringView path)
 {
     return ExtractFilePath(path) + FromUtf8(UniqueName());
+}
+
+bool IsWithin(const std::filesystem::path& inner, const std::filesystem::path& outer)
+{
+    auto o = outer.begin(), i = inner.begin();
+    for (; o != outer.end(); ++o, ++i) {
+        if (o->empty())
+            continue;
+        if (i == inner.end() || *i != *o)
+            return false;
+    }
+    return true;
 }
 
 } // namespace plat
