@@ -1,8 +1,7 @@
 """sx41kkset closed as a person closes it: a page's option button clicked, the pointer left resting on it,
 then the window closed by its close button, by the window manager or by the end of the desktop session
-(also with a modal dialog up), the save box answered. The program
-must end by itself with status 0, say nothing about its heap on stderr, and leave no lock-take source in
-the lock folder. The allocator fills freed memory (MALLOC_PERTURB_) and checks its heap (MALLOC_CHECK_),
+(also with a modal dialog up), the save box answered. The program must end by itself with status 0, say
+nothing about its heap on stderr, and leave no lock-take source in the lock folder. The allocator fills freed memory (MALLOC_PERTURB_) and checks its heap (MALLOC_CHECK_),
 so a handler that reaches a freed control makes the program abort instead of getting away with it."""
 import ctypes
 import ctypes.util
