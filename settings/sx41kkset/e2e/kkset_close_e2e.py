@@ -270,16 +270,14 @@ def rest_pointer_on(acc):
 
 
 def open_dialog(window, menu_caption):
-    """Runs a menu item that shows a modal dialog; the program answers the action only once the dialog
-    has gone, so the bus's time-out for the answer is no failure."""
+    """Clicks a menu bar item that shows a modal dialog (its accessible action would answer only once the
+    dialog has gone)."""
     item = e2e.descendant(window, lambda a: a.name == menu_caption and a.getRole() == e2e.pyatspi.ROLE_MENU_ITEM,
                           items=True)
     if item is None:
         raise e2e.Failure("no menu item " + menu_caption)
-    try:
-        item.queryAction().doAction(0)
-    except Exception:
-        pass
+    x, y, w, h = item.queryComponent().getExtents(e2e.pyatspi.DESKTOP_COORDS)
+    subprocess.run(["xdotool", "mousemove", str(x + w // 2), str(y + h // 2), "click", "1"], check=True)
 
 
 def sources(tree):
