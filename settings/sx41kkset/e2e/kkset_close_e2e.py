@@ -1,8 +1,7 @@
 """sx41kkset closed as a person closes it: a page's option button clicked, the pointer left resting on it,
-then the window closed by its close button, by the window manager or by the end of the desktop session,
-the save box answered. The program
-must end by itself with status 0, say nothing about its heap on stderr, and leave no lock-take source in
-the lock folder. The allocator fills freed memory (MALLOC_PERTURB_) and checks its heap (MALLOC_CHECK_),
+then the window closed by its close button, by the window manager or by the end of the desktop session
+(also with a modal dialog up), the save box answered. The program must end by itself with status 0, say
+nothing about its heap on stderr, and leave no lock-take source in the lock folder. The allocator fills freed memory (MALLOC_PERTURB_) and checks its heap (MALLOC_CHECK_),
 so a handler that reaches a freed control makes the program abort instead of getting away with it."""
 import ctypes
 import ctypes.util
@@ -17,6 +16,7 @@ sys.path.insert(0, os.environ.get("SHELVIX_E2E_DIR", ""))
 import shelvix_e2e as e2e  # noqa: E402
 
 CAPTION = "ShelvixV4.1　簡単環境設定"
+DIALOG_CAPTION = "システム設定・このメニューの説明"
 LOCKS = "SHELVXGYO/HAITA41"
 HEAP_WORDS = ("free(", "double free", "malloc", "corrupt", "AddressSanitizer", "runtime error", "Segmentation")
 
@@ -269,6 +269,17 @@ def rest_pointer_on(acc):
     time.sleep(0.5)
 
 
+def open_dialog(window, menu_caption):
+    """Clicks a menu bar item that shows a modal dialog (its accessible action would answer only once the
+    dialog has gone)."""
+    item = e2e.descendant(window, lambda a: a.name == menu_caption and a.getRole() == e2e.pyatspi.ROLE_MENU_ITEM,
+                          items=True)
+    if item is None:
+        raise e2e.Failure("no menu item " + menu_caption)
+    x, y, w, h = item.queryComponent().getExtents(e2e.pyatspi.DESKTOP_COORDS)
+    subprocess.run(["xdotool", "mousemove", str(x + w // 2), str(y + h // 2), "click", "1"], check=True)
+
+
 def sources(tree):
     folder = tree.path(LOCKS)
     return [n for n in os.listdir(folder) if n.startswith(".sxtmp-src-")]
@@ -276,7 +287,7 @@ def sources(tree):
 
 def close_resting_on_a_page(how):
     tree = e2e.Tree()
-    session = SessionManager() if how == "session" else None
+    session = SessionManager() if how.startswith("session") else None
     try:
         # Several terminals: the running menus' register is locked, so the program takes a lock at start
         # and holds a lock-take source in the lock folder while it runs.
@@ -302,7 +313,17 @@ def close_resting_on_a_page(how):
             elif how == "wm":
                 send_wm_delete(program.proc.pid, CAPTION)
                 answer = "はい"
+            elif how == "session":
+                session.end_session()
+                answer = "いいえ"
             else:
+                # A modal dialog up, the pointer resting on it, when the session ends.
+                open_dialog(window, "登録番号について")
+                dialog = e2e.wait_for("the dialog", lambda: next(
+                    (w for w in e2e.windows(program) if w.name == DIALOG_CAPTION and e2e.showing(w)), None))
+                x, y, w, h = dialog.queryComponent().getExtents(e2e.pyatspi.DESKTOP_COORDS)
+                subprocess.run(["xdotool", "mousemove", str(x + w // 2), str(y + h // 2)], check=True)
+                time.sleep(0.5)
                 session.end_session()
                 answer = "いいえ"
             # The click changed a setting, so the close asks whether to save it; a save is then reported.
@@ -331,6 +352,7 @@ CASES = {
     "button_over_control": lambda: close_resting_on_a_page("button"),
     "wm_close_over_control": lambda: close_resting_on_a_page("wm"),
     "session_end_over_control": lambda: close_resting_on_a_page("session"),
+    "session_end_under_a_dialog": lambda: close_resting_on_a_page("session_dialog"),
 }
 
 if __name__ == "__main__":
