@@ -77,29 +77,29 @@ Converter& Cp932Encoder()
 
 } // namespace
 
-UnicodeString Cp932ToUtf16(std::string_view bytes)
+namespace {
+
+// CP932 decoded into storage that nothing fills first. A CP932 byte never
+// gives more than one unit (a double-byte character one, an invalid byte one
+// U+FFFD), so one unit a byte is never outgrown.
+void DecodeCp932Into(std::string_view bytes, DecodedText& text)
 {
     Converter& conv = Cp932Decoder();
+    std::size_t capacity = bytes.size();
+    text.units = std::make_unique_for_overwrite<char16_t[]>(capacity);
+    std::size_t used = 0;
     if (!conv.Ok()) {
         // No converter installed: keep ASCII, mark everything else unreadable.
-        UnicodeString out;
-        out.reserve(bytes.size());
         for (char b : bytes)
-            out.push_back(static_cast<unsigned char>(b) < 0x80 ? static_cast<char16_t>(b) : kReplacement);
-        return out;
+            text.units[used++] = static_cast<unsigned char>(b) < 0x80 ? static_cast<char16_t>(b) : kReplacement;
+        text.size = used;
+        return;
     }
     conv.Reset();
-    // Every text the suite reads comes through here, a whole catalogue among
-    // them: the units are decoded into storage that nothing fills first. A
-    // CP932 byte never gives more than one unit (a double-byte character one,
-    // an invalid byte one U+FFFD), so one unit a byte is never outgrown.
-    std::size_t capacity = bytes.size();
-    auto buffer = std::make_unique_for_overwrite<char16_t[]>(capacity);
-    std::size_t used = 0;
     char* src = const_cast<char*>(bytes.data());
     std::size_t inLeft = bytes.size();
     while (inLeft > 0) {
-        char* dst = reinterpret_cast<char*>(buffer.get() + used);
+        char* dst = reinterpret_cast<char*>(text.units.get() + used);
         std::size_t dstLeft = (capacity - used) * sizeof(char16_t);
         const std::size_t r = iconv(conv.Handle(), &src, &inLeft, &dst, &dstLeft);
         const int err = r == static_cast<std::size_t>(-1) ? errno : 0;
@@ -111,18 +111,27 @@ UnicodeString Cp932ToUtf16(std::string_view bytes)
             // gives more still decodes whole.
             capacity = capacity * 2 + 16;
             auto larger = std::make_unique_for_overwrite<char16_t[]>(capacity);
-            std::memcpy(larger.get(), buffer.get(), used * sizeof(char16_t));
-            buffer = std::move(larger);
+            std::memcpy(larger.get(), text.units.get(), used * sizeof(char16_t));
+            text.units = std::move(larger);
             if (err == E2BIG)
                 continue;
         }
         // Invalid (EILSEQ) or cut short at the end (EINVAL): one U+FFFD, go on after the bad byte.
-        buffer[used++] = kReplacement;
+        text.units[used++] = kReplacement;
         ++src;
         --inLeft;
         conv.Reset();
     }
-    return UnicodeString(buffer.get(), used);
+    text.size = used;
+}
+
+} // namespace
+
+UnicodeString Cp932ToUtf16(std::string_view bytes)
+{
+    DecodedText text;
+    DecodeCp932Into(bytes, text);
+    return UnicodeString(text.View());
 }
 
 std::string Utf16ToCp932(UnicodeStringView text)
@@ -241,6 +250,17 @@ UnicodeString DecodeText(std::string_view bytes, TextEncoding enc)
     case TextEncoding::Utf8: return FromUtf8(bytes);
     }
     return {};
+}
+
+DecodedText DecodeTextBuffer(std::string_view bytes, TextEncoding enc)
+{
+    DecodedText text;
+    if (enc != TextEncoding::Cp932) {
+        text.other = DecodeText(bytes, enc);
+        return text;
+    }
+    DecodeCp932Into(bytes, text);
+    return text;
 }
 
 std::string EncodeText(UnicodeStringView text, TextEncoding enc, bool withMark)

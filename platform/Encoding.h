@@ -2,6 +2,7 @@
 // Code page 932 ("Shift-JIS" of the suite's text files), UTF-16LE record bytes,
 // and the byte-order marks of user text files.
 #include <cstddef>
+#include <memory>
 #include <string>
 #include <string_view>
 #include "platform/UnicodeString.h"
@@ -36,6 +37,16 @@ std::string_view ByteOrderMarkOf(TextEncoding enc);
 
 // Decodes a whole text file in enc; a leading mark of enc is skipped.
 UnicodeString DecodeText(std::string_view bytes, TextEncoding enc);
+// A decoded text for a reader that goes through it once (a list splitting
+// it into lines): a CP932 text stays in the storage it was decoded into, with
+// neither a fill before nor a copy after.
+struct DecodedText {
+    std::unique_ptr<char16_t[]> units;
+    std::size_t size = 0;
+    UnicodeString other; // the text of the other encodings
+    UnicodeStringView View() const { return units ? UnicodeStringView(units.get(), size) : UnicodeStringView(other); }
+};
+DecodedText DecodeTextBuffer(std::string_view bytes, TextEncoding enc);
 // Encodes text in enc, after the mark of enc when withMark.
 std::string EncodeText(UnicodeStringView text, TextEncoding enc, bool withMark);
 

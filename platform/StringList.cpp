@@ -377,7 +377,7 @@ int TStringList::LoadFromFile(UnicodeStringView path)
         return err;
     const ByteOrderMark mark = DetectByteOrderMark(bytes);
     SetEncoding(mark.encoding, mark.length > 0);
-    SetText(DecodeText(bytes, mark.encoding));
+    SetText(DecodeTextBuffer(bytes, mark.encoding).View());
     return 0;
 }
 
@@ -389,7 +389,7 @@ int TStringList::LoadFromFile(UnicodeStringView path, TextEncoding enc)
     const std::string_view mark = ByteOrderMarkOf(enc);
     const bool hadMark = !mark.empty() && std::string_view(bytes).substr(0, mark.size()) == mark;
     SetEncoding(enc, hadMark);
-    SetText(DecodeText(bytes, enc));
+    SetText(DecodeTextBuffer(bytes, enc).View());
     return 0;
 }
 
