@@ -124,7 +124,6 @@ protected:
     }
 
     std::string LockBytes(UnicodeStringView name) const { return tree.Read(sx::LockFilePath(name)); }
-    fs::path Resolved(UnicodeStringView systemPath) const { return plat::ResolvePath(systemPath); }
     fs::path LockFolderPath() const { return tree.DataRoot() / "SHELVXGYO" / "HAITA41"; }
     static bool IsSource(const fs::path& name) { return name.string().rfind(".sxtmp-src-", 0) == 0; }
     std::vector<fs::path> LockFolder() const
@@ -135,13 +134,6 @@ protected:
         std::sort(entries.begin(), entries.end());
         return entries;
     }
-    // A file as a crash leaves it: written some time ago.
-    void Age(UnicodeStringView systemPath, std::chrono::seconds age) const
-    {
-        const fs::path path = Resolved(systemPath);
-        fs::last_write_time(path, fs::last_write_time(path) - age);
-    }
-
     std::vector<bool> marks;
 };
 
@@ -254,7 +246,7 @@ TEST_P(LockTakenAtOnceTest, FreeOrOwnLockIsTakenWithoutWaiting)
     const FreeCase& c = GetParam();
     if (c.content) {
         tree.Write(sx::LockFilePath(u"ebase"), c.content);
-        Age(sx::LockFilePath(u"ebase"), 1min); // left behind by a crash
+        tree.Age(sx::LockFilePath(u"ebase"), 1min); // left behind by a crash
     }
     EXPECT_EQ(sx::LockSharedFile(u"ebase", 1, 1), 1) << c.what;
     EXPECT_EQ(tree.pauses, 0) << c.what;
@@ -392,7 +384,7 @@ TEST_F(LockFilesTest, AStartFreesOnlyItsOwnLocksTooOldForALiveTake)
         };
         for (const Case& c : cases) {
             tree.Write(sx::LockFilePath(c.name), c.content);
-            Age(sx::LockFilePath(c.name), c.age);
+            tree.Age(sx::LockFilePath(c.name), c.age);
         }
         const std::vector<UnicodeString> released =
             sx::ReleaseOwnLocks([](UnicodeStringView name) { return name != u"other"; }, 3);
@@ -434,7 +426,7 @@ TEST_F(LockFilesTest, OnAShareWithoutHardLinksAnEmptyLockJustCreatedCountsAsHeld
     EXPECT_EQ(LockBytes(u"school"), "");
     EXPECT_EQ(LockFolder(), std::vector<fs::path>{"school_H.txt"});
 
-    Age(sx::LockFilePath(u"school"), 3s);
+    tree.Age(sx::LockFilePath(u"school"), 3s);
     EXPECT_EQ(sx::LockSharedFile(u"school", 1, 1), 1);
     EXPECT_EQ(LockBytes(u"school"), "1\r\n");
 }
@@ -463,9 +455,9 @@ TEST_F(LockFilesTest, ARaceLostUnderEpermCountsAsHeldAndLeavesTheFolderLinked)
 TEST_F(LockFilesTest, AGuardLeftBehindByACrashIsClearedByTheNextTaker)
 {
     tree.Write(sx::LockFilePath(u"himoku"), "");
-    Age(sx::LockFilePath(u"himoku"), 1h);
+    tree.Age(sx::LockFilePath(u"himoku"), 1h);
     tree.Write(sx::LockGuardPath(u"himoku"), "2\r\n.sxtmp-crashed\r\n");
-    Age(sx::LockGuardPath(u"himoku"), 20s);
+    tree.Age(sx::LockGuardPath(u"himoku"), 20s);
 
     EXPECT_EQ(sx::LockSharedFile(u"himoku", 1, 1), 1);
     EXPECT_EQ(tree.pauses, 1) << "the check that cleared the guard counts as refused";
@@ -477,9 +469,9 @@ TEST_F(LockFilesTest, ALiveGuardKeepsEveryOtherTakerOut)
 {
     // Another PC is replacing the empty lock at this moment.
     tree.Write(sx::LockFilePath(u"himoku"), "");
-    Age(sx::LockFilePath(u"himoku"), 1h);
+    tree.Age(sx::LockFilePath(u"himoku"), 1h);
     tree.Write(sx::LockGuardPath(u"himoku"), "2\r\n.sxtmp-live\r\n");
-    Age(sx::LockGuardPath(u"himoku"), 5s);
+    tree.Age(sx::LockGuardPath(u"himoku"), 5s);
     sx::Locking().wait = 2;
 
     EXPECT_EQ(sx::LockSharedFile(u"himoku", 1, 1), -1);

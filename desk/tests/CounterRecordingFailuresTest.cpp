@@ -16,6 +16,7 @@
 #include "lending/BookLoanRecords.h"
 #include "lending/LendingCounters.h"
 #include "lending/LendingHistories.h"
+#include "lending/tests/StaffReports.h"
 #include "lending/tools/LendingTree.h"
 #include "platform/ByteOrder.h"
 #include "platform/Encoding.h"
@@ -110,24 +111,8 @@ protected:
     // The follow-up box of the step names this item (of `what` only, when given).
     bool Named(const char16_t* item, UnicodeStringView what = {}) const
     {
-        for (const auto& box : boxes) {
-            const std::size_t at = box.text.find(u"の記録に失敗したものがあります：");
-            if (!what.empty() && (at != what.size() || box.text.compare(0, at, what) != 0))
-                continue;
-            if (at == UnicodeString::npos)
-                continue;
-            const UnicodeString list = box.text.substr(at);
-            for (std::size_t from = list.find(u"：") + 1; from <= list.size();) {
-                std::size_t end = list.find(u"、", from);
-                if (end == UnicodeString::npos)
-                    end = list.size();
-                const UnicodeString one = list.substr(from, end - from);
-                if (one.substr(0, one.find(u'(')) == item)
-                    return true;
-                from = end + 1;
-            }
-        }
-        return false;
+        return std::any_of(boxes.begin(), boxes.end(),
+                           [&](const auto& box) { return lending::testing::NamesNotWritten(box.text, item, what); });
     }
 
     // The pupil of write step `step`, shown at a new desk (a pupil and a book
@@ -147,6 +132,27 @@ protected:
         const bool reached = plat::AppendToFile(u"\\probe.txt", "x") != EIO;
         plat::InjectWriteFault(0);
         return reached;
+    }
+
+    // The counts of write step `step` around the loan of its own book to its
+    // pupil, shown at `desk`, with that step's write failing.
+    struct StepLoan {
+        Counts before, after;
+        bool reached = false; // false when the loan had fewer writes
+    };
+    StepLoan LendFailingAt(CounterDesk& desk, int step)
+    {
+        const UnicodeString pupil = TreePupilNumber(step);
+        ShowPupil(desk, step);
+        boxes.clear();
+        StepLoan loan;
+        loan.before = Read(pupil, step);
+        loan.reached = FailingStep(step, [&] {
+            desk.view.lendingBookField = u"0123" + plat::IntToStrZ(step, 6);
+            desk.LendingBookEnter();
+        });
+        loan.after = Read(pupil, step);
+        return loan;
     }
 
     // Each count moved by its item's step when the event was recorded and the
@@ -214,16 +220,8 @@ TEST_F(CounterRecordingFailuresTest, AFailedStepOfALoanMovesNoCountTheDeskReport
     bool reachedTheEnd = false;
     for (int step = 1; step <= kMaxSteps && !reachedTheEnd; ++step) {
         SCOPED_TRACE("write step " + std::to_string(step));
-        const UnicodeString pupil = TreePupilNumber(step);
         CounterDesk desk;
-        ShowPupil(desk, step);
-        boxes.clear();
-        const Counts before = Read(pupil, step);
-        const bool reached = FailingStep(step, [&] {
-            desk.view.lendingBookField = u"0123" + plat::IntToStrZ(step, 6);
-            desk.LendingBookEnter();
-        });
-        const Counts after = Read(pupil, step);
+        const auto [before, after, reached] = LendFailingAt(desk, step);
         const bool recorded = desk.view.loans.size() == 1;
         EXPECT_EQ(after.lent, recorded ? 1 : 0);
         EXPECT_EQ(Disagreements(before, after, recorded, items), "");
@@ -345,16 +343,8 @@ TEST_F(CounterRecordingFailuresTest, AFailedTakeBackOfTheCountIsNamed)
     bool reachedTheEnd = false, leftHigh = false;
     for (int step = 1; step <= kMaxSteps && !reachedTheEnd; ++step) {
         SCOPED_TRACE("write step " + std::to_string(step));
-        const UnicodeString pupil = TreePupilNumber(step);
         CounterDesk desk;
-        ShowPupil(desk, step);
-        boxes.clear();
-        const Counts before = Read(pupil, step);
-        const bool reached = FailingStep(step, [&] {
-            desk.view.lendingBookField = u"0123" + plat::IntToStrZ(step, 6);
-            desk.LendingBookEnter();
-        });
-        const Counts after = Read(pupil, step);
+        const auto [before, after, reached] = LendFailingAt(desk, step);
         EXPECT_TRUE(desk.view.loans.empty());
         const int moved = after.pupilOnLoan - before.pupilOnLoan;
         EXPECT_EQ(moved, Named(u"利用者貸出数", u"貸出") ? 1 : 0);

@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <chrono>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -270,8 +269,7 @@ TEST_F(CounterStartUpTest, StartFreesOnlyItsOwnLendingLocksTooOldForALiveTake)
     Tree();
     const auto put = [&](UnicodeStringView name, const char* owner, std::chrono::seconds age) {
         tree.Write(LockFilePath(name), owner);
-        const std::filesystem::path path = plat::ResolvePath(LockFilePath(name));
-        std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) - age);
+        tree.Age(LockFilePath(name), age);
     };
     put(u"BKkasi0", "1\r\n", std::chrono::seconds(20));
     put(u"userkasizanS26", "1\r\n", std::chrono::minutes(10));

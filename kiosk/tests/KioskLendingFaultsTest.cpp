@@ -5,6 +5,7 @@
 // named to the staff; nothing it wrote is left unsaid.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <utility>
 
@@ -13,9 +14,10 @@
 #include "common/TodayDates.h"
 #include "kiosk/KioskScan.h"
 #include "kiosk/KioskSelfLending.h"
-#include "kiosk/tests/KioskFixture.h"
+#include "kiosk/tests/SelfLendingFixture.h"
 #include "lending/BookLoanRecords.h"
 #include "lending/LendingCounters.h"
+#include "lending/tests/StaffReports.h"
 #include "platform/ByteOrder.h"
 #include "platform/Clock.h"
 #include "platform/Encoding.h"
@@ -25,17 +27,8 @@
 namespace sx::kiosk {
 namespace {
 
-using testing::U8;
+using namespace testing;
 
-constexpr int kBook = 1234; // file 1, slot 233
-constexpr int kDue = 20260626;
-
-const UnicodeString kGyo = u"\\SHELVXGYO\\";
-const UnicodeString kLoanFile = kGyo + u"KASIKIROKU41\\Kbook_1";
-const UnicodeString kHistoryA = kGyo + u"KASIKIROKU_A\\2026\\kasikirokuA.6";
-const UnicodeString kHistoryB = kGyo + u"KASIKIROKU_B\\2026\\kasikirokuB.6";
-const UnicodeString kCounters = kGyo + u"KASITOUKEI41\\kasi_info.2026";
-const UnicodeString kRemaining = kGyo + u"KASIKOZIN41\\S19\\190042_zan";
 const UnicodeString kStaff = u"2012000007";
 const UnicodeString kStaffRemaining = kGyo + u"KASIKOZIN41\\T\\000007_zan";
 
@@ -46,23 +39,8 @@ std::string Counted(int value, std::size_t bytes = 8)
     return b;
 }
 
-class KioskLendingFaultsTest : public testing::KioskFixture {
+class KioskLendingFaultsTest : public testing::SelfLendingFixture {
 protected:
-    KioskLendingFaultsTest()
-    {
-        plat::SetFixedNow(plat::testing::MakeDateTime(2026, 6, 12));
-        UseIdentity(KioskIdentity());
-        TerminalEnv().terminalNumber = 1;
-        SetTodayDates(3);
-        PrepareFolders(FolderSet::WithLending, Today().schoolYearText, Today().monthText);
-        PrepareKioskLending(kDue);
-        pupil.numberText = u"1012190042";
-        pupil.number = 1012190042;
-        pupil.gradeNumber = 3;
-        pupil.classNumber = 2;
-        scan = {u"0012001234", kBook, u"//おおきなかぶ//913,0,0,,", 9};
-    }
-
     // The staff member's loan of the book, as the desk writes it, and their count.
     void LendToStaff() const
     {
@@ -94,22 +72,8 @@ protected:
     // A box of `what` ("貸出", "返却") names this item.
     bool Named(UnicodeStringView what, UnicodeStringView item) const
     {
-        const UnicodeString head = UnicodeString(what) + u"の記録に失敗したものがあります：";
-        for (const auto& box : boxes) {
-            if (box.text.compare(0, head.size(), head) != 0)
-                continue;
-            const UnicodeString list = box.text.substr(head.size());
-            for (std::size_t from = 0; from <= list.size();) {
-                std::size_t end = list.find(u"、", from);
-                if (end == UnicodeString::npos)
-                    end = list.size();
-                const UnicodeString one = list.substr(from, end - from);
-                if (one.substr(0, one.find(u'(')) == item)
-                    return true;
-                from = end + 1;
-            }
-        }
-        return false;
+        return std::any_of(boxes.begin(), boxes.end(),
+                           [&](const auto& box) { return lending::testing::NamesNotWritten(box.text, item, what); });
     }
 
     int I16(UnicodeStringView path, std::size_t at) const
@@ -117,9 +81,6 @@ protected:
         const std::string b = tree.Read(path);
         return b.size() >= at + 2 ? plat::GetI16(b, at) : 0;
     }
-
-    PupilValues pupil;
-    ScanInHand scan;
 };
 
 // The kiosk reads a loan of another count lock under the book lock, closes

@@ -14,7 +14,7 @@
 #include "kiosk/KioskScan.h"
 #include "kiosk/KioskSelfLending.h"
 #include "kiosk/MyPageFiles.h"
-#include "kiosk/tests/KioskFixture.h"
+#include "kiosk/tests/SelfLendingFixture.h"
 #include "lending/BookLoanRecords.h"
 #include "lending/testing/LostCountSeam.h"
 #include "lending/tests/KilledTerminal.h"
@@ -29,21 +29,13 @@
 namespace sx::kiosk {
 namespace {
 
-using testing::U8;
+using namespace testing;
 
-constexpr int kBook = 1234; // file 1, slot 233
-constexpr int kDue = 20260626;
 constexpr int kDayIndex = 73; // 12 June
 
-const UnicodeString kGyo = u"\\SHELVXGYO\\";
-const UnicodeString kLoanFile = kGyo + u"KASIKIROKU41\\Kbook_1";
-const UnicodeString kHistoryA = kGyo + u"KASIKIROKU_A\\2026\\kasikirokuA.6";
-const UnicodeString kHistoryB = kGyo + u"KASIKIROKU_B\\2026\\kasikirokuB.6";
-const UnicodeString kCounters = kGyo + u"KASITOUKEI41\\kasi_info.2026";
 const UnicodeString kDayStats = kGyo + u"KASITOUKEI41\\2026\\S\\KASI_toukei.73";
 const UnicodeString kBookCount = kGyo + u"KASITOUKEI41\\2026\\Tbook_1";
 const UnicodeString kYearCount = kGyo + u"KASIKOZIN41\\2026\\S19\\190042_nendo";
-const UnicodeString kRemaining = kGyo + u"KASIKOZIN41\\S19\\190042_zan";
 
 std::string Zeros(std::size_t n)
 {
@@ -55,23 +47,8 @@ std::string With16(std::string bytes, std::size_t at, int value)
     return bytes;
 }
 
-class KioskSelfLendingTest : public testing::KioskFixture {
+class KioskSelfLendingTest : public testing::SelfLendingFixture {
 protected:
-    KioskSelfLendingTest()
-    {
-        plat::SetFixedNow(plat::testing::MakeDateTime(2026, 6, 12));
-        UseIdentity(KioskIdentity()); // the day log of that day
-        TerminalEnv().terminalNumber = 1;
-        SetTodayDates(3);
-        // The lending folders as the desk's start lays them out.
-        PrepareFolders(FolderSet::WithLending, Today().schoolYearText, Today().monthText);
-        PrepareKioskLending(kDue);
-        pupil.numberText = u"1012190042";
-        pupil.number = 1012190042;
-        pupil.gradeNumber = 3;
-        pupil.classNumber = 2;
-        scan = {u"0012001234", kBook, u"//おおきなかぶ//913,0,0,,", 9};
-    }
     void PutPupil(UnicodeStringView number, int grade, int classNumber) const
     {
         tree.WriteCp932(users::UserFilePath(1, number), u"0,1\r\n3,1\r\n4," + plat::IntToStr(grade) + u"\r\n5," +
@@ -261,9 +238,6 @@ protected:
         equal("lock files left", static_cast<long long>(locks.size()), 0);
         return faults;
     }
-
-    PupilValues pupil;
-    ScanInHand scan;
 };
 
 TEST_F(KioskSelfLendingTest, LoanWritesEveryFileInTheDesksFormats)

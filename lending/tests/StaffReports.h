@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <new>
 #include <string>
+#include <vector>
 
 #include "common/UiHooks.h"
 #include "platform/UnicodeString.h"
@@ -69,20 +70,50 @@ private:
     StaffTold* m_told = nullptr;
 };
 
-// Tallies one follow-up box ("貸出の記録に失敗したものがあります：貸出数(-999)、利用者貸出数(-999)").
+// The items a follow-up box ("貸出の記録に失敗したものがあります：貸出数(-999)、
+// 利用者貸出数(-999)") names as not written, each as it stands, and in `what`
+// the step that failed ("貸出", "返却"); none for any other box.
+inline std::vector<UnicodeStringView> NotWrittenItems(UnicodeStringView text, UnicodeStringView* what = nullptr)
+{
+    const UnicodeStringView head = u"の記録に失敗したものがあります：";
+    std::vector<UnicodeStringView> items;
+    const std::size_t at = text.find(head);
+    if (at == UnicodeStringView::npos)
+        return items;
+    if (what)
+        *what = text.substr(0, at);
+    for (UnicodeStringView rest = text.substr(at + head.size());;) {
+        const std::size_t end = rest.find(u'、');
+        items.push_back(rest.substr(0, end));
+        if (end == UnicodeStringView::npos)
+            return items;
+        rest = rest.substr(end + 1);
+    }
+}
+
+// Whether a follow-up box names `item` ("利用者貸出数") as not written; of
+// the step `what` only, when given.
+inline bool NamesNotWritten(UnicodeStringView text, UnicodeStringView item, UnicodeStringView what = {})
+{
+    UnicodeStringView step;
+    for (const UnicodeStringView one : NotWrittenItems(text, &step)) {
+        if ((what.empty() || step == what) && one.substr(0, one.find(u'(')) == item)
+            return true;
+    }
+    return false;
+}
+
+// Tallies one follow-up box.
 inline void TallyBox(UnicodeStringView text, StaffTold& told)
 {
-    const UnicodeStringView loan = u"貸出の記録に失敗したものがあります：";
-    const UnicodeStringView ret = u"返却の記録に失敗したものがあります：";
-    const bool isLoan = text.substr(0, loan.size()) == loan;
-    if (!isLoan && text.substr(0, ret.size()) != ret) {
+    UnicodeStringView step;
+    const std::vector<UnicodeStringView> items = NotWrittenItems(text, &step);
+    const bool isLoan = step == u"貸出";
+    if (!isLoan && step != u"返却") {
         ++told.otherBoxes;
         return;
     }
-    UnicodeStringView rest = text.substr(isLoan ? loan.size() : ret.size());
-    while (!rest.empty()) {
-        const std::size_t end = rest.find(u'、');
-        const UnicodeStringView item = rest.substr(0, end);
+    for (const UnicodeStringView item : items) {
         const auto starts = [&](UnicodeStringView head) { return item.substr(0, head.size()) == head; };
         if (starts(u"利用者貸出数("))
             ++(isLoan ? told.loanCounts : told.returnCounts);
@@ -90,7 +121,6 @@ inline void TallyBox(UnicodeStringView text, StaffTold& told)
             ++(isLoan ? told.loanCounters : told.returnCounters);
         else if (starts(u"利用者個人貸出統計("))
             ++told.yearCounts;
-        rest = end == UnicodeStringView::npos ? UnicodeStringView() : rest.substr(end + 1);
     }
 }
 

@@ -196,9 +196,7 @@ TEST_F(StatusStartUpTest, StartFreesOnlyItsOwnCounterLockTooOldForALiveTake)
                           {u"userkasizanS26", "2\r\n", 600, false}};
     for (const Case& c : cases) {
         tree.Write(sx::LockFilePath(c.name), c.owner);
-        const std::filesystem::path path = plat::ResolvePath(sx::LockFilePath(c.name));
-        std::filesystem::last_write_time(path,
-                                         std::filesystem::last_write_time(path) - std::chrono::seconds(c.ageSeconds));
+        tree.Age(sx::LockFilePath(c.name), std::chrono::seconds(c.ageSeconds));
     }
     ASSERT_EQ(Start(), StatusStart::Run);
     for (const Case& c : cases)

@@ -131,6 +131,12 @@ bool TempTree::Exists(UnicodeStringView systemPath) const
     return !path.empty() && fs::exists(path, ec);
 }
 
+void TempTree::Age(UnicodeStringView systemPath, std::chrono::seconds age) const
+{
+    const fs::path path = ResolvePath(systemPath);
+    fs::last_write_time(path, fs::last_write_time(path) - age);
+}
+
 DateTime MakeDateTime(int y, int mo, int d, int h, int mi, int s)
 {
     DateTime when;

@@ -3,6 +3,7 @@
 // do not sleep. The current directory is the data drive root while it lives;
 // the path layer forgets its data root and remembered folders as the tree
 // comes and goes (ResetPathCache).
+#include <chrono>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -29,6 +30,8 @@ public:
     std::string Read(UnicodeStringView systemPath) const; // "" when missing
     UnicodeString ReadCp932(UnicodeStringView systemPath) const;
     bool Exists(UnicodeStringView systemPath) const;
+    // A file as a crash leaves it: its modification time put back by `age`.
+    void Age(UnicodeStringView systemPath, std::chrono::seconds age) const;
     // The names in the lock folder \SHELVXGYO\HAITA41, sorted: locks, guards
     // and leftovers. The source files lock names are linked from
     // (".sxtmp-src-*"), which stand while their process takes locks, are left out.

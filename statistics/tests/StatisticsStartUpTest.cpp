@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <filesystem>
 
 #include "common/LockFiles.h"
 #include "common/ProgramStart.h"
@@ -30,8 +29,7 @@ protected:
     void PutLock(UnicodeStringView name, const char* owner, std::chrono::seconds age) const
     {
         tree.Write(sx::LockFilePath(name), owner);
-        const std::filesystem::path path = plat::ResolvePath(sx::LockFilePath(name));
-        std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) - age);
+        tree.Age(sx::LockFilePath(name), age);
     }
 };
 

@@ -1,7 +1,6 @@
 #include "InfoFormFixture.h"
 
 #include <chrono>
-#include <filesystem>
 
 #include "EnvDialog.h"
 #include "ItiranDialog.h"
@@ -247,8 +246,7 @@ TEST_F(LendingPageFormTest, StartFreesOnlyItsOwnLendingLocksTooOldForALiveTake)
     tree.WriteCp932(u"\\SHELVXGYO\\SXI\\wsysenv41.txt", u"3,3,5\r\n");
     const auto put = [&](UnicodeStringView name, std::chrono::seconds age) {
         tree.WriteCp932(sx::LockFilePath(name), u"4\r\n");
-        const std::filesystem::path path = plat::ResolvePath(sx::LockFilePath(name));
-        std::filesystem::last_write_time(path, std::filesystem::last_write_time(path) - age);
+        tree.Age(sx::LockFilePath(name), age);
     };
     put(u"BKkasi1", std::chrono::seconds(30));
     put(u"userkasizanS19", std::chrono::minutes(10));

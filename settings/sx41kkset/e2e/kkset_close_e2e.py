@@ -15,7 +15,8 @@ import time
 sys.path.insert(0, os.environ.get("SHELVIX_E2E_DIR", ""))
 import shelvix_e2e as e2e  # noqa: E402
 
-CAPTION = "ShelvixV4.1　簡単環境設定"
+from kkset_e2e import CAPTION, dismiss_boxes  # noqa: E402
+
 DIALOG_CAPTION = "システム設定・このメニューの説明"
 LOCKS = "SHELVXGYO/HAITA41"
 HEAP_WORDS = ("free(", "double free", "malloc", "corrupt", "AddressSanitizer", "runtime error", "Segmentation")
@@ -246,20 +247,6 @@ class SessionManager:
                 if ice.IceProcessMessages(conn, None, None) != 0:
                     del conns[fd]
                     ice.IceCloseConnection(conn)
-
-
-def dismiss_boxes(program, timeout=20.0):
-    """Answers the start-up boxes of a first start with OK until the main window shows."""
-    end = time.time() + timeout
-    while time.time() < end:
-        for w in e2e.windows(program):
-            if w.name == CAPTION:
-                return w
-            ok = e2e.find_button(w, "OK", timeout=0.5)
-            if ok is not None:
-                e2e.click(ok)
-        time.sleep(0.3)
-    raise e2e.Failure("main window did not show")
 
 
 def rest_pointer_on(acc):
