@@ -1,5 +1,7 @@
 #include "search/PublishedFiles.h"
 
+#include <algorithm>
+
 #include "platform/FileIO.h"
 
 namespace sx::search {
@@ -130,6 +132,104 @@ void BuildNewBookLists(PublishedCatalogue& catalogue, int newBookCount)
     }
 }
 
+namespace {
+
+bool IsFieldBlank(char16_t c)
+{
+    return c >= 1 && c <= 32;
+}
+
+// Whether a line split by the comma-text rule ends inside a quoted field;
+// `inside`: it starts inside one, left open by the line before. A quote opens
+// a field only where a field starts; "" inside quotes is one quote.
+bool EndsInsideQuotes(UnicodeStringView line, bool inside)
+{
+    if (line.find(u'"') == UnicodeStringView::npos)
+        return inside;
+    line = line.substr(0, line.find(u'\0')); // the split reads up to a NUL
+    bool fieldStart = true;
+    for (std::size_t p = 0; p < line.size(); ++p) {
+        const char16_t c = line[p];
+        if (inside) {
+            if (c != u'"')
+                continue;
+            if (p + 1 < line.size() && line[p + 1] == u'"') {
+                ++p;
+                continue;
+            }
+            inside = false;
+            fieldStart = true;
+        } else if (c == u',' || IsFieldBlank(c)) {
+            fieldStart = true;
+        } else {
+            inside = fieldStart && c == u'"';
+            fieldStart = false;
+        }
+    }
+    return inside;
+}
+
+bool StartsABookLine(UnicodeStringView line)
+{
+    return BookLineFields(line) + kBookFieldsLeeway >= kPublishedBookFields;
+}
+
+} // namespace
+
+std::vector<UnicodeString> CatalogueBookLines(std::vector<UnicodeString> lines, std::vector<std::size_t>* firstLines)
+{
+    std::vector<UnicodeString> books;
+    books.reserve(lines.size());
+    if (firstLines)
+        firstLines->clear();
+    // The first line after an open one that ends the look for its close: a
+    // book's line, or a line that leaves the quotes. The lines between stay
+    // inside the quotes, so an open line among them has the same end.
+    std::size_t stop = 0;
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        if (firstLines)
+            firstLines->push_back(i);
+        if (i < 2 || !EndsInsideQuotes(lines[i], false)) {
+            books.push_back(std::move(lines[i]));
+            continue;
+        }
+        if (stop <= i) {
+            stop = i + 1;
+            while (stop < lines.size() && !StartsABookLine(lines[stop]) && EndsInsideQuotes(lines[stop], true))
+                ++stop;
+        }
+        if (stop == lines.size() || StartsABookLine(lines[stop])) {
+            books.push_back(std::move(lines[i]));
+            continue;
+        }
+        UnicodeString joined = std::move(lines[i]);
+        for (std::size_t k = i + 1; k <= stop; ++k) {
+            joined += u"\r\n";
+            joined += lines[k];
+        }
+        books.push_back(std::move(joined));
+        i = stop;
+    }
+    return books;
+}
+
+std::size_t BookLineFields(UnicodeStringView line)
+{
+    thread_local std::vector<plat::DelimitedField> fields;
+    std::size_t start = 0;
+    while (start < line.size() && IsFieldBlank(line[start]))
+        ++start;
+    plat::SplitDelimitedViews(line.substr(start), u',', u'"', true, fields);
+    if (fields.empty() || !plat::IsAsciiDigits(plat::TrimRight(fields[0].text)))
+        return 0;
+    return fields.size();
+}
+
+bool IsBlankLine(UnicodeStringView line)
+{
+    return std::all_of(line.begin(), line.end(), [](char16_t c) { return c <= 32 || c == u'\u3000'; });
+}
+
 int DateOfLine(UnicodeStringView line)
 {
     return plat::LeadingInt(line);
@@ -138,8 +238,10 @@ int DateOfLine(UnicodeStringView line)
 int LoadPublishedCatalogue(PublishedCatalogue& catalogue, int newBookCount)
 {
     catalogue = PublishedCatalogue{};
-    if (!LoadLines(kCatalogueFile, catalogue.lines))
+    std::vector<UnicodeString> lines;
+    if (!LoadLines(kCatalogueFile, lines))
         return -1;
+    catalogue.lines = CatalogueBookLines(std::move(lines));
     if (catalogue.lines.size() <= 2) {
         // Still searched, never listed.
         return -2;

@@ -40,9 +40,26 @@ std::vector<UnicodeString> LocalSearchLines(const LocalSearchSettings& settings)
 // 0 written, -1 when the write failed.
 int WriteLocalSearchSettings(const LocalSearchSettings& settings);
 
-// Lines 3 and on of the catalogue: one book each, read by this many fields
-// (a catalogue may carry more on every line).
+// Lines 3 and on of the catalogue: one book each, read by this many fields.
 inline constexpr std::size_t kPublishedBookFields = 15;
+// A line of one or two fields more or fewer than its neighbours is still a
+// book's line (an unquoted comma in a title, a trailing field added or left off).
+inline constexpr std::size_t kBookFieldsLeeway = 2;
+
+// The catalogue's lines as its books are read. A quoted field may hold a line
+// break: a line left inside a quoted field at its end goes on, joined by CR LF,
+// up to the line that closes the field; a quote that no line closes before the
+// next book's line never closes and ends at its line's end. The first two lines
+// are taken as they stand. `firstLines` (when given) gets the 0-based line each
+// entry begins on.
+std::vector<UnicodeString> CatalogueBookLines(std::vector<UnicodeString> lines,
+                                              std::vector<std::size_t>* firstLines = nullptr);
+// The fields of a book's line as its writer put them: counted at the commas
+// outside quotes (a blank in a title separates nothing here), blanks before the
+// accession number left out. 0 when its first field is no accession number.
+std::size_t BookLineFields(UnicodeStringView line);
+// Only blanks (half or full width) and control characters.
+bool IsBlankLine(UnicodeStringView line);
 inline constexpr int kBookClasses = 11; // 0 to 9 and 10 for an unknown class
 inline constexpr int kNewBookLastLine = 2000;
 

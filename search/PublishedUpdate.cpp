@@ -1,6 +1,5 @@
 #include "search/PublishedUpdate.h"
 
-#include <algorithm>
 #include <map>
 #include <tuple>
 #include <utility>
@@ -28,36 +27,46 @@ bool IsEightDigitDate(UnicodeStringView line)
     return date.size() == 8 && plat::IsAsciiDigits(date);
 }
 
-// The line (0-based) where a catalogue's book lines, from its third line on,
-// show a seam; npos when there is none. A block lost in the transfer leaves
-// no mark but that: two half-lines joined into one. Fields are counted as
-// the file's own rule has them, commas outside quotes with blanks kept (a
-// title may hold a blank), and a catalogue may carry more than the fields
-// read, as long as its book lines carry alike: a seam is a line whose first
-// field is no accession number, or whose count is not their most common one
-// (at least the fields of a book line).
-std::size_t FirstSeam(const std::vector<UnicodeString>& lines)
+// Where a catalogue's book lines (from its third line on) show a seam. A
+// transfer is cut at its end, which the end itself proves; a block lost from
+// the middle leaves no mark but one line made of two halves, which mostly
+// carries far more or far fewer fields than the rest. So a seam is a line
+// that does not begin with an accession number, or whose field count lies
+// more than the leeway from the usual one: the most common count among the
+// lines that carry the fields read or up to the leeway more (else the fields
+// read). Lines joined in pairs are then seams, every one.
+struct Seam {
+    std::size_t line = static_cast<std::size_t>(-1); // 0-based; npos: none
+    bool last = false;                                // the last line that is not blank
+};
+
+Seam FindSeam(const std::vector<UnicodeString>& lines)
 {
-    constexpr std::size_t kNoSeam = static_cast<std::size_t>(-1);
-    std::vector<std::size_t> counts(lines.size(), 0); // 0: no accession number, or an empty line
+    std::vector<std::size_t> firstLines;
+    const std::vector<UnicodeString> books = CatalogueBookLines(lines, &firstLines);
+    std::vector<std::size_t> counts(books.size(), 0);
     std::map<std::size_t, std::size_t> tally;
-    std::vector<plat::DelimitedField> fields;
-    for (std::size_t i = 2; i < lines.size(); ++i) {
-        if (lines[i].empty())
+    std::size_t lastBook = 0;
+    for (std::size_t i = 2; i < books.size(); ++i) {
+        if (IsBlankLine(books[i]))
             continue;
-        plat::SplitDelimitedViews(lines[i], u',', u'"', true, fields);
-        if (!fields.empty() && plat::IsAsciiDigits(fields[0].text))
-            counts[i] = fields.size();
-        ++tally[fields.size()];
+        lastBook = i;
+        counts[i] = BookLineFields(books[i]);
+        if (counts[i] >= kPublishedBookFields && counts[i] <= kPublishedBookFields + kBookFieldsLeeway)
+            ++tally[counts[i]];
     }
     std::size_t usual = kPublishedBookFields, most = 0;
     for (const auto& [count, lineCount] : tally)
-        if (lineCount >= most && count >= kPublishedBookFields) // a tie goes to the larger count
+        if (lineCount >= most) // a tie goes to the larger count
             std::tie(usual, most) = std::pair(count, lineCount);
-    for (std::size_t i = 2; i < lines.size(); ++i)
-        if (!lines[i].empty() && counts[i] != usual)
-            return i;
-    return kNoSeam;
+    for (std::size_t i = 2; i < books.size(); ++i) {
+        if (IsBlankLine(books[i]))
+            continue;
+        const std::size_t off = counts[i] > usual ? counts[i] - usual : usual - counts[i];
+        if (counts[i] == 0 || off > kBookFieldsLeeway)
+            return {firstLines[i], i == lastBook};
+    }
+    return {};
 }
 
 } // namespace
@@ -69,6 +78,8 @@ constexpr int kCurlPartialFile = 18;
 constexpr int kCurlWriteError = 23;
 constexpr int kCurlTimedOut = 28;
 constexpr int kCurlFileSizeExceeded = 63;
+
+constexpr char kEndOfFileMark = 0x1A;
 
 void Say(UnicodeString* why, UnicodeStringView text)
 {
@@ -90,9 +101,11 @@ UnicodeString TransferFailure(const plat::HttpResult& result)
 } // namespace
 
 int DownloadPublishedFile(UnicodeStringView baseAddress, int what, std::vector<UnicodeString>& lines,
-                          std::size_t maxBytes, UnicodeString* why)
+                          std::size_t maxBytes, UnicodeString* why, std::string* body)
 {
     lines.clear();
+    if (body)
+        body->clear();
     const char16_t* file = what == DownloadNotices ? kNoticesFile : kCatalogueFile;
     plat::HttpOptions options;
     options.userAgent = "MyApp";
@@ -100,7 +113,7 @@ int DownloadPublishedFile(UnicodeStringView baseAddress, int what, std::vector<U
     options.maxBodyBytes = maxBytes;
     if (what == DownloadCatalogueHead)
         options.headBytes = kHeadBytes;
-    const plat::HttpResult result = plat::HttpGet(plat::ToUtf8(UnicodeString(baseAddress) + file), options);
+    plat::HttpResult result = plat::HttpGet(plat::ToUtf8(UnicodeString(baseAddress) + file), options);
     if (result.error != 0) {
         if (NothingReached(result.error)) {
             Say(why, u"サーバーに接続できません。");
@@ -117,25 +130,32 @@ int DownloadPublishedFile(UnicodeStringView baseAddress, int what, std::vector<U
         Say(why, u"サーバーから何も届きませんでした。");
         return -3;
     }
-    if (what != DownloadCatalogueHead) {
-        // A NUL would cut the text short unseen (what a torn copy on the
-        // server leaves); the catalogue is taken only when it ends whole.
-        if (result.body.find('\0') != std::string::npos) {
-            Say(why, u"受信したデータが壊れています（NUL 文字があります）。");
-            return -2;
-        }
-        if (what == DownloadCatalogue && !(result.body.size() >= 2 && result.body.compare(result.body.size() - 2, 2, "\r\n") == 0)) {
+    // A NUL would cut the text short unseen (what a torn copy on the server leaves).
+    if (what != DownloadCatalogueHead && result.body.find('\0') != std::string::npos) {
+        Say(why, u"受信したデータが壊れています（NUL 文字があります）。");
+        return -2;
+    }
+    std::string_view text = result.body;
+    if (what == DownloadCatalogue) {
+        // The catalogue is taken only when it ends whole: at a line end of
+        // any kind (a copy sent as text has LF alone, or CR), maybe followed
+        // by a DOS end-of-file mark, which is no line.
+        if (text.back() == kEndOfFileMark)
+            text.remove_suffix(1);
+        if (text.empty() || (text.back() != '\n' && text.back() != '\r')) {
             Say(why, u"受信が途中で切れました（最後の行が改行で終わっていません）。");
             return -2;
         }
     }
     plat::TStringList list;
-    list.SetText(plat::Cp932ToUtf16(result.body));
+    list.SetText(plat::Cp932ToUtf16(text));
     if (list.Count() == 0) {
         Say(why, u"サーバーから何も届きませんでした。");
         return -3;
     }
     lines = list.TakeLines();
+    if (body)
+        *body = std::move(result.body);
     return 0;
 }
 
@@ -151,24 +171,22 @@ int UpdatePublishedCatalogue(UnicodeStringView baseAddress, int localDate, Unico
     if (localDate >= DateOfLine(lines[0]))
         return 0;
     ShowMessage(kNewerCatalogueMessage);
-    if (DownloadPublishedFile(baseAddress, DownloadCatalogue, lines, kMaxDownloadBytes, why) < 0)
+    std::string body;
+    if (DownloadPublishedFile(baseAddress, DownloadCatalogue, lines, kMaxDownloadBytes, why, &body) < 0)
         return -2;
     if (lines.size() < 10 || !IsEightDigitDate(lines[0])) {
         Say(why, u"受信した公開書誌データが短すぎるか、日付がありません。");
         return -3;
     }
-    if (const std::size_t seam = FirstSeam(lines); seam < lines.size()) {
-        const auto last = std::find_if(lines.rbegin(), lines.rend(), [](const UnicodeString& l) { return !l.empty(); });
-        const std::size_t lastIndex = static_cast<std::size_t>(lines.rend() - last) - 1;
-        Say(why, seam == lastIndex ? UnicodeString(u"受信が途中で切れました（最後の行が書誌の行として欠けています）。")
-                                   : u"受信したデータの途中が欠けています（" +
-                                         plat::IntToStr(static_cast<int>(seam + 1)) + u" 行目が書誌の行になっていません）。");
+    if (const Seam seam = FindSeam(lines); seam.line < lines.size()) {
+        Say(why, seam.last ? UnicodeString(u"受信が途中で切れました（最後の行が書誌の行として欠けています）。")
+                           : u"受信したデータの途中が欠けています（" +
+                                 plat::IntToStr(static_cast<int>(seam.line + 1)) + u" 行目が書誌の行になっていません）。");
         return -2;
     }
-    plat::TStringList list;
-    for (const UnicodeString& line : lines)
-        list.Add(line);
-    if (const int err = list.SaveToFile(kCatalogueFile); err != 0) {
+    // The bytes as received: the reader reads them as the check above did,
+    // and no character is changed by a decode and encode.
+    if (const int err = plat::WriteWholeFile(kCatalogueFile, body); err != 0) {
         Say(why, UnicodeString(kCatalogueFile) + u" を保存できません（エラー " + plat::IntToStr(err) + u"）。");
         return -4;
     }

@@ -55,6 +55,50 @@ TEST_F(PublishedFilesTest, NewBookListsTakeTheFirstBooksOfEachClassUpToLine2000)
     EXPECT_EQ(CatalogueDateText(catalogue.date), u"2026年4月1日");
 }
 
+TEST_F(PublishedFilesTest, AQuotedFieldHoldsLineBreaksUpToTheLineThatClosesIt)
+{
+    using Lines = std::vector<UnicodeString>;
+    const UnicodeString book2 = Book(2, u"913");
+    struct Case {
+        const char* name;
+        Lines lines, books;
+    };
+    const Case cases[] = {
+        {"closed on the next line", {u"d", u"h", u"1,\"a", u"b\",x", book2}, {u"d", u"h", u"1,\"a\r\nb\",x", book2}},
+        {"over several lines, an empty one among them",
+         {u"d", u"h", u"1,\"a", u"", u"b", u"c\",x", book2},
+         {u"d", u"h", u"1,\"a\r\n\r\nb\r\nc\",x", book2}},
+        {"a doubled quote at the end keeps it open", {u"d", u"h", u"1,\"a\"\"", u"b\",x"}, {u"d", u"h", u"1,\"a\"\"\r\nb\",x"}},
+        {"closed and opened again", {u"d", u"h", u"1,\"a", u"b\",\"c", u"d\",x"}, {u"d", u"h", u"1,\"a\r\nb\",\"c\r\nd\",x"}},
+        {"a quote after a blank opens a field", {u"d", u"h", u"1,x \"a", u"b\",x"}, {u"d", u"h", u"1,x \"a\r\nb\",x"}},
+        {"a quote inside a field opens nothing", {u"d", u"h", u"1,a\"b", u"c\",x"}, {u"d", u"h", u"1,a\"b", u"c\",x"}},
+        {"a book's line before the close: the quote ends at its line's end",
+         {u"d", u"h", u"1,\"a", u"b", book2, u"3,x\",y"},
+         {u"d", u"h", u"1,\"a", u"b", book2, u"3,x\",y"}},
+        {"no close before the end", {u"d", u"h", u"1,\"a", u"b"}, {u"d", u"h", u"1,\"a", u"b"}},
+        {"the first two lines stay as they are", {u"\"d", u"h\"", u"1,x"}, {u"\"d", u"h\"", u"1,x"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CatalogueBookLines(c.lines), c.books);
+    }
+    std::vector<std::size_t> firstLines;
+    CatalogueBookLines({u"d", u"h", u"1,\"a", u"", u"b\",x", book2}, &firstLines);
+    EXPECT_EQ(firstLines, (std::vector<std::size_t>{0, 1, 2, 5}));
+}
+
+TEST_F(PublishedFilesTest, TheCatalogueIsReadWithLfEndsQuotedLineBreaksAndAFinalEndOfFileMark)
+{
+    const UnicodeString book2 = Book(2, u"913");
+    Put(kCatalogueFile, u"20260401\nheader\n1,\"上巻\n下巻\",ジョウゲ,,,著者,チョシャ,出版社,2020,20200401,913,,120,21cm,1\n \n\t\n" +
+                            book2 + u"\n\x1A");
+    PublishedCatalogue catalogue;
+    EXPECT_EQ(LoadPublishedCatalogue(catalogue, 50), 7);
+    ASSERT_EQ(catalogue.newBooks[9].size(), 2u);
+    EXPECT_EQ(plat::SplitCommaText(catalogue.newBooks[9][0]).at(1), u"上巻\r\n下巻");
+    EXPECT_EQ(catalogue.newBooks[9][1], book2);
+}
+
 TEST_F(PublishedFilesTest, MissingAndShortFiles)
 {
     PublishedCatalogue catalogue;

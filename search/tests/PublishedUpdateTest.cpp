@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <functional>
+#include <numeric>
 
 #include "web/tests/ReplayServer.h"
 #include "common/testing/ProgramFixture.h"
@@ -96,115 +98,200 @@ TEST_F(PublishedUpdateTest, EachFailureKeepsTheLocalFile)
     EXPECT_EQ(UpdatePublishedCatalogue(u"http://127.0.0.1:1/pub/", 20260401), -1);
 }
 
-TEST_F(PublishedUpdateTest, ACatalogueThatIsNotWholeKeepsTheLocalFileAndSaysWhy)
+// Book n's line as the server writes it: class 913, a title whose length
+// varies with n (so lines differ in length as real ones do), and `tail`
+// after the 15th field.
+std::string BookLine(int n, std::string_view tail = "")
 {
-    const std::string whole = plat::Utf16ToCp932(CatalogueText(u"20260403", 2999)); // 3,001 lines
-    // Cut in the middle of a line.
-    std::size_t cut = whole.size() / 2;
-    while (whole.compare(cut - 2, 2, "\r\n") == 0 || whole.compare(cut - 1, 2, "\r\n") == 0)
-        ++cut;
-    const std::string half = whole.substr(0, cut);
-    std::string withNul = whole;
-    withNul[whole.size() / 3] = '\0';
-    const std::string lastLineCut = half.substr(0, half.rfind("\r\n")) + "\r\n12,書名\r\n";
-    // About 4 KB lost from the middle, the body still ending whole: the seam
-    // joins the head of book 1500's line to the tail of a line further on,
-    // leaving one line of too few fields or of too many.
-    const auto afterCommas = [&](std::size_t lineStart, int commas) {
-        std::size_t at = lineStart;
-        for (int i = 0; i < commas; ++i)
-            at = whole.find(',', at) + 1;
-        return at;
+    UnicodeString title = u"書名";
+    for (int i = 0; i < n % 4; ++i)
+        title += u"の本";
+    return plat::Utf16ToCp932(plat::IntToStr(n) + u"," + title + u",ショメイ,,,著者,チョシャ,出版社,2020,20200401,913,," +
+                              plat::IntToStr(100 + n) + u",21cm,9784000000000") +
+           std::string(tail);
+}
+
+// A catalogue dated 20260403 of books 1 to `books`, every line ended by
+// `eol`; `line(n, text)` (when given) gives what stands for book n's line.
+std::string Body(int books, std::string_view eol = "\r\n", std::string_view tail = "",
+                 const std::function<std::string(int, std::string)>& line = {})
+{
+    std::string body = "20260403" + std::string(eol) + plat::Utf16ToCp932(u"見出し") + std::string(eol);
+    for (int n = 1; n <= books; ++n)
+        body += (line ? line(n, BookLine(n, tail)) : BookLine(n, tail)) + std::string(eol);
+    return body;
+}
+
+// Book 5's line in place of the usual one.
+std::string Book5(int books, UnicodeStringView text, std::string_view eol = "\r\n")
+{
+    return Body(books, eol, "", [&](int n, std::string line) { return n == 5 ? plat::Utf16ToCp932(text) : line; });
+}
+
+// `body` less the 4,096 bytes that begin after the `commas`-th comma of book
+// n's line: the line left there is the head of that line and the tail of
+// one about 45 lines further on.
+std::string WithoutBlock(const std::string& body, int n, int commas)
+{
+    std::size_t at = body.find("\n" + std::to_string(n) + ",") + 1;
+    for (int i = 0; i < commas; ++i)
+        at = body.find(',', at) + 1;
+    return body.substr(0, at) + body.substr(at + 4096);
+}
+
+// The fields of the 0-based line of a body without quotes.
+std::size_t FieldsOfLine(const std::string& body, std::size_t line)
+{
+    std::size_t at = 0;
+    for (std::size_t i = 0; i < line; ++i)
+        at = body.find('\n', at) + 1;
+    const std::string text = body.substr(at, body.find('\r', at) - at);
+    return static_cast<std::size_t>(std::count(text.begin(), text.end(), ',')) + 1;
+}
+
+// The accession numbers the reader of the saved catalogue lists as new
+// books, in order (-1 for a first field that is no number).
+std::vector<int> BooksTheReaderFinds()
+{
+    PublishedCatalogue catalogue;
+    LoadPublishedCatalogue(catalogue, 200);
+    std::vector<int> numbers;
+    for (const auto& list : catalogue.newBooks)
+        for (const UnicodeString& line : list) {
+            const UnicodeString first = plat::SplitCommaText(line).at(0);
+            numbers.push_back(plat::IsAsciiDigits(first) ? plat::StrToIntDef(first, -1) : -1);
+        }
+    std::sort(numbers.begin(), numbers.end());
+    return numbers;
+}
+
+TEST_F(PublishedUpdateTest, ABodyIsTakenAsItsReaderReadsItOrRefusedWithTheLocalFileKept)
+{
+    const UnicodeString cutOff = u"受信が途中で切れました（最後の行が改行で終わっていません）。";
+    const auto seamAt = [](int line) {
+        return u"受信したデータの途中が欠けています（" + plat::IntToStr(line) + u" 行目が書誌の行になっていません）。";
     };
-    const std::size_t line1500 = whole.find("\r\n1500,") + 2;
-    const std::size_t lineLater = whole.find("\r\n", line1500 + 4096) + 2;
-    const std::size_t inTitle = afterCommas(line1500, 1) + 2; // after the first character of 書名
-    const std::string tooFew = whole.substr(0, inTitle) + whole.substr(afterCommas(lineLater, 10));
-    const std::string tooMany = whole.substr(0, afterCommas(line1500, 10)) + whole.substr(afterCommas(lineLater, 1));
-    const UnicodeString seam = u"受信したデータの途中が欠けています（1502 行目が書誌の行になっていません）。";
+    const std::string big = Body(200);
+    const std::string bigOf16 = Body(200, "\r\n", ",1");
+    const std::string twelve = Body(12);
+    std::string withNul = big;
+    withNul[big.size() / 3] = '\0';
+    // Every two lines joined into one: the line end between them lost.
+    std::string joinedPairs = "20260403\r\n" + plat::Utf16ToCp932(u"見出し") + "\r\n";
+    for (int n = 1; n <= 24; ++n)
+        joinedPairs += BookLine(n) + (n % 2 == 0 ? "\r\n" : "");
+    // The 4 KB cuts: the head of the line of book 100 (line 102) or 91 (line
+    // 93) and the tail of a line further on.
+    const std::string cut24 = WithoutBlock(big, 100, 11);
+    const std::string cut20 = WithoutBlock(bigOf16, 91, 10);
+    const std::string cut6 = WithoutBlock(big, 100, 0);
+    ASSERT_EQ(FieldsOfLine(cut24, 101), 24u);
+    ASSERT_EQ(FieldsOfLine(cut20, 92), 20u);
+    ASSERT_EQ(FieldsOfLine(cut6, 101), 6u);
+    std::size_t half = big.size() / 2; // in the middle of a line
+    while (big[half - 1] == '\r' || big[half - 1] == '\n')
+        ++half;
+    const std::string halfLength = std::to_string(half);
+
     struct Case {
         const char* name;
-        std::string body, headers;
-        UnicodeString why;
+        std::string body;
+        int result;        // 1 taken
+        int books;         // taken: the reader finds books 1 to this
+        UnicodeString why; // refused
+        std::string headers = "";
     };
     const Case cases_[] = {
-        {"closed half-way without a length", whole, "X-Fixture-Send-Only: " + std::to_string(half.size()) +
-                                                        "\r\nX-Fixture-No-Length: 1\r\n",
-         u"受信が途中で切れました（最後の行が改行で終わっていません）。"},
-        {"closed before the announced length", whole, "X-Fixture-Send-Only: " + std::to_string(half.size()) + "\r\n",
-         u"受信が途中で切れました（予告された長さに足りません）。"},
-        {"a NUL in the body", withNul, "", u"受信したデータが壊れています（NUL 文字があります）。"},
-        {"the last line no whole book line", lastLineCut, "",
+        {"CR LF line ends", twelve, 1, 12, u""},
+        {"LF line ends", Body(12, "\n"), 1, 12, u""},
+        {"CR line ends", Body(12, "\r"), 1, 12, u""},
+        {"a final ^Z", twelve + "\x1A", 1, 12, u""},
+        {"LF line ends and a final ^Z", Body(12, "\n") + "\x1A", 1, 12, u""},
+        {"no stated length: the connection's end ends the body", big, 1, 200, u"", "X-Fixture-No-Length: 1\r\n"},
+        {"an unquoted comma in a title (16 fields)",
+         Book5(12, u"5,上,下,ジョウゲ,,,著者,チョシャ,出版社,2020,20200401,913,,105,21cm,9784000000000"), 1, 12, u""},
+        {"unquoted blanks in a title",
+         Book5(12, u"5,Harry Potter,ハリー ポッター,,,J. K. Rowling,,出版社,2020,20200401,933,,105,21cm,1"), 1, 12,
+         u""},
+        {"a quoted comma in a title",
+         Book5(12, u"5,\"上, 下\",ジョウゲ,,,著者,チョシャ,出版社,2020,20200401,913,,105,21cm,9784000000000"), 1, 12,
+         u""},
+        {"a quoted line break in a title",
+         Book5(12, u"5,\"上巻\r\n下巻\",ジョウゲ,,,著者,チョシャ,出版社,2020,20200401,913,,105,21cm,9784000000000"),
+         1, 12, u""},
+        {"quoted LFs and an empty line in a title, LF line ends",
+         Book5(12, u"5,\"上巻\n\n中巻\n下巻\",ジョウゲ,,,著者,チョシャ,出版社,2020,20200401,913,,105,21cm,1", "\n"), 1,
+         12, u""},
+        {"a title beginning with a quote",
+         Book5(12, u"5,\"ぼく\"のうた,ボクノウタ,,,著者,チョシャ,出版社,2020,20200401,913,,105,21cm,9784000000000"), 1,
+         12, u""},
+        {"a line of one blank, of one tab and an empty line",
+         Body(12, "\r\n", "", [](int n, std::string line) { return n == 5 ? line + "\r\n \r\n\t\r\n" : line; }), 1, 12,
+         u""},
+        {"blanks before the accession number",
+         Body(12, "\r\n", "", [](int n, std::string line) { return n == 5 ? " " + line : n == 6 ? " \t" + line : line; }),
+         1, 12, u""},
+        {"every 2nd line with one extra trailing comma",
+         Body(12, "\r\n", "", [](int n, std::string line) { return n % 2 == 0 ? line + "," : line; }), 1, 12, u""},
+        {"a line of 14 fields (its empty last field left off)",
+         Book5(12, u"5,書名,ショメイ,,,著者,チョシャ,出版社,2020,20200401,913,,105,21cm"), 1, 12, u""},
+        // Bytes that a decode and encode would change: the NEC form of an IBM
+        // extension (ED 40, encoded back as FA 5C) and an undefined byte (A0).
+        {"characters that are kept only as bytes",
+         Body(12, "\r\n", "", [](int n, std::string line) { return n == 5 ? line + "\xED\x40\xA0" : line; }), 1,
+         12, u""},
+        {"a 16th, empty field on every line", Body(12, "\r\n", ","), 1, 12, u""},
+        {"a 16th field on every line but one",
+         Body(12, "\r\n", ",", [](int n, std::string line) { return n == 5 ? BookLine(5) : line; }), 1, 12, u""},
+
+        {"lines joined in pairs (29 fields)", joinedPairs, -2, 0, seamAt(3)},
+        {"4 KB cut from the middle: 24 fields where 15 are usual", cut24, -2, 0, seamAt(102)},
+        {"4 KB cut from the middle: 20 fields where 16 are usual", cut20, -2, 0, seamAt(93)},
+        {"4 KB cut from the middle: 6 fields", cut6, -2, 0, seamAt(102)},
+        {"closed before the stated length", big, -2, 0, u"受信が途中で切れました（予告された長さに足りません）。",
+         "X-Fixture-Send-Only: " + halfLength + "\r\n"},
+        {"closed half-way without a stated length", big, -2, 0, cutOff,
+         "X-Fixture-Send-Only: " + halfLength + "\r\nX-Fixture-No-Length: 1\r\n"},
+        {"the last line cut", twelve.substr(0, twelve.size() - 7), -2, 0, cutOff},
+        {"the last line cut, then a ^Z", twelve.substr(0, twelve.size() - 7) + "\x1A", -2, 0, cutOff},
+        {"the last line cut after its title, with its line end", twelve + BookLine(13).substr(0, 9) + "\r\n", -2, 0,
          u"受信が途中で切れました（最後の行が書誌の行として欠けています）。"},
-        {"a block missing from the middle, a line of too few fields", tooFew, "", seam},
-        {"a block missing from the middle, a line of too many fields", tooMany, "", seam},
+        {"a NUL", withNul, -2, 0, u"受信したデータが壊れています（NUL 文字があります）。"},
+        {"a quote that never closes (the reader would find two fields)",
+         Book5(12, u"5,\"上巻,ジョウゲ,,,著者,チョシャ,出版社,2020,20200401,913,,105,21cm,9784000000000"), -2, 0,
+         seamAt(7)},
+        {"a quote that never closes, and a later title beginning with a quote",
+         Body(12, "\r\n", "",
+              [](int n, std::string line) {
+                  return n == 5 ? line.replace(line.find(',') + 1, 0, "\"")
+                         : n == 9 ? line.replace(line.find(',') + 1, 0, "\"x\"") : line;
+              }),
+         -2, 0, seamAt(7)},
+        {"a line of 15 fields whose first is no accession number",
+         Book5(12, u"書名,ショメイ,,,著者,チョシャ,出版社,2020,20200401,913,,105,21cm,9784000000000,1"), -2, 0,
+         seamAt(7)},
+        {"every line of 12 fields",
+         Body(12, "\r\n", "", [](int, std::string line) { return line.substr(0, line.rfind(',', line.rfind(",21cm") - 1)); }), -2, 0,
+         seamAt(3)},
     };
     for (const Case& c : cases_) {
         SCOPED_TRACE(c.name);
         tree.Write(kCatalogueFile, LocalCatalogue);
         ServeBytes("webindex.txt", "HTTP/1.1 200 OK", c.body, c.headers);
         UnicodeString why;
-        EXPECT_EQ(UpdatePublishedCatalogue(base, 20260401, &why), -2);
+        EXPECT_EQ(UpdatePublishedCatalogue(base, 20260401, &why), c.result);
         EXPECT_EQ(why, c.why);
-        EXPECT_TRUE(tree.Read(kCatalogueFile) == LocalCatalogue); // not printed: the file may be large
-    }
-    // The whole file is taken, and its message names the code and the reason.
-    ServeBytes("webindex.txt", "HTTP/1.1 200 OK", whole, "X-Fixture-No-Length: 1\r\n");
-    EXPECT_EQ(UpdatePublishedCatalogue(base, 20260401), 1);
-    EXPECT_TRUE(tree.Read(kCatalogueFile) == whole);
-    EXPECT_EQ(UpdateFailedMessage(u"更新できませんでした！", -2, u"受信が途中で切れました。"),
-              u"更新できませんでした！ err=-2\n受信が途中で切れました。");
-}
-
-TEST_F(PublishedUpdateTest, BookLinesAreCountedByTheirCommasAndAlikeAmongThemselves)
-{
-    // 3,001 lines; book n on line n + 2. Each case changes some book lines.
-    const auto catalogue = [](const std::function<UnicodeString(int n, UnicodeString line)>& change) {
-        UnicodeString text = u"20260403\r\n見出し\r\n";
-        for (int n = 1; n <= 2999; ++n)
-            text += change(n, plat::IntToStr(n) + u",書名,ヨミ,,,著者,チョシャ,出版社,2020,20200401,913,,1,2,3") +
-                    u"\r\n";
-        return text;
-    };
-    const auto atBook1500 = [](UnicodeStringView line) {
-        return [line = UnicodeString(line)](int n, UnicodeString whole) { return n == 1500 ? line : whole; };
-    };
-    const UnicodeString seam = u"受信したデータの途中が欠けています（1502 行目が書誌の行になっていません）。";
-    struct Case {
-        const char* name;
-        UnicodeString body;
-        UnicodeString why; // empty: taken
-    };
-    const Case cases_[] = {
-        {"an unquoted blank in a title",
-         catalogue(atBook1500(u"1500,Harry Potter,ハリー ポッター,,,J. K. Rowling,,出版社,2020,20200401,933,,1,2,3")),
-         u""},
-        {"a quoted comma in a title",
-         catalogue(atBook1500(u"1500,\"上, 下\",ヨミ,,,著者,チョシャ,出版社,2020,20200401,913,,1,2,3")), u""},
-        {"a 16th, empty field on every line", catalogue([](int, UnicodeString line) { return line + u","; }), u""},
-        {"one line without the 16th field",
-         catalogue([](int n, UnicodeString line) { return n == 1500 ? line : line + u","; }), seam},
-        {"a line of 15 fields whose first is no accession number",
-         catalogue(atBook1500(u"書名,ヨミ,,,著者,チョシャ,出版社,2020,20200401,913,,1,2,3,4")), seam},
-        {"every line short of 15 fields",
-         catalogue([](int, UnicodeString line) { return line.substr(0, line.rfind(u',')); }),
-         u"受信したデータの途中が欠けています（3 行目が書誌の行になっていません）。"},
-    };
-    for (const Case& c : cases_) {
-        SCOPED_TRACE(c.name);
-        tree.Write(kCatalogueFile, LocalCatalogue);
-        Serve("webindex.txt", "HTTP/1.1 200 OK", c.body);
-        UnicodeString why;
-        const int result = UpdatePublishedCatalogue(base, 20260401, &why);
-        EXPECT_EQ(why, c.why);
-        if (c.why.empty()) {
-            EXPECT_EQ(result, 1);
-            EXPECT_TRUE(tree.ReadCp932(kCatalogueFile) == c.body);
+        if (c.result == 1) {
+            EXPECT_TRUE(tree.Read(kCatalogueFile) == c.body); // as received; not printed: it may be large
+            std::vector<int> all(static_cast<std::size_t>(c.books));
+            std::iota(all.begin(), all.end(), 1);
+            EXPECT_EQ(BooksTheReaderFinds(), all);
         } else {
-            EXPECT_EQ(result, -2);
-            EXPECT_TRUE(tree.Read(kCatalogueFile) == LocalCatalogue);
+            EXPECT_EQ(tree.Read(kCatalogueFile), LocalCatalogue);
         }
     }
+    EXPECT_EQ(UpdateFailedMessage(u"更新できませんでした！", -2, u"受信が途中で切れました。"),
+              u"更新できませんでした！ err=-2\n受信が途中で切れました。");
 }
 
 TEST_F(PublishedUpdateTest, NoticesWithANulAreNotSaved)
