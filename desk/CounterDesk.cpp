@@ -302,11 +302,17 @@ int CounterDesk::CommitLoan(int flag)
     const LoanCommitResult r = RecordLoan(n, kind, userId, lending.copyGroup, lending.copyNumber);
     for (const LoanCommitResult::Closed& closed : r.closed)
         ReturnFromPreviousBorrower(closed);
+    // A return of this book that waits here is over once the book is taken
+    // from its borrower or lent on: recorded later, it would take the book
+    // from whoever holds it now.
+    const bool loanWritten = BookLendingRecordWritten(r.written) && r.written != kLoanRecordWasNotLent;
+    if (n == m_pendingReturn && (loanWritten || !r.closed.empty()))
+        EndWaitingReturn();
     // A round given up after the count rose took it back; a take-back that
     // failed leaves the count one too high, whatever became of the loan.
     const int countResult = r.countResult != 0 ? r.countResult : r.takeBackResult;
     std::vector<UnicodeString> failed;
-    if (!BookLendingRecordWritten(r.written) || r.written == kLoanRecordWasNotLent) {
+    if (!loanWritten) {
         WriteLogLine(9, kPlaceLoanNotWritten, u"905", u"貸出記録エラー",
                      lending.accession + u"/" + plat::IntToStr(r.written));
         if (r.written == kLoanRecordBadKind)
@@ -476,7 +482,7 @@ void CounterDesk::StopPendingTimer()
     view.timerText = u"／";
 }
 
-void CounterDesk::CommitPendingItem(int type)
+bool CounterDesk::CommitPendingItem(int type)
 {
     view.confirmItemVisible = false;
     if (type == 0 || type == 1) {
@@ -499,13 +505,32 @@ void CounterDesk::CommitPendingItem(int type)
         lending.ClearBook();
     }
     if (type == 0 || type == 3 || type == 12) {
-        if (ReturnPending())
-            CommitReturn(m_pendingReturn, 0);
-        m_pendingReturn = 0;
+        if (ReturnPending() && CommitReturn(m_pendingReturn, 0) < 0) {
+            KeepReturnWaiting(m_pendingReturn);
+            return false;
+        }
         view.returnInfo.clear();
         view.returnConfirmEnabled = false;
         returning.Clear();
     }
+    return true;
+}
+
+void CounterDesk::KeepReturnWaiting(int n)
+{
+    m_pendingReturn = n;
+    view.returnConfirmEnabled = true;
+    view.confirmItemVisible = true;
+    StartPendingTimer();
+}
+
+void CounterDesk::EndWaitingReturn()
+{
+    m_pendingReturn = 0;
+    view.returnInfo.clear();
+    view.returnConfirmEnabled = false;
+    view.confirmItemVisible = false;
+    returning.Clear();
 }
 
 void CounterDesk::OpenNewUserPanel(int kind, const UnicodeString& userNumber, int state)
@@ -599,9 +624,12 @@ void CounterDesk::ReturnBegunInUserField(const UnicodeString& accession)
     processState = kStateReturning;
     currentPage = kPageReturn;
     view.userField.clear();
+    // A return still waiting is recorded first, as the next scan on the
+    // return page records it; one that cannot be keeps the return side, and
+    // this book's return is not begun.
+    if (!CommitPendingItem(3))
+        return;
     view.returnBookField = accession;
-    // The return side is this book's from here on: a return still waiting is dropped, as F8 drops it.
-    m_pendingReturn = 0;
 
     const int n = plat::LeadingInt(accession);
     const int book = LoadBook(n, 0);
@@ -653,9 +681,15 @@ bool CounterDesk::OpenBookScan(UnicodeString& field, int state, int finishType, 
 {
     const UnicodeString code = field;
     processState = state;
-    CommitPendingItem(finishType);
+    const bool nothingWaits = CommitPendingItem(finishType);
     if (ClassifyScan(code, 1, finishType, result, id))
         return true;
+    if (!nothingWaits) {
+        // The return that still waits holds the return side: the scan is not
+        // taken, so that it cannot drop that return. Its box has been shown.
+        field.clear();
+        return true;
+    }
     if (result < kScanBook || result > kScanGeneral) {
         reportUnprocessable(code + kUnprocessableCode);
         field.clear();
@@ -754,12 +788,8 @@ void CounterDesk::ReturnBookEnter()
         LoadReturnUser(KindOfUserNumber(m_loan.borrowerText), m_loan.borrowerText);
         // The record was read a moment ago in this same scan; the writer reads
         // it again under its lock, so a change by another desk is still seen.
-        if (CommitReturnOf(n, 0, state, m_loan) < 0) {
-            view.returnConfirmEnabled = true;
-            view.confirmItemVisible = true;
-            m_pendingReturn = n;
-            StartPendingTimer();
-        }
+        if (CommitReturnOf(n, 0, state, m_loan) < 0)
+            KeepReturnWaiting(n);
         return;
     }
     if (state >= kLentAndReserved) {
@@ -863,7 +893,10 @@ void CounterDesk::TabChanged(int newPage)
     CommitPendingItem(currentPage + 10);
     processState = kStateIdle;
     currentPage = newPage;
-    CommitPendingItem(newPage + 10);
+    // A return that could not be recorded keeps the return page at it, so F5
+    // and the time-out try it again.
+    if (!CommitPendingItem(newPage + 10))
+        processState = kStateReturning;
     view.loans.clear();
     view.returns.clear();
     view.shownPage = newPage;

@@ -183,7 +183,8 @@ public:
 
     void StartPendingTimer();
     void StopPendingTimer();
-    void CommitPendingItem(int type);
+    // False when a return it was to record could not be and waits on.
+    bool CommitPendingItem(int type);
     void FinishProcessing(int type);
 
     // Recording (results: 0, or negative when the book's record was not written).
@@ -236,6 +237,12 @@ private:
     void CancelTickedLines(std::vector<ProcessedLine>& lines, int type, bool keepLoanNotice,
                            const std::function<void(int n, int kind, const UnicodeString& user)>& undo);
     void FillReturnLine(WorkSide& side, UnicodeStringView title, const lending::UserLendingValues& user, int kind);
+    // A return of n whose book record could not be cleared: it waits, with
+    // its line, the confirm button and F5, and the timer to try again.
+    void KeepReturnWaiting(int n);
+    // The waiting return recorded by other means (a loan of its book): its
+    // line and confirmation go, and nothing more is written for it.
+    void EndWaitingReturn();
 
     // The lending user's values as read; the cancelling's own set.
     lending::UserLendingValues m_lendingUser;
