@@ -1,6 +1,7 @@
 #include "common/ProgramStart.h"
 #include "common/GlobalState.h"
 
+#include <cstdlib>
 #include <exception>
 
 #include "common/DailyLog.h"
@@ -14,7 +15,21 @@
 namespace sx {
 namespace {
 int g_lastCallResult = 0;
+// RunProgramEntry's body (the forms and their loop) has not returned.
+bool g_bodyRunning = false;
+
+// A program that ends inside its body without its close (its X display
+// went away, an exception) would leave its line in the register. quick_exit
+// destroys nothing, so the register's writer finds its objects whole.
+void UnregisterAtEndWithoutClose()
+{
+    if (!g_bodyRunning || !CurrentStart().registered)
+        return;
+    // No window is left to show a file error in or to mark a lock wait on.
+    Ui() = UiHooks{};
+    UnregisterMenu();
 }
+} // namespace
 
 StartState& CurrentStart()
 {
@@ -35,12 +50,18 @@ int RunProgramEntry(const MenuIdentity& identity, int argc, char** argv, const s
         FreeMenuIdentity();
         return -1;
     }
+    static const bool hooked = std::at_quick_exit(UnregisterAtEndWithoutClose) == 0;
+    static_cast<void>(hooked);
     int exitCode = 1;
+    g_bodyRunning = true;
     try {
         exitCode = body();
     } catch (const std::exception& e) {
         ShowMessageBox(plat::FromUtf8(e.what()), identity.title, plat::MB_OK | plat::MB_ICONSTOP);
+        // The body ended without its close all the same.
+        UnregisterAtEndWithoutClose();
     }
+    g_bodyRunning = false;
     FreeMenuIdentity();
     plat::ReleaseSingleInstance();
     return exitCode;

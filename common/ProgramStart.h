@@ -12,7 +12,10 @@ namespace sx {
 // Program entry. Sets the identity, guards the single instance, then runs
 // `body` (create the forms, run the loop). -1 for a refused second start,
 // else the body's exit code; an exception that reaches here is shown and the
-// program ends with 1.
+// program ends with 1. A body that ends without its close, by an exception
+// or by quick_exit (the forms layer ends so when the X display has gone),
+// takes the menu out of the register when CurrentStart() says it stands
+// there, quietly: no box, nothing saved over a register it cannot read.
 int RunProgramEntry(const MenuIdentity& identity, int argc, char** argv, const std::function<int()>& body);
 
 struct StartParams {

@@ -7,12 +7,20 @@
 #include <QMenuBar>
 #include <QPointer>
 #include <QScreen>
+#include <QSocketNotifier>
+#include <QThread>
 #include <QTranslator>
 #include <QWindow>
 #include <QWidget>
 #include <algorithm>
+#include <cerrno>
+#include <csignal>
 #include <cstdlib>
 #include <cstdio>
+#include <fcntl.h>
+#include <iterator>
+#include <memory>
+#include <unistd.h>
 #include "platform/Process.h"
 #include "vcl/impl/Bridge.h"
 
@@ -57,13 +65,112 @@ protected:
     // finds, and a modal form that closes there leaves the program running.
     bool event(QEvent* e) override
     {
-        if (e->type() == QEvent::Quit && Application && Application->MainForm() && !Application->Terminated()) {
-            TForm* main = Application->MainForm();
-            impl::Dispatch(main, [main] { main->Close(); });
+        if (e->type() == QEvent::Quit && Application && Application->MainForm()) {
+            impl::Access::CloseMainForm(Application);
             return true;
         }
         return QApplication::event(e);
     }
+};
+
+// SIGTERM, SIGHUP (a PC shut down with the programs open) and SIGINT end the
+// program as the end of the session does. The handler only writes the signal
+// into a pipe; the event loop reads it, so the close runs as any other event.
+constexpr int kTerminationSignals[] = {SIGTERM, SIGHUP, SIGINT};
+int g_signalPipe[2] = {-1, -1};
+QPointer<QSocketNotifier> g_signalNotifier;
+struct sigaction g_signalsBefore[std::size(kTerminationSignals)];
+
+void NoteTerminationSignal(int signo)
+{
+    const int saved = errno;
+    const unsigned char byte = static_cast<unsigned char>(signo);
+    [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[1], &byte, 1);
+    errno = saved;
+}
+
+void InstallSignalHandlers(bool on)
+{
+    if (!on) {
+        if (!g_signalNotifier)
+            return;
+        for (std::size_t i = 0; i < std::size(kTerminationSignals); ++i)
+            ::sigaction(kTerminationSignals[i], &g_signalsBefore[i], nullptr);
+        delete g_signalNotifier;
+        return;
+    }
+    if (g_signalNotifier || !qApp)
+        return;
+    if (g_signalPipe[0] < 0 && ::pipe2(g_signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) {
+        g_signalPipe[0] = g_signalPipe[1] = -1;
+        return;
+    }
+    g_signalNotifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, qApp);
+    QObject::connect(g_signalNotifier.data(), &QSocketNotifier::activated, [] {
+        unsigned char bytes[64];
+        bool any = false;
+        while (::read(g_signalPipe[0], bytes, sizeof bytes) > 0)
+            any = true;
+        if (any && Application)
+            impl::Access::TerminationSignalled(Application);
+    });
+    struct sigaction action = {};
+    action.sa_handler = NoteTerminationSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (std::size_t i = 0; i < std::size(kTerminationSignals); ++i) {
+        ::sigaction(kTerminationSignals[i], nullptr, &g_signalsBefore[i]);
+        // A signal the starter had us ignore (nohup) stays ignored.
+        if (g_signalsBefore[i].sa_handler != SIG_IGN)
+            ::sigaction(kTerminationSignals[i], &action, nullptr);
+    }
+}
+
+// Qt's X connection says this when the X server has gone away, then ends
+// the process with exit(), which destroys the thread_local objects before
+// any atexit function runs: what must still happen (the program's line out
+// of the running-menu register) registers with at_quick_exit, and the
+// program ends by quick_exit here, with every object whole. Not once the
+// main form's close has run: the close did what the end needs.
+QtMessageHandler g_messagesBefore = nullptr;
+bool g_watchingMessages = false;
+
+void WatchForLostDisplay(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (g_messagesBefore)
+        g_messagesBefore(type, context, message);
+    if (type == QtWarningMsg && message.startsWith(QLatin1String("The X11 connection broke")) && Application &&
+        !Application->Terminated() && qApp && QThread::currentThread() == qApp->thread())
+        std::quick_exit(1);
+}
+
+void WatchMessages(bool on)
+{
+    if (on == g_watchingMessages)
+        return;
+    g_watchingMessages = on;
+    if (on)
+        g_messagesBefore = qInstallMessageHandler(WatchForLostDisplay);
+    else
+        qInstallMessageHandler(g_messagesBefore);
+}
+
+// Marks a form's close handlers as running for as long as they run, a
+// handler that throws included.
+class ClosingMark {
+public:
+    ClosingMark(TForm* form, bool& closing) : m_alive(form->AliveToken()), m_closing(closing) { m_closing = true; }
+    ~ClosingMark()
+    {
+        if (!m_alive.expired())
+            m_closing = false;
+    }
+    ClosingMark(const ClosingMark&) = delete;
+    ClosingMark& operator=(const ClosingMark&) = delete;
+
+private:
+    std::weak_ptr<void> m_alive;
+    bool& m_closing;
 };
 
 } // namespace
@@ -563,16 +670,23 @@ bool TForm::CloseQuery()
 
 void TForm::Close()
 {
+    // One close at a time: the end of the session or a signal that comes
+    // while the close question is up would ask it again on top.
+    if (m_closing)
+        return;
     if (m_modal) {
         SetModalResult(mrCancel);
         return;
     }
     auto alive = AliveToken();
-    if (!CloseQuery() || alive.expired())
-        return;
     TCloseAction action = caHide;
-    if (OnClose)
-        OnClose(this, action);
+    {
+        ClosingMark closing(this, m_closing);
+        if (!CloseQuery() || alive.expired())
+            return;
+        if (OnClose)
+            OnClose(this, action);
+    }
     if (alive.expired() || action == caNone)
         return;
     if (Application && Application->MainForm() == this) {
@@ -590,16 +704,19 @@ void TForm::Close()
 bool TForm::CloseModal()
 {
     auto alive = AliveToken();
-    bool canClose = CloseQuery();
-    if (alive.expired())
-        return true;
-    if (!canClose) {
-        m_modalResult = mrNone;
-        return false;
-    }
     TCloseAction action = caHide;
-    if (OnClose)
-        OnClose(this, action);
+    {
+        ClosingMark closing(this, m_closing);
+        const bool canClose = CloseQuery();
+        if (alive.expired())
+            return true;
+        if (!canClose) {
+            m_modalResult = mrNone;
+            return false;
+        }
+        if (OnClose)
+            OnClose(this, action);
+    }
     if (alive.expired())
         return true;
     if (action == caNone) {
@@ -718,6 +835,8 @@ TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr, u"Appli
     // Message boxes and menus speak the design font too.
     QApplication::setFont(impl::ToQFont(TFont()));
     LoadQtTranslations();
+    InstallSignalHandlers(true);
+    WatchMessages(true);
 }
 
 TApplication::~TApplication()
@@ -731,6 +850,8 @@ TApplication::~TApplication()
     Mouse = nullptr;
     delete Screen;
     Screen = nullptr;
+    InstallSignalHandlers(false);
+    WatchMessages(false);
     Application = nullptr;
     if (m_ownsQt)
         delete qApp;
@@ -773,9 +894,42 @@ int TApplication::Run()
     if (m_terminated)
         return m_exitCode;
     m_running = true;
+    if (m_closeWhenRunning) {
+        m_closeWhenRunning = false;
+        impl::Post(qApp, [this] { CloseMainForm(); });
+    }
     QApplication::exec();
     m_running = false;
     return m_exitCode;
+}
+
+void TApplication::CloseMainForm()
+{
+    if (m_terminated)
+        return;
+    if (!m_mainForm) {
+        Terminate();
+        return;
+    }
+    TForm* main = m_mainForm;
+    impl::Dispatch(main, [main] { main->Close(); });
+}
+
+void impl::Access::HandleTerminationSignals(bool on)
+{
+    InstallSignalHandlers(on);
+}
+
+void TApplication::TerminationSignalled()
+{
+    // The start-up (OnCreate, its boxes) is not a close's to cut short: the
+    // close runs once the loop does, and a start-up that ends the program
+    // ends it all the same.
+    if (!m_running) {
+        m_closeWhenRunning = true;
+        return;
+    }
+    CloseMainForm();
 }
 
 void TApplication::Terminate()
@@ -909,6 +1063,7 @@ void TApplication::SendVirtualKey(unsigned short key, TShiftState shift)
 void TApplication::ResetForTest()
 {
     m_terminated = false;
+    m_closeWhenRunning = false;
     m_exitCode = 0;
     m_mainForm = nullptr;
     m_minimized = false;

@@ -68,6 +68,7 @@ public:
     TModalResult ModalResult() const { return m_modalResult; }
     void SetModalResult(TModalResult result);
     // OnCloseQuery, OnClose, then hide (or end the program for the main form).
+    // A Close while this form's close handlers run is ignored.
     void Close();
     bool CloseQuery();
     // Destroys the form once the current event is over.
@@ -133,6 +134,7 @@ private:
     bool m_destroyed = false;
     bool m_placed = false;
     bool m_released = false;
+    bool m_closing = false; // OnCloseQuery or OnClose is running
     TWinControl* m_pendingEnter = nullptr;
     TResizeKit* m_resizeKit = nullptr;
 };
@@ -171,6 +173,9 @@ public:
 
     // Shows the main form and runs the event loop until Terminate. Returns
     // ExitCode. Ended before (in OnCreate): returns at once, nothing shown.
+    // SIGTERM, SIGHUP and SIGINT close the main form as at its close button,
+    // asking what it asks; one that comes before the loop runs (during the
+    // start-up) closes it once the loop runs.
     int Run();
     void Terminate();
     bool Terminated() const { return m_terminated; }
@@ -215,11 +220,15 @@ private:
     friend struct impl::Access;
     friend class TForm;
     void ResetForTest();
+    // The end of the desktop session or a termination signal.
+    void CloseMainForm();
+    void TerminationSignalled();
     UnicodeString m_title;
     TForm* m_mainForm = nullptr;
     bool m_showMainForm = true;
     bool m_terminated = false;
     bool m_running = false;
+    bool m_closeWhenRunning = false; // a signal came during the start-up
     bool m_minimized = false;
     int m_exitCode = 0;
     UnicodeString m_hint;

@@ -1,5 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <stdexcept>
 
 #include "common/DailyLog.h"
@@ -161,6 +168,106 @@ TEST_F(ProgramStartUpTest, TheEntryReturnsTheBodysExitCode)
     EXPECT_EQ(sx::RunProgramEntry(identity, 1, argv, []() -> int { throw std::runtime_error("broken"); }), 1);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, u"broken");
+}
+
+// A program that ends inside its body without its close: the forms layer
+// ends by quick_exit when the X server has gone away. Each case runs in a
+// child process that ends so; the register is read after it.
+TEST_F(ProgramStartUpTest, AnEndWithoutTheCloseTakesTheLineOutOfTheRegisterOnce)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    const UnicodeString registerPath = sx::RunningMenuRegisterPath(2);
+    const auto putLineBack = [&] { tree.WriteCp932(registerPath, u"53,簡単設定\r\n"); };
+    struct Case {
+        const char* what;
+        std::function<void()> body; // runs inside RunProgramEntry
+        bool endsInside;            // quick_exit inside the body, else after the entry returned
+        const char16_t* left;       // the register afterwards
+    };
+    const Case cases[] = {
+        {"the display goes away while the program runs", [] { sx::CommonStartUp(sx::ParseStartParams(u"53")); }, true,
+         u""},
+        {"after the close (a second remove would take a new line)",
+         [&] {
+             sx::CommonStartUp(sx::ParseStartParams(u"53"));
+             sx::CommonClose();
+             putLineBack();
+         },
+         true, u"53,簡単設定\r\n"},
+        {"after a hand-over that failed and registered again",
+         [] {
+             sx::CommonStartUp(sx::ParseStartParams(u"53"));
+             sx::UnregisterMenu();
+             sx::CurrentStart().registered = sx::RegisterRunningMenu(2, 53, sx::RegisterAdd) == 0;
+         },
+         true, u""},
+        {"a start that did not register touches nothing",
+         [&] {
+             putLineBack();
+             sx::CurrentStart().registered = false;
+         },
+         true, u"53,簡単設定\r\n"},
+        {"a close of the program's own that leaves the mark set, then a normal end",
+         [&] {
+             sx::CommonStartUp(sx::ParseStartParams(u"53"));
+             sx::RegisterRunningMenu(2, 53, sx::RegisterRemove);
+             putLineBack();
+         },
+         false, u"53,簡単設定\r\n"},
+        {"an exception that reaches the entry",
+         []() {
+             sx::CommonStartUp(sx::ParseStartParams(u"53"));
+             throw std::runtime_error("broken");
+         },
+         false, u""},
+    };
+    sx::MenuIdentity identity = sx::MakeIdentity(u"sx41kkset", 1, u"2026/12/01", u"簡単設定");
+    identity.mutexName.clear();
+    char name[] = "sx41kkset";
+    char* argv[] = {name, nullptr};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        tree.WriteCp932(registerPath, u"");
+        EXPECT_EXIT(
+            {
+                sx::RunProgramEntry(identity, 1, argv, [&] {
+                    c.body();
+                    if (c.endsInside)
+                        std::quick_exit(1);
+                    return 0;
+                });
+                std::quick_exit(1);
+            },
+            ::testing::ExitedWithCode(1), "");
+        EXPECT_EQ(tree.ReadCp932(registerPath), c.left);
+    }
+}
+
+TEST_F(ProgramStartUpTest, AnEndWithoutTheCloseShowsNoBoxAndKeepsARegisterItCannotRead)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    const std::filesystem::path file = tree.DataRoot() / "SHELVXGYO" / "KIDOU41" / "kidoumenu2.txt";
+    sx::MenuIdentity identity = sx::MakeIdentity(u"sx41kkset", 1, u"2026/12/01", u"簡単設定");
+    identity.mutexName.clear();
+    char name[] = "sx41kkset";
+    char* argv[] = {name, nullptr};
+    EXPECT_EXIT(
+        {
+            sx::RunProgramEntry(identity, 1, argv, [&] {
+                sx::CommonStartUp(sx::ParseStartParams(u"53"));
+                // A box now would wait on a display that is gone.
+                sx::Ui().messageBox = [](UnicodeStringView, UnicodeStringView, int) -> int { std::_Exit(3); };
+                std::filesystem::remove(file);
+                if (::mkfifo(file.c_str(), 0666) != 0)
+                    std::_Exit(4);
+                std::quick_exit(1);
+                return 0;
+            });
+        },
+        ::testing::ExitedWithCode(1), "");
+    struct stat st = {};
+    ASSERT_EQ(::lstat(file.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "nothing is saved over what could not be read";
 }
 
 } // namespace

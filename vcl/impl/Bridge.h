@@ -232,6 +232,11 @@ struct Access {
     static QAction* ActionOf(const TMenuItem* i) { return i->m_action; }
     static void SetModalLoop(TForm* f, QEventLoop* loop) { f->m_modalLoop = loop; }
     static int& ModalDepth(TApplication* app) { return app->m_modalDepth; }
+    static void CloseMainForm(TApplication* app) { app->CloseMainForm(); }
+    static void TerminationSignalled(TApplication* app) { app->TerminationSignalled(); }
+    // The programs end by SIGTERM, SIGHUP and SIGINT through their main form;
+    // a test binary keeps the default unless a test asks for it.
+    static void HandleTerminationSignals(bool on);
 };
 
 // The dialogs of the program: QMessageBox with Japanese buttons, the Qt

@@ -13,7 +13,10 @@ TApplication& EnsureApplication()
         static int argc = 1;
         static char name[] = "vcl-form-test";
         static char* argv[] = {name, nullptr};
-        return new TApplication(argc, argv);
+        auto* made = new TApplication(argc, argv);
+        // Ctrl-C ends a test binary; the tests of the signals turn them on for themselves.
+        impl::Access::HandleTerminationSignals(false);
+        return made;
     }();
     return *app;
 }

@@ -6,7 +6,13 @@
 #include <QMenuBar>
 #include <QTimer>
 #include <QWidget>
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 #include "vcl/Vcl.h"
 #include "vcl/impl/Bridge.h"
@@ -151,6 +157,244 @@ TEST_F(FormsTest, TheSessionsEndClosesTheMainFormWhateverWindowsAreUp)
     // loop run to its end takes that back for the tests that follow.
     QTimer::singleShot(0, [] { QCoreApplication::exit(0); });
     QCoreApplication::exec();
+}
+
+// A main form whose close asks, as the easy settings program's does when a
+// setting was changed: Cancel keeps the program, No ends it.
+class TAskingForm : public TMainForm {
+public:
+    explicit TAskingForm(TComponent* owner) : TMainForm(owner)
+    {
+        OnCloseQuery = [this](TObject*, bool& can) {
+            log.push_back("closequery");
+            if (whileAsking)
+                whileAsking();
+            can = Application->MessageBox(kQuestion, u"保存の確認", MB_YESNOCANCEL) != IDCANCEL;
+        };
+    }
+    static constexpr const char16_t* kQuestion = u"設定が変更されています。保存しますか？";
+    // What reaches the program while the question is up.
+    std::function<void()> whileAsking;
+};
+
+int Count(const Log& log, const std::string& entry)
+{
+    return static_cast<int>(std::count(log.begin(), log.end(), entry));
+}
+
+int Asked(const vt::DialogScript& script)
+{
+    int asked = 0;
+    for (const vt::ShownMessage& m : script.Messages())
+        asked += m.Text == TAskingForm::kQuestion;
+    return asked;
+}
+
+// A fresh program: no main form yet, not terminated.
+void NewProgram()
+{
+    impl::Access::ResetApplication();
+}
+
+TEST_F(FormsTest, ACloseWhileTheCloseQuestionIsUpAsksNothingMore)
+{
+    struct Case {
+        const char* what;
+        std::function<void(TAskingForm&)> arrive;
+    };
+    const Case cases[] = {
+        {"the end of the desktop session",
+         [](TAskingForm&) {
+             QEvent quit(QEvent::Quit);
+             QApplication::sendEvent(qApp, &quit);
+         }},
+        {"the close button pressed again", [](TAskingForm& f) { vt::Click(*f.BBclose); }},
+        {"the window manager's close", [](TAskingForm& f) { vt::CloseByUser(f); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        NewProgram();
+        script.ClearMessages();
+        auto& form = Make<TAskingForm>();
+        vt::Show(form);
+        // Once: a close that asked again would otherwise go round for ever.
+        form.whileAsking = [&form, &c, arrived = false]() mutable {
+            if (!std::exchange(arrived, true))
+                c.arrive(form);
+        };
+        script.Answer(IDNO);
+        vt::Click(*form.BBclose);
+        EXPECT_EQ(Asked(script), 1);
+        EXPECT_EQ(Count(form.log, "closequery"), 1);
+        EXPECT_EQ(Count(form.log, "close"), 1);
+        EXPECT_TRUE(Application->Terminated());
+    }
+}
+
+TEST_F(FormsTest, ACloseWhoseHandlerFailedCanBeAskedAgain)
+{
+    auto& form = Make<TMainForm>();
+    vt::Show(form);
+    bool fail = true;
+    form.OnCloseQuery = [&](TObject*, bool& can) {
+        form.log.push_back("closequery");
+        if (std::exchange(fail, false))
+            throw Exception(u"保存できませんでした");
+        can = true;
+    };
+    vt::Click(*form.BBclose);
+    EXPECT_TRUE(script.Shown(u"保存できませんでした"));
+    EXPECT_FALSE(Application->Terminated());
+    vt::Click(*form.BBclose);
+    EXPECT_EQ(Count(form.log, "closequery"), 2);
+    EXPECT_TRUE(Application->Terminated());
+}
+
+// The programs' termination signals, for the life of the guard (a test
+// binary keeps the defaults).
+class TerminationSignals {
+public:
+    TerminationSignals() { impl::Access::HandleTerminationSignals(true); }
+    ~TerminationSignals() { impl::Access::HandleTerminationSignals(false); }
+    TerminationSignals(const TerminationSignals&) = delete;
+    TerminationSignals& operator=(const TerminationSignals&) = delete;
+};
+
+// Application->Run; a loop that nothing ends fails the test instead of hanging it.
+int RunLoop()
+{
+    bool stuck = false;
+    QTimer guard;
+    guard.setSingleShot(true);
+    QObject::connect(&guard, &QTimer::timeout, [&] {
+        stuck = true;
+        Application->Terminate();
+    });
+    guard.start(120000);
+    const int code = Application->Run();
+    EXPECT_FALSE(stuck) << "nothing ended the program's loop";
+    return code;
+}
+
+TEST_F(FormsTest, ATerminationSignalClosesTheMainFormAsItsCloseButtonDoes)
+{
+    TerminationSignals on;
+    for (int signo : {SIGTERM, SIGHUP, SIGINT}) {
+        SCOPED_TRACE(signo);
+        NewProgram();
+        script.ClearMessages();
+        auto& form = Make<TAskingForm>();
+        script.Answer(IDNO);
+        QTimer::singleShot(0, [signo] { std::raise(signo); });
+        EXPECT_EQ(RunLoop(), 0);
+        EXPECT_EQ(Asked(script), 1);
+        EXPECT_EQ(Count(form.log, "close"), 1);
+        EXPECT_TRUE(Application->Terminated());
+    }
+}
+
+TEST_F(FormsTest, ARefusedCloseAtASignalKeepsTheProgramForTheNextSignal)
+{
+    TerminationSignals on;
+    auto& form = Make<TAskingForm>();
+    script.Answer(IDCANCEL);
+    script.Answer(IDNO);
+    form.whileAsking = [&] {
+        if (Count(form.log, "closequery") == 1) {
+            // Looked at after the refused close: the program still runs.
+            QTimer::singleShot(0, [&] {
+                EXPECT_FALSE(Application->Terminated());
+                EXPECT_TRUE(form.Visible());
+                std::raise(SIGTERM);
+            });
+        }
+    };
+    QTimer::singleShot(0, [] { std::raise(SIGTERM); });
+    EXPECT_EQ(RunLoop(), 0);
+    EXPECT_EQ(Asked(script), 2);
+    EXPECT_EQ(Count(form.log, "close"), 1);
+}
+
+TEST_F(FormsTest, ASignalWhileTheCloseQuestionIsUpIsIgnored)
+{
+    TerminationSignals on;
+    auto& form = Make<TAskingForm>();
+    form.whileAsking = [raised = false]() mutable {
+        if (std::exchange(raised, true))
+            return;
+        std::raise(SIGTERM);
+        vt::ProcessEvents();
+    };
+    script.Answer(IDNO);
+    QTimer::singleShot(0, [&] { vt::Click(*form.BBclose); });
+    EXPECT_EQ(RunLoop(), 0);
+    EXPECT_EQ(Asked(script), 1);
+    EXPECT_EQ(Count(form.log, "closequery"), 1);
+    EXPECT_TRUE(Application->Terminated());
+}
+
+TEST_F(FormsTest, ASignalDuringTheStartUpClosesOnceTheLoopRuns)
+{
+    TerminationSignals on;
+    auto& form = Make<TAskingForm>();
+    // The start-up's own events run (a box, a lock wait): the close waits for the loop.
+    std::raise(SIGTERM);
+    vt::ProcessEvents();
+    EXPECT_EQ(Count(form.log, "closequery"), 0);
+    EXPECT_FALSE(Application->Terminated());
+    script.Answer(IDNO);
+    EXPECT_EQ(RunLoop(), 0);
+    EXPECT_EQ(Asked(script), 1);
+    EXPECT_TRUE(Application->Terminated());
+}
+
+TEST_F(FormsTest, ASignalTheStarterIgnoredStaysIgnored)
+{
+    struct sigaction ignore = {};
+    ignore.sa_handler = SIG_IGN;
+    struct sigaction before = {};
+    ASSERT_EQ(::sigaction(SIGHUP, &ignore, &before), 0);
+    {
+        TerminationSignals on;
+        struct sigaction now = {};
+        ::sigaction(SIGHUP, nullptr, &now);
+        EXPECT_EQ(now.sa_handler, SIG_IGN) << "as under nohup";
+        ::sigaction(SIGTERM, nullptr, &now);
+        EXPECT_NE(now.sa_handler, SIG_DFL);
+    }
+    struct sigaction after = {};
+    ::sigaction(SIGTERM, nullptr, &after);
+    EXPECT_EQ(after.sa_handler, SIG_DFL) << "put back as it was";
+    ::sigaction(SIGHUP, &before, nullptr);
+}
+
+// Qt's X connection says so when the X server has gone, then calls exit().
+TEST_F(FormsTest, ALostDisplayEndsByQuickExitUnlessTheCloseHasRun)
+{
+    GTEST_FLAG_SET(death_test_style, "fast");
+    auto& form = Make<TMainForm>();
+    vt::Show(form);
+    EXPECT_EXIT(
+        {
+            std::at_quick_exit([] { std::fputs("the quick-exit hooks ran\n", stderr); });
+            qWarning("The X11 connection broke (error 1). Did the X11 server die?");
+            std::exit(2);
+        },
+        ::testing::ExitedWithCode(1), "Did the X11 server die.*the quick-exit hooks ran");
+    EXPECT_EXIT(
+        {
+            qWarning("The X11 connection is fine");
+            std::exit(2);
+        },
+        ::testing::ExitedWithCode(2), "The X11 connection is fine");
+    vt::Click(*form.BBclose);
+    ASSERT_TRUE(Application->Terminated());
+    EXPECT_EXIT(
+        {
+            qWarning("The X11 connection broke: I/O error (code 1)");
+            std::exit(2);
+        },
+        ::testing::ExitedWithCode(2), "");
 }
 
 TEST_F(FormsTest, AModalFormThatRefusesToCloseStaysUntilAllowed)

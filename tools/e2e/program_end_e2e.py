@@ -1,0 +1,241 @@
+"""How a running program ends when no one closes it: a termination signal (a PC shut down with the
+programs open) closes it as its close button does, asking what it asks, also under a box or a modal
+dialog; an X server that goes away under it ends it too. Either way its line leaves the running-menu
+register. While the close question is up, a further signal or the end of the desktop session asks
+nothing more. Every wait polls with a deadline a busy machine keeps."""
+import os
+import signal
+import subprocess
+import sys
+import tempfile
+
+sys.path.insert(0, os.environ.get("SHELVIX_E2E_DIR", ""))
+here = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(here, "..", "..", "maintenance", "sx41logeturan", "e2e"))
+sys.path.insert(0, os.path.join(here, "..", "..", "settings", "sx41kkset", "e2e"))
+import shelvix_e2e as e2e  # noqa: E402
+import logeturan_e2e as viewer  # noqa: E402
+import kkset_close_e2e as closing  # noqa: E402
+from kkset_e2e import dismiss_boxes, log_everything  # noqa: E402
+
+LONG = 90.0  # a start, an end or a file a loaded machine may take long over
+LOG_OF_DAY = "SHELVXGYO/SXLGS41/20200102.log"
+QUESTION = "保存の確認"
+
+
+def register_lines(tree, terminal=0):
+    p = tree.path("SHELVXGYO/KIDOU41/kidoumenu%d.txt" % terminal)
+    if not os.path.exists(p):
+        return None
+    return tree.read("SHELVXGYO/KIDOU41/kidoumenu%d.txt" % terminal).splitlines()
+
+
+def lines_of(tree, menu, terminal=0):
+    return [line for line in register_lines(tree, terminal) or [] if line.startswith("%d," % menu)]
+
+
+def wait_registered(tree, menu, terminal=0):
+    e2e.wait_for("menu %d in the register" % menu, lambda: lines_of(tree, menu, terminal), timeout=LONG)
+
+
+def ended(program, how):
+    """The exit status once the program has ended by itself."""
+    try:
+        return program.proc.wait(LONG)
+    except subprocess.TimeoutExpired:
+        raise e2e.Failure("the program still runs %s" % how)
+
+
+def expect_out_of_register(tree, menu, how, terminal=0):
+    left = register_lines(tree, terminal)
+    if left is None or lines_of(tree, menu, terminal):
+        raise e2e.Failure("after %s the register reads %r" % (how, left))
+
+
+def end_lines(tree, menu):
+    folder = tree.path("SHELVXGYO/SXLGS41")
+    found = []
+    for name in sorted(n for n in os.listdir(folder) if n.endswith(".log")):
+        with open(os.path.join(folder, name), "rb") as f:
+            found += [line for line in f.read().decode("cp932").splitlines()
+                      if ",%d," % menu in line and ",003,メニュー終了," in line]
+    return found
+
+
+def start_viewer(tree, extra_env=None):
+    viewer.lay_out(tree)
+    # Every level logged, so the close's end line shows whether the close ran.
+    tree.write("SHELVXGYO/SXI/logenv41.txt", "0,0,1,0\r\n42,ログ閲覧,11111111,3\r\n")
+    return e2e.Program(tree, "sx41logeturan", "42", extra_env=extra_env)
+
+
+def round_trips(program, count=2):
+    """Asks the program's window thread something over the accessibility bus `count` times: a signal
+    written before the first question has been read by the loop once the last answer comes."""
+    for _ in range(count):
+        e2e.windows(program, timeout=LONG)
+
+
+def showing_boxes(program, caption):
+    return [w for w in e2e.windows(program, timeout=LONG) if w.name == caption and e2e.showing(w)]
+
+
+def on_tree(name, body):
+    tree = e2e.Tree()
+    programs = []
+    shots = os.environ.get("SHELVIX_E2E_SHOTS")
+    try:
+        body(tree, programs)
+    except e2e.Failure:
+        if shots:
+            e2e.screenshot(os.path.join(shots, "program-end-%s-failure.png" % name))
+        raise
+    finally:
+        for program in programs:
+            program.kill()
+        tree.remove()
+
+
+def signal_ends_with_the_close(tree, programs):
+    for signo in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
+        how = signal.Signals(signo).name
+        # Each signal on a tree of its own making: no end line or register line of the last.
+        for d in ("SHELVXGYO/SXLGS41", "SHELVXGYO/KIDOU41"):
+            for entry in os.scandir(tree.path(d)):
+                if entry.is_file():
+                    os.remove(entry.path)
+        program = start_viewer(tree)
+        programs.append(program)
+        program.window(viewer.CAPTION, timeout=LONG)
+        wait_registered(tree, 42)
+        os.kill(program.proc.pid, signo)
+        status = ended(program, "after " + how)
+        if status != 0:
+            raise e2e.Failure("ended by %s with status %d" % (how, status))
+        expect_out_of_register(tree, 42, how)
+        if len(end_lines(tree, 42)) != 1:
+            raise e2e.Failure("the close's end line after %s: %r" % (how, end_lines(tree, 42)))
+
+
+def signal_under_a_box(tree, programs):
+    program = start_viewer(tree)
+    programs.append(program)
+    window = program.window(viewer.CAPTION, timeout=LONG)
+    wait_registered(tree, 42)
+    logs = e2e.find(window, "LBlog", timeout=LONG)
+    e2e.wait_for("the day logs", lambda: logs.childCount == 3 or None, timeout=LONG)
+    viewer.click_at(logs.getChildAtIndex(1))
+    bdel = e2e.find(window, "Bdel")
+    e2e.wait_for("the delete button enabled", lambda: bdel.getState().contains(e2e.pyatspi.STATE_ENABLED),
+                 timeout=LONG)
+    # A click, not the accessible action: that would answer only once the box has gone.
+    viewer.click_at(bdel)
+    e2e.find_button_anywhere(program, "はい", timeout=LONG)
+    os.kill(program.proc.pid, signal.SIGTERM)
+    status = ended(program, "with the delete question up")
+    if status != 0:
+        raise e2e.Failure("ended with status %d" % status)
+    if not os.path.exists(tree.path(LOG_OF_DAY)):
+        raise e2e.Failure("the end took the unanswered question for a yes: the log was deleted")
+    expect_out_of_register(tree, 42, "SIGTERM under a box")
+
+
+def signal_during_the_close_question(tree, programs):
+    session = closing.SessionManager()
+    try:
+        log_everything(tree)
+        program = e2e.Program(tree, "sx41kkset", "53", extra_env=session.env())
+        programs.append(program)
+        window = dismiss_boxes(program, timeout=LONG)
+        wait_registered(tree, 53)
+        # A setting changed, so the close asks whether to save it.
+        e2e.select_tab(e2e.find(window, "PCkkankyou", timeout=LONG), "カウンターの設定")
+        closing.rest_pointer_on(e2e.find(window, "RBzassinewOK", timeout=LONG))
+        closing.open_dialog(window, "登録番号について")
+        e2e.wait_for("the dialog", lambda: any(
+            w.name == closing.DIALOG_CAPTION and e2e.showing(w) for w in e2e.windows(program)), timeout=LONG)
+
+        os.kill(program.proc.pid, signal.SIGTERM)
+        e2e.find_button_anywhere(program, "いいえ", timeout=LONG)
+        # While the question is up: another signal, then the end of the desktop session.
+        os.kill(program.proc.pid, signal.SIGTERM)
+        round_trips(program)
+        session.end_session(timeout=LONG)
+        e2e.wait_for("the session manager's die", lambda: "saved" in session.log, timeout=LONG)
+        round_trips(program)
+        asked = showing_boxes(program, QUESTION)
+        if len(asked) != 1:
+            raise e2e.Failure("%d close questions up at once" % len(asked))
+        if program.proc.poll() is not None:
+            raise e2e.Failure("the program ended with its question unanswered")
+
+        e2e.answer(program, "いいえ", timeout=LONG)
+        status = ended(program, "after the close question was answered")
+        if status != 0:
+            raise e2e.Failure("ended with status %d" % status)
+        expect_out_of_register(tree, 53, "the answered close question")
+        if len(end_lines(tree, 53)) != 1:
+            raise e2e.Failure("end lines: %r" % end_lines(tree, 53))
+    finally:
+        session.stop()
+
+
+class XServer:
+    """A virtual X server of the case's own, so the case can take it away under a program."""
+
+    def __init__(self):
+        self._log = tempfile.TemporaryFile()
+        read_end, write_end = os.pipe()
+        self.proc = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"],
+            pass_fds=(write_end,), stdout=self._log, stderr=self._log)
+        os.close(write_end)
+        with os.fdopen(read_end) as displayfd:
+            number = displayfd.readline().strip()
+        if not number:
+            self.proc.kill()
+            raise e2e.Failure("the case's own X server did not start")
+        self.display = ":" + number
+
+    def window_named(self, caption):
+        env = dict(os.environ, DISPLAY=self.display)
+        return subprocess.run(["xdotool", "search", "--name", caption], env=env, capture_output=True,
+                              text=True).stdout.split()
+
+    def kill(self):
+        if self.proc.poll() is None:
+            self.proc.kill()
+        self.proc.wait()
+
+
+def lost_display_takes_the_line_out(tree, programs):
+    server = XServer()
+    try:
+        program = start_viewer(tree, extra_env={"DISPLAY": server.display})
+        programs.append(program)
+        e2e.wait_for("the viewer's window", lambda: server.window_named(viewer.CAPTION), timeout=LONG)
+        wait_registered(tree, 42)
+        server.kill()
+        status = ended(program, "with its X server gone")
+        # Qt's own end is status 1; a signal (a broken pipe, a crash) would be negative.
+        if status != 1:
+            raise e2e.Failure("ended with status %d" % status)
+        expect_out_of_register(tree, 42, "the X server went away")
+        if end_lines(tree, 42):
+            raise e2e.Failure("no close ran, yet the log has %r" % end_lines(tree, 42))
+    finally:
+        server.kill()
+
+
+CASES = {
+    "signal_ends_with_the_close": lambda: on_tree("signal", signal_ends_with_the_close),
+    "signal_under_a_box": lambda: on_tree("under-a-box", signal_under_a_box),
+    "signal_during_the_close_question": lambda: on_tree("close-question", signal_during_the_close_question),
+    "lost_display_takes_the_line_out": lambda: on_tree("lost-display", lost_display_takes_the_line_out),
+}
+
+if __name__ == "__main__":
+    # A signal the test runner was told to ignore would stay ignored in the program.
+    for signo in (signal.SIGTERM, signal.SIGHUP, signal.SIGINT):
+        signal.signal(signo, signal.SIG_DFL)
+    e2e.main(CASES[sys.argv[1]])
