@@ -127,8 +127,9 @@ bool FixedRecordFile::LockNeeded(const RecordPlace& place) const
 
 bool FixedRecordFile::UpdateLockNeeded(const RecordPlace& place) const
 {
-    return m_format.locking == RecordLocking::OwnLockOnShare && Locking().mode == 3 &&
-           !plat::FileLockHoldsBetweenPCs(place.path);
+    // On every file system: the PC that holds the share on its own disk must
+    // meet the lock the PCs that mount it take.
+    return m_format.locking == RecordLocking::OwnLockOnShare && Locking().mode == 3;
 }
 
 RecordResult FixedRecordFile::EnsureFile(const RecordPlace& place, std::optional<std::int64_t>& size) const

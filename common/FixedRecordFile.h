@@ -38,8 +38,10 @@ enum class RecordLocking {
     ModeTwoAndAbove, // the catalogue base record and the number index
     // Files that the desks and kiosks update with no lock of their own (the
     // day statistics, the item lending counts). The file's own lock keeps an
-    // update whole on a local disk; on a share, where that lock may hold on
-    // its client alone, lock mode 3 takes FileUpdateLockName around it.
+    // update whole among the processes of one PC; a share's client may keep
+    // that lock to itself, so lock mode 3 takes FileUpdateLockName around
+    // it, on every file system: the PC that holds the share on its own disk
+    // must meet the lock of the PCs that mount it.
     OwnLockOnShare,
     Never, // no lock here (none needed, or the caller holds the file's lock)
 };

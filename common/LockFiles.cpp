@@ -10,6 +10,7 @@
 #include <system_error>
 
 #include "common/DailyLog.h"
+#include "common/LockOwnership.h"
 #include "common/UiHooks.h"
 #include "platform/Clock.h"
 #include "platform/Encoding.h"
@@ -39,7 +40,16 @@ constexpr std::chrono::seconds kEmptyLockSettled{2};
 constexpr plat::Spelling kOneSpelling = plat::Spelling::AsGiven;
 
 enum class CheckResult { Taken, Held, FileError };
-enum class LockState { Missing, Empty, Own, Held };
+// Own: this process's take. SameNumber: this terminal's number, but not
+// taken by this process (another PC given the number, another program of
+// this PC, or a crash's leftover): held, as any other terminal's lock.
+enum class LockState { Missing, Empty, Own, SameNumber, Held };
+
+// A lock source is renewed once a minute while in use (on sshfs a lock's
+// change time is its modification time, so that is all there is to go by):
+// a live take's file may be a minute old when taken, and is held at most
+// twice the lock wait.
+constexpr std::chrono::seconds kSourceRenewal{60};
 
 std::string LockContent(int owner)
 {
@@ -52,7 +62,7 @@ int ReadLockBytes(const UnicodeString& path, std::string& bytes)
     return plat::ReadWholeFile(path, bytes, plat::kLockFileBound, kOneSpelling);
 }
 
-LockState ReadLockState(const UnicodeString& path, int owner)
+LockState ReadLockState(const UnicodeString& path, UnicodeStringView name, int owner)
 {
     std::string bytes;
     const int rc = ReadLockBytes(path, bytes);
@@ -64,7 +74,14 @@ LockState ReadLockState(const UnicodeString& path, int owner)
     lines.SetText(plat::Cp932ToUtf16(bytes));
     if (lines.Count() == 0)
         return LockState::Empty;
-    return plat::LeadingInt(lines[0]) == owner ? LockState::Own : LockState::Held;
+    if (plat::LeadingInt(lines[0]) != owner)
+        return LockState::Held;
+    return TakenByThisProcess(name, owner) ? LockState::Own : LockState::SameNumber;
+}
+
+bool IsUpdateLockName(UnicodeStringView name)
+{
+    return name.size() > 6 && name.substr(0, 6) == u"kousin";
 }
 
 std::optional<fs::file_time_type> ModifiedTime(const UnicodeString& path)
@@ -143,17 +160,46 @@ bool EmptyLockSettled(const UnicodeString& lock, const UnicodeString& guard)
     return lockTime && now && *now - *lockTime >= kEmptyLockSettled;
 }
 
-CheckResult CreateLock(const UnicodeString& path, int owner, int& err)
+int BoundedWait()
 {
-    err = plat::CreateExclusive(path, LockContent(owner), false, kOneSpelling, plat::Content::Repeated);
+    return std::clamp(Locking().wait, 0, kMaxWait);
+}
+
+// The age past which no live take can have made a lock: the source's
+// renewal and twice the lock wait. A lock whose time is ahead of the
+// folder's clock (a server clock set back) no live take can have made either.
+bool LeftoverAge(std::chrono::nanoseconds age)
+{
+    return age < std::chrono::nanoseconds::zero() || age >= kSourceRenewal + std::chrono::seconds(2 * BoundedWait());
+}
+
+// An update lock guards one update of milliseconds and is made with the
+// time of its take: once twice the lock wait old, any taker may break it.
+bool UpdateLockBreakable(const UnicodeString& path)
+{
+    const auto age = AgeInFolder(path);
+    if (!age)
+        return false;
+    const auto breakAfter = std::chrono::seconds(std::max(2 * BoundedWait(), 2));
+    return *age < std::chrono::nanoseconds::zero() || *age >= breakAfter;
+}
+
+CheckResult CreateLock(const UnicodeString& path, UnicodeStringView name, int owner, int& err)
+{
+    // An update lock is a file of its own, so its time is its take's.
+    const plat::Content content = IsUpdateLockName(name) ? plat::Content::Once : plat::Content::Repeated;
+    err = plat::CreateExclusive(path, LockContent(owner), false, kOneSpelling, content);
     if (err == 0)
         return CheckResult::Taken;
     return err == EEXIST ? CheckResult::Held : CheckResult::FileError;
 }
 
-// The lock was seen empty or own: replace it, but only as the one holder of its guard.
-CheckResult ReplaceUnderGuard(const UnicodeString& path, const UnicodeString& guard, int owner, int& err)
+// The lock was seen empty, this process's own or (`breaking`) an update lock
+// old enough to break: replace it, but only as the one holder of its guard,
+// which sees it so again.
+CheckResult ReplaceUnderGuard(const UnicodeString& path, UnicodeStringView name, int owner, bool breaking, int& err)
 {
+    const UnicodeString guard = LockGuardPath(name);
     const std::string id = GuardId(owner);
     err = plat::CreateExclusive(guard, id, false, kOneSpelling);
     if (err == EEXIST) {
@@ -165,51 +211,63 @@ CheckResult ReplaceUnderGuard(const UnicodeString& path, const UnicodeString& gu
     const unsigned long long since = plat::TickCountMs();
 
     CheckResult result = CheckResult::Held;
-    switch (ReadLockState(path, owner)) {
-    case LockState::Missing: result = CreateLock(path, owner, err); break;
+    bool replace = false;
+    switch (ReadLockState(path, name, owner)) {
+    case LockState::Missing: result = CreateLock(path, name, owner, err); break;
     case LockState::Empty:
         // Only where the guard's own create found no hard links can an empty
         // lock be another PC's take between its create and its write.
-        if (plat::ExclusiveCreateFallsBackIn(guard) && !EmptyLockSettled(path, guard))
-            break;
-        [[fallthrough]];
-    case LockState::Own:
-        // A guard cleared as left behind may already stand for another taker.
-        if (plat::TickCountMs() - since < kGuardLeaseMs && GuardHolds(guard, id)) {
-            err = plat::WriteWholeFile(path, LockContent(owner));
-            result = err == 0 ? CheckResult::Taken : CheckResult::FileError;
-        }
+        replace = !plat::ExclusiveCreateFallsBackIn(guard) || EmptyLockSettled(path, guard);
         break;
-    case LockState::Held: break;
+    case LockState::Own: replace = true; break;
+    case LockState::SameNumber:
+    case LockState::Held: replace = breaking && UpdateLockBreakable(path); break;
+    }
+    // A guard cleared as left behind may already stand for another taker.
+    if (replace && plat::TickCountMs() - since < kGuardLeaseMs && GuardHolds(guard, id)) {
+        err = plat::WriteWholeFile(path, LockContent(owner));
+        result = err == 0 ? CheckResult::Taken : CheckResult::FileError;
     }
     if (GuardHolds(guard, id))
         plat::DeleteFile(guard, kOneSpelling);
     return result;
 }
 
-// One check, and the take when the lock is free or ours. A step lost to
-// another taker counts as a failed check, never as a take.
-CheckResult CheckAndTake(const UnicodeString& lockName, int owner, int& err)
+CheckResult CheckAndTakeUnnoted(const UnicodeString& lockName, int owner, int& err)
 {
     const UnicodeString path = LockFilePath(lockName);
     // Most locks are free: the exclusive create alone takes them (it finds a
     // name that is taken before it writes anything).
     int createErr = 0;
-    const CheckResult created = CreateLock(path, owner, createErr);
+    const CheckResult created = CreateLock(path, lockName, owner, createErr);
     if (created == CheckResult::Taken)
         return created;
-    switch (ReadLockState(path, owner)) {
+    switch (ReadLockState(path, lockName, owner)) {
     case LockState::Missing:
         if (created == CheckResult::FileError) {
             err = createErr;
             return created;
         }
-        return CreateLock(path, owner, err); // released since the create
+        return CreateLock(path, lockName, owner, err); // released since the create
     case LockState::Empty:
-    case LockState::Own: return ReplaceUnderGuard(path, LockGuardPath(lockName), owner, err);
-    case LockState::Held: break;
+    case LockState::Own: return ReplaceUnderGuard(path, lockName, owner, false, err);
+    case LockState::SameNumber:
+    case LockState::Held:
+        if (IsUpdateLockName(lockName) && UpdateLockBreakable(path))
+            return ReplaceUnderGuard(path, lockName, owner, true, err);
+        break;
     }
     return CheckResult::Held;
+}
+
+// One check, and the take when the lock is free or this process's. A step
+// lost to another taker counts as a failed check, never as a take.
+CheckResult CheckAndTake(const UnicodeString& lockName, int owner, int& err)
+{
+    NoteLockTaking(lockName);
+    const CheckResult result = CheckAndTakeUnnoted(lockName, owner, err);
+    NoteLockTakeResult(lockName, owner, result == CheckResult::Taken);
+    return result;
 }
 
 struct TakeRules {
@@ -217,10 +275,18 @@ struct TakeRules {
     UnicodeStringView place;
 };
 
+UnicodeString& LastRefused()
+{
+    static UnicodeString name;
+    static UnicodeString& registered = RegisteredGlobal(name);
+    return registered;
+}
+
 int TakeLock(UnicodeStringView lockName, int owner, int wait, const TakeRules& rules)
 {
     const UnicodeString name(lockName);
     const LockConfig& cfg = Locking();
+    LastRefused().clear();
     bool markShown = false;
     int failures = 0;
     int err = 0;
@@ -247,6 +313,7 @@ int TakeLock(UnicodeStringView lockName, int owner, int wait, const TakeRules& r
         ShowFileError(LockFilePath(name), err, true);
         return kLockFileError;
     }
+    LastRefused() = name;
     if (cfg.logTimeOut) {
         const UnicodeString detail =
             cfg.timeOutDetailWaitOnly ? plat::IntToStr(wait) : name + u"/" + plat::IntToStr(wait);
@@ -255,16 +322,17 @@ int TakeLock(UnicodeStringView lockName, int owner, int wait, const TakeRules& r
     return -1;
 }
 
+// The line of this PC's record goes after the delete: a crash between the
+// two leaves a record naming a lock that is gone, never a lock no record
+// names (which would stand until the age rule frees it).
 void ReleaseOwnLock(UnicodeStringView lockName, int owner)
 {
     const UnicodeString path = LockFilePath(lockName);
-    if (ReadLockState(path, owner) == LockState::Own)
+    if (!TakenByThisProcess(lockName, owner))
+        return;
+    if (ReadLockState(path, lockName, owner) == LockState::Own)
         plat::DeleteFile(path, kOneSpelling); // gone meanwhile: nothing to do
-}
-
-int BoundedWait()
-{
-    return std::clamp(Locking().wait, 0, kMaxWait);
+    NoteLockReleased(lockName, owner);
 }
 
 UnicodeString ErrorReason(int err)
@@ -322,6 +390,16 @@ bool IsSafeLockName(UnicodeStringView lockName)
     if (lockName.empty() || lockName.find(u"..") != UnicodeStringView::npos)
         return false;
     return std::none_of(lockName.begin(), lockName.end(), RefusedInLockName);
+}
+
+bool IsLendingLockName(UnicodeStringView name)
+{
+    for (const char16_t* prefix : {u"BKkasi", u"kasiinfo", u"userkasizan", u"userkasinen", u"kousin"}) {
+        const UnicodeStringView p(prefix);
+        if (name.size() > p.size() && name.substr(0, p.size()) == p)
+            return true;
+    }
+    return false;
 }
 
 UnicodeString FileUpdateLockName(UnicodeStringView systemPath)
@@ -409,29 +487,98 @@ std::vector<UnicodeString> StandingLocks()
     return locks;
 }
 
+namespace {
+
+// A lock file of `owner`'s number that stands now, and its age when asked.
+bool StandsAsSameNumber(const UnicodeString& name, int owner)
+{
+    return ReadLockState(LockFilePath(name), name, owner) == LockState::SameNumber;
+}
+
+} // namespace
+
 std::vector<UnicodeString> ReleaseOwnLocks(const std::function<bool(UnicodeStringView name)>& which, int owner)
 {
     std::vector<UnicodeString> released;
     if (Locking().readOnlyDrive)
         return released;
-    // A lock file keeps the times of the source it was linked from, renewed
-    // once a minute while in use (on sshfs its change time is its modification
-    // time, so that is all there is to go by): a live take's file may be a
-    // minute old when taken, and is held at most twice the lock wait. One that
-    // young may be another PC's of the same number and stays; this terminal's
-    // own next take of it takes it at once all the same.
-    constexpr std::chrono::seconds kSourceRenewal{60};
-    const std::chrono::seconds live = kSourceRenewal + std::chrono::seconds(2 * BoundedWait());
+    const auto accepted = [&](UnicodeStringView name) { return IsSafeLockName(name) && which(name); };
+    // What this PC's record says an ended process of it held: freed now,
+    // whatever its age. One that no longer holds this number is not its own.
+    // A record may name a lock its process was about to take or had just
+    // released when it ended: one a live program of this PC holds now is
+    // that program's.
+    const ThisPcTakes live = OtherProcessesOfThisPc();
+    SettleEndedProcesses(
+        accepted,
+        [&](const std::set<UnicodeString>& held) {
+            for (const UnicodeString& name : held)
+                if (!live.liveLocks.count(name) && StandsAsSameNumber(name, owner) &&
+                    plat::DeleteFile(LockFilePath(name), kOneSpelling) == 0)
+                    released.push_back(name);
+            return held;
+        },
+        [](const std::set<int>&) { return false; });
+    // A lock of this number that no record of this PC names (a drive C
+    // emptied, a crash between a take and its line, another PC given the
+    // number): freed only once no live take can have made it.
+    const ThisPcTakes others = OtherProcessesOfThisPc();
     for (const UnicodeString& name : StandingLocks()) {
-        if (!IsSafeLockName(name) || !which(name) || ReadLockState(LockFilePath(name), owner) != LockState::Own)
+        if (!accepted(name) || others.liveLocks.count(name) || others.endedLocks.count(name) ||
+            !StandsAsSameNumber(name, owner))
             continue;
         const auto age = AgeInFolder(LockFilePath(name));
-        if (!age || *age < live)
+        if (!age || !LeftoverAge(*age))
             continue;
-        ReleaseOwnLock(name, owner);
-        released.push_back(name);
+        if (plat::DeleteFile(LockFilePath(name), kOneSpelling) == 0)
+            released.push_back(name);
     }
     return released;
+}
+
+LockHolder DescribeLockHolder(UnicodeStringView lockName, int owner)
+{
+    LockHolder holder;
+    holder.terminal = LockFileOwner(lockName);
+    if (holder.terminal < 0)
+        return holder;
+    const UnicodeString name(lockName);
+    const auto age = AgeInFolder(LockFilePath(name));
+    holder.leftoverAge = age && LeftoverAge(*age);
+    if (holder.terminal != owner) {
+        holder.kind = LockHolder::Kind::OtherTerminal;
+        return holder;
+    }
+    const ThisPcTakes others = OtherProcessesOfThisPc();
+    if (others.liveLocks.count(name))
+        holder.kind = LockHolder::Kind::OtherProgramHere;
+    else if (others.endedLocks.count(name))
+        holder.kind = LockHolder::Kind::EndedProgramHere;
+    else
+        holder.kind = LockHolder::Kind::OtherPcSameNumber;
+    return holder;
+}
+
+std::vector<UnicodeString> SameNumberLocksInUse(int owner)
+{
+    std::vector<UnicodeString> found;
+    if (Locking().readOnlyDrive)
+        return found;
+    const ThisPcTakes here = OtherProcessesOfThisPc();
+    for (const UnicodeString& name : StandingLocks()) {
+        if (!IsSafeLockName(name) || here.liveLocks.count(name) || here.endedLocks.count(name) ||
+            !StandsAsSameNumber(name, owner))
+            continue;
+        const auto age = AgeInFolder(LockFilePath(name));
+        if (age && !LeftoverAge(*age))
+            found.push_back(name);
+    }
+    return found;
+}
+
+UnicodeString LastLockRefused()
+{
+    return LastRefused();
 }
 
 int LockBookNumber(int accessionNumber, int owner, int mode)

@@ -16,7 +16,7 @@
 //    deleted and the take tried again from a fresh source, else refused. All
 //    locks of a taker thus share one inode: no lock
 //    file is ever written in place, only replaced whole by rename or deleted;
-//  - an empty or own lock file is replaced only by the holder of its guard
+//  - an empty lock file, or one this process took, is replaced only by the holder of its guard
 //    ".<name>_H.guard", itself taken by exclusive create of a file of its own
 //    (its time tells a guard left behind). Under the guard the lock is read
 //    again and, still free or own, replaced whole by rename of a temporary
@@ -28,9 +28,29 @@
 //    write: there (as the guard's own create finds) an empty file younger
 //    than two seconds (by the folder's own clock, against the new guard)
 //    counts as held.
-//  - a release (mode 9) deletes only a lock file that holds this terminal's
-//    own number. A foreign lock stays, and so does an empty file: it is free
-//    anyway, and on a share without link() it may be a lock being created.
+//  - a release (mode 9) deletes only a lock file that this process took and
+//    that still holds its number. Any other lock stays, and so does an empty
+//    file: it is free anyway, and on a share without link() it may be a lock
+//    being created.
+//
+// Whose a lock is: one holding this terminal's number is this process's only
+// if this process took it (and has not released it). Any other lock of the
+// number is held, as another terminal's: another PC given the same number,
+// another program of this PC, or a crash's leftover. Which of these it is
+// this PC's own record tells (LockOwnership.h, on drive C, which no other PC
+// shares): each process of the PC records the locks it holds, and a record
+// whose process has ended names that process's leftovers, which a start of
+// this PC frees at once (ReleaseOwnLocks), whatever their age. Only a lock of
+// the number that no record of the PC names (drive C emptied, a crash
+// between a take and its line) is judged by its age: freed once older, by the
+// folder's clock, than the lock sources' renewal period (a minute) and twice
+// the lock wait, or when its time is ahead of the folder's clock (a server
+// clock set back), as no live take can have made it.
+//
+// The update locks ("kousin" + the file: FileUpdateLockName) each guard one
+// update of milliseconds and are made as files of their own, with the time
+// of their take: one older than twice the lock wait (at least two seconds)
+// by the folder's clock is broken by any taker, under its guard.
 // A lock file that cannot be read, is not a regular file (a FIFO, a device, a
 // link that leads out of the tree) or is longer than a lock file can be counts
 // as held.
@@ -38,8 +58,10 @@
 // What excludes PCs on a share is the lock files alone: exclusive create,
 // rename and unlink reach the file server. A file's own advisory lock may
 // stay on its client (sshfs keeps it in each client's kernel and grants it at
-// once), so an in-place update that no lock of the table guards takes, on a
-// share and in lock mode 3, a lock named after its file (FileUpdateLockName).
+// once), so an in-place update that no lock of the table guards takes, in
+// lock mode 3 and on every file system (the PC that holds the share on its
+// own disk meets the PCs that mount it), a lock named after its file
+// (FileUpdateLockName).
 //
 // One spelling: every lock name is a fixed text (with a number or a class
 // after it) of the one routine that names that lock, and every PC runs the
@@ -67,8 +89,8 @@
 // looks at the name then, and one that is there is a race lost (EEXIST). Times are compared
 // only between files of the lock folder, never with this PC's clock.
 //
-// Leftovers of a crash: a lock file with the crashed terminal's number (taken
-// at once by that terminal again, as a lock of its own); a guard (treated as
+// Leftovers of a crash: a lock file with the crashed terminal's number (freed
+// by the next start of that PC, as above); a guard (treated as
 // left behind once it is 15 seconds old by the folder's clock: the next taker
 // moves it aside under a unique name and deletes it when it is the one it saw,
 // else puts it back); the source file of the exclusive create and the
@@ -128,14 +150,41 @@ int TryLockSharedFile(UnicodeStringView lockName, int owner, int& err);
 // The terminal number a lock file names; -1 when it names none (missing,
 // empty, unreadable or no number).
 int LockFileOwner(UnicodeStringView lockName);
-// Releases every lock of the folder that holds `owner` and whose name (without
-// "_H.txt") `which` accepts and that no live take can have made: older, by the
-// folder's clock, than the lock sources' renewal period (a minute) and twice
-// the lock wait. The leftovers of this terminal's program stopped while it
-// held them; a younger one may be another PC's of the same number. The names released.
+// Releases the locks holding `owner` whose name (without "_H.txt") `which`
+// accepts and that are this PC's leftovers: those its record says an ended
+// process of it held, at once, and those no record names by the age rule
+// above. The locks of this PC's live programs and of another PC given the
+// same number stay. The names released.
 std::vector<UnicodeString> ReleaseOwnLocks(const std::function<bool(UnicodeStringView name)>& which, int owner);
+
+// Who holds a lock, as the refusal of a take tells it.
+struct LockHolder {
+    enum class Kind {
+        None,              // no lock file, an empty one, or no number in it
+        OtherTerminal,     // another terminal number
+        OtherPcSameNumber, // this terminal's number, named by no record of this PC
+        OtherProgramHere,  // a live program of this PC
+        EndedProgramHere,  // a program of this PC that has ended: its leftover
+    };
+    Kind kind = Kind::None;
+    int terminal = -1;        // the number its file holds
+    bool leftoverAge = false; // older than any live take can be (see above)
+};
+LockHolder DescribeLockHolder(UnicodeStringView lockName, int owner);
+// The locks holding `owner`'s number that stand now, young enough for a live
+// take, and that no process of this PC holds: another PC given the number.
+std::vector<UnicodeString> SameNumberLocksInUse(int owner);
+// The lock of this process's last waited take (LockSharedFile) when it timed
+// out; empty when that take was had, and before any.
+UnicodeString LastLockRefused();
 // The names of the lock files that stand now (without "_H.txt"), whoever holds them.
 std::vector<UnicodeString> StandingLocks();
+
+// The locks of the lending files: loan records, counters, users' counts, and
+// the update locks of the day statistics and item counts. A leftover of
+// these may stand for a loan or return half written: only a lending
+// program's start, which mends what they guarded, frees them.
+bool IsLendingLockName(UnicodeStringView lockName);
 
 // "\SHELVXGYO\HAITA41\" + name + "_H.txt"
 UnicodeString LockFilePath(UnicodeStringView lockName);

@@ -2,7 +2,12 @@
 
 #include <cerrno>
 
+#include <algorithm>
+#include <set>
+
+#include "common/GlobalState.h"
 #include "common/LockFiles.h"
+#include "common/LockOwnership.h"
 #include "common/MenuIdentity.h"
 #include "common/SharedFileLock.h"
 #include "platform/StringList.h"
@@ -25,15 +30,16 @@ bool IsLineOfMenu(const UnicodeString& line, int menu)
     return plat::LeadingInt(line) == menu;
 }
 
-// Steps between the take and the release; a failure is shown and ends the update.
-void UpdateRegister(const UnicodeString& path, int menu, int action)
+// Steps between the take and the release; a failure is shown and ends the
+// update. True when the file was written.
+bool UpdateRegister(const UnicodeString& path, int menu, int action, std::vector<UnicodeString>* before = nullptr)
 {
     plat::TStringList lines;
     const int rc = lines.LoadFromFile(path);
     if (rc != 0 && rc != ENOENT) {
         // Rewriting a file we could not read would drop the other menus' lines.
         ShowFileError(path, rc, false);
-        return;
+        return false;
     }
     if (rc == ENOENT)
         lines.Clear();
@@ -41,15 +47,45 @@ void UpdateRegister(const UnicodeString& path, int menu, int action)
         // A NUL (a torn write on the share) hides what follows it: a rewrite
         // from the lines before it would drop every other menu's line.
         ShowFileError(path, kErrDamagedFile, false);
-        return;
+        return false;
     }
+    if (before)
+        for (int i = 0; i < lines.Count(); ++i)
+            before->push_back(lines[i]);
     for (int i = lines.Count() - 1; i >= 0; --i)
         if (IsLineOfMenu(lines[i], menu))
             lines.Delete(i);
     if (action == RegisterAdd)
         lines.Add(plat::IntToStr(menu) + u"," + Identity().title);
-    if (const int err = lines.SaveToFile(path); err != 0)
+    if (const int err = lines.SaveToFile(path); err != 0) {
         ShowFileError(path, err, true);
+        return false;
+    }
+    return true;
+}
+
+// The register's lines that no program of this PC made, as this program's
+// start found them before its own line replaced a line of its menu (another
+// PC of the same number running the same program).
+std::vector<UnicodeString>& FoundAtRegistering()
+{
+    static std::vector<UnicodeString> lines;
+    static std::vector<UnicodeString>& registered = RegisteredGlobal(lines);
+    return registered;
+}
+
+std::vector<UnicodeString> LinesOfNoProgramHere(const std::vector<UnicodeString>& lines, const ThisPcTakes& here)
+{
+    std::vector<UnicodeString> found;
+    for (const UnicodeString& line : lines) {
+        if (line.empty() || line[0] < u'0' || line[0] > u'9')
+            continue;
+        const int menu = plat::LeadingInt(line);
+        if (!here.liveMenus.count(menu) && !here.endedMenus.count(menu) && !MenuRegisteredByThisProcess(menu) &&
+            std::find(found.begin(), found.end(), line) == found.end())
+            found.push_back(line);
+    }
+    return found;
 }
 
 } // namespace
@@ -68,12 +104,62 @@ int RegisterRunningMenu(int terminal, int menu, int action, const RegisterOption
     SharedFileLock lock(kRegisterLock, owner, locking);
     if (!lock.Taken())
         return -999;
-    UpdateRegister(RunningMenuRegisterPath(terminal), menu, action);
-    // In mode 0 the release clears the owner's lock left behind under an
-    // earlier mode; another terminal's lock is never touched.
-    if (!locking)
-        LockSharedFile(kRegisterLock, owner, 9);
+    const bool own = locking && menu == Identity().menuNumber;
+    std::vector<UnicodeString> before;
+    const bool adding = own && action == RegisterAdd;
+    const bool written = UpdateRegister(RunningMenuRegisterPath(terminal), menu, action, adding ? &before : nullptr);
+    if (adding)
+        FoundAtRegistering() = LinesOfNoProgramHere(before, OtherProcessesOfThisPc());
+    if (written && own)
+        NoteMenuRegistered(menu, action == RegisterAdd);
     return 0;
+}
+
+NumberInUse TerminalNumberInUseElsewhere(int terminal)
+{
+    NumberInUse found;
+    if (Locking().mode < 1 || Locking().readOnlyDrive)
+        return found;
+    const ThisPcTakes here = OtherProcessesOfThisPc();
+    // This PC's ended programs' lines, unless a program running now has the menu again.
+    std::set<int> stale;
+    for (int menu : here.endedMenus)
+        if (!here.liveMenus.count(menu) && !MenuRegisteredByThisProcess(menu))
+            stale.insert(menu);
+    for (int menu : stale)
+        RegisterRunningMenu(terminal, menu, RegisterRemove);
+    SettleEndedProcesses(
+        [](UnicodeStringView) { return false; }, [](const std::set<UnicodeString>&) { return std::set<UnicodeString>{}; },
+        [&](const std::set<int>& menus) {
+            // Each line gone, or now a running program's.
+            return std::all_of(menus.begin(), menus.end(), [&](int m) {
+                return stale.count(m) || here.liveMenus.count(m) || MenuRegisteredByThisProcess(m);
+            });
+        });
+
+    found.menus = FoundAtRegistering();
+    plat::TStringList lines;
+    std::vector<UnicodeString> now;
+    if (lines.LoadFromFile(RunningMenuRegisterPath(terminal)) == 0)
+        for (int i = 0; i < lines.Count(); ++i)
+            now.push_back(lines[i]);
+    for (const UnicodeString& line : LinesOfNoProgramHere(now, here))
+        if (std::find(found.menus.begin(), found.menus.end(), line) == found.menus.end())
+            found.menus.push_back(line);
+    found.locks = SameNumberLocksInUse(terminal);
+    return found;
+}
+
+UnicodeString NumberInUseMessage(int terminal, const NumberInUse& found)
+{
+    const UnicodeString number = plat::IntToStr(terminal);
+    UnicodeString text = u"端末番号" + number + u"は、別のPCでも使われています。";
+    for (const UnicodeString& menu : found.menus)
+        text += u"\n起動中のメニュー：" + menu;
+    for (const UnicodeString& lock : found.locks)
+        text += u"\n使用中の排他：" + lock;
+    return text + u"\n同じ番号のPCどうしでは、互いの貸出・返却を待ち合わせて記録できないことがあります。"
+                  u"\nPCごとに別の端末番号を、ランチャーの端末設定で設定して下さい。";
 }
 
 } // namespace sx

@@ -99,7 +99,7 @@ CounterStartResult CounterStartUp(MenuLogin& login, const CounterStartUpSteps& s
     result.catalogueBase = ReadCounterCatalogueBase();
     // This terminal's lending locks still standing are a stopped desk's own
     // leftovers, which would let no other PC in until this one takes them again.
-    result.releasedLocks = ReleaseOwnLendingLeftovers(Identity().mutexName);
+    result.releasedLocks = ReleaseOwnLendingLeftovers();
 
     ReadLendingRules(LendingRulesOptions::Desk());
     ReadCounterTerminalEnv();

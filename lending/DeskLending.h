@@ -5,6 +5,7 @@
 // (and the kiosk) fill the inputs and show the outputs; nothing here knows a
 // window.
 #include <array>
+#include <vector>
 #include <cstdint>
 #include "common/TodayDates.h"
 #include "platform/UnicodeString.h"
@@ -68,6 +69,9 @@ struct DeskLendingState {
     UnicodeString userFieldText;
     UnicodeString lendingUserInfo;
     UnicodeString failureDetail; // the detail of the record writers' last log line
+    // The update locks of the day statistics and item counts refused since
+    // the staff were last told of parts not written (ReportPartsNotWritten).
+    std::vector<UnicodeString> refusedUpdateLocks;
     ShownCounters shown;
     LendingOptions options;
 };

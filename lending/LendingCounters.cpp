@@ -4,6 +4,7 @@
 
 #include "common/DailyLog.h"
 #include "common/FixedRecordFile.h"
+#include "common/LockFiles.h"
 #include "common/GlobalState.h"
 #include "lending/DeskLending.h"
 #include "lending/testing/LostCountSeam.h"
@@ -332,6 +333,18 @@ const DayStatisticsLayout& DeskDayStatistics()
     return layout;
 }
 
+namespace {
+
+// A refused update lock is named with its holder when the staff are told.
+void NoteRefusedUpdateLock(RecordResult result)
+{
+    const UnicodeString name = LastLockRefused();
+    if (result == RecordResult::LockRefused && name.rfind(u"kousin", 0) == 0)
+        DeskLending().refusedUpdateLocks.push_back(name);
+}
+
+} // namespace
+
 int UpdateLendingStatistics(int kind, int dayIndex, int classGroup, int grade, int classNumber,
                             const DayStatisticsLayout& layout)
 {
@@ -368,6 +381,7 @@ int UpdateLendingStatistics(int kind, int dayIndex, int classGroup, int grade, i
         plat::PutI16(b, cellAt, Plus(b, cellAt, 1));
         return true;
     });
+    NoteRefusedUpdateLock(result);
     switch (result) {
     case RecordResult::Done: return 0;
     case RecordResult::NotCreated: return -2;
@@ -401,6 +415,7 @@ int UpdateBookLendingCount(int n, int month)
         }
         return true;
     });
+    NoteRefusedUpdateLock(result);
     switch (result) {
     case RecordResult::Done: return 0;
     case RecordResult::NotCreated: return -1;

@@ -309,8 +309,19 @@ CountMend MendAtStart(const std::vector<UnicodeString>& releasedLocks)
 void MendStoppedCommits(const std::vector<UnicodeString>& releasedLocks)
 {
     const CountMend mend = MendAtStart(releasedLocks);
+    if (mend.everyone)
+        return;
+    // A commit stopped under the counter lock may have written the record and
+    // not the counter: the recount mends it, on its proof that nothing else
+    // is under way, with the counts of the count locks released.
+    const bool counter = std::any_of(releasedLocks.begin(), releasedLocks.end(),
+                                     [](const UnicodeString& name) { return name.rfind(u"kasiinfo", 0) == 0; });
+    if (counter) {
+        CountLendingAndReservations(mend);
+        return;
+    }
     const UnicodeString& prefix = DeskLending().files.bookLoanPrefix;
-    if (mend.everyone || mend.countLocks.empty() || prefix.empty())
+    if (mend.countLocks.empty() || prefix.empty())
         return;
     LendingRecount unused;
     CountsByFile byFile;

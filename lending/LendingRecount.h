@@ -53,7 +53,9 @@ struct CountMend {
 CountMend MendAtStart(const std::vector<UnicodeString>& releasedLocks);
 
 // The kiosk's start: with locking on, the counts of the count locks among
-// `releasedLocks` made to agree with the records, under their locks.
+// `releasedLocks` made to agree with the records, under their locks; where a
+// counter lock is among them, the recount (CountLendingAndReservations) does
+// that and mends the counter on its proof.
 void MendStoppedCommits(const std::vector<UnicodeString>& releasedLocks);
 
 // Counts, shows the four counters, and writes into the lending counters the

@@ -6,6 +6,7 @@
 #include "common/DailyLog.h"
 #include "common/LockFiles.h"
 #include "common/MenuIdentity.h"
+#include "common/RunningMenuRegister.h"
 #include "common/SharedFileLock.h"
 #include "common/TerminalSettings.h"
 #include "common/UiHooks.h"
@@ -53,7 +54,7 @@ public:
     {
         if (m_result == kLockFileError)
             return {m_name, -1, m_err};
-        return {m_name, LockFileOwner(m_name), 0};
+        return RefusedLockOf(m_name);
     }
     void Release()
     {
@@ -77,7 +78,7 @@ struct LockWait {
     void Refuse(const UnicodeString& name)
     {
         refused = true;
-        lock = {name, LockFileOwner(name), 0};
+        lock = RefusedLockOf(name);
     }
 };
 
@@ -204,7 +205,7 @@ void NoteRefusedCount(int result, int kind, UnicodeStringView number, std::vecto
     if (result != kCountLockRefused)
         return;
     const UnicodeString name = UserRemainingCountLockName(kind, number);
-    locks.push_back({name, LockFileOwner(name), 0});
+    locks.push_back(RefusedLockOf(name));
 }
 
 // The count and counter locks a commit went without, for its follow-up; the
@@ -223,17 +224,47 @@ std::vector<RefusedLock> LocksGoneWithout(const LockWait& count, const CounterWa
 
 } // namespace
 
+RefusedLock RefusedLockOf(const UnicodeString& name)
+{
+    RefusedLock refused{name, -1, 0, DescribeLockHolder(name, Terminal()), {}};
+    refused.holder = refused.holding.terminal;
+    return refused;
+}
+
 UnicodeString LockHolderNote(const RefusedLock& refused)
 {
     if (refused.holder < 0)
         return {};
-    return u"\n（端末" + plat::IntToStr(refused.holder) + u"の排他「" + refused.name +
-           u"」が残っています。その端末のメニューを起動しなおして下さい。）";
+    const UnicodeString number = plat::IntToStr(refused.holder);
+    const UnicodeString lock = u"排他「" + refused.name + u"」";
+    const UnicodeString kTryAgain = u"しばらくしてから、もう一度やり直して下さい。";
+    const UnicodeString kWhereSet = u"PCごとに別の端末番号を、ランチャーの端末設定で設定して下さい。";
+    const bool leftover = refused.holding.leftoverAge;
+    switch (refused.holding.kind) {
+    case LockHolder::Kind::OtherPcSameNumber:
+        if (leftover)
+            return u"\n（端末番号" + number + u"を使う別のPCの" + lock +
+                   u"が残っています。そのPCのメニューを起動しなおして下さい。" + kWhereSet + u"）";
+        return u"\n（端末番号" + number + u"を別のPCも使っていて、そのPCが" + lock + u"を使用中です。" + kTryAgain +
+               kWhereSet + u"）";
+    case LockHolder::Kind::OtherProgramHere:
+        return u"\n（このPCの別のプログラムが端末番号" + number + u"で" + lock + u"を使用中です。" + kTryAgain + u"）";
+    case LockHolder::Kind::EndedProgramHere:
+        return u"\n（このPCで終了したプログラムの" + lock + u"が残っています。このPCのメニューを起動しなおして下さい。）";
+    case LockHolder::Kind::None:
+    case LockHolder::Kind::OtherTerminal: break;
+    }
+    if (leftover)
+        return u"\n（端末" + number + u"の" + lock + u"が残っています。その端末のメニューを起動しなおして下さい。）";
+    return u"\n（端末" + number + u"が" + lock + u"を使用中です。" + kTryAgain + u"）";
 }
 
 UnicodeString LockRefusalMessage(const RefusedLock& refused)
 {
-    return kLoanRecordLockMessage + LockHolderNote(refused);
+    UnicodeString text = kLoanRecordLockMessage;
+    if (!refused.notRecorded.empty())
+        text += u"\n" + refused.notRecorded + u"は記録されていません。";
+    return text + LockHolderNote(refused);
 }
 
 void ShowLockRefusal(const RefusedLock& refused)
@@ -262,6 +293,10 @@ void ReportPartsNotWritten(UnicodeStringView what, const std::vector<UnicodeStri
         list += (list.empty() ? u"" : u"、") + part;
     for (const RefusedLock& lock : refusedLocks)
         notes += LockHolderNote(lock);
+    std::vector<UnicodeString>& updates = DeskLending().refusedUpdateLocks;
+    for (const UnicodeString& name : updates)
+        notes += LockHolderNote(RefusedLockOf(name));
+    updates.clear();
     WriteLogLine(9, place, u"906", UnicodeString(what) + u"記録エラー", list);
     ShowMessage(UnicodeString(what) + u"の記録に失敗したものがあります：" + list + notes);
 }
@@ -378,6 +413,7 @@ LoanCommitResult RecordLoan(int n, int kind, UnicodeStringView userNumber, int c
     if (!out.refused.Refused())
         return out;
     out.written = out.refused.fileError != 0 ? kLoanRecordLockFileError : kLoanRecordLockRefused;
+    out.refused.notRecorded = u"貸出";
     LogTimeOut(out.refused);
     return out;
 }
@@ -407,6 +443,7 @@ ReturnCommitResult RecordReturn(int n, LoanValues* scanned)
             if (RetryAfterBusyRecord(book, counters, user, checks, out.refused))
                 continue;
             out.written = out.refused.fileError != 0 ? kLoanRecordLockFileError : kLoanRecordLockRefused;
+            out.refused.notRecorded = u"返却";
             break;
         }
         LoanValues held;
@@ -450,16 +487,6 @@ ReturnCommitResult RecordReturn(int n, LoanValues* scanned)
     return out;
 }
 
-bool IsLendingLockName(UnicodeStringView name)
-{
-    // kousin…: the update lock of the day statistics and the item counts on a share.
-    for (const char16_t* prefix : {u"BKkasi", u"kasiinfo", u"userkasizan", u"userkasinen", u"kousin"}) {
-        const UnicodeStringView p(prefix);
-        if (name.size() > p.size() && name.substr(0, p.size()) == p)
-            return true;
-    }
-    return false;
-}
 
 bool LoanWriteMayBeUnderWay()
 {
@@ -471,32 +498,31 @@ bool LoanWriteMayBeUnderWay()
 
 namespace {
 
-std::vector<UnicodeString> ReleaseOwnLeftovers(UnicodeStringView ownMutex,
-                                               const std::function<bool(UnicodeStringView)>& which)
+std::vector<UnicodeString> ReleaseOwnLeftovers(const std::function<bool(UnicodeStringView)>& which)
 {
-    // The programs that take lending locks: the desk, the kiosk, the
-    // statistics and the lending-status programs.
-    for (const char16_t* program : {u"sx41kcounter", u"sx41info", u"sx41ktoukei", u"sx41ktien"}) {
-        const ProgramTableEntry* entry = FindDeliveredProgram(program);
-        if (entry && UnicodeStringView(entry->mutexName) != ownMutex && plat::InstanceRunning(entry->mutexName))
-            return {};
-    }
+    // Told before anything is lent: two PCs of one number wait on each
+    // other's locks and cannot free each other's leftovers.
+    if (const NumberInUse inUse = TerminalNumberInUseElsewhere(Terminal()); inUse.Found())
+        ShowMessage(NumberInUseMessage(Terminal(), inUse));
     return ReleaseOwnLocks(which, Terminal());
+}
+
+bool StartsWith(UnicodeStringView name, UnicodeStringView prefix)
+{
+    return name.size() > prefix.size() && name.substr(0, prefix.size()) == prefix;
 }
 
 } // namespace
 
-std::vector<UnicodeString> ReleaseOwnLendingLeftovers(UnicodeStringView ownMutex)
+std::vector<UnicodeString> ReleaseOwnLendingLeftovers()
 {
-    return ReleaseOwnLeftovers(ownMutex, IsLendingLockName);
+    return ReleaseOwnLeftovers(IsLendingLockName);
 }
 
-std::vector<UnicodeString> ReleaseOwnCounterLeftovers(UnicodeStringView ownMutex)
+std::vector<UnicodeString> ReleaseOwnCounterLeftovers()
 {
-    return ReleaseOwnLeftovers(ownMutex, [](UnicodeStringView name) {
-        const UnicodeStringView prefix = u"kasiinfo";
-        return name.size() > prefix.size() && name.substr(0, prefix.size()) == prefix;
-    });
+    return ReleaseOwnLeftovers(
+        [](UnicodeStringView name) { return StartsWith(name, u"kasiinfo") || StartsWith(name, u"kousin"); });
 }
 
 } // namespace sx::lending

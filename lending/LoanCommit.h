@@ -6,25 +6,35 @@
 // LoanCommit.cpp). Nothing here shows a box or appends a history: the caller
 // does both once every lock is released, from what the result says.
 #include <vector>
+#include "common/LockFiles.h"
 #include "lending/BookLoanRecords.h"
 #include "platform/UnicodeString.h"
 
 namespace sx::lending {
 
 // A lending lock that was not had: its name, the terminal its file names (-1
-// none) and, for a lock file that could not be written, its errno.
+// none) and, for a lock file that could not be written, its errno; who holds
+// it, as found when it was refused; and what was not recorded for it
+// ("貸出" or "返却"; empty where the refusal stopped no record).
 struct RefusedLock {
     UnicodeString name;
     int holder = -1;
     int fileError = 0;
+    LockHolder holding;
+    UnicodeString notRecorded;
     bool Refused() const { return !name.empty(); }
 };
+// The refusal of `name` as its file stands now.
+RefusedLock RefusedLockOf(const UnicodeString& name);
 
-// "排他抑制により、ファイルを作成できませんでした！" and, when the lock file names
-// one, which terminal's lock stands (LockHolderNote).
+// "排他抑制により、ファイルを作成できませんでした！", what was not recorded
+// ("\n貸出は記録されていません。") and who holds the lock (LockHolderNote).
 UnicodeString LockRefusalMessage(const RefusedLock& refused);
-// "\n（端末2の排他「BKkasi0」が残っています。…）" when the lock file named a
-// terminal; empty otherwise.
+// Who holds the lock and what to do: a lock in use ("\n（端末2が排他「BKkasi0」
+// を使用中です。…もう一度やり直して下さい。）"), a leftover by its age or by
+// this PC's record ("…が残っています。その端末のメニューを起動しなおして下さい。"),
+// or this terminal's number in use by another PC or program of this PC;
+// empty when the lock file names no terminal.
 UnicodeString LockHolderNote(const RefusedLock& refused);
 // Shows the refusal (or the lock file's error). Call only once no lock is held.
 void ShowLockRefusal(const RefusedLock& refused);
@@ -81,19 +91,19 @@ ReturnCommitResult RecordReturn(int n, LoanValues* scanned = nullptr);
 // Whether the lock file of a loan record or of users' counts stands (anyone's):
 // a loan or return may be half written.
 bool LoanWriteMayBeUnderWay();
-// The locks of the lending files: loan records, counters, users' counts, and
-// the update locks of the counts no lock file guards on a local disk.
-bool IsLendingLockName(UnicodeStringView lockName);
+using sx::IsLendingLockName;
 
-// At a lending program's start: this terminal's lending locks left by a
-// program of this PC that stopped while it held them are released, unless
-// another lending program of this PC runs (it may hold them now), and only
-// those too old for a live take (ReleaseOwnLocks): a younger one may be
-// another PC's of the same number. The names released.
-std::vector<UnicodeString> ReleaseOwnLendingLeftovers(UnicodeStringView ownMutex);
-// The same for the counter locks alone, at the start of the statistics and
-// the lending-status programs, which take no other lending lock: a count
-// lock left by a desk or kiosk stays for their start, which mends its counts.
-std::vector<UnicodeString> ReleaseOwnCounterLeftovers(UnicodeStringView ownMutex);
+// At a lending program's start: the staff are told when another PC works on
+// the tree with this terminal's number (TerminalNumberInUseElsewhere), then
+// this terminal's lending locks that are this PC's leftovers are released
+// (ReleaseOwnLocks: at once those its record says an ended program of it
+// held, by their age those no record names). The caller mends what they
+// guarded (MendAtStart, MendStoppedCommits). The names released.
+std::vector<UnicodeString> ReleaseOwnLendingLeftovers();
+// The same for the counter locks and the update locks alone, at the start of
+// the statistics and the lending-status programs, which take no other
+// lending lock: a count or record lock left by a desk or kiosk stays for
+// their start, which mends its counts.
+std::vector<UnicodeString> ReleaseOwnCounterLeftovers();
 
 } // namespace sx::lending

@@ -141,7 +141,7 @@ StatusStart RunStatusStartUp(const StartParams& params, StatusSettings& settings
         WriteLogLine(6, u"102", u"605", u"端末設定ファイル不在エラー", plat::IntToStr(start.terminalResult));
     // A counter lock this program left when it stopped keeps every loan of
     // every PC from counting until this terminal takes it again.
-    lending::ReleaseOwnCounterLeftovers(Identity().mutexName);
+    lending::ReleaseOwnCounterLeftovers();
     start.registerResult = RegisterRunningMenu(settings.terminalNumber, kStatusMenu, 1);
     start.registered = start.registerResult == 0;
     WriteLogLine(0, u"103", u"002", u"メニュー起動", plat::IntToStr(params.menuArgument));

@@ -172,7 +172,7 @@ StartResult RunStatisticsStartUp(const StartParams& params)
         return StartResult::Updating;
     // A counter lock this program left when it stopped keeps every loan of
     // every PC from counting until this terminal takes it again.
-    lending::ReleaseOwnCounterLeftovers(Identity().mutexName);
+    lending::ReleaseOwnCounterLeftovers();
     return StartResult::Started;
 }
 

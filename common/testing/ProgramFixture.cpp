@@ -1,5 +1,9 @@
 #include "common/testing/ProgramFixture.h"
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "common/DailyLog.h"
 #include "common/LockFiles.h"
 #include "common/UiHooks.h"
@@ -50,6 +54,32 @@ void ProgramFixture::SetLocking(int mode, int wait)
 void ProgramFixture::HoldLock(UnicodeStringView lockName, int owner) const
 {
     tree.WriteCp932(LockFilePath(lockName), plat::IntToStr(owner) + u"\r\n");
+}
+
+bool ProgramFixture::LeaveLockOfKilledProcess(UnicodeStringView lockName, int owner) const
+{
+    int taken[2];
+    if (::pipe(taken) != 0)
+        return false;
+    const UnicodeString name(lockName);
+    const pid_t pid = ::fork();
+    if (pid < 0)
+        return false;
+    if (pid == 0) {
+        ::close(taken[0]);
+        const char result = LockSharedFile(name, owner, 1) == 1 ? 'y' : 'n';
+        (void)!::write(taken[1], &result, 1);
+        for (;;)
+            ::pause();
+    }
+    ::close(taken[1]);
+    char result = 'n';
+    const bool read = ::read(taken[0], &result, 1) == 1;
+    ::close(taken[0]);
+    ::kill(pid, SIGKILL);
+    int status = 0;
+    ::waitpid(pid, &status, 0);
+    return read && result == 'y' && LockFileOwner(name) == owner;
 }
 
 UnicodeString ProgramFixture::Log() const

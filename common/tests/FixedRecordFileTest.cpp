@@ -145,22 +145,23 @@ bool AddOne(std::string& record)
     return true;
 }
 
-TEST_F(FixedRecordFileTest, AnUnguardedUpdateTakesTheLockNamedAfterItsFileOnAShareInLockModeThree)
+// In lock mode 3 on every file system: the PC that holds the share on its
+// own disk meets the lock of the PCs that mount it, whose clients may keep
+// the file's own lock to themselves.
+TEST_F(FixedRecordFileTest, AnUnguardedUpdateTakesTheLockNamedAfterItsFileInLockModeThree)
 {
     const sx::FixedRecordFile counts(CountFormat());
-    PutFile(0, Record(1, "\0\0\0\0") + Blank(2) + Blank(3) + Blank(4));
+    PutFile(0, Record(1, "\1\0\0\0") + Blank(2) + Blank(3) + Blank(4));
     const UnicodeString lock = sx::FileUpdateLockName(u"\\SHELVXDAT\\TREC\\R0");
     HoldLock(lock, 2);
     SetLocking(3, 0);
     auto count = [&] { return plat::GetI32(File(0), 4); };
 
-    // A local disk: the file's own lock keeps the update whole, no lock file is looked at.
-    EXPECT_EQ(counts.Update(1, AddOne), RecordResult::Done);
-    EXPECT_EQ(count(), 1);
-    // A share whose client keeps file locks to itself: the lock named after the file.
-    plat::SimulateClientOnlyFileLocks(true);
-    EXPECT_EQ(counts.Update(1, AddOne), RecordResult::LockRefused);
-    EXPECT_EQ(counts.Write(2, Record(2, "data")), RecordResult::LockRefused);
+    for (bool share : {false, true}) {
+        plat::SimulateClientOnlyFileLocks(share);
+        EXPECT_EQ(counts.Update(1, AddOne), RecordResult::LockRefused) << (share ? "share" : "local disk");
+        EXPECT_EQ(counts.Write(2, Record(2, "data")), RecordResult::LockRefused) << (share ? "share" : "local disk");
+    }
     EXPECT_EQ(File(0), Record(1, std::string("\1\0\0\0", 4).c_str()) + Blank(2) + Blank(3) + Blank(4));
     // Below lock mode 3 no record is locked; a caller that holds the file's lock takes none.
     SetLocking(2, 0);

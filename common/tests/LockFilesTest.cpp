@@ -13,9 +13,11 @@
 #include <functional>
 #include <sched.h>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "common/DailyLog.h"
+#include "common/LockOwnership.h"
 #include "common/UiHooks.h"
 #include "common/testing/ProgramFixture.h"
 #include "platform/Encoding.h"
@@ -226,12 +228,51 @@ TEST_F(LockFilesTest, TakenWhenTheOtherProcessReleasesDuringTheWait)
     EXPECT_EQ(Log(), u"");
 }
 
-TEST_F(LockFilesTest, SameTerminalNumberOnAnotherPcSharesTheLock)
+// A lock of this terminal's number is this process's only when it took it:
+// another program of this PC and another PC given the same number (a drive C
+// of its own) are waited on and refused, each named as what it is.
+TEST_F(LockFilesTest, TheSameNumberTakenElsewhereIsWaitedOnAndRefused)
 {
-    Holder other(u"kasienv", 1);
-    ASSERT_EQ(other.TakeResult(), 1);
-    EXPECT_EQ(sx::LockSharedFile(u"kasienv", 1, 1), 1);
-    EXPECT_EQ(tree.pauses, 0);
+    const fs::path otherDriveC = tree.DriveC().parent_path() / "otherpc";
+    fs::create_directories(otherDriveC);
+    struct Case {
+        const char* what;
+        const fs::path* driveC; // nullptr: this PC's
+        sx::LockHolder::Kind named;
+    };
+    for (const Case& c : {Case{"another program of this PC", nullptr, sx::LockHolder::Kind::OtherProgramHere},
+                          Case{"another PC of the same number", &otherDriveC, sx::LockHolder::Kind::OtherPcSameNumber}}) {
+        SCOPED_TRACE(c.what);
+        const fs::path* driveC = c.driveC;
+        OtherTerminal other([driveC](int in, int out) {
+            if (driveC)
+                ::setenv("SHELVIX_DRIVE_C", driveC->c_str(), 1);
+            OtherTerminal::Put(out, sx::LockSharedFile(u"kasienv", 1, 1));
+            OtherTerminal::Await(in);
+            OtherTerminal::Put(out, sx::LockSharedFile(u"kasienv", 1, 9));
+        });
+        ASSERT_EQ(other.Receive(), 1);
+        tree.pauses = 0;
+        sx::Locking().wait = 2;
+        EXPECT_EQ(sx::LockSharedFile(u"kasienv", 1, 1), -1);
+        EXPECT_EQ(tree.pauses, 3) << "waited on as another terminal's lock";
+        int err = 0;
+        EXPECT_EQ(sx::TryLockSharedFile(u"kasienv", 1, err), -1);
+        EXPECT_EQ(sx::LockSharedFile(u"kasienv", 1, 9), 0);
+        EXPECT_EQ(LockBytes(u"kasienv"), "1\r\n") << "a release leaves a lock it did not take";
+        const sx::LockHolder holder = sx::DescribeLockHolder(u"kasienv", 1);
+        EXPECT_EQ(holder.kind, c.named);
+        EXPECT_EQ(holder.terminal, 1);
+        EXPECT_FALSE(holder.leftoverAge);
+        EXPECT_TRUE(sx::ReleaseOwnLocks([](UnicodeStringView) { return true; }, 1).empty())
+            << "a start frees no live lock";
+
+        other.Send();
+        EXPECT_EQ(other.Receive(), 0);
+        EXPECT_FALSE(tree.Exists(sx::LockFilePath(u"kasienv")));
+        EXPECT_EQ(sx::LockSharedFile(u"kasienv", 1, 1), 1);
+        EXPECT_EQ(sx::LockSharedFile(u"kasienv", 1, 9), 0);
+    }
 }
 
 struct FreeCase {
@@ -257,9 +298,24 @@ TEST_P(LockTakenAtOnceTest, FreeOrOwnLockIsTakenWithoutWaiting)
 }
 
 INSTANTIATE_TEST_SUITE_P(LockContents, LockTakenAtOnceTest,
-                         ::testing::Values(FreeCase{nullptr, "absent"}, FreeCase{"", "empty"},
-                                           FreeCase{"1\r\n", "own leftover"}, FreeCase{"1", "own, no line end"},
-                                           FreeCase{"01\r\n2\r\n", "own by its leading integer"}));
+                         ::testing::Values(FreeCase{nullptr, "absent"}, FreeCase{"", "empty"}));
+
+// A file of this terminal's number that this process did not take may be
+// another PC's of the same number: held, however the number is written.
+TEST_F(LockFilesTest, ALockOfTheOwnNumberThisProcessDidNotTakeIsHeld)
+{
+    sx::Locking().wait = 1;
+    for (const char* content : {"1\r\n", "1", "01\r\n2\r\n"}) {
+        tree.Write(sx::LockFilePath(u"ebase"), content);
+        tree.Age(sx::LockFilePath(u"ebase"), 1min);
+        tree.pauses = 0;
+        EXPECT_EQ(sx::LockSharedFile(u"ebase", 1, 1), -1) << content;
+        EXPECT_EQ(tree.pauses, 2) << content;
+        EXPECT_EQ(LockBytes(u"ebase"), content) << content;
+        EXPECT_EQ(sx::LockSharedFile(u"ebase", 1, 9), 0) << content;
+        EXPECT_EQ(LockBytes(u"ebase"), content) << content << ": not this process's to release";
+    }
+}
 
 TEST_F(LockFilesTest, ModesOtherThanReleaseTake)
 {
@@ -280,22 +336,33 @@ struct ReleaseCase {
 
 TEST_F(LockFilesTest, AReleaseDeletesOnlyALockHoldingItsOwnNumber)
 {
+    // Each taken by this process first, then (but for the first) rewritten
+    // as another PC or a hand would leave it.
     for (const ReleaseCase& c :
-         {ReleaseCase{"3\r\n", true, "own"}, ReleaseCase{"03", true, "own by its leading integer"},
+         {ReleaseCase{nullptr, true, "taken here"}, ReleaseCase{"03", true, "own by its leading integer"},
           ReleaseCase{"5\r\n", false, "another terminal's"},
           ReleaseCase{"", false, "empty: free, or a lock being created"}, ReleaseCase{"x\r\n", false, "no number"}}) {
-        tree.Write(sx::LockFilePath(u"kidoumenu"), c.content);
+        ASSERT_EQ(sx::LockSharedFile(u"kidoumenu", 3, 1), 1) << c.what;
+        if (c.content)
+            tree.Write(sx::LockFilePath(u"kidoumenu"), c.content);
         EXPECT_EQ(sx::LockSharedFile(u"kidoumenu", 3, 9), 0) << c.what;
         EXPECT_EQ(tree.Exists(sx::LockFilePath(u"kidoumenu")), !c.deleted) << c.what;
         if (!c.deleted) {
             EXPECT_EQ(LockBytes(u"kidoumenu"), c.content) << c.what;
         }
+        plat::DeleteFile(sx::LockFilePath(u"kidoumenu"));
 
-        tree.Write(sx::LockFilePath(u"ZN12"), c.content);
+        ASSERT_EQ(sx::LockBookNumber(12, 3, 1), 1) << c.what;
+        if (c.content)
+            tree.Write(sx::LockFilePath(u"ZN12"), c.content);
         EXPECT_EQ(sx::LockBookNumber(12, 3, 9), 0) << c.what;
         EXPECT_EQ(tree.Exists(sx::LockFilePath(u"ZN12")), !c.deleted) << c.what;
         plat::DeleteFile(sx::LockFilePath(u"ZN12"));
     }
+    // Written with this number by someone else: not this process's to release.
+    tree.Write(sx::LockFilePath(u"kidoumenu"), "3\r\n");
+    EXPECT_EQ(sx::LockSharedFile(u"kidoumenu", 3, 9), 0);
+    EXPECT_EQ(LockBytes(u"kidoumenu"), "3\r\n");
     EXPECT_TRUE(boxes.empty());
 }
 
@@ -359,14 +426,16 @@ TEST_F(LockFilesTest, LocksOfOneTerminalStandAndGoOneByOne)
     EXPECT_EQ(tree.pauses, 0);
 }
 
-// A start frees only its own leftovers no live take can have made: older,
-// by the lock folder's clock, than a minute (the lock source's renewal) and
-// twice the lock wait. A younger one may be another PC's of the same number.
-TEST_F(LockFilesTest, AStartFreesOnlyItsOwnLocksTooOldForALiveTake)
+// A start frees at once what this PC's record says an ended process of it
+// held, whatever its age, and leaves what a live one holds. A lock of the
+// number that no record names goes by its age: freed once no live take can
+// have made it (older than a minute, the lock source's renewal, and twice
+// the lock wait, or with a time ahead of the folder's clock).
+TEST_F(LockFilesTest, AStartFreesWhatItsPcsEndedProcessesHeldAndByAgeWhatNoRecordNames)
 {
     struct Case {
         const char16_t* name;
-        const char* content;
+        const char* content;     // written by hand; nullptr: taken by a process of this PC
         std::chrono::seconds age;
         bool freed;
         const char* what;
@@ -375,17 +444,30 @@ TEST_F(LockFilesTest, AStartFreesOnlyItsOwnLocksTooOldForALiveTake)
         SetLocking(3, wait);
         const std::chrono::seconds live = 60s + std::chrono::seconds(2 * wait);
         const Case cases[] = {
-            {u"fresh", "3\r\n", 0s, false, "just taken"},
-            {u"minute", "3\r\n", 61s, false, "linked from a source a minute old, within the waits"},
-            {u"young", "3\r\n", live - 2s, false, "younger than a live take can be"},
-            {u"old", "3\r\n", live + 5s, true, "older than any live take"},
+            {u"crashed", nullptr, 0s, true, "taken by a process of this PC that ended"},
+            {u"running", nullptr, 0s, false, "held by a live program of this PC"},
+            {u"fresh", "3\r\n", 0s, false, "no record, just taken"},
+            {u"young", "3\r\n", live - 2s, false, "no record, younger than a live take can be"},
+            {u"old", "3\r\n", live + 5s, true, "no record, older than any live take"},
+            {u"ahead", "3\r\n", -1h, true, "no record, its time ahead of the folder's clock"},
             {u"foreign", "5\r\n", live + 60s, false, "another terminal's"},
             {u"other", "3\r\n", live + 60s, false, "a name not asked for"},
         };
+        OtherTerminal crashed([](int, int out) {
+            OtherTerminal::Put(out, sx::LockSharedFile(u"crashed", 3, 1));
+            ::_exit(0); // no release, as a kill leaves it
+        });
+        ASSERT_EQ(crashed.Receive(), 1);
+        Holder running(u"running", 3);
+        ASSERT_EQ(running.TakeResult(), 1);
         for (const Case& c : cases) {
-            tree.Write(sx::LockFilePath(c.name), c.content);
+            if (c.content)
+                tree.Write(sx::LockFilePath(c.name), c.content);
             tree.Age(sx::LockFilePath(c.name), c.age);
         }
+        // The child that ended is reaped: its record's lock has gone with it.
+        while (sx::DescribeLockHolder(u"crashed", 3).kind != sx::LockHolder::Kind::EndedProgramHere)
+            std::this_thread::sleep_for(10ms);
         const std::vector<UnicodeString> released =
             sx::ReleaseOwnLocks([](UnicodeStringView name) { return name != u"other"; }, 3);
         for (const Case& c : cases) {
@@ -393,12 +475,75 @@ TEST_F(LockFilesTest, AStartFreesOnlyItsOwnLocksTooOldForALiveTake)
             EXPECT_EQ(tree.Exists(sx::LockFilePath(c.name)), !c.freed);
             EXPECT_EQ(std::count(released.begin(), released.end(), UnicodeString(c.name)), c.freed ? 1 : 0);
         }
-        // The own young lock is this terminal's to take at once all the same.
-        EXPECT_EQ(sx::LockSharedFile(u"young", 3, 1), 1);
+        EXPECT_TRUE(sx::ReleaseOwnLocks([](UnicodeStringView) { return true; }, 3).size() == 1)
+            << "the ended process's record is settled: only the name not asked for before goes now";
+        EXPECT_EQ(running.Release(), 0);
         for (const Case& c : cases)
             plat::DeleteFile(sx::LockFilePath(c.name));
     }
     EXPECT_EQ(tree.pauses, 0);
+}
+
+// This process's own takes, left as a crash leaves them, are the next start's
+// to free at once: a start in the same process is another process of the PC.
+TEST_F(LockFilesTest, TheTakesOfAProcessEndedAsCrashedAreFreedByTheNextStart)
+{
+    ASSERT_EQ(sx::LockSharedFile(u"BKkasi0", 3, 1), 1);
+    ASSERT_EQ(sx::LockSharedFile(u"wsysenv", 3, 1), 1);
+    ASSERT_EQ(sx::LockSharedFile(u"wsysenv", 3, 9), 0);
+    sx::testing::EndThisProcessAsCrashed();
+    EXPECT_EQ(sx::DescribeLockHolder(u"BKkasi0", 3).kind, sx::LockHolder::Kind::EndedProgramHere);
+    int err = 0;
+    EXPECT_EQ(sx::TryLockSharedFile(u"BKkasi0", 3, err), -1) << "never taken on without the start's mend";
+    EXPECT_EQ(sx::ReleaseOwnLocks([](UnicodeStringView) { return true; }, 3), std::vector<UnicodeString>{u"BKkasi0"});
+    EXPECT_FALSE(tree.Exists(sx::LockFilePath(u"BKkasi0")));
+    const sx::ThisPcTakes left = sx::OtherProcessesOfThisPc();
+    EXPECT_TRUE(left.endedLocks.empty() && left.liveLocks.empty());
+    EXPECT_EQ(std::distance(fs::directory_iterator(tree.DriveC() / "SX41LENV" / "HAITA"), fs::directory_iterator()), 1)
+        << "the settled record is removed; the one left is this process's own";
+}
+
+// An update lock guards one update of milliseconds: any taker breaks one
+// twice the lock wait old by the folder's clock, whoever's it is; a younger
+// one is waited on and its refusal names it.
+TEST_F(LockFilesTest, AnUpdateLockIsBrokenOnceOldAndRefusedWhileYoung)
+{
+    const UnicodeString name = sx::FileUpdateLockName(u"\\SHELVXGYO\\KASITOUKEI41\\2026\\S\\KASI_toukei.73");
+    struct Case {
+        const char* content;
+        std::chrono::seconds age;
+        bool taken;
+        const char* what;
+    };
+    sx::Locking().wait = 2;
+    for (const Case& c : {Case{"7\r\n", 3s, false, "another terminal's, in use"},
+                          Case{"7\r\n", 5s, true, "another terminal's, older than twice the wait"},
+                          Case{"3\r\n", 5s, true, "this number's, not this process's, old"},
+                          Case{"7\r\n", -1h, true, "its time ahead of the folder's clock"}}) {
+        SCOPED_TRACE(c.what);
+        tree.Write(sx::LockFilePath(name), c.content);
+        tree.Age(sx::LockFilePath(name), c.age);
+        tree.pauses = 0;
+        EXPECT_EQ(sx::LockSharedFile(name, 3, 1), c.taken ? 1 : -1);
+        EXPECT_EQ(sx::LastLockRefused(), c.taken ? UnicodeString() : name);
+        EXPECT_EQ(LockBytes(name), c.taken ? "3\r\n" : c.content);
+        EXPECT_FALSE(tree.Exists(sx::LockGuardPath(name)));
+        if (c.taken) {
+            EXPECT_EQ(tree.pauses, 0);
+            EXPECT_EQ(sx::LockSharedFile(name, 3, 9), 0);
+            EXPECT_FALSE(tree.Exists(sx::LockFilePath(name)));
+        } else {
+            EXPECT_EQ(tree.pauses, 3);
+            EXPECT_EQ(sx::DescribeLockHolder(name, 3).kind, sx::LockHolder::Kind::OtherTerminal);
+        }
+    }
+    // A take of one is a file of its own, with the time of the take, however
+    // old this process's lock source is.
+    plat::DeleteFile(sx::LockFilePath(name));
+    ASSERT_EQ(sx::LockSharedFile(u"kidoumenu", 3, 1), 1);
+    tree.Age(sx::LockFilePath(u"kidoumenu"), 50s);
+    ASSERT_EQ(sx::LockSharedFile(name, 3, 1), 1);
+    EXPECT_LT(fs::file_time_type::clock::now() - fs::last_write_time(plat::ResolvePath(sx::LockFilePath(name))), 5s);
 }
 
 TEST_F(LockFilesTest, AHeldLockRewrittenEmptyIsFreeAtOnce)
@@ -590,8 +735,9 @@ TEST_P(LockUnwritableTest, ShowsTheFileErrorAndFails)
     const std::string ownBefore = own ? "1\r\n" : "";
     if (fault == Unwritable::FolderMissing)
         fs::remove_all(tree.DataRoot() / "SHELVXGYO" / "HAITA41");
-    if (!ownBefore.empty())
-        tree.Write(sx::LockFilePath(u"tana"), ownBefore);
+    if (own) {
+        ASSERT_EQ(sx::LockSharedFile(u"tana", 1, 1), 1); // retaken below
+    }
     if (fault != Unwritable::FolderMissing)
         plat::InjectWriteFault(fault == Unwritable::OwnRewriteFails ? 2 : 1, ENOSPC); // the guard is the first write
 

@@ -96,14 +96,15 @@ TEST_F(RunningMenuRegisterTest, ForeignRegisterLockLeavesEverythingAsItWas)
     EXPECT_EQ(tree.Read(sx::LockFilePath(u"kidoumenu")), "5\r\n") << "a lock not taken is not released";
 }
 
-TEST_F(RunningMenuRegisterTest, LockModeZeroCreatesNoLockAndClearsOnlyItsOwnLeftover)
+TEST_F(RunningMenuRegisterTest, LockModeZeroCreatesNoLockAndTouchesNone)
 {
     sx::Locking().mode = 0;
-    tree.WriteCp932(sx::LockFilePath(u"kidoumenu"), u"2\r\n"); // this terminal's, left by an earlier mode
+    // This terminal's number, left by an earlier mode: its PC's next start frees it.
+    tree.WriteCp932(sx::LockFilePath(u"kidoumenu"), u"2\r\n");
     EXPECT_EQ(sx::RegisterRunningMenu(2, 49, sx::RegisterAdd), 0);
     EXPECT_EQ(tree.pauses, 0) << "mode 0 does not wait for the lock";
     EXPECT_EQ(Register(2), Cp932(u"49,簡単カウンター\r\n"));
-    EXPECT_TRUE(LockFolderEmpty());
+    EXPECT_EQ(tree.Read(sx::LockFilePath(u"kidoumenu")), "2\r\n");
 
     // Another terminal's lock (that terminal runs in a locking mode) stays.
     tree.WriteCp932(sx::LockFilePath(u"kidoumenu"), u"5\r\n");
@@ -123,8 +124,9 @@ TEST_F(RunningMenuRegisterTest, MissingRegisterFolderShowsTheFileErrorAndRelease
 
 TEST_F(RunningMenuRegisterTest, TheLockOwnerIsTheCallersChoice)
 {
-    // Owner 0's own leftover is its to take; the register written is still terminal 2's.
-    tree.WriteCp932(sx::LockFilePath(u"kidoumenu"), u"0\r\n");
+    // This process holds the lock as owner 0: taken again as its own, and
+    // released; the register written is still terminal 2's.
+    ASSERT_EQ(sx::LockSharedFile(u"kidoumenu", 0, 1), 1);
     sx::RegisterOptions options;
     options.lockOwner = 0;
     EXPECT_EQ(sx::RegisterRunningMenu(2, 49, sx::RegisterAdd, options), 0);

@@ -363,8 +363,9 @@ TEST_F(CounterDeskTest, ARefusedCountOrCounterLockNamesItsHolder)
         desk.LendingBookEnter();
         ASSERT_EQ(desk.view.loans.size(), 1u);
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].text, u"貸出の記録に失敗したものがあります：" + UnicodeString(c.part) + u"\n（端末2の排他「" +
-                                     c.lock + u"」が残っています。その端末のメニューを起動しなおして下さい。）");
+        // A lock as young as a live take's is in use: the staff are to try again.
+        EXPECT_EQ(boxes[0].text, u"貸出の記録に失敗したものがあります：" + UnicodeString(c.part) + u"\n（端末2が排他「" +
+                                     c.lock + u"」を使用中です。しばらくしてから、もう一度やり直して下さい。）");
         EXPECT_NE(Log().find(u",803,排他制御タイムオーバー," + c.lock + u"/0,"), UnicodeString::npos)
             << plat::ToUtf8(Log());
         plat::DeleteFile(LockFilePath(c.lock));

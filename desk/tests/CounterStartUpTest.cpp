@@ -261,16 +261,19 @@ TEST_F(CounterStartUpTest, CloseRecordsThePendingLoanThenThePendingReturnThenLea
     EXPECT_EQ(log.substr(log.size() - 24), u",49,110,003,メニュー終了,－,,\r\n");
 }
 
-// The start frees this terminal's lending locks a stopped desk left, but
-// only those older than any live take: a young one of the same number may be
-// another PC's (two PCs given one number) and stays.
-TEST_F(CounterStartUpTest, StartFreesOnlyItsOwnLendingLocksTooOldForALiveTake)
+// The start frees at once the lending locks a killed program of this PC
+// left, whatever their age; one of this terminal's number that no record of
+// this PC names only once older than any live take: a young one may be
+// another PC's (two PCs given one number) and stays, held.
+TEST_F(CounterStartUpTest, StartFreesItsPcsCrashLeftoversAtOnceAndByAgeWhatNoRecordNames)
 {
     Tree();
     const auto put = [&](UnicodeStringView name, const char* owner, std::chrono::seconds age) {
         tree.Write(LockFilePath(name), owner);
         tree.Age(LockFilePath(name), age);
     };
+    ASSERT_TRUE(LeaveLockOfKilledProcess(u"BKkasi1", 1));
+    ASSERT_TRUE(LeaveLockOfKilledProcess(u"userkasizanT26", 1));
     put(u"BKkasi0", "1\r\n", std::chrono::seconds(20));
     put(u"userkasizanS26", "1\r\n", std::chrono::minutes(10));
     put(u"kasiinfo2026", "2\r\n", std::chrono::minutes(10));
@@ -281,12 +284,12 @@ TEST_F(CounterStartUpTest, StartFreesOnlyItsOwnLendingLocksTooOldForALiveTake)
     ASSERT_EQ(result.outcome, CounterStartOutcome::Run);
     std::vector<UnicodeString> released = result.releasedLocks;
     std::sort(released.begin(), released.end());
-    EXPECT_EQ(released, (std::vector<UnicodeString>{update, u"userkasizanS26"}));
+    EXPECT_EQ(released, (std::vector<UnicodeString>{u"BKkasi1", update, u"userkasizanS26", u"userkasizanT26"}));
     EXPECT_TRUE(tree.Exists(LockFilePath(u"BKkasi0"))) << "young: perhaps another PC's live take";
-    EXPECT_FALSE(tree.Exists(LockFilePath(u"userkasizanS26")));
     EXPECT_TRUE(tree.Exists(LockFilePath(u"kasiinfo2026"))) << "another terminal's";
-    // The young one is this terminal's to take at once all the same.
-    EXPECT_EQ(LockSharedFile(u"BKkasi0", 1, 1), 1);
+    int err = 0;
+    EXPECT_EQ(TryLockSharedFile(u"BKkasi0", 1, err), -1) << "held, as another terminal's lock";
+    EXPECT_TRUE(boxes.empty());
 }
 
 } // namespace

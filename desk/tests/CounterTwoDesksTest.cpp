@@ -13,6 +13,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <cstdio>
 #include <cstdlib>
@@ -56,14 +57,17 @@ constexpr int kKilledDeskBooks = 60;
 constexpr int kKills = 25;
 
 // A forked desk's start as terminal `terminal` with a drive C of its own, in
-// the tree's lock mode (`lockMode`); its boxes go into `told` when given.
-bool StartDesk(int terminal, const std::string& driveC, int lockMode = 3, StaffTold* told = nullptr)
+// the tree's lock mode (`lockMode`); its boxes go into `told` when given,
+// else nowhere, unless `fixtureBoxes` leaves them to the test's fixture.
+bool StartDesk(int terminal, const std::string& driveC, int lockMode = 3, StaffTold* told = nullptr,
+               bool fixtureBoxes = false)
 {
     ::setenv("SHELVIX_DRIVE_C", driveC.c_str(), 1);
     plat::ResetPathCache();
     plat::ForceDirectories(u"C:\\SX41LENV");
     plat::WriteWholeFile(u"C:\\SX41LENV\\wtanmatu.txt", "1," + std::to_string(terminal) + "\r\n");
-    Ui() = {};
+    if (!fixtureBoxes)
+        Ui() = {};
     if (told)
         sx::lending::testing::TellInto(*told);
     RacePause::Use();
@@ -116,11 +120,12 @@ bool StartDesk(int terminal, const std::string& driveC, int lockMode = 3, StaffT
 
 // Desk `terminal` lends every book to its own pupil (terminal - 1), each
 // round starting at the same moment as the other desk's on the same book.
-[[noreturn]] void RacingDesk(int terminal, const std::string& driveC, std::atomic<int>* arrived, StaffTold& told)
+[[noreturn]] void RacingDesk(int terminal, const std::string& driveC, std::atomic<int>* arrived, StaffTold& told,
+                             int pupil)
 {
     bool ok = StartDesk(terminal, driveC, 3, &told);
     CounterDesk desk;
-    desk.view.userField = TreePupilNumber(terminal - 1);
+    desk.view.userField = TreePupilNumber(pupil);
     desk.UserFieldEnter();
     for (int n = 1; ok && n <= kRaceRounds; ++n) {
         arrived[n].fetch_add(1);
@@ -175,24 +180,68 @@ bool StartDesk(int terminal, const std::string& driveC, int lockMode = 3, StaffT
     }
 }
 
+// A killed desk's start at once, as a librarian makes it after a crash, in
+// a process of its own on the killed desk's drive C: the start frees what
+// the kill left, the first activation's recount mends what those locks
+// guarded, and the desk lends on (six loans, a return of each second). The
+// locks the start released; -1 when it did not start.
+int RestartedDeskLendsOn(const std::string& driveC, int round)
+{
+    ::setenv("SHELVIX_DRIVE_C", driveC.c_str(), 1);
+    plat::ResetPathCache();
+    plat::WriteWholeFile(u"C:\\SX41LENV\\wtanmatu.txt", "1,1\r\n");
+    Ui() = {};
+    RacePause::Use();
+    static char name[] = "sx41kcounter";
+    static char menu[] = "49";
+    static char* argv[] = {name, menu, nullptr};
+    plat::SetCommandLine(2, argv);
+    MenuLogin login;
+    const CounterStartResult start = CounterStartUp(login, {});
+    if (start.outcome != CounterStartOutcome::Run)
+        return -1;
+    if (CountLendingAndReservations(MendAtStart(start.releasedLocks)) != 0)
+        return -1;
+    CounterDesk desk;
+    for (int i = round; i < round + 6; ++i) {
+        const UnicodeString code = u"0123" + plat::IntToStrZ(1 + (i * 53) % kKilledDeskBooks, 6);
+        desk.currentPage = kPageLending;
+        desk.view.lendingBookField = TreePupilNumber(i % 4);
+        desk.LendingBookEnter();
+        desk.view.lendingBookField = code;
+        RacePause::Begin();
+        desk.LendingBookEnter();
+        if (i % 2 == 0) {
+            desk.currentPage = kPageReturn;
+            desk.view.returnBookField = code;
+            RacePause::Begin();
+            desk.ReturnBookEnter();
+        }
+    }
+    CounterClose(desk);
+    return static_cast<int>(start.releasedLocks.size());
+}
+
 class CounterTwoDesksTest : public sx::testing::ProgramFixture {
 protected:
     CounterTwoDesksTest() { UseIdentity(CounterIdentity()); }
 
     // Runs `desk` as terminals 1 and 2 at once, desk t telling told[t - 1];
     // both must end well.
+    // With `sameNumber` both are terminal 1, as two PCs given one number
+    // (each with its drive C): desk t still tells told[t - 1].
     template <class DeskMain>
-    void RunTwoDesks(sx::lending::testing::SharedStaffTold& told, DeskMain desk)
+    void RunTwoDesks(sx::lending::testing::SharedStaffTold& told, DeskMain desk, bool sameNumber = false)
     {
         ASSERT_TRUE(told.Ready());
         pid_t pids[2] = {};
-        for (int terminal = 1; terminal <= 2; ++terminal) {
-            const std::string driveC = (tree.DriveC().parent_path() / ("C" + std::to_string(terminal))).string();
+        for (int slot = 1; slot <= 2; ++slot) {
+            const std::string driveC = (tree.DriveC().parent_path() / ("C" + std::to_string(slot))).string();
             const pid_t pid = ::fork();
             ASSERT_GE(pid, 0);
             if (pid == 0)
-                desk(terminal, driveC, told[terminal - 1]);
-            pids[terminal - 1] = pid;
+                desk(sameNumber ? 1 : slot, slot, driveC, told[slot - 1]);
+            pids[slot - 1] = pid;
         }
         for (pid_t pid : pids) {
             int status = 0;
@@ -211,7 +260,7 @@ TEST_F(CounterTwoDesksTest, BothDesksLendToOnePupilAtOnceAndNoCountIsLost)
     ASSERT_EQ(MakeLendingTree(size), 0);
 
     sx::lending::testing::SharedStaffTold told(2);
-    RunTwoDesks(told, Desk);
+    RunTwoDesks(told, [](int terminal, int, const std::string& driveC, StaffTold& mine) { Desk(terminal, driveC, mine); });
     const StaffTold sum = told.Sum();
     sx::lending::testing::PrintStaffTold("two desks lending to one pupil", sum);
 
@@ -269,8 +318,14 @@ TEST_F(CounterTwoDesksTest, BothDesksLendToOnePupilAtOnceAndNoCountIsLost)
 // Two desks lend one book at the same instant to two pupils, book after
 // book: whoever writes second finds the other's loan under the book's lock and
 // returns the book from that pupil first, so every count goes down once.
-TEST_F(CounterTwoDesksTest, TwoDesksLendingOneBookAtOnceReturnItFromTheFirstBorrower)
+class CounterTwoDesksRaceTest : public CounterTwoDesksTest, public ::testing::WithParamInterface<bool> {};
+
+// Also with both desks given one terminal number, as two PCs set up alike:
+// neither takes nor frees the other's lock (a lock of the number that a
+// process did not take is held), so no loan is lost either.
+TEST_P(CounterTwoDesksRaceTest, TwoDesksLendingOneBookAtOnceReturnItFromTheFirstBorrower)
 {
+    const bool sameNumber = GetParam();
     LendingTreeSize size;
     size.titles = kRaceRounds;
     size.users = 10;
@@ -282,12 +337,16 @@ TEST_F(CounterTwoDesksTest, TwoDesksLendingOneBookAtOnceReturnItFromTheFirstBorr
     ASSERT_NE(shared, MAP_FAILED);
     auto* arrived = new (shared) std::atomic<int>[kRaceRounds + 1]();
     sx::lending::testing::SharedStaffTold told(2);
-    RunTwoDesks(told, [arrived](int terminal, const std::string& driveC, StaffTold& mine) {
-        RacingDesk(terminal, driveC, arrived, mine);
-    });
+    RunTwoDesks(
+        told,
+        [arrived](int terminal, int slot, const std::string& driveC, StaffTold& mine) {
+            RacingDesk(terminal, driveC, arrived, mine, slot - 1);
+        },
+        sameNumber);
     ::munmap(shared, sizeof(std::atomic<int>) * (kRaceRounds + 1));
     const StaffTold sum = told.Sum();
-    sx::lending::testing::PrintStaffTold("two desks lending one book at once", sum);
+    sx::lending::testing::PrintStaffTold(
+        sameNumber ? "two desks of one number lending one book at once" : "two desks lending one book at once", sum);
 
     SetTodayDates(3);
     PrepareDeskLending();
@@ -344,6 +403,53 @@ TEST_F(CounterTwoDesksTest, TwoDesksLendingOneBookAtOnceReturnItFromTheFirstBorr
     }
 }
 
+INSTANTIATE_TEST_SUITE_P(Numbers, CounterTwoDesksRaceTest, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool>& info) {
+                             return info.param ? "OneNumber" : "TwoNumbers";
+                         });
+
+// A second PC started with the number of a PC already working on the tree
+// is told so at its start, before it lends: the first PC's menu stands in
+// the register and no program of the second PC made it.
+TEST_F(CounterTwoDesksTest, ADeskStartedWithTheNumberOfAWorkingPcIsTold)
+{
+    LendingTreeSize size;
+    size.titles = 10;
+    size.users = 4;
+    size.lockMode = 3;
+    ASSERT_EQ(MakeLendingTree(size), 0);
+    int up[2], down[2];
+    ASSERT_EQ(::pipe(up), 0);
+    ASSERT_EQ(::pipe(down), 0);
+    const std::string firstPc = (tree.DriveC().parent_path() / "C1").string();
+    const pid_t pid = ::fork();
+    ASSERT_GE(pid, 0);
+    if (pid == 0) {
+        const char started = StartDesk(1, firstPc) ? 'y' : 'n';
+        (void)!::write(up[1], &started, 1);
+        char c;
+        (void)!::read(down[0], &c, 1);
+        ::_exit(0);
+    }
+    char started = 'n';
+    ASSERT_EQ(::read(up[0], &started, 1), 1);
+    ASSERT_EQ(started, 'y');
+
+    const std::string secondPc = (tree.DriveC().parent_path() / "C2").string();
+    ASSERT_TRUE(StartDesk(1, secondPc, 3, nullptr, true));
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0].text.rfind(u"端末番号1は、別のPCでも使われています。\n起動中のメニュー：49,", 0), 0u)
+        << plat::ToUtf8(boxes[0].text);
+    EXPECT_NE(boxes[0].text.find(u"ランチャーの端末設定"), UnicodeString::npos);
+    (void)!::write(down[1], "x", 1);
+    int status = 0;
+    ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+
+    // Its own menu, or an ended program's of its own, is no other PC.
+    ASSERT_TRUE(StartDesk(1, firstPc, 3, nullptr, true));
+    EXPECT_EQ(boxes.size(), 1u) << "no box more";
+}
+
 // A desk killed (kill -9) in the middle of its loans leaves counts that
 // disagree with the book-loan records, too high or too low; the next desk's
 // recount, which reads every record anyway, makes each agree again.
@@ -395,9 +501,10 @@ namespace {
 // kill -9 at random moments of a locking desk's loans and returns: each
 // lock is held around one file operation (the count lock around the count
 // and the record), so what a kill leaves rarely refuses another terminal's
-// loan of another book of the same thousand, and the killed terminal's
-// restart frees what it left.
-TEST_F(CounterTwoDesksTest, AKilledDeskRarelyLeavesALockAndItsRestartFreesIt)
+// loan of another book of the same thousand; the killed terminal's restart
+// at once frees what it left, and after it lends on, every count and the
+// counter agree with the records.
+TEST_F(CounterTwoDesksTest, AKilledDeskRarelyLeavesALockAndItsRestartAtOnceFreesAndMendsIt)
 {
     LendingTreeSize size;
     size.titles = kKilledDeskBooks + kKills;
@@ -406,8 +513,11 @@ TEST_F(CounterTwoDesksTest, AKilledDeskRarelyLeavesALockAndItsRestartFreesIt)
     ASSERT_EQ(MakeLendingTree(size), 0);
     const std::string driveC = (tree.DriveC().parent_path() / "C1").string();
     const lending::testing::OwnRuntimeFolder runtime(tree.DriveC().parent_path() / "run");
+    std::vector<UnicodeString> users;
+    for (int p = 0; p < 4; ++p)
+        users.push_back(TreePupilNumber(p));
     const lending::testing::KillFigures f = lending::testing::KillAtRandomMoments(
-        kKills, 1, u"sx41counter", [&](int k) { LockingDeskToBeKilled(driveC, k * 13); },
+        kKills, 1, [&](int k) { LockingDeskToBeKilled(driveC, k * 13); },
         [&](int k) {
             // Terminal 2 lends another book of that thousand at once (no wait) to staff.
             SetTodayDates(3);
@@ -415,9 +525,16 @@ TEST_F(CounterTwoDesksTest, AKilledDeskRarelyLeavesALockAndItsRestartFreesIt)
             SetLocking(3, 0);
             TerminalEnv().terminalNumber = 2;
             return BookLendingRecordWritten(RecordLoan(kKilledDeskBooks + 1 + k, 2, TreeStaffNumber(0), 0, 0).written);
+        },
+        [&](int k) { return RestartedDeskLendsOn(driveC, k); },
+        [&](int) {
+            SetTodayDates(3);
+            PrepareDeskLending();
+            return lending::testing::CountsAgainstRecords(users);
         });
     lending::testing::PrintKillFigures("a locking desk", f);
     lending::testing::ExpectOnlyTheRecordsOwnLockRefuses(f);
+    EXPECT_EQ(f.countsRight, f.kills);
 }
 
 // A counter lock another terminal left: a loan waits for it alone, with no
@@ -462,8 +579,12 @@ TEST_F(CounterTwoDesksTest, AStaleCounterLockCostsOnlyTheCounter)
     LoanValues loan;
     EXPECT_EQ(ReadBookLendingRecord(1, loan), kLent);
     EXPECT_EQ(ReadBookLendingRecord(2, loan), kLent);
-    // The follow-up that names the counter as not written names its holder so.
-    EXPECT_EQ(LockHolderNote({LendingCountersLockName(), 7, 0}),
+    // The follow-up that names the counter as not written names its holder:
+    // a lock as young as a live take's is in use, an older one left behind.
+    EXPECT_EQ(LockHolderNote(RefusedLockOf(LendingCountersLockName())),
+              u"\n（端末7が排他「" + LendingCountersLockName() + u"」を使用中です。しばらくしてから、もう一度やり直して下さい。）");
+    tree.Age(sx::LockFilePath(LendingCountersLockName()), std::chrono::minutes(2));
+    EXPECT_EQ(LockHolderNote(RefusedLockOf(LendingCountersLockName())),
               u"\n（端末7の排他「" + LendingCountersLockName() + u"」が残っています。その端末のメニューを起動しなおして下さい。）");
 }
 

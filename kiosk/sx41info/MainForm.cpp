@@ -576,7 +576,7 @@ bool TMainForm::StartUp()
         // A kiosk stopped in a loan may have left this terminal's lending
         // locks: they would keep every other PC out until it took them again.
         // The counts of a count lock it left may be half written.
-        sx::lending::MendStoppedCommits(sx::lending::ReleaseOwnLendingLeftovers(sx::Identity().mutexName));
+        sx::lending::MendStoppedCommits(sx::lending::ReleaseOwnLendingLeftovers());
     }
     sx::kiosk::ReadWindowStateFiles(vcl::Screen->Width(), vcl::Screen->Height());
     return true;

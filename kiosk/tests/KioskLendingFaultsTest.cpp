@@ -142,8 +142,8 @@ TEST_F(KioskLendingFaultsTest, ARefusedCountOrCounterLockNamesItsHolder)
         lending::LoanValues loan;
         EXPECT_EQ(lending::ReadBookLendingRecord(kBook, loan), lending::kLent);
         ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].text, u"貸出の記録に失敗したものがあります：" + UnicodeString(c.part) + u"\n（端末2の排他「" +
-                                     c.lock + u"」が残っています。その端末のメニューを起動しなおして下さい。）");
+        EXPECT_EQ(boxes[0].text, u"貸出の記録に失敗したものがあります：" + UnicodeString(c.part) + u"\n（端末2が排他「" +
+                                     c.lock + u"」を使用中です。しばらくしてから、もう一度やり直して下さい。）");
         EXPECT_NE(Log().find(u"803,排他制御タイムオーバー," + c.lock + u"/0"), UnicodeString::npos) << U8(Log());
         plat::DeleteFile(LockFilePath(c.lock));
         ASSERT_EQ(lending::WriteBookLendingRecord(0, kBook, 1, 0, 0, 0), 0);

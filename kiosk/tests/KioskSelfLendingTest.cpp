@@ -370,8 +370,8 @@ TEST_F(KioskSelfLendingTest, RefusedLockWritesNothing)
     HoldLock(u"BKkasi1", 99);
     EXPECT_EQ(CommitKioskLending(pupil, scan), -1);
     ASSERT_FALSE(boxes.empty());
-    EXPECT_EQ(U8(boxes.back().text), "排他抑制により、ファイルを作成できませんでした！\n"
-                                     "（端末99の排他「BKkasi1」が残っています。その端末のメニューを起動しなおして下さい。）");
+    EXPECT_EQ(U8(boxes.back().text), "排他抑制により、ファイルを作成できませんでした！\n貸出は記録されていません。\n"
+                                     "（端末99が排他「BKkasi1」を使用中です。しばらくしてから、もう一度やり直して下さい。）");
     for (const UnicodeString& path : {kLoanFile, kHistoryA, kHistoryB, kBookCount, kYearCount})
         EXPECT_FALSE(tree.Exists(path)) << U8(path);
     // The count rises before the record and is taken back when it was not
@@ -605,31 +605,34 @@ TEST_F(KioskSelfLendingTest, ACountLostWithoutAWordFailsTheOneBookRace)
 
 // kill -9 at random moments of a kiosk's loans and returns: each lock is
 // held around one file operation, so what a kill leaves rarely refuses
-// another kiosk's loan of another book of the same thousand, and the killed
-// kiosk's restart frees what it left.
-TEST_F(KioskSelfLendingTest, AKilledKioskRarelyLeavesALockAndItsRestartFreesIt)
+// another kiosk's loan of another book of the same thousand; the killed
+// kiosk's restart at once frees what it left and mends what it guarded, and
+// after it lends on every count and the counter agree with the records.
+TEST_F(KioskSelfLendingTest, AKilledKioskRarelyLeavesALockAndItsRestartAtOnceFreesAndMendsIt)
 {
     constexpr int kKills = 30;
     constexpr int kBooks = 60;
     const std::array<PupilValues, 2> pupils = TwoPupils();
     const lending::testing::OwnRuntimeFolder runtime(tree.DriveC().parent_path() / "run");
+    const auto lend = [&](int i) {
+        const int n = 1 + (i * 37) % kBooks;
+        ScanInHand s{u"0012" + plat::IntToStrZ(n, 6), n, u"//かぶ//913,0,0,,", 9};
+        plat::testing::RacePause::Begin();
+        CommitKioskLending(pupils[i % 2], s);
+        plat::testing::RacePause::Begin();
+        if (i % 3 == 0)
+            CommitKioskReturn(ReturnKind::Plain, n, pupils[i % 2].number, s);
+    };
     const lending::testing::KillFigures f = lending::testing::KillAtRandomMoments(
-        kKills, 1, Identity().mutexName,
+        kKills, 1,
         [&](int k) {
             // Terminal 1 lends to the two pupils in turn and returns every third book.
             Ui() = {};
             TerminalEnv().terminalNumber = 1;
             SetLocking(3, 30);
             plat::testing::RacePause::Use();
-            for (int i = k * 13;; ++i) {
-                const int n = 1 + (i * 37) % kBooks;
-                ScanInHand s{u"0012" + plat::IntToStrZ(n, 6), n, u"//かぶ//913,0,0,,", 9};
-                plat::testing::RacePause::Begin();
-                CommitKioskLending(pupils[i % 2], s);
-                plat::testing::RacePause::Begin();
-                if (i % 3 == 0)
-                    CommitKioskReturn(ReturnKind::Plain, n, pupils[i % 2].number, s);
-            }
+            for (int i = k * 13;; ++i)
+                lend(i);
         },
         [&](int k) {
             // Terminal 2 lends another book of that thousand at once (no wait).
@@ -641,10 +644,27 @@ TEST_F(KioskSelfLendingTest, AKilledKioskRarelyLeavesALockAndItsRestartFreesIt)
             lending::LoanValues loan;
             EXPECT_EQ(lending::ReadBookLendingRecord(n, loan) == lending::kLent, recorded) << "book " << n;
             return recorded;
+        },
+        [&](int k) {
+            // Terminal 1 again at once: the kiosk's start frees and mends, then lends on.
+            Ui() = {};
+            TerminalEnv().terminalNumber = 1;
+            SetLocking(3, 30);
+            plat::testing::RacePause::Use();
+            const std::vector<UnicodeString> released = lending::ReleaseOwnLendingLeftovers();
+            lending::MendStoppedCommits(released);
+            for (int i = k * 7; i < k * 7 + 6; ++i)
+                lend(i);
+            return static_cast<int>(released.size());
+        },
+        [&](int) {
+            return lending::testing::CountsAgainstRecords(
+                {pupils[0].numberText, pupils[1].numberText});
         });
     lending::testing::PrintKillFigures("a kiosk", f);
     EXPECT_EQ(f.kills, kKills);
     lending::testing::ExpectOnlyTheRecordsOwnLockRefuses(f);
+    EXPECT_EQ(f.countsRight, f.kills);
 }
 
 } // namespace

@@ -99,7 +99,10 @@ TEST_F(StatusStartUpTest, TakingTheNewerBuildEndsBeforeTheRegisterIsTouched)
     // No goes on; the check is skipped when key 7 or key 9 says so.
     boxes.clear();
     EXPECT_EQ(Start(), StatusStart::Run);
-    EXPECT_EQ(boxes.size(), 1u);
+    // With the newer build's box, the notice that the line written by hand,
+    // which no program of this PC made, stands for another PC of the number.
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text.rfind(u"端末番号0は、別のPCでも使われています。\n起動中のメニュー：52,", 0), 0u);
     EXPECT_TRUE(env.newerBuild);
     for (const char16_t* off : {u"3,0\r\n7,1\r\n", u"3,0\r\n9,1\r\n"}) {
         SetSystem(off);
@@ -178,29 +181,41 @@ TEST_F(StatusStartUpTest, WithoutTheLoanFolderTheStemIsEmpty)
     EXPECT_EQ(env.loanStem, u"");
 }
 
-// The start frees a counter lock this terminal left only when it is older
-// than any live take (a minute and twice the lock wait of four seconds); a
-// younger one may be another PC's of the same number, and the desk's count
-// locks are the desk's start's to free.
-TEST_F(StatusStartUpTest, StartFreesOnlyItsOwnCounterLockTooOldForALiveTake)
+// A counter or update lock a killed program of this PC held is freed at
+// once, whatever its age. One no record of this PC names goes by its age:
+// older than a minute and twice the lock wait (4 seconds) freed, a
+// younger one may be another PC's of the same number. The desk's count locks
+// are the desk's start's to free (it mends their counts).
+TEST_F(StatusStartUpTest, StartFreesItsPcsCrashLeftoversAtOnceAndByAgeWhatNoRecordNames)
 {
+    const UnicodeString update = sx::FileUpdateLockName(u"\\SHELVXGYO\\KASITOUKEI41\\2026\\S\\KASI_toukei.73");
+    ASSERT_TRUE(LeaveLockOfKilledProcess(u"kasiinfo2023", 2));
+    ASSERT_TRUE(LeaveLockOfKilledProcess(update, 2));
+    ASSERT_TRUE(LeaveLockOfKilledProcess(u"userkasizanT26", 2));
     struct Case {
         const char16_t* name;
-        const char* owner;
+        const char* owner; // nullptr: left by the killed process
         int ageSeconds;
         bool freed;
     };
-    const Case cases[] = {{u"kasiinfo2026", "2\r\n", 75, true},
+    const Case cases[] = {{u"kasiinfo2023", nullptr, 0, true},
+                          {update.c_str(), nullptr, 0, true},
+                          {u"userkasizanT26", nullptr, 0, false},
+                          {u"kasiinfo2026", "2\r\n", 75, true},
                           {u"kasiinfo2025", "2\r\n", 60, false},
                           {u"kasiinfo2024", "3\r\n", 600, false},
                           {u"userkasizanS26", "2\r\n", 600, false}};
     for (const Case& c : cases) {
-        tree.Write(sx::LockFilePath(c.name), c.owner);
-        tree.Age(sx::LockFilePath(c.name), std::chrono::seconds(c.ageSeconds));
+        if (c.owner) {
+            tree.Write(sx::LockFilePath(c.name), c.owner);
+            tree.Age(sx::LockFilePath(c.name), std::chrono::seconds(c.ageSeconds));
+        }
     }
     ASSERT_EQ(Start(), StatusStart::Run);
     for (const Case& c : cases)
         EXPECT_EQ(tree.Exists(sx::LockFilePath(c.name)), !c.freed) << plat::ToUtf8(c.name);
+    int err = 0;
+    EXPECT_EQ(sx::TryLockSharedFile(u"kasiinfo2025", 2, err), -1) << "a young lock of its number it did not take is held";
 }
 
 } // namespace

@@ -33,28 +33,41 @@ protected:
     }
 };
 
-// Older than a minute and twice the lock wait of five seconds: freed. A
-// younger one may be another PC's of the same number; the desk's count locks
+// A counter or update lock a killed program of this PC held is freed at
+// once, whatever its age. One no record of this PC names goes by its age:
+// older than a minute and twice the lock wait (5 seconds) freed, a
+// younger one may be another PC's of the same number. The desk's count locks
 // are the desk's start's to free (it mends their counts).
-TEST_F(StatisticsStartUpTest, StartFreesOnlyItsOwnCounterLockTooOldForALiveTake)
+TEST_F(StatisticsStartUpTest, StartFreesItsPcsCrashLeftoversAtOnceAndByAgeWhatNoRecordNames)
 {
+    const UnicodeString update = sx::FileUpdateLockName(u"\\SHELVXGYO\\KASITOUKEI41\\2026\\S\\KASI_toukei.73");
+    ASSERT_TRUE(LeaveLockOfKilledProcess(u"kasiinfo2023", 2));
+    ASSERT_TRUE(LeaveLockOfKilledProcess(update, 2));
+    ASSERT_TRUE(LeaveLockOfKilledProcess(u"userkasizanT26", 2));
     struct Case {
         const char16_t* name;
-        const char* owner;
+        const char* owner; // nullptr: left by the killed process
         int ageSeconds;
         bool freed;
     };
-    const Case cases[] = {{u"kasiinfo2026", "2\r\n", 80, true},
+    const Case cases[] = {{u"kasiinfo2023", nullptr, 0, true},
+                          {update.c_str(), nullptr, 0, true},
+                          {u"userkasizanT26", nullptr, 0, false},
+                          {u"kasiinfo2026", "2\r\n", 80, true},
                           {u"kasiinfo2025", "2\r\n", 65, false},
                           {u"kasiinfo2024", "3\r\n", 600, false},
                           {u"userkasizanS26", "2\r\n", 600, false}};
-    for (const Case& c : cases)
-        PutLock(c.name, c.owner, std::chrono::seconds(c.ageSeconds));
+    for (const Case& c : cases) {
+        if (c.owner) {
+            PutLock(c.name, c.owner, std::chrono::seconds(c.ageSeconds));
+        }
+    }
     ASSERT_EQ(sx::statistics::RunStatisticsStartUp(sx::ParseStartParams(u"32")),
               sx::statistics::StartResult::Started);
     for (const Case& c : cases)
         EXPECT_EQ(tree.Exists(sx::LockFilePath(c.name)), !c.freed) << plat::ToUtf8(c.name);
-    EXPECT_EQ(sx::LockSharedFile(u"kasiinfo2025", 2, 1), 1) << "its own young lock is taken at once";
+    int err = 0;
+    EXPECT_EQ(sx::TryLockSharedFile(u"kasiinfo2025", 2, err), -1) << "a young lock of its number it did not take is held";
 }
 
 } // namespace

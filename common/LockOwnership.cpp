@@ -1,0 +1,253 @@
+#include "common/LockOwnership.h"
+
+#include <pthread.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <climits>
+#include <cstdlib>
+#include <memory>
+#include <mutex>
+#include <string>
+
+#include "common/GlobalState.h"
+#include "platform/Encoding.h"
+#include "platform/ProcessRecord.h"
+#include "platform/UnicodeString.h"
+
+namespace sx {
+namespace {
+
+constexpr UnicodeStringView kRecordFolder = u"C:\\SX41LENV\\HAITA";
+// A record is rewritten to what it says now once its lines have grown past this.
+constexpr std::size_t kRewriteAfter = 64 * 1024;
+
+// Bumped in a forked child: what the parent took and recorded stays the parent's.
+std::atomic<unsigned> g_forks{0};
+
+struct OwnTakes {
+    std::set<std::pair<UnicodeString, int>> locks; // name and owner number
+    std::set<UnicodeString> names;                 // the names the record says are held
+    std::set<int> menus;
+    std::shared_ptr<plat::ProcessRecord> record;
+    bool recordTried = false;
+    std::size_t recordBytes = 0;
+    unsigned forks = 0;
+};
+
+// The record of this process, whichever state a test put back: the one
+// open file is closed only by its last holder.
+plat::ProcessRecord* g_openRecord = nullptr;
+
+void ForgetInChild()
+{
+    g_forks.fetch_add(1, std::memory_order_relaxed);
+    // The parent's record stays locked by the parent alone.
+    if (g_openRecord)
+        g_openRecord->Forget();
+}
+
+OwnTakes& Takes()
+{
+    static OwnTakes takes;
+    static OwnTakes& registered = RegisteredGlobal(takes);
+    static std::once_flag atFork;
+    std::call_once(atFork, [] { ::pthread_atfork(nullptr, nullptr, ForgetInChild); });
+    if (takes.forks != g_forks.load(std::memory_order_relaxed)) {
+        takes = OwnTakes{};
+        takes.forks = g_forks.load(std::memory_order_relaxed);
+    }
+    return registered;
+}
+
+// A normal end that holds nothing leaves no record; one that still holds
+// locks leaves it for the next start to free them.
+void RemoveRecordAtExit()
+{
+    if (g_openRecord && Takes().names.empty() && Takes().menus.empty())
+        g_openRecord->Remove();
+}
+
+std::string Line(char kind, UnicodeStringView text)
+{
+    std::string line(1, kind);
+    line += plat::ToUtf8(text);
+    line += '\n';
+    return line;
+}
+
+std::string Says(const std::set<UnicodeString>& locks, const std::set<int>& menus)
+{
+    std::string bytes;
+    for (const UnicodeString& lock : locks)
+        bytes += Line('+', lock);
+    for (int menu : menus)
+        bytes += "m+" + std::to_string(menu) + "\n";
+    return bytes;
+}
+
+void Record(OwnTakes& takes, const std::string& line)
+{
+    if (!takes.record && !takes.recordTried) {
+        takes.recordTried = true;
+        auto* record = new plat::ProcessRecord;
+        if (record->Open(kRecordFolder)) {
+            static std::once_flag atExit;
+            std::call_once(atExit, [] { std::atexit(RemoveRecordAtExit); });
+            g_openRecord = record;
+            takes.record = std::shared_ptr<plat::ProcessRecord>(record, [](plat::ProcessRecord* r) {
+                if (g_openRecord == r)
+                    g_openRecord = nullptr;
+                delete r;
+            });
+            takes.recordBytes = 0;
+        } else {
+            delete record;
+        }
+    }
+    if (!takes.record)
+        return;
+    if (takes.recordBytes + line.size() > kRewriteAfter) {
+        const std::string now = Says(takes.names, takes.menus);
+        if (takes.record->Rewrite(now))
+            takes.recordBytes = now.size();
+        return;
+    }
+    if (takes.record->Append(line))
+        takes.recordBytes += line.size();
+}
+
+// What a record's lines say now.
+void Parse(const std::string& content, std::set<UnicodeString>& locks, std::set<int>& menus)
+{
+    std::size_t at = 0;
+    while (at < content.size()) {
+        std::size_t end = content.find('\n', at);
+        if (end == std::string::npos)
+            break; // a line cut short by a crash says nothing
+        const std::string_view line(content.data() + at, end - at);
+        at = end + 1;
+        if (line.size() > 2 && line[0] == 'm' && (line[1] == '+' || line[1] == '-')) {
+            const int menu = std::atoi(std::string(line.substr(2)).c_str());
+            if (line[1] == '+')
+                menus.insert(menu);
+            else
+                menus.erase(menu);
+        } else if (line.size() > 1 && (line[0] == '+' || line[0] == '-')) {
+            const UnicodeString name = plat::FromUtf8(line.substr(1));
+            if (line[0] == '+')
+                locks.insert(name);
+            else
+                locks.erase(name);
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The record's line of a name goes when no take of it under any number is left.
+void ForgetName(OwnTakes& takes, const UnicodeString& name)
+{
+    const auto next = takes.locks.lower_bound({name, INT_MIN});
+    if ((next == takes.locks.end() || next->first != name) && takes.names.erase(name) > 0)
+        Record(takes, Line('-', name));
+}
+
+} // namespace
+
+void NoteLockTaking(UnicodeStringView name)
+{
+    OwnTakes& takes = Takes();
+    if (takes.names.emplace(name).second)
+        Record(takes, Line('+', name));
+}
+
+void NoteLockTakeResult(UnicodeStringView name, int owner, bool taken)
+{
+    OwnTakes& takes = Takes();
+    if (taken)
+        takes.locks.emplace(UnicodeString(name), owner);
+    else
+        ForgetName(takes, UnicodeString(name));
+}
+
+void NoteLockReleased(UnicodeStringView name, int owner)
+{
+    OwnTakes& takes = Takes();
+    if (takes.locks.erase({UnicodeString(name), owner}) > 0)
+        ForgetName(takes, UnicodeString(name));
+}
+
+bool TakenByThisProcess(UnicodeStringView name, int owner)
+{
+    const OwnTakes& takes = Takes();
+    return takes.locks.count({UnicodeString(name), owner}) > 0;
+}
+
+void NoteMenuRegistered(int menu, bool registered)
+{
+    OwnTakes& takes = Takes();
+    if (registered ? takes.menus.insert(menu).second : takes.menus.erase(menu) > 0)
+        Record(takes, (registered ? "m+" : "m-") + std::to_string(menu) + "\n");
+}
+
+bool MenuRegisteredByThisProcess(int menu)
+{
+    return Takes().menus.count(menu) > 0;
+}
+
+ThisPcTakes OtherProcessesOfThisPc()
+{
+    ThisPcTakes found;
+    plat::VisitRecords(
+        kRecordFolder,
+        [&](plat::RecordState state, const std::string& content) {
+            const bool live = state == plat::RecordState::Live;
+            Parse(content, live ? found.liveLocks : found.endedLocks, live ? found.liveMenus : found.endedMenus);
+            return content;
+        },
+        Takes().record.get());
+    return found;
+}
+
+void SettleEndedProcesses(const std::function<bool(UnicodeStringView)>& which,
+                          const std::function<std::set<UnicodeString>(const std::set<UnicodeString>&)>& locks,
+                          const std::function<bool(const std::set<int>&)>& menus)
+{
+    plat::VisitRecords(
+        kRecordFolder,
+        [&](plat::RecordState state, const std::string& content) {
+            if (state != plat::RecordState::Ended)
+                return content;
+            std::set<UnicodeString> held, asked;
+            std::set<int> registered;
+            Parse(content, held, registered);
+            for (const UnicodeString& name : held)
+                if (which(name))
+                    asked.insert(name);
+            if (!asked.empty())
+                for (const UnicodeString& done : locks(asked))
+                    held.erase(done);
+            if (!registered.empty() && menus(registered))
+                registered.clear();
+            return Says(held, registered);
+        },
+        Takes().record.get());
+}
+
+namespace testing {
+
+void EndThisProcessAsCrashed()
+{
+    OwnTakes& takes = Takes();
+    if (takes.record)
+        takes.record->Forget();
+    takes = OwnTakes{};
+    takes.forks = g_forks.load(std::memory_order_relaxed);
+}
+
+} // namespace testing
+
+} // namespace sx

@@ -1,0 +1,58 @@
+#pragma once
+// Which locks of this terminal's number are whose (see LockFiles.h): the
+// takes of this process, and this PC's record of its processes' takes in
+// C:\SX41LENV\HAITA, one file a process (plat::ProcessRecord), whose lines
+// say what it holds: "+<lock>" after a take, "-<lock>" before its release,
+// "m+<menu>" / "m-<menu>" for its line in the running-menu register. The
+// line of a take goes before the take and that of a release after it, so a
+// crash at any moment leaves no lock of the process that its record does not
+// name. The record may then name a lock its process did not hold (a crash
+// between a take's line and the take, or between a release and its line):
+// a lock of the number standing then is freed as its leftover unless a live
+// program of this PC holds it, though it may be another PC's given the same
+// number meanwhile (such a PC is told at its start that it shares it). A
+// drive C emptied, or a lock left before records were kept, leaves a lock no
+// record names; the age rule of LockFiles.h then decides.
+#include <functional>
+#include <set>
+#include "platform/UnicodeString.h"
+
+namespace sx {
+
+// Around a take of `name` by this process: its line goes into the record
+// before the take, so that a crash right after the take leaves no lock the
+// record does not name; a take not had takes the line back.
+void NoteLockTaking(UnicodeStringView name);
+void NoteLockTakeResult(UnicodeStringView name, int owner, bool taken);
+// After the release of `name` taken by this process as `owner`.
+void NoteLockReleased(UnicodeStringView name, int owner);
+// Whether this process took `name` as `owner` and has not released it.
+bool TakenByThisProcess(UnicodeStringView name, int owner);
+// This process's line in the running-menu register of its terminal.
+void NoteMenuRegistered(int menu, bool registered);
+bool MenuRegisteredByThisProcess(int menu);
+
+// What the records of this PC's other processes say.
+struct ThisPcTakes {
+    std::set<UnicodeString> liveLocks, endedLocks;
+    std::set<int> liveMenus, endedMenus;
+};
+ThisPcTakes OtherProcessesOfThisPc();
+
+// Each record of an ended process of this PC, under its lock: `locks` gets
+// the locks it names that `which` accepts and answers those it is done with
+// (released, or no longer its own); `menus` gets the menus it names and
+// answers whether their register lines are gone. A record naming nothing
+// more is removed.
+void SettleEndedProcesses(const std::function<bool(UnicodeStringView)>& which,
+                          const std::function<std::set<UnicodeString>(const std::set<UnicodeString>&)>& locks,
+                          const std::function<bool(const std::set<int>&)>& menus);
+
+namespace testing {
+// The end of this process as a crash leaves it: its record ended (its file
+// left as it stands) and its takes forgotten, so the program started next in
+// this process is another process of the same PC.
+void EndThisProcessAsCrashed();
+} // namespace testing
+
+} // namespace sx
