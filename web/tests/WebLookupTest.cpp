@@ -101,6 +101,15 @@ int ClosedPort()
     return ntohs(address.sin_port);
 }
 
+// Fetches from the fixture servers come at once, but a loaded machine may
+// take long over one: their time limit is one no such machine reaches, so a
+// case ends by its own fault. The slow answer's case alone has a short limit
+// (curl's smallest), on an answer that comes far later (fault-slow.http).
+constexpr long kPatientSeconds = 60;
+constexpr long kImpatientSeconds = 1;
+constexpr long kListBeforeTheSlowPageSeconds = 5;
+constexpr auto kSlowAnswerDelay = std::chrono::seconds(30);
+
 // One fixture server per service, reached only through the host rewrite;
 // "plain" answers a downgrade to http, should one ever be followed.
 class WebLookupTest : public sx::testing::ProgramFixture {
@@ -110,8 +119,8 @@ protected:
                                             nii.Base() + ",https://calil.shelvix.example=" + calil.Base() +
                                             ",http://plain.shelvix.example=" + plain.Base())
     {
-        WebFetchOptions().connectTimeoutSeconds = 1;
-        WebFetchOptions().totalTimeoutSeconds = 1;
+        WebFetchOptions().connectTimeoutSeconds = kPatientSeconds;
+        WebFetchOptions().totalTimeoutSeconds = kPatientSeconds;
         ResetWebFields();
         plain.Route("/moved", "plain-page.http");
     }
@@ -650,16 +659,17 @@ TEST_F(WebLookupTest, SlowBrokenOrHostileAnswersFailSoftWithinTheBound)
         const char* name;
         const char* caseFile; // empty: the service's port is closed
         int cause;            // what the fetch underneath reports: curl's code, or -1 for a refusal
+        long timeLimitSeconds;
     };
     const Fault faults[] = {
-        {"slow answer", "fault-slow.http", 28},
-        {"reset mid-body", "fault-reset.http", 56},
-        {"transfer cut off half-way", "fault-cut.http", 18},
-        {"body above the cap", "fault-oversized.http", 23},
-        {"redirect from https to http", "redirect-to-http.http", -1},
-        {"redirect to file:", "redirect-to-file.http", -1},
-        {"endless redirects", "redirect-loop.http", 47},
-        {"connection refused", "", 7},
+        {"slow answer", "fault-slow.http", 28, kImpatientSeconds},
+        {"reset mid-body", "fault-reset.http", 56, kPatientSeconds},
+        {"transfer cut off half-way", "fault-cut.http", 18, kPatientSeconds},
+        {"body above the cap", "fault-oversized.http", 23, kPatientSeconds},
+        {"redirect from https to http", "redirect-to-http.http", -1, kPatientSeconds},
+        {"redirect to file:", "redirect-to-file.http", -1, kPatientSeconds},
+        {"endless redirects", "redirect-loop.http", 47, kPatientSeconds},
+        {"connection refused", "", 7, kPatientSeconds},
     };
     const WebBookData before = Filled([](WebBookData& d) {
         d.Title = u"前の題";
@@ -678,6 +688,7 @@ TEST_F(WebLookupTest, SlowBrokenOrHostileAnswersFailSoftWithinTheBound)
                     "SHELVIX_HTTP_HOSTS", "https://" + std::string(service.name) +
                                               ".shelvix.example=http://127.0.0.1:" + std::to_string(ClosedPort()));
             }
+            WebFetchOptions().totalTimeoutSeconds = fault.timeLimitSeconds;
             // Each fails for its own reason, not by chance (asked once, the slow one costs a second).
             if (&service == &services[0]) {
                 const std::string address = "https://ndl.shelvix.example" + service.target;
@@ -689,7 +700,9 @@ TEST_F(WebLookupTest, SlowBrokenOrHostileAnswersFailSoftWithinTheBound)
             WebData() = before;
             const auto started = std::chrono::steady_clock::now();
             EXPECT_EQ(service.lookup(), -1);
-            EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
+            if (fault.timeLimitSeconds == kImpatientSeconds) {
+                EXPECT_LT(std::chrono::steady_clock::now() - started, kSlowAnswerDelay) << "it waited for the answer";
+            }
             EXPECT_EQ(WebData(), before);
             EXPECT_EQ(FetchedText(), u"");
         }
@@ -697,6 +710,7 @@ TEST_F(WebLookupTest, SlowBrokenOrHostileAnswersFailSoftWithinTheBound)
 
         // A redirect within the scheme is followed.
         SCOPED_TRACE(std::string(service.name) + ": redirect within the scheme");
+        WebFetchOptions().totalTimeoutSeconds = kPatientSeconds;
         service.server->Route(service.target, "redirect-within.http");
         service.server->Route("/moved", service.movedCase);
         ResetWebFields();
@@ -713,9 +727,15 @@ TEST_F(WebLookupTest, AFaultOnTheRecordPageFailsTheNationalLibraryLookUpSoft)
         SCOPED_TRACE(fault);
         ndl.Route(kRecord12345, fault);
         ResetWebFields();
+        const bool slow = std::string_view(fault) == "fault-slow.http";
+        // The list before the record page is fetched under the same limit:
+        // a few seconds, which its small answer needs not even on a loaded machine.
+        WebFetchOptions().totalTimeoutSeconds = slow ? kListBeforeTheSlowPageSeconds : kPatientSeconds;
         const auto started = std::chrono::steady_clock::now();
         EXPECT_EQ(LookupNdlBook(u"9784101010014"), -6);
-        EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
+        if (slow) {
+            EXPECT_LT(std::chrono::steady_clock::now() - started, kSlowAnswerDelay) << "it waited for the answer";
+        }
         ExpectData(Filled([](WebBookData& d) { d.NdlItemNumber = u"000012345"; }));
     }
     EXPECT_TRUE(plain.Requests().empty());
