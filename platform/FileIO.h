@@ -16,17 +16,45 @@
 //   kErrDanglingLink  a link that leads nowhere (a share not mounted yet), at
 //                     the name or at a folder on the way;
 //   kErrTooLarge      a whole-file read past its bound;
-//   kErrLinkAtName    a link at the file's own name where it may not be used;
+//   kErrLinkAtName    a link at the file's own name where it may not be used,
+//                     or a folder on the way that leads out of the data
+//                     drive's tree;
+//   kErrHardLinked    a file to be written in place or appended to that has
+//                     a second name (a hard link);
 //   anything else     the system's reason (EACCES, EIO, ELOOP, ...).
 // Every user of every PC can write in the shared folder, so a link may stand
-// at any file's name. A file is never written through one: every write opens
-// without following the file's own name (a link there is kErrLinkAtName, or
-// kErrDanglingLink when it leads nowhere) and a rewrite never replaces one. A
-// read follows a link at the name only to a file inside the data drive's
-// folder or beside the link itself (a folder linked in from another disk keeps
-// its links working); anywhere else is a file of this PC, never shown. Links
-// of folders on the way are followed as folders. A missing file is created
-// only under its own name, never where a link points.
+// at any file's name or in place of any folder, and a second name may be
+// given to any file. So, for every file and folder the layer opens, makes,
+// replaces, renames or deletes:
+//  - The file's own name: a file is never written through a link there: every
+//    write opens without following it (a link there is kErrLinkAtName, or
+//    kErrDanglingLink when it leads nowhere) and a rewrite never replaces
+//    one. A read follows a link at the name only to a file inside the data
+//    drive's tree or beside the link itself; anywhere else is a file of this
+//    PC, never shown. A missing file is created only under its own name,
+//    never where a link points.
+//  - The real folder: a path of the data drive's tree (at or below the data
+//    drive root, drive C excepted) is used, for reading as for writing, only
+//    where the file or folder reached lies inside the tree: the data drive's
+//    folder, or one of its top folders (SHELVXGYO, SHELVXDAT, SX41), each of
+//    which may be a link or a mount point (a school mounts or links its share
+//    there). Links of folders deeper down are followed while they stay
+//    inside; one that leads out is kErrLinkAtName. Where the tree's top
+//    folders lie is found once per data root (a missing one is looked for
+//    again, one found is not). Each open is checked on what it opened, at no
+//    extra request to a share, so a folder swapped for a link at any time is
+//    met. A name not there reads as missing wherever its folder leads (what
+//    would be made in its place is refused), and a look at a status
+//    (FileExists, FileSize, DirectoryExists, ModificationTime) opens nothing
+//    and says what stands at the name. Drive C and other drives are this
+//    PC's own and not checked.
+//  - The second name: a file written in place (WriteAt, UpdateInPlace,
+//    TakeBackAppend) or appended to (AppendToFile, AppendRecord,
+//    RewriteAppendedFile) must have one name: a second one may lie outside
+//    the tree, and a write through it would change a file there. Whole
+//    rewrites and exclusive creates replace or make the name itself, so the
+//    lock files, linked on purpose (Content::Repeated), are read, replaced
+//    and deleted as any file.
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -42,6 +70,7 @@ inline constexpr int kErrNotRegular = ENXIO;
 inline constexpr int kErrDanglingLink = ENOLINK;
 inline constexpr int kErrTooLarge = EFBIG;
 inline constexpr int kErrLinkAtName = EMLINK;
+inline constexpr int kErrHardLinked = ENOTUNIQ;
 
 // Read bounds by kind of file. A lock file holds a terminal number and CR LF;
 // settings and list files are some lines; a keyword index file grows with the

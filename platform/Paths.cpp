@@ -2,6 +2,7 @@
 #include "platform/PathsForOpen.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <sys/vfs.h>
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <ctime>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <mutex>
@@ -405,6 +407,19 @@ std::size_t LastSeparator(UnicodeStringView path)
 
 namespace {
 
+std::mutex g_treeMutex;
+std::shared_ptr<const DataTreeFolders> g_treeFolders;
+
+std::string RealPathOf(const std::string& path)
+{
+    char* real = ::realpath(path.c_str(), nullptr);
+    if (!real)
+        return {};
+    std::string resolved(real);
+    std::free(real);
+    return resolved;
+}
+
 std::string DataDriveRootString()
 {
     std::lock_guard<std::mutex> lock(g_rootMutex);
@@ -424,6 +439,60 @@ fs::path DataDriveRoot()
     return fs::path(DataDriveRootString());
 }
 
+std::shared_ptr<const DataTreeFolders> TreeFoldersForOpen(bool lookAgain)
+{
+    const std::string root = DataDriveRootString();
+    std::shared_ptr<const DataTreeFolders> known;
+    {
+        std::lock_guard<std::mutex> lock(g_treeMutex);
+        if (g_treeFolders && g_treeFolders->root == root) {
+            if (g_treeFolders->complete || !lookAgain)
+                return g_treeFolders;
+            known = g_treeFolders;
+        }
+    }
+    auto tree = known ? std::make_shared<DataTreeFolders>(*known) : std::make_shared<DataTreeFolders>();
+    if (!known) {
+        tree->root = root;
+        const std::string realRoot = RealPathOf(root);
+        tree->real.push_back(realRoot.empty() ? root : realRoot);
+        const int fd = ::open(root.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+        if (fd >= 0) {
+            tree->rootFd = fd;
+            tree->rootHeld = std::shared_ptr<const void>(nullptr, [fd](const void*) { ::close(fd); });
+        }
+        const std::string c = DriveCRoot().lexically_normal().native();
+        if (c.size() > root.size() && c.compare(0, root.size(), root) == 0 && (root == "/" || c[root.size()] == '/'))
+            tree->driveC = c.size() > 1 && c.back() == '/' ? c.substr(0, c.size() - 1) : c;
+    }
+    // Only top folders not found before are looked for: one found stays
+    // where it was found.
+    std::set<std::string> found;
+    if (DIR* dir = ::opendir(root.c_str())) {
+        while (dirent* entry = ::readdir(dir)) {
+            for (const char* marker : kDataMarkers) {
+                const std::string folded = Folded(marker);
+                if (!SameNameFolded(entry->d_name, marker) ||
+                    std::find(tree->topsFound.begin(), tree->topsFound.end(), folded) != tree->topsFound.end())
+                    continue;
+                const std::string real = RealPathOf(Joined(root, entry->d_name));
+                if (real.empty())
+                    continue;
+                found.insert(folded);
+                if (std::find(tree->real.begin(), tree->real.end(), real) == tree->real.end())
+                    tree->real.push_back(real);
+            }
+        }
+        ::closedir(dir);
+    }
+    tree->topsFound.insert(tree->topsFound.end(), found.begin(), found.end());
+    tree->complete = tree->topsFound.size() == std::size(kDataMarkers);
+    std::lock_guard<std::mutex> lock(g_treeMutex);
+    if (g_treeFolders == known)
+        g_treeFolders = tree;
+    return tree;
+}
+
 void ResetPathCache()
 {
     {
@@ -434,8 +503,12 @@ void ResetPathCache()
         std::lock_guard<std::mutex> lock(g_folderMutex);
         g_folderCache.clear();
     }
-    std::lock_guard<std::mutex> lock(g_missingMutex);
-    g_missingNames.clear();
+    {
+        std::lock_guard<std::mutex> lock(g_missingMutex);
+        g_missingNames.clear();
+    }
+    std::lock_guard<std::mutex> lock(g_treeMutex);
+    g_treeFolders.reset();
 }
 
 void NoteOwnTempFile(const fs::path& folder, const struct stat& before, const struct stat& after)

@@ -9,6 +9,9 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
 #include "platform/UnicodeString.h"
 
 namespace plat {
@@ -35,5 +38,31 @@ std::filesystem::path ResolvePathNameAsGiven(UnicodeStringView systemPath);
 // leaves such a look standing; a folder changed otherwise drops it.
 bool RemembersMissingNamesIn(const std::filesystem::path& folder);
 void NoteOwnTempFile(const std::filesystem::path& folder, const struct stat& before, const struct stat& after);
+
+// Where the data drive's shared tree lies, for the file layer's open rule.
+struct DataTreeFolders {
+    // The data drive root as resolved paths begin with it (DataDriveRoot()).
+    std::string root;
+    // Drive C when it lies inside `root`: its folders are this PC's own all the same.
+    std::string driveC;
+    // The real places of the root and of its top folders (SHELVXGYO,
+    // SHELVXDAT, SX41 in any spelling), links and mount points there
+    // resolved: a school may mount or link its share at any of them.
+    std::vector<std::string> real;
+    std::vector<std::string> topsFound; // their names, lower case
+    // The root held open (a path-only descriptor), so that names of the tree
+    // are opened beneath it; -1 when it could not be opened. `rootHeld`
+    // closes it with the last copy.
+    int rootFd = -1;
+    std::shared_ptr<const void> rootHeld;
+    // Every top folder was there and could be resolved. One missing, or a
+    // link that led nowhere (a share not mounted yet), is looked at again
+    // when asked with `lookAgain`.
+    bool complete = false;
+};
+// Found once per data root (ResetPathCache and SetCurrentDir forget them);
+// a top folder already found is not looked at again: one that a hostile PC
+// turns into a link later leads out of the tree.
+std::shared_ptr<const DataTreeFolders> TreeFoldersForOpen(bool lookAgain);
 
 } // namespace plat

@@ -1,6 +1,6 @@
 #pragma once
 // Removals that stay inside the data tree (implemented with the file layer,
-// platform/FileIO.cpp).
+// platform/FileNames.cpp).
 #include "platform/UnicodeString.h"
 
 namespace plat {

@@ -1,0 +1,185 @@
+#include "platform/FileBytes.h"
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+
+#include "platform/FileFaults.h"
+#include "platform/FileIO.h"
+
+namespace plat::fileio {
+namespace {
+
+// Notes where a write of `n` bytes with O_APPEND landed.
+void NoteLanding(int fd, ssize_t n, AppendSpan& span)
+{
+    const off_t after = ::lseek(fd, 0, SEEK_CUR);
+    if (after < 0) {
+        span.joined = false;
+        return;
+    }
+    if (span.start >= 0 && after - n != span.end)
+        span.joined = false;
+    if (span.start < 0)
+        span.start = after - n;
+    span.end = after;
+}
+
+} // namespace
+
+int Errno(int fallback)
+{
+    return errno ? errno : fallback;
+}
+
+bool DropNonBlocking(int fd)
+{
+    const int flags = ::fcntl(fd, F_GETFL);
+    return flags >= 0 && (flags & O_NONBLOCK) && ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0;
+}
+
+void Settle(int fd, AppendSpan& span)
+{
+    if (span.pending == 0)
+        return;
+    const ssize_t n = span.pending;
+    span.pending = 0;
+    const off_t after = ::lseek(fd, 0, SEEK_CUR);
+    if (after < 0) {
+        span.joined = false;
+        return;
+    }
+    span.start = after - n;
+    span.end = after;
+}
+
+namespace {
+
+// Writes all of `bytes` at `offset` (pwrite) when `positioned`, else where
+// the descriptor stands (write, noting an append's landing in `span`).
+int WriteLoop(int fd, std::string_view bytes, bool positioned, off_t offset, AppendSpan* span)
+{
+    while (!bytes.empty()) {
+        const ssize_t n = positioned ? ::pwrite(fd, bytes.data(), bytes.size(), offset)
+                                     : ::write(fd, bytes.data(), bytes.size());
+        if (n < 0) {
+            if (errno == EINTR || (errno == EAGAIN && DropNonBlocking(fd)))
+                continue;
+            return Errno();
+        }
+        if (n == 0)
+            return EIO;
+        if (span && span->start < 0 && static_cast<std::size_t>(n) == bytes.size())
+            span->pending = n;
+        else if (span)
+            NoteLanding(fd, n, *span);
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+        offset += n;
+    }
+    return 0;
+}
+
+} // namespace
+
+int WriteAll(int fd, std::string_view bytes, AppendSpan* span)
+{
+    return WriteLoop(fd, bytes, false, 0, span);
+}
+
+int PWriteAll(int fd, std::string_view bytes, off_t offset)
+{
+    return WriteLoop(fd, bytes, true, offset, nullptr);
+}
+
+int WriteAndClose(int fd, std::string_view bytes, bool durable, std::time_t* writtenAt)
+{
+    int err = WriteAll(fd, bytes);
+    if (err == 0 && durable && ::fsync(fd) != 0)
+        err = Errno();
+    struct stat st;
+    if (err == 0 && writtenAt)
+        *writtenAt = ::fstat(fd, &st) == 0 ? st.st_mtime : 0;
+    const int closeErr = CloseChecked(fd);
+    return err ? err : closeErr;
+}
+
+int ReadBounded(int fd, std::int64_t knownSize, std::size_t maxBytes, std::string& bytes)
+{
+    if (knownSize > 0 && static_cast<std::uint64_t>(knownSize) > maxBytes)
+        return kErrTooLarge;
+    // One byte more than expected, so that the end is seen without growing;
+    // a file that tells no size (some pseudo-files) starts with a page.
+    bytes.resize(knownSize > 0 ? static_cast<std::size_t>(knownSize) + 1 : std::min<std::size_t>(4096, maxBytes + 1));
+    std::size_t got = 0;
+    for (;;) {
+        if (got == bytes.size()) {
+            if (got > maxBytes)
+                return kErrTooLarge;
+            bytes.resize(std::min(maxBytes + 1, std::max<std::size_t>(got * 2, 4096)));
+        }
+        ssize_t n = ::read(fd, bytes.data() + got, bytes.size() - got);
+        if (n < 0) {
+            if (errno == EINTR || (errno == EAGAIN && DropNonBlocking(fd)))
+                continue;
+            return Errno();
+        }
+        if (n == 0)
+            break;
+        const bool shortRead = got + static_cast<std::size_t>(n) < bytes.size();
+        got += static_cast<std::size_t>(n);
+        // A regular file that gave all it said it holds, and less than asked,
+        // is at its end: no second call to hear so.
+        if (shortRead && knownSize > 0 && got >= static_cast<std::size_t>(knownSize))
+            break;
+    }
+    if (got > maxBytes)
+        return kErrTooLarge;
+    bytes.resize(got);
+    return 0;
+}
+
+int ReadAtFd(int fd, std::int64_t offset, std::size_t size, std::string& bytes)
+{
+    if (bytes.size() != size)
+        bytes.resize(size);
+    std::size_t got = 0;
+    int err = 0;
+    while (got < size) {
+        ssize_t n = ::pread(fd, bytes.data() + got, size - got, static_cast<off_t>(offset + got));
+        if (n < 0) {
+            if (errno == EINTR || (errno == EAGAIN && DropNonBlocking(fd)))
+                continue;
+            err = Errno();
+            break;
+        }
+        if (n == 0)
+            break;
+        got += static_cast<std::size_t>(n);
+    }
+    bytes.resize(err ? 0 : got);
+    return err;
+}
+
+int ReadAtOpen(int fd, std::int64_t offset, std::size_t size, std::string& bytes)
+{
+    const int err = ReadAtFd(fd, offset, size, bytes);
+    ::close(fd);
+    return err;
+}
+
+int CloseChecked(int fd)
+{
+    return ::close(fd) == 0 ? 0 : Errno();
+}
+
+void LockExclusive(int fd)
+{
+    if (SimulatingClientOnlyFileLocks())
+        return;
+    while (::flock(fd, LOCK_EX) != 0 && errno == EINTR) {
+    }
+}
+
+} // namespace plat::fileio

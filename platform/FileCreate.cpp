@@ -1,0 +1,331 @@
+// Exclusive creates: a name made only where it is free, holding its whole
+// content the moment it exists (a whole file linked to it), and the source
+// files that lock names are linked from.
+#include <fcntl.h>
+#include <pthread.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <map>
+#include <mutex>
+#include <set>
+
+#include "platform/FileBytes.h"
+#include "platform/FileFaults.h"
+#include "platform/FileIO.h"
+#include "platform/FileOpen.h"
+#include "platform/FileTemp.h"
+#include "platform/NewFile.h"
+
+namespace fs = std::filesystem;
+
+namespace plat {
+
+using namespace fileio;
+
+namespace {
+
+// Folders where link() was refused to an exclusive create; a fact about the
+// share, not about any file in it.
+std::mutex g_linklessMutex;
+std::set<std::string> g_linklessFolders;
+
+void NoteLinkless(const fs::path& folder)
+{
+    std::lock_guard<std::mutex> lock(g_linklessMutex);
+    if (g_linklessFolders.size() > 1024)
+        g_linklessFolders.clear();
+    g_linklessFolders.insert(folder.native());
+}
+
+int CreateExclusiveByOpen(const NameFolder& folder, std::string_view bytes, bool durable)
+{
+    int fd = ::openat(folder.Fd(), folder.Name(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd < 0)
+        return TakenOr(folder.Fd(), folder.Name(), SystemErr());
+    const int err = WriteAndClose(fd, bytes, durable);
+    // A name that holds less than its content would read as something else.
+    if (err != 0)
+        ::unlinkat(folder.Fd(), folder.Name(), 0);
+    return err;
+}
+
+// Test seam: another PC takes the name right before this create's link().
+void LoseRaceIfAsked(const NameFolder& folder)
+{
+    const std::optional<std::string> rival = TakeRivalBytes();
+    if (!rival)
+        return;
+    const int fd = ::openat(folder.Fd(), folder.Name(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+        (void)WriteAll(fd, *rival);
+        ::close(fd);
+    }
+}
+
+// The files of this process that lock names are linked from, one per folder
+// and content. A source is made by the process that uses it (a forked child
+// makes its own: the parent may remove its source at any time).
+struct LinkSource {
+    fs::path path;
+    pid_t maker = 0;
+};
+std::mutex g_sourceMutex;
+std::map<std::pair<std::string, std::string>, LinkSource>* g_sources = nullptr;
+constexpr std::size_t kMostSources = 64;
+
+// This process's id, asked of the system once and again only in a forked child.
+std::atomic<pid_t> g_ownPid{0};
+
+pid_t OwnPid()
+{
+    pid_t pid = g_ownPid.load(std::memory_order_relaxed);
+    if (pid != 0)
+        return pid;
+    static std::once_flag registered;
+    std::call_once(registered, [] { ::pthread_atfork(nullptr, nullptr, [] { g_ownPid.store(0); }); });
+    pid = ::getpid();
+    g_ownPid.store(pid, std::memory_order_relaxed);
+    return pid;
+}
+
+// Under g_sourceMutex: deletes the sources this process made and forgets all.
+void ForgetSources()
+{
+    for (const auto& [key, source] : *g_sources)
+        if (source.maker == OwnPid())
+            ::unlink(source.path.c_str());
+    g_sources->clear();
+}
+
+void RemoveOwnSources()
+{
+    std::lock_guard<std::mutex> lock(g_sourceMutex);
+    if (g_sources)
+        ForgetSources();
+}
+
+// The source holding `bytes` in the folder (its name there in `source`), made
+// there when this process has none, when it is `gone` (removed by a
+// clean-up), or on `renew`: a fresh one then replaces it, so that a source in
+// use never ages into a leftover. `madeAt` receives a made source's
+// modification time.
+int SourceIn(const NameFolder& folder, std::string_view bytes, bool renew, const std::string* gone,
+             std::string& source, std::time_t& madeAt)
+{
+    std::lock_guard<std::mutex> lock(g_sourceMutex);
+    if (!g_sources) {
+        g_sources = new std::map<std::pair<std::string, std::string>, LinkSource>;
+        std::atexit(RemoveOwnSources);
+    }
+    const fs::path folderPath = folder.Folder();
+    const auto key = std::make_pair(folderPath.native(), std::string(bytes));
+    auto it = g_sources->find(key);
+    const bool own = it != g_sources->end() && it->second.maker == OwnPid();
+    if (own && !renew && !(gone && *gone == it->second.path.filename().native())) {
+        source = it->second.path.filename().native();
+        return 0;
+    }
+    std::string made;
+    int err = EEXIST;
+    for (int attempt = 0; attempt < 16 && err == EEXIST; ++attempt) {
+        made = SourceName();
+        const int fd = folder.Create(made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            err = Errno();
+            continue;
+        }
+        err = WriteAndClose(fd, bytes, false, &madeAt);
+        if (err)
+            ::unlinkat(folder.Fd(), made.c_str(), 0);
+    }
+    if (err)
+        return err;
+    if (own)
+        // A take linking from it meanwhile finds it gone and asks again.
+        ::unlinkat(folder.Fd(), it->second.path.filename().c_str(), 0);
+    else if (it == g_sources->end() && g_sources->size() >= kMostSources)
+        ForgetSources();
+    (*g_sources)[key] = {folderPath / made, OwnPid()};
+    source = made;
+    return 0;
+}
+
+// After a remembered folder proved gone: `path` resolved in full under its
+// own spelling into `p`; EEXIST when the name is taken there, ENOENT when it
+// cannot be resolved, else 0.
+int ResolveFreeNameAsGiven(UnicodeStringView path, fs::path& p)
+{
+    p = ResolvePathNameAsGiven(path);
+    if (p.empty())
+        return ENOENT;
+    struct stat st;
+    return ::lstat(p.c_str(), &st) == 0 ? EEXIST : 0;
+}
+
+// Whether the name is a regular file holding exactly `bytes`, read without
+// following a link at it.
+bool NameHolds(const NameFolder& folder, std::string_view bytes)
+{
+    const int fd = ::openat(folder.Fd(), folder.Name(), O_RDONLY | kOpenFlags);
+    if (fd < 0)
+        return false;
+    struct stat st;
+    bool holds = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == static_cast<off_t>(bytes.size());
+    if (holds) {
+        std::string read;
+        holds = ReadAtFd(fd, 0, bytes.size() + 1, read) == 0 && read == bytes;
+    }
+    ::close(fd);
+    return holds;
+}
+
+// A non-durable exclusive create of bytes made again and again: one link from
+// the source, so the name holds the bytes whole the moment it exists. A source
+// gone (removed as a leftover by another PC's clean-up) is made anew. The
+// folder is written by every user: a source replaced under its name (an
+// empty file, another number, a FIFO, a link) would make the name stand for
+// someone else, or for no one, while its taker thinks it holds it. So the
+// name counts as made only when it holds the bytes; else it is deleted and
+// the create tried again from a fresh source.
+int LinkFromSource(const NameFolder& folder, std::string_view bytes, int fault)
+{
+    const bool lookForLeftovers = LeftoverLookDue(folder.Folder());
+    std::time_t madeAt = 0;
+    std::string source;
+    std::string lost;
+    const std::string* gone = nullptr;
+    int err = 0;
+    for (int round = 0; round < 3; ++round) {
+        err = SourceIn(folder, bytes, lookForLeftovers && round == 0, gone, source, madeAt);
+        if (err != 0)
+            break;
+        if (fault)
+            return fault;
+        LoseRaceIfAsked(folder);
+        err = LinkTo(folder.Fd(), source.c_str(), folder.Fd(), folder.Name());
+        if (err == 0 && !NameHolds(folder, bytes)) {
+            ::unlinkat(folder.Fd(), folder.Name(), 0);
+            err = EEXIST; // not had, unless a fresh source takes it
+        } else if (err != ENOENT) {
+            break;
+        }
+        lost = source;
+        gone = &lost;
+    }
+    if (lookForLeftovers && madeAt != 0)
+        RemoveLeftovers(folder, madeAt, true);
+    // A race lost under an EPERM came back as EEXIST: this name is free.
+    if (LinkUnsupported(err)) {
+        NoteLinkless(folder.Folder());
+        return CreateExclusiveByOpen(folder, bytes, false);
+    }
+    return err;
+}
+
+} // namespace
+
+namespace fileio {
+
+void ForgetLinklessFolders()
+{
+    std::lock_guard<std::mutex> lock(g_linklessMutex);
+    g_linklessFolders.clear();
+}
+
+} // namespace fileio
+
+int CreateExclusive(UnicodeStringView path, std::string_view bytes, bool durable, Spelling spelling, Content content)
+{
+    bool seen = false;
+    bool settled = true;
+    fs::path p;
+    if (spelling == Spelling::AsGiven) {
+        // Remembered folders trusted: a folder gone meanwhile fails the
+        // folder's open, and the path is then resolved in full.
+        p = ResolvePathForOpen(path, settled);
+        // A link from a source finds a taken name itself, writing nothing;
+        // only a pending fault must not be spent on a name that is taken.
+        struct stat st;
+        seen = !p.empty() && (content == Content::Once || durable || FaultPending()) && ::lstat(p.c_str(), &st) == 0;
+    } else {
+        p = ResolvePathForCreate(path, seen);
+    }
+    // Taken already: nothing to write, and no write-like step to count.
+    if (seen)
+        return EEXIST;
+    int fault = TakeFault();
+    if (p.empty())
+        return ENOENT;
+    NameFolder folder;
+    int err = folder.Open(p, durable);
+    if (err && !settled && NotFound(err)) {
+        if (int taken = ResolveFreeNameAsGiven(path, p))
+            return taken;
+        err = folder.Open(p, durable);
+    }
+    if (err)
+        return err;
+    if (content == Content::Repeated && !durable)
+        return LinkFromSource(folder, bytes, fault);
+    std::time_t writtenAt = 0;
+    std::string temp;
+    const bool lookForLeftovers = LeftoverLookDue(folder.Folder());
+    err = WriteTempIn(folder, bytes, nullptr, temp, lookForLeftovers ? &writtenAt : nullptr, durable);
+    if (err)
+        return err;
+    if (fault) {
+        ::unlinkat(folder.Fd(), temp.c_str(), 0);
+        return fault;
+    }
+    LoseRaceIfAsked(folder);
+    err = LinkTo(folder.Fd(), temp.c_str(), folder.Fd(), folder.Name());
+    ::unlinkat(folder.Fd(), temp.c_str(), 0);
+    if (lookForLeftovers && writtenAt != 0)
+        RemoveLeftovers(folder, writtenAt);
+    if (err == 0) {
+        if (durable)
+            folder.Sync();
+        return 0;
+    }
+    // A race lost under an EPERM came back as EEXIST above: this name is free.
+    if (LinkUnsupported(err)) {
+        NoteLinkless(folder.Folder());
+        return CreateExclusiveByOpen(folder, bytes, durable);
+    }
+    return err;
+}
+
+int CreateNewFile(UnicodeStringView path, std::string_view bytes)
+{
+    if (int fault = TakeFault())
+        return fault;
+    bool settled = true;
+    fs::path p = ResolvePathForOpen(path, settled);
+    if (p.empty())
+        return ENOENT;
+    NameFolder folder;
+    int err = folder.Open(p);
+    if (err == 0)
+        err = CreateExclusiveByOpen(folder, bytes, false);
+    if (err && !settled && NotFound(err)) {
+        p = ResolvePathNameAsGiven(path);
+        if (p.empty())
+            return ENOENT;
+        err = folder.Open(p);
+        if (err == 0)
+            err = CreateExclusiveByOpen(folder, bytes, false);
+    }
+    return err;
+}
+
+bool ExclusiveCreateFallsBackIn(UnicodeStringView path)
+{
+    const fs::path folder = ResolvePath(path).parent_path();
+    std::lock_guard<std::mutex> lock(g_linklessMutex);
+    return g_linklessFolders.count(folder.native()) != 0;
+}
+
+} // namespace plat

@@ -1,0 +1,112 @@
+#include "platform/FileFaults.h"
+
+#include <cerrno>
+#include <atomic>
+#include <mutex>
+
+#include "platform/FileIO.h"
+
+namespace plat {
+namespace {
+
+std::mutex g_faultMutex;
+int g_faultCountdown = 0;
+int g_faultErr = EIO;
+std::size_t g_faultPart = 0;
+
+std::atomic<bool> g_simulateNoLinks{false};
+std::atomic<bool> g_epermForTaken{false};
+std::atomic<bool> g_localFileLocks{false};
+std::mutex g_rivalMutex;
+std::optional<std::string> g_rivalBytes;
+
+} // namespace
+
+namespace fileio {
+
+int TakeFault(std::size_t* part)
+{
+    std::lock_guard<std::mutex> lock(g_faultMutex);
+    if (g_faultCountdown <= 0)
+        return 0;
+    if (--g_faultCountdown > 0)
+        return 0;
+    if (part)
+        *part = g_faultPart;
+    return g_faultErr;
+}
+
+bool FaultPending()
+{
+    std::lock_guard<std::mutex> lock(g_faultMutex);
+    return g_faultCountdown > 0;
+}
+
+bool SimulatingNoHardLinks()
+{
+    return g_simulateNoLinks;
+}
+
+bool SimulatingEpermForTakenNames()
+{
+    return g_epermForTaken;
+}
+
+bool SimulatingClientOnlyFileLocks()
+{
+    return g_localFileLocks;
+}
+
+std::optional<std::string> TakeRivalBytes()
+{
+    std::optional<std::string> rival;
+    std::lock_guard<std::mutex> lock(g_rivalMutex);
+    rival.swap(g_rivalBytes);
+    return rival;
+}
+
+} // namespace fileio
+
+void InjectWriteFault(int nth, int err, std::size_t partBytes)
+{
+    std::lock_guard<std::mutex> lock(g_faultMutex);
+    g_faultCountdown = nth > 0 ? nth : 0;
+    g_faultErr = err != 0 ? err : EIO;
+    g_faultPart = partBytes;
+}
+
+void SimulateNoHardLinks(bool on)
+{
+    g_simulateNoLinks = on;
+}
+
+void SimulateEpermForTakenNames(bool on)
+{
+    g_epermForTaken = on;
+}
+
+void SimulateClientOnlyFileLocks(bool on)
+{
+    g_localFileLocks = on;
+}
+
+void LoseNextExclusiveCreate(std::string_view rivalBytes)
+{
+    std::lock_guard<std::mutex> lock(g_rivalMutex);
+    g_rivalBytes = std::string(rivalBytes);
+}
+
+void ClearFaults()
+{
+    InjectWriteFault(0);
+    g_simulateNoLinks = false;
+    g_epermForTaken = false;
+    g_localFileLocks = false;
+    {
+        std::lock_guard<std::mutex> lock(g_rivalMutex);
+        g_rivalBytes.reset();
+    }
+    fileio::ForgetLinklessFolders();
+}
+
+} // namespace plat

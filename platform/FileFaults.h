@@ -1,0 +1,22 @@
+#pragma once
+// The file layer's test seams (see InjectWriteFault and the Simulate...
+// switches of FileIO.h), as its own files ask them. Internal to platform/File*.cpp.
+#include <cstddef>
+#include <optional>
+#include <string>
+
+namespace plat::fileio {
+
+// Counts one write-like operation; the error to fail it with, or 0. `part`
+// receives how many of its bytes the failing operation still puts in place.
+int TakeFault(std::size_t* part = nullptr);
+bool FaultPending();
+bool SimulatingNoHardLinks();
+bool SimulatingEpermForTakenNames();
+bool SimulatingClientOnlyFileLocks();
+// The bytes of the rival that LoseNextExclusiveCreate asked for, once.
+std::optional<std::string> TakeRivalBytes();
+// Forgets the folders found without links (FileCreate.cpp).
+void ForgetLinklessFolders();
+
+} // namespace plat::fileio

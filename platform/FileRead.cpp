@@ -1,0 +1,122 @@
+// Reads and looks: whole files within a bound, bytes at an offset, a file's
+// status. Each opens through the one open rule (FileOpen.h).
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "platform/FileBytes.h"
+#include "platform/FileFaults.h"
+#include "platform/FileIO.h"
+#include "platform/FileOpen.h"
+
+namespace fs = std::filesystem;
+
+namespace plat {
+
+using namespace fileio;
+
+namespace {
+
+// The status a stat finds at `path` (links followed), or an errno.
+int StatusOf(UnicodeStringView path, struct stat& st)
+{
+    return OnExisting(path, [&](const fs::path& p, Attempt& at) {
+        if (at.earlier)
+            return at.earlier;
+        if (::stat(p.c_str(), &st) == 0)
+            return 0;
+        const int err = Errno();
+        return !at.last && NotFound(err) ? TryResolved(at, err) : err;
+    });
+}
+
+} // namespace
+
+bool FileExists(UnicodeStringView path)
+{
+    struct stat st;
+    return StatusOf(path, st) == 0 && S_ISREG(st.st_mode);
+}
+
+bool DirectoryExists(UnicodeStringView path)
+{
+    struct stat st;
+    return StatusOf(path, st) == 0 && S_ISDIR(st.st_mode);
+}
+
+std::optional<std::int64_t> FileSize(UnicodeStringView path)
+{
+    struct stat st;
+    if (StatusOf(path, st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return static_cast<std::int64_t>(st.st_size);
+}
+
+std::optional<std::int64_t> ModificationTime(UnicodeStringView path)
+{
+    const fs::path resolved = ResolvePath(path);
+    struct stat st;
+    if (resolved.empty() || ::stat(resolved.c_str(), &st) != 0)
+        return std::nullopt;
+    return static_cast<std::int64_t>(st.st_mtime);
+}
+
+bool FileLockHoldsBetweenPCs(UnicodeStringView path)
+{
+    if (SimulatingClientOnlyFileLocks())
+        return false;
+    bool local = false;
+    OnExisting(path, [&](const fs::path& p, Attempt& at) {
+        struct stat st;
+        if (::stat(p.c_str(), &st) == 0) {
+            local = LocalFileSystemOf(st.st_dev, -1, p.c_str());
+            return 0;
+        }
+        const int err = Errno();
+        return !at.last && NotFound(err) ? TryResolved(at, err) : err;
+    });
+    return local;
+}
+
+int ReadWholeFile(UnicodeStringView path, std::string& bytes, std::size_t maxBytes, Spelling spelling)
+{
+    bytes.clear();
+    return OnExisting(
+        path,
+        [&](const fs::path& p, Attempt& at) {
+            int fd = -1;
+            struct stat st;
+            if (int err = OpenExisting(p.c_str(), O_RDONLY, Use::Read, fd, st, at))
+                return err;
+            const int err = ReadBounded(fd, static_cast<std::int64_t>(st.st_size), maxBytes, bytes);
+            ::close(fd);
+            if (err)
+                bytes.clear();
+            return err;
+        },
+        spelling);
+}
+
+int ReadWholeFile(UnicodeStringView path, std::string& bytes)
+{
+    return ReadWholeFile(path, bytes, kDefaultReadBound);
+}
+
+int ReadAt(UnicodeStringView path, std::int64_t offset, std::size_t size, std::string& bytes)
+{
+    if (offset < 0) {
+        bytes.clear();
+        return EINVAL;
+    }
+    const int err = OnExisting(path, [&](const fs::path& p, Attempt& at) {
+        int fd = -1;
+        struct stat st;
+        if (int openErr = OpenExisting(p.c_str(), O_RDONLY, Use::Read, fd, st, at))
+            return openErr;
+        return ReadAtOpen(fd, offset, size, bytes);
+    });
+    if (err != 0)
+        bytes.clear();
+    return err;
+}
+
+} // namespace plat
