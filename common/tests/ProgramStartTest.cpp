@@ -110,6 +110,15 @@ protected:
         tree.WriteCp932(sx::kTerminalSettingsPath, u"1,2\r\n"); // terminal 2
     }
     UnicodeString RegisterLock() const { return tree.ReadCp932(sx::LockFilePath(u"kidoumenu")); }
+    // The program entry as the program runs it, without its single-instance guard.
+    static int RunEntry(const std::function<int()>& body)
+    {
+        sx::MenuIdentity identity = sx::MakeIdentity(u"sx41kkset", 1, u"2026/12/01", u"簡単設定");
+        identity.mutexName.clear();
+        char name[] = "sx41kkset";
+        char* argv[] = {name, nullptr};
+        return sx::RunProgramEntry(identity, 1, argv, body);
+    }
 };
 
 TEST_F(ProgramStartUpTest, AStartInLockModeThreeLeavesAnotherTerminalsRegisterLock)
@@ -159,13 +168,9 @@ TEST_F(ProgramStartUpTest, WithoutALockLineTheStartKeepsModeZeroAndTouchesNoFore
 
 TEST_F(ProgramStartUpTest, TheEntryReturnsTheBodysExitCode)
 {
-    sx::MenuIdentity identity = sx::MakeIdentity(u"sx41kkset", 1, u"2026/12/01", u"簡単設定");
-    identity.mutexName.clear(); // no single-instance guard in a test
-    char name[] = "sx41kkset";
-    char* argv[] = {name, nullptr};
-    EXPECT_EQ(sx::RunProgramEntry(identity, 1, argv, [] { return 7; }), 7);
-    EXPECT_EQ(sx::RunProgramEntry(identity, 1, argv, [] { return 0; }), 0);
-    EXPECT_EQ(sx::RunProgramEntry(identity, 1, argv, []() -> int { throw std::runtime_error("broken"); }), 1);
+    EXPECT_EQ(RunEntry([] { return 7; }), 7);
+    EXPECT_EQ(RunEntry([] { return 0; }), 0);
+    EXPECT_EQ(RunEntry([]() -> int { throw std::runtime_error("broken"); }), 1);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_EQ(boxes[0].text, u"broken");
 }
@@ -221,16 +226,12 @@ TEST_F(ProgramStartUpTest, AnEndWithoutTheCloseTakesTheLineOutOfTheRegisterOnce)
          },
          false, u""},
     };
-    sx::MenuIdentity identity = sx::MakeIdentity(u"sx41kkset", 1, u"2026/12/01", u"簡単設定");
-    identity.mutexName.clear();
-    char name[] = "sx41kkset";
-    char* argv[] = {name, nullptr};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         tree.WriteCp932(registerPath, u"");
         EXPECT_EXIT(
             {
-                sx::RunProgramEntry(identity, 1, argv, [&] {
+                RunEntry([&] {
                     c.body();
                     if (c.endsInside)
                         std::quick_exit(1);
@@ -247,13 +248,9 @@ TEST_F(ProgramStartUpTest, AnEndWithoutTheCloseShowsNoBoxAndKeepsARegisterItCann
 {
     GTEST_FLAG_SET(death_test_style, "fast");
     const std::filesystem::path file = tree.DataRoot() / "SHELVXGYO" / "KIDOU41" / "kidoumenu2.txt";
-    sx::MenuIdentity identity = sx::MakeIdentity(u"sx41kkset", 1, u"2026/12/01", u"簡単設定");
-    identity.mutexName.clear();
-    char name[] = "sx41kkset";
-    char* argv[] = {name, nullptr};
     EXPECT_EXIT(
         {
-            sx::RunProgramEntry(identity, 1, argv, [&] {
+            RunEntry([&] {
                 sx::CommonStartUp(sx::ParseStartParams(u"53"));
                 // A box now would wait on a display that is gone.
                 sx::Ui().messageBox = [](UnicodeStringView, UnicodeStringView, int) -> int { std::_Exit(3); };

@@ -38,8 +38,7 @@ def button_anywhere(program, caption, timeout):
 
 def settings_become(tree, text, when):
     try:
-        e2e.wait_for("logenv41.txt " + when, lambda: tree.read("SHELVXGYO/SXI/logenv41.txt") == text or None,
-                     timeout=5)
+        e2e.wait_for("logenv41.txt " + when, lambda: tree.read("SHELVXGYO/SXI/logenv41.txt") == text or None)
     except e2e.Failure:
         raise e2e.Failure("%s logenv41.txt reads %r" % (when, tree.read("SHELVXGYO/SXI/logenv41.txt")))
 
@@ -99,7 +98,7 @@ def file_dialog(tree, program, window):
                     return names
         return None
     try:
-        names = e2e.wait_for("the file dialog in Japanese", dialog, timeout=15)
+        names = e2e.wait_for("the file dialog in Japanese", dialog)
     except e2e.Failure:
         app = program.app()
         seen = [(app.getChildAtIndex(i).name, buttons_of(app.getChildAtIndex(i))) for i in range(app.childCount)]
@@ -151,9 +150,9 @@ def accessible_actions(tree, program, window):
 
     # With the dialog closed the same press asks, as a click does.
     e2e.wait_for("the dialog closed", lambda: not dialog.getState().contains(e2e.pyatspi.STATE_SHOWING)
-                 or None, timeout=5)
+                 or None)
     act(bdel, "Press")
-    no = button_anywhere(program, "いいえ", 10)
+    no = button_anywhere(program, "いいえ", e2e.PATIENCE)
     if no is None:
         raise e2e.Failure("the press on the uncovered window asked nothing")
     e2e.click(no)

@@ -4,6 +4,7 @@ dialog; an X server that goes away under it ends it too. Either way its line lea
 register. While the close question is up, a further signal or the end of the desktop session asks
 nothing more. Every wait polls with a deadline a busy machine keeps."""
 import os
+import select
 import signal
 import subprocess
 import sys
@@ -16,39 +17,34 @@ sys.path.insert(0, os.path.join(here, "..", "..", "settings", "sx41kkset", "e2e"
 import shelvix_e2e as e2e  # noqa: E402
 import logeturan_e2e as viewer  # noqa: E402
 import kkset_close_e2e as closing  # noqa: E402
-from kkset_e2e import dismiss_boxes, log_everything  # noqa: E402
+from kkset_e2e import dismiss_boxes, log_everything, register_lines  # noqa: E402
 
-LONG = 90.0  # a start, an end or a file a loaded machine may take long over
 LOG_OF_DAY = "SHELVXGYO/SXLGS41/20200102.log"
 QUESTION = "保存の確認"
 
 
-def register_lines(tree, terminal=0):
-    p = tree.path("SHELVXGYO/KIDOU41/kidoumenu%d.txt" % terminal)
-    if not os.path.exists(p):
-        return None
-    return tree.read("SHELVXGYO/KIDOU41/kidoumenu%d.txt" % terminal).splitlines()
+TERMINAL = 0  # no terminal settings file: the programs run as terminal 0
 
 
-def lines_of(tree, menu, terminal=0):
-    return [line for line in register_lines(tree, terminal) or [] if line.startswith("%d," % menu)]
+def lines_of(tree, menu):
+    return [line for line in register_lines(tree, TERMINAL) or [] if line.startswith("%d," % menu)]
 
 
-def wait_registered(tree, menu, terminal=0):
-    e2e.wait_for("menu %d in the register" % menu, lambda: lines_of(tree, menu, terminal), timeout=LONG)
+def wait_registered(tree, menu):
+    e2e.wait_for("menu %d in the register" % menu, lambda: lines_of(tree, menu))
 
 
 def ended(program, how):
     """The exit status once the program has ended by itself."""
     try:
-        return program.proc.wait(LONG)
+        return program.proc.wait(e2e.PATIENCE)
     except subprocess.TimeoutExpired:
         raise e2e.Failure("the program still runs %s" % how)
 
 
-def expect_out_of_register(tree, menu, how, terminal=0):
-    left = register_lines(tree, terminal)
-    if left is None or lines_of(tree, menu, terminal):
+def expect_out_of_register(tree, menu, how):
+    left = register_lines(tree, TERMINAL)
+    if left is None or lines_of(tree, menu):
         raise e2e.Failure("after %s the register reads %r" % (how, left))
 
 
@@ -73,11 +69,11 @@ def round_trips(program, count=2):
     """Asks the program's window thread something over the accessibility bus `count` times: a signal
     written before the first question has been read by the loop once the last answer comes."""
     for _ in range(count):
-        e2e.windows(program, timeout=LONG)
+        e2e.windows(program)
 
 
 def showing_boxes(program, caption):
-    return [w for w in e2e.windows(program, timeout=LONG) if w.name == caption and e2e.showing(w)]
+    return [w for w in e2e.windows(program) if w.name == caption and e2e.showing(w)]
 
 
 def on_tree(name, body):
@@ -106,7 +102,7 @@ def signal_ends_with_the_close(tree, programs):
                     os.remove(entry.path)
         program = start_viewer(tree)
         programs.append(program)
-        program.window(viewer.CAPTION, timeout=LONG)
+        program.window(viewer.CAPTION)
         wait_registered(tree, 42)
         os.kill(program.proc.pid, signo)
         status = ended(program, "after " + how)
@@ -120,17 +116,16 @@ def signal_ends_with_the_close(tree, programs):
 def signal_under_a_box(tree, programs):
     program = start_viewer(tree)
     programs.append(program)
-    window = program.window(viewer.CAPTION, timeout=LONG)
+    window = program.window(viewer.CAPTION)
     wait_registered(tree, 42)
-    logs = e2e.find(window, "LBlog", timeout=LONG)
-    e2e.wait_for("the day logs", lambda: logs.childCount == 3 or None, timeout=LONG)
+    logs = e2e.find(window, "LBlog")
+    e2e.wait_for("the day logs", lambda: logs.childCount == 3 or None)
     viewer.click_at(logs.getChildAtIndex(1))
     bdel = e2e.find(window, "Bdel")
-    e2e.wait_for("the delete button enabled", lambda: bdel.getState().contains(e2e.pyatspi.STATE_ENABLED),
-                 timeout=LONG)
+    e2e.wait_for("the delete button enabled", lambda: bdel.getState().contains(e2e.pyatspi.STATE_ENABLED))
     # A click, not the accessible action: that would answer only once the box has gone.
     viewer.click_at(bdel)
-    e2e.find_button_anywhere(program, "はい", timeout=LONG)
+    e2e.find_button_anywhere(program, "はい")
     os.kill(program.proc.pid, signal.SIGTERM)
     status = ended(program, "with the delete question up")
     if status != 0:
@@ -146,22 +141,22 @@ def signal_during_the_close_question(tree, programs):
         log_everything(tree)
         program = e2e.Program(tree, "sx41kkset", "53", extra_env=session.env())
         programs.append(program)
-        window = dismiss_boxes(program, timeout=LONG)
+        window = dismiss_boxes(program)
         wait_registered(tree, 53)
         # A setting changed, so the close asks whether to save it.
-        e2e.select_tab(e2e.find(window, "PCkkankyou", timeout=LONG), "カウンターの設定")
-        closing.rest_pointer_on(e2e.find(window, "RBzassinewOK", timeout=LONG))
+        e2e.select_tab(e2e.find(window, "PCkkankyou"), "カウンターの設定")
+        closing.rest_pointer_on(e2e.find(window, "RBzassinewOK"))
         closing.open_dialog(window, "登録番号について")
         e2e.wait_for("the dialog", lambda: any(
-            w.name == closing.DIALOG_CAPTION and e2e.showing(w) for w in e2e.windows(program)), timeout=LONG)
+            w.name == closing.DIALOG_CAPTION and e2e.showing(w) for w in e2e.windows(program)))
 
         os.kill(program.proc.pid, signal.SIGTERM)
-        e2e.find_button_anywhere(program, "いいえ", timeout=LONG)
+        e2e.find_button_anywhere(program, "いいえ")
         # While the question is up: another signal, then the end of the desktop session.
         os.kill(program.proc.pid, signal.SIGTERM)
         round_trips(program)
-        session.end_session(timeout=LONG)
-        e2e.wait_for("the session manager's die", lambda: "saved" in session.log, timeout=LONG)
+        session.end_session(timeout=e2e.PATIENCE)
+        e2e.wait_for("the session manager's die", lambda: "saved" in session.log)
         round_trips(program)
         asked = showing_boxes(program, QUESTION)
         if len(asked) != 1:
@@ -169,7 +164,7 @@ def signal_during_the_close_question(tree, programs):
         if program.proc.poll() is not None:
             raise e2e.Failure("the program ended with its question unanswered")
 
-        e2e.answer(program, "いいえ", timeout=LONG)
+        e2e.answer(program, "いいえ")
         status = ended(program, "after the close question was answered")
         if status != 0:
             raise e2e.Failure("ended with status %d" % status)
@@ -181,21 +176,25 @@ def signal_during_the_close_question(tree, programs):
 
 
 class XServer:
-    """A virtual X server of the case's own, so the case can take it away under a program."""
+    """A virtual X server of the case's own, so the case can take it away under a program. As in
+    run-under-x.sh, a server that lost the race for a display and names none is started again."""
 
     def __init__(self):
         self._log = tempfile.TemporaryFile()
-        read_end, write_end = os.pipe()
-        self.proc = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"],
-            pass_fds=(write_end,), stdout=self._log, stderr=self._log)
-        os.close(write_end)
-        with os.fdopen(read_end) as displayfd:
-            number = displayfd.readline().strip()
-        if not number:
-            self.proc.kill()
-            raise e2e.Failure("the case's own X server did not start")
-        self.display = ":" + number
+        for _ in range(4):
+            read_end, write_end = os.pipe()
+            self.proc = subprocess.Popen(
+                ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+                 "-noreset"], pass_fds=(write_end,), stdout=self._log, stderr=self._log)
+            os.close(write_end)
+            with os.fdopen(read_end) as displayfd:
+                named = select.select([displayfd], [], [], e2e.PATIENCE / 4)[0]
+                number = displayfd.readline().strip() if named else ""
+            if number:
+                self.display = ":" + number
+                return
+            self.kill()
+        raise e2e.Failure("the case's own X server did not start")
 
     def window_named(self, caption):
         env = dict(os.environ, DISPLAY=self.display)
@@ -213,7 +212,7 @@ def lost_display_takes_the_line_out(tree, programs):
     try:
         program = start_viewer(tree, extra_env={"DISPLAY": server.display})
         programs.append(program)
-        e2e.wait_for("the viewer's window", lambda: server.window_named(viewer.CAPTION), timeout=LONG)
+        e2e.wait_for("the viewer's window", lambda: server.window_named(viewer.CAPTION))
         wait_registered(tree, 42)
         server.kill()
         status = ended(program, "with its X server gone")

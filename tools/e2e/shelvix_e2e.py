@@ -21,7 +21,12 @@ class Failure(Exception):
     pass
 
 
-def wait_for(what, probe, timeout=20.0, step=0.2):
+# How long a step waits for the program by default: a start, a window or a written file can take this
+# long on a machine loaded to several times its cores. A wait ends as soon as what it waits for holds.
+PATIENCE = 45.0
+
+
+def wait_for(what, probe, timeout=PATIENCE, step=0.2):
     end = time.time() + timeout
     while time.time() < end:
         found = probe()
@@ -82,7 +87,7 @@ class Program:
         self.name = name
         self.proc = subprocess.Popen([os.path.join(bin_dir(), name), *args], cwd=tree.data, env=env)
 
-    def app(self, timeout=20.0):
+    def app(self, timeout=PATIENCE):
         """The program's application object, found once. The process number, which the bus itself knows,
         is asked before the name: another program that is busy (a hub waiting for the program it started)
         answers nothing until the library's time for an answer runs out, 15 s for a program just started."""
@@ -112,7 +117,7 @@ class Program:
         except Exception:
             return None
 
-    def window(self, caption, timeout=20.0):
+    def window(self, caption, timeout=PATIENCE):
         def probe():
             app = self.app(timeout)
             for i in range(app.childCount):
@@ -122,7 +127,7 @@ class Program:
             return None
         return wait_for("window " + caption, probe, timeout)
 
-    def wait(self, timeout=20.0):
+    def wait(self, timeout=PATIENCE):
         try:
             return self.proc.wait(timeout)
         except subprocess.TimeoutExpired:
@@ -200,7 +205,7 @@ def _still(acc, system_name):
         return False
 
 
-def find(root, system_name, timeout=10.0):
+def find(root, system_name, timeout=PATIENCE):
     """The control whose system name (accessible description) is system_name. Every system name met on
     the way is kept for root; a kept control is checked to still be there before it is handed out."""
     known = _controls.setdefault(root, {})
@@ -232,7 +237,7 @@ def _is_button(caption):
     return lambda a: a.name == caption and a.getRole() == pyatspi.ROLE_PUSH_BUTTON
 
 
-def find_button(root, caption, timeout=10.0):
+def find_button(root, caption, timeout=PATIENCE):
     """A push button by its caption; None when none shows within the time."""
     try:
         return wait_for("button " + caption, lambda: descendant(root, _is_button(caption)), timeout)
@@ -240,7 +245,7 @@ def find_button(root, caption, timeout=10.0):
         return None
 
 
-def windows(program, timeout=20.0):
+def windows(program, timeout=PATIENCE):
     """The program's windows, the latest first (a message box before the window it covers)."""
     app = program.app(timeout)
     out = []
@@ -254,7 +259,7 @@ def windows(program, timeout=20.0):
     return out[::-1]
 
 
-def find_button_anywhere(program, caption, timeout=20.0):
+def find_button_anywhere(program, caption, timeout=PATIENCE):
     """A button in any window of the program that shows (a message box, say): a box already answered can
     linger hidden with the same buttons."""
     def probe():
@@ -281,7 +286,7 @@ def _window_of(acc):
         return None
 
 
-def answer(program, caption, timeout=20.0):
+def answer(program, caption, timeout=PATIENCE):
     """Clicks a button of a box (OK, はい) and sees the box go before the next step, as a person does: a
     click on the window beneath could come while the box still holds it."""
     button = find_button_anywhere(program, caption, timeout)
@@ -289,18 +294,18 @@ def answer(program, caption, timeout=20.0):
     click(button)
     if box is not None:
         try:
-            wait_for("the box to close", lambda: not showing(box), timeout=10)
+            wait_for("the box to close", lambda: not showing(box), timeout=PATIENCE)
         except Failure:
             pass  # a box that stays (shown anew, say) is the next step's to judge
 
 
-def gone(program, caption, timeout=20.0):
+def gone(program, caption, timeout=PATIENCE):
     """Waits until no window of the program with this caption shows."""
     wait_for("window " + caption + " to close", lambda: not any(
         w.name == caption and showing(w) for w in windows(program, timeout)), timeout)
 
 
-def focused_field(program, besides, timeout=20.0):
+def focused_field(program, besides, timeout=PATIENCE):
     """Waits for a shown window of the program other than the one captioned besides to put the focus in
     a text field (a file dialog's name field, say), so that keys typed next land there."""
     def focused(a):
@@ -425,7 +430,7 @@ def _keysym(ch):
     return code if code < 0x100 else 0x1000000 | code
 
 
-def type_keys(text, delay_ms=20, until=None, timeout=30.0):
+def type_keys(text, delay_ms=20, until=None, timeout=PATIENCE):
     """Key by key, as a barcode reader types; `until`, when given, is waited for (the program has taken
     the text: its field shows it) before this returns. Characters the keyboard lacks (kana, kanji) are
     each mapped onto a spare key of their own before the first stroke and the keys are put back only

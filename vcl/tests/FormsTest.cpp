@@ -190,6 +190,16 @@ int Asked(const vt::DialogScript& script)
     return asked;
 }
 
+// The program ended by the main form's close, which asked its question
+// `asked` times (a refused close asks again at the next) and closed once.
+void ExpectClosedAfterAsking(const vt::DialogScript& script, const TAskingForm& form, int asked)
+{
+    EXPECT_EQ(Asked(script), asked);
+    EXPECT_EQ(Count(form.log, "closequery"), asked);
+    EXPECT_EQ(Count(form.log, "close"), 1);
+    EXPECT_TRUE(Application->Terminated());
+}
+
 // A fresh program: no main form yet, not terminated.
 void NewProgram()
 {
@@ -224,10 +234,7 @@ TEST_F(FormsTest, ACloseWhileTheCloseQuestionIsUpAsksNothingMore)
         };
         script.Answer(IDNO);
         vt::Click(*form.BBclose);
-        EXPECT_EQ(Asked(script), 1);
-        EXPECT_EQ(Count(form.log, "closequery"), 1);
-        EXPECT_EQ(Count(form.log, "close"), 1);
-        EXPECT_TRUE(Application->Terminated());
+        ExpectClosedAfterAsking(script, form, 1);
     }
 }
 
@@ -287,9 +294,7 @@ TEST_F(FormsTest, ATerminationSignalClosesTheMainFormAsItsCloseButtonDoes)
         script.Answer(IDNO);
         QTimer::singleShot(0, [signo] { std::raise(signo); });
         EXPECT_EQ(RunLoop(), 0);
-        EXPECT_EQ(Asked(script), 1);
-        EXPECT_EQ(Count(form.log, "close"), 1);
-        EXPECT_TRUE(Application->Terminated());
+        ExpectClosedAfterAsking(script, form, 1);
     }
 }
 
@@ -311,8 +316,7 @@ TEST_F(FormsTest, ARefusedCloseAtASignalKeepsTheProgramForTheNextSignal)
     };
     QTimer::singleShot(0, [] { std::raise(SIGTERM); });
     EXPECT_EQ(RunLoop(), 0);
-    EXPECT_EQ(Asked(script), 2);
-    EXPECT_EQ(Count(form.log, "close"), 1);
+    ExpectClosedAfterAsking(script, form, 2);
 }
 
 TEST_F(FormsTest, ASignalWhileTheCloseQuestionIsUpIsIgnored)
@@ -328,9 +332,7 @@ TEST_F(FormsTest, ASignalWhileTheCloseQuestionIsUpIsIgnored)
     script.Answer(IDNO);
     QTimer::singleShot(0, [&] { vt::Click(*form.BBclose); });
     EXPECT_EQ(RunLoop(), 0);
-    EXPECT_EQ(Asked(script), 1);
-    EXPECT_EQ(Count(form.log, "closequery"), 1);
-    EXPECT_TRUE(Application->Terminated());
+    ExpectClosedAfterAsking(script, form, 1);
 }
 
 TEST_F(FormsTest, ASignalDuringTheStartUpClosesOnceTheLoopRuns)
@@ -344,8 +346,7 @@ TEST_F(FormsTest, ASignalDuringTheStartUpClosesOnceTheLoopRuns)
     EXPECT_FALSE(Application->Terminated());
     script.Answer(IDNO);
     EXPECT_EQ(RunLoop(), 0);
-    EXPECT_EQ(Asked(script), 1);
-    EXPECT_TRUE(Application->Terminated());
+    ExpectClosedAfterAsking(script, form, 1);
 }
 
 TEST_F(FormsTest, ASignalTheStarterIgnoredStaysIgnored)
