@@ -139,6 +139,11 @@ void CommonStartUp(const StartParams& params, const StartUpOptions& options)
         options.afterTerminalSettings();
 
     ReadStartLockMode();
+    // What this PC's ended programs left and no mend needs goes before the
+    // first take of this start (the register's); the lending locks are the
+    // lending programs' starts to free, with what they guarded.
+    if (Locking().mode > 0)
+        ReleaseOwnLocks([](UnicodeStringView name) { return !IsLendingLockName(name); }, TerminalEnv().terminalNumber);
     st.registerResult = RegisterRunningMenu(TerminalEnv().terminalNumber, menu, 1);
     st.registered = st.registerResult == 0;
 

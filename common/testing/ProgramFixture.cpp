@@ -56,7 +56,7 @@ void ProgramFixture::HoldLock(UnicodeStringView lockName, int owner) const
     tree.WriteCp932(LockFilePath(lockName), plat::IntToStr(owner) + u"\r\n");
 }
 
-bool ProgramFixture::LeaveLockOfKilledProcess(UnicodeStringView lockName, int owner) const
+bool LeaveLockOfKilledProcess(UnicodeStringView lockName, int owner)
 {
     int taken[2];
     if (::pipe(taken) != 0)

@@ -22,6 +22,11 @@ struct ShownBox {
     int flags = 0;
 };
 
+// The lock taken by another process of this PC as terminal `owner`, which is
+// then killed (SIGKILL) while it holds it: a crash's leftover that this PC's
+// record names. True when the lock stands so.
+bool LeaveLockOfKilledProcess(UnicodeStringView lockName, int owner);
+
 class ProgramFixture : public ::testing::Test {
 protected:
     ProgramFixture();
@@ -34,10 +39,10 @@ protected:
     void SetLocking(int mode, int wait);
     // A lock file held by another terminal.
     void HoldLock(UnicodeStringView lockName, int owner) const;
-    // The lock taken by another process of this PC as terminal `owner`,
-    // which is then killed (SIGKILL) while it holds it: a crash's leftover
-    // that this PC's record names. True when the lock stands so.
-    bool LeaveLockOfKilledProcess(UnicodeStringView lockName, int owner) const;
+    bool LeaveLockOfKilledProcess(UnicodeStringView lockName, int owner) const
+    {
+        return testing::LeaveLockOfKilledProcess(lockName, owner);
+    }
     // Today's day log as text ("" when none was written).
     UnicodeString Log() const;
     // The next message boxes answer these, in order; then IDOK (IDNO for a yes/no box).

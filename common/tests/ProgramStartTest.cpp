@@ -140,6 +140,27 @@ TEST_F(ProgramStartUpTest, AStartInLockModeThreeLeavesAnotherTerminalsRegisterLo
     EXPECT_EQ(sx::SystemEnv().lockMode, 0) << "the program's own reading of the settings comes later";
 }
 
+// A program of this PC killed while it held a lock leaves it: the next
+// start of any program frees it at once, before its own register's take, so
+// the register is not held up; a lending lock stays for the lending
+// programs' starts, which mend what it guarded, and another PC's young lock
+// of the same number (no record of this PC names it) stays too.
+TEST_F(ProgramStartUpTest, AStartFreesWhatThisPcsKilledProgramsLeftBeforeItsFirstTake)
+{
+    tree.WriteCp932(sx::kSystemSettingsPath, u"1,0\r\n3,3,2\r\n");
+    ASSERT_TRUE(LeaveLockOfKilledProcess(u"kidoumenu", 2));
+    ASSERT_TRUE(LeaveLockOfKilledProcess(u"BKkasi0", 2));
+    HoldLock(u"school", 2);
+
+    sx::CommonStartUp(sx::ParseStartParams(u"53"));
+    EXPECT_TRUE(sx::CurrentStart().registered);
+    EXPECT_EQ(tree.pauses, 0);
+    EXPECT_FALSE(tree.Exists(sx::LockFilePath(u"kidoumenu")));
+    EXPECT_TRUE(tree.Exists(sx::LockFilePath(u"BKkasi0")));
+    EXPECT_TRUE(tree.Exists(sx::LockFilePath(u"school")));
+    EXPECT_EQ(tree.ReadCp932(sx::RunningMenuRegisterPath(2)), u"53,簡単設定\r\n");
+}
+
 TEST_F(ProgramStartUpTest, TheRegisterAtStartIsLockedAsTheModeSays)
 {
     tree.WriteCp932(sx::kSystemSettingsPath, u"3,1,7\r\n");
@@ -161,7 +182,7 @@ TEST_F(ProgramStartUpTest, WithoutALockLineTheStartKeepsModeZeroAndTouchesNoFore
         sx::CommonStartUp(sx::ParseStartParams(u"53"));
         EXPECT_EQ(sx::Locking().mode, 0);
         EXPECT_TRUE(sx::CurrentStart().registered);
-        EXPECT_EQ(RegisterLock(), u"5\r\n") << "the mode-0 release deletes only this terminal's own lock";
+        EXPECT_EQ(RegisterLock(), u"5\r\n") << "another terminal's lock is not touched";
     }
     EXPECT_TRUE(boxes.empty());
 }

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include "common/LockFiles.h"
+#include "lending/LoanCommit.h"
 #include "lending/tests/LendingFixture.h"
 #include "platform/ByteOrder.h"
 #include "platform/FileIO.h"
@@ -170,6 +174,36 @@ TEST_F(LendingCountersTest, NoCountersFileNameCountsNothing)
     DeskLending().files.countersFile.clear();
     EXPECT_EQ(UpdateLendingInfo(1), -1);
     EXPECT_FALSE(tree.Exists(kInfo));
+}
+
+// The update lock of a day statistics or item count file another terminal
+// holds: the update is refused (-3) and the staff's follow-up names the lock
+// and its holder, as it names a refused count or counter lock.
+TEST_F(LendingCountersTest, ARefusedUpdateLockIsNamedWithItsHolderInTheFollowUp)
+{
+    SetLocking(3, 0);
+    const struct {
+        const char16_t* file;
+        std::function<int()> update;
+        const char16_t* part;
+    } cases[] = {{kDay, [] { return UpdateLendingStatistics(1, 9, 9, 3, 2); }, u"貸出統計(-3)"},
+                 {kTbook, [] { return UpdateBookLendingCount(42, 4); }, u"資料貸出統計(-3)"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(plat::ToUtf8(c.file));
+        const UnicodeString lock = sx::FileUpdateLockName(c.file);
+        HoldLock(lock, 7);
+        boxes.clear();
+        EXPECT_EQ(c.update(), -3);
+        ReportPartsNotWritten(u"貸出", {c.part}, {}, u"004");
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, u"貸出の記録に失敗したものがあります：" + UnicodeString(c.part) + u"\n（端末7が排他「" +
+                                     lock + u"」を使用中です。しばらくしてから、もう一度やり直して下さい。）");
+        // Told once: the next follow-up names it no more.
+        ReportPartsNotWritten(u"貸出", {c.part}, {}, u"004");
+        EXPECT_EQ(boxes.back().text, u"貸出の記録に失敗したものがあります：" + UnicodeString(c.part));
+        plat::DeleteFile(sx::LockFilePath(lock));
+        EXPECT_EQ(c.update(), 0);
+    }
 }
 
 } // namespace

@@ -231,8 +231,9 @@ TEST_F(CounterLockedFlowTest, RefusedLockLeavesTheReturnPendingAndTheOperatorTol
     Scan(*form.Ehensiryoubar, BookCode(14));
 
     EXPECT_EQ(BookRecord(14).lentFlag, 1);
-    EXPECT_TRUE(script.Shown(sx::lending::LockRefusalMessage(
-        {u"BKkasi0", sx::LockFileOwner(u"BKkasi0"), 0})));
+    sx::lending::RefusedLock refused = sx::lending::RefusedLockOf(u"BKkasi0");
+    refused.notRecorded = u"返却";
+    EXPECT_TRUE(script.Shown(sx::lending::LockRefusalMessage(refused)));
     EXPECT_TRUE(Logged(u",49,151,905,返却記録エラー,000014/-999"));
     EXPECT_TRUE(form.Bhensyori->Enabled());
     EXPECT_TRUE(form.N14->Visible());

@@ -214,8 +214,8 @@ TEST_F(LendingPageFormTest, AnUnrecordedLoanShowsTheFaultPanelNotTheDueDate)
     Scan(form, u"1234");
     EXPECT_FALSE(form.Pkasimsg->Visible());
     EXPECT_TRUE(form.Perrmsg->Visible());
-    EXPECT_TRUE(script.Shown(u"排他抑制により、ファイルを作成できませんでした！\n"
-                             u"（端末99の排他「BKkasi1」が残っています。その端末のメニューを起動しなおして下さい。）"));
+    EXPECT_TRUE(script.Shown(u"排他抑制により、ファイルを作成できませんでした！\n貸出は記録されていません。\n"
+                             u"（端末99が排他「BKkasi1」を使用中です。しばらくしてから、もう一度やり直して下さい。）"));
     // The counter is written only once the record stands.
     EXPECT_FALSE(tree.Exists(kCounters));
 }

@@ -142,7 +142,7 @@ TEST_F(LendingRulesStoreTest, LockDependsOnTheModeAndOnlyATakenLockIsReleased)
     } cases[] = {
         {0, 6, true}, // no lock taken, so terminal 6's lock is not ours to remove
         {1, 6, true},
-        {2, 0, false}, // our own lock: taken at once, released after the save
+        {2, -1, false}, // taken and released after the save
         {3, -1, false},
     };
     for (const Case& c : cases) {

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <thread>
 
+#include "common/testing/ProgramFixture.h"
 #include "settings/sx41kkset/BarcodeFormat.h"
 #include "settings/sx41kkset/SettingsHandOver.h"
 
@@ -109,12 +110,14 @@ TEST_F(PageSystemTest, ForeignLockRefusesTheSave)
     EXPECT_EQ(form.systemPage.CBzyuuhuku->ItemIndex(), 1);
 }
 
-TEST_F(PageSystemTest, OwnLockIsTakenAtOnce)
+// A lock a killed program of this PC left is freed by the program's start at
+// once, so the save does not wait for it.
+TEST_F(PageSystemTest, ALockAKilledProgramOfThisPcLeftIsFreedAtTheStart)
 {
     std::vector<UnicodeString> lines = DefaultSystemLines();
     lines[2] = u"3,1,1,";
     WriteSystem(lines);
-    tree.WriteCp932(sx::LockFilePath(sx::kSystemEnvLockName), u"0\r\n"); // this PC is terminal 0
+    ASSERT_TRUE(sx::testing::LeaveLockOfKilledProcess(sx::kSystemEnvLockName, 0)); // this PC is terminal 0
     TMainForm& form = StartQuietly();
     const int pausesBefore = tree.pauses;
     ASSERT_TRUE(vt::Choose(*form.systemPage.CBzyuuhuku, 1));

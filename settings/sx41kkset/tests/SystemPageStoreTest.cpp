@@ -150,17 +150,23 @@ TEST_F(SystemSettingsStoreTest, ForeignLockRefusesTheSave)
     EXPECT_EQ(state.changedMark, 1);
 }
 
-TEST_F(SystemSettingsStoreTest, OwnLockIsTakenAtOnceAndReleased)
+// A lock of this terminal's number that this program did not take may be
+// another PC's given the same number: refused as another terminal's.
+TEST_F(SystemSettingsStoreTest, ALockOfItsOwnNumberItDidNotTakeIsRefusedAsAnotherTerminals)
 {
     ASSERT_EQ(Read(), 0);
-    SetLocking(3, 5);
+    const std::string before = File();
+    boxes.clear();
+    SetLocking(3, 3);
     state.terminalNumber = 2;
     HoldLock(sx::kSystemEnvLockName, 2);
     page.menuninsyou = false;
-    EXPECT_EQ(sx::WriteSystemEnv(grid, state, page), 0);
-    EXPECT_EQ(tree.pauses, 0);
-    EXPECT_FALSE(tree.Exists(sx::LockFilePath(sx::kSystemEnvLockName)));
-    EXPECT_EQ(File().substr(0, 6), "1,0,\r\n");
+    EXPECT_EQ(sx::WriteSystemEnv(grid, state, page), -1);
+    ASSERT_EQ(Texts().size(), 1u);
+    EXPECT_EQ(Texts()[0], u"他の端末により排他抑制されました！");
+    EXPECT_EQ(tree.pauses, 4);
+    EXPECT_EQ(File(), before);
+    EXPECT_EQ(tree.ReadCp932(sx::LockFilePath(sx::kSystemEnvLockName)), u"2\r\n");
 }
 
 TEST_F(SystemSettingsStoreTest, LockModeReadAtStartDecidesNotThePage)
