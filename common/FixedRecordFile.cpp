@@ -56,6 +56,7 @@ bool IsOpenForUpdateError(int err)
     case EROFS:
     case EISDIR:
     case ELOOP:
+    case plat::kErrHardLinked:
     case ENAMETOOLONG:
     case EMFILE:
     case ENFILE:

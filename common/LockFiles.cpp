@@ -349,6 +349,7 @@ UnicodeString ErrorReason(int err)
     case plat::kErrNotRegular: return u"通常のファイルではありません。";
     case plat::kErrDanglingLink: return u"リンク先が見つかりません。ネットワークドライブの接続を確認して下さい。";
     case plat::kErrLinkAtName: return u"ファイルの名前にリンクが置かれています。共有フォルダーを確認して下さい。";
+    case plat::kErrHardLinked: return u"ファイルに別の名前（ハードリンク）が付いています。共有フォルダーを確認して下さい。";
     case ELOOP: return u"リンクが循環しています。フォルダーのリンクを確認して下さい。";
     case plat::kErrTooLarge: return u"ファイルが大きすぎます。";
     case EIO: return u"デバイスの I/O エラーです。";

@@ -942,6 +942,9 @@ TEST_F(LockFilesTest, FileErrorNamesTheReason)
         {plat::kErrLinkAtName, true,
          u"ファイル \"\\SHELVXGYO\\SXI\\x.txt\" "
          u"を作成できません。\nファイルの名前にリンクが置かれています。共有フォルダーを確認して下さい。"},
+        {plat::kErrHardLinked, true,
+         u"ファイル \"\\SHELVXGYO\\SXI\\x.txt\" "
+         u"を作成できません。\nファイルに別の名前（ハードリンク）が付いています。共有フォルダーを確認して下さい。"},
     };
     for (const auto& c : cases) {
         boxes.clear();

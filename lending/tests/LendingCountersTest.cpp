@@ -177,8 +177,9 @@ TEST_F(LendingCountersTest, NoCountersFileNameCountsNothing)
 }
 
 // The update lock of a day statistics or item count file another terminal
-// holds: the update is refused (-3) and the staff's follow-up names the lock
-// and its holder, as it names a refused count or counter lock.
+// holds, on a share as on the disk of the PC that holds the share: the
+// update is refused (-3) and the staff's follow-up names the lock and its
+// holder, as it names a refused count or counter lock.
 TEST_F(LendingCountersTest, ARefusedUpdateLockIsNamedWithItsHolderInTheFollowUp)
 {
     SetLocking(3, 0);
@@ -189,20 +190,24 @@ TEST_F(LendingCountersTest, ARefusedUpdateLockIsNamedWithItsHolderInTheFollowUp)
     } cases[] = {{kDay, [] { return UpdateLendingStatistics(1, 9, 9, 3, 2); }, u"貸出統計(-3)"},
                  {kTbook, [] { return UpdateBookLendingCount(42, 4); }, u"資料貸出統計(-3)"}};
     for (const auto& c : cases) {
-        SCOPED_TRACE(plat::ToUtf8(c.file));
-        const UnicodeString lock = sx::FileUpdateLockName(c.file);
-        HoldLock(lock, 7);
-        boxes.clear();
-        EXPECT_EQ(c.update(), -3);
-        ReportPartsNotWritten(u"貸出", {c.part}, {}, u"004");
-        ASSERT_EQ(boxes.size(), 1u);
-        EXPECT_EQ(boxes[0].text, u"貸出の記録に失敗したものがあります：" + UnicodeString(c.part) + u"\n（端末7が排他「" +
-                                     lock + u"」を使用中です。しばらくしてから、もう一度やり直して下さい。）");
-        // Told once: the next follow-up names it no more.
-        ReportPartsNotWritten(u"貸出", {c.part}, {}, u"004");
-        EXPECT_EQ(boxes.back().text, u"貸出の記録に失敗したものがあります：" + UnicodeString(c.part));
-        plat::DeleteFile(sx::LockFilePath(lock));
-        EXPECT_EQ(c.update(), 0);
+        for (bool share : {false, true}) {
+            // A share whose client keeps the file's own lock to itself, or this PC's own disk.
+            plat::SimulateClientOnlyFileLocks(share);
+            SCOPED_TRACE(plat::ToUtf8(c.file) + (share ? " on a share" : " on a local disk"));
+            const UnicodeString lock = sx::FileUpdateLockName(c.file);
+            HoldLock(lock, 7);
+            boxes.clear();
+            EXPECT_EQ(c.update(), -3);
+            ReportPartsNotWritten(u"貸出", {c.part}, {}, u"004");
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(boxes[0].text, u"貸出の記録に失敗したものがあります：" + UnicodeString(c.part) + u"\n（端末7が排他「" +
+                                         lock + u"」を使用中です。しばらくしてから、もう一度やり直して下さい。）");
+            // Told once: the next follow-up names it no more.
+            ReportPartsNotWritten(u"貸出", {c.part}, {}, u"004");
+            EXPECT_EQ(boxes.back().text, u"貸出の記録に失敗したものがあります：" + UnicodeString(c.part));
+            plat::DeleteFile(sx::LockFilePath(lock));
+            EXPECT_EQ(c.update(), 0);
+        }
     }
 }
 

@@ -125,17 +125,30 @@ TEST_F(SharedLinksTest, NoWriterWritesThroughALinkAtItsFileAndNoReaderReadsOutOf
     }
 }
 
-TEST_F(SharedLinksTest, AFolderOfTheTreeThatIsALinkStillWorks)
+// The loan records' folder linked to another disk would let anyone who can
+// write the share make this PC write wherever the link leads: refused, and
+// nothing lands there. A school that keeps the tree elsewhere links or mounts
+// a top folder (or the whole data folder), which the programs find at their
+// start and keep working through.
+TEST_F(SharedLinksTest, AFolderLinkedOutOfTheTreeIsRefusedWhereALinkedTopFolderWorks)
 {
-    // The loan records on another disk, linked into the tree.
     const fs::path otherDisk = tree.DriveC().parent_path() / "loans-disk";
     fs::create_directories(otherDisk);
     const fs::path folder = plat::ResolvePath(u"\\SHELVXGYO\\KASIKIROKU41");
     fs::remove_all(folder);
     fs::create_directory_symlink(otherDisk, folder);
+    EXPECT_FALSE(BookLendingRecordWritten(WriteBookLendingRecord(1, 1, 1, kPupilNumber, 0, 0)));
+    EXPECT_TRUE(fs::is_empty(otherDisk));
+    fs::remove(folder);
+    fs::create_directory(folder);
 
+    // The whole SHELVXGYO on the other disk, linked in before the start.
+    const fs::path top = tree.DataRoot() / "SHELVXGYO";
+    fs::rename(top, otherDisk / "SHELVXGYO");
+    fs::create_directory_symlink(otherDisk / "SHELVXGYO", top);
+    plat::ResetPathCache();
     ASSERT_EQ(WriteBookLendingRecord(1, 1, 1, kPupilNumber, 0, 0), kLoanRecordWritten);
-    EXPECT_TRUE(fs::is_regular_file(otherDisk / "Kbook_0"));
+    EXPECT_TRUE(fs::is_regular_file(otherDisk / "SHELVXGYO" / "KASIKIROKU41" / "Kbook_0"));
     LoanValues values;
     EXPECT_EQ(ReadBookLendingRecord(1, values), kLent);
     EXPECT_EQ(values.borrower, kPupilNumber);

@@ -277,10 +277,11 @@ TEST_F(InitRecordsTest, AFolderReachedThroughALinkHoldsBackEveryStep)
 {
     // One or more of the three catalogue folders lie outside the data tree,
     // reached through links: no step of a row writes, none of the files
-    // (inside or out) changes, and the row says so.
+    // (inside or out) changes, and the row says so; a row whose holdings lie
+    // out there is not even offered, as nothing is read through such a link.
     struct Case {
         std::vector<UnicodeString> linked; // a file in each folder to link
-        const char16_t* line;
+        const char16_t* line;              // nullptr: the row is not offered
     };
     const UnicodeString full = TextRecordFilePath(BookMasterRecord, 0);
     const UnicodeString perCollection = TextRecordFilePath(ShortBookRecord, 0);
@@ -288,7 +289,7 @@ TEST_F(InitRecordsTest, AFolderReachedThroughALinkHoldsBackEveryStep)
     const Case cases[] = {
         {{full, perCollection}, u"2：全て失敗/-2/-2/-5"},
         {{full}, u"2：全て失敗/-2/-5/-5"},
-        {{holdings}, u"2：全て失敗/-5/-5/-2"},
+        {{holdings}, nullptr},
     };
     const fs::path outside = tree.DataRoot().parent_path() / "outside-catalogue";
     for (const Case& c : cases) {
@@ -304,14 +305,18 @@ TEST_F(InitRecordsTest, AFolderReachedThroughALinkHoldsBackEveryStep)
         }
         const std::string before[] = {tree.Read(full), tree.Read(perCollection), tree.Read(holdings)};
         SyosiRows rows = ExtractRecords(1, 10);
-        ASSERT_NE(RowOf(rows, 2), nullptr);
-        int count = 0;
-        ToggleRow(*RowOf(rows, 2), count);
-        const ResetOutcome outcome = ResetMarkedRows(rows);
-        EXPECT_EQ(outcome.failed, 1);
-        ASSERT_EQ(outcome.logLines.size(), 1u);
-        EXPECT_EQ(outcome.logLines[0], c.line);
-        EXPECT_EQ(RowOf(rows, 2)->at(0), u"×");
+        if (!c.line) {
+            EXPECT_EQ(RowOf(rows, 2), nullptr);
+        } else {
+            ASSERT_NE(RowOf(rows, 2), nullptr);
+            int count = 0;
+            ToggleRow(*RowOf(rows, 2), count);
+            const ResetOutcome outcome = ResetMarkedRows(rows);
+            EXPECT_EQ(outcome.failed, 1);
+            ASSERT_EQ(outcome.logLines.size(), 1u);
+            EXPECT_EQ(outcome.logLines[0], c.line);
+            EXPECT_EQ(RowOf(rows, 2)->at(0), u"×");
+        }
         EXPECT_EQ(tree.Read(full), before[0]) << plat::ToUtf8(c.line);
         EXPECT_EQ(tree.Read(perCollection), before[1]) << plat::ToUtf8(c.line);
         EXPECT_EQ(tree.Read(holdings), before[2]) << plat::ToUtf8(c.line);
