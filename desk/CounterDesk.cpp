@@ -665,7 +665,8 @@ void CounterDesk::ReturnBegunInUserField(const UnicodeString& accession)
             if (hooks.handOver)
                 hooks.handOver();
             // The full counter could not be started: the desk stays and stands in the register again.
-            RegisterRunningMenu(TerminalEnv().terminalNumber, Identity().menuNumber, RegisterAdd);
+            CurrentStart().registered =
+                RegisterRunningMenu(TerminalEnv().terminalNumber, Identity().menuNumber, RegisterAdd) == 0;
         }
         view.returnInfo = u"処理を中止しました！//" + view.returnInfo;
         view.returnBookField.clear();

@@ -1366,7 +1366,7 @@ void TMainForm::N22Click(vcl::TObject*)
     }
     // Not started: the program stays and stands in the register again.
     m_closing = false;
-    sx::RegisterRunningMenu(sx::TerminalEnv().terminalNumber, cat::kKztouMenu, 1);
+    sx::CurrentStart().registered = sx::RegisterRunningMenu(sx::TerminalEnv().terminalNumber, cat::kKztouMenu, 1) == 0;
     vcl::ShowMessage(u"インデックス再構築メニューを起動できませんでした！");
 }
 

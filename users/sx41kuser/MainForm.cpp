@@ -973,7 +973,8 @@ void TMainForm::AfterOverlay(int result)
 {
     if (result < 0) {
         // Nothing took our place: the register goes on and stands in the register again.
-        sx::RegisterRunningMenu(RegisterEnv().terminalNumber, sx::Identity().menuNumber, sx::RegisterAdd);
+        sx::CurrentStart().registered =
+            sx::RegisterRunningMenu(RegisterEnv().terminalNumber, sx::Identity().menuNumber, sx::RegisterAdd) == 0;
         return;
     }
     m_closed = true;
