@@ -102,7 +102,8 @@ TEST_F(ClockTest, FixedClockAdvancesOnlyByPauses)
     const auto started = std::chrono::steady_clock::now();
     plat::Pause(1500);
     plat::Pause(600000);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    // A real sleep would take ten minutes: a minute tells it from a loaded machine's slowness.
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60));
 
     DateTime expected = MakeDateTime(2026, 4, 10, 9, 15, 4);
     expected.millisecond = 500;
@@ -131,7 +132,7 @@ TEST_F(ClockTest, HooksReplaceTheClockAndTheSleep)
     const auto started = std::chrono::steady_clock::now();
     plat::Pause(300000);
     plat::Pause(250);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(60)); // a real sleep: five minutes
     EXPECT_EQ(calls, 2);
     EXPECT_EQ(total, 300250);
 

@@ -21,10 +21,29 @@ namespace {
 
 using plat::testing::EnvGuard;
 
+// How long the server waits for a client that has gone quiet: only a net
+// against a test that would otherwise hang, never a limit a fetch may meet.
+constexpr auto kHangNet = std::chrono::seconds(60);
+
+// Whether `fd` has something to read (or its peer closed) before `until`;
+// false on the server's stop or the deadline.
+bool ReadableBefore(int fd, std::chrono::steady_clock::time_point until, const std::atomic<bool>& stop)
+{
+    while (!stop && std::chrono::steady_clock::now() < until) {
+        pollfd readable{fd, POLLIN, 0};
+        if (::poll(&readable, 1, 50) > 0)
+            return true;
+    }
+    return false;
+}
+
 // A loopback HTTP server on an ephemeral port, one canned answer per
-// connection, chosen by the request target. It stops itself after a while.
+// connection, chosen by the request target. It serves until it is destroyed.
 class LocalServer {
 public:
+    // How long a "/slow-go?" hop keeps its redirect back.
+    static constexpr auto kSlowHop = std::chrono::milliseconds(400);
+
     // An empty answer keeps the connection open without a word.
     using Answer = std::function<std::string(const std::string& target)>;
 
@@ -60,8 +79,7 @@ public:
 private:
     void Serve()
     {
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-        while (!m_stop && std::chrono::steady_clock::now() < deadline) {
+        while (!m_stop) {
             pollfd waiting{m_listen, POLLIN, 0};
             if (::poll(&waiting, 1, 50) <= 0)
                 continue;
@@ -77,9 +95,9 @@ private:
     {
         std::string head;
         char buffer[4096];
+        const auto quietUntil = std::chrono::steady_clock::now() + kHangNet;
         while (head.find("\r\n\r\n") == std::string::npos && head.size() < 65536) {
-            pollfd readable{client, POLLIN, 0};
-            if (::poll(&readable, 1, 2000) <= 0)
+            if (!ReadableBefore(client, quietUntil, m_stop))
                 return;
             ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
             if (n <= 0)
@@ -93,14 +111,15 @@ private:
         std::size_t start = head.find(' ');
         std::size_t end = head.find(' ', start + 1);
         std::string target = start == std::string::npos ? "" : head.substr(start + 1, end - start - 1);
+        if (target.rfind("/slow-go?", 0) == 0) {
+            // Slower than any loaded machine makes it: the hops' sum is what counts.
+            std::this_thread::sleep_for(kSlowHop);
+            target = "/go?" + target.substr(9);
+        }
         std::string response = m_answer(target);
         if (response.empty()) {
-            // Silent until the client gives up (or the server stops).
-            for (int i = 0; i < 100 && !m_stop; ++i) {
-                pollfd closed{client, POLLIN, 0};
-                if (::poll(&closed, 1, 50) > 0 && ::recv(client, buffer, sizeof buffer, 0) <= 0)
-                    break;
-            }
+            // Silent until the client gives up: only the client's own limit ends the wait.
+            while (ReadableBefore(client, quietUntil, m_stop) && ::recv(client, buffer, sizeof buffer, 0) > 0) {}
             return;
         }
         std::string_view rest(response);
@@ -173,6 +192,8 @@ std::string Canned(const std::string& target)
         return Response("302 Found", "moved", true, "Location: " + target.substr(4) + "\r\n");
     return Response("500 Internal Server Error", "");
 }
+
+constexpr int kTimedOut = 28; // curl: operation timed out
 
 // A loopback port with nothing listening on it.
 int ClosedPort()
@@ -312,9 +333,7 @@ TEST(HttpGet, TheProxySwitchKeepsAFetchOffTheEnvironmentsProxy)
     EnvGuard http("http_proxy", proxy.Base());
     EnvGuard noProxy("no_proxy", std::nullopt);
     EnvGuard noProxyUpper("NO_PROXY", std::nullopt);
-    plat::HttpOptions options;
-    options.connectTimeoutSeconds = 3;
-    options.totalTimeoutSeconds = 5;
+    plat::HttpOptions options; // the usual limits: a loaded machine may be slow to answer through the proxy
 
     plat::HttpResult proxied = plat::HttpGet("http://proxied.invalid/page", options);
     EXPECT_TRUE(proxied.Ok()) << proxied.errorText;
@@ -327,6 +346,9 @@ TEST(HttpGet, TheProxySwitchKeepsAFetchOffTheEnvironmentsProxy)
     EXPECT_EQ(proxy.Requests().size(), 1u);
 }
 
+// A server that never answers ends a fetch only by the fetch's own limit: a
+// limit left unset would wait out the usual 30 s, which no loaded machine
+// makes of 1 s.
 TEST(HttpGet, GivesUpOnASilentServer)
 {
     LocalServer server(Canned);
@@ -334,8 +356,9 @@ TEST(HttpGet, GivesUpOnASilentServer)
     options.totalTimeoutSeconds = 1;
     const auto started = std::chrono::steady_clock::now();
     plat::HttpResult silent = plat::HttpGet(server.Base() + "/silent", options);
-    EXPECT_NE(silent.error, 0);
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(10));
+    EXPECT_EQ(silent.error, kTimedOut) << silent.errorText;
+    EXPECT_TRUE(silent.body.empty());
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(plat::HttpOptions{}.totalTimeoutSeconds));
 }
 
 TEST(HttpGet, RefusesOtherSchemesWithoutTouchingTheNetwork)
@@ -508,9 +531,21 @@ TEST(HttpGet, TheTimeLimitCoversEveryHop)
     plat::HttpOptions options;
     options.totalTimeoutSeconds = 1;
     options.connectTimeoutSeconds = 1;
+
+    // A silent second hop: a hop without the limit would wait for the server's
+    // hang net and end in an empty reply instead.
     const auto started = std::chrono::steady_clock::now();
-    plat::HttpResult result = plat::HttpGet(server.Base() + "/go?/silent", options);
-    EXPECT_NE(result.error, 0);
-    EXPECT_TRUE(result.body.empty());
-    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(5));
+    plat::HttpResult silent = plat::HttpGet(server.Base() + "/go?/silent", options);
+    EXPECT_EQ(silent.error, kTimedOut) << silent.errorText;
+    EXPECT_TRUE(silent.body.empty());
+    EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(plat::HttpOptions{}.totalTimeoutSeconds));
+
+    // Four hops, each well inside the limit, together over it however fast the
+    // machine: a limit counted afresh for each hop would reach the page.
+    static_assert(4 * LocalServer::kSlowHop > std::chrono::seconds(1));
+    const std::size_t before = server.Requests().size();
+    plat::HttpResult slow = plat::HttpGet(server.Base() + "/slow-go?/slow-go?/slow-go?/slow-go?/ok", options);
+    EXPECT_EQ(slow.error, kTimedOut) << slow.errorText;
+    EXPECT_TRUE(slow.body.empty());
+    EXPECT_LT(server.Requests().size() - before, 5u); // the page itself is never asked for
 }

@@ -4,6 +4,7 @@
 
 #include "platform/testing/EnvGuard.h"
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -420,23 +421,32 @@ void LetSettle()
     std::this_thread::sleep_for(std::chrono::milliseconds(150));
 }
 
-std::time_t WallSecond()
-{
-    struct timespec now {};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    return now.tv_sec;
-}
-
-// Waits for the start of a second, so that what follows fits in it.
-std::time_t FreshSecond()
+// Waits for the start of a second, so that what follows may fit in it.
+void FreshSecond()
 {
     for (;;) {
         struct timespec now {};
         ::clock_gettime(CLOCK_REALTIME, &now);
         if (now.tv_nsec < 300'000'000)
-            return now.tv_sec;
+            return;
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
+}
+
+// A folder's status as a share that keeps whole seconds gives it.
+struct FolderSeconds {
+    std::time_t modified = 0;
+    std::time_t changed = 0;
+    ino_t inode = 0;
+    bool operator==(const FolderSeconds&) const = default;
+};
+
+FolderSeconds SecondsOf(const fs::path& folder)
+{
+    struct stat st {};
+    if (::stat(folder.c_str(), &st) != 0)
+        return {};
+    return {st.st_mtim.tv_sec, st.st_ctim.tv_sec, st.st_ino};
 }
 
 std::vector<std::string> Entries(const fs::path& folder)
@@ -453,6 +463,10 @@ std::vector<std::string> Entries(const fs::path& folder)
 // Another PC makes the name we just found missing, in another spelling and in
 // the same second: on a share that keeps folder times in whole seconds the
 // folder looks as it did, yet the name is found and a write lands in its file.
+// A try tells only when the folder's last change, the miss, the other's create
+// and the look after it all fall in one second of the folder's times and the
+// look comes within a second of the miss; a loaded machine may stretch a try
+// over that, so the tries go on until one does, each asserting what it shows.
 TEST(ResolvePath, ANameAnotherProcessMakesInTheSecondOfAMissIsFound)
 {
     for (const FolderTimes times : {FolderTimes::AsStored, FolderTimes::WholeSeconds}) {
@@ -461,11 +475,16 @@ TEST(ResolvePath, ANameAnotherProcessMakesInTheSecondOfAMissIsFound)
         FolderTimesGuard guard(times);
         const fs::path folder = tree.DataRoot() / "SHELVXGYO" / "KASIKOZIN41";
         fs::create_directories(folder);
-        LetSettle();
+        const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(60); // only a net
         bool oneSecond = false;
-        for (int attempt = 0; attempt < 3 && !oneSecond; ++attempt) {
-            fs::remove(folder / "COUNT_ZAN");
-            const std::time_t second = FreshSecond();
+        int tries = 0;
+        for (; !oneSecond && std::chrono::steady_clock::now() < until; ++tries) {
+            Touch(folder / "COUNT_ZAN");
+            FreshSecond();
+            fs::remove(folder / "COUNT_ZAN"); // the folder's last change, early in a second
+            LetSettle();
+            const FolderSeconds atMiss = SecondsOf(folder);
+            const auto missed = std::chrono::steady_clock::now();
             EXPECT_FALSE(plat::FileExists(u"\\SHELVXGYO\\KASIKOZIN41\\count_zan"));
             const pid_t child = ::fork();
             ASSERT_GE(child, 0);
@@ -477,10 +496,11 @@ TEST(ResolvePath, ANameAnotherProcessMakesInTheSecondOfAMissIsFound)
             int status = 0;
             ASSERT_EQ(::waitpid(child, &status, 0), child);
             ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+            const FolderSeconds created = SecondsOf(folder);
             EXPECT_TRUE(plat::FileExists(u"\\SHELVXGYO\\KASIKOZIN41\\count_zan"));
-            oneSecond = WallSecond() == second;
+            oneSecond = created == atMiss && std::chrono::steady_clock::now() - missed < std::chrono::seconds(1);
         }
-        ASSERT_TRUE(oneSecond) << "the miss and the other's create never fell in one second";
+        ASSERT_TRUE(oneSecond) << "in " << tries << " tries the miss and the other's create never fell in one second";
         ASSERT_EQ(plat::AppendToFile(u"\\SHELVXGYO\\KASIKOZIN41\\count_zan", "2"), 0);
         EXPECT_EQ(Entries(folder), std::vector<std::string>{"COUNT_ZAN"});
         EXPECT_EQ(tree.Read(u"\\SHELVXGYO\\KASIKOZIN41\\COUNT_ZAN"), "12");

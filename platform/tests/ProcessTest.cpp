@@ -35,14 +35,21 @@ std::string ReadText(const fs::path& path)
     return text.str();
 }
 
-bool WaitForFile(const fs::path& path)
+// Only a net against a hang: a started program may be kept from running for
+// seconds on a loaded machine.
+constexpr auto kHangNet = std::chrono::seconds(60);
+
+// What `path` holds once it holds `expected`, which a program started without
+// waiting writes in its own time; else what it held when the net ran out.
+std::string WaitForText(const fs::path& path, const std::string& expected)
 {
-    for (int i = 0; i < 500; ++i) {
-        if (fs::exists(path))
-            return true;
+    const auto until = std::chrono::steady_clock::now() + kHangNet;
+    std::string text = ReadText(path);
+    while (text != expected && std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        text = ReadText(path);
     }
-    return false;
+    return text;
 }
 
 // Children of this process that have ended but were not reaped.
@@ -241,10 +248,10 @@ TEST_F(ProcessTest, WaitGivesTheExitCodeAndPassesSplitArguments)
 TEST_F(ProcessTest, NoWaitReturnsAtOnceAndLeavesNoZombie)
 {
     EXPECT_EQ(plat::StartProgram(kChild, u"5 x", plat::StartMode::NoWait), 0);
-    ASSERT_TRUE(WaitForFile(m_out));
-    EXPECT_EQ(ReadText(m_out), "5\nx\n");
+    EXPECT_EQ(WaitForText(m_out, "5\nx\n"), "5\nx\n");
+    const auto until = std::chrono::steady_clock::now() + kHangNet;
     int zombies = ZombieChildren();
-    for (int i = 0; i < 500 && zombies > 0; ++i) {
+    while (zombies > 0 && std::chrono::steady_clock::now() < until) {
         std::this_thread::sleep_for(std::chrono::milliseconds(10));
         zombies = ZombieChildren();
     }
@@ -351,8 +358,8 @@ TEST_F(ProcessTest, SpreadsheetGoesToLibreOfficeWhenInstalledElseXdgOpen)
         EnvGuard path("PATH", desktop.string() + ":" + office.string());
         EXPECT_EQ(plat::SpreadsheetOpener(), (office / "soffice").string());
         ASSERT_TRUE(plat::OpenSpreadsheet(plat::FromUtf8(book)));
-        ASSERT_TRUE(WaitForFile(m_out));
-        EXPECT_EQ(ReadText(m_out), "soffice\n1\n" + full + "\n");
+        const std::string expected = "soffice\n1\n" + full + "\n";
+        EXPECT_EQ(WaitForText(m_out, expected), expected);
         fs::remove(m_out);
     }
     {
@@ -361,8 +368,8 @@ TEST_F(ProcessTest, SpreadsheetGoesToLibreOfficeWhenInstalledElseXdgOpen)
         EnvGuard path("PATH", ".::relative:" + desktop.string());
         EXPECT_EQ(plat::SpreadsheetOpener(), (desktop / "xdg-open").string());
         ASSERT_TRUE(plat::OpenSpreadsheet(plat::FromUtf8(book)));
-        ASSERT_TRUE(WaitForFile(m_out));
-        EXPECT_EQ(ReadText(m_out), "xdg-open\n1\n" + full + "\n");
+        const std::string expected = "xdg-open\n1\n" + full + "\n";
+        EXPECT_EQ(WaitForText(m_out, expected), expected);
     }
     {
         EnvGuard path("PATH", none.string());

@@ -16,6 +16,10 @@
 namespace sx::testing {
 namespace {
 
+// How long a client may stay quiet in its request: only a net against a hung
+// test, as a loaded machine may keep a client from sending for seconds.
+constexpr int kQuietClientMs = 60'000;
+
 std::string Lower(std::string_view text)
 {
     std::string lower(text);
@@ -203,7 +207,7 @@ void ReplayServer::Answer(int client)
     std::string head;
     char buffer[4096];
     while (head.find("\r\n\r\n") == std::string::npos && head.size() < 65536) {
-        if (!WaitReadable(client, 2000))
+        if (!WaitReadable(client, kQuietClientMs))
             return;
         const ssize_t n = ::recv(client, buffer, sizeof buffer, 0);
         if (n <= 0)
