@@ -62,7 +62,7 @@ def test_scan_isbn_and_register():
         if shots:
             e2e.screenshot(os.path.join(shots, "sx41kztou-lookup.png"))
         e2e.click(e2e.find(window, "Btouroku"))
-        e2e.wait_for("the registered status", lambda: kz.status_of(tree, NUMBER) == (NUMBER, 1), timeout=10.0)
+        e2e.wait_for("the registered status", lambda: kz.status_of(tree, NUMBER) == (NUMBER, 1))
         text = kz.full_record(tree, NUMBER)
         if ",$T1" + TITLE not in text or ",$b913.6" not in text:
             raise e2e.Failure("full record holds %r" % text[:120])

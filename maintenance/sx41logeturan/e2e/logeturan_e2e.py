@@ -86,7 +86,7 @@ def test_read_narrow_and_settings():
         expected = SETTINGS.replace("0,0,1,0", "0,0,4,1")
         try:
             e2e.wait_for("the saved settings",
-                         lambda: tree.read("SHELVXGYO/SXI/logenv41.txt") == expected or None, timeout=10)
+                         lambda: tree.read("SHELVXGYO/SXI/logenv41.txt") == expected or None)
         except e2e.Failure:
             raise e2e.Failure("logenv41.txt reads %r" % tree.read("SHELVXGYO/SXI/logenv41.txt"))
         e2e.click(e2e.find(dialog, "BBclose"))

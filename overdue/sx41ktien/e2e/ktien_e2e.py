@@ -195,7 +195,7 @@ def test_print_and_save():
                    "1,2005000001,職員,鈴木先生,1,1,000011,ぐりとぐら,726\r\n"
                    "2,1005260001,1年2:さくら組3席,山田太郎,1,1,000005,はらぺこあおむし,913\r\n").encode("cp932")
         data = os.path.join(tree.drive_c, "SX4FPTMP", "sx4fptokudata.$$$")
-        e2e.wait_for("the notices file", lambda: read_bytes(data) == notices or None, timeout=5)
+        e2e.wait_for("the notices file", lambda: read_bytes(data) == notices or None)
         workbook = os.path.join(tree.data, "SX4fptoku.xls")
         e2e.wait_for("the workbook opened", lambda: read_bytes(opened) == (workbook + "\n").encode() or None)
         if shots:
@@ -221,7 +221,7 @@ def test_print_and_save():
                  "1,000011,ぐりとぐら,2005000001,職員,鈴木先生,2026/04/01,貸出中,726\r\n"
                  "2,000005,はらぺこあおむし,1005260001,1年2:さくら組3席,山田太郎,2026/04/01,貸出中/遅延/予約,913\r\n"
                  % (date, year_loans, current_loans)).encode("cp932")
-        e2e.wait_for("the saved list", lambda: read_bytes(target) == saved or None, timeout=5)
+        e2e.wait_for("the saved list", lambda: read_bytes(target) == saved or None)
 
         e2e.click(e2e.find(window, "BBclose"))
         program.wait()

@@ -19,7 +19,7 @@ def lay_out(tree):
         f.write(b"2,16777215\r\n")
 
 
-def main_window(program, timeout=20.0):
+def main_window(program, timeout=e2e.PATIENCE):
     """Answers the start's boxes (the new shortcut's) with OK until the menu shows."""
     end = time.time() + timeout
     while time.time() < end:

@@ -133,7 +133,7 @@ def test_lending_rules_from_the_hub():
         both = sorted([b"", "17,環境設定".encode("cp932"), "58,カウンター環境設定".encode("cp932")])
         try:
             e2e.wait_for("both menus in the register",
-                         lambda: sorted((register(tree) or b"").split(b"\r\n")) == both, timeout=5)
+                         lambda: sorted((register(tree) or b"").split(b"\r\n")) == both)
         except e2e.Failure:
             raise e2e.Failure("the register holds %r" % register(tree))
         if tree.read("SHELVXGYO/SXI/KASIENV41.txt") != NEW_RULES:
@@ -162,7 +162,7 @@ def test_lending_rules_from_the_hub():
         e2e.press("ctrl+a")
         e2e.type_keys("21")
         try:
-            e2e.wait_for("the typed period", lambda: combo_text(staff) == "21", timeout=5)
+            e2e.wait_for("the typed period", lambda: combo_text(staff) == "21")
         except e2e.Failure:
             raise e2e.Failure("the staff period reads %r" % combo_text(staff))
         click_at(e2e.find(form, "RBsougoOK"), 0.1)

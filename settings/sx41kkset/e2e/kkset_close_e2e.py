@@ -181,7 +181,7 @@ class SessionManager:
     def env(self):
         return {"SESSION_MANAGER": self.address}
 
-    def end_session(self, timeout=20.0):
+    def end_session(self, timeout=e2e.PATIENCE):
         e2e.wait_for("the program to join the session", lambda: self.clients, timeout)
         self._ending = True
 
@@ -317,7 +317,7 @@ def close_resting_on_a_page(how):
             e2e.answer(program, answer)
             if answer == "はい":
                 e2e.answer(program, "OK")
-            status = program.wait(timeout=30)
+            status = program.wait()
             err = program.stderr()
             if status != 0:
                 raise e2e.Failure("exit status %d closing by %s; stderr: %r" % (status, how, err[-2000:]))

@@ -22,7 +22,7 @@ def log_everything(tree):
     tree.write("SHELVXGYO/SXI/logenv41.txt", "0,0\r\n53,簡単環境設定,11111111,3\r\n")
 
 
-def dismiss_boxes(program, until_caption=CAPTION, timeout=20.0):
+def dismiss_boxes(program, until_caption=CAPTION, timeout=e2e.PATIENCE):
     """Answers the start-up boxes of a first start with OK until the main window shows."""
     end = time.time() + timeout
     while time.time() < end:

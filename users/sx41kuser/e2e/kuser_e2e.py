@@ -254,7 +254,7 @@ def test_list_and_print():
                     "1,2年1組3席,佐藤\u3000さくら,1001%s1003,通常\r\n" % yy +
                     "2,2年1組1席,山田\u3000花子,1001%s1001,通常\r\n" % yy +
                     "3,2年1組2席,鈴木\u3000一郎,1001%s1002,通常\r\n" % yy)
-        e2e.wait_for("the print data file", lambda: print_data(tree) == expected or None, timeout=5)
+        e2e.wait_for("the print data file", lambda: print_data(tree) == expected or None)
 
         # A click on the second row opens 山田 in the editor and closes the list.
         grid = e2e.find(dialog, "SGsdata")
