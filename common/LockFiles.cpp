@@ -186,8 +186,8 @@ bool UpdateLockBreakable(const UnicodeString& path)
 
 CheckResult CreateLock(const UnicodeString& path, UnicodeStringView name, int owner, int& err)
 {
-    // An update lock is a file of its own, so its time is its take's.
-    const plat::Content content = IsUpdateLockName(name) ? plat::Content::Once : plat::Content::Repeated;
+    // An update lock carries the time of its take.
+    const plat::Content content = IsUpdateLockName(name) ? plat::Content::RepeatedDated : plat::Content::Repeated;
     err = plat::CreateExclusive(path, LockContent(owner), false, kOneSpelling, content);
     if (err == 0)
         return CheckResult::Taken;

@@ -48,9 +48,10 @@
 // clock set back), as no live take can have made it.
 //
 // The update locks ("kousin" + the file: FileUpdateLockName) each guard one
-// update of milliseconds and are made as files of their own, with the time
-// of their take: one older than twice the lock wait (at least two seconds)
-// by the folder's clock is broken by any taker, under its guard.
+// update of milliseconds and carry the time of their take (their source's
+// time is set then, plat::Content::RepeatedDated): one older than twice the
+// lock wait (at least two seconds) by the folder's clock is broken by any
+// taker, under its guard.
 // A lock file that cannot be read, is not a regular file (a FIFO, a device, a
 // link that leads out of the tree) or is longer than a lock file can be counts
 // as held.

@@ -188,6 +188,10 @@ int UpdateInPlace(UnicodeStringView path, bool reading, const std::function<int(
 enum class Content {
     Once,     // a file of its own, written for this create
     Repeated, // the same bytes again and again (a lock's owner number)
+    // As Repeated, and the name carries the time of this create: the
+    // source's time is set to now before the link (every name linked from
+    // it shares its time, so those only look younger).
+    RepeatedDated,
 };
 // Creates `path` holding `bytes` only if it does not exist yet: the content
 // exists the moment the name does (a whole file linked to the name; O_EXCL

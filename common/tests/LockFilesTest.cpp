@@ -537,8 +537,8 @@ TEST_F(LockFilesTest, AnUpdateLockIsBrokenOnceOldAndRefusedWhileYoung)
             EXPECT_EQ(sx::DescribeLockHolder(name, 3).kind, sx::LockHolder::Kind::OtherTerminal);
         }
     }
-    // A take of one is a file of its own, with the time of the take, however
-    // old this process's lock source is.
+    // A take of one carries the time of the take, however old this
+    // process's lock source is.
     plat::DeleteFile(sx::LockFilePath(name));
     ASSERT_EQ(sx::LockSharedFile(u"kidoumenu", 3, 1), 1);
     tree.Age(sx::LockFilePath(u"kidoumenu"), 50s);
