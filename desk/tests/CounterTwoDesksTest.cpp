@@ -60,7 +60,7 @@ constexpr int kKills = 25;
 // the tree's lock mode (`lockMode`); its boxes go into `told` when given,
 // else nowhere, unless `fixtureBoxes` leaves them to the test's fixture.
 bool StartDesk(int terminal, const std::string& driveC, int lockMode = 3, StaffTold* told = nullptr,
-               bool fixtureBoxes = false)
+               bool fixtureBoxes = false, CounterStartResult* started = nullptr)
 {
     ::setenv("SHELVIX_DRIVE_C", driveC.c_str(), 1);
     plat::ResetPathCache();
@@ -76,7 +76,10 @@ bool StartDesk(int terminal, const std::string& driveC, int lockMode = 3, StaffT
     static char* argv[] = {name, menu, nullptr};
     plat::SetCommandLine(2, argv);
     MenuLogin login;
-    const bool ok = CounterStartUp(login, {}).outcome == CounterStartOutcome::Run && Locking().mode == lockMode;
+    const CounterStartResult start = CounterStartUp(login, {});
+    if (started)
+        *started = start;
+    const bool ok = start.outcome == CounterStartOutcome::Run && Locking().mode == lockMode;
     Locking().wait = 30;
     return ok;
 }
@@ -156,28 +159,34 @@ bool StartDesk(int terminal, const std::string& driveC, int lockMode = 3, StaffT
     }
 }
 
-// A desk in lock mode 3 that lends and returns on and on until it is killed:
-// pupils of two years in turn, books of the first thousand.
+// Round i of a desk lending on: pupil i % 4's card (pupils of two years in
+// turn), then book 1 + (i * stride) % kKilledDeskBooks of the first
+// thousand, returned at once every `returnEvery`th round.
+void LendAndReturn(CounterDesk& desk, int i, int stride, int returnEvery)
+{
+    const UnicodeString code = u"0123" + plat::IntToStrZ(1 + (i * stride) % kKilledDeskBooks, 6);
+    desk.currentPage = kPageLending;
+    desk.view.lendingBookField = TreePupilNumber(i % 4);
+    desk.LendingBookEnter();
+    desk.view.lendingBookField = code;
+    RacePause::Begin();
+    desk.LendingBookEnter();
+    if (i % returnEvery == 0) {
+        desk.currentPage = kPageReturn;
+        desk.view.returnBookField = code;
+        RacePause::Begin();
+        desk.ReturnBookEnter();
+    }
+}
+
+// A desk in lock mode 3 that lends and returns on and on until it is killed.
 [[noreturn]] void LockingDeskToBeKilled(const std::string& driveC, int round)
 {
     if (!StartDesk(1, driveC))
         ::_exit(1);
     CounterDesk desk;
-    for (int i = round;; ++i) {
-        const UnicodeString code = u"0123" + plat::IntToStrZ(1 + (i * 37) % kKilledDeskBooks, 6);
-        desk.currentPage = kPageLending;
-        desk.view.lendingBookField = TreePupilNumber(i % 4);
-        desk.LendingBookEnter();
-        desk.view.lendingBookField = code;
-        RacePause::Begin();
-        desk.LendingBookEnter();
-        if (i % 3 == 0) {
-            desk.currentPage = kPageReturn;
-            desk.view.returnBookField = code;
-            RacePause::Begin();
-            desk.ReturnBookEnter();
-        }
-    }
+    for (int i = round;; ++i)
+        LendAndReturn(desk, i, 37, 3);
 }
 
 // A killed desk's start at once, as a librarian makes it after a crash, in
@@ -187,37 +196,14 @@ bool StartDesk(int terminal, const std::string& driveC, int lockMode = 3, StaffT
 // locks the start released; -1 when it did not start.
 int RestartedDeskLendsOn(const std::string& driveC, int round)
 {
-    ::setenv("SHELVIX_DRIVE_C", driveC.c_str(), 1);
-    plat::ResetPathCache();
-    plat::WriteWholeFile(u"C:\\SX41LENV\\wtanmatu.txt", "1,1\r\n");
-    Ui() = {};
-    RacePause::Use();
-    static char name[] = "sx41kcounter";
-    static char menu[] = "49";
-    static char* argv[] = {name, menu, nullptr};
-    plat::SetCommandLine(2, argv);
-    MenuLogin login;
-    const CounterStartResult start = CounterStartUp(login, {});
-    if (start.outcome != CounterStartOutcome::Run)
+    CounterStartResult start;
+    if (!StartDesk(1, driveC, 3, nullptr, false, &start))
         return -1;
     if (CountLendingAndReservations(MendAtStart(start.releasedLocks)) != 0)
         return -1;
     CounterDesk desk;
-    for (int i = round; i < round + 6; ++i) {
-        const UnicodeString code = u"0123" + plat::IntToStrZ(1 + (i * 53) % kKilledDeskBooks, 6);
-        desk.currentPage = kPageLending;
-        desk.view.lendingBookField = TreePupilNumber(i % 4);
-        desk.LendingBookEnter();
-        desk.view.lendingBookField = code;
-        RacePause::Begin();
-        desk.LendingBookEnter();
-        if (i % 2 == 0) {
-            desk.currentPage = kPageReturn;
-            desk.view.returnBookField = code;
-            RacePause::Begin();
-            desk.ReturnBookEnter();
-        }
-    }
+    for (int i = round; i < round + 6; ++i)
+        LendAndReturn(desk, i, 53, 2);
     CounterClose(desk);
     return static_cast<int>(start.releasedLocks.size());
 }
