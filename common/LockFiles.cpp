@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <system_error>
+#include <utility>
 
 #include "common/DailyLog.h"
 #include "common/LockOwnership.h"
@@ -490,10 +491,27 @@ std::vector<UnicodeString> StandingLocks()
 
 namespace {
 
-// A lock file of `owner`'s number that stands now, and its age when asked.
+// A lock file of `owner`'s number that stands now and that this process did not take.
 bool StandsAsSameNumber(const UnicodeString& name, int owner)
 {
     return ReadLockState(LockFilePath(name), name, owner) == LockState::SameNumber;
+}
+
+// The standing locks of `owner`'s number that `accepted` takes and that no
+// record of this PC names (`here`), each with whether no live take can have
+// made it (LeftoverAge); one whose age cannot be had is left out.
+std::vector<std::pair<UnicodeString, bool>> UnrecordedLocks(int owner, const ThisPcTakes& here,
+                                                           const std::function<bool(UnicodeStringView)>& accepted)
+{
+    std::vector<std::pair<UnicodeString, bool>> found;
+    for (const UnicodeString& name : StandingLocks()) {
+        if (!IsSafeLockName(name) || !accepted(name) || here.liveLocks.count(name) || here.endedLocks.count(name) ||
+            !StandsAsSameNumber(name, owner))
+            continue;
+        if (const auto age = AgeInFolder(LockFilePath(name)))
+            found.emplace_back(name, LeftoverAge(*age));
+    }
+    return found;
 }
 
 } // namespace
@@ -521,19 +539,12 @@ std::vector<UnicodeString> ReleaseOwnLocks(const std::function<bool(UnicodeStrin
         },
         [](const std::set<int>&) { return false; });
     // A lock of this number that no record of this PC names (a drive C
-    // emptied, a crash between a take and its line, another PC given the
-    // number): freed only once no live take can have made it.
-    const ThisPcTakes others = OtherProcessesOfThisPc();
-    for (const UnicodeString& name : StandingLocks()) {
-        if (!accepted(name) || others.liveLocks.count(name) || others.endedLocks.count(name) ||
-            !StandsAsSameNumber(name, owner))
-            continue;
-        const auto age = AgeInFolder(LockFilePath(name));
-        if (!age || !LeftoverAge(*age))
-            continue;
-        if (plat::DeleteFile(LockFilePath(name), kOneSpelling) == 0)
+    // emptied, a lock left before records were kept, another PC given the
+    // number): freed only once no live take can have made it. The records
+    // as read before the settling serve: what it freed stands no more.
+    for (const auto& [name, old] : UnrecordedLocks(owner, live, accepted))
+        if (old && plat::DeleteFile(LockFilePath(name), kOneSpelling) == 0)
             released.push_back(name);
-    }
     return released;
 }
 
@@ -565,15 +576,10 @@ std::vector<UnicodeString> SameNumberLocksInUse(int owner)
     std::vector<UnicodeString> found;
     if (Locking().readOnlyDrive)
         return found;
-    const ThisPcTakes here = OtherProcessesOfThisPc();
-    for (const UnicodeString& name : StandingLocks()) {
-        if (!IsSafeLockName(name) || here.liveLocks.count(name) || here.endedLocks.count(name) ||
-            !StandsAsSameNumber(name, owner))
-            continue;
-        const auto age = AgeInFolder(LockFilePath(name));
-        if (age && !LeftoverAge(*age))
+    for (const auto& [name, old] :
+         UnrecordedLocks(owner, OtherProcessesOfThisPc(), [](UnicodeStringView) { return true; }))
+        if (!old)
             found.push_back(name);
-    }
     return found;
 }
 

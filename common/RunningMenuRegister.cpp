@@ -108,6 +108,7 @@ int RegisterRunningMenu(int terminal, int menu, int action, const RegisterOption
     std::vector<UnicodeString> before;
     const bool adding = own && action == RegisterAdd;
     const bool written = UpdateRegister(RunningMenuRegisterPath(terminal), menu, action, adding ? &before : nullptr);
+    lock.Release(); // what follows is this PC's own record
     if (adding)
         FoundAtRegistering() = LinesOfNoProgramHere(before, OtherProcessesOfThisPc());
     if (written && own)
