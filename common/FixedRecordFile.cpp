@@ -12,6 +12,9 @@
 namespace sx {
 namespace {
 
+// Takes of an update lock made for one update whose lock was broken under it.
+constexpr int kUpdateRetakes = 3;
+
 RecordResult WriteResult(int err)
 {
     if (err == 0)
@@ -150,7 +153,7 @@ RecordResult FixedRecordFile::EnsureFile(const RecordPlace& place, std::optional
 // `refused` is set for a short file the format will not mend; the caller
 // reports it once the file is closed.
 RecordResult FixedRecordFile::EnsureWhole(const RecordPlace& place, std::int64_t offset, plat::InPlaceFile& file,
-                                          bool& refused) const
+                                          bool& refused, const std::function<bool()>& stands) const
 {
     const std::int64_t size = file.Size();
     const std::int64_t full = m_format.FileBytes();
@@ -164,6 +167,8 @@ RecordResult FixedRecordFile::EnsureWhole(const RecordPlace& place, std::int64_t
         return RecordResult::ShortFile;
     }
     // Every byte there stays; only what lies past the end is written, in one write.
+    if (!stands())
+        return RecordResult::LockRefused;
     const std::string whole = NewFileAt(place);
     const int err = file.WriteAt(size, std::string_view(whole).substr(static_cast<std::size_t>(size)));
     if (err != 0)
@@ -215,44 +220,68 @@ RecordResult FixedRecordFile::Write(int n, std::string_view bytes) const
     return WriteAt(PlaceOf(n), bytes);
 }
 
-RecordResult FixedRecordFile::InPlace(const RecordPlace& place, bool reading,
-                                      const std::function<RecordResult(plat::InPlaceFile&, std::int64_t)>& work) const
+RecordResult FixedRecordFile::InPlace(const RecordPlace& place, bool reading, const InPlaceWork& work) const
 {
     std::optional<std::int64_t> size;
     if (const RecordResult file = EnsureFile(place, size); file != RecordResult::Done)
         return file;
     const bool ownLock = LockNeeded(place);
     const bool updateLock = !ownLock && UpdateLockNeeded(place);
-    const SharedFileLock lock(updateLock ? FileUpdateLockName(place.path) : place.lockName,
-                              TerminalEnv().terminalNumber, ownLock || updateLock);
-    if (!lock.Taken())
-        return lock.FileError() ? RecordResult::LockFileError : RecordResult::LockRefused;
+    const UnicodeString lockName = updateLock ? FileUpdateLockName(place.path) : place.lockName;
+    const int owner = TerminalEnv().terminalNumber;
     const std::int64_t offset = static_cast<std::int64_t>(place.slot) * m_format.recordBytes;
-    // The mend, the read and the write of one record go through one open.
-    RecordResult result = RecordResult::UpdateFailed;
-    bool refused = false;
-    std::int64_t seenSize = 0;
-    const int err = plat::UpdateInPlace(place.path, reading, [&](plat::InPlaceFile& file) {
-        seenSize = file.Size();
-        result = EnsureWhole(place, offset, file, refused);
-        if (result == RecordResult::Done)
-            result = work(file, offset);
-        return 0;
-    });
-    if (err != 0)
-        return IsOpenForUpdateError(err) ? RecordResult::UpdateFailed : RecordResult::NotWritten;
-    if (refused) {
-        WriteLogLine(6, kRecordLogPlace, kRecordRefusedCode, kRecordRefusedMessage, SizeDetail(place.path, seenSize));
-        ShowFileError(place.path, kErrDamagedFile, true);
+    // A holder stalled past the break of its update lock finds it gone right
+    // before its write and writes nothing; the update is then made again,
+    // from a fresh read, under a new take.
+    for (int take = 0;; ++take) {
+        const SharedFileLock lock(lockName, owner, ownLock || updateLock);
+        if (!lock.Taken())
+            return lock.FileError() ? RecordResult::LockFileError : RecordResult::LockRefused;
+        bool lost = false;
+        const std::function<bool()> stands = [&] {
+            lost = updateLock && !LockStandsAsTaken(lockName, owner);
+            return !lost;
+        };
+        // The mend, the read and the write of one record go through one open.
+        RecordResult result = RecordResult::UpdateFailed;
+        bool refused = false;
+        std::int64_t seenSize = 0;
+        const int err = plat::UpdateInPlace(place.path, reading, [&](plat::InPlaceFile& file) {
+            seenSize = file.Size();
+            result = EnsureWhole(place, offset, file, refused, stands);
+            if (result == RecordResult::Done)
+                result = work(file, offset, stands);
+            return 0;
+        });
+        if (lost) {
+            if (take + 1 < kUpdateRetakes)
+                continue;
+            NoteLockRefused(lockName);
+            return RecordResult::LockRefused;
+        }
+        if (err == plat::kErrFileInUse) {
+            // Another process of this PC holds the file past the lock wait.
+            NoteLockRefused(lockName.empty() ? FileUpdateLockName(place.path) : lockName);
+            return RecordResult::LockRefused;
+        }
+        if (err != 0)
+            return IsOpenForUpdateError(err) ? RecordResult::UpdateFailed : RecordResult::NotWritten;
+        if (refused) {
+            WriteLogLine(6, kRecordLogPlace, kRecordRefusedCode, kRecordRefusedMessage,
+                         SizeDetail(place.path, seenSize));
+            ShowFileError(place.path, kErrDamagedFile, true);
+        }
+        return result;
     }
-    return result;
 }
 
 RecordResult FixedRecordFile::WriteAt(const RecordPlace& place, std::string_view bytes) const
 {
     if (bytes.size() != static_cast<std::size_t>(m_format.recordBytes))
         return RecordResult::NotWritten;
-    return InPlace(place, false, [&](plat::InPlaceFile& file, std::int64_t offset) {
+    return InPlace(place, false, [&](plat::InPlaceFile& file, std::int64_t offset, const std::function<bool()>& stands) {
+        if (!stands())
+            return RecordResult::LockRefused;
         return WriteResult(file.WriteAt(offset, bytes));
     });
 }
@@ -267,7 +296,7 @@ RecordResult FixedRecordFile::Update(int n, const std::function<bool(std::string
 RecordResult FixedRecordFile::UpdateAt(const RecordPlace& place,
                                        const std::function<bool(std::string& record)>& change) const
 {
-    return InPlace(place, true, [&](plat::InPlaceFile& file, std::int64_t offset) {
+    return InPlace(place, true, [&](plat::InPlaceFile& file, std::int64_t offset, const std::function<bool()>& stands) {
         std::string record;
         const int err = file.ReadAt(offset, static_cast<std::size_t>(m_format.recordBytes), record);
         if (const RecordResult read = CheckRecord(place, err, record); read != RecordResult::Done)
@@ -276,6 +305,8 @@ RecordResult FixedRecordFile::UpdateAt(const RecordPlace& place,
             return RecordResult::Kept;
         if (record.size() != static_cast<std::size_t>(m_format.recordBytes))
             return RecordResult::NotWritten;
+        if (!stands())
+            return RecordResult::LockRefused;
         return WriteResult(file.WriteAt(offset, record));
     });
 }

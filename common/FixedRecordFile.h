@@ -164,14 +164,17 @@ private:
     // The steps every in-place change shares: the file made when missing, its
     // lock taken, the file opened once (for reading too when `reading`), a
     // short file mended or refused; then `work` at the record's offset.
-    RecordResult InPlace(const RecordPlace& place, bool reading,
-                         const std::function<RecordResult(plat::InPlaceFile& file, std::int64_t offset)>& work) const;
+    // `work` asks `stands` right before each write it makes: false when the
+    // lock was lost meanwhile (nothing may then be written).
+    using InPlaceWork = std::function<RecordResult(plat::InPlaceFile& file, std::int64_t offset,
+                                                   const std::function<bool()>& stands)>;
+    RecordResult InPlace(const RecordPlace& place, bool reading, const InPlaceWork& work) const;
     bool LockNeeded(const RecordPlace& place) const;
     // An update of an OwnLockOnShare file that must take FileUpdateLockName.
     bool UpdateLockNeeded(const RecordPlace& place) const;
     RecordResult EnsureFile(const RecordPlace& place, std::optional<std::int64_t>& size) const;
     RecordResult EnsureWhole(const RecordPlace& place, std::int64_t offset, plat::InPlaceFile& file,
-                             bool& refused) const;
+                             bool& refused, const std::function<bool()>& stands) const;
     RecordResult ReadRecord(const RecordPlace& place, std::string& bytes) const;
     // A record read with `err`: NoFile, OpenFailed, Short, Damaged or Done.
     RecordResult CheckRecord(const RecordPlace& place, int err, std::string& bytes) const;

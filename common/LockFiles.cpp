@@ -5,6 +5,7 @@
 #include <cerrno>
 #include <chrono>
 #include <filesystem>
+#include <map>
 #include <optional>
 #include <string>
 #include <system_error>
@@ -57,6 +58,42 @@ std::string LockContent(int owner)
     return plat::Utf16ToCp932(plat::IntToStr(owner) + u"\r\n");
 }
 
+bool IsUpdateLockName(UnicodeStringView name)
+{
+    return name.size() > 6 && name.substr(0, 6) == u"kousin";
+}
+
+// A unique text among all takers: the temporary name carries the process and a random part.
+std::string UniqueTakeId()
+{
+    return plat::ToUtf8(plat::ExtractFileName(plat::TempNameBeside(u"x")));
+}
+
+// The update locks carry, after the number, what tells this take from any
+// other (the original suite reads none of them), so that a holder whose lock
+// was broken and taken anew, even by a PC of its own number, can tell.
+std::map<UnicodeString, std::string>& UpdateTakes()
+{
+    static std::map<UnicodeString, std::string> takes;
+    static std::map<UnicodeString, std::string>& registered = RegisteredGlobal(takes);
+    return registered;
+}
+
+// The bytes a take of `name` writes: the number alone, or for an update lock
+// the number and a line of its own (remembered once the take is had).
+std::string TakeContent(UnicodeStringView name, int owner)
+{
+    if (!IsUpdateLockName(name))
+        return LockContent(owner);
+    return LockContent(owner) + UniqueTakeId() + "\r\n";
+}
+
+void NoteTakeContent(UnicodeStringView name, const std::string& content)
+{
+    if (IsUpdateLockName(name))
+        UpdateTakes()[UnicodeString(name)] = content;
+}
+
 // 0 read, ENOENT when the name does not exist, anything else: cannot be had.
 int ReadLockBytes(const UnicodeString& path, std::string& bytes)
 {
@@ -77,12 +114,15 @@ LockState ReadLockState(const UnicodeString& path, UnicodeStringView name, int o
         return LockState::Empty;
     if (plat::LeadingInt(lines[0]) != owner)
         return LockState::Held;
-    return TakenByThisProcess(name, owner) ? LockState::Own : LockState::SameNumber;
-}
-
-bool IsUpdateLockName(UnicodeStringView name)
-{
-    return name.size() > 6 && name.substr(0, 6) == u"kousin";
+    if (!TakenByThisProcess(name, owner))
+        return LockState::SameNumber;
+    // An update lock is this take's only while it holds this take's bytes.
+    if (IsUpdateLockName(name)) {
+        const auto take = UpdateTakes().find(UnicodeString(name));
+        if (take == UpdateTakes().end() || take->second != bytes)
+            return LockState::SameNumber;
+    }
+    return LockState::Own;
 }
 
 std::optional<fs::file_time_type> ModifiedTime(const UnicodeString& path)
@@ -116,8 +156,7 @@ std::optional<fs::file_time_type::duration> AgeInFolder(const UnicodeString& pat
 
 std::string GuardId(int owner)
 {
-    // Unique among all takers: the temporary name carries the process and a random part.
-    return LockContent(owner) + plat::ToUtf8(plat::ExtractFileName(plat::TempNameBeside(u"x"))) + "\r\n";
+    return LockContent(owner) + UniqueTakeId() + "\r\n";
 }
 
 bool GuardHolds(const UnicodeString& guard, const std::string& id)
@@ -129,12 +168,9 @@ bool GuardHolds(const UnicodeString& guard, const std::string& id)
 // A guard whose holder crashed would keep the lock from ever being replaced.
 // Only the guard seen is removed: moved aside under a unique name first, and
 // put back when the move caught another taker's newer guard.
-void ClearGuardLeftBehind(const UnicodeString& guard)
+void ClearGuardLeftBehind(const UnicodeString& guard, bool judgeAge)
 {
-    // This PC's clock first, which costs nothing: a clock behind the folder's
-    // only delays the clearing, and one ahead is put right by the folder's own.
-    const std::optional<fs::file_time_type> written = ModifiedTime(guard);
-    if (!written || fs::file_time_type::clock::now() - *written < kGuardLeftBehind)
+    if (!judgeAge)
         return;
     std::string seen;
     if (ReadLockBytes(guard, seen) != 0)
@@ -174,37 +210,42 @@ bool LeftoverAge(std::chrono::nanoseconds age)
     return age < std::chrono::nanoseconds::zero() || age >= kSourceRenewal + std::chrono::seconds(2 * BoundedWait());
 }
 
-// An update lock guards one update of milliseconds and is made with the
-// time of its take: once twice the lock wait old, any taker may break it.
+// An update lock is made afresh by each take, so the server dates it then. A
+// stalled holder (a suspended PC, a hung share, a stopped process) comes back
+// and writes, so it is broken only as a leftover is: once no live take can
+// have made it.
 bool UpdateLockBreakable(const UnicodeString& path)
 {
     const auto age = AgeInFolder(path);
-    if (!age)
-        return false;
-    const auto breakAfter = std::chrono::seconds(std::max(2 * BoundedWait(), 2));
-    return *age < std::chrono::nanoseconds::zero() || *age >= breakAfter;
+    return age && LeftoverAge(*age);
 }
 
 CheckResult CreateLock(const UnicodeString& path, UnicodeStringView name, int owner, int& err)
 {
-    // An update lock carries the time of its take.
-    const plat::Content content = IsUpdateLockName(name) ? plat::Content::RepeatedDated : plat::Content::Repeated;
-    err = plat::CreateExclusive(path, LockContent(owner), false, kOneSpelling, content);
-    if (err == 0)
-        return CheckResult::Taken;
-    return err == EEXIST ? CheckResult::Held : CheckResult::FileError;
+    // A lending lock links from the source of its number; an update lock is
+    // a file written for its take, dated by the server's create and holding
+    // what tells the take apart.
+    const bool update = IsUpdateLockName(name);
+    const std::string content = TakeContent(name, owner);
+    err = plat::CreateExclusive(path, content, false, kOneSpelling,
+                                update ? plat::Content::Once : plat::Content::Repeated);
+    if (err != 0)
+        return err == EEXIST ? CheckResult::Held : CheckResult::FileError;
+    NoteTakeContent(name, content);
+    return CheckResult::Taken;
 }
 
 // The lock was seen empty, this process's own or (`breaking`) an update lock
 // old enough to break: replace it, but only as the one holder of its guard,
 // which sees it so again.
-CheckResult ReplaceUnderGuard(const UnicodeString& path, UnicodeStringView name, int owner, bool breaking, int& err)
+CheckResult ReplaceUnderGuard(const UnicodeString& path, UnicodeStringView name, int owner, bool breaking,
+                              bool judgeAge, int& err)
 {
     const UnicodeString guard = LockGuardPath(name);
     const std::string id = GuardId(owner);
     err = plat::CreateExclusive(guard, id, false, kOneSpelling);
     if (err == EEXIST) {
-        ClearGuardLeftBehind(guard);
+        ClearGuardLeftBehind(guard, judgeAge);
         return CheckResult::Held;
     }
     if (err != 0)
@@ -226,15 +267,20 @@ CheckResult ReplaceUnderGuard(const UnicodeString& path, UnicodeStringView name,
     }
     // A guard cleared as left behind may already stand for another taker.
     if (replace && plat::TickCountMs() - since < kGuardLeaseMs && GuardHolds(guard, id)) {
-        err = plat::WriteWholeFile(path, LockContent(owner));
+        const std::string content = TakeContent(name, owner);
+        err = plat::WriteWholeFile(path, content);
         result = err == 0 ? CheckResult::Taken : CheckResult::FileError;
+        if (result == CheckResult::Taken)
+            NoteTakeContent(name, content);
     }
     if (GuardHolds(guard, id))
         plat::DeleteFile(guard, kOneSpelling);
     return result;
 }
 
-CheckResult CheckAndTakeUnnoted(const UnicodeString& lockName, int owner, int& err)
+// `judgeAge`: whether a lock or guard met held may be judged by its age now
+// (each judgement costs a probe file in the lock folder).
+CheckResult CheckAndTakeUnnoted(const UnicodeString& lockName, int owner, bool judgeAge, int& err)
 {
     const UnicodeString path = LockFilePath(lockName);
     // Most locks are free: the exclusive create alone takes them (it finds a
@@ -251,11 +297,11 @@ CheckResult CheckAndTakeUnnoted(const UnicodeString& lockName, int owner, int& e
         }
         return CreateLock(path, lockName, owner, err); // released since the create
     case LockState::Empty:
-    case LockState::Own: return ReplaceUnderGuard(path, lockName, owner, false, err);
+    case LockState::Own: return ReplaceUnderGuard(path, lockName, owner, false, judgeAge, err);
     case LockState::SameNumber:
     case LockState::Held:
-        if (IsUpdateLockName(lockName) && UpdateLockBreakable(path))
-            return ReplaceUnderGuard(path, lockName, owner, true, err);
+        if (judgeAge && IsUpdateLockName(lockName) && UpdateLockBreakable(path))
+            return ReplaceUnderGuard(path, lockName, owner, true, judgeAge, err);
         break;
     }
     return CheckResult::Held;
@@ -263,10 +309,10 @@ CheckResult CheckAndTakeUnnoted(const UnicodeString& lockName, int owner, int& e
 
 // One check, and the take when the lock is free or this process's. A step
 // lost to another taker counts as a failed check, never as a take.
-CheckResult CheckAndTake(const UnicodeString& lockName, int owner, int& err)
+CheckResult CheckAndTake(const UnicodeString& lockName, int owner, bool judgeAge, int& err)
 {
     NoteLockTaking(lockName);
-    const CheckResult result = CheckAndTakeUnnoted(lockName, owner, err);
+    const CheckResult result = CheckAndTakeUnnoted(lockName, owner, judgeAge, err);
     NoteLockTakeResult(lockName, owner, result == CheckResult::Taken);
     return result;
 }
@@ -283,24 +329,62 @@ UnicodeString& LastRefused()
     return registered;
 }
 
+void RefuseLock(const UnicodeString& name, int wait, UnicodeStringView place)
+{
+    const LockConfig& cfg = Locking();
+    LastRefused() = name;
+    if (cfg.logTimeOut) {
+        const UnicodeString detail =
+            cfg.timeOutDetailWaitOnly ? plat::IntToStr(wait) : name + u"/" + plat::IntToStr(wait);
+        WriteLogLine(8, place, u"803", u"排他制御タイムオーバー", detail);
+    }
+}
+
+// An update lock guards milliseconds of work: one met held is asked for
+// again within milliseconds, for as long as the long locks wait in all
+// ((failures allowed + 1) seconds).
+constexpr int kQuickPauseMs = 2;
+constexpr int kQuickPauseMostMs = 25;
+
 int TakeLock(UnicodeStringView lockName, int owner, int wait, const TakeRules& rules)
 {
     const UnicodeString name(lockName);
     const LockConfig& cfg = Locking();
     LastRefused().clear();
+    const bool quick = IsUpdateLockName(name);
+    const unsigned long long start = plat::TickCountMs();
+    const unsigned long long waitMs = static_cast<unsigned long long>(rules.allowedFailures + 1) * kPauseMs;
+    // A held lock or guard is judged by its age at the first look and then
+    // once a second, as each judgement costs a probe file.
+    unsigned long long nextAgeLook = start;
+    int quickPause = kQuickPauseMs;
     bool markShown = false;
     int failures = 0;
     int err = 0;
     CheckResult result;
     for (;;) {
-        result = CheckAndTake(name, owner, err);
+        const unsigned long long now = plat::TickCountMs();
+        const bool judgeAge = now >= nextAgeLook;
+        if (judgeAge)
+            nextAgeLook = now + kPauseMs;
+        result = CheckAndTake(name, owner, judgeAge, err);
         if (result != CheckResult::Held)
             break;
-        plat::Pause(kPauseMs);
-        if (++failures > rules.allowedFailures)
-            break;
+        if (quick) {
+            const unsigned long long waited = plat::TickCountMs() - start;
+            if (waited >= waitMs)
+                break;
+            plat::Pause(static_cast<int>(std::min<unsigned long long>(quickPause, waitMs - waited)));
+            quickPause = std::min(quickPause * 2, kQuickPauseMostMs);
+            if (plat::TickCountMs() - start < static_cast<unsigned long long>(kPauseMs))
+                continue;
+        } else {
+            plat::Pause(kPauseMs);
+            if (++failures > rules.allowedFailures)
+                break;
+        }
         // The window thread is blocked here: the hook repaints the mark itself.
-        if (cfg.showWaitMark && Ui().lockWaitMark) {
+        if (cfg.showWaitMark && Ui().lockWaitMark && !(quick && markShown)) {
             Ui().lockWaitMark(true);
             markShown = true;
         }
@@ -314,12 +398,7 @@ int TakeLock(UnicodeStringView lockName, int owner, int wait, const TakeRules& r
         ShowFileError(LockFilePath(name), err, true);
         return kLockFileError;
     }
-    LastRefused() = name;
-    if (cfg.logTimeOut) {
-        const UnicodeString detail =
-            cfg.timeOutDetailWaitOnly ? plat::IntToStr(wait) : name + u"/" + plat::IntToStr(wait);
-        WriteLogLine(8, rules.place, u"803", u"排他制御タイムオーバー", detail);
-    }
+    RefuseLock(name, wait, rules.place);
     return -1;
 }
 
@@ -331,8 +410,10 @@ void ReleaseOwnLock(UnicodeStringView lockName, int owner)
     const UnicodeString path = LockFilePath(lockName);
     if (!TakenByThisProcess(lockName, owner))
         return;
+    // An update lock broken and taken anew meanwhile is the new taker's.
     if (ReadLockState(path, lockName, owner) == LockState::Own)
         plat::DeleteFile(path, kOneSpelling); // gone meanwhile: nothing to do
+    UpdateTakes().erase(UnicodeString(lockName));
     NoteLockReleased(lockName, owner);
 }
 
@@ -353,6 +434,7 @@ UnicodeString ErrorReason(int err)
     case plat::kErrHardLinked: return u"ファイルに別の名前（ハードリンク）が付いています。共有フォルダーを確認して下さい。";
     case ELOOP: return u"リンクが循環しています。フォルダーのリンクを確認して下さい。";
     case plat::kErrTooLarge: return u"ファイルが大きすぎます。";
+    case plat::kErrFileInUse: return u"別のプログラムがファイルを使用中です。しばらくしてから、もう一度やり直して下さい。";
     case EIO: return u"デバイスの I/O エラーです。";
     default: return u"エラー " + plat::IntToStr(err);
     }
@@ -364,7 +446,21 @@ LockConfig& Locking()
 {
     static LockConfig config;
     static LockConfig& registered = RegisteredGlobal(config);
+    // A file's own lock is waited for as long as a lock file is.
+    static const bool fileLockWaitSet = [] {
+        plat::SetFileLockWait([] { return (BoundedWait() + 1) * kPauseMs; });
+        return true;
+    }();
+    (void)fileLockWaitSet;
     return registered;
+}
+
+bool LockStandsAsTaken(UnicodeStringView lockName, int owner)
+{
+    if (Locking().readOnlyDrive)
+        return true;
+    const UnicodeString name(lockName);
+    return IsSafeLockName(name) && ReadLockState(LockFilePath(name), name, owner) == LockState::Own;
 }
 
 UnicodeString LockFilePath(UnicodeStringView lockName)
@@ -459,7 +555,7 @@ int TryLockSharedFile(UnicodeStringView lockName, int owner, int& err)
         return -1;
     if (Locking().readOnlyDrive)
         return 1;
-    switch (CheckAndTake(UnicodeString(lockName), owner, err)) {
+    switch (CheckAndTake(UnicodeString(lockName), owner, true, err)) {
     case CheckResult::Taken: return 1;
     case CheckResult::FileError: return kLockFileError;
     case CheckResult::Held: break;
@@ -581,6 +677,11 @@ std::vector<UnicodeString> SameNumberLocksInUse(int owner)
         if (!old)
             found.push_back(name);
     return found;
+}
+
+void NoteLockRefused(UnicodeStringView lockName)
+{
+    RefuseLock(UnicodeString(lockName), BoundedWait(), Locking().timeOutPlace);
 }
 
 UnicodeString LastLockRefused()

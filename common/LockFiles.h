@@ -48,10 +48,20 @@
 // clock set back), as no live take can have made it.
 //
 // The update locks ("kousin" + the file: FileUpdateLockName) each guard one
-// update of milliseconds and carry the time of their take (their source's
-// time is set then, plat::Content::RepeatedDated): one older than twice the
-// lock wait (at least two seconds) by the folder's clock is broken by any
-// taker, under its guard.
+// update of milliseconds. Each take writes a file of its own and links it to
+// the lock name, holding the number and a line that tells this take from
+// every other (no program of the wider suite reads these locks), so the
+// server dates it at its take. A holder stalled between its read and its
+// write (a suspended PC, a hung share, a stopped process) comes back and
+// writes, so an update lock is broken by another taker, under its guard,
+// only as old as a leftover (the age rule above); right before its write a
+// holder reads its lock again (LockStandsAsTaken) and, finding it broken,
+// writes nothing. One met held is asked for again within milliseconds.
+//
+// Every time by which a lock, an update lock or a guard is judged is the
+// time of the file system that holds the lock folder: what its server stamps
+// at a create or a write, compared with a file made there at that moment,
+// never with this PC's clock (a client may stamp a touch with its own).
 // A lock file that cannot be read, is not a regular file (a FIFO, a device, a
 // link that leads out of the tree) or is longer than a lock file can be counts
 // as held.
@@ -87,8 +97,7 @@
 // although it succeeded: the take then counts as refused and the lock file
 // holds our own number, which our next take finds as own. sshfs answers EPERM
 // where a link() or an exclusive create finds its name taken: the file layer
-// looks at the name then, and one that is there is a race lost (EEXIST). Times are compared
-// only between files of the lock folder, never with this PC's clock.
+// looks at the name then, and one that is there is a race lost (EEXIST).
 //
 // Leftovers of a crash: a lock file with the crashed terminal's number (freed
 // by the next start of that PC, as above); a guard (treated as
@@ -148,6 +157,12 @@ int LockBookNumber(int accessionNumber, int owner, int mode);
 // held by another (or a refused name), kLockFileError with `err` set (the
 // caller shows ShowFileError once it holds nothing). 1 on a write-protected drive.
 int TryLockSharedFile(UnicodeStringView lockName, int owner, int& err);
+// Whether `lockName`, taken by this process as `owner`, still stands as that
+// take, read again now: right before a write that the lock allows, as a
+// stalled holder's lock may have been broken meanwhile. For an update lock
+// this tells one take from another, also of the same number. True on a
+// write-protected drive.
+bool LockStandsAsTaken(UnicodeStringView lockName, int owner);
 // The terminal number a lock file names; -1 when it names none (missing,
 // empty, unreadable or no number).
 int LockFileOwner(UnicodeStringView lockName);
@@ -178,6 +193,9 @@ std::vector<UnicodeString> SameNumberLocksInUse(int owner);
 // The lock of this process's last waited take (LockSharedFile) when it timed
 // out; empty when that take was had, and before any.
 UnicodeString LastLockRefused();
+// A lock (or the file's own lock under it) given up on in another way than
+// a take's wait: named as LastLockRefused and logged as a time-out.
+void NoteLockRefused(UnicodeStringView lockName);
 // The names of the lock files that stand now (without "_H.txt"), whoever holds them.
 std::vector<UnicodeString> StandingLocks();
 

@@ -116,7 +116,10 @@ int AppendToFile(UnicodeStringView path, std::string_view bytes, AppendedBytes* 
         // another lands behind it. Where the lock holds on this client alone,
         // another PC's append may land behind a failed one, which is then
         // left as it is rather than cut with the other's bytes (CutBack).
-        LockExclusive(fd);
+        if (int err = LockExclusive(fd)) {
+            ::close(fd);
+            return err;
+        }
         // A file made by the open has no status in `st` yet: its identity,
         // for a take-back, is asked for then.
         const bool known = st.st_ino != 0;
@@ -144,7 +147,10 @@ int TakeBackAppend(UnicodeStringView path, const AppendedBytes& appended)
         struct stat st;
         if (int err = OpenForChange(p, O_WRONLY, false, fd, at, &st))
             return err;
-        LockExclusive(fd);
+        if (int err = LockExclusive(fd)) {
+            ::close(fd);
+            return err;
+        }
         int err = ::fstat(fd, &st) != 0 ? Errno() : 0;
         if (err == 0 && (static_cast<std::uint64_t>(st.st_dev) != appended.device ||
                          static_cast<std::uint64_t>(st.st_ino) != appended.inode ||
@@ -171,7 +177,10 @@ int AppendRecord(UnicodeStringView path, std::string_view record, std::size_t re
             struct stat st {}; // a file made by this open is empty
             if (int err = OpenForChange(p, O_WRONLY | O_APPEND, true, fd, at, &st))
                 return err;
-            LockExclusive(fd);
+            if (int err = LockExclusive(fd)) {
+                ::close(fd);
+                return err;
+            }
             // Replaced by a rewrite since the open: the record belongs in the file now at the name.
             if (retry < kReplacedRetries && !StillAtName(fd, p)) {
                 ::close(fd);
@@ -254,7 +263,7 @@ int RewriteAppendedFile(UnicodeStringView path, std::size_t recordBytes, std::si
     // Appends under way into the replaced file end before this lock is had;
     // later ones find the new file. What the old file gained past the copied
     // records follows in whole records, a torn one completed with zeros.
-    LockExclusive(old);
+    LockExclusiveToTheEnd(old);
     const int flags = ::fcntl(fd, F_GETFL);
     if (flags < 0 || ::fcntl(fd, F_SETFL, flags | O_APPEND) != 0)
         return Errno();

@@ -5,6 +5,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <chrono>
+#include <functional>
+#include <mutex>
+#include <thread>
+#include <utility>
 
 #include "platform/FileFaults.h"
 #include "platform/FileIO.h"
@@ -174,7 +179,47 @@ int CloseChecked(int fd)
     return ::close(fd) == 0 ? 0 : Errno();
 }
 
-void LockExclusive(int fd)
+namespace {
+std::mutex g_fileLockWaitMutex;
+std::function<int()> g_fileLockWait;
+
+unsigned long long FileLockWaitMs()
+{
+    std::function<int()> wait;
+    {
+        std::lock_guard<std::mutex> lock(g_fileLockWaitMutex);
+        wait = g_fileLockWait;
+    }
+    return wait ? static_cast<unsigned long long>(std::max(wait(), 0)) : 30000;
+}
+} // namespace
+
+int LockExclusive(int fd)
+{
+    if (SimulatingClientOnlyFileLocks())
+        return 0;
+    // Mostly free, or held for the milliseconds of another append: asked
+    // again soon, then less often. The holder is a live process of this
+    // machine, so the wait is real time, also under a test's fixed clock.
+    const auto start = std::chrono::steady_clock::now();
+    const auto wait = std::chrono::milliseconds(FileLockWaitMs());
+    auto pause = std::chrono::milliseconds(1);
+    for (;;) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+            return 0;
+        if (errno == EINTR)
+            continue;
+        if (errno != EWOULDBLOCK)
+            return 0; // a file system without the lock: as on sshfs, it excludes nothing
+        const auto waited = std::chrono::steady_clock::now() - start;
+        if (waited >= wait)
+            return kErrFileInUse;
+        std::this_thread::sleep_for(std::min<std::chrono::steady_clock::duration>(pause, wait - waited));
+        pause = std::min(pause * 2, std::chrono::milliseconds(50));
+    }
+}
+
+void LockExclusiveToTheEnd(int fd)
 {
     if (SimulatingClientOnlyFileLocks())
         return;
@@ -183,3 +228,13 @@ void LockExclusive(int fd)
 }
 
 } // namespace plat::fileio
+
+namespace plat {
+
+void SetFileLockWait(std::function<int()> milliseconds)
+{
+    std::lock_guard<std::mutex> lock(fileio::g_fileLockWaitMutex);
+    fileio::g_fileLockWait = std::move(milliseconds);
+}
+
+} // namespace plat

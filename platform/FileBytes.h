@@ -74,7 +74,12 @@ int CloseChecked(int fd);
 // kill leaves nothing standing. It excludes every process of this machine,
 // and of every PC where the file system passes it to the file server; a share
 // whose client keeps it to itself (sshfs) grants it at once and excludes no
-// other PC (see FileLockHoldsBetweenPCs).
-void LockExclusive(int fd);
+// other PC (see FileLockHoldsBetweenPCs). Waited for within the file lock
+// wait (SetFileLockWait): 0, or kErrFileInUse when another process held it
+// all that time.
+int LockExclusive(int fd);
+// For a step that cannot be given up once begun (a rewrite whose new file
+// already stands at the name): waits as long as the holder holds it.
+void LockExclusiveToTheEnd(int fd);
 
 } // namespace plat::fileio

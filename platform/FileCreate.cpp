@@ -190,7 +190,7 @@ bool NameHolds(const NameFolder& folder, std::string_view bytes)
 // someone else, or for no one, while its taker thinks it holds it. So the
 // name counts as made only when it holds the bytes; else it is deleted and
 // the create tried again from a fresh source.
-int LinkFromSource(const NameFolder& folder, std::string_view bytes, bool dated, int fault)
+int LinkFromSource(const NameFolder& folder, std::string_view bytes, int fault)
 {
     const bool lookForLeftovers = LeftoverLookDue(folder.Folder());
     std::time_t madeAt = 0;
@@ -206,8 +206,6 @@ int LinkFromSource(const NameFolder& folder, std::string_view bytes, bool dated,
             return fault;
         LoseRaceIfAsked(folder);
         // A source replaced under its name meanwhile is refused by the look below.
-        if (dated)
-            (void)::utimensat(folder.Fd(), source.c_str(), nullptr, AT_SYMLINK_NOFOLLOW);
         err = LinkTo(folder.Fd(), source.c_str(), folder.Fd(), folder.Name());
         if (err == 0 && !NameHolds(folder, bytes)) {
             ::unlinkat(folder.Fd(), folder.Name(), 0);
@@ -271,8 +269,8 @@ int CreateExclusive(UnicodeStringView path, std::string_view bytes, bool durable
     }
     if (err)
         return err;
-    if ((content == Content::Repeated || content == Content::RepeatedDated) && !durable)
-        return LinkFromSource(folder, bytes, content == Content::RepeatedDated, fault);
+    if (content == Content::Repeated && !durable)
+        return LinkFromSource(folder, bytes, fault);
     std::time_t writtenAt = 0;
     std::string temp;
     const bool lookForLeftovers = LeftoverLookDue(folder.Folder());

@@ -71,6 +71,9 @@ inline constexpr int kErrDanglingLink = ENOLINK;
 inline constexpr int kErrTooLarge = EFBIG;
 inline constexpr int kErrLinkAtName = EMLINK;
 inline constexpr int kErrHardLinked = ENOTUNIQ;
+// A file's own advisory lock that another process held past the file lock
+// wait (SetFileLockWait): the append or update was not made.
+inline constexpr int kErrFileInUse = EWOULDBLOCK;
 
 // Read bounds by kind of file. A lock file holds a terminal number and CR LF;
 // settings and list files are some lines; a keyword index file grows with the
@@ -184,14 +187,16 @@ private:
 // `work`'s (0 or an errno), else why the file could not be opened (the
 // results above); nothing is created.
 int UpdateInPlace(UnicodeStringView path, bool reading, const std::function<int(InPlaceFile&)>& work);
+// How long an append or an update in place waits for a file's own lock that
+// another process holds (one stopped or stalled on a hung share may hold it
+// for good) before it gives up with kErrFileInUse: what `milliseconds`
+// answers at each wait (the lock wait of the settings, read then); 30 s
+// until set. A wait of 0 still looks once.
+void SetFileLockWait(std::function<int()> milliseconds);
 // How often an exclusive create makes the same bytes.
 enum class Content {
     Once,     // a file of its own, written for this create
     Repeated, // the same bytes again and again (a lock's owner number)
-    // As Repeated, and the name carries the time of this create: the
-    // source's time is set to now before the link (every name linked from
-    // it shares its time, so those only look younger).
-    RepeatedDated,
 };
 // Creates `path` holding `bytes` only if it does not exist yet: the content
 // exists the moment the name does (a whole file linked to the name; O_EXCL

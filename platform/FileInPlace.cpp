@@ -61,7 +61,10 @@ int UpdateInPlace(UnicodeStringView path, bool reading, const std::function<int(
         // change made between them. The file lock sees to that on a local
         // disk; on a share it may hold on this client alone, so there the
         // caller takes a lock file around an update that none guards.
-        LockExclusive(fd);
+        if (int err = LockExclusive(fd)) {
+            ::close(fd);
+            return err;
+        }
         InPlaceFile file(fd, static_cast<std::int64_t>(st.st_size));
         const int err = work(file);
         const int closeErr = CloseChecked(fd);

@@ -229,6 +229,72 @@ TEST_F(FixedRecordFileTest, TwoPCsUpdatingOneUnguardedRecordOnAShareLoseNothing)
     EXPECT_EQ(tree.LockFolderEntries(), std::vector<std::string>{});
 }
 
+// A holder stalled between its read and its write (a suspended PC, a hung
+// share) until its update lock is old enough to break: the others' updates
+// meanwhile are each applied or refused and reported, and the stalled one,
+// finding its lock gone right before its write, reads again under a new take
+// and writes on top of them. On a local disk the file's own lock, held by the
+// stalled update, keeps the others out for the lock wait, then refuses them.
+TEST_F(FixedRecordFileTest, AnUpdateStalledPastItsLockBreakLosesNoneOfTheOthers)
+{
+    const sx::FixedRecordFile counts(CountFormat());
+    const UnicodeString lock = sx::FileUpdateLockName(u"\\SHELVXDAT\\TREC\\R0");
+    struct Case {
+        bool share;
+        int others;         // updates of the other PC during the stall
+        int othersApplied;  // of them
+        const char* what;
+    };
+    for (const Case& c : {Case{true, 5, 5, "share: the file's own lock excludes no other PC"},
+                          Case{false, 2, 0, "local disk: the file's own lock waited for, then refused"}}) {
+        SCOPED_TRACE(c.what);
+        PutFile(0, Record(1, "\0\0\0\0") + Blank(2) + Blank(3) + Blank(4));
+        SetLocking(3, 1);
+        plat::SimulateClientOnlyFileLocks(c.share);
+        int reads = 0;
+        int applied = -1, refused = -1;
+        const RecordResult result = counts.Update(1, [&](std::string& record) {
+            if (++reads == 1) {
+                // The stall: the folder dates the take two minutes back, and
+                // terminal 2 works meanwhile.
+                tree.Age(sx::LockFilePath(lock), std::chrono::seconds(120));
+                int up[2];
+                if (::pipe(up) != 0)
+                    return false;
+                const pid_t pid = ::fork();
+                if (pid == 0) {
+                    ::close(up[0]);
+                    sx::TerminalEnv().terminalNumber = 2;
+                    int done[2] = {0, 0};
+                    for (int i = 0; i < c.others; ++i) {
+                        const RecordResult r = counts.Update(1, AddOne);
+                        done[r == RecordResult::Done ? 0 : 1] += 1;
+                        if (r == RecordResult::LockRefused && sx::LastLockRefused() != lock)
+                            done[1] += 100; // refused, but not named
+                    }
+                    (void)!::write(up[1], done, sizeof done);
+                    ::_exit(0);
+                }
+                ::close(up[1]);
+                int done[2] = {-1, -1};
+                (void)!::read(up[0], done, sizeof done);
+                ::close(up[0]);
+                ::waitpid(pid, nullptr, 0);
+                applied = done[0];
+                refused = done[1];
+            }
+            return AddOne(record);
+        });
+        EXPECT_EQ(result, RecordResult::Done);
+        EXPECT_EQ(reads, 2) << "read again under a new take";
+        EXPECT_EQ(applied, c.othersApplied);
+        EXPECT_EQ(refused, c.others - c.othersApplied);
+        EXPECT_EQ(plat::GetI32(File(0), 4), 1 + applied);
+        EXPECT_FALSE(tree.Exists(sx::LockFilePath(lock))) << "released";
+        plat::SimulateClientOnlyFileLocks(false);
+    }
+}
+
 TEST_F(FixedRecordFileTest, AShortFileIsMendedWithBlankRecordsBeforeTheWrite)
 {
     // A copy that stopped in the middle of record 2.

@@ -503,10 +503,12 @@ TEST_F(LockFilesTest, TheTakesOfAProcessEndedAsCrashedAreFreedByTheNextStart)
         << "the settled record is removed; the one left is this process's own";
 }
 
-// An update lock guards one update of milliseconds: any taker breaks one
-// twice the lock wait old by the folder's clock, whoever's it is; a younger
-// one is waited on and its refusal names it.
-TEST_F(LockFilesTest, AnUpdateLockIsBrokenOnceOldAndRefusedWhileYoung)
+// An update lock guards one update of milliseconds, but a holder stalled
+// past that (a suspended PC, a hung share) comes back and writes: any taker
+// breaks one only once no live take can have made it (a minute and twice
+// the lock wait by the folder's clock), and asks for a younger one again
+// within milliseconds until the wait is over; its refusal names it.
+TEST_F(LockFilesTest, AnUpdateLockIsBrokenOnlyAsALeftoverAndAskedForAgainWithinMilliseconds)
 {
     const UnicodeString name = sx::FileUpdateLockName(u"\\SHELVXGYO\\KASITOUKEI41\\2026\\S\\KASI_toukei.73");
     struct Case {
@@ -515,35 +517,73 @@ TEST_F(LockFilesTest, AnUpdateLockIsBrokenOnceOldAndRefusedWhileYoung)
         bool taken;
         const char* what;
     };
-    sx::Locking().wait = 2;
-    for (const Case& c : {Case{"7\r\n", 3s, false, "another terminal's, in use"},
-                          Case{"7\r\n", 5s, true, "another terminal's, older than twice the wait"},
-                          Case{"3\r\n", 5s, true, "this number's, not this process's, old"},
+    sx::Locking().wait = 2; // a leftover once 64 s old
+    for (const Case& c : {Case{"7\r\nA1\r\n", 3s, false, "another terminal's, in use"},
+                          Case{"7\r\nA1\r\n", 30s, false, "another terminal's, stalled half a minute"},
+                          Case{"7\r\nA1\r\n", 63s, false, "another terminal's, just short of a leftover"},
+                          Case{"7\r\nA1\r\n", 65s, true, "another terminal's, older than any live take"},
+                          Case{"3\r\nB2\r\n", 65s, true, "this number's, not this process's, old"},
                           Case{"7\r\n", -1h, true, "its time ahead of the folder's clock"}}) {
         SCOPED_TRACE(c.what);
         tree.Write(sx::LockFilePath(name), c.content);
         tree.Age(sx::LockFilePath(name), c.age);
         tree.pauses = 0;
+        tree.pausedMs = 0;
         EXPECT_EQ(sx::LockSharedFile(name, 3, 1), c.taken ? 1 : -1);
         EXPECT_EQ(sx::LastLockRefused(), c.taken ? UnicodeString() : name);
-        EXPECT_EQ(LockBytes(name), c.taken ? "3\r\n" : c.content);
         EXPECT_FALSE(tree.Exists(sx::LockGuardPath(name)));
         if (c.taken) {
+            EXPECT_EQ(LockBytes(name).substr(0, 3), "3\r\n");
+            EXPECT_NE(LockBytes(name), c.content);
             EXPECT_EQ(tree.pauses, 0);
             EXPECT_EQ(sx::LockSharedFile(name, 3, 9), 0);
             EXPECT_FALSE(tree.Exists(sx::LockFilePath(name)));
         } else {
-            EXPECT_EQ(tree.pauses, 3);
+            EXPECT_EQ(LockBytes(name), c.content);
+            // As long as a long lock's wait in all, in pauses of milliseconds.
+            EXPECT_EQ(tree.pausedMs, 3000);
+            EXPECT_GT(tree.pauses, 30);
             EXPECT_EQ(sx::DescribeLockHolder(name, 3).kind, sx::LockHolder::Kind::OtherTerminal);
+            EXPECT_FALSE(sx::DescribeLockHolder(name, 3).leftoverAge);
         }
     }
-    // A take of one carries the time of the take, however old this
-    // process's lock source is.
-    plat::DeleteFile(sx::LockFilePath(name));
+}
+
+// Each take of an update lock is a file of its own, dated by the folder at
+// the take (never by a source file made earlier, nor by this PC's clock),
+// holding what tells it from every other take, also of the same number: a
+// holder whose lock was broken and taken anew finds it no longer its own,
+// and its release leaves the new taker's lock standing.
+TEST_F(LockFilesTest, EachUpdateLockTakeIsDatedByTheFolderAndToldFromEveryOther)
+{
+    const UnicodeString name = sx::FileUpdateLockName(u"\\SHELVXDAT\\KASIKAISU\\kaisu0");
     ASSERT_EQ(sx::LockSharedFile(u"kidoumenu", 3, 1), 1);
-    tree.Age(sx::LockFilePath(u"kidoumenu"), 50s);
+    tree.Age(sx::LockFilePath(u"kidoumenu"), 50s); // this process's lock source, made a while ago
     ASSERT_EQ(sx::LockSharedFile(name, 3, 1), 1);
-    EXPECT_LT(fs::file_time_type::clock::now() - fs::last_write_time(plat::ResolvePath(sx::LockFilePath(name))), 5s);
+    const fs::path lock = plat::ResolvePath(sx::LockFilePath(name));
+    EXPECT_LT(fs::file_time_type::clock::now() - fs::last_write_time(lock), 5s);
+    EXPECT_GT(fs::last_write_time(lock), fs::last_write_time(plat::ResolvePath(sx::LockFilePath(u"kidoumenu"))));
+    EXPECT_EQ(fs::hard_link_count(lock), 1u);
+    EXPECT_TRUE(sx::LockStandsAsTaken(name, 3));
+    const std::string first = LockBytes(name);
+    ASSERT_EQ(sx::LockSharedFile(name, 3, 9), 0);
+    ASSERT_EQ(sx::LockSharedFile(name, 3, 1), 1);
+    const std::string second = LockBytes(name);
+    EXPECT_EQ(first.substr(0, 3), "3\r\n");
+    EXPECT_EQ(second.substr(0, 3), "3\r\n");
+    EXPECT_NE(first, second);
+    EXPECT_EQ(sx::LockFileOwner(name), 3);
+
+    // Broken as a leftover while this process stalled, and taken by another
+    // PC given the same number: no longer this take.
+    const std::string others = "3\r\nanother-take\r\n";
+    tree.Write(sx::LockFilePath(name), others);
+    EXPECT_FALSE(sx::LockStandsAsTaken(name, 3));
+    EXPECT_EQ(sx::LockSharedFile(name, 3, 9), 0);
+    EXPECT_EQ(LockBytes(name), others);
+    // A lending lock is still linked from the source of its number.
+    EXPECT_TRUE(sx::LockStandsAsTaken(u"kidoumenu", 3));
+    EXPECT_EQ(LockBytes(u"kidoumenu"), "3\r\n");
 }
 
 TEST_F(LockFilesTest, AHeldLockRewrittenEmptyIsFreeAtOnce)
