@@ -100,14 +100,9 @@ int ReadLockBytes(const UnicodeString& path, std::string& bytes)
     return plat::ReadWholeFile(path, bytes, plat::kLockFileBound, kOneSpelling);
 }
 
-LockState ReadLockState(const UnicodeString& path, UnicodeStringView name, int owner)
+// What the bytes of a lock file that could be read say.
+LockState StateOfBytes(const std::string& bytes, UnicodeStringView name, int owner)
 {
-    std::string bytes;
-    const int rc = ReadLockBytes(path, bytes);
-    if (rc == ENOENT)
-        return LockState::Missing;
-    if (rc != 0)
-        return LockState::Held; // unreadable or no lock file at all: we cannot tell it is free
     plat::TStringList lines;
     lines.SetText(plat::Cp932ToUtf16(bytes));
     if (lines.Count() == 0)
@@ -123,6 +118,17 @@ LockState ReadLockState(const UnicodeString& path, UnicodeStringView name, int o
             return LockState::SameNumber;
     }
     return LockState::Own;
+}
+
+LockState ReadLockState(const UnicodeString& path, UnicodeStringView name, int owner)
+{
+    std::string bytes;
+    const int rc = ReadLockBytes(path, bytes);
+    if (rc == ENOENT)
+        return LockState::Missing;
+    if (rc != 0)
+        return LockState::Held; // unreadable or no lock file at all: we cannot tell it is free
+    return StateOfBytes(bytes, name, owner);
 }
 
 std::optional<fs::file_time_type> ModifiedTime(const UnicodeString& path)
@@ -410,9 +416,11 @@ void ReleaseOwnLock(UnicodeStringView lockName, int owner)
     const UnicodeString path = LockFilePath(lockName);
     if (!TakenByThisProcess(lockName, owner))
         return;
-    // An update lock broken and taken anew meanwhile is the new taker's.
-    if (ReadLockState(path, lockName, owner) == LockState::Own)
-        plat::DeleteFile(path, kOneSpelling); // gone meanwhile: nothing to do
+    // Gone meanwhile: nothing to do. An update lock broken and taken anew
+    // meanwhile is the new taker's.
+    plat::DeleteFileHolding(
+        path, [&](const std::string& bytes) { return StateOfBytes(bytes, lockName, owner) == LockState::Own; },
+        kOneSpelling);
     UpdateTakes().erase(UnicodeString(lockName));
     NoteLockReleased(lockName, owner);
 }
@@ -593,20 +601,47 @@ bool StandsAsSameNumber(const UnicodeString& name, int owner)
     return ReadLockState(LockFilePath(name), name, owner) == LockState::SameNumber;
 }
 
-// The standing locks of `owner`'s number that `accepted` takes and that no
-// record of this PC names (`here`), each with whether no live take can have
-// made it (LeftoverAge); one whose age cannot be had is left out.
-std::vector<std::pair<UnicodeString, bool>> UnrecordedLocks(int owner, const ThisPcTakes& here,
-                                                           const std::function<bool(UnicodeStringView)>& accepted)
+// The lock folder's clock now, for a walk over many locks: one file made
+// there after the walk has read every lock's time (a probe a lock would
+// cost a create, a look and a delete for each).
+std::optional<fs::file_time_type> LockFolderNow()
 {
-    std::vector<std::pair<UnicodeString, bool>> found;
+    const UnicodeString probe = plat::TempNameBeside(LockFilePath(u"now"));
+    if (plat::AppendToFile(probe, {}) != 0)
+        return std::nullopt;
+    const std::optional<fs::file_time_type> now = ModifiedTime(probe);
+    plat::DeleteFile(probe);
+    return now;
+}
+
+struct UnrecordedLock {
+    UnicodeString name;
+    fs::file_time_type time; // as the walk read it
+    bool old;                // no live take can have made it (LeftoverAge)
+};
+
+// The standing locks of `owner`'s number that `accepted` takes and that no
+// record of this PC names (`here`), each with its age by the folder's clock
+// (one probe for the walk); none when that clock cannot be read, and one
+// whose time cannot be had is left out.
+std::vector<UnrecordedLock> UnrecordedLocks(int owner, const ThisPcTakes& here,
+                                            const std::function<bool(UnicodeStringView)>& accepted)
+{
+    std::vector<UnrecordedLock> found;
     for (const UnicodeString& name : StandingLocks()) {
         if (!IsSafeLockName(name) || !accepted(name) || here.liveLocks.count(name) || here.endedLocks.count(name) ||
             !StandsAsSameNumber(name, owner))
             continue;
-        if (const auto age = AgeInFolder(LockFilePath(name)))
-            found.emplace_back(name, LeftoverAge(*age));
+        if (const auto time = ModifiedTime(LockFilePath(name)))
+            found.push_back({name, *time, false});
     }
+    if (found.empty())
+        return found;
+    const std::optional<fs::file_time_type> now = LockFolderNow();
+    if (!now)
+        return {};
+    for (UnrecordedLock& lock : found)
+        lock.old = LeftoverAge(*now - lock.time);
     return found;
 }
 
@@ -637,10 +672,12 @@ std::vector<UnicodeString> ReleaseOwnLocks(const std::function<bool(UnicodeStrin
     // A lock of this number that no record of this PC names (a drive C
     // emptied, a lock left before records were kept, another PC given the
     // number): freed only once no live take can have made it. The records
-    // as read before the settling serve: what it freed stands no more.
-    for (const auto& [name, old] : UnrecordedLocks(owner, live, accepted))
-        if (old && plat::DeleteFile(LockFilePath(name), kOneSpelling) == 0)
-            released.push_back(name);
+    // as read before the settling serve: what it freed stands no more. The
+    // walk judged each lock as it read it: one taken anew since is not freed.
+    for (const UnrecordedLock& lock : UnrecordedLocks(owner, live, accepted))
+        if (lock.old && ModifiedTime(LockFilePath(lock.name)) == lock.time && StandsAsSameNumber(lock.name, owner) &&
+            plat::DeleteFile(LockFilePath(lock.name), kOneSpelling) == 0)
+            released.push_back(lock.name);
     return released;
 }
 
@@ -662,6 +699,8 @@ LockHolder DescribeLockHolder(UnicodeStringView lockName, int owner)
         holder.kind = LockHolder::Kind::OtherProgramHere;
     else if (others.endedLocks.count(name))
         holder.kind = LockHolder::Kind::EndedProgramHere;
+    else if (!ThisProcessRecord().kept)
+        holder.kind = LockHolder::Kind::SameNumberNoRecord;
     else
         holder.kind = LockHolder::Kind::OtherPcSameNumber;
     return holder;
@@ -670,12 +709,13 @@ LockHolder DescribeLockHolder(UnicodeStringView lockName, int owner)
 std::vector<UnicodeString> SameNumberLocksInUse(int owner)
 {
     std::vector<UnicodeString> found;
-    if (Locking().readOnlyDrive)
+    // Without a record of this PC's takes a young lock may be its own.
+    if (Locking().readOnlyDrive || !ThisProcessRecord().kept)
         return found;
-    for (const auto& [name, old] :
+    for (const UnrecordedLock& lock :
          UnrecordedLocks(owner, OtherProcessesOfThisPc(), [](UnicodeStringView) { return true; }))
-        if (!old)
-            found.push_back(name);
+        if (!lock.old)
+            found.push_back(lock.name);
     return found;
 }
 

@@ -179,6 +179,24 @@ int CloseChecked(int fd)
     return ::close(fd) == 0 ? 0 : Errno();
 }
 
+int ReadSmallAt(int dirFd, const char* name, std::size_t maxBytes, std::string& bytes)
+{
+    bytes.clear();
+    const int fd = ::openat(dirFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    if (fd < 0)
+        return Errno();
+    bytes.resize(maxBytes + 1);
+    ssize_t got;
+    while ((got = ::pread(fd, bytes.data(), bytes.size(), 0)) < 0 && errno == EINTR) {
+    }
+    int err = got < 0 ? (errno == ESPIPE || errno == EAGAIN ? kErrNotRegular : Errno()) : 0;
+    ::close(fd);
+    if (err == 0 && static_cast<std::size_t>(got) > maxBytes)
+        err = kErrTooLarge;
+    bytes.resize(err ? 0 : static_cast<std::size_t>(got));
+    return err;
+}
+
 namespace {
 std::mutex g_fileLockWaitMutex;
 std::function<int()> g_fileLockWait;

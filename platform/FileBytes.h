@@ -69,6 +69,11 @@ int ReadAtFd(int fd, std::int64_t offset, std::size_t size, std::string& bytes);
 // The same, and closes the file.
 int ReadAtOpen(int fd, std::int64_t offset, std::size_t size, std::string& bytes);
 int CloseChecked(int fd);
+// The whole of a small file `name` of the folder `dirFd`, opened without
+// following a link at the name and read by one pread (a regular file reads
+// short only at its end): 0, kErrTooLarge past `maxBytes`, kErrNotRegular
+// for a FIFO or device, else the errno of the open or read.
+int ReadSmallAt(int dirFd, const char* name, std::size_t maxBytes, std::string& bytes);
 
 // A file's own advisory lock. The kernel drops it with the process, so a
 // kill leaves nothing standing. It excludes every process of this machine,

@@ -165,21 +165,12 @@ int ResolveFreeNameAsGiven(UnicodeStringView path, fs::path& p)
     return ::lstat(p.c_str(), &st) == 0 ? EEXIST : 0;
 }
 
-// Whether the name is a regular file holding exactly `bytes`, read without
-// following a link at it.
+// Whether the name holds exactly `bytes`, read without following a link at
+// it (a FIFO, a device or a folder holds nothing).
 bool NameHolds(const NameFolder& folder, std::string_view bytes)
 {
-    const int fd = ::openat(folder.Fd(), folder.Name(), O_RDONLY | kOpenFlags);
-    if (fd < 0)
-        return false;
-    struct stat st;
-    bool holds = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == static_cast<off_t>(bytes.size());
-    if (holds) {
-        std::string read;
-        holds = ReadAtFd(fd, 0, bytes.size() + 1, read) == 0 && read == bytes;
-    }
-    ::close(fd);
-    return holds;
+    std::string read;
+    return ReadSmallAt(folder.Fd(), folder.Name(), bytes.size(), read) == 0 && read == bytes;
 }
 
 // A non-durable exclusive create of bytes made again and again: one link from

@@ -233,6 +233,12 @@ int RenameFolderNoReplace(UnicodeStringView from, UnicodeStringView to);
 // The modification time of a file or folder in seconds since the epoch; nothing when it cannot be had.
 std::optional<std::int64_t> ModificationTime(UnicodeStringView path);
 int DeleteFile(UnicodeStringView path, Spelling spelling = Spelling::AnyCase); // ENOENT when missing
+// Deletes the small file `path` only when `holds` accepts its bytes (at most
+// kLockFileBound of them, read without following a link at the name), in one
+// open of its folder: 0 deleted, ENOENT missing, EBUSY when it holds
+// something else, else why it cannot be had. For a lock file's release.
+int DeleteFileHolding(UnicodeStringView path, const std::function<bool(const std::string& bytes)>& holds,
+                      Spelling spelling = Spelling::AnyCase);
 int CreateDir(UnicodeStringView path);                        // one level; EEXIST when present
 int ForceDirectories(UnicodeStringView path);                 // all levels; 0 when present
 int RemoveTree(UnicodeStringView path);                       // 0 when missing too

@@ -104,6 +104,29 @@ int DeleteFile(UnicodeStringView path, Spelling spelling)
         spelling);
 }
 
+int DeleteFileHolding(UnicodeStringView path, const std::function<bool(const std::string& bytes)>& holds,
+                      Spelling spelling)
+{
+    return OnExisting(
+        path,
+        [&](const fs::path& p, Attempt& at) {
+            if (at.earlier)
+                return at.earlier;
+            NameFolder folder;
+            int err = folder.Open(p);
+            if (err == 0) {
+                std::string bytes;
+                err = ReadSmallAt(folder.Fd(), folder.Name(), kLockFileBound, bytes);
+                if (err == 0 && !holds(bytes))
+                    err = EBUSY;
+                if (err == 0 && ::unlinkat(folder.Fd(), folder.Name(), 0) != 0)
+                    err = Errno();
+            }
+            return !at.last && NotFound(err) ? TryResolved(at, err) : err;
+        },
+        spelling);
+}
+
 int CreateDir(UnicodeStringView path)
 {
     // Mostly called for a folder that is there already: one stat then. A
