@@ -6,7 +6,9 @@
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
+#include <vector>
 #include "platform/Paths.h"
 #include "vcl/impl/Bridge.h"
 
@@ -19,6 +21,18 @@ void ShowMessage(UnicodeStringView text)
 {
     if (Application)
         Application->MessageBox(text, Application->Title(), MB_OK);
+}
+
+int CloseButtonAnswer(int flags)
+{
+    switch (flags & MB_TYPEMASK) {
+    case MB_OKCANCEL:
+    case MB_YESNOCANCEL:
+    case MB_RETRYCANCEL: return IDCANCEL;
+    case MB_ABORTRETRYIGNORE: return IDIGNORE;
+    case MB_YESNO: return IDNO;
+    default: return IDOK;
+    }
 }
 
 int MessageDlg(UnicodeStringView text, TMsgDlgType type, TMsgDlgButtons buttons, int)
@@ -67,7 +81,7 @@ bool TOpenDialog::Execute()
 
 bool TOpenDialog::Run(bool save)
 {
-    if (!Application)
+    if (!Application || impl::Access::EndingStartUp(Application))
         return false;
     TFileDialogRequest request;
     request.Save = save;
@@ -104,14 +118,14 @@ TFontDialog::TFontDialog(TComponent* owner, UnicodeStringView name) : TComponent
 
 bool TFontDialog::Execute()
 {
-    return Application && Application->Dialogs().FontDialog(m_font);
+    return Application && !impl::Access::EndingStartUp(Application) && Application->Dialogs().FontDialog(m_font);
 }
 
 TColorDialog::TColorDialog(TComponent* owner, UnicodeStringView name) : TComponent(owner, name) {}
 
 bool TColorDialog::Execute()
 {
-    return Application && Application->Dialogs().ColorDialog(m_color);
+    return Application && !impl::Access::EndingStartUp(Application) && Application->Dialogs().ColorDialog(m_color);
 }
 
 // ---- the program's dialogs
@@ -196,17 +210,14 @@ public:
         const bool busy = QApplication::overrideCursor() != nullptr;
         if (busy)
             QApplication::setOverrideCursor(Qt::ArrowCursor);
-        box.exec();
+        Run(box);
         if (busy)
             QApplication::restoreOverrideCursor();
         for (size_t i = 0; i < made.size(); ++i)
             if (box.clickedButton() == made[i])
                 return buttons[i].id;
-        // Closed by the window's close button: Windows answers Cancel (or OK for a lone OK).
-        for (const Button& b : buttons)
-            if (b.id == IDCANCEL)
-                return IDCANCEL;
-        return buttons.size() == 1 ? IDOK : buttons.back().id;
+        // Closed by the window's close button (or for the program's end).
+        return CloseButtonAnswer(flags);
     }
 
     std::optional<TFileDialogResult> FileDialog(const TFileDialogRequest& r) override
@@ -229,7 +240,7 @@ public:
             dialog.selectFile(ToQ(r.FileName));
         if (!r.OverwritePrompt)
             dialog.setOption(QFileDialog::DontConfirmOverwrite);
-        if (dialog.exec() != QDialog::Accepted)
+        if (Run(dialog) != QDialog::Accepted)
             return std::nullopt;
         TFileDialogResult result;
         for (const QString& f : dialog.selectedFiles())
@@ -242,19 +253,19 @@ public:
 
     bool FontDialog(TFont& font) override
     {
-        bool ok = false;
-        QFont chosen = QFontDialog::getFont(&ok, ToQFont(font), DialogParent());
-        if (ok)
-            FromQFont(chosen, font);
-        return ok;
+        QFontDialog dialog(ToQFont(font), DialogParent());
+        if (Run(dialog) != QDialog::Accepted)
+            return false;
+        FromQFont(dialog.selectedFont(), font);
+        return true;
     }
 
     bool ColorDialog(TColor& color) override
     {
-        QColor c = QColorDialog::getColor(ToQColor(color), DialogParent());
-        if (!c.isValid())
+        QColorDialog dialog(ToQColor(color), DialogParent());
+        if (Run(dialog) != QDialog::Accepted || !dialog.selectedColor().isValid())
             return false;
-        color = FromQColor(c);
+        color = FromQColor(dialog.selectedColor());
         return true;
     }
 
@@ -269,7 +280,26 @@ public:
         return true;
     }
 
+    void CloseOpenDialogs() override
+    {
+        // The latest first: a box over a dialog goes before it.
+        for (auto it = m_open.rbegin(); it != m_open.rend(); ++it)
+            if (*it)
+                (*it)->reject();
+    }
+
     bool Scripted() const override { return false; }
+
+private:
+    int Run(QDialog& dialog)
+    {
+        m_open.emplace_back(&dialog);
+        const int result = dialog.exec();
+        std::erase_if(m_open, [&](const QPointer<QDialog>& open) { return !open || open == &dialog; });
+        return result;
+    }
+
+    std::vector<QPointer<QDialog>> m_open; // shown now, the latest last
 };
 
 } // namespace

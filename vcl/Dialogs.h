@@ -45,6 +45,9 @@ public:
     virtual bool WaitModal(TForm& form) = 0;
     // ShowModal is over for the form (it has closed).
     virtual void ModalClosed(TForm& form) { (void)form; }
+    // The program ends before its loop runs (a termination signal during the
+    // start-up): each dialog shown now closes as by its close button.
+    virtual void CloseOpenDialogs() {}
     // True under a test script: window-system focus and activation are not
     // followed, timers and popups do not run by themselves.
     virtual bool Scripted() const = 0;
@@ -52,6 +55,9 @@ public:
 
 // Through Application's dialog service; the caption is Application->Title().
 void ShowMessage(UnicodeStringView text);
+// What a box of these MB_ flags answers when its window's close button
+// closes it: Cancel where it has one, OK for a lone OK, else its last button.
+int CloseButtonAnswer(int flags);
 
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 enum TMsgDlgBtn { mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore };

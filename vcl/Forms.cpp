@@ -753,6 +753,9 @@ TModalResult TForm::ShowModal()
     auto alive = AliveToken();
     ++impl::Access::ModalDepth(Application);
     ShowWindow();
+    // A signal came during the start-up: the form closes at once, as by its close button.
+    if (!alive.expired() && m_modalResult == mrNone && impl::Access::EndingStartUp(Application))
+        m_modalResult = mrCancel;
     while (!alive.expired()) {
         if (Application->Terminated()) {
             if (m_modalResult == mrNone)
@@ -922,14 +925,32 @@ void impl::Access::HandleTerminationSignals(bool on)
 
 void TApplication::TerminationSignalled()
 {
-    // The start-up (OnCreate, its boxes) is not a close's to cut short: the
-    // close runs once the loop does, and a start-up that ends the program
-    // ends it all the same.
+    // The start-up (OnCreate, the first showing) is not a close's to cut
+    // short: the close runs once the loop does, and a start-up that ends the
+    // program ends it all the same. A box of the start-up would hold it
+    // until someone answers, on a PC that is shutting down: it is answered
+    // as its close button would, and so is every box that follows.
     if (!m_running) {
         m_closeWhenRunning = true;
+        CloseStartUpDialogs();
         return;
     }
     CloseMainForm();
+}
+
+void TApplication::CloseStartUpDialogs()
+{
+    m_dialogs->CloseOpenDialogs();
+    if (!Screen)
+        return;
+    // A modal form's close only asks its loop to end; the loop then closes
+    // it as its close button does, asking what it asks.
+    std::vector<TForm*> modal;
+    for (TForm* form : Screen->m_forms)
+        if (form->Modal())
+            modal.push_back(form);
+    for (TForm* form : modal)
+        impl::Dispatch(form, [form] { form->Close(); });
 }
 
 void TApplication::Terminate()
@@ -977,6 +998,8 @@ void TApplication::Restore()
 
 int TApplication::MessageBox(UnicodeStringView text, UnicodeStringView caption, int flags)
 {
+    if (m_closeWhenRunning)
+        return CloseButtonAnswer(flags);
     UnicodeString title = caption.empty() ? m_title : UnicodeString(caption);
     return m_dialogs->MessageBox(text, title, flags);
 }

@@ -174,8 +174,10 @@ public:
     // Shows the main form and runs the event loop until Terminate. Returns
     // ExitCode. Ended before (in OnCreate): returns at once, nothing shown.
     // SIGTERM, SIGHUP and SIGINT close the main form as at its close button,
-    // asking what it asks; one that comes before the loop runs (during the
-    // start-up) closes it once the loop runs.
+    // asking what it asks. One that comes before the loop runs (during the
+    // start-up, the first showing of the main form included) answers the
+    // boxes and modal forms of the start-up as their close buttons would,
+    // those up and those to come, and closes the main form once the loop runs.
     int Run();
     void Terminate();
     bool Terminated() const { return m_terminated; }
@@ -223,12 +225,14 @@ private:
     // The end of the desktop session or a termination signal.
     void CloseMainForm();
     void TerminationSignalled();
+    // The boxes, dialogs and modal forms up now, closed as by their close buttons.
+    void CloseStartUpDialogs();
     UnicodeString m_title;
     TForm* m_mainForm = nullptr;
     bool m_showMainForm = true;
     bool m_terminated = false;
     bool m_running = false;
-    bool m_closeWhenRunning = false; // a signal came during the start-up
+    bool m_closeWhenRunning = false; // a signal came during the start-up (until the loop runs)
     bool m_minimized = false;
     int m_exitCode = 0;
     UnicodeString m_hint;

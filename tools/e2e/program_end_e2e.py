@@ -1,8 +1,10 @@
 """How a running program ends when no one closes it: a termination signal (a PC shut down with the
 programs open) closes it as its close button does, asking what it asks, also under a box or a modal
-dialog; an X server that goes away under it ends it too. Either way its line leaves the running-menu
-register. While the close question is up, a further signal or the end of the desktop session asks
-nothing more. Every wait polls with a deadline a busy machine keeps."""
+dialog; one that comes while a box of the program's start is up answers the box as its close button
+would and the program then ends through its close; an X server that goes away under it ends it too.
+Either way its line leaves the running-menu register. While the close question is up, a further signal
+or the end of the desktop session asks nothing more. Every wait polls with a deadline a busy machine
+keeps."""
 import os
 import select
 import signal
@@ -14,10 +16,15 @@ sys.path.insert(0, os.environ.get("SHELVIX_E2E_DIR", ""))
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "..", "maintenance", "sx41logeturan", "e2e"))
 sys.path.insert(0, os.path.join(here, "..", "..", "settings", "sx41kkset", "e2e"))
+for program_dir in ("search/sx41kensakumenu", "cataloguing/sx41kztou", "kiosk/sx41info"):
+    sys.path.insert(0, os.path.join(here, "..", "..", *program_dir.split("/"), "e2e"))
 import shelvix_e2e as e2e  # noqa: E402
 import logeturan_e2e as viewer  # noqa: E402
 import kkset_close_e2e as closing  # noqa: E402
 from kkset_e2e import dismiss_boxes, log_everything, register_lines  # noqa: E402
+import kensakumenu_e2e as search_menu  # noqa: E402
+import kztou_e2e as cataloguing  # noqa: E402
+import lending_e2e as kiosk_lending  # noqa: E402
 
 LOG_OF_DAY = "SHELVXGYO/SXLGS41/20200102.log"
 QUESTION = "保存の確認"
@@ -49,12 +56,13 @@ def expect_out_of_register(tree, menu, how):
 
 
 def end_lines(tree, menu):
+    """The close's end lines of the menu (the search-terminal menu writes kind 002 there, the rest 003)."""
     folder = tree.path("SHELVXGYO/SXLGS41")
     found = []
     for name in sorted(n for n in os.listdir(folder) if n.endswith(".log")):
         with open(os.path.join(folder, name), "rb") as f:
             found += [line for line in f.read().decode("cp932").splitlines()
-                      if ",%d," % menu in line and ",003,メニュー終了," in line]
+                      if ",%d," % menu in line and ("002,メニュー終了," in line or "003,メニュー終了," in line)]
     return found
 
 
@@ -133,6 +141,80 @@ def signal_under_a_box(tree, programs):
     if not os.path.exists(tree.path(LOG_OF_DAY)):
         raise e2e.Failure("the end took the unanswered question for a yes: the log was deleted")
     expect_out_of_register(tree, 42, "SIGTERM under a box")
+
+
+def set_lock_mode(tree, mode):
+    """Key 3 of the system settings at `mode`, the rest as the tree has it."""
+    system = tree.path("SHELVXGYO/SXI/wsysenv41.txt")
+    with open(system, "rb") as f:
+        lines = f.read().decode("cp932").split("\r\n")
+    lines = ["3,%d,5," % mode if line.startswith("3,") else line for line in lines]
+    with open(system, "wb") as f:
+        f.write("\r\n".join(lines).encode("cp932"))
+
+
+def search_menu_start(tree):
+    """The search-terminal menu's start makes its desktop shortcut and says so in a box."""
+    search_menu.lay_out(tree)
+    env = {"HOME": tree.base, "XDG_CONFIG_HOME": os.path.join(tree.base, "config")}
+    return e2e.Program(tree, "sx41kensakumenu", extra_env=env)
+
+
+def cataloguing_start(tree):
+    """The cataloguing program's start offers a newer build listed for it, asking yes or no."""
+    cataloguing.lay_out_demo(tree)
+    tree.write("SHELVXGYO/SXI/wsysenv41.txt", "\r\n".join(
+        line for line in tree.read("SHELVXGYO/SXI/wsysenv41.txt").split("\r\n")
+        if not line.startswith(("7,", "9,"))))
+    tree.write("SX41/Menu/sx41bldlist.txt", "48,99\r\n")
+    return e2e.Program(tree, "sx41kztou", "48")
+
+
+def junior_kiosk_start(tree):
+    """The junior kiosk's start tells that its terminal number runs on another PC too: the register holds
+    the line of a desk that no program of this PC runs."""
+    kiosk_lending.lay_out(tree)
+    set_lock_mode(tree, 1)
+    tree.write("SHELVXGYO/KIDOU41/kidoumenu%d.txt" % TERMINAL, "49,簡単カウンター\r\n")
+    return e2e.Program(tree, "sx41info", "43", "j")
+
+
+# The start-up boxes: how the program is started, its menu in the register, a button and words of its box.
+START_BOXES = {
+    "search_menu": (search_menu_start, 3, "OK", "ショートカットを作成しました"),
+    "cataloguing": (cataloguing_start, 48, "いいえ", "このメニューは最新版ではありません"),
+    "junior_kiosk": (junior_kiosk_start, 50, "OK", "起動中のメニュー：49,簡単カウンター"),
+}
+
+
+def box_saying(program, words):
+    """The shown window of the program with a text that holds `words`."""
+    def probe():
+        for w in e2e.windows(program):
+            if e2e.showing(w) and e2e.descendant(w, lambda a: words in (a.name or "")) is not None:
+                return w
+        return None
+    return e2e.wait_for("the box saying " + words, probe)
+
+
+def signal_under_a_start_box(which):
+    start, menu, button, words = START_BOXES[which]
+
+    def body(tree, programs):
+        program = start(tree)
+        programs.append(program)
+        # The box is up with the start-up under it: the program is registered and has no window yet.
+        e2e.find_button_anywhere(program, button)
+        box_saying(program, words)
+        wait_registered(tree, menu)
+        os.kill(program.proc.pid, signal.SIGTERM)
+        status = ended(program, "with its start-up box up")
+        if status != 0:
+            raise e2e.Failure("ended with status %d" % status)
+        expect_out_of_register(tree, menu, "SIGTERM under the start-up box")
+        if len(end_lines(tree, menu)) != 1:
+            raise e2e.Failure("the close's end line: %r" % end_lines(tree, menu))
+    return body
 
 
 def signal_during_the_close_question(tree, programs):
@@ -232,6 +314,9 @@ CASES = {
     "signal_during_the_close_question": lambda: on_tree("close-question", signal_during_the_close_question),
     "lost_display_takes_the_line_out": lambda: on_tree("lost-display", lost_display_takes_the_line_out),
 }
+for _which in START_BOXES:
+    CASES["signal_under_the_start_box_of_" + _which] = (
+        lambda which=_which: on_tree("start-box-" + which, signal_under_a_start_box(which)))
 
 if __name__ == "__main__":
     # A signal the test runner was told to ignore would stay ignored in the program.

@@ -234,6 +234,9 @@ struct Access {
     static int& ModalDepth(TApplication* app) { return app->m_modalDepth; }
     static void CloseMainForm(TApplication* app) { app->CloseMainForm(); }
     static void TerminationSignalled(TApplication* app) { app->TerminationSignalled(); }
+    // A termination signal came during the start-up: what the start-up shows
+    // from now on is answered as closed, and the close follows once the loop runs.
+    static bool EndingStartUp(const TApplication* app) { return app->m_closeWhenRunning; }
     // The programs end by SIGTERM, SIGHUP and SIGINT through their main form;
     // a test binary keeps the default unless a test asks for it.
     static void HandleTerminationSignals(bool on);

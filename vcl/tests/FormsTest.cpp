@@ -349,6 +349,116 @@ TEST_F(FormsTest, ASignalDuringTheStartUpClosesOnceTheLoopRuns)
     ExpectClosedAfterAsking(script, form, 1);
 }
 
+// A main form whose start-up (OnCreate) is the test's.
+class TStartingForm : public TAskingForm {
+public:
+    TStartingForm(TComponent* owner, std::function<void()> startUp) : TAskingForm(owner)
+    {
+        OnCreate = [this, startUp = std::move(startUp)](TObject*) {
+            log.push_back("create");
+            startUp();
+        };
+    }
+};
+
+// The program's own boxes (Qt's) for the life of the guard.
+class QtBoxes {
+public:
+    explicit QtBoxes(vt::DialogScript& script) : m_script(script) { Application->SetDialogService(nullptr); }
+    ~QtBoxes() { Back(); }
+    void Back() { Application->SetDialogService(&m_script); }
+    QtBoxes(const QtBoxes&) = delete;
+    QtBoxes& operator=(const QtBoxes&) = delete;
+
+private:
+    vt::DialogScript& m_script;
+};
+
+TEST_F(FormsTest, ASignalUnderAStartUpBoxAnswersItAndTheStartUpsLaterBoxesAsTheirCloseButtons)
+{
+    TerminationSignals on;
+    struct Box {
+        int flags;
+        int closeAnswer;
+    };
+    const Box boxes[] = {{MB_YESNO | MB_ICONQUESTION, IDNO}, {MB_OK | MB_ICONSTOP, IDOK},
+                         {MB_OKCANCEL, IDCANCEL}, {MB_YESNOCANCEL | MB_DEFBUTTON2, IDCANCEL},
+                         {MB_RETRYCANCEL, IDCANCEL}, {MB_ABORTRETRYIGNORE, IDIGNORE}};
+    // Each kind once the box that is up when the signal comes.
+    for (const Box& up : boxes) {
+        SCOPED_TRACE(up.flags);
+        NewProgram();
+        script.ClearMessages();
+        // A box that shows for real waits for an answer no one gives: the guard closes it and fails.
+        bool stuck = false;
+        QTimer guard;
+        QObject::connect(&guard, &QTimer::timeout, [&] {
+            if (QWidget* box = QApplication::activeModalWidget()) {
+                stuck = true;
+                box->close();
+            }
+        });
+        guard.start(20000);
+        std::vector<int> answers;
+        std::vector<int> expected{up.closeAnswer};
+        QtBoxes qtBoxes(script);
+        QTimer::singleShot(0, [] { std::raise(SIGTERM); });
+        auto& form = Make<TStartingForm>([&] {
+            answers.push_back(Application->MessageBox(u"このメニューは最新版ではありません。", u"更新の確認", up.flags));
+            for (const Box& later : boxes) {
+                answers.push_back(Application->MessageBox(u"起動時の知らせ", u"確認", later.flags));
+                expected.push_back(later.closeAnswer);
+            }
+            // The close's question comes once the loop runs, from the script.
+            qtBoxes.Back();
+        });
+        EXPECT_EQ(answers, expected);
+        EXPECT_FALSE(stuck) << "a box of the start-up stayed up";
+        EXPECT_FALSE(Application->Terminated());
+        script.Answer(IDNO);
+        EXPECT_EQ(RunLoop(), 0);
+        ExpectClosedAfterAsking(script, form, 1);
+        EXPECT_EQ(script.Messages().size(), 1u) << "only the close asked the script";
+    }
+}
+
+TEST_F(FormsTest, ASignalUnderAStartUpModalFormClosesItAndTheStartUpsLaterDialogsAsTheirCloseButtons)
+{
+    TerminationSignals on;
+    Log dialogLog;
+    TModalResult first = mrNone, second = mrNone;
+    bool fileChosen = true;
+    int boxAnswer = 0;
+    script.OnModal(u"TourokuDialog", [](TForm&) {
+        std::raise(SIGTERM);
+        vt::ProcessEvents();
+    });
+    auto& form = Make<TStartingForm>([&] {
+        auto* dialog = new TTourokuDialog(Application);
+        dialog->OnCloseQuery = [&](TObject*, bool& can) {
+            dialogLog.push_back("closequery");
+            can = true;
+        };
+        first = dialog->ShowModal();
+        second = dialog->ShowModal();
+        TOpenDialog files(nullptr);
+        fileChosen = files.Execute();
+        boxAnswer = Application->MessageBox(u"端末番号0は、別のPCでも使われています。", u"確認", MB_OK);
+    });
+    EXPECT_EQ(first, mrCancel);
+    EXPECT_EQ(second, mrCancel);
+    // Each closed by its close button, asking what that asks; the second handed to no one.
+    EXPECT_EQ(dialogLog, (Log{"closequery", "closequery"}));
+    EXPECT_EQ(script.ModalForms(), std::vector<UnicodeString>{u"TourokuDialog"});
+    EXPECT_FALSE(fileChosen);
+    EXPECT_TRUE(script.FileRequests().empty());
+    EXPECT_EQ(boxAnswer, IDOK);
+    EXPECT_TRUE(script.Messages().empty());
+    script.Answer(IDNO);
+    EXPECT_EQ(RunLoop(), 0);
+    ExpectClosedAfterAsking(script, form, 1);
+}
+
 TEST_F(FormsTest, ASignalTheStarterIgnoredStaysIgnored)
 {
     struct sigaction ignore = {};
