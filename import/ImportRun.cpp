@@ -37,12 +37,22 @@ int ImportCatalogueRows(int start, int end, const ConversionOptions& options, co
                  u"開始=" + plat::IntToStr(start) + u"，終了=" + plat::IntToStr(end));
     CatalogueBase base;
     ReadImportBase(base);
+    bool raiseRefused = false;
+    // Right after a row registers, before its slow keyword steps: a run cut
+    // anywhere between rows then leaves the base over every registered row.
+    const auto coverRegistered = [&] {
+        if (raiseRefused || ImportBaseCovers(base, counts.highest))
+            return;
+        raiseRefused = RaiseImportBase(counts.highest, base) == -3;
+    };
 
     ConvertedRow row;
     int progress = 0;
     for (int r = start; r <= end; ++r) {
         if (hooks.rowStarted)
             hooks.rowStarted(++progress, r);
+        if (hooks.stopRequested && hooks.stopRequested())
+            break;
         row.Reset();
         int step = 0;
         try {
@@ -67,6 +77,7 @@ int ImportCatalogueRows(int start, int end, const ConversionOptions& options, co
             const auto registered = [&] {
                 if (n > counts.highest)
                     counts.highest = n;
+                coverRegistered();
             };
             // A failed restore leaves the slots other than before the row: say so.
             const auto restoreFailed = [&](int restore) {
@@ -117,7 +128,8 @@ int ImportCatalogueRows(int start, int end, const ConversionOptions& options, co
         }
     }
 
-    RaiseImportBase(counts.highest, base);
+    if (!ImportBaseCovers(base, counts.highest))
+        RaiseImportBase(counts.highest, base);
     WriteLogLine(8, u"005", u"309", u"インポート結果",
                  u"成功＝" + plat::IntToStr(counts.successes) + u"／失敗=" + plat::IntToStr(counts.failures) +
                      u"/エラー=" + plat::IntToStr(counts.holdingsErrors));

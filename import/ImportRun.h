@@ -1,7 +1,7 @@
 #pragma once
 // One catalogue import run: the rows from start to end converted, stored
 // with their holdings records, listed and counted, and the catalogue base
-// raised at the end; the closing message and log lines of a run.
+// raised over them; the closing message and log lines of a run.
 #include <functional>
 #include <vector>
 #include "import/RowConversion.h"
@@ -46,10 +46,16 @@ struct RunHooks {
     std::function<void(int n, const ConvertedRow& row, int& step)> indexRow;
     // A result line for CBlogs.
     std::function<void(const UnicodeString& line)> result;
+    // Asked after each row's messages: true ends the run there, after the
+    // row before (the program is closing).
+    std::function<bool()> stopRequested;
 };
 
 // ImportCatalogueRows: rows `start` to `end` (both included, ascending).
-// `counts` is raised; returns 0.
+// `counts` is raised; returns 0. The catalogue base is raised as each row
+// registers, so a run cut between rows leaves no registered number past it.
+// The results of the raises are not reported; one refused its lock is asked
+// again only at the run's end, as each ask waits the lock out.
 int ImportCatalogueRows(int start, int end, const ConversionOptions& options, const RunHooks& hooks,
                         RunCounts& counts);
 

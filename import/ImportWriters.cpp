@@ -166,4 +166,10 @@ int RaiseImportBase(int highest, CatalogueBase& base)
     return RaiseCatalogueBase(highest, base);
 }
 
+bool ImportBaseCovers(const CatalogueBase& base, int n)
+{
+    return !IsAccessionNumber(n) ||
+           (base.highestAccessionNumber >= n && base.highestFileNumber >= RecordFileNumber(n));
+}
+
 } // namespace sx::inport

@@ -2,7 +2,7 @@
 // What the import stores for a row: the full and the short bibliographic
 // record and the holdings record of its number, through the catalogue
 // store's record files and locks; and the catalogue base, read at the start
-// of a run and raised at its end.
+// of a run and raised as its rows register.
 #include <string>
 #include "catalogue/CatalogueBase.h"
 #include "catalogue/HoldingsStatus.h"
@@ -52,10 +52,14 @@ int WriteImportHoldingsRecord(int n, const ConvertedRow& row);
 // At the start of a run: the stored base into `base`; a missing one is
 // created with zeros. 0; -1 missing and not creatable; -2 cannot be read.
 int ReadImportBase(CatalogueBase& base);
-// At its end: the stored base raised to `highest` (its file number too)
-// under "ebase" in lock modes 2 and 3, so another PC's raise meanwhile is
-// kept; nothing when `highest` is not an accession number. The result of
-// RaiseCatalogueBase, 0 when nothing was to be raised.
+// As rows register and at the run's end: the stored base raised to `highest`
+// (its file number too) under "ebase" in lock modes 2 and 3, so another PC's
+// raise meanwhile is kept; nothing when `highest` is not an accession number.
+// The result of RaiseCatalogueBase, 0 when nothing was to be raised.
 int RaiseImportBase(int highest, CatalogueBase& base);
+// Whether `base` (as last read or raised) holds n and its file number
+// already; a number outside 1..999999 needs nothing. The stored base only
+// grows, so what it held then it holds now.
+bool ImportBaseCovers(const CatalogueBase& base, int n);
 
 } // namespace sx::inport

@@ -1021,6 +1021,7 @@ void TDataDialog::BinportClick(vcl::TObject*)
     Pprog->SetVisible(true);
 
     m_running = true;
+    m_endRequested = false;
     EnableDuringRun(false);
     RunCounts counts;
     const int kind = Lfilename->Tag();
@@ -1047,6 +1048,7 @@ void TDataDialog::BinportClick(vcl::TObject*)
         if (indexRow)
             hooks.indexRow = indexRow;
         hooks.result = [this](const UnicodeString& line) { CBlogs->Items().Add(line); };
+        hooks.stopRequested = [this] { return m_endRequested; };
         ImportCatalogueRows(range.start, range.end, options, hooks, counts);
     } else if (kind == kKindOrders) {
         OrderHooks hooks;
@@ -1073,6 +1075,12 @@ void TDataDialog::BinportClick(vcl::TObject*)
     }
     EnableDuringRun(true);
     m_running = false;
+    if (m_endRequested) {
+        // No one is there to read the closing box: the log says what was done.
+        sx::WriteLogLine(0, u"201", u"057", u"インポート処理完了", detail);
+        Close();
+        return;
+    }
     vcl::ShowMessage(ClosingMessage(counts.imported, counts.errors));
     sx::WriteLogLine(0, u"201", u"057", u"インポート処理完了", detail);
     BBcan->SetCaption(u"閉じる");

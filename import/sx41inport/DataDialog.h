@@ -115,6 +115,11 @@ public:
     bool StartRowPicking() const { return m_startRowPicking; }
     bool MappingMode() const { return m_mappingMode; }
     bool Running() const { return m_running; }
+    // The program closes during a run (a termination signal, the end of the
+    // session): the run ends after its current row, with the catalogue base
+    // over every row it registered, and the dialog closes after it.
+    void EndRunForClose() { m_endRequested = true; }
+    bool EndRequested() const { return m_endRequested; }
     // The pick lists as loaded at creation (and extended by the check).
     sx::inport::PickLists& PickLists() { return m_lists; }
 
@@ -152,6 +157,7 @@ private:
     bool m_startRowPicking = false;
     bool m_mappingMode = false;
     bool m_running = false;
+    bool m_endRequested = false;
     bool m_markShown = true;
     std::vector<std::pair<vcl::TControl*, bool>> m_enabledBeforeRun;
 };

@@ -230,6 +230,14 @@ void TMainForm::FormCloseQuery(vcl::TObject*, bool& canClose)
     canClose = true;
     if (m_closed)
         return;
+    // A close during a run (only a signal or the session's end reaches this
+    // form then) waits for the row being stored, so the run's last rows keep
+    // their place in the catalogue base and the log tells the run's end.
+    if (DataDialog && DataDialog->Running()) {
+        DataDialog->EndRunForClose();
+        canClose = false;
+        return;
+    }
     m_closed = true;
     if (m_placement && m_keepWindowStates)
         m_placement->Save(sx::WindowRect{Left(), Top(), Width(), Height()}, 1);
@@ -294,6 +302,9 @@ void TMainForm::ChooseFileAndOpen()
     if (DataDialog) {
         DataDialog->BBcan->SetCaption(u"中止");
         DataDialog->ShowModal();
+        // The close that came during a run follows it.
+        if (DataDialog->EndRequested())
+            Close();
     }
 }
 

@@ -4,6 +4,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+
 #include "../../catalogue/tests/RecordBytes.h"
 #include "catalogue/RecordFiles.h"
 #include "common/LockFiles.h"
@@ -14,6 +19,7 @@
 #include "import/InportStartUp.h"
 #include "platform/ByteOrder.h"
 #include "platform/FileIO.h"
+#include "platform/Paths.h"
 
 namespace {
 
@@ -371,6 +377,131 @@ TEST_F(ImportWritersTest, TheBaseIsRaisedWhileAnotherProcessRaisesItToo)
     EXPECT_EQ(RaiseImportBase(500, base), 0);
     EXPECT_EQ(BaseHighest(), 900000);
     EXPECT_EQ(plat::GetI32(tree.Read(sx::kCatalogueBasePath), 8), 899);
+}
+
+// Where a run can be cut: between rows (the window's messages, where the
+// loss of the X display ends the program, or a kill lands), in the keyword
+// steps of a registered row, between a row's bibliographic records and its
+// holdings record; or it ends at a close, after the row before.
+enum class Cut { DisplayLost, KilledBetweenRows, KilledInKeywords, KilledBeforeHoldings, Closed };
+
+TEST_F(ImportWritersTest, TheBaseCoversEveryRegisteredRowWhereverARunIsCut)
+{
+    struct Case {
+        const char* name;
+        Cut cut;
+        int lockMode;
+    };
+    const Case cases[] = {
+        {"display lost", Cut::DisplayLost, 0},          {"killed between rows", Cut::KilledBetweenRows, 0},
+        {"killed between rows, locking on", Cut::KilledBetweenRows, 3},
+        {"killed in the keyword steps", Cut::KilledInKeywords, 2},
+        {"killed before the holdings record", Cut::KilledBeforeHoldings, 0}, {"closed", Cut::Closed, 3},
+    };
+    // Across a thousand, so the file number counts too; the cut comes at the seventh row (1002).
+    const int numbers[] = {996, 998, 997, 999, 1000, 1001, 1002, 1003, 1004};
+    constexpr int kCutRow = 7;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Each case on an empty catalogue.
+        for (const char16_t* gone : {u"\\SHELVXDAT", u"\\SHELVXIDX"})
+            std::filesystem::remove_all(plat::ResolvePath(gone));
+        plat::ResetPathCache();
+        MakeLocalFolders();
+        SetLocking(c.lockMode, 1);
+        grid.clear();
+        for (int n : numbers)
+            grid.push_back({u"v1" + plat::IntToStr(n), u"T1本" + plat::IntToStr(n)});
+        ConversionOptions options;
+        options.tagMode = true;
+        RunHooks hooks;
+        hooks.cell = [this](int col, int row) {
+            const auto& cells = grid[static_cast<std::size_t>(row - 1)];
+            return col < static_cast<int>(cells.size()) ? cells[static_cast<std::size_t>(col)] : UnicodeString();
+        };
+        hooks.result = [](const UnicodeString&) {};
+        int current = 0;
+        hooks.rowStarted = [&](int, int row) {
+            current = row;
+            if (row != kCutRow)
+                return;
+            if (c.cut == Cut::DisplayLost)
+                std::quick_exit(1); // as the program ends when its X connection breaks
+            if (c.cut == Cut::KilledBetweenRows)
+                std::raise(SIGKILL);
+        };
+        hooks.stopRequested = [&] { return c.cut == Cut::Closed && current == kCutRow; };
+        hooks.buildIndex = [] { return true; };
+        hooks.indexRow = [&](int, const ConvertedRow&, int&) {
+            if (c.cut == Cut::KilledInKeywords && current == kCutRow)
+                std::raise(SIGKILL);
+        };
+        hooks.stored = [&](int, const StoreOutcome&) {
+            if (c.cut == Cut::KilledBeforeHoldings && current == kCutRow)
+                std::raise(SIGKILL);
+        };
+        RunCounts counts;
+        if (c.cut == Cut::Closed) {
+            ImportCatalogueRows(1, static_cast<int>(grid.size()), options, hooks, counts);
+            EXPECT_EQ(counts.imported, kCutRow - 1);
+        } else {
+            // The run in a process of its own, cut there as the program would be.
+            const pid_t run = fork();
+            ASSERT_GE(run, 0);
+            if (run == 0) {
+                ImportCatalogueRows(1, static_cast<int>(grid.size()), options, hooks, counts);
+                _exit(0);
+            }
+            int status = 0;
+            ASSERT_EQ(waitpid(run, &status, 0), run);
+            if (c.cut == Cut::DisplayLost)
+                EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+            else
+                EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << status;
+        }
+        // The rows the cut left registered, and the bibliographic slots that hold a row.
+        int highestRegistered = 0;
+        int registeredRows = 0;
+        for (int n : numbers) {
+            if (CheckHoldingsRegistered(n) != 1)
+                continue;
+            ++registeredRows;
+            highestRegistered = std::max(highestRegistered, n);
+        }
+        const int registeredBeforeCut = c.cut == Cut::KilledInKeywords ? kCutRow : kCutRow - 1;
+        EXPECT_EQ(registeredRows, registeredBeforeCut);
+        const std::string stored = tree.Read(sx::kCatalogueBasePath);
+        // Every registered number within the base, and nothing the run did not register.
+        EXPECT_EQ(plat::GetI32(stored, 4), highestRegistered);
+        EXPECT_EQ(plat::GetI32(stored, 8), RecordFileNumber(highestRegistered));
+        EXPECT_EQ(plat::GetI32(stored, 0), 0) << "an import counts no registration";
+        EXPECT_FALSE(tree.Exists(sx::LockFilePath(u"ebase")));
+    }
+}
+
+TEST_F(ImportWritersTest, ABaseLockHeldElsewhereIsWaitedOutOnceInTheRunAndOnceAtItsEnd)
+{
+    SetLocking(2, 1);
+    HoldLock(u"ebase", 3);
+    CatalogueBase probe;
+    ASSERT_EQ(ReadImportBase(probe), 0);
+    const auto before = tree.pausedMs;
+    ASSERT_EQ(RaiseImportBase(1, probe), -3);
+    const auto oneWait = tree.pausedMs - before;
+    ASSERT_GT(oneWait, 0);
+    Grid rows;
+    for (int n = 1; n <= 6; ++n)
+        rows.push_back({u"v1" + plat::IntToStr(n), u"T1本"});
+    const auto atRun = tree.pausedMs;
+    const RunCounts counts = Run(rows);
+    EXPECT_EQ(counts.imported, 6);
+    EXPECT_EQ(BaseHighest(), 0);
+    // Not a wait for every row: each would wait the held lock out again.
+    EXPECT_EQ(tree.pausedMs - atRun, 2 * oneWait);
+    // Once it is free, the next run raises the base over its rows.
+    std::filesystem::remove(plat::ResolvePath(sx::LockFilePath(u"ebase")));
+    EXPECT_EQ(Run({{u"v17", u"T1本"}}).imported, 1);
+    EXPECT_EQ(BaseHighest(), 7);
 }
 
 TEST_F(ImportWritersTest, AMissingBaseIsCreatedAtStartAndRaisedAtTheEnd)

@@ -1,7 +1,10 @@
-"""End-to-end test of sx41inport: a catalogue file chosen in the file dialog,
+"""End-to-end tests of sx41inport: a catalogue file chosen in the file dialog,
 the per-collection panel filled, its start row and columns clicked, imported
-with the keyword index, and the records, lists and index checked."""
+with the keyword index, and the records, lists and index checked; and a
+termination signal during a long run, which ends the run after its row, with
+the catalogue base over every row it registered, then closes the program."""
 import os
+import signal
 import subprocess
 import sys
 import time
@@ -58,6 +61,130 @@ def record_text(tree, rel, size, n):
     return units.split("\0")[0]
 
 
+def open_file(program, window, tree, name):
+    """Kind 1, "次へ" and the file typed into the file dialog: the import dialog."""
+    click_at(e2e.find(window, "L1"), 20)
+    e2e.click(e2e.find_button(window, "次へ"))
+    # The file dialog starts with its file name field focused.
+    e2e.focused_field(program, besides=CAPTION)
+    e2e.type_keys(tree.path(name))
+    e2e.press("Return")
+    return program.window(DIALOG)
+
+
+def map_number_and_title(dialog, rows):
+    """Data from the grid's second row (the first holds the headings): column 0 the number, 1 the title."""
+    grid = e2e.find(dialog, "SGtopdata")
+    stnum = e2e.find(dialog, "Estnum")
+    ednum = e2e.find(dialog, "Eednum")
+    e2e.wait_for("the loaded records", lambda: e2e.text_of(ednum) == str(rows + 1))
+    click_cell(grid, 0, 2)
+    try:
+        e2e.wait_for("the start row", lambda: e2e.text_of(stnum) == "2" and e2e.text_of(ednum) == str(rows + 1))
+    except e2e.Failure:
+        print("the range reads %r to %r" % (e2e.text_of(stnum), e2e.text_of(ednum)), file=sys.stderr)
+        raise
+    press_button(dialog, "設定開始")
+    for col in (0, 1):
+        click_cell(grid, col, 3)
+    press_button(dialog, "設定終了")
+
+
+def log_lines(tree):
+    folder = tree.path("SHELVXGYO/SXLGS41")
+    lines = []
+    for name in sorted(os.listdir(folder)):
+        with open(os.path.join(folder, name), "rb") as f:
+            lines += f.read().decode("cp932").splitlines()
+    return lines
+
+
+def base_highest(tree):
+    try:
+        with open(tree.path("SHELVXDAT/Ebase41"), "rb") as f:
+            base = f.read()
+    except OSError:
+        return 0
+    return int.from_bytes(base[4:8], "little") if len(base) == 128 else 0
+
+
+def registered_numbers(tree, last):
+    """The numbers 1..last whose holdings records say registered."""
+    found = []
+    for k in range((last - 1) // 1000 + 1):
+        try:
+            with open(tree.path("SHELVXDAT/WZFLAG41/WZFLAGn%d" % k), "rb") as f:
+                data = f.read()
+        except OSError:
+            continue
+        for slot in range(len(data) // 40):
+            n = k * 1000 + slot + 1
+            if n <= last and data[slot * 40 + 28] == 1:
+                found.append(n)
+    return found
+
+
+def test_signal_during_a_run():
+    rows = 3000
+    tree = e2e.Tree()
+    program = None
+    shots = os.environ.get("SHELVIX_E2E_SHOTS")
+    try:
+        tree.write("SHELVXGYO/SXI/logenv41.txt", "0,0\r\n45,インポート,11111111,3\r\n")
+        tree.write("SHELVXGYO/SXI/wsysenv41.txt", "3,2,5\r\n7,1\r\n9,1\r\n")
+        tree.write("books.csv", "番号,題\r\n" + "".join("%d,本の題その%d\r\n" % (n, n) for n in range(1, rows + 1)))
+        program = e2e.Program(tree, "sx41inport", "45")
+        window = program.window(CAPTION)
+        dialog = open_file(program, window, tree, "books.csv")
+        # Past the per-collection panel, which covers the steps first.
+        e2e.click(e2e.find(dialog, "Bnext"))
+        time.sleep(0.5)
+        map_number_and_title(dialog, rows)
+        press_button(dialog, "インポートするデータの個別館情報を検査")
+        # The keyword index makes each row slow enough for the signal to come well inside the run.
+        click_at(e2e.find(dialog, "CBindex"), 8)
+        press_button(dialog, "インポート開始")
+        e2e.wait_for("the first rows", lambda: base_highest(tree) >= 20)
+        os.kill(program.proc.pid, signal.SIGTERM)
+        try:
+            status = program.proc.wait(e2e.PATIENCE)
+        except subprocess.TimeoutExpired:
+            raise e2e.Failure("the program still runs after SIGTERM")
+        if status != 0:
+            raise e2e.Failure("ended with status %d" % status)
+
+        registered = registered_numbers(tree, rows)
+        if not registered or len(registered) == rows:
+            raise e2e.Failure("the signal did not cut the run: %d of %d rows registered" % (len(registered), rows))
+        if registered != list(range(1, len(registered) + 1)):
+            raise e2e.Failure("the registered rows are not the run's first ones: %r" % registered[:50])
+        if base_highest(tree) != registered[-1]:
+            raise e2e.Failure("the base's highest number is %d, the last registered row %d"
+                              % (base_highest(tree), registered[-1]))
+        if register(tree) != []:
+            raise e2e.Failure("register after the signal holds %r" % register(tree))
+        lines = log_lines(tree)
+
+        def at(part):
+            found = [i for i, line in enumerate(lines) if part in line]
+            if len(found) != 1:
+                raise e2e.Failure("%d log lines with %r: %r" % (len(found), part, lines[-6:]))
+            return found[0]
+        result = at(",005,309,インポート結果,成功＝%d／失敗=0/エラー=0," % len(registered))
+        done = at(",201,057,インポート処理完了,書誌データインポート,%d,0," % len(registered))
+        end = at(",105,003,メニュー終了,")
+        if not result < done < end:
+            raise e2e.Failure("the program closed before its run ended: %r" % lines[-6:])
+    except e2e.Failure:
+        if shots:
+            e2e.screenshot(os.path.join(shots, "sx41inport-signal-failure.png"))
+        raise
+    finally:
+        if program is not None:
+            program.kill()
+        tree.remove()
+
+
 def test_catalogue_by_mapping():
     tree = e2e.Tree()
     program = None
@@ -71,14 +198,7 @@ def test_catalogue_by_mapping():
         if register(tree) != ["45,インポート"]:
             raise e2e.Failure("register holds %r" % register(tree))
 
-        click_at(e2e.find(window, "L1"), 20)
-        e2e.click(e2e.find_button(window, "次へ"))
-        # The file dialog starts with its file name field focused.
-        e2e.focused_field(program, besides=CAPTION)
-        e2e.type_keys(tree.path("books.csv"))
-        e2e.press("Return")
-
-        dialog = program.window(DIALOG)
+        dialog = open_file(program, window, tree, "books.csv")
         # The per-collection panel covers the steps first: fixed values fill
         # what the file lacks.
         click_at(e2e.find(dialog, "CBkoteiKobetu"), 8)
@@ -155,4 +275,7 @@ def test_catalogue_by_mapping():
 
 
 if __name__ == "__main__":
-    e2e.main({"catalogue_by_mapping": test_catalogue_by_mapping}[sys.argv[1]])
+    # A signal the test runner was told to ignore would stay ignored in the program.
+    signal.signal(signal.SIGTERM, signal.SIG_DFL)
+    e2e.main({"catalogue_by_mapping": test_catalogue_by_mapping,
+              "signal_during_a_run": test_signal_during_a_run}[sys.argv[1]])

@@ -221,6 +221,52 @@ TEST_F(DataDialogTest, DuringARunTheStartReloadMappingAndPanelAreDisabled)
     });
 }
 
+TEST_F(DataDialogTest, AProgramCloseDuringARunEndsItAfterTheRowBeforeThenClosesTheProgram)
+{
+    const UnicodeString path =
+        PutFile(u"tags.csv", u"v1998,T1一\r\nv1999,T1二\r\nv11000,T1三\r\nv11001,T1四\r\nv11002,T1五\r\n");
+    TMainForm& form = Start();
+    ASSERT_EQ(Register(), u"45,インポート\r\n");
+    std::vector<int> rowsStarted;
+    std::vector<int> baseAtRow;
+    OpenCatalogueFile(form, path, [&](TDataDialog& d) {
+        ASSERT_TRUE(vt::ClickCell(*d.SGtopdata, 0, 1));
+        ASSERT_TRUE(vt::Click(*d.CBtaiou));
+        Check(d);
+        TypeRange(d, u"1", u"5");
+        d.onRunRow = [&](int row) {
+            rowsStarted.push_back(row);
+            baseAtRow.push_back(plat::GetI32(tree.Read(sx::kCatalogueBasePath), 4));
+            // What a termination signal does meanwhile: the main form's close.
+            if (row == 4)
+                form.Close();
+            EXPECT_FALSE(vcl::Application->Terminated()) << "the program closed inside the run";
+        };
+        ASSERT_TRUE(vt::Click(*d.Binport));
+        EXPECT_EQ(Results(d), (std::vector<UnicodeString>{u"998:登録成功", u"999:登録成功", u"1000:登録成功"}));
+        EXPECT_EQ(d.ModalResult(), vcl::mrCancel) << "the dialog closes after the run";
+    });
+    EXPECT_EQ(rowsStarted, (std::vector<int>{1, 2, 3, 4}));
+    // Each row's base raised before the next row began.
+    EXPECT_EQ(baseAtRow, (std::vector<int>{0, 998, 999, 1000}));
+    EXPECT_EQ(plat::GetI32(tree.Read(sx::kCatalogueBasePath), 8), 0);
+    EXPECT_TRUE(vcl::Application->Terminated());
+    EXPECT_EQ(Register(), u"");
+    // No box waits for a reader; the log tells the run, then the end.
+    EXPECT_TRUE(Texts().empty());
+    const UnicodeString log = Log();
+    const auto result = log.find(u",45,005,309,インポート結果,成功＝3／失敗=0/エラー=0,");
+    const auto done = log.find(u",45,201,057,インポート処理完了,書誌データインポート,3,0,");
+    const UnicodeString endLine = u",45,105,003,メニュー終了,";
+    const auto end = log.find(endLine);
+    ASSERT_NE(result, UnicodeString::npos);
+    ASSERT_NE(done, UnicodeString::npos);
+    ASSERT_NE(end, UnicodeString::npos);
+    EXPECT_LT(result, done);
+    EXPECT_LT(done, end);
+    EXPECT_EQ(log.find(u"メニュー終了", end + endLine.size()), UnicodeString::npos) << "one close";
+}
+
 TEST_F(DataDialogTest, ARefusedRecordLockFailsItsRowAndTheRunGoesOn)
 {
     tree.WriteCp932(u"\\SHELVXGYO\\SXI\\wsysenv41.txt", u"3,3,1\r\n");
