@@ -422,6 +422,26 @@ TEST_F(FormsTest, ASignalUnderAStartUpBoxAnswersItAndTheStartUpsLaterBoxesAsThei
     }
 }
 
+TEST_F(FormsTest, ASignalUnderABoxOfTheFirstShowingAnswersItAndTheProgramThenCloses)
+{
+    TerminationSignals on;
+    auto& form = Make<TStartingForm>([] {});
+    std::vector<int> answers;
+    QtBoxes qtBoxes(script);
+    form.OnActivate = [&](TObject*) {
+        if (!answers.empty())
+            return;
+        QTimer::singleShot(0, [] { std::raise(SIGTERM); });
+        answers.push_back(Application->MessageBox(u"このPCでは My Page を使えません。", u"確認", MB_OK));
+        answers.push_back(Application->MessageBox(u"保存しますか？", u"確認", MB_YESNO));
+        qtBoxes.Back();
+    };
+    script.Answer(IDNO);
+    EXPECT_EQ(RunLoop(), 0);
+    EXPECT_EQ(answers, (std::vector<int>{IDOK, IDNO}));
+    ExpectClosedAfterAsking(script, form, 1);
+}
+
 TEST_F(FormsTest, ASignalUnderAStartUpModalFormClosesItAndTheStartUpsLaterDialogsAsTheirCloseButtons)
 {
     TerminationSignals on;
