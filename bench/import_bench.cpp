@@ -160,8 +160,10 @@ void BareCreate(const std::string& path, const std::string& bytes)
 // status read, the reads of the full and short record slots the row
 // replaces (kept so that a failed step can put them back), then the three
 // record writes (each file made whole at its first record, each write under
-// its lock in lock mode 3); the base read at the start and its locked
-// rewrite at the end. That is the least an import of restorable rows needs.
+// its lock in lock mode 3), then the base read and rewritten under its lock
+// (lock mode 2 and above), so that a run cut at any row leaves a base that
+// covers every row registered. That is the least an import of restorable
+// rows needs.
 // Every path, lock paths too, is resolved before the timing starts: the
 // program's path cache resolves each name once, so resolving inside the
 // loop would time work the program does not do.
@@ -200,9 +202,9 @@ double TimedFloor(int rows, int mode)
         if (slot == 0)
             BareCreate(t.w, std::string(40 * 1000, '\0'));
         BareWrite(recordLocks, t.wLock, t.w, slot * 40, holdings);
+        BareRead(base, 0, 128);
+        BareWrite(mode >= 2, baseLock, base, 0, std::string(128, '\0'));
     }
-    BareRead(base, 0, 128);
-    BareWrite(mode >= 2, baseLock, base, 0, std::string(128, '\0'));
     return Seconds(t0);
 }
 
