@@ -178,9 +178,15 @@ struct LockHolder {
     enum class Kind {
         None,              // no lock file, an empty one, or no number in it
         OtherTerminal,     // another terminal number
-        OtherPcSameNumber, // this terminal's number, named by no record of this PC
-        OtherProgramHere,  // a live program of this PC
-        EndedProgramHere,  // a program of this PC that has ended: its leftover
+        // This terminal's number, named by no record of this PC while it
+        // keeps them: young, another PC given the number at work; old, a
+        // leftover of such a PC or of this PC before its records were kept.
+        OtherPcSameNumber,
+        // This terminal's number while this PC can keep no record of its
+        // takes: its own or another PC's, which none can tell.
+        SameNumberNoRecord,
+        OtherProgramHere, // a live program of this PC
+        EndedProgramHere, // a program of this PC that has ended: its leftover
     };
     Kind kind = Kind::None;
     int terminal = -1;        // the number its file holds

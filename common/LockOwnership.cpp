@@ -18,7 +18,7 @@
 namespace sx {
 namespace {
 
-constexpr UnicodeStringView kRecordFolder = u"C:\\SX41LENV\\HAITA";
+constexpr UnicodeStringView kRecordFolder = kLockRecordFolder;
 // A record is rewritten to what it says now once its lines have grown past this.
 constexpr std::size_t kRewriteAfter = 64 * 1024;
 
@@ -32,6 +32,11 @@ struct OwnTakes {
     std::shared_ptr<plat::ProcessRecord> record;
     bool recordTried = false;
     std::size_t recordBytes = 0;
+    // A write of the record failed where no place could take it: the record
+    // says less than this process holds until a rewrite gets through.
+    bool recordShort = false;
+    int folderError = 0;
+    int fallbackError = 0;
     unsigned forks = 0;
 };
 
@@ -86,35 +91,51 @@ std::string Says(const std::set<UnicodeString>& locks, const std::set<int>& menu
     return bytes;
 }
 
+bool OpenRecord(OwnTakes& takes)
+{
+    if (takes.record || takes.recordTried)
+        return takes.record != nullptr;
+    takes.recordTried = true;
+    auto* record = new plat::ProcessRecord;
+    const bool opened = record->Open(kRecordFolder);
+    takes.folderError = record->FolderError();
+    takes.fallbackError = record->FallbackError();
+    if (!opened) {
+        delete record;
+        return false;
+    }
+    static std::once_flag atExit;
+    std::call_once(atExit, [] { std::atexit(RemoveRecordAtExit); });
+    g_openRecord = record;
+    takes.record = std::shared_ptr<plat::ProcessRecord>(record, [](plat::ProcessRecord* r) {
+        if (g_openRecord == r)
+            g_openRecord = nullptr;
+        delete r;
+    });
+    takes.recordBytes = 0;
+    return true;
+}
+
 void Record(OwnTakes& takes, const std::string& line)
 {
-    if (!takes.record && !takes.recordTried) {
-        takes.recordTried = true;
-        auto* record = new plat::ProcessRecord;
-        if (record->Open(kRecordFolder)) {
-            static std::once_flag atExit;
-            std::call_once(atExit, [] { std::atexit(RemoveRecordAtExit); });
-            g_openRecord = record;
-            takes.record = std::shared_ptr<plat::ProcessRecord>(record, [](plat::ProcessRecord* r) {
-                if (g_openRecord == r)
-                    g_openRecord = nullptr;
-                delete r;
-            });
-            takes.recordBytes = 0;
-        } else {
-            delete record;
-        }
-    }
-    if (!takes.record)
+    if (!OpenRecord(takes))
         return;
-    if (takes.recordBytes + line.size() > kRewriteAfter) {
-        const std::string now = Says(takes.names, takes.menus);
-        if (takes.record->Rewrite(now))
-            takes.recordBytes = now.size();
+    // Grown long, or short of a line a failed write lost: said anew whole.
+    const bool whole = takes.recordShort || takes.recordBytes + line.size() > kRewriteAfter;
+    const std::string now = whole ? Says(takes.names, takes.menus) : std::string();
+    if (whole ? takes.record->Rewrite(now) : takes.record->Append(line)) {
+        takes.recordBytes = whole ? now.size() : takes.recordBytes + line.size();
+        takes.recordShort = false;
         return;
     }
-    if (takes.record->Append(line))
-        takes.recordBytes += line.size();
+    // Drive C takes no more (a full disk): the record goes on in its
+    // fallback place, saying all it must.
+    const std::string all = Says(takes.names, takes.menus);
+    takes.recordShort = !takes.record->MoveToFallback(all);
+    takes.folderError = takes.record->FolderError();
+    takes.fallbackError = takes.record->FallbackError();
+    if (!takes.recordShort)
+        takes.recordBytes = all.size();
 }
 
 // What a record's lines say now.
@@ -196,6 +217,19 @@ void NoteMenuRegistered(int menu, bool registered)
 bool MenuRegisteredByThisProcess(int menu)
 {
     return Takes().menus.count(menu) > 0;
+}
+
+LockRecordPlace ThisProcessRecord()
+{
+    OwnTakes& takes = Takes();
+    OpenRecord(takes);
+    LockRecordPlace place;
+    place.kept = takes.record && !takes.recordShort;
+    place.inFallback = takes.record && takes.record->InFallback();
+    place.folderError = takes.folderError;
+    place.fallbackError = takes.fallbackError;
+    place.fallbackFolder = plat::FallbackRecordFolder(kRecordFolder);
+    return place;
 }
 
 ThisPcTakes OtherProcessesOfThisPc()

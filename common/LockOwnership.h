@@ -13,11 +13,22 @@
 // number meanwhile (such a PC is told at its start that it shares it). A
 // drive C emptied, or a lock left before records were kept, leaves a lock no
 // record names; the age rule of LockFiles.h then decides.
+//
+// Where drive C's folder cannot hold a record (drive C read-only or full,
+// HAITA a file, a FIFO or a link that leads nowhere), the record is kept in
+// its fallback place (plat::FallbackRecordFolder, a folder of this user's
+// runtime folder keyed by drive C's folder), and every look reads both. Where
+// neither can, this PC keeps no record: its leftovers wait for the age rule,
+// and no lock or register line of its number can be told its own or another
+// PC's (ThisProcessRecord says so, and why).
+#include <filesystem>
 #include <functional>
 #include <set>
 #include "platform/UnicodeString.h"
 
 namespace sx {
+
+inline constexpr const char16_t* kLockRecordFolder = u"C:\\SX41LENV\\HAITA";
 
 // Around a take of `name` by this process: its line goes into the record
 // before the take, so that a crash right after the take leaves no lock the
@@ -31,6 +42,16 @@ bool TakenByThisProcess(UnicodeStringView name, int owner);
 // This process's line in the running-menu register of its terminal.
 void NoteMenuRegistered(int menu, bool registered);
 bool MenuRegisteredByThisProcess(int menu);
+
+// Where this process keeps its record, opened now when it has none yet.
+struct LockRecordPlace {
+    bool kept = false;       // every take is recorded
+    bool inFallback = false; // in the fallback place, drive C's folder having failed
+    int folderError = 0;     // why kLockRecordFolder could not hold it (an errno), 0 when not met
+    int fallbackError = 0;   // why the fallback place could not
+    std::filesystem::path fallbackFolder;
+};
+LockRecordPlace ThisProcessRecord();
 
 // What the records of this PC's other processes say.
 struct ThisPcTakes {

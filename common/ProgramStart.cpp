@@ -85,6 +85,16 @@ void ReadStartLockMode()
     Locking().wait = read.lockWait;
 }
 
+void FreeEndedProgramsLeftovers()
+{
+    if (Locking().mode < 1 || Locking().readOnlyDrive)
+        return;
+    const int terminal = TerminalEnv().terminalNumber;
+    // The lending locks are the lending programs' starts to free, with what they guarded.
+    ReleaseOwnLocks([](UnicodeStringView name) { return !IsLendingLockName(name); }, terminal);
+    RemoveEndedProgramsLines(terminal);
+}
+
 StartParams ParseStartParams(UnicodeStringView commandLine)
 {
     StartParams p;
@@ -139,11 +149,7 @@ void CommonStartUp(const StartParams& params, const StartUpOptions& options)
         options.afterTerminalSettings();
 
     ReadStartLockMode();
-    // What this PC's ended programs left and no mend needs goes before the
-    // first take of this start (the register's); the lending locks are the
-    // lending programs' starts to free, with what they guarded.
-    if (Locking().mode > 0)
-        ReleaseOwnLocks([](UnicodeStringView name) { return !IsLendingLockName(name); }, TerminalEnv().terminalNumber);
+    FreeEndedProgramsLeftovers();
     st.registerResult = RegisterRunningMenu(TerminalEnv().terminalNumber, menu, 1);
     st.registered = st.registerResult == 0;
 

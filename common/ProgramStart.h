@@ -69,6 +69,12 @@ void CommonStartUp(const StartParams& params, const StartUpOptions& options = {}
 // file that cannot be had, or has no lock line, leaves Locking() as it is; the
 // program's own reading of the system settings reports such a file.
 void ReadStartLockMode();
+// What this PC's ended programs left, freed before a start's first take (its
+// register's): the locks of the terminal's number (TerminalEnv()) that no
+// lending program's start must mend after (ReleaseOwnLocks), then their
+// register lines (RemoveEndedProgramsLines). Every program's start calls it
+// once the lock mode is read; nothing in lock mode 0 or on a write-protected drive.
+void FreeEndedProgramsLeftovers();
 
 // Removes this menu from the register and writes the end line.
 void CommonClose();

@@ -116,28 +116,45 @@ int RegisterRunningMenu(int terminal, int menu, int action, const RegisterOption
     return 0;
 }
 
-NumberInUse TerminalNumberInUseElsewhere(int terminal)
+void RemoveEndedProgramsLines(int terminal)
 {
-    NumberInUse found;
     if (Locking().mode < 1 || Locking().readOnlyDrive)
-        return found;
+        return;
     const ThisPcTakes here = OtherProcessesOfThisPc();
+    if (here.endedMenus.empty())
+        return;
     // This PC's ended programs' lines, unless a program running now has the menu again.
     std::set<int> stale;
     for (int menu : here.endedMenus)
         if (!here.liveMenus.count(menu) && !MenuRegisteredByThisProcess(menu))
             stale.insert(menu);
+    std::set<int> gone;
     for (int menu : stale)
-        RegisterRunningMenu(terminal, menu, RegisterRemove);
+        if (RegisterRunningMenu(terminal, menu, RegisterRemove) == 0)
+            gone.insert(menu);
     SettleEndedProcesses(
         [](UnicodeStringView) { return false; }, [](const std::set<UnicodeString>&) { return std::set<UnicodeString>{}; },
         [&](const std::set<int>& menus) {
             // Each line gone, or now a running program's.
             return std::all_of(menus.begin(), menus.end(), [&](int m) {
-                return stale.count(m) || here.liveMenus.count(m) || MenuRegisteredByThisProcess(m);
+                return gone.count(m) || here.liveMenus.count(m) || MenuRegisteredByThisProcess(m);
             });
         });
+}
 
+NumberInUse TerminalNumberInUseElsewhere(int terminal)
+{
+    NumberInUse found;
+    if (Locking().mode < 1 || Locking().readOnlyDrive)
+        return found;
+    found.record = ThisProcessRecord();
+    if (!found.record.kept) {
+        // Its own programs' lines and locks would pass for another PC's.
+        found.recordNotKept = true;
+        return found;
+    }
+    RemoveEndedProgramsLines(terminal);
+    const ThisPcTakes here = OtherProcessesOfThisPc();
     found.menus = FoundAtRegistering();
     plat::TStringList lines;
     std::vector<UnicodeString> now;
@@ -151,16 +168,53 @@ NumberInUse TerminalNumberInUseElsewhere(int terminal)
     return found;
 }
 
+namespace {
+
+// Why a place could not hold the record, for the staff.
+UnicodeString RecordPlaceReason(int err)
+{
+    if (err == ENOTDIR)
+        return u"フォルダーの名前に、フォルダーではないもの（ファイルなど）が置かれています。";
+    return FileErrorReason(err);
+}
+
+UnicodeString RecordNotKeptMessage(int terminal, const LockRecordPlace& record)
+{
+    UnicodeString text = u"このPCでは、排他の記録を残すことができません。";
+    text += u"\n" + UnicodeString(kLockRecordFolder) + u"：" + RecordPlaceReason(record.folderError);
+    if (record.fallbackError != 0)
+        text += u"\n" + plat::FromUtf8(record.fallbackFolder.string()) + u"：" + RecordPlaceReason(record.fallbackError);
+    return text + u"\nこのPCで異常終了したプログラムの排他は、起動しなおしてもすぐには解除されず、"
+                  u"しばらくたってからの起動で解除されます。"
+                  u"\n端末番号" + plat::IntToStr(terminal) +
+           u"の排他や起動中のメニューが、このPCのものか、同じ番号の別のPCのものかも区別できません。"
+           u"\nC:\\SX41LENV に書き込めるようにして下さい。";
+}
+
+} // namespace
+
 UnicodeString NumberInUseMessage(int terminal, const NumberInUse& found)
 {
+    if (found.recordNotKept)
+        return RecordNotKeptMessage(terminal, found.record);
     const UnicodeString number = plat::IntToStr(terminal);
-    UnicodeString text = u"端末番号" + number + u"は、別のPCでも使われています。";
+    UnicodeString text;
+    if (found.OtherPcAtWork())
+        text = u"端末番号" + number + u"は、別のPCでも使われています。";
+    else
+        text = u"端末番号" + number + u"の起動中のメニューに、このPCで起動していないものがあります。";
     for (const UnicodeString& menu : found.menus)
         text += u"\n起動中のメニュー：" + menu;
     for (const UnicodeString& lock : found.locks)
         text += u"\n使用中の排他：" + lock;
-    return text + u"\n同じ番号のPCどうしでは、互いの貸出・返却を待ち合わせて記録できないことがあります。"
-                  u"\nPCごとに別の端末番号を、ランチャーの端末設定で設定して下さい。";
+    if (found.OtherPcAtWork())
+        return text + u"\n同じ番号のPCどうしでは、互いの貸出・返却を待ち合わせて記録できないことがあります。"
+                      u"\nPCごとに別の端末番号を、ランチャーの端末設定で設定して下さい。";
+    return text + u"\n同じ端末番号の別のPCで起動しているか、異常終了したプログラムの記録が残っているかの"
+                  u"どちらかですが、このPCからは区別できません。"
+                  u"\n別のPCで起動している場合は、PCごとに別の端末番号を、ランチャーの端末設定で設定して下さい。"
+                  u"\n記録が残っているだけの場合は、メイン端末の「起動端末管理」で、そのメニューを選んで"
+                  u"＜起動情報削除＞の後＜更新＞をクリックして消して下さい。";
 }
 
 } // namespace sx

@@ -2,6 +2,7 @@
 // Which menus run on each PC: \SHELVXGYO\KIDOU41\kidoumenu<terminal>.txt,
 // one "menu,title" line per running menu, in the order they were added.
 #include <vector>
+#include "common/LockOwnership.h"
 #include "platform/UnicodeString.h"
 
 namespace sx {
@@ -28,18 +29,33 @@ struct RegisterOptions {
 // line is noted in this PC's record of its processes (LockOwnership.h).
 int RegisterRunningMenu(int terminal, int menu, int action, const RegisterOptions& options = {});
 
-// Another PC working on the tree with this PC's terminal number, as a start
-// finds it: the register's lines that no program of this PC made, and the
-// locks of the number in use that no program of this PC holds. The register
-// lines of this PC's ended programs are removed on the way (they stand for
-// no running menu). Nothing in lock mode 0 or on a write-protected drive.
+// The register lines of this PC's ended programs, which stand for no
+// running menu, removed (unless a program running now has the menu again),
+// and their records settled. Nothing in lock mode 0 or on a write-protected drive.
+void RemoveEndedProgramsLines(int terminal);
+
+// What a start finds of this PC's terminal number elsewhere. A register line
+// that no record of this PC names is another PC's of the number or the
+// leftover of a program that ended abnormally (a crash before records were
+// kept, drive C emptied, a power cut), which none can tell apart; only a
+// young lock of the number that no program of this PC took proves another
+// PC at work. Where this PC can keep no record of its takes, nothing of the
+// number can be told its own or another's, and that is what is found. The
+// register lines of this PC's ended programs are removed on the way
+// (RemoveEndedProgramsLines). Nothing in lock mode 0 or on a write-protected drive.
 struct NumberInUse {
-    std::vector<UnicodeString> menus; // "49,簡単カウンター"
-    std::vector<UnicodeString> locks;
-    bool Found() const { return !menus.empty() || !locks.empty(); }
+    std::vector<UnicodeString> menus; // "49,簡単カウンター": lines no record of this PC names
+    std::vector<UnicodeString> locks; // young locks of the number no program of this PC took
+    bool recordNotKept = false;       // this PC can keep no record of its takes
+    LockRecordPlace record;               // where it tried, and why it could not
+    bool OtherPcAtWork() const { return !recordNotKept && !locks.empty(); }
+    bool Found() const { return recordNotKept || !menus.empty() || !locks.empty(); }
 };
 NumberInUse TerminalNumberInUseElsewhere(int terminal);
-// "端末番号0は、別のPCでも使われています。…" with what was found.
+// What was found, for the staff: "端末番号0は、別のPCでも使われています。…"
+// with the locks that prove it; for register lines alone, that they are
+// another PC's or leftovers, with where each is mended; or that this PC
+// cannot keep its record of locks, and why.
 UnicodeString NumberInUseMessage(int terminal, const NumberInUse& found);
 
 } // namespace sx

@@ -3,6 +3,7 @@
 #include "common/DailyLog.h"
 #include "common/MakerSite.h"
 #include "common/MenuLists.h"
+#include "common/RunningMenuRegister.h"
 #include "common/UiHooks.h"
 #include "launcher/TerminalStartLog.h"
 #include "platform/FileIO.h"
@@ -121,8 +122,13 @@ bool RunStartUp(LauncherState& state, MenuList& menus, const StartParams& params
     Run(hooks.buttonAssignment);
     Run(hooks.buttonGrid);
 
+    FreeEndedProgramsLeftovers();
     start.registerResult = RegisterRunningMenu(state.terminalNumber, kLauncherMenu, RegisterAdd, LauncherRegister());
     start.registered = start.registerResult == 0;
+    // A PC given the number of another at work (a first start on an empty
+    // drive C makes it terminal 0) is told before it starts anything.
+    if (const NumberInUse inUse = TerminalNumberInUseElsewhere(state.terminalNumber); inUse.Found())
+        ShowMessage(NumberInUseMessage(state.terminalNumber, inUse));
     WriteTerminalStartLog(state.terminalNumber, 1);
 
     if (state.menuLogin == 1)

@@ -102,6 +102,7 @@ ManagerStart RunManagerStartUp(const StartParams& params, ManagerSettings& setti
         return ManagerStart::Ended;
     }
 
+    FreeEndedProgramsLeftovers();
     start.registerResult = RegisterRunningMenu(settings.terminalNumber, kManagerMenu, RegisterAdd);
     start.registered = start.registerResult == 0;
     if (start.registered) {

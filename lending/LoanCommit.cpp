@@ -242,11 +242,19 @@ UnicodeString LockHolderNote(const RefusedLock& refused)
     const bool leftover = refused.holding.leftoverAge;
     switch (refused.holding.kind) {
     case LockHolder::Kind::OtherPcSameNumber:
+        // Old, it may be this PC's own from before its records were kept;
+        // a start of this PC frees it either way.
         if (leftover)
-            return u"\n（端末番号" + number + u"を使う別のPCの" + lock +
-                   u"が残っています。そのPCのメニューを起動しなおして下さい。" + kWhereSet + u"）";
+            return u"\n（端末番号" + number + u"の" + lock +
+                   u"が残っています。このPCか、同じ番号の別のPCで異常終了したプログラムのものです。"
+                   u"このPCのメニューを起動しなおして下さい。）";
         return u"\n（端末番号" + number + u"を別のPCも使っていて、そのPCが" + lock + u"を使用中です。" + kTryAgain +
                kWhereSet + u"）";
+    case LockHolder::Kind::SameNumberNoRecord:
+        return u"\n（端末番号" + number + u"の" + lock +
+               u"が使われています。このPCでは排他の記録を残せないため、このPCのものか、同じ番号の別のPCのものかは"
+               u"区別できません。" +
+               (leftover ? UnicodeString(u"このPCのメニューを起動しなおして下さい。") : kTryAgain) + u"）";
     case LockHolder::Kind::OtherProgramHere:
         return u"\n（このPCの別のプログラムが端末番号" + number + u"で" + lock + u"を使用中です。" + kTryAgain + u"）";
     case LockHolder::Kind::EndedProgramHere:

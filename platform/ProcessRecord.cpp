@@ -6,7 +6,8 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <filesystem>
+#include <cstdint>
+#include <cstdlib>
 #include <random>
 #include <vector>
 
@@ -22,6 +23,11 @@ constexpr std::string_view kSuffix = ".rec";
 // A record says what its process holds now: a few lines, rewritten whole by
 // its owner once it has grown. More than this is no record of ours.
 constexpr std::size_t kRecordBound = std::size_t{1} << 20;
+
+int Errno()
+{
+    return errno != 0 ? errno : EIO;
+}
 
 bool WriteWhole(int fd, std::string_view bytes)
 {
@@ -71,77 +77,116 @@ bool EndsWith(const std::string& name, std::string_view suffix)
     return name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-} // namespace
-
-ProcessRecord::~ProcessRecord()
+// What keeps `dir` from being a folder after a failure `err` there: a link
+// that leads nowhere, or a name taken by something that is no folder.
+int WhyNoFolder(const fs::path& dir, int err)
 {
-    if (m_fd >= 0)
-        ::close(m_fd);
+    struct stat st;
+    if (dir.empty() || ::lstat(dir.c_str(), &st) != 0)
+        return err;
+    if (S_ISLNK(st.st_mode)) {
+        struct stat target;
+        if (::stat(dir.c_str(), &target) != 0)
+            return kErrDanglingLink;
+        return S_ISDIR(target.st_mode) ? err : ENOTDIR;
+    }
+    return S_ISDIR(st.st_mode) ? err : ENOTDIR;
 }
 
-bool ProcessRecord::Open(UnicodeStringView folder)
+// A record in `dir` saying `bytes`: made under a name no look takes for a
+// record, locked and written before it is given its own, so a record is
+// never seen unlocked while its process lives, nor saying less than it does.
+int MakeRecordIn(const fs::path& dir, std::string_view bytes, int& fd, std::string& path)
 {
-    if (m_fd >= 0) {
-        ::close(m_fd);
-        m_fd = -1;
-    }
-    if (ForceDirectories(folder) != 0)
-        return false;
-    const fs::path dir = ResolvePath(folder);
-    if (dir.empty())
-        return false;
-    // Made under a name no look takes for a record and locked before it is
-    // given its own: a record is never seen unlocked while its process lives.
     const std::string stem = UniqueStem();
     const fs::path made = dir / ("." + stem);
-    const int fd = ::open(made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-        return false;
+    const int made_fd = ::open(made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (made_fd < 0)
+        return Errno();
     const fs::path named = dir / (stem + std::string(kSuffix));
-    if (::flock(fd, LOCK_EX | LOCK_NB) != 0 || ::rename(made.c_str(), named.c_str()) != 0) {
+    errno = 0;
+    if (::flock(made_fd, LOCK_EX | LOCK_NB) != 0 || !WriteWhole(made_fd, bytes) ||
+        ::rename(made.c_str(), named.c_str()) != 0) {
+        const int err = Errno();
         ::unlink(made.c_str());
-        ::close(fd);
-        return false;
+        ::close(made_fd);
+        return err;
     }
-    m_fd = fd;
-    m_path = named.native();
-    return true;
+    fd = made_fd;
+    path = named.native();
+    return 0;
 }
 
-bool ProcessRecord::Append(std::string_view bytes)
+// The folder of this user's own that the fallback place lies in; not made here.
+fs::path RuntimeBase()
 {
-    return m_fd >= 0 && WriteWhole(m_fd, bytes);
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && runtime[0] == '/') {
+        struct stat st;
+        if (::stat(runtime, &st) == 0 && S_ISDIR(st.st_mode))
+            return runtime;
+    }
+    return "/tmp/shelvix-" + std::to_string(::getuid());
 }
 
-bool ProcessRecord::Rewrite(std::string_view bytes)
+// A folder made by this user for itself alone: a world-writable /tmp lets
+// another user plant a folder (or a link) under the name, whose records
+// would then free this PC's locks.
+bool OwnFolder(const fs::path& dir)
 {
-    // O_APPEND: after the cut the write lands at the start.
-    return m_fd >= 0 && ::ftruncate(m_fd, 0) == 0 && WriteWhole(m_fd, bytes);
+    struct stat st;
+    return ::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid();
 }
 
-void ProcessRecord::Remove()
+int MakeOwnFolder(const fs::path& dir)
 {
-    if (m_fd < 0)
-        return;
-    ::unlink(m_path.c_str());
-    ::close(m_fd);
-    m_fd = -1;
+    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
+        return Errno();
+    struct stat st;
+    if (::lstat(dir.c_str(), &st) != 0)
+        return Errno();
+    if (S_ISLNK(st.st_mode) || !S_ISDIR(st.st_mode))
+        return WhyNoFolder(dir, ENOTDIR);
+    if (st.st_uid != ::getuid())
+        return EACCES;
+    if ((st.st_mode & 0077) != 0)
+        ::chmod(dir.c_str(), 0700);
+    return 0;
 }
 
-void ProcessRecord::Forget()
+// The fallback place, made when missing.
+int MakeFallbackFolder(const fs::path& dir)
 {
-    if (m_fd >= 0)
-        ::close(m_fd);
-    m_fd = -1;
-    m_path.clear();
-}
-
-void VisitRecords(UnicodeStringView folder, const std::function<std::string(RecordState, const std::string&)>& seen,
-                  const ProcessRecord* own)
-{
-    const fs::path dir = ResolvePath(folder);
     if (dir.empty())
-        return;
+        return ENOENT;
+    const fs::path records = dir.parent_path();
+    const fs::path base = records.parent_path();
+    if (base.native().rfind("/tmp/shelvix-", 0) == 0)
+        if (const int err = MakeOwnFolder(base))
+            return err;
+    if (const int err = MakeOwnFolder(records))
+        return err;
+    return MakeOwnFolder(dir);
+}
+
+// 64-bit FNV-1a, the same on every build: the key of a fallback place.
+std::string Fingerprint(std::string_view text)
+{
+    std::uint64_t hash = 1469598103934665603ull;
+    for (const unsigned char c : text) {
+        hash ^= c;
+        hash *= 1099511628211ull;
+    }
+    static const char* const kDigits = "0123456789abcdef";
+    std::string hex(16, '0');
+    for (int i = 15; i >= 0; --i, hash >>= 4)
+        hex[static_cast<std::size_t>(i)] = kDigits[hash & 15];
+    return hex;
+}
+
+void VisitFolder(const fs::path& dir, const std::function<std::string(RecordState, const std::string&)>& seen,
+                 const ProcessRecord* own)
+{
     std::error_code ec;
     std::vector<fs::path> records;
     for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
@@ -169,6 +214,126 @@ void VisitRecords(UnicodeStringView folder, const std::function<std::string(Reco
         }
         ::close(fd); // lets a lock taken here go
     }
+}
+
+} // namespace
+
+fs::path FallbackRecordFolder(UnicodeStringView folder)
+{
+    std::error_code ec;
+    fs::path driveC = fs::absolute(DriveCRoot(), ec);
+    if (ec)
+        driveC = DriveCRoot();
+    const std::string key = driveC.lexically_normal().native() + "\n" + ToUtf8(folder);
+    return RuntimeBase() / "shelvix-records" / Fingerprint(key);
+}
+
+ProcessRecord::~ProcessRecord()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+}
+
+bool ProcessRecord::Open(UnicodeStringView folder)
+{
+    if (m_fd >= 0) {
+        ::close(m_fd);
+        m_fd = -1;
+    }
+    m_folder = ToUtf8(folder);
+    m_inFallback = false;
+    m_folderError = m_fallbackError = 0;
+    m_path.clear();
+
+    m_folderError = ForceDirectories(folder);
+    const fs::path dir = ResolvePath(folder);
+    if (m_folderError == 0)
+        m_folderError = dir.empty() ? ENOENT : MakeRecordIn(dir, {}, m_fd, m_path);
+    if (m_folderError == 0)
+        return true;
+    m_folderError = WhyNoFolder(dir, m_folderError);
+
+    const fs::path fallback = FallbackRecordFolder(folder);
+    m_fallbackError = MakeFallbackFolder(fallback);
+    if (m_fallbackError == 0)
+        m_fallbackError = MakeRecordIn(fallback, {}, m_fd, m_path);
+    m_inFallback = m_fallbackError == 0;
+    return m_inFallback;
+}
+
+bool ProcessRecord::Append(std::string_view bytes)
+{
+    errno = 0;
+    if (m_fd >= 0 && WriteWhole(m_fd, bytes))
+        return true;
+    m_writeError = Errno();
+    return false;
+}
+
+bool ProcessRecord::Rewrite(std::string_view bytes)
+{
+    errno = 0;
+    // O_APPEND: after the cut the write lands at the start.
+    if (m_fd >= 0 && ::ftruncate(m_fd, 0) == 0 && WriteWhole(m_fd, bytes))
+        return true;
+    m_writeError = Errno();
+    return false;
+}
+
+bool ProcessRecord::MoveToFallback(std::string_view bytes)
+{
+    if (m_fd < 0)
+        return false;
+    if (m_inFallback) {
+        m_fallbackError = m_writeError;
+        return false;
+    }
+    m_folderError = m_writeError;
+    const fs::path fallback = FallbackRecordFolder(FromUtf8(m_folder));
+    m_fallbackError = MakeFallbackFolder(fallback);
+    int fd = -1;
+    std::string path;
+    if (m_fallbackError == 0)
+        m_fallbackError = MakeRecordIn(fallback, bytes, fd, path);
+    if (m_fallbackError != 0)
+        return false;
+    // The new record names all before the old one goes: a look meanwhile
+    // finds both live.
+    Remove();
+    m_fd = fd;
+    m_path = path;
+    m_inFallback = true;
+    return true;
+}
+
+void ProcessRecord::Remove()
+{
+    if (m_fd < 0)
+        return;
+    // A record that cannot be unlinked (a drive gone read-only) says nothing more.
+    if (::unlink(m_path.c_str()) != 0)
+        (void)!::ftruncate(m_fd, 0);
+    ::close(m_fd);
+    m_fd = -1;
+}
+
+void ProcessRecord::Forget()
+{
+    if (m_fd >= 0)
+        ::close(m_fd);
+    m_fd = -1;
+    m_path.clear();
+}
+
+void VisitRecords(UnicodeStringView folder, const std::function<std::string(RecordState, const std::string&)>& seen,
+                  const ProcessRecord* own)
+{
+    const fs::path dir = ResolvePath(folder);
+    if (!dir.empty())
+        VisitFolder(dir, seen, own);
+    const fs::path fallback = FallbackRecordFolder(folder);
+    if (OwnFolder(fallback.parent_path()) && OwnFolder(fallback))
+        VisitFolder(fallback, seen, own);
 }
 
 } // namespace plat

@@ -7,16 +7,29 @@
 // the record too: it is not inherited across exec). No other PC shares the
 // folder, and a file's own lock holds on this PC's own disk.
 //
+// Where the folder cannot hold a record (drive C read-only or full, its name
+// taken by a file, a FIFO or a link that leads nowhere), the record is kept
+// in the folder's fallback place (FallbackRecordFolder), which is this PC's
+// user's own too; the looks at the records read both places.
+//
 // The appends cost one write() each: no open, no sync. A kill loses nothing
 // written; a power cut may, and then the record says less than was done.
 // Nothing here counts as a write of the fault seams of the file layer: a
 // record that cannot be kept is no failure of the work it describes.
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <string_view>
 #include "platform/UnicodeString.h"
 
 namespace plat {
+
+// The fallback place of the records of `folder` (a system path on drive C):
+// a folder of its own in this user's runtime folder ($XDG_RUNTIME_DIR, else
+// /tmp/shelvix-<uid>), "shelvix-records/<key>", the key made from drive C's
+// folder and `folder`, so that the simulated PCs of one machine (one
+// $SHELVIX_DRIVE_C each) never share one. Empty when there is no runtime folder.
+std::filesystem::path FallbackRecordFolder(UnicodeStringView folder);
 
 class ProcessRecord {
 public:
@@ -26,13 +39,26 @@ public:
     ProcessRecord& operator=(const ProcessRecord&) = delete;
 
     // Makes this process's record in `folder` (a system path; made when
-    // missing). False when it cannot be made: nothing is then recorded.
+    // missing), else in its fallback place. False when neither can hold it:
+    // nothing is then recorded, and FolderError() and FallbackError() say why.
     bool Open(UnicodeStringView folder);
     bool IsOpen() const { return m_fd >= 0; }
+    // Kept in the fallback place.
+    bool InFallback() const { return m_inFallback; }
+    // Why `folder`, and then its fallback place, could not hold the record
+    // (an errno; kErrDanglingLink for a link that leads nowhere, ENOTDIR for
+    // a name taken by something that is no folder); 0 when not met.
+    int FolderError() const { return m_folderError; }
+    int FallbackError() const { return m_fallbackError; }
     // One write of `bytes` at the end; false when it could not be written whole.
     bool Append(std::string_view bytes);
     // The record made to say `bytes` alone, once appends have grown it.
     bool Rewrite(std::string_view bytes);
+    // The record, whose folder could not take a write (a full disk), made
+    // anew in the fallback place saying `bytes`; the one in the folder goes.
+    // False when the fallback place cannot hold it either: the record stays
+    // where it was, saying what it said.
+    bool MoveToFallback(std::string_view bytes);
     // Removes the record (at a normal end with nothing left to say).
     void Remove();
     // Lets go of a record inherited from the process this one was forked
@@ -43,17 +69,22 @@ public:
 private:
     int m_fd = -1;
     std::string m_path;
+    std::string m_folder; // the system path Open was given
+    bool m_inFallback = false;
+    int m_folderError = 0;
+    int m_fallbackError = 0;
+    int m_writeError = 0; // of the last append or rewrite that failed
 };
 
 // What a look at another record found.
 enum class RecordState { Live, Ended };
 
-// Each record of `folder` but `own`: `seen` gets its state and
-// its content. For an ended record `seen` runs under its lock, so no other
-// process works on it meanwhile, and its answer says what becomes of it:
-// the bytes to keep (the record rewritten with them), or nothing (an empty
-// string: the record is removed). For a live one the answer is ignored.
-// A record that cannot be read is passed over.
+// Each record of `folder` and of its fallback place but `own`: `seen` gets
+// its state and its content. For an ended record `seen` runs under its lock,
+// so no other process works on it meanwhile, and its answer says what
+// becomes of it: the bytes to keep (the record rewritten with them), or
+// nothing (an empty string: the record is removed). For a live one the
+// answer is ignored. A record that cannot be read is passed over.
 void VisitRecords(UnicodeStringView folder,
                   const std::function<std::string(RecordState state, const std::string& content)>& seen,
                   const ProcessRecord* own);

@@ -121,6 +121,7 @@ bool SearchMenuStartUp()
     }
     WriteLogLine(0, u"102", u"002", u"メニュー起動", u"検索端末メニュー");
     ReadStartLockMode();
+    FreeEndedProgramsLeftovers();
     const int registered = RegisterRunningMenu(st.terminalNumber, kSearchMenu, RegisterAdd);
     CurrentStart().registered = registered == 0;
     st.lastResult = plat::IntToStr(registered);

@@ -16,6 +16,7 @@
 #include "common/SystemSettings.h"
 #include "common/TerminalSettings.h"
 #include "common/UiHooks.h"
+#include "common/testing/PcProcesses.h"
 #include "common/testing/ProgramFixture.h"
 #include "platform/testing/TempTree.h"
 
@@ -144,10 +145,14 @@ TEST_F(ProgramStartUpTest, AStartInLockModeThreeLeavesAnotherTerminalsRegisterLo
 // start of any program frees it at once, before its own register's take, so
 // the register is not held up; a lending lock stays for the lending
 // programs' starts, which mend what it guarded, and another PC's young lock
-// of the same number (no record of this PC names it) stays too.
+// of the same number (no record of this PC names it) stays too. A killed
+// program's register line goes, and with it its record.
 TEST_F(ProgramStartUpTest, AStartFreesWhatThisPcsKilledProgramsLeftBeforeItsFirstTake)
 {
     tree.WriteCp932(sx::kSystemSettingsPath, u"1,0\r\n3,3,2\r\n");
+    sx::Locking().mode = 3;
+    ASSERT_TRUE(pc_test::KillProgramHolding({u"sx41kset", u"Shelvix設定", 2, {}}));
+    ASSERT_EQ(tree.ReadCp932(sx::RunningMenuRegisterPath(2)), u"17,Shelvix設定\r\n");
     ASSERT_TRUE(LeaveLockOfKilledProcess(u"kidoumenu", 2));
     ASSERT_TRUE(LeaveLockOfKilledProcess(u"BKkasi0", 2));
     HoldLock(u"school", 2);
@@ -159,6 +164,10 @@ TEST_F(ProgramStartUpTest, AStartFreesWhatThisPcsKilledProgramsLeftBeforeItsFirs
     EXPECT_TRUE(tree.Exists(sx::LockFilePath(u"BKkasi0")));
     EXPECT_TRUE(tree.Exists(sx::LockFilePath(u"school")));
     EXPECT_EQ(tree.ReadCp932(sx::RunningMenuRegisterPath(2)), u"53,簡単設定\r\n");
+    int records = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(tree.DriveC() / "SX41LENV" / "HAITA"))
+        records += entry.path().extension() == ".rec" ? 1 : 0;
+    EXPECT_EQ(records, 2) << "this process's, and the one naming the lending lock, for the lending start";
 }
 
 TEST_F(ProgramStartUpTest, TheRegisterAtStartIsLockedAsTheModeSays)

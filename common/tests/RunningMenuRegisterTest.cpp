@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <filesystem>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -10,8 +12,10 @@
 #include "common/LockFiles.h"
 #include "common/MenuIdentity.h"
 #include "common/UiHooks.h"
+#include "common/testing/PcProcesses.h"
 #include "common/testing/ProgramFixture.h"
 #include "platform/Encoding.h"
+#include "platform/FileIO.h"
 
 namespace {
 
@@ -167,6 +171,112 @@ TEST_F(RunningMenuRegisterTest, TerminalsKeepSeparateRegisters)
     EXPECT_EQ(sx::RegisterRunningMenu(1, 53, sx::RegisterRemove), 0);
     EXPECT_EQ(Register(1), "");
     EXPECT_EQ(Register(2), Cp932(u"53,簡単設定\r\n"));
+}
+
+// What a desk's start tells of its terminal number, by the register lines
+// and the locks of the number that stand: a line no record of this PC names
+// is another PC's or a leftover, and the notice says both and where each is
+// mended; only a young lock that no program of this PC took proves another
+// PC at work; this PC's own programs, live or ended, are no other PC.
+TEST_F(RunningMenuRegisterTest, TheNoticeOfTheNumberInUseTellsWhatTheRegisterAndTheLocksProve)
+{
+    using pc_test::LiveProgram;
+    using pc_test::ProgramPlan;
+    enum class Told { Nothing, LineOfOtherPcOrLeftover, OtherPcAtWork };
+    struct Case {
+        const char* what;
+        const char16_t* byHand;          // register lines left before the start; nullptr: none
+        std::vector<ProgramPlan> live;   // programs running meanwhile
+        std::vector<ProgramPlan> killed; // programs of this PC killed before the start
+        const char16_t* oldLock;         // a lock of the number no record names, older than a live take
+        Told told;
+        std::vector<UnicodeString> menus, locks;
+    };
+    const std::string otherPc = (tree.DriveC().parent_path() / "otherpc").string();
+    const ProgramPlan launcher{u"sx41kantan", u"簡単起動メニュー", 1, {}};
+    const Case cases[] = {
+        {"a line left with no launcher", u"43,info\r\n", {}, {}, nullptr, Told::LineOfOtherPcOrLeftover, {u"43,info"}, {}},
+        {"a line of the desk left beside a launcher running now", u"49,簡単カウンター\r\n", {launcher}, {}, nullptr,
+         Told::LineOfOtherPcOrLeftover, {u"49,簡単カウンター"}, {}},
+        {"another PC of the number at work",
+         nullptr,
+         {{u"sx41kcounter", u"簡単カウンター", 1, {u"BKkasi0"}, otherPc}},
+         {},
+         nullptr,
+         Told::OtherPcAtWork,
+         {u"49,簡単カウンター"},
+         {u"BKkasi0"}},
+        {"another PC of the number, idle", nullptr, {{u"sx41info", u"インフォメーション", 1, {}, otherPc}}, {}, nullptr,
+         Told::LineOfOtherPcOrLeftover, {u"43,インフォメーション"}, {}},
+        {"this PC's own live programs",
+         nullptr,
+         {launcher, {u"sx41info", u"インフォメーション", 1, {u"BKkasi0"}}},
+         {},
+         nullptr,
+         Told::Nothing,
+         {},
+         {}},
+        {"this PC's own program, killed", nullptr, {launcher}, {{u"sx41info", u"インフォメーション", 1, {u"BKkasi0"}}},
+         nullptr, Told::Nothing, {}, {}},
+        {"a lock left before the records were kept", nullptr, {}, {}, u"BKkasi3", Told::Nothing, {}, {}},
+    };
+    sx::Locking().mode = 3;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.byHand)
+            tree.WriteCp932(sx::RunningMenuRegisterPath(1), c.byHand);
+        std::vector<std::unique_ptr<LiveProgram>> live;
+        for (const ProgramPlan& plan : c.live) {
+            live.push_back(std::make_unique<LiveProgram>(plan));
+            ASSERT_TRUE(live.back()->Started());
+        }
+        for (const ProgramPlan& plan : c.killed)
+            ASSERT_TRUE(pc_test::KillProgramHolding(plan));
+        if (c.oldLock) {
+            HoldLock(c.oldLock, 1);
+            tree.Age(sx::LockFilePath(c.oldLock), std::chrono::minutes(2));
+        }
+
+        // The desk's start: its line, then the look.
+        ASSERT_EQ(sx::RegisterRunningMenu(1, 49, sx::RegisterAdd), 0);
+        const sx::NumberInUse found = sx::TerminalNumberInUseElsewhere(1);
+        EXPECT_EQ(found.menus, c.menus);
+        EXPECT_EQ(found.locks, c.locks);
+        EXPECT_FALSE(found.recordNotKept);
+        EXPECT_EQ(found.Found(), c.told != Told::Nothing);
+        const UnicodeString text = sx::NumberInUseMessage(1, found);
+        const bool otherPcNamed = text.find(u"別のPCでも使われています") != UnicodeString::npos;
+        switch (c.told) {
+        case Told::Nothing: break;
+        case Told::LineOfOtherPcOrLeftover:
+            EXPECT_EQ(text.rfind(u"端末番号1の起動中のメニューに、このPCで起動していないものがあります。\n起動中のメニュー：" +
+                                     c.menus.front() + u"\n",
+                                 0),
+                      0u)
+                << plat::ToUtf8(text);
+            EXPECT_FALSE(otherPcNamed);
+            EXPECT_NE(text.find(u"ランチャーの端末設定"), UnicodeString::npos) << "where another PC's number is set";
+            EXPECT_NE(text.find(u"「起動端末管理」"), UnicodeString::npos) << "where a leftover line is cleared";
+            break;
+        case Told::OtherPcAtWork:
+            EXPECT_EQ(text.rfind(u"端末番号1は、別のPCでも使われています。\n起動中のメニュー：49,簡単カウンター\n使用中の排他：BKkasi0\n",
+                                 0),
+                      0u)
+                << plat::ToUtf8(text);
+            EXPECT_NE(text.find(u"ランチャーの端末設定"), UnicodeString::npos);
+            break;
+        }
+        if (!c.killed.empty()) {
+            EXPECT_EQ(Register(1), Cp932(u"1,簡単起動メニュー\r\n49,簡単カウンター\r\n")) << "the killed program's line is gone";
+        }
+
+        live.clear();
+        EXPECT_EQ(sx::RegisterRunningMenu(1, 49, sx::RegisterRemove), 0);
+        sx::ReleaseOwnLocks([](UnicodeStringView) { return true; }, 1); // settles the killed program's record
+        for (const UnicodeString& lock : sx::StandingLocks())
+            plat::DeleteFile(sx::LockFilePath(lock));
+        plat::DeleteFile(sx::RunningMenuRegisterPath(1));
+    }
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "common/LockFiles.h"
 #include "common/RunningMenuRegister.h"
 #include "common/UiHooks.h"
+#include "common/testing/PcProcesses.h"
 #include "platform/MessageFlags.h"
 #include "launcher/TerminalStartLog.h"
 #include "launcher/tests/LauncherFixture.h"
@@ -231,6 +232,60 @@ TEST_F(LauncherStartUpTest, TheCloseRemovesTheLineAndLogsTheEnd)
     CloseLauncher();
     EXPECT_EQ(Register(0), u"49,簡単カウンター\r\n");
     EXPECT_TRUE(Logged(u",1,113,008,終了,－,"));
+}
+
+// A killed program of this PC left the register's lock and the start log's:
+// the launcher's start frees them before its own takes, registers at once
+// and leaves no record of the killed program behind.
+TEST_F(LauncherStartUpTest, AStartFreesWhatThisPcsKilledProgramsLeftAndRegistersAtOnce)
+{
+    WriteSettings();
+    WriteTerminal(u"3");
+    ASSERT_TRUE(LeaveLockOfKilledProcess(u"kidoumenu", 3));
+    ASSERT_TRUE(LeaveLockOfKilledProcess(kStartLogLock, 3));
+    ASSERT_TRUE(Start({}));
+    EXPECT_EQ(tree.pauses, 0) << "no wait for its own PC's leftovers";
+    EXPECT_TRUE(sx::CurrentStart().registered);
+    EXPECT_EQ(Register(3), u"1,簡単起動メニュー\r\n");
+    EXPECT_EQ(tree.Read(kTerminalStartLogPath), "090503,3,1\r\n");
+    EXPECT_TRUE(sx::StandingLocks().empty());
+    int records = 0;
+    for (const auto& entry : fs::directory_iterator(tree.DriveC() / "SX41LENV" / "HAITA"))
+        records += entry.path().extension() == ".rec" ? 1 : 0;
+    EXPECT_EQ(records, 1) << "the killed programs' records are settled; the one left is this process's";
+    EXPECT_TRUE(boxes.empty());
+}
+
+// A PC started on an empty drive C becomes terminal 0 at the launcher's
+// first start: beside a working terminal 0 its start tells so, as its
+// desk's start does.
+TEST_F(LauncherStartUpTest, APcGivenTheNumberOfAWorkingTerminalIsToldAtItsStart)
+{
+    const std::string otherPc = (tree.DriveC().parent_path() / "otherpc").string();
+    struct Case {
+        const char* what;
+        std::vector<UnicodeString> deskLocks;
+        const char16_t* told;
+    };
+    for (const Case& c : {Case{"idle", {}, u"端末番号0の起動中のメニューに、このPCで起動していないものがあります。\n"},
+                          Case{"lending", {u"BKkasi0"}, u"端末番号0は、別のPCでも使われています。\n"}}) {
+        SCOPED_TRACE(c.what);
+        WriteSettings();
+        fs::remove(tree.DriveC() / "SX41LENV" / "wtanmatu.txt");
+        fs::remove(plat::ResolvePath(sx::RunningMenuRegisterPath(0)));
+        boxes.clear();
+        pc_test::LiveProgram launcher({u"sx41kantan", u"簡単起動メニュー", 0, {}, otherPc});
+        pc_test::LiveProgram desk({u"sx41kcounter", u"簡単カウンター", 0, c.deskLocks, otherPc});
+        ASSERT_TRUE(launcher.Started() && desk.Started());
+        state = {};
+        ASSERT_TRUE(Start({}));
+        ASSERT_EQ(boxes.size(), 2u);
+        EXPECT_EQ(boxes[0].text, kTerminalCreatedMessage);
+        EXPECT_EQ(boxes[1].text.rfind(UnicodeString(c.told) + u"起動中のメニュー：1,簡単起動メニュー\n起動中のメニュー：49,簡単カウンター\n", 0), 0u)
+            << plat::ToUtf8(boxes[1].text);
+        EXPECT_NE(boxes[1].text.find(u"ランチャーの端末設定"), UnicodeString::npos);
+        CloseLauncher();
+    }
 }
 
 } // namespace

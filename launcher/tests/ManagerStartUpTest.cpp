@@ -1,11 +1,14 @@
 #include "launcher/ManagerStartUp.h"
 
+#include <filesystem>
+
 #include "ManagerFixture.h"
 #include "common/BuildCheck.h"
 #include "common/DailyLog.h"
 #include "common/MakerSite.h"
 #include "common/LockFiles.h"
 #include "common/UiHooks.h"
+#include "common/testing/PcProcesses.h"
 #include "platform/FileIO.h"
 
 namespace {
@@ -105,6 +108,26 @@ TEST_F(ManagerStartUpTest, ARegisterTimeOutIsShownAndLoggedAndTheStartGoesOn)
     EXPECT_FALSE(Logged(u",10,104,"));
     EXPECT_EQ(views, 1);
     EXPECT_FALSE(sx::Locking().showWaitMark);
+}
+
+// A manager killed while it held the register's lock: the next start frees
+// it and the killed one's line and record, and registers at once.
+TEST_F(ManagerStartUpTest, AStartFreesWhatThisPcsKilledManagerLeftAndRegistersAtOnce)
+{
+    SetSystem(u"3,3,2\r\n7,1\r\n9,1\r\n");
+    ASSERT_TRUE(pc_test::KillProgramHolding({u"sx41kidoutanmatu", u"起動端末管理", 0, {u"kidoumenu"}}));
+    ASSERT_TRUE(sx::LockFileOwner(u"kidoumenu") == 0);
+    ASSERT_EQ(Start(u"10"), ManagerStart::Run);
+    EXPECT_TRUE(boxes.empty()) << "registered, no box";
+    EXPECT_EQ(tree.pauses, 0);
+    EXPECT_TRUE(Logged(u",10,104,002,メニュー起動,10,"));
+    EXPECT_EQ(Register(0), Bytes(u"10,起動端末管理\r\n"));
+    EXPECT_TRUE(sx::StandingLocks().empty());
+    int records = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(tree.DriveC() / "SX41LENV" / "HAITA"))
+        records += entry.path().extension() == ".rec" ? 1 : 0;
+    EXPECT_EQ(records, 1) << "the killed manager's record is settled; the one left is this process's";
+    CloseManager();
 }
 
 TEST_F(ManagerStartUpTest, TakingTheNewerBuildLeavesNoRegisterLine)

@@ -1,8 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "common/DailyLog.h"
 #include "common/MenuIdentity.h"
+#include "common/ProgramStart.h"
 #include "common/RunningMenuRegister.h"
+#include "common/LockFiles.h"
+#include "common/testing/PcProcesses.h"
 #include "common/testing/ProgramFixture.h"
 #include "platform/Process.h"
 #include "search/SearchMenu.h"
@@ -45,6 +50,27 @@ TEST_F(SearchMenuTest, StartsRegistersAndShowsTheSchoolLine)
     SearchMenuClose();
     EXPECT_EQ(Register(2), u"");
     EXPECT_NE(Log().find(u"メニュー終了"), UnicodeString::npos);
+}
+
+// A search menu killed while it held the register's lock: the next start
+// frees it and the killed one's line and record, and registers at once.
+TEST_F(SearchMenuTest, AStartFreesWhatThisPcsKilledMenuLeftAndRegistersAtOnce)
+{
+    WriteSettings(true, true, false);
+    tree.WriteCp932(u"\\SHELVXGYO\\SXI\\wsysenv41.txt", u"3,3,2\r\n");
+    Locking().mode = 3;
+    ASSERT_TRUE(pc_test::KillProgramHolding({u"sx41kensakumenu", u"検索メニュー", 2, {u"kidoumenu"}}));
+    ASSERT_EQ(LockFileOwner(u"kidoumenu"), 2);
+    ASSERT_TRUE(SearchMenuStartUp());
+    EXPECT_EQ(tree.pauses, 0);
+    EXPECT_TRUE(CurrentStart().registered);
+    EXPECT_EQ(Register(2), u"3,検索メニュー\r\n");
+    EXPECT_TRUE(StandingLocks().empty());
+    int records = 0;
+    for (const auto& entry : std::filesystem::directory_iterator(tree.DriveC() / "SX41LENV" / "HAITA"))
+        records += entry.path().extension() == ".rec" ? 1 : 0;
+    EXPECT_EQ(records, 1) << "the killed menu's record is settled; the one left is this process's";
+    SearchMenuClose();
 }
 
 TEST_F(SearchMenuTest, EachMissingSettingsFileEndsTheStartWithItsMessageAndLeavesNoRegisterLine)
