@@ -308,6 +308,8 @@ int CounterDesk::CommitLoan(int flag)
     const bool loanWritten = BookLendingRecordWritten(r.written) && r.written != kLoanRecordWasNotLent;
     if (n == m_pendingReturn && (loanWritten || !r.closed.empty()))
         EndWaitingReturn();
+    if (loanWritten || !r.closed.empty())
+        ClearReturnLineOf(n);
     // A round given up after the count rose took it back; a take-back that
     // failed leaves the count one too high, whatever became of the loan.
     const int countResult = r.countResult != 0 ? r.countResult : r.takeBackResult;
@@ -374,71 +376,181 @@ int CounterDesk::CommitReturn(int n, int flag)
 {
     LoanValues loan;
     const int state = ReadBookLendingRecord(n, loan);
-    return CommitReturnOf(n, flag, state, loan);
+    if (flag == 0 && state == kLent)
+        OfferReturn(n, loan);
+    return CommitReturnOf(n, flag, state, loan) == ReturnOutcome::Waits ? -1 : 0;
 }
 
-int CounterDesk::CommitReturnOf(int n, int flag, int state, const LoanValues& loan)
+void CounterDesk::OfferReturn(int n, const LoanValues& loan)
 {
-    if (state == kLent) {
-        // The borrower is the one the record names under its lock.
-        const ReturnCommitResult r = RecordReturn(n);
-        if (r.written == kLoanRecordWasNotLent) {
-            // Another terminal returned it between the read and the write.
-            if (flag == 0) {
-                m_pendingReturn = 0;
-                view.returnInfo = u"未貸出の資料です。//" + view.returnInfo;
-                ShowPage(kPageReturn, CounterFocus::ReturnBookField);
-            }
-            return 0;
-        }
-        if (r.written != kLoanRecordWritten && r.written != kLoanRecordReserved) {
-            WriteLogLine(9, kPlaceReturnNotWritten, u"905", u"返却記録エラー",
-                         SixDigits(n) + u"/" + plat::IntToStr(r.written));
-            if (r.refused.Refused())
-                ShowLockRefusal(r.refused);
-            else
-                ShowMessage(u"返却を" + UnicodeString(kRecordingFailed) + u"\n" + SixDigits(n) + u" errnum=" +
-                            plat::IntToStr(r.written));
-            return -1;
-        }
-        const UnicodeString accession = returning.accession.empty() ? SixDigits(n) : returning.accession;
-        const UnicodeString& borrower = r.closed.borrowerText.empty() ? loan.borrowerText : r.closed.borrowerText;
-        WorkSide side = returning;
-        if (!returning.userId.empty() && returning.userId != borrower) {
-            // Lent on by another PC since it was read: the returned loan is that borrower's.
-            side.ClearUser();
-            const int kind = KindOfUserNumber(borrower);
-            if (UserLendingValues values; kind != 0 && ReadUserLendingFile(kind, borrower, values) >= 0)
-                FillUser(side, kind, borrower, values, true);
-        }
-        std::vector<UnicodeString> failed;
-        if (AppendLendingLogs(0, accession, borrower, Today().dayIndex, side.classGroup, side.grade,
-                              side.classNumber) != 0)
-            failed.push_back(u"返却履歴");
-        NameCountsNotWritten(r.counterResult, r.countResult, true, failed);
+    m_pendingReturn = n;
+    m_offeredLoan = loan;
+    m_offeredSide = returning;
+    m_returnRefused = false;
+}
+
+CounterDesk::ReturnOutcome CounterDesk::CommitReturnOf(int n, int flag, int state, const LoanValues& loan,
+                                                       UnicodeStringView notTaken)
+{
+    if (state != kLent) {
         if (flag == 0) {
             m_pendingReturn = 0;
-            view.returns.push_back({view.returnInfo, false});
-            view.returnInfo.clear();
-            view.returnConfirmEnabled = false;
-            view.confirmItemVisible = false;
+            view.returnInfo = (state == kLentAndReserved || state == kReservedNotLent ? u"予約がある資料です。//"
+                                                                                      : u"未貸出の資料です。//") +
+                              view.returnInfo;
+            NoteReturnLine(n);
             ShowPage(kPageReturn, CounterFocus::ReturnBookField);
         }
-        ReportPartsNotWritten(u"返却", failed, r.refusedLocks, kPlaceFollowUpFailed);
-        if (r.written == kLoanRecordReserved) {
-            WriteLogLine(6, kPlaceReservedReturn, u"620", u"予約資料の返却", accession);
-            ShowMessage(kReservedAfterWrite);
-        }
-        return 0;
+        return ReturnOutcome::NotRecorded;
     }
+    // The loan read is the one returned: another terminal's loan of the book
+    // since (the book back on the shelf and lent again) is not taken back.
+    const ReturnCommitResult r = RecordReturn(n, nullptr, &loan);
+    if (r.written == kLoanRecordWasNotLent || r.written == kReturnOfAnotherLoan) {
+        if (flag == 0)
+            EndReturnUnrecorded(n,
+                                r.written == kReturnOfAnotherLoan ? kWaitingReturnLentAgain : kWaitingReturnReturned);
+        return ReturnOutcome::NotRecorded;
+    }
+    if (r.written != kLoanRecordWritten && r.written != kLoanRecordReserved) {
+        WriteLogLine(9, kPlaceReturnNotWritten, u"905", u"返却記録エラー",
+                     SixDigits(n) + u"/" + plat::IntToStr(r.written));
+        const bool waits = flag == 0 && !m_closing;
+        ShowReturnNotRecorded(n, r, waits, notTaken);
+        if (waits)
+            KeepReturnWaiting(n);
+        return flag == 0 ? ReturnOutcome::Waits : ReturnOutcome::NotRecorded;
+    }
+    const UnicodeString accession = returning.accession.empty() ? SixDigits(n) : returning.accession;
+    std::vector<UnicodeString> failed;
+    if (AppendLendingLogs(0, accession, loan.borrowerText, Today().dayIndex, returning.classGroup, returning.grade,
+                          returning.classNumber) != 0)
+        failed.push_back(u"返却履歴");
+    NameCountsNotWritten(r.counterResult, r.countResult, true, failed);
     if (flag == 0) {
         m_pendingReturn = 0;
-        view.returnInfo = (state == kLentAndReserved || state == kReservedNotLent ? u"予約がある資料です。//"
-                                                                                  : u"未貸出の資料です。//") +
-                          view.returnInfo;
+        view.returns.push_back({view.returnInfo, false});
+        view.returnInfo.clear();
+        view.returnConfirmEnabled = false;
+        view.confirmItemVisible = false;
         ShowPage(kPageReturn, CounterFocus::ReturnBookField);
     }
-    return 0;
+    ClearReturnLineOf(n);
+    ReportPartsNotWritten(u"返却", failed, r.refusedLocks, kPlaceFollowUpFailed);
+    if (r.written == kLoanRecordReserved) {
+        WriteLogLine(6, kPlaceReservedReturn, u"620", u"予約資料の返却", accession);
+        ShowMessage(kReservedAfterWrite);
+    }
+    return ReturnOutcome::Recorded;
+}
+
+CounterDesk::ReturnOutcome CounterDesk::CommitWaitingReturn(UnicodeStringView notTaken)
+{
+    const int n = m_pendingReturn;
+    // Its values as offered: a book still lent scanned on the lending page
+    // since loaded its borrower into the return side.
+    returning = m_offeredSide;
+    LoanValues now;
+    const int state = ReadBookLendingRecord(n, now);
+    if (state < 0) {
+        // Nothing is known of the book's loan: the return waits on, as for a
+        // record that could not be written.
+        ReturnCommitResult unread;
+        unread.written = kLoanRecordUnread;
+        WriteLogLine(9, kPlaceReturnNotWritten, u"905", u"返却記録エラー",
+                     SixDigits(n) + u"/" + plat::IntToStr(unread.written));
+        ShowReturnNotRecorded(n, unread, !m_closing, notTaken);
+        if (m_closing)
+            return ReturnOutcome::NotRecorded;
+        KeepReturnWaiting(n);
+        return ReturnOutcome::Waits;
+    }
+    if (state == kAvailable || state == kReservedNotLent) {
+        EndReturnUnrecorded(n, kWaitingReturnReturned);
+        return ReturnOutcome::NotRecorded;
+    }
+    if (!SameLoan(now, m_offeredLoan)) {
+        EndReturnUnrecorded(n, kWaitingReturnLentAgain);
+        return ReturnOutcome::NotRecorded;
+    }
+    return CommitReturnOf(n, 0, state, m_offeredLoan, notTaken);
+}
+
+void CounterDesk::EndReturnUnrecorded(int n, UnicodeStringView reason)
+{
+    m_pendingReturn = 0;
+    m_returnRefused = false;
+    view.returnInfo = UnicodeString(reason) + u"//" + view.returnInfo;
+    view.returnConfirmEnabled = false;
+    view.confirmItemVisible = false;
+    NoteReturnLine(n);
+    ShowPage(kPageReturn, CounterFocus::ReturnBookField);
+    // Told in a box as well: the scan, the tab change or the close that tried
+    // it leaves the line unseen.
+    ShowMessage(SixDigits(n) + u"：" + UnicodeString(reason));
+}
+
+void CounterDesk::ShowReturnNotRecorded(int n, const ReturnCommitResult& r, bool waits, UnicodeStringView notTaken)
+{
+    UnicodeString text;
+    if (r.refused.Refused() && r.refused.fileError == 0) {
+        text = LockRefusalMessage(r.refused);
+    } else {
+        text = u"返却を" + UnicodeString(kRecordingFailed) + u"\n" + SixDigits(n) + u" ";
+        if (r.refused.fileError != 0) {
+            // As the file error box names it.
+            text += u"ファイル \"" + LockFilePath(r.refused.name) + u"\" を作成できません。\n" +
+                    FileErrorReason(r.refused.fileError);
+        } else {
+            // The record layer gives its result, not the errno behind it.
+            switch (r.written) {
+            case kLoanRecordNotCreated:
+            case kLoanRecordCreatedShort: text += u"貸出記録ファイルを作成できません。"; break;
+            case kLoanRecordUnopened: text += u"貸出記録ファイルを開けません。"; break;
+            case kLoanRecordUnread: text += u"貸出記録を読み取れません。"; break;
+            case kLoanRecordNotWritten: text += u"貸出記録ファイルに書き込めません。"; break;
+            default: break;
+            }
+            text += u"（errnum=" + plat::IntToStr(r.written) + u"）";
+        }
+    }
+    if (waits) {
+        text += u"\nこの返却は保留されています。処理確定（F5）";
+        if (tickLimit > 0)
+            text += u"、タイマーの時間切れ";
+        text += u"、タブの切り替え、次の読み取りで、もう一度記録します。";
+    }
+    if (!notTaken.empty())
+        text += u"\n" + UnicodeString(notTaken);
+    ShowMessage(text);
+}
+
+UnicodeString CounterDesk::NotTakenNote(UnicodeStringView code, int field, int page)
+{
+    const ScanClassification c =
+        sx::desk::ClassifyScan(code, CurrentDeskBarcodeReading(field == 0 ? kDeskUserField : kDeskBookField));
+    if (c.result == kScanBook)
+        return c.itemResultId + (page == kPageReturn ? u"の返却" : u"の貸出") +
+               u"は処理されていません。もう一度読み取って下さい。";
+    if (c.result >= kScanPupil && c.result <= kScanGeneral)
+        return u"利用者" + c.itemResultId + u"は処理されていません。もう一度読み取って下さい。";
+    return {};
+}
+
+void CounterDesk::NoteReturnLine(int n)
+{
+    m_lineBook = n;
+    m_lineText = view.returnInfo;
+}
+
+void CounterDesk::ClearReturnLineOf(int n)
+{
+    if (m_lineBook != n)
+        return;
+    if (view.returnInfo == m_lineText && !ReturnPending())
+        view.returnInfo.clear();
+    m_lineBook = 0;
+    m_lineText.clear();
 }
 
 void CounterDesk::ReturnFromPreviousBorrower(const LoanCommitResult::Closed& closed)
@@ -482,7 +594,7 @@ void CounterDesk::StopPendingTimer()
     view.timerText = u"／";
 }
 
-bool CounterDesk::CommitPendingItem(int type)
+bool CounterDesk::CommitPendingItem(int type, UnicodeStringView notTaken)
 {
     view.confirmItemVisible = false;
     if (type == 0 || type == 1) {
@@ -505,20 +617,25 @@ bool CounterDesk::CommitPendingItem(int type)
         lending.ClearBook();
     }
     if (type == 0 || type == 3 || type == 12) {
-        if (ReturnPending() && CommitReturn(m_pendingReturn, 0) < 0) {
-            KeepReturnWaiting(m_pendingReturn);
+        const ReturnOutcome outcome = ReturnPending() ? CommitWaitingReturn(notTaken) : ReturnOutcome::Recorded;
+        if (outcome == ReturnOutcome::Waits)
             return false;
-        }
-        view.returnInfo.clear();
+        // A return that ended without a write keeps its line: it says why.
+        if (outcome == ReturnOutcome::Recorded)
+            view.returnInfo.clear();
         view.returnConfirmEnabled = false;
         returning.Clear();
     }
+    // F5 still records a return that waits.
+    view.confirmItemVisible = ReturnPending();
     return true;
 }
 
 void CounterDesk::KeepReturnWaiting(int n)
 {
     m_pendingReturn = n;
+    m_returnRefused = true;
+    processState = kStateReturning;
     view.returnConfirmEnabled = true;
     view.confirmItemVisible = true;
     StartPendingTimer();
@@ -527,6 +644,7 @@ void CounterDesk::KeepReturnWaiting(int n)
 void CounterDesk::EndWaitingReturn()
 {
     m_pendingReturn = 0;
+    m_returnRefused = false;
     view.returnInfo.clear();
     view.returnConfirmEnabled = false;
     view.confirmItemVisible = false;
@@ -587,7 +705,9 @@ int CounterDesk::LoadScannedBook(const UnicodeString& id, int page)
 void CounterDesk::UserFieldEnter()
 {
     const UnicodeString code = view.userField;
-    view.loans.clear();
+    m_keptScan.clear();
+    std::vector<ProcessedLine> loans;
+    loans.swap(view.loans);
     processState = kStateUserSelected;
     UnicodeString id;
     int result = 0;
@@ -599,6 +719,11 @@ void CounterDesk::UserFieldEnter()
         return;
     }
     if (result != kScanBook) {
+        if (ReturnRefused() && !FailedReturnTriedFirst(NotTakenNote(code, 0, kPageLending))) {
+            view.loans.swap(loans);
+            KeepScanOut(view.userField, code, CounterFocus::UserField);
+            return;
+        }
         view.userField = id;
         const int state = LoadLendingUser(result, id, 1);
         if (state < 0) {
@@ -612,23 +737,25 @@ void CounterDesk::UserFieldEnter()
         }
         return;
     }
-    ReturnBegunInUserField(id);
+    ReturnBegunInUserField(code, id);
 }
 
-void CounterDesk::ReturnBegunInUserField(const UnicodeString& accession)
+void CounterDesk::ReturnBegunInUserField(const UnicodeString& code, const UnicodeString& accession)
 {
     if (LoanPending())
         CommitLoan(0);
     view.loans.clear();
+    // A return still waiting is recorded first, as the next scan on the
+    // return page records it; one that cannot be keeps the return side, and
+    // this book's return is not begun: its code stays in the user field.
+    if (!CommitPendingItem(3, ReturnPending() ? NotTakenNote(code, 0, kPageReturn) : UnicodeString())) {
+        KeepScanOut(view.userField, code, CounterFocus::UserField);
+        return;
+    }
     ShowPage(kPageReturn, CounterFocus::ReturnBookField);
     processState = kStateReturning;
     currentPage = kPageReturn;
     view.userField.clear();
-    // A return still waiting is recorded first, as the next scan on the
-    // return page records it; one that cannot be keeps the return side, and
-    // this book's return is not begun.
-    if (!CommitPendingItem(3))
-        return;
     view.returnBookField = accession;
 
     const int n = plat::LeadingInt(accession);
@@ -653,7 +780,7 @@ void CounterDesk::ReturnBegunInUserField(const UnicodeString& accession)
         view.focus = CounterFocus::ReturnBookField;
         view.returnConfirmEnabled = true;
         view.confirmItemVisible = true;
-        m_pendingReturn = n;
+        OfferReturn(n, m_loan);
         StartPendingTimer();
         return;
     }
@@ -669,10 +796,12 @@ void CounterDesk::ReturnBegunInUserField(const UnicodeString& accession)
                 RegisterRunningMenu(TerminalEnv().terminalNumber, Identity().menuNumber, RegisterAdd) == 0;
         }
         view.returnInfo = u"処理を中止しました！//" + view.returnInfo;
+        NoteReturnLine(n);
         view.returnBookField.clear();
         return;
     }
     view.returnInfo = u"未貸出の資料！//" + view.returnInfo;
+    NoteReturnLine(n);
     view.returnBookField.clear();
     view.userField.clear();
 }
@@ -681,14 +810,29 @@ bool CounterDesk::OpenBookScan(UnicodeString& field, int state, int finishType, 
                                const std::function<void(const UnicodeString&)>& reportUnprocessable)
 {
     const UnicodeString code = field;
+    m_keptScan.clear();
+    const int page = finishType == 3 ? kPageReturn : kPageLending;
+    const UnicodeString notTaken = ReturnPending() ? NotTakenNote(code, 1, page) : UnicodeString();
     processState = state;
-    const bool nothingWaits = CommitPendingItem(finishType);
+    // What waits is recorded before the scan is taken: on the return page its
+    // pending return, on the lending page a return that failed before.
+    bool waits = !CommitPendingItem(finishType, notTaken);
+    if (!waits && page == kPageLending && !notTaken.empty())
+        waits = !FailedReturnTriedFirst(notTaken);
     if (ClassifyScan(code, 1, finishType, result, id))
         return true;
-    if (!nothingWaits) {
-        // The return that still waits holds the return side: the scan is not
-        // taken, so that it cannot drop that return. Its box has been shown.
-        field.clear();
+    if (waits) {
+        // The waiting return keeps the return side, and the scan is not
+        // taken, but never unseen: one that would be taken stays in its field
+        // (the box named it); any other is told in a box, as the return line
+        // is the waiting return's.
+        if (!notTaken.empty()) {
+            KeepScanOut(field, code,
+                        page == kPageReturn ? CounterFocus::ReturnBookField : CounterFocus::LendingBookField);
+        } else {
+            ShowMessage(code + kUnprocessableCode);
+            field.clear();
+        }
         return true;
     }
     if (result < kScanBook || result > kScanGeneral) {
@@ -697,6 +841,31 @@ bool CounterDesk::OpenBookScan(UnicodeString& field, int state, int finishType, 
         return true;
     }
     return false;
+}
+
+bool CounterDesk::FailedReturnTriedFirst(UnicodeStringView notTaken)
+{
+    if (!ReturnRefused())
+        return true;
+    // The scan's own page stays in view; the return page shows what became of the return.
+    const int page = view.shownPage;
+    const CounterFocus focus = view.focus;
+    const ReturnOutcome outcome = CommitWaitingReturn(notTaken);
+    view.shownPage = page;
+    view.focus = focus;
+    if (outcome == ReturnOutcome::Waits)
+        return false;
+    returning.Clear();
+    return true;
+}
+
+void CounterDesk::KeepScanOut(UnicodeString& field, const UnicodeString& code, CounterFocus focus)
+{
+    field = code;
+    m_keptScan = code;
+    processState = kStateReturning;
+    view.focus = focus;
+    view.selectFocusedText = true;
 }
 
 void CounterDesk::LendingBookEnter()
@@ -787,18 +956,20 @@ void CounterDesk::ReturnBookEnter()
     if (state == kLent) {
         TakeLoanDates();
         LoadReturnUser(KindOfUserNumber(m_loan.borrowerText), m_loan.borrowerText);
-        // The record was read a moment ago in this same scan; the writer reads
-        // it again under its lock, so a change by another desk is still seen.
-        if (CommitReturnOf(n, 0, state, m_loan) < 0)
-            KeepReturnWaiting(n);
+        // Offered for the loan read a moment ago: the writer judges it again
+        // under its lock, and a return that fails waits for that loan alone.
+        OfferReturn(n, m_loan);
+        CommitReturnOf(n, 0, state, m_loan);
         return;
     }
     if (state >= kLentAndReserved) {
+        NoteReturnLine(n);
         ShowMessage(kReservedCannotLend);
         CommitPendingItem(1);
         return;
     }
     view.returnInfo = u"未貸出の資料！//" + view.returnInfo;
+    NoteReturnLine(n);
     view.returnBookField.clear();
 }
 
@@ -891,17 +1062,21 @@ void CounterDesk::ShowLendingPageAfresh(CounterFocus focus, int nextState)
 
 void CounterDesk::TabChanged(int newPage)
 {
-    CommitPendingItem(currentPage + 10);
+    // A return that could not be recorded keeps the desk at it on the return
+    // page (KeepReturnWaiting), so F5 and the time-out try it again: a change
+    // away from that page does not happen.
+    if (!CommitPendingItem(currentPage + 10)) {
+        currentPage = kPageReturn;
+        ShowPage(kPageReturn, CounterFocus::ReturnBookField);
+        return;
+    }
     processState = kStateIdle;
     currentPage = newPage;
-    // A return that could not be recorded keeps the return page at it, so F5
-    // and the time-out try it again.
-    if (!CommitPendingItem(newPage + 10))
-        processState = kStateReturning;
+    const bool waits = !CommitPendingItem(newPage + 10);
     view.loans.clear();
     view.returns.clear();
     view.shownPage = newPage;
-    if (newPage == kPageLending)
+    if (newPage == kPageLending && !waits)
         LetGoUserOfEmptyField();
 }
 
@@ -958,9 +1133,12 @@ void CounterDesk::TimerTick()
         break;
     case kStateReturning:
         WriteLogLine(6, u"128", u"619", u"タイムオーバー", u"2");
+        // One that fails again waits for the next try, the timer's too.
         if (ReturnPending())
-            CommitReturn(m_pendingReturn, 0);
-        view.returnBookField.clear();
+            CommitWaitingReturn();
+        // A scan a refusal kept out stays for the staff to take.
+        if (view.returnBookField != m_keptScan)
+            view.returnBookField.clear();
         ShowPage(kPageReturn, CounterFocus::ReturnBookField);
         break;
     default: break;
@@ -1015,7 +1193,7 @@ void CounterDesk::CancelTickedLoans()
         if ((state != kLent && state != kLentAndReserved) || now.borrowerText != user)
             return;
         LoadLendingUser(kind, user, 8);
-        CommitReturn(n, 8);
+        CommitReturnOf(n, 8, state, now);
     });
     view.lendingBookField.clear();
     view.focus = CounterFocus::LendingBookField;
@@ -1048,8 +1226,10 @@ void CounterDesk::RecordPendingAtClose()
 {
     if (LoanPending())
         CommitLoan(0);
+    m_closing = true;
     if (ReturnPending())
-        CommitReturn(m_pendingReturn, 0);
+        CommitWaitingReturn();
+    m_closing = false;
 }
 
 namespace {
@@ -1080,8 +1260,7 @@ void CounterDesk::ReturnRegisteredBook(int n, UnicodeStringView title, UnicodeSt
 {
     TakeRegisteredBook(returning, n, classText, classCode);
     view.returnInfo = UnicodeString(title) + u"//," + returning.userId + u"," + returning.accession;
-    // Pending until recorded: a record that was not cleared waits like any failed return.
-    m_pendingReturn = n;
+    // A record that was not cleared waits like any failed return.
     CommitReturn(n, 0);
     view.returnBookField.clear();
     view.focus = CounterFocus::ReturnBookField;

@@ -88,6 +88,9 @@ struct CounterView {
     std::vector<ProcessedLine> returns; // CLBhensiryou
     int shownPage = kPageLending;       // the active page of the page control
     CounterFocus focus = CounterFocus::Keep;
+    // The focused field's text is selected: a scan a waiting return kept out
+    // stays in view, and the next scan replaces it.
+    bool selectFocusedText = false;
     lending::DueDateLabels due;               // Lhyear, Lhmonth, Lhday, Lhweek
     UnicodeString timerText = u"／"; // Ltimer
 };
@@ -133,6 +136,9 @@ inline constexpr const char16_t* kNoTitle = u"資料名を取得できません�
 inline constexpr const char16_t* kReservedAfterWrite =
     u"この資料には予約があります。後で｛カウンター｝メニューを起動して処理して下さい。";
 inline constexpr const char16_t* kRecordingFailed = u"記録できませんでした！";
+// Why a waiting return ended without a write (before "//" in the return line).
+inline constexpr const char16_t* kWaitingReturnLentAgain = u"その後に貸し出された資料です。返却は記録していません。";
+inline constexpr const char16_t* kWaitingReturnReturned = u"既に返却された資料です。返却は記録していません。";
 
 // The class group of a classification text as the desk counts it.
 int DeskClassGroup(UnicodeStringView classText);
@@ -183,8 +189,9 @@ public:
 
     void StartPendingTimer();
     void StopPendingTimer();
-    // False when a return it was to record could not be and waits on.
-    bool CommitPendingItem(int type);
+    // False when a return it was to record could not be and waits on;
+    // `notTaken` names the scan that this keeps out (in the box).
+    bool CommitPendingItem(int type, UnicodeStringView notTaken = {});
     void FinishProcessing(int type);
 
     // Recording (results: 0, or negative when the book's record was not written).
@@ -201,6 +208,8 @@ public:
     // A return whose book was read lent and offered, and not yet recorded; a
     // refused or cancelled one (its line a notice) leaves nothing pending.
     bool ReturnPending() const { return m_pendingReturn > 0; }
+    // A pending return whose recording was tried and failed.
+    bool ReturnRefused() const { return ReturnPending() && m_returnRefused; }
     int LoanLimit(int kind) const;
 
 private:
@@ -211,15 +220,46 @@ private:
     void LetGoUserOfEmptyField();
     void OpenNewUserPanel(int kind, const UnicodeString& userNumber, int state);
     void OpenRegistration(const UnicodeString& accession, int page);
-    void ReturnBegunInUserField(const UnicodeString& accession);
+    void ReturnBegunInUserField(const UnicodeString& code, const UnicodeString& accession);
     void FillUser(WorkSide& side, int kind, UnicodeStringView userNumber, const lending::UserLendingValues& values,
                   bool returnSide);
     void TakeLoanDates(); // the scanned book's loan and due dates into the return side
     // A book scanned on the lending or return page, loaded for that page; 0
     // when nothing more is to be done (unreadable, or the registration opened).
     int LoadScannedBook(const UnicodeString& id, int page);
-    // CommitReturn on a lending record already read (state and values).
-    int CommitReturnOf(int n, int flag, int state, const lending::LoanValues& loan);
+    enum class ReturnOutcome {
+        Recorded,
+        NotRecorded, // nothing was to be written (its line says why)
+        Waits,       // the book's record was not cleared: the return waits (flag 0)
+    };
+    // The return of the loan `loan` of n (the lending record as read: `state`),
+    // and only of it: the record is judged again under its lock.
+    ReturnOutcome CommitReturnOf(int n, int flag, int state, const lending::LoanValues& loan,
+                                 UnicodeStringView notTaken = {});
+    // The pending return, while the record still names the loan it was
+    // offered for; otherwise it ends unrecorded, its line saying why.
+    ReturnOutcome CommitWaitingReturn(UnicodeStringView notTaken = {});
+    // The return of n is offered for `loan`: it is pending until recorded.
+    void OfferReturn(int n, const lending::LoanValues& loan);
+    // The box of a return not recorded: the fault in words and, for one that
+    // waits, how it is tried again and the scan kept out meanwhile.
+    void ShowReturnNotRecorded(int n, const lending::ReturnCommitResult& r, bool waits, UnicodeStringView notTaken);
+    // The pending return ends without a write; `reason` goes before its line
+    // and into a box.
+    void EndReturnUnrecorded(int n, UnicodeStringView reason);
+    // A scan on the lending page first records a return that failed before;
+    // false when it still fails (the scan is then not to be taken).
+    bool FailedReturnTriedFirst(UnicodeStringView notTaken);
+    // A scan a waiting return keeps out: its code stays in its field,
+    // selected, and F5 and the timer go on trying the return.
+    void KeepScanOut(UnicodeString& field, const UnicodeString& code, CounterFocus focus);
+    // The box's words for a scan not taken ("000002の返却は処理されていません。…");
+    // empty for a code that no field would take.
+    static UnicodeString NotTakenNote(UnicodeStringView code, int field, int page);
+    // The return line now says something of book n (a notice); a loan or
+    // return of n recorded afterwards takes it away.
+    void NoteReturnLine(int n);
+    void ClearReturnLineOf(int n);
     // Classifies a scan; the command codes finish processing here (true: handled).
     bool ClassifyScan(const UnicodeString& code, int field, int finishType, int& result, UnicodeString& id);
     // A scan in a book field: the flow enters `state`, the pending item is
@@ -238,7 +278,8 @@ private:
                            const std::function<void(int n, int kind, const UnicodeString& user)>& undo);
     void FillReturnLine(WorkSide& side, UnicodeStringView title, const lending::UserLendingValues& user, int kind);
     // A return of n whose book record could not be cleared: it waits, with
-    // its line, the confirm button and F5, and the timer to try again.
+    // its line, the confirm button and F5, and the timer to try again; the
+    // desk stays at it (state 3) wherever it was tried.
     void KeepReturnWaiting(int n);
     // The waiting return recorded by other means (a loan of its book): its
     // line and confirmation go, and nothing more is written for it.
@@ -249,6 +290,13 @@ private:
     UnicodeString m_returnTitle;
     lending::LoanValues m_loan; // the scanned book's lending record as last read
     int m_pendingReturn = 0;    // the accession number of the pending return; 0 none
+    lending::LoanValues m_offeredLoan; // the loan it was offered for, as read then
+    WorkSide m_offeredSide;            // the return side as it was offered
+    bool m_returnRefused = false;      // its recording was tried and failed
+    bool m_closing = false;            // the close records it: no later try to promise
+    UnicodeString m_keptScan;          // the code a refusal kept in its field
+    int m_lineBook = 0;                // the book the return line's notice is about
+    UnicodeString m_lineText;
 };
 
 } // namespace sx::desk

@@ -426,7 +426,12 @@ LoanCommitResult RecordLoan(int n, int kind, UnicodeStringView userNumber, int c
     return out;
 }
 
-ReturnCommitResult RecordReturn(int n, LoanValues* scanned)
+bool SameLoan(const LoanValues& a, const LoanValues& b)
+{
+    return a.lentFlag > 0 && b.lentFlag > 0 && a.borrowerText == b.borrowerText && a.loanDate == b.loanDate;
+}
+
+ReturnCommitResult RecordReturn(int n, LoanValues* scanned, const LoanValues* offered)
 {
     ReturnCommitResult out;
     if (n < 1) {
@@ -434,7 +439,9 @@ ReturnCommitResult RecordReturn(int n, LoanValues* scanned)
         return out;
     }
     LoanValues seen;
-    if (ReadBookLendingRecord(n, seen) < 0 || seen.lentFlag <= 0)
+    if (offered)
+        seen = *offered;
+    else if (ReadBookLendingRecord(n, seen) < 0 || seen.lentFlag <= 0)
         seen = {};
     LockWait countWait;
     CounterWait counterWait;
@@ -457,6 +464,12 @@ ReturnCommitResult RecordReturn(int n, LoanValues* scanned)
         LoanValues held;
         if (ReadBookLendingRecord(n, held) < 0 || held.lentFlag <= 0)
             held = {};
+        if (offered && !SameLoan(held, *offered)) {
+            // Returned, or lent again, since the return was offered: that
+            // loan is not this return's to close.
+            out.written = held.lentFlag > 0 ? kReturnOfAnotherLoan : kLoanRecordWasNotLent;
+            break;
+        }
         const UnicodeString heldNumber = held.lentFlag > 0 ? held.borrowerText : UnicodeString();
         const int heldKind = KindOfNumber(heldNumber);
         if (UserRemainingCountLockName(heldKind, heldNumber) != user.Name() && LendingLocked() &&

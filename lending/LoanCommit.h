@@ -83,10 +83,19 @@ struct ReturnCommitResult {
     RefusedLock refused;
     std::vector<RefusedLock> refusedLocks; // the count and counter locks not had
 };
-// The return of n from whoever the record names under its lock. The copy
-// data a record holds becomes `scanned`'s (when given). kLoanRecordWasNotLent:
-// the record held no loan and no count changed.
-ReturnCommitResult RecordReturn(int n, LoanValues* scanned = nullptr);
+// Whether two loans read from a book's record are one loan: lent, to the
+// same borrower, on the same day.
+bool SameLoan(const LoanValues& a, const LoanValues& b);
+// RecordReturn of an offered loan found the record naming another loan under
+// its lock: nothing was written.
+inline constexpr int kReturnOfAnotherLoan = 997;
+// The return of n from whoever the record names under its lock; with
+// `offered`, only of that loan (SameLoan, judged under the record's lock
+// right before the write): a record lent again since gives
+// kReturnOfAnotherLoan, one no longer lent kLoanRecordWasNotLent, and nothing
+// is written. The copy data a record holds becomes `scanned`'s (when given).
+// kLoanRecordWasNotLent: the record held no loan and no count changed.
+ReturnCommitResult RecordReturn(int n, LoanValues* scanned = nullptr, const LoanValues* offered = nullptr);
 
 // Whether the lock file of a loan record or of users' counts stands (anyone's):
 // a loan or return may be half written.

@@ -144,10 +144,22 @@ TMainForm::TMainForm(vcl::TComponent* owner) : vcl::TForm(owner, u"MainForm")
     startUpSteps.loadNameVariants = [] { return sx::desk::LoadNameVariants(); };
     for (const Extension& extension : Extensions())
         extension.build(*this);
+    m_boxesBelow = sx::Ui().messageBox;
+    if (m_boxesBelow)
+        sx::Ui().messageBox = [this](UnicodeStringView text, UnicodeStringView caption, int flags) {
+            struct Open {
+                int& count;
+                explicit Open(int& c) : count(c) { ++count; }
+                ~Open() { --count; }
+            } open(m_boxesOpen);
+            return m_boxesBelow(text, caption, flags);
+        };
 }
 
 TMainForm::~TMainForm()
 {
+    if (m_boxesBelow)
+        sx::Ui().messageBox = m_boxesBelow;
     sx::BindLockWaitMark(nullptr);
     DestroyComponents();
     if (MainForm == this)
@@ -597,6 +609,11 @@ void TMainForm::ShowFlow()
     v.focus = CounterFocus::Keep;
     if (target != nullptr && target != ActiveControl() && target->Visible() && target->EnabledChain() && Visible())
         FocusControl(target);
+    if (v.selectFocusedText) {
+        v.selectFocusedText = false;
+        if (auto* field = dynamic_cast<vcl::TEdit*>(target))
+            field->SelectAll();
+    }
 }
 
 void TMainForm::ShowCounters()
@@ -701,6 +718,8 @@ void TMainForm::N16Click(vcl::TObject*)
 
 void TMainForm::TcheckerTimer(vcl::TObject*)
 {
+    if (m_boxesOpen > 0)
+        return;
     TakeFields();
     m_desk.TimerTick();
     ShowFlow();

@@ -290,6 +290,10 @@ private:
     bool m_firstActivationDone = false;
     bool m_closed = false;
     bool m_showing = false;
+    // The desk's boxes open now: the timer tries nothing under one, where a
+    // box of its own would stand on it (its ticks do not count meanwhile).
+    int m_boxesOpen = 0;
+    std::function<int(UnicodeStringView, UnicodeStringView, int)> m_boxesBelow;
     int m_catalogueBase = 999;
     sx::lending::CountMend m_startMend; // what the first activation's recount mends
 };

@@ -258,8 +258,19 @@ TEST_F(CounterRecordingFailuresTest, AFailedStepOfAReturnMovesNoCountTheDeskRepo
         });
         const Counts after = Read(pupil, step);
         const bool recorded = desk.view.returns.size() == 1;
-        // A return whose book record was not cleared stays pending, its line shown.
+        // A return whose book record was not cleared stays pending, its line
+        // shown, and its box says so and names the fault in words.
         EXPECT_EQ(recorded, !desk.ReturnPending());
+        if (!recorded) {
+            const bool waitTold = std::any_of(boxes.begin(), boxes.end(), [](const auto& box) {
+                return box.text.find(u"この返却は保留されています。処理確定（F5）") != UnicodeString::npos;
+            });
+            const bool faultNamed = std::any_of(boxes.begin(), boxes.end(), [](const auto& box) {
+                return box.text.find(FileErrorReason(EIO)) != UnicodeString::npos ||
+                       box.text.find(u"貸出記録ファイル") != UnicodeString::npos;
+            });
+            EXPECT_TRUE(waitTold && faultNamed) << (boxes.empty() ? "no box" : plat::ToUtf8(boxes.back().text));
+        }
         EXPECT_EQ(after.lent, recorded ? 0 : 1);
         EXPECT_EQ(Disagreements(before, after, recorded, items), "");
         reachedTheEnd = !reached;

@@ -233,7 +233,11 @@ TEST_F(CounterLockedFlowTest, RefusedLockLeavesTheReturnPendingAndTheOperatorTol
     EXPECT_EQ(BookRecord(14).lentFlag, 1);
     sx::lending::RefusedLock refused = sx::lending::RefusedLockOf(u"BKkasi0");
     refused.notRecorded = u"返却";
-    EXPECT_TRUE(script.Shown(sx::lending::LockRefusalMessage(refused)));
+    // The refusal, and that the return waits for F5, the timer, a tab change or the next scan.
+    EXPECT_EQ(script.Texts(),
+              std::vector<UnicodeString>{sx::lending::LockRefusalMessage(refused) +
+                                         u"\nこの返却は保留されています。処理確定（F5）、タイマーの時間切れ、"
+                                         u"タブの切り替え、次の読み取りで、もう一度記録します。"});
     EXPECT_TRUE(Logged(u",49,151,905,返却記録エラー,000014/-999"));
     EXPECT_TRUE(form.Bhensyori->Enabled());
     EXPECT_TRUE(form.N14->Visible());

@@ -53,6 +53,25 @@ TEST_F(CounterReturnTest, BookNotLentIsMarkedAndNothingWritten)
     EXPECT_EQ(form.CLBhensiryou->Count(), 0);
 }
 
+// The return line's notice of a book stands while other books are lent and
+// goes once that book is.
+TEST_F(CounterReturnTest, ALineAboutABookGoesOnceThatBookIsLent)
+{
+    TMainForm& form = Start();
+    vt::PressKey(form, vcl::VK_F2);
+    Scan(*form.Ehensiryoubar, BookCode(8));
+    const UnicodeString notice = u"未貸出の資料！//000008//数学の図書館 8/";
+    ASSERT_EQ(form.Lhenuserinfo->Caption(), notice);
+    vt::PressKey(form, vcl::VK_F1);
+    Scan(*form.Ekasiuserbar, Pupil(0));
+    Scan(*form.Ekasisiryoubar, BookCode(9));
+    EXPECT_EQ(form.Lhenuserinfo->Caption(), notice);
+    Scan(*form.Ekasisiryoubar, BookCode(8));
+    EXPECT_EQ(BookRecord(8).lentFlag, 1);
+    EXPECT_EQ(form.Lhenuserinfo->Caption(), u"");
+    EXPECT_EQ(form.CLBkasisiryou->Count(), 2);
+}
+
 TEST_F(CounterReturnTest, BookInTheUserFieldBeginsAPendingReturnThatTheNextScanRecords)
 {
     TMainForm& form = StartWithLoans({3});

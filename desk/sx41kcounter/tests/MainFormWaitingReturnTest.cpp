@@ -1,15 +1,19 @@
 // A return that waits on the return page (begun in the user field, or one
 // that could not be recorded): a loan of its book ends it, a try that fails
-// keeps it waiting for the next, and a second book in the user field records
-// it before its own return begins.
+// keeps it waiting for the next, a second book in the user field records it
+// before its own return begins, another terminal's loan of its book since it
+// was offered stands, and a scan meanwhile is recorded after it or kept in
+// its field.
 #include <cstdint>
 #include <vector>
 
 #include "CounterFormFixture.h"
 #include "common/LockFiles.h"
+#include "common/UiHooks.h"
 #include "desk/CounterDesk.h"
 #include "lending/LendingHistories.h"
 #include "lending/LoanCommit.h"
+#include "platform/Clock.h"
 #include "platform/FileIO.h"
 
 namespace counter_form_test {
@@ -30,6 +34,10 @@ std::ostream& operator<<(std::ostream& out, const Event& e)
 
 constexpr std::uint64_t kPupil0 = 1123260001u;
 constexpr std::uint64_t kPupil1 = 1123250001u;
+constexpr std::uint64_t kPupil2 = 1123240001u;
+
+// What the refused return's box says besides the refusal: that it waits, and how it is tried again.
+constexpr const char16_t* kWaitNote = u"この返却は保留されています。処理確定（F5）";
 
 class WaitingReturnTest : public CounterFormTest {
 protected:
@@ -61,12 +69,14 @@ protected:
     // Another terminal holds the book records' lock.
     void HoldRecordLock() const { tree.Write(u"\\SHELVXGYO\\HAITA41\\BKkasi0_H.txt", "2\r\n"); }
     void FreeRecordLock() const { plat::DeleteFile(u"\\SHELVXGYO\\HAITA41\\BKkasi0_H.txt"); }
-    // The boxes since the last ClearMessages are one: the refusal of the held lock.
-    ::testing::AssertionResult OneRefusalShown() const
+    // The boxes since the last ClearMessages are one: the refusal of the held
+    // lock, saying whether the return waits (and naming `also`, when given).
+    ::testing::AssertionResult OneRefusalShown(UnicodeStringView also = {}, bool waits = true) const
     {
         const std::vector<UnicodeString> texts = script.Texts();
         if (texts.size() == 1 && texts[0].starts_with(sx::lending::kLoanRecordLockMessage) &&
-            texts[0].find(u"BKkasi0") != UnicodeString::npos)
+            texts[0].find(u"BKkasi0") != UnicodeString::npos &&
+            (texts[0].find(kWaitNote) != UnicodeString::npos) == waits && texts[0].find(also) != UnicodeString::npos)
             return ::testing::AssertionSuccess();
         ::testing::AssertionResult out = ::testing::AssertionFailure() << texts.size() << " box(es):";
         for (const UnicodeString& text : texts)
@@ -139,63 +149,72 @@ INSTANTIATE_TEST_SUITE_P(Endings, WaitingReturnLoanTest,
 
 // ---- a return that could not be recorded ---------------------------------
 
-enum class Try { F5, ScanIntoReturnField, TabToLending, TabToReturn, TimeOut, ScanIntoUserField, ScanIntoUserFieldThenF5 };
+enum class Try { F5, ConfirmButton, TabToLending, TimeOut };
 
-struct FailedCase {
-    const char* name;
-    Try failing;               // tried while the lock is held
-    Try next;                  // tried once it is free
-    std::vector<int> returned; // the books whose returns that records, in order
-    friend void PrintTo(const FailedCase& c, std::ostream* out) { *out << c.name; }
-};
-
-class FailedReturnTest : public WaitingReturnTest, public ::testing::WithParamInterface<FailedCase> {
+class RefusedReturnTest : public WaitingReturnTest {
 protected:
     int LockMode() const override { return 3; }
 
-    // The second book of each case is book 6.
     void Do(TMainForm& form, Try what)
     {
         switch (what) {
         case Try::F5: ASSERT_TRUE(vt::PressKey(form, vcl::VK_F5)); break;
-        case Try::ScanIntoReturnField: ASSERT_TRUE(Scan(*form.Ehensiryoubar, BookCode(6))); break;
+        case Try::ConfirmButton: ASSERT_TRUE(vt::Click(*form.Bhensyori)); break;
         case Try::TabToLending: ASSERT_TRUE(vt::SelectTab(*form.PCcounter, *form.TSkasi)); break;
-        case Try::TabToReturn: ASSERT_TRUE(vt::SelectTab(*form.PCcounter, *form.TShen)); break;
         case Try::TimeOut:
-            ASSERT_TRUE(form.Tchecker->Enabled());
-            for (int tick = 0; tick < 2000 && form.Tchecker->Enabled(); ++tick)
-                ASSERT_TRUE(vt::FireTimer(*form.Tchecker));
-            ASSERT_FALSE(form.Tchecker->Enabled());
-            break;
-        case Try::ScanIntoUserField:
-        case Try::ScanIntoUserFieldThenF5:
-            ASSERT_TRUE(vt::PressKey(form, vcl::VK_F1));
-            ASSERT_TRUE(Scan(*form.Ekasiuserbar, BookCode(6)));
-            if (what == Try::ScanIntoUserFieldThenF5)
-                ASSERT_TRUE(vt::PressKey(form, vcl::VK_F5));
+            ASSERT_GT(form.Desk().tickLimit, 0);
+            for (int tick = 0; tick < form.Desk().tickLimit; ++tick)
+                ASSERT_TRUE(vt::FireTimer(*form.Tchecker)) << tick;
             break;
         }
     }
+
+    // Pupil 0's book 5 refused on the return page (another terminal holds
+    // the records' lock): it waits, its line shown.
+    UnicodeString RefuseBookFive(TMainForm& form)
+    {
+        EXPECT_TRUE(vt::PressKey(form, vcl::VK_F2));
+        HoldRecordLock();
+        script.ClearMessages();
+        EXPECT_TRUE(Scan(*form.Ehensiryoubar, BookCode(5)));
+        EXPECT_TRUE(OneRefusalShown());
+        const UnicodeString line = form.Lhenuserinfo->Caption();
+        EXPECT_EQ(line, u"動物の図書館 5//1年1組1席：山田　太郎/,1123260001,000005");
+        return line;
+    }
+
+    // The return of book 5 waits, on the return page, for F5 and the timer.
+    void ExpectWaiting(TMainForm& form, const UnicodeString& line)
+    {
+        EXPECT_EQ(form.Lhenuserinfo->Caption(), line);
+        EXPECT_TRUE(form.Bhensyori->Enabled());
+        EXPECT_TRUE(form.N14->Visible());
+        EXPECT_EQ(form.PCcounter->ActivePage(), form.TShen);
+        EXPECT_EQ(form.ProcessState(), 3);
+        EXPECT_TRUE(form.Tchecker->Enabled());
+        EXPECT_EQ(BookRecord(5).lentFlag, 1);
+    }
 };
+
+struct FailedCase {
+    const char* name;
+    Try failing; // tried while the lock is held
+    Try next;    // tried once it is free
+    friend void PrintTo(const FailedCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class FailedReturnTest : public RefusedReturnTest, public ::testing::WithParamInterface<FailedCase> {};
 
 TEST_P(FailedReturnTest, StaysWaitingUntilATryRecordsIt)
 {
     const FailedCase& c = GetParam();
     TMainForm& form = StartWithLoans({5, 6});
-    ASSERT_TRUE(vt::PressKey(form, vcl::VK_F2));
-    HoldRecordLock();
-    ASSERT_TRUE(Scan(*form.Ehensiryoubar, BookCode(5)));
-    const UnicodeString line = form.Lhenuserinfo->Caption();
-    ASSERT_EQ(line, u"動物の図書館 5//1年1組1席：山田　太郎/,1123260001,000005");
-    ASSERT_TRUE(form.Bhensyori->Enabled());
+    const UnicodeString line = RefuseBookFive(form);
 
     script.ClearMessages();
     Do(form, c.failing);
     EXPECT_TRUE(OneRefusalShown());
-    EXPECT_EQ(form.Lhenuserinfo->Caption(), line);
-    EXPECT_TRUE(form.Bhensyori->Enabled());
-    EXPECT_EQ(form.N14->Visible(), form.PCcounter->ActivePage() == form.TShen);
-    EXPECT_EQ(BookRecord(5).lentFlag, 1);
+    ExpectWaiting(form, line);
     EXPECT_EQ(BookRecord(6).lentFlag, 1);
     EXPECT_EQ(OnLoan(1, Pupil(0)), 2);
     EXPECT_EQ(EventsB(), (std::vector<Event>{{5, kPupil0, 1}, {6, kPupil0, 1}}));
@@ -204,28 +223,287 @@ TEST_P(FailedReturnTest, StaysWaitingUntilATryRecordsIt)
     script.ClearMessages();
     Do(form, c.next);
     EXPECT_EQ(script.Texts(), std::vector<UnicodeString>{});
-    std::vector<Event> events = {{5, kPupil0, 1}, {6, kPupil0, 1}};
-    for (int n : c.returned) {
-        events.push_back({n, kPupil0, 0});
-        EXPECT_EQ(BookRecord(n).lentFlag, 0) << n;
-    }
-    EXPECT_EQ(EventsB(), events);
-    EXPECT_EQ(OnLoan(1, Pupil(0)), 2 - static_cast<int>(c.returned.size()));
-    EXPECT_EQ(LendingCounters().onLoan, 2 - static_cast<int>(c.returned.size()));
+    EXPECT_EQ(BookRecord(5).lentFlag, 0);
+    EXPECT_EQ(BookRecord(6).lentFlag, 1);
+    EXPECT_EQ(EventsB(), (std::vector<Event>{{5, kPupil0, 1}, {6, kPupil0, 1}, {5, kPupil0, 0}}));
+    EXPECT_EQ(OnLoan(1, Pupil(0)), 1);
+    EXPECT_EQ(LendingCounters().onLoan, 1);
     EXPECT_EQ(form.Lhenuserinfo->Caption(), u"");
     EXPECT_FALSE(form.Bhensyori->Enabled());
     EXPECT_FALSE(form.N14->Visible());
+    EXPECT_EQ(form.PCcounter->ActivePage(), c.next == Try::TabToLending ? form.TSkasi : form.TShen);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Tries, FailedReturnTest,
-    ::testing::Values(FailedCase{"F5", Try::F5, Try::F5, {5}},
-                      FailedCase{"NextScan", Try::ScanIntoReturnField, Try::ScanIntoReturnField, {5, 6}},
-                      FailedCase{"TabChange", Try::TabToLending, Try::TabToReturn, {5}},
-                      FailedCase{"TimeOutAfterF5", Try::F5, Try::TimeOut, {5}},
-                      FailedCase{"NextBookInTheUserField", Try::ScanIntoUserField,
-                                 Try::ScanIntoUserFieldThenF5, {5, 6}}),
-    [](const ::testing::TestParamInfo<FailedCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Tries, FailedReturnTest,
+                         ::testing::Values(FailedCase{"F5", Try::F5, Try::F5},
+                                           FailedCase{"ConfirmButton", Try::ConfirmButton, Try::F5},
+                                           FailedCase{"TabChange", Try::TabToLending, Try::TabToLending},
+                                           FailedCase{"F5AfterATabChange", Try::TabToLending, Try::F5},
+                                           FailedCase{"TimeOutAfterATabChange", Try::TabToLending, Try::TimeOut},
+                                           FailedCase{"TimeOutAfterF5", Try::F5, Try::TimeOut},
+                                           FailedCase{"TimeOutAfterATimeOut", Try::TimeOut, Try::TimeOut}),
+                         [](const ::testing::TestParamInfo<FailedCase>& info) { return info.param.name; });
+
+// ---- another terminal's loan of the waiting book ------------------------------
+
+enum class Retry { F5, TabToLending, TimeOut, Close };
+enum class Other {
+    Returns,          // the book back on the shelf
+    LendsOn,          // and lent to pupil 1
+    LendsOnDuringTry, // lent to pupil 1 while the retry waits for the records' lock
+};
+
+struct OtherCase {
+    const char* name;
+    Retry retry;
+    Other other;
+    friend void PrintTo(const OtherCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class OtherTerminalTest : public RefusedReturnTest, public ::testing::WithParamInterface<OtherCase> {
+protected:
+    void TearDown() override
+    {
+        plat::SetPauseHook(nullptr);
+        RefusedReturnTest::TearDown();
+    }
+
+    // The other terminal's desk: book 5 returned, or lent to pupil 1 (which
+    // takes it from pupil 0 first).
+    void OtherTerminal(Other what) const
+    {
+        sx::desk::CounterDesk other;
+        if (what == Other::Returns) {
+            other.currentPage = sx::desk::kPageReturn;
+            other.view.returnBookField = BookCode(5);
+            other.ReturnBookEnter();
+            EXPECT_EQ(other.view.returns.size(), 1u);
+            return;
+        }
+        other.view.userField = Pupil(1);
+        other.UserFieldEnter();
+        other.view.lendingBookField = BookCode(5);
+        other.LendingBookEnter();
+        EXPECT_EQ(other.view.loans.size(), 1u);
+    }
+};
+
+// The refused return of pupil 0's book 5 is tried again after another
+// terminal has taken it back (and lent it on): what that terminal recorded
+// stands, and the waiting return ends without a write, saying why.
+TEST_P(OtherTerminalTest, TheOtherTerminalsLoanStandsAndTheWaitingReturnEndsSayingWhy)
+{
+    const OtherCase& c = GetParam();
+    TMainForm& form = StartWithLoans({5});
+    const UnicodeString line = RefuseBookFive(form);
+    if (c.other == Other::LendsOnDuringTry) {
+        plat::SetPauseHook([this, done = false](int) mutable {
+            if (done)
+                return;
+            done = true;
+            FreeRecordLock();
+            OtherTerminal(Other::LendsOn);
+        });
+    } else {
+        FreeRecordLock();
+        OtherTerminal(c.other);
+    }
+
+    script.ClearMessages();
+    switch (c.retry) {
+    case Retry::F5: ASSERT_TRUE(vt::PressKey(form, vcl::VK_F5)); break;
+    case Retry::TabToLending: ASSERT_TRUE(vt::SelectTab(*form.PCcounter, *form.TSkasi)); break;
+    case Retry::TimeOut:
+        for (int tick = 0; tick < form.Desk().tickLimit; ++tick)
+            ASSERT_TRUE(vt::FireTimer(*form.Tchecker)) << tick;
+        break;
+    case Retry::Close: vt::CloseByUser(form); break;
+    }
+
+    const bool lentOn = c.other != Other::Returns;
+    const UnicodeString reason = lentOn ? sx::desk::kWaitingReturnLentAgain : sx::desk::kWaitingReturnReturned;
+    EXPECT_EQ(script.Texts(), std::vector<UnicodeString>{u"000005：" + reason});
+    const sx::lending::BookLoanRecord r = BookRecord(5);
+    EXPECT_EQ(r.lentFlag, lentOn ? 1 : 0);
+    EXPECT_EQ(r.userNumber, lentOn ? kPupil1 : 0u);
+    UnicodeString a = u"1,000005,20260410,9,1123260001,1,1,0\r\n"
+                      u"0,000005,20260410,9,1123260001,1,1,0\r\n";
+    if (lentOn)
+        a += u"1,000005,20260410,9,1123250001,2,1,0\r\n";
+    EXPECT_EQ(HistoryA(), a);
+    std::vector<Event> b = {{5, kPupil0, 1}, {5, kPupil0, 0}};
+    if (lentOn)
+        b.push_back({5, kPupil1, 1});
+    EXPECT_EQ(EventsB(), b);
+    EXPECT_EQ(LendingCounters(), (Counters{lentOn ? 2 : 1, lentOn ? 1 : 0, 0, lentOn ? 2 : 1}));
+    EXPECT_EQ(OnLoan(1, Pupil(0)), 0);
+    EXPECT_EQ(OnLoan(1, Pupil(1)), lentOn ? 1 : -1);
+    if (c.retry == Retry::Close)
+        return;
+    EXPECT_EQ(form.Lhenuserinfo->Caption(), reason + u"//" + line);
+    EXPECT_EQ(form.CLBhensiryou->Count(), 0);
+    EXPECT_FALSE(form.Bhensyori->Enabled());
+    EXPECT_FALSE(form.N14->Visible());
+    // Nothing waits any more: no later try takes the book from pupil 1.
+    script.ClearMessages();
+    ASSERT_TRUE(vt::PressKey(form, vcl::VK_F5));
+    vt::CloseByUser(form);
+    EXPECT_EQ(script.Texts(), std::vector<UnicodeString>{});
+    EXPECT_EQ(BookRecord(5).lentFlag, lentOn ? 1 : 0);
+    EXPECT_EQ(EventsB(), b);
+}
+
+INSTANTIATE_TEST_SUITE_P(Roads, OtherTerminalTest,
+                         ::testing::Values(OtherCase{"F5AfterALoan", Retry::F5, Other::LendsOn},
+                                           OtherCase{"TabChangeAfterALoan", Retry::TabToLending, Other::LendsOn},
+                                           OtherCase{"TimeOutAfterALoan", Retry::TimeOut, Other::LendsOn},
+                                           OtherCase{"CloseAfterALoan", Retry::Close, Other::LendsOn},
+                                           OtherCase{"F5DuringALoan", Retry::F5, Other::LendsOnDuringTry},
+                                           OtherCase{"TabChangeDuringALoan", Retry::TabToLending,
+                                                     Other::LendsOnDuringTry},
+                                           OtherCase{"TimeOutDuringALoan", Retry::TimeOut, Other::LendsOnDuringTry},
+                                           OtherCase{"CloseDuringALoan", Retry::Close, Other::LendsOnDuringTry},
+                                           OtherCase{"F5AfterAReturn", Retry::F5, Other::Returns},
+                                           OtherCase{"TabChangeAfterAReturn", Retry::TabToLending, Other::Returns},
+                                           OtherCase{"TimeOutAfterAReturn", Retry::TimeOut, Other::Returns},
+                                           OtherCase{"CloseAfterAReturn", Retry::Close, Other::Returns}),
+                         [](const ::testing::TestParamInfo<OtherCase>& info) { return info.param.name; });
+
+// ---- a scan while a refused return waits ---------------------------------
+
+enum class Field {
+    ReturnBook,    // book 6 on the return page
+    LendingBook,   // book 7 for pupil 1, shown before the refusal
+    UserFieldBook, // book 6 into the user field (its return begins)
+    UserFieldUser, // pupil 2's card
+};
+
+struct ScanCase {
+    const char* name;
+    Field field;
+    bool freedFirst; // the lock is free again before the scan
+    friend void PrintTo(const ScanCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class ScanWhileReturnWaitsTest : public RefusedReturnTest, public ::testing::WithParamInterface<ScanCase> {};
+
+// Taken after the waiting return is recorded, or kept in its field (named
+// in the box) until it can be: never lost.
+TEST_P(ScanWhileReturnWaitsTest, IsRecordedAfterTheWaitingReturnOrKeptInItsField)
+{
+    const ScanCase& c = GetParam();
+    TMainForm& form = StartWithLoans({5, 6});
+    if (c.field == Field::LendingBook) {
+        ASSERT_TRUE(Scan(*form.Ekasiuserbar, Pupil(1)));
+    }
+    const UnicodeString line = RefuseBookFive(form);
+    if (c.field != Field::ReturnBook) {
+        ASSERT_TRUE(vt::PressKey(form, vcl::VK_F1));
+    }
+
+    vcl::TEdit* field = c.field == Field::ReturnBook    ? form.Ehensiryoubar
+                        : c.field == Field::LendingBook ? form.Ekasisiryoubar
+                                                        : form.Ekasiuserbar;
+    const UnicodeString code = c.field == Field::LendingBook     ? BookCode(7)
+                               : c.field == Field::UserFieldUser ? Pupil(2)
+                                                                 : BookCode(6);
+    const UnicodeString note = c.field == Field::LendingBook     ? u"000007の貸出は処理されていません"
+                               : c.field == Field::UserFieldUser ? u"利用者1123240001は処理されていません"
+                                                                 : u"000006の返却は処理されていません";
+    if (c.freedFirst)
+        FreeRecordLock();
+    script.ClearMessages();
+    ASSERT_TRUE(Scan(*field, code));
+    if (!c.freedFirst) {
+        EXPECT_TRUE(OneRefusalShown(note));
+        EXPECT_EQ(field->Text(), code);
+        EXPECT_EQ(field->SelLength(), static_cast<int>(code.size()));
+        EXPECT_EQ(form.ActiveControl(), field);
+        EXPECT_EQ(form.Lhenuserinfo->Caption(), line);
+        EXPECT_TRUE(form.Bhensyori->Enabled());
+        EXPECT_EQ(form.ProcessState(), 3);
+        EXPECT_EQ(EventsB(), (std::vector<Event>{{5, kPupil0, 1}, {6, kPupil0, 1}}));
+        // Once the file can be written, Enter in the field takes it.
+        FreeRecordLock();
+        script.ClearMessages();
+        ASSERT_TRUE(vt::Type(*field, u"\r"));
+    }
+    EXPECT_EQ(script.Texts(), std::vector<UnicodeString>{});
+    std::vector<Event> events = {{5, kPupil0, 1}, {6, kPupil0, 1}, {5, kPupil0, 0}};
+    switch (c.field) {
+    case Field::ReturnBook:
+        events.push_back({6, kPupil0, 0});
+        EXPECT_EQ(form.CLBhensiryou->Count(), 2);
+        break;
+    case Field::LendingBook:
+        events.push_back({7, kPupil1, 1});
+        EXPECT_EQ(form.CLBkasisiryou->Count(), 1);
+        EXPECT_EQ(form.PCcounter->ActivePage(), form.TSkasi);
+        break;
+    case Field::UserFieldBook:
+        EXPECT_EQ(form.Lhenuserinfo->Caption(), u"植物の図書館 6//1年1組1席：山田　太郎/,1123260001,000006");
+        ASSERT_TRUE(vt::PressKey(form, vcl::VK_F5));
+        events.push_back({6, kPupil0, 0});
+        break;
+    case Field::UserFieldUser:
+        EXPECT_EQ(form.Ekasiuserbar->Text(), Pupil(2));
+        EXPECT_NE(form.Lkasiuserinfo->Caption(), u"");
+        EXPECT_EQ(form.ProcessState(), 1);
+        EXPECT_EQ(form.PCcounter->ActivePage(), form.TSkasi);
+        break;
+    }
+    EXPECT_EQ(EventsB(), events);
+    EXPECT_FALSE(form.Bhensyori->Enabled());
+    EXPECT_EQ(script.Texts(), std::vector<UnicodeString>{});
+}
+
+INSTANTIATE_TEST_SUITE_P(Fields, ScanWhileReturnWaitsTest,
+                         ::testing::Values(ScanCase{"ReturnPageRefused", Field::ReturnBook, false},
+                                           ScanCase{"ReturnPageRecorded", Field::ReturnBook, true},
+                                           ScanCase{"LendingPageRefused", Field::LendingBook, false},
+                                           ScanCase{"LendingPageRecorded", Field::LendingBook, true},
+                                           ScanCase{"BookIntoTheUserFieldRefused", Field::UserFieldBook, false},
+                                           ScanCase{"BookIntoTheUserFieldRecorded", Field::UserFieldBook, true},
+                                           ScanCase{"UserCardRefused", Field::UserFieldUser, false},
+                                           ScanCase{"UserCardRecorded", Field::UserFieldUser, true}),
+                         [](const ::testing::TestParamInfo<ScanCase>& info) { return info.param.name; });
+
+// Every box of the desk fires the pending timer past its limit while it is
+// open, as the event loop under a box would: the timer tries nothing there,
+// so one box stands at a time, and its countdown runs once the box is gone.
+TEST_F(RefusedReturnTest, TheTimerTriesNothingUnderABoxOfTheDesk)
+{
+    struct UnderBoxes {
+        TMainForm* form = nullptr;
+        int ticks = 0;
+    };
+    const auto under = std::make_shared<UnderBoxes>();
+    const auto below = sx::Ui().messageBox;
+    sx::Ui().messageBox = [under, below](UnicodeStringView text, UnicodeStringView caption, int flags) {
+        if (TMainForm* form = under->form)
+            for (int tick = 0; tick <= form->Desk().tickLimit && form->Tchecker->Enabled(); ++tick, ++under->ticks)
+                vt::FireTimer(*form->Tchecker);
+        return below(text, caption, flags);
+    };
+    TMainForm& form = StartWithLoans({5, 6});
+    under->form = &form;
+    const UnicodeString line = RefuseBookFive(form);
+
+    script.ClearMessages();
+    ASSERT_TRUE(Scan(*form.Ehensiryoubar, BookCode(6)));
+    EXPECT_TRUE(OneRefusalShown(u"000006の返却は処理されていません"));
+    EXPECT_GT(under->ticks, 0);
+    ExpectWaiting(form, line);
+
+    under->form = nullptr;
+    script.ClearMessages();
+    for (int tick = 0; tick < form.Desk().tickLimit; ++tick)
+        ASSERT_TRUE(vt::FireTimer(*form.Tchecker)) << tick;
+    EXPECT_TRUE(OneRefusalShown());
+    EXPECT_TRUE(Logged(u",49,128,619,タイムオーバー,2"));
+    ExpectWaiting(form, line);
+    EXPECT_EQ(EventsB(), (std::vector<Event>{{5, kPupil0, 1}, {6, kPupil0, 1}}));
+}
 
 class WaitingReturnFlowTest : public WaitingReturnTest {
 protected:
@@ -268,7 +546,8 @@ TEST_F(WaitingReturnFlowTest, ReturnThatFailsAtTheCloseIsReportedAndNotRecorded)
     script.ClearMessages();
     vt::CloseByUser(form);
 
-    EXPECT_TRUE(OneRefusalShown());
+    // No later try to promise.
+    EXPECT_TRUE(OneRefusalShown({}, false));
     EXPECT_TRUE(Logged(u",49,151,905,返却記録エラー,000005/-999"));
     EXPECT_EQ(BookRecord(5).lentFlag, 1);
     EXPECT_EQ(OnLoan(1, Pupil(0)), 1);
