@@ -7,6 +7,7 @@
 #include "common/GlobalState.h"
 #include "common/LockFiles.h"
 #include "common/MakerSite.h"
+#include "common/ProgramStart.h"
 #include "common/RunningMenuRegister.h"
 #include "common/SchoolSettings.h"
 #include "common/SystemSettings.h"
@@ -139,8 +140,11 @@ StatusStart RunStatusStartUp(const StartParams& params, StatusSettings& settings
     start.terminalResult = ReadStatusTerminalEnv(settings);
     if (start.terminalResult < 0)
         WriteLogLine(6, u"102", u"605", u"端末設定ファイル不在エラー", plat::IntToStr(start.terminalResult));
-    // A counter lock this program left when it stopped keeps every loan of
-    // every PC from counting until this terminal takes it again.
+    // What this PC's ended programs left (a register lock among them) goes
+    // before this start registers. A counter lock this program left when it
+    // stopped keeps every loan of every PC from counting until this terminal
+    // takes it again.
+    FreeEndedProgramsLeftovers();
     lending::ReleaseOwnCounterLeftovers();
     start.registerResult = RegisterRunningMenu(settings.terminalNumber, kStatusMenu, 1);
     start.registered = start.registerResult == 0;

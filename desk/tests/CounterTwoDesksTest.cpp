@@ -394,9 +394,11 @@ INSTANTIATE_TEST_SUITE_P(Numbers, CounterTwoDesksRaceTest, ::testing::Values(fal
                              return info.param ? "OneNumber" : "TwoNumbers";
                          });
 
-// A second PC started with the number of a PC already working on the tree
-// is told so at its start, before it lends: the first PC's menu stands in
-// the register and no program of the second PC made it.
+// A second PC started with the number of another PC on the tree is told so
+// at its start, before it lends. The first PC's menu line alone may as well
+// be a leftover of a program that ended abnormally: the box says both and
+// where each is mended. A young lock of the number that the second PC did
+// not take proves a PC at work, and is told as such.
 TEST_F(CounterTwoDesksTest, ADeskStartedWithTheNumberOfAWorkingPcIsTold)
 {
     LendingTreeSize size;
@@ -413,8 +415,12 @@ TEST_F(CounterTwoDesksTest, ADeskStartedWithTheNumberOfAWorkingPcIsTold)
     if (pid == 0) {
         const char started = StartDesk(1, firstPc) ? 'y' : 'n';
         (void)!::write(up[1], &started, 1);
+        // 'l': take a loan record's lock, as a loan under way does; else end.
         char c;
-        (void)!::read(down[0], &c, 1);
+        while (::read(down[0], &c, 1) == 1 && c == 'l') {
+            const char taken = sx::LockSharedFile(u"BKkasi0", 1, 1) == 1 ? 'y' : 'n';
+            (void)!::write(up[1], &taken, 1);
+        }
         ::_exit(0);
     }
     char started = 'n';
@@ -424,16 +430,28 @@ TEST_F(CounterTwoDesksTest, ADeskStartedWithTheNumberOfAWorkingPcIsTold)
     const std::string secondPc = (tree.DriveC().parent_path() / "C2").string();
     ASSERT_TRUE(StartDesk(1, secondPc, 3, nullptr, true));
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_EQ(boxes[0].text.rfind(u"端末番号1は、別のPCでも使われています。\n起動中のメニュー：49,", 0), 0u)
+    EXPECT_EQ(boxes[0].text.rfind(u"端末番号1の起動中のメニューに、このPCで起動していないものがあります。\n起動中のメニュー：49,", 0),
+              0u)
         << plat::ToUtf8(boxes[0].text);
     EXPECT_NE(boxes[0].text.find(u"ランチャーの端末設定"), UnicodeString::npos);
+    EXPECT_NE(boxes[0].text.find(u"起動端末管理"), UnicodeString::npos);
+
+    (void)!::write(down[1], "l", 1);
+    char taken = 'n';
+    ASSERT_EQ(::read(up[0], &taken, 1), 1);
+    ASSERT_EQ(taken, 'y');
+    ASSERT_TRUE(StartDesk(1, secondPc, 3, nullptr, true));
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1].text.rfind(u"端末番号1は、別のPCでも使われています。", 0), 0u) << plat::ToUtf8(boxes[1].text);
+    EXPECT_NE(boxes[1].text.find(u"使用中の排他：BKkasi0"), UnicodeString::npos);
+    EXPECT_NE(boxes[1].text.find(u"ランチャーの端末設定"), UnicodeString::npos);
     (void)!::write(down[1], "x", 1);
     int status = 0;
     ASSERT_EQ(::waitpid(pid, &status, 0), pid);
 
     // Its own menu, or an ended program's of its own, is no other PC.
     ASSERT_TRUE(StartDesk(1, firstPc, 3, nullptr, true));
-    EXPECT_EQ(boxes.size(), 1u) << "no box more";
+    EXPECT_EQ(boxes.size(), 2u) << "no box more";
 }
 
 // A desk killed (kill -9) in the middle of its loans leaves counts that

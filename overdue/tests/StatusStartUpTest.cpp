@@ -6,6 +6,7 @@
 #include "common/LockFiles.h"
 #include "common/RunningMenuRegister.h"
 #include "common/SchoolSettings.h"
+#include "common/testing/PcProcesses.h"
 #include "lending/ClassDisplayMode.h"
 #include "platform/MessageFlags.h"
 #include "platform/Paths.h"
@@ -83,6 +84,23 @@ TEST_F(StatusStartUpTest, ARefusedArgumentRegistersAndLogsNothing)
         EXPECT_EQ(Start(line), StatusStart::Run) << plat::ToUtf8(line);
 }
 
+// A program of this PC killed while it held the register's lock: this
+// start frees it, and the killed one's line, and registers at once.
+TEST_F(StatusStartUpTest, AStartFreesWhatThisPcsKilledProgramLeftAndRegistersAtOnce)
+{
+    SetSystem(u"3,3,2\r\n7,0\r\n9,0\r\n10,1\r\n");
+    SetLocking(3, 2); // the killed program's, as its start read it
+    ASSERT_TRUE(pc_test::KillProgramHolding({u"sx41kcounter", u"簡単カウンター", 2, {u"kidoumenu"}}));
+    ASSERT_EQ(sx::LockFileOwner(u"kidoumenu"), 2);
+    ASSERT_EQ(Register(2), u"49,簡単カウンター\r\n");
+    ASSERT_EQ(Start(), StatusStart::Run);
+    EXPECT_TRUE(boxes.empty()) << plat::ToUtf8(boxes.empty() ? UnicodeString() : boxes[0].text);
+    EXPECT_EQ(tree.pauses, 0);
+    EXPECT_EQ(Register(2), u"52,簡単貸出状況\r\n");
+    EXPECT_TRUE(sx::StandingLocks().empty());
+    CloseStatus();
+}
+
 TEST_F(StatusStartUpTest, TakingTheNewerBuildEndsBeforeTheRegisterIsTouched)
 {
     tree.WriteCp932(sx::kBuildListPath, u"52,29\r\n");
@@ -100,9 +118,11 @@ TEST_F(StatusStartUpTest, TakingTheNewerBuildEndsBeforeTheRegisterIsTouched)
     boxes.clear();
     EXPECT_EQ(Start(), StatusStart::Run);
     // With the newer build's box, the notice that the line written by hand,
-    // which no program of this PC made, stands for another PC of the number.
+    // which no program of this PC made, stands for another PC of the number
+    // or for a program that ended abnormally.
     ASSERT_EQ(boxes.size(), 2u);
-    EXPECT_EQ(boxes[1].text.rfind(u"端末番号0は、別のPCでも使われています。\n起動中のメニュー：52,", 0), 0u);
+    EXPECT_EQ(boxes[1].text.rfind(u"端末番号0の起動中のメニューに、このPCで起動していないものがあります。\n起動中のメニュー：52,", 0),
+              0u);
     EXPECT_TRUE(env.newerBuild);
     for (const char16_t* off : {u"3,0\r\n7,1\r\n", u"3,0\r\n9,1\r\n"}) {
         SetSystem(off);
