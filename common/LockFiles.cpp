@@ -145,16 +145,24 @@ std::optional<fs::file_time_type> ModifiedTime(const UnicodeString& path)
 
 // How long ago `path` was last written, by the folder's own clock: against a
 // file made there now. Unknown when either time cannot be had.
-std::optional<fs::file_time_type::duration> AgeInFolder(const UnicodeString& path)
+// The clock of the folder of `path` now: the time the server gives a file
+// made there (a probe, deleted again).
+std::optional<fs::file_time_type> FolderNow(const UnicodeString& path)
 {
-    const std::optional<fs::file_time_type> then = ModifiedTime(path);
-    if (!then)
-        return std::nullopt;
     const UnicodeString probe = plat::TempNameBeside(path);
     if (plat::AppendToFile(probe, {}) != 0)
         return std::nullopt;
     const std::optional<fs::file_time_type> now = ModifiedTime(probe);
     plat::DeleteFile(probe);
+    return now;
+}
+
+std::optional<fs::file_time_type::duration> AgeInFolder(const UnicodeString& path)
+{
+    const std::optional<fs::file_time_type> then = ModifiedTime(path);
+    if (!then)
+        return std::nullopt;
+    const std::optional<fs::file_time_type> now = FolderNow(path);
     if (!now)
         return std::nullopt;
     return *now - *then;
@@ -601,19 +609,6 @@ bool StandsAsSameNumber(const UnicodeString& name, int owner)
     return ReadLockState(LockFilePath(name), name, owner) == LockState::SameNumber;
 }
 
-// The lock folder's clock now, for a walk over many locks: one file made
-// there after the walk has read every lock's time (a probe a lock would
-// cost a create, a look and a delete for each).
-std::optional<fs::file_time_type> LockFolderNow()
-{
-    const UnicodeString probe = plat::TempNameBeside(LockFilePath(u"now"));
-    if (plat::AppendToFile(probe, {}) != 0)
-        return std::nullopt;
-    const std::optional<fs::file_time_type> now = ModifiedTime(probe);
-    plat::DeleteFile(probe);
-    return now;
-}
-
 struct UnrecordedLock {
     UnicodeString name;
     fs::file_time_type time; // as the walk read it
@@ -637,7 +632,9 @@ std::vector<UnrecordedLock> UnrecordedLocks(int owner, const ThisPcTakes& here,
     }
     if (found.empty())
         return found;
-    const std::optional<fs::file_time_type> now = LockFolderNow();
+    // The lock folder's clock, once for the walk after it read every lock's
+    // time (a probe a lock would cost a create, a look and a delete each).
+    const std::optional<fs::file_time_type> now = FolderNow(LockFilePath(u"now"));
     if (!now)
         return {};
     for (UnrecordedLock& lock : found)

@@ -31,25 +31,6 @@ std::vector<UnicodeString> g_commandLine;
 std::vector<LaunchRecord>* g_recorder = nullptr;
 int g_recordedResult = 0;
 
-std::string RuntimeFolder()
-{
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && runtime[0] == '/') {
-        struct stat st;
-        if (::stat(runtime, &st) == 0 && S_ISDIR(st.st_mode))
-            return runtime;
-    }
-    std::string folder = "/tmp/shelvix-" + std::to_string(::getuid());
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
-        return {};
-    // A folder another user planted (or a link to one) is not ours to lock in.
-    struct stat st;
-    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
-        return {};
-    if ((st.st_mode & 0077) != 0)
-        ::chmod(folder.c_str(), 0700);
-    return folder;
-}
 
 std::string LockFileName(UnicodeStringView name)
 {
@@ -195,11 +176,31 @@ bool HasWebScheme(UnicodeStringView url)
 
 } // namespace
 
+std::string UserRuntimeFolder()
+{
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && runtime[0] == '/') {
+        struct stat st;
+        if (::stat(runtime, &st) == 0 && S_ISDIR(st.st_mode))
+            return runtime;
+    }
+    std::string folder = "/tmp/shelvix-" + std::to_string(::getuid());
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
+        return {};
+    // A folder another user planted (or a link to one) is not ours to lock in.
+    struct stat st;
+    if (::lstat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+        return {};
+    if ((st.st_mode & 0077) != 0)
+        ::chmod(folder.c_str(), 0700);
+    return folder;
+}
+
 InstanceState AcquireSingleInstance(UnicodeStringView name)
 {
     if (name.empty())
         return InstanceState::Unavailable;
-    std::string folder = RuntimeFolder();
+    std::string folder = UserRuntimeFolder();
     if (folder.empty())
         return InstanceState::Unavailable;
     std::string path = folder + "/" + LockFileName(name);
@@ -221,7 +222,7 @@ InstanceState AcquireSingleInstance(UnicodeStringView name)
 
 bool InstanceRunning(UnicodeStringView name)
 {
-    const std::string folder = RuntimeFolder();
+    const std::string folder = UserRuntimeFolder();
     if (name.empty() || folder.empty())
         return false;
     const std::string path = folder + "/" + LockFileName(name);

@@ -7,6 +7,10 @@
 
 namespace plat {
 
+// This user's own runtime folder: $XDG_RUNTIME_DIR, else /tmp/shelvix-<uid>
+// (made when missing, refused when another user planted it or a link stands
+// there); empty when none can be had. Gone at a reboot.
+std::string UserRuntimeFolder();
 // Named mutex as an advisory flock on a file named after it in the user's
 // runtime folder, held for the life of the process.
 enum class InstanceState { Acquired, AlreadyRunning, Unavailable };

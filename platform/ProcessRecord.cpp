@@ -13,6 +13,7 @@
 
 #include "platform/FileIO.h"
 #include "platform/Paths.h"
+#include "platform/Process.h"
 
 namespace plat {
 namespace {
@@ -117,18 +118,6 @@ int MakeRecordIn(const fs::path& dir, std::string_view bytes, int& fd, std::stri
     return 0;
 }
 
-// The folder of this user's own that the fallback place lies in; not made here.
-fs::path RuntimeBase()
-{
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && runtime[0] == '/') {
-        struct stat st;
-        if (::stat(runtime, &st) == 0 && S_ISDIR(st.st_mode))
-            return runtime;
-    }
-    return "/tmp/shelvix-" + std::to_string(::getuid());
-}
-
 // A folder made by this user for itself alone: a world-writable /tmp lets
 // another user plant a folder (or a link) under the name, whose records
 // would then free this PC's locks.
@@ -160,10 +149,6 @@ int MakeFallbackFolder(const fs::path& dir)
     if (dir.empty())
         return ENOENT;
     const fs::path records = dir.parent_path();
-    const fs::path base = records.parent_path();
-    if (base.native().rfind("/tmp/shelvix-", 0) == 0)
-        if (const int err = MakeOwnFolder(base))
-            return err;
     if (const int err = MakeOwnFolder(records))
         return err;
     return MakeOwnFolder(dir);
@@ -225,7 +210,10 @@ fs::path FallbackRecordFolder(UnicodeStringView folder)
     if (ec)
         driveC = DriveCRoot();
     const std::string key = driveC.lexically_normal().native() + "\n" + ToUtf8(folder);
-    return RuntimeBase() / "shelvix-records" / Fingerprint(key);
+    const std::string base = UserRuntimeFolder();
+    if (base.empty())
+        return {};
+    return fs::path(base) / "shelvix-records" / Fingerprint(key);
 }
 
 ProcessRecord::~ProcessRecord()
