@@ -238,8 +238,13 @@ ThisPcTakes OtherProcessesOfThisPc()
     plat::VisitRecords(
         kRecordFolder,
         [&](plat::RecordState state, const std::string& content) {
+            // Each record read alone: one process's release says nothing of another's take.
+            std::set<UnicodeString> locks;
+            std::set<int> menus;
+            Parse(content, locks, menus);
             const bool live = state == plat::RecordState::Live;
-            Parse(content, live ? found.liveLocks : found.endedLocks, live ? found.liveMenus : found.endedMenus);
+            (live ? found.liveLocks : found.endedLocks).merge(locks);
+            (live ? found.liveMenus : found.endedMenus).merge(menus);
             return content;
         },
         Takes().record.get());
