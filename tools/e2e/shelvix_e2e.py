@@ -60,6 +60,15 @@ class Tree:
         with open(self.path(rel), "rb") as f:
             return f.read().decode(encoding)
 
+    def log_lines(self):
+        """Every line of the tree's day logs, oldest day first."""
+        folder = self.path("SHELVXGYO/SXLGS41")
+        lines = []
+        for name in sorted(os.listdir(folder)):
+            with open(os.path.join(folder, name), "rb") as f:
+                lines += f.read().decode("cp932").splitlines()
+        return lines
+
     def remove(self):
         shutil.rmtree(self.base, ignore_errors=True)
 

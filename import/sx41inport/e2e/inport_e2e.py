@@ -90,15 +90,6 @@ def map_number_and_title(dialog, rows):
     press_button(dialog, "設定終了")
 
 
-def log_lines(tree):
-    folder = tree.path("SHELVXGYO/SXLGS41")
-    lines = []
-    for name in sorted(os.listdir(folder)):
-        with open(os.path.join(folder, name), "rb") as f:
-            lines += f.read().decode("cp932").splitlines()
-    return lines
-
-
 def base_highest(tree):
     try:
         with open(tree.path("SHELVXDAT/Ebase41"), "rb") as f:
@@ -163,7 +154,7 @@ def test_signal_during_a_run():
                               % (base_highest(tree), registered[-1]))
         if register(tree) != []:
             raise e2e.Failure("register after the signal holds %r" % register(tree))
-        lines = log_lines(tree)
+        lines = tree.log_lines()
 
         def at(part):
             found = [i for i, line in enumerate(lines) if part in line]

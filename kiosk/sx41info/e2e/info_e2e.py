@@ -35,15 +35,6 @@ def list_lines(list_box):
     return lines
 
 
-def today_log(tree):
-    folder = tree.path("SHELVXGYO/SXLGS41")
-    lines = []
-    for name in sorted(os.listdir(folder)):
-        with open(os.path.join(folder, name), "rb") as f:
-            lines += f.read().decode("cp932").splitlines()
-    return lines
-
-
 def register(tree):
     p = tree.path("SHELVXGYO/KIDOU41/kidoumenu0.txt")
     if not os.path.exists(p):
@@ -94,7 +85,7 @@ def test_search_by_screen_keys():
         program.wait()
         if register(tree) != []:
             raise e2e.Failure("register after close holds %r" % register(tree))
-        log = today_log(tree)
+        log = tree.log_lines()
         if not any(",43,102,002,メニュー起動,43/," in line for line in log):
             raise e2e.Failure("no start line")
         if not any(",43,107,003,メニュー終了,ー," in line for line in log):
@@ -181,7 +172,7 @@ def test_junior_list_and_detail():
         subprocess.run(["xdotool", "mousemove", str(x + w // 2), str(y + h // 2), "click", "--repeat", "2", "1"],
                        check=True)
         program.wait()
-        if not any(",50,102,002,メニュー起動,43/j," in line for line in today_log(tree)):
+        if not any(",50,102,002,メニュー起動,43/j," in line for line in tree.log_lines()):
             raise e2e.Failure("no junior start line")
     finally:
         if program is not None:

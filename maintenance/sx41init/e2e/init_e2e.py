@@ -72,15 +72,6 @@ def dialog_window(program):
     return e2e.wait_for("the record dialog", probe)
 
 
-def today_log(tree):
-    folder = tree.path("SHELVXGYO/SXLGS41")
-    lines = []
-    for name in sorted(os.listdir(folder)):
-        with open(os.path.join(folder, name), "rb") as f:
-            lines += f.read().decode("cp932").splitlines()
-    return lines
-
-
 def test_reset_one_record():
     tree = e2e.Tree()
     program = None
@@ -132,7 +123,7 @@ def test_reset_one_record():
         e2e.wait_for("the dialog closed", lambda: not dialog.getState().contains(e2e.pyatspi.STATE_SHOWING))
         e2e.click(e2e.find(window, "BBclose"))
         program.wait()
-        log = today_log(tree)
+        log = tree.log_lines()
         for line in (",38,104,002,メニュー起動,38,", ",38,201,041,データ初期化実行,書誌データ,",
                      ",38,106,003,メニュー終了,－,"):
             if not any(line in entry for entry in log):

@@ -9,15 +9,6 @@ import shelvix_e2e as e2e  # noqa: E402
 CAPTION = "ShelvixV4.1　簡単環境設定"
 
 
-def today_log(tree):
-    folder = tree.path("SHELVXGYO/SXLGS41")
-    lines = []
-    for name in sorted(os.listdir(folder)):
-        with open(os.path.join(folder, name), "rb") as f:
-            lines += f.read().decode("cp932").splitlines()
-    return lines
-
-
 def log_everything(tree):
     tree.write("SHELVXGYO/SXI/logenv41.txt", "0,0\r\n53,簡単環境設定,11111111,3\r\n")
 
@@ -64,7 +55,7 @@ def test_start_and_close():
         e2e.click(e2e.find(window, "BBclose"))
         if program.wait() != 0:
             raise e2e.Failure("exit code not 0")
-        log = today_log(tree)
+        log = tree.log_lines()
         if not any(",53,102,002,メニュー起動,53," in l for l in log):
             raise e2e.Failure("no start line in " + repr(log))
         if not any(",53,106,003,メニュー終了," in l for l in log):

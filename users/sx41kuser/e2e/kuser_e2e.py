@@ -60,15 +60,6 @@ def type_into(acc, text):
     time.sleep(0.3)
 
 
-def today_log(tree):
-    folder = tree.path("SHELVXGYO/SXLGS41")
-    lines = []
-    for name in sorted(os.listdir(folder)):
-        with open(os.path.join(folder, name), "rb") as f:
-            lines += f.read().decode("cp932").splitlines()
-    return lines
-
-
 def register(tree):
     p = tree.path("SHELVXGYO/KIDOU41/kidoumenu0.txt")
     if not os.path.exists(p):
@@ -167,7 +158,7 @@ def test_add_two_pupils():
         program.wait()
         if register(tree) != []:
             raise e2e.Failure("register after close holds %r" % register(tree))
-        log = today_log(tree)
+        log = tree.log_lines()
         if not any(",51,102,002,メニュー起動,51," in line for line in log):
             raise e2e.Failure("no start line")
         if not any(",51,106,002,メニュー終了,－," in line for line in log):
