@@ -1,8 +1,12 @@
 // One loan and one return at the desk, over and over, on a tree the size of a
-// large school library; beside each figure the floor: the same file
-// operations done bare (open, read or write at the offset, close; lock files
-// made and removed), so what the desk's routines add is plain.
-//   desk_bench [rounds] [titles] [lock mode]
+// large school library, through the desk's own recording routines; beside
+// each figure the floor: the same file operations done bare
+// (bench/DeskFloor.h: open, read or write at the offset, close; in lock mode
+// 3 the lending and update locks taken and released and this process's
+// record written as the lock layer does), so what the desk's routines add is
+// plain. The tree can be laid out in a given empty folder, such as a mounted
+// share (drive C stays local, as on a PC).
+//   desk_bench [rounds] [titles] [lock mode] [folder]
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,6 +35,7 @@
 #include "lending/LendingCounters.h"
 #include "lending/LendingHistories.h"
 #include "lending/LendingRecount.h"
+#include "lending/LoanCommit.h"
 #include "lending/ReturnCalendar.h"
 #include "users/UserFiles.h"
 #include "lending/UserLookup.h"
@@ -72,7 +77,10 @@ struct Scanned {
     LoanValues loan;
 };
 
-// The scan of a user card and of a book on the lending page, then the loan.
+// The scan of a user card and of a book on the lending page, then the loan
+// as the desk records it: the locked writes of the record and the counts,
+// the histories, the pupil's year count, the day's statistics and the
+// book's loan count.
 bool Loan(Scanned& s, const UnicodeString& userCode, const UnicodeString& bookCode)
 {
     UnicodeString id;
@@ -88,20 +96,19 @@ bool Loan(Scanned& s, const UnicodeString& userCode, const UnicodeString& bookCo
         return false;
     ReadBookLendingRecord(s.n, s.loan);
     const int group = ClassGroup(s.item.classText);
-    if (!BookLendingRecordWritten(WriteBookLendingRecord(1, s.n, s.kind,
-                                                         static_cast<std::uint64_t>(plat::LeadingInt64(s.user)),
-                                                         s.item.copyGroup, s.item.copyNumber)))
+    const LoanCommitResult r = RecordLoan(s.n, s.kind, s.user, s.item.copyGroup, s.item.copyNumber);
+    if (!BookLendingRecordWritten(r.written) || r.written == kLoanRecordWasNotLent || r.countResult != 0 ||
+        r.counterResult != 0)
         return false;
-    AppendLendingLogs(1, id, s.user, sx::Today().dayIndex, group, s.values.gradeNumber, s.values.classNumber);
-    UpdateLendingInfo(1);
-    UpdateUserRemainingCount(s.kind, s.user, 1);
-    UpdateUserYearCount(s.kind, s.user, 1);
-    UpdateLendingStatistics(s.kind, sx::Today().dayIndex, group, s.values.gradeNumber, s.values.classNumber);
-    UpdateBookLendingCount(s.n, sx::Today().month);
-    return true;
+    const sx::TodayValues& today = sx::Today();
+    return AppendLendingLogs(1, id, s.user, today.dayIndex, group, s.values.gradeNumber, s.values.classNumber) == 0 &&
+           UpdateUserYearCount(s.kind, s.user, 1) == 0 &&
+           UpdateLendingStatistics(s.kind, today.dayIndex, group, s.values.gradeNumber, s.values.classNumber) == 0 &&
+           UpdateBookLendingCount(s.n, today.month) == 0;
 }
 
-// The scan of a lent book on the return page, its borrower, then the return.
+// The scan of a lent book on the return page, its borrower, then the return
+// as the desk records it: the locked writes and the histories.
 bool Return(const UnicodeString& bookCode)
 {
     UnicodeString id;
@@ -116,53 +123,15 @@ bool Return(const UnicodeString& bookCode)
     UserLendingValues user;
     if (ReadUserLendingFile(kind, loan.borrowerText, user) < 0)
         return false;
-    if (ReadBookLendingRecord(n, loan) != kLent)
+    const ReturnCommitResult r = RecordReturn(n);
+    if (r.written != kLoanRecordWritten || r.countResult != 0 || r.counterResult != 0)
         return false;
-    if (!BookLendingRecordWritten(WriteBookLendingRecord(0, n, kind, 0, item.copyGroup, item.copyNumber, &loan)))
-        return false;
-    AppendLendingLogs(0, id, loan.borrowerText, sx::Today().dayIndex, ClassGroup(item.classText), user.gradeNumber,
-                      user.classNumber);
-    UpdateLendingInfo(0);
-    UpdateUserRemainingCount(kind, loan.borrowerText, 0);
-    return true;
+    return AppendLendingLogs(0, id, r.closed.borrowerText, sx::Today().dayIndex, ClassGroup(item.classText),
+                             user.gradeNumber, user.classNumber) == 0;
 }
 
-// ---- the floor: the same file operations, bare (bench/DeskFloor.h)
-
+// The floor: the same file operations, bare (bench/DeskFloor.h).
 using namespace deskfloor;
-
-void BareLoan(const FloorPaths& p, int n, bool locked)
-{
-    const off_t slot = (n - 1) % 1000;
-    BareRead(p.user, 0, 256);
-    BareRead(p.zan, 0, 8);
-    BareRead(p.holdings, slot * 40, 40);
-    BareRead(p.shortRecord, slot * 1024, 1024);
-    BareRead(p.bookLoan, slot * 32, 32);
-    BareLocked(locked, p.lockBook, p.bookLoan, slot * 32, 32);
-    BareAppend(p.historyA, 80);
-    BareAppend(p.historyB, 32);
-    BareLocked(locked, p.lockCounters, p.counters, 0, 808);
-    BareLocked(locked, p.lockZan, p.zan, 0, 8);
-    BareLocked(locked, p.lockNendo, p.nendo, 0, 32);
-    BareUpdate(p.day, 0, 464);
-    BareUpdate(p.bookCount, slot * 28, 28);
-}
-
-void BareReturn(const FloorPaths& p, int n, bool locked)
-{
-    const off_t slot = (n - 1) % 1000;
-    BareRead(p.holdings, slot * 40, 40);
-    BareRead(p.shortRecord, slot * 1024, 1024);
-    BareRead(p.bookLoan, slot * 32, 32);
-    BareRead(p.user, 0, 256);
-    BareRead(p.bookLoan, slot * 32, 32);
-    BareLocked(locked, p.lockBook, p.bookLoan, slot * 32, 32);
-    BareAppend(p.historyA, 80);
-    BareAppend(p.historyB, 32);
-    BareLocked(locked, p.lockCounters, p.counters, 0, 808);
-    BareLocked(locked, p.lockZan, p.zan, 0, 8);
-}
 
 int Arg(int argc, char** argv, int i, int fallback)
 {
@@ -178,11 +147,18 @@ int main(int argc, char** argv)
     size.titles = Arg(argc, argv, 2, 100000);
     size.lockMode = Arg(argc, argv, 3, 3);
     if (rounds < 1 || size.titles < 1 || size.lockMode < 0 || size.lockMode > 3) {
-        std::fputs("usage: desk_bench [rounds] [titles] [lock mode]\n", stderr);
+        std::fputs("usage: desk_bench [rounds] [titles] [lock mode] [empty folder]\n", stderr);
         return 2;
     }
 
     plat::testing::TempTree tree;
+    if (argc > 4) {
+        if (::chdir(argv[4]) != 0) {
+            std::perror(argv[4]);
+            return 2;
+        }
+        plat::ResetPathCache();
+    }
     auto started = Clock::now();
     if (MakeLendingTree(size) != 0) {
         std::fputs("desk_bench: the tree could not be made\n", stderr);
@@ -245,15 +221,17 @@ int main(int argc, char** argv)
                 auto t = Clock::now();
                 if (pass == 0) {
                     firstFloor.Create(p);
-                    BareLoan(p, n, locked);
+                    DeskCard(p);
+                    DeskLoan(p, n, locked);
                     bareFirstLoanUs += Microseconds(t, 1);
-                    BareReturn(p, n, locked);
+                    DeskReturn(p, n, locked);
                     continue;
                 }
-                BareLoan(p, n, locked);
+                DeskCard(p);
+                DeskLoan(p, n, locked);
                 bareLoanUs += Microseconds(t, 1);
                 t = Clock::now();
-                BareReturn(p, n, locked);
+                DeskReturn(p, n, locked);
                 bareReturnUs += Microseconds(t, 1);
             }
         }
@@ -263,10 +241,10 @@ int main(int argc, char** argv)
     CountLendingAndReservations();
     const double recountUs = Microseconds(started, 1);
 
-    std::printf("loan:    %8.1f us   first pass %8.1f us   floor %8.1f us\n", loanUs[1] / rounds, loanUs[0] / rounds,
-                bareLoanUs / rounds);
-    std::printf("return:  %8.1f us   first pass %8.1f us   floor %8.1f us\n", returnUs[1] / rounds,
-                returnUs[0] / rounds, bareReturnUs / rounds);
+    std::printf("loan:    %8.1f us   first pass %8.1f us   floor %8.1f us   ratio %.2fx\n", loanUs[1] / rounds,
+                loanUs[0] / rounds, bareLoanUs / rounds, bareLoanUs > 0 ? loanUs[1] / bareLoanUs : 0.0);
+    std::printf("return:  %8.1f us   first pass %8.1f us   floor %8.1f us   ratio %.2fx\n", returnUs[1] / rounds,
+                returnUs[0] / rounds, bareReturnUs / rounds, bareReturnUs > 0 ? returnUs[1] / bareReturnUs : 0.0);
     std::printf("first-pass loan: %8.1f us   floor %8.1f us   ratio %.1fx\n", loanUs[0] / rounds,
                 bareFirstLoanUs / rounds, bareFirstLoanUs > 0 ? loanUs[0] / bareFirstLoanUs : 0.0);
     std::printf("recount: %8.1f ms   (%d book-loan files, the month's history)\n", recountUs / 1000,

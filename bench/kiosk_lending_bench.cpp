@@ -2,7 +2,9 @@
 // school library in lock mode 3, uncontended: a card and a book scanned and
 // lent, then the book scanned alone and returned, as the lending page does
 // (classification, the pupil's file, the book's records, the commit). Beside
-// each figure the floor: the same file operations done bare (bench/DeskFloor.h).
+// each figure the floor: the same file operations done bare, with the
+// lending and update locks and this process's record as the lock layer
+// makes them (bench/DeskFloor.h), the two taking turns block by block.
 //   kiosk_lending_bench [rounds] [titles]
 #include <algorithm>
 #include <chrono>
@@ -94,41 +96,11 @@ bool Return(const UnicodeString& book)
     return CommitKioskReturn(ReturnKind::Plain, n, KioskLending().borrower, scan) == 0;
 }
 
+// The floor: the same file operations, bare (bench/DeskFloor.h: KioskLoan, KioskReturn).
 using namespace deskfloor;
 
-void BareLoan(const FloorPaths& p, const std::string& fullRecord, const std::string& day, int n)
-{
-    const off_t slot = (n - 1) % 1000;
-    BareRead(p.user, 0, 256);
-    BareRead(p.holdings, slot * 40, 40);
-    BareRead(p.shortRecord, slot * 1024, 1024);
-    BareRead(p.bookLoan, slot * 32, 32);
-    BareRead(fullRecord, slot * 4096, 2048);
-    BareLocked(true, p.lockBook, p.bookLoan, slot * 32, 32);
-    BareAppend(p.historyA, 80);
-    BareAppend(p.historyB, 32);
-    BareUpdate(day, 0, 1024);
-    BareUpdate(p.day, 0, 464);
-    BareUpdate(p.bookCount, slot * 28, 28);
-    BareLocked(true, p.lockCounters, p.counters, 0, 808);
-    BareLocked(true, p.lockNendo, p.nendo, 0, 32);
-    BareLocked(true, p.lockZan, p.zan, 0, 8);
-}
-
-void BareReturn(const FloorPaths& p, const std::string& fullRecord, int n)
-{
-    const off_t slot = (n - 1) % 1000;
-    BareRead(p.holdings, slot * 40, 40);
-    BareRead(p.shortRecord, slot * 1024, 1024);
-    BareRead(fullRecord, slot * 4096, 2048);
-    BareRead(p.bookLoan, slot * 32, 32);
-    BareRead(p.user, 0, 256);
-    BareLocked(true, p.lockBook, p.bookLoan, slot * 32, 32);
-    BareAppend(p.historyA, 80);
-    BareAppend(p.historyB, 32);
-    BareLocked(true, p.lockZan, p.zan, 0, 8);
-    BareLocked(true, p.lockCounters, p.counters, 0, 808);
-}
+// The size of the kiosk's own day statistics file.
+constexpr std::size_t kKioskDayBytes = 5546;
 
 int Arg(int argc, char** argv, int i, int fallback)
 {
@@ -174,45 +146,54 @@ int main(int argc, char** argv)
         books.push_back(u"0" + settings.schoolNumber3 + sx::AccessionNumberText(n));
     }
 
+    const UnicodeString daySystemPath = u"\\SHELVXGYO\\KASITOUKEI41\\" + today.schoolYearText + u"\\S\\KASI_toukei." +
+                                        plat::IntToStr(today.dayIndex);
+    const KioskDay day{OnDataDrive(daySystemPath), UpdateLockOf(daySystemPath), kKioskDayBytes};
+
     // A first pass meets the counter files new; the measured one runs on
-    // files that are there, as a kiosk does most of the year.
-    std::vector<double> loans, returns;
+    // files that are there, as a kiosk does most of the year. The kiosk and
+    // the floor take turns, a block of scans each, so that both meet the
+    // same load of the machine.
+    constexpr int kBlock = 50;
+    std::vector<double> loans, returns, bareLoans, bareReturns;
     int failed = 0;
     for (int pass = 0; pass < 2; ++pass) {
-        for (int i = 0; i < rounds; ++i) {
-            auto t = Clock::now();
-            failed += Loan(cards[static_cast<std::size_t>(i)], books[static_cast<std::size_t>(i)]) ? 0 : 1;
-            if (pass == 1)
-                loans.push_back(Since(t));
-            t = Clock::now();
-            failed += Return(books[static_cast<std::size_t>(i)]) ? 0 : 1;
-            if (pass == 1)
-                returns.push_back(Since(t));
+        for (int from = 0; from < rounds; from += kBlock) {
+            const int to = std::min(rounds, from + kBlock);
+            for (int i = from; i < to; ++i) {
+                auto t = Clock::now();
+                failed += Loan(cards[static_cast<std::size_t>(i)], books[static_cast<std::size_t>(i)]) ? 0 : 1;
+                if (pass == 1)
+                    loans.push_back(Since(t));
+                t = Clock::now();
+                failed += Return(books[static_cast<std::size_t>(i)]) ? 0 : 1;
+                if (pass == 1)
+                    returns.push_back(Since(t));
+            }
+            if (pass == 0)
+                continue;
+            for (int i = from; i < to; ++i) {
+                const int n = plat::LeadingInt(books[static_cast<std::size_t>(i)].substr(4));
+                const FloorPaths p = PathsOf(cards[static_cast<std::size_t>(i)], n);
+                auto t = Clock::now();
+                KioskLoan(p, day, n);
+                bareLoans.push_back(Since(t));
+                t = Clock::now();
+                KioskReturn(p, n);
+                bareReturns.push_back(Since(t));
+            }
         }
-    }
-
-    std::vector<double> bareLoans, bareReturns;
-    const std::string day = Resolved(u"\\SHELVXGYO\\KASITOUKEI41\\" + today.schoolYearText + u"\\S\\KASI_toukei." +
-                                     plat::IntToStr(today.dayIndex));
-    for (int i = 0; i < rounds; ++i) {
-        const int n = plat::LeadingInt(books[static_cast<std::size_t>(i)].substr(4));
-        const FloorPaths p = PathsOf(cards[static_cast<std::size_t>(i)], n);
-        const std::string full = Resolved(u"\\SHELVXDAT\\ZBDATA41\\BSYOSIn" + plat::IntToStr((n - 1) / 1000));
-        auto t = Clock::now();
-        BareLoan(p, full, day, n);
-        bareLoans.push_back(Since(t));
-        t = Clock::now();
-        BareReturn(p, full, n);
-        bareReturns.push_back(Since(t));
     }
 
     const Figures loan = FiguresOf(loans), ret = FiguresOf(returns);
     const Figures bareLoan = FiguresOf(bareLoans), bareReturn = FiguresOf(bareReturns);
     std::printf("tree: %d titles, %d users, lock mode 3, %d rounds\n", size.titles, size.users, rounds);
-    std::printf("loan:   median %8.1f us  p95 %8.1f us   floor median %8.1f us  p95 %8.1f us\n", loan.median, loan.p95,
-                bareLoan.median, bareLoan.p95);
-    std::printf("return: median %8.1f us  p95 %8.1f us   floor median %8.1f us  p95 %8.1f us\n", ret.median, ret.p95,
-                bareReturn.median, bareReturn.p95);
+    std::printf("loan:   median %8.1f us  p95 %8.1f us   floor median %8.1f us  p95 %8.1f us   ratio %.2fx\n",
+                loan.median, loan.p95, bareLoan.median, bareLoan.p95,
+                bareLoan.median > 0 ? loan.median / bareLoan.median : 0.0);
+    std::printf("return: median %8.1f us  p95 %8.1f us   floor median %8.1f us  p95 %8.1f us   ratio %.2fx\n",
+                ret.median, ret.p95, bareReturn.median, bareReturn.p95,
+                bareReturn.median > 0 ? ret.median / bareReturn.median : 0.0);
     if (failed)
         std::printf("%d operations failed\n", failed);
     return failed ? 1 : 0;

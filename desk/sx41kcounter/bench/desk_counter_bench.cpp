@@ -3,8 +3,9 @@
 // lending page to the recorded loan, and from the Enter of a return scan to
 // the recorded return; median and 95th percentile, in lock modes 0 and 3.
 // Beside each figure the floor: the same file operations (opens, reads,
-// writes, appends and lock files, in the same order) done bare, taking
-// turns with the window block by block.
+// writes, appends, in lock mode 3 the lending and update locks and this
+// process's record, in the same order) done bare, taking turns with the
+// window block by block.
 //   desk_counter_bench [scans] [titles]
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -54,43 +55,10 @@ double Us(Clock::time_point from)
 using benchfiles::Figures;
 using benchfiles::Of;
 
-// ---- the floor: the same file operations, bare (bench/DeskFloor.h)
+// ---- the floor: the same file operations, bare (bench/DeskFloor.h: from
+// the Enter of a book scan DeskLoan, of a return scan DeskReturn)
 
 using namespace deskfloor;
-
-// What the window does from the Enter of a book scan: the holdings and short
-// records, the lending record, then the loan's writes in their order.
-void BareLoan(const FloorPaths& p, int n, bool locked)
-{
-    const off_t slot = (n - 1) % 1000;
-    BareRead(p.holdings, slot * 40, 40);
-    BareRead(p.shortRecord, slot * 1024, 1024);
-    BareRead(p.bookLoan, slot * 32, 32);
-    BareLocked(locked, p.lockBook, p.bookLoan, slot * 32, 32);
-    BareAppend(p.historyA, 80);
-    BareAppend(p.historyB, 32);
-    BareLocked(locked, p.lockCounters, p.counters, 0, 808);
-    BareLocked(locked, p.lockZan, p.zan, 0, 8);
-    BareLocked(locked, p.lockNendo, p.nendo, 0, 32);
-    BareUpdate(p.day, 0, 464);
-    BareUpdate(p.bookCount, slot * 28, 28);
-}
-
-// From the Enter of a return scan: the book, its lending record, the
-// borrower's file, then the return's writes.
-void BareReturn(const FloorPaths& p, int n, bool locked)
-{
-    const off_t slot = (n - 1) % 1000;
-    BareRead(p.holdings, slot * 40, 40);
-    BareRead(p.shortRecord, slot * 1024, 1024);
-    BareRead(p.bookLoan, slot * 32, 32);
-    BareRead(p.user, 0, 256);
-    BareLocked(locked, p.lockBook, p.bookLoan, slot * 32, 32);
-    BareAppend(p.historyA, 80);
-    BareAppend(p.historyB, 32);
-    BareLocked(locked, p.lockCounters, p.counters, 0, 808);
-    BareLocked(locked, p.lockZan, p.zan, 0, 8);
-}
 
 // ---- the window ----------------------------------------------------------------
 
@@ -182,15 +150,15 @@ Run Measure(int scans, int titles, int lockMode)
                 auto t = Clock::now();
                 if (pass == 0) {
                     firstFloor.Create(p);
-                    BareLoan(p, n, locked);
+                    DeskLoan(p, n, locked);
                     floorFirstLoans.push_back(Us(t));
-                    BareReturn(p, n, locked);
+                    DeskReturn(p, n, locked);
                     continue;
                 }
-                BareLoan(p, n, locked);
+                DeskLoan(p, n, locked);
                 floorLoans.push_back(Us(t));
                 t = Clock::now();
-                BareReturn(p, n, locked);
+                DeskReturn(p, n, locked);
                 floorReturns.push_back(Us(t));
             }
         }
