@@ -27,6 +27,7 @@
 #include <vector>
 
 #include "common/LockFiles.h"
+#include "common/LockOwnership.h"
 #include "common/TodayDates.h"
 #include "lending/DeskLending.h"
 #include "lending/LendingCounters.h"
@@ -145,7 +146,7 @@ private:
     {
         if (m_fd < 0 && !m_tried) {
             m_tried = true;
-            const std::filesystem::path folder = plat::ResolvePath(u"C:\\SX41LENV\\HAITA");
+            const std::filesystem::path folder = plat::ResolvePath(sx::kLockRecordFolder);
             std::error_code ec;
             std::filesystem::create_directories(folder, ec);
             m_path = (folder / (".floor-record-" + std::to_string(::getpid()))).string();
