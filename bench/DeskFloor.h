@@ -266,6 +266,19 @@ inline void BareLocked(bool locked, const std::string& lock, const std::string& 
 
 // ---- update locks -------------------------------------------------------------
 
+// A new name made whole at once, as the file layer makes it: a file of its
+// own written under a temporary name, linked to the name, the temporary removed.
+inline void BareLinkNew(const std::string& temp, const std::string& bytes, const std::string& name)
+{
+    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK | O_CLOEXEC, 0644);
+    if (fd < 0)
+        return;
+    (void)!::write(fd, bytes.data(), bytes.size());
+    ::close(fd);
+    (void)::link(temp.c_str(), name.c_str());
+    ::unlink(temp.c_str());
+}
+
 // An update lock as the lock layer takes it: the number and a line no other
 // take writes, in a file made for the take under a temporary name, linked to
 // the lock's name, the temporary name removed. The bytes written.
@@ -277,14 +290,7 @@ inline std::string BareUpdateLock(const std::string& lock)
     const std::string folder = lock.substr(0, lock.rfind('/'));
     const std::string id = ".floor-" + pid + "-" + std::to_string(++takes) + "-0123456789abcdef.tmp";
     const std::string bytes = "1\r\n" + id + "\r\n";
-    const std::string made = folder + "/" + id + "x";
-    const int fd = ::open(made.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd >= 0) {
-        (void)!::write(fd, bytes.data(), bytes.size());
-        ::close(fd);
-        (void)::link(made.c_str(), lock.c_str());
-        ::unlink(made.c_str());
-    }
+    BareLinkNew(folder + "/" + id + "x", bytes, lock);
     return bytes;
 }
 
@@ -494,15 +500,7 @@ inline void BareCreate(const std::string& path, std::size_t size)
         }
         ::closedir(dir);
     }
-    const std::string bytes(size, '\0');
-    const std::string temp = path + ".floortmp";
-    const int fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NONBLOCK, 0644);
-    if (fd >= 0) {
-        (void)!::write(fd, bytes.data(), bytes.size());
-        ::close(fd);
-    }
-    (void)::link(temp.c_str(), path.c_str());
-    ::unlink(temp.c_str());
+    BareLinkNew(path + ".floortmp", std::string(size, '\0'), path);
 }
 
 // The floor of the first pass: the files a loan creates when they are
