@@ -925,6 +925,7 @@ void impl::Access::HandleTerminationSignals(bool on)
 
 void TApplication::TerminationSignalled()
 {
+    m_terminationRequested = true;
     // The start-up (OnCreate, the first showing) is not a close's to cut
     // short: the close runs once the loop does, and a start-up that ends the
     // program ends it all the same. A box of the start-up would hold it
@@ -1087,6 +1088,7 @@ void TApplication::ResetForTest()
 {
     m_terminated = false;
     m_closeWhenRunning = false;
+    m_terminationRequested = false;
     m_exitCode = 0;
     m_mainForm = nullptr;
     m_minimized = false;

@@ -181,6 +181,9 @@ public:
     int Run();
     void Terminate();
     bool Terminated() const { return m_terminated; }
+    // A termination signal (SIGTERM, SIGHUP, SIGINT) has come: the PC may be
+    // shutting down, so a close asks nothing it cannot do without someone.
+    bool TerminationRequested() const { return m_terminationRequested; }
     int ExitCode() const { return m_exitCode; }
     void SetExitCode(int code) { m_exitCode = code; }
     void ProcessMessages();
@@ -231,6 +234,7 @@ private:
     TForm* m_mainForm = nullptr;
     bool m_showMainForm = true;
     bool m_terminated = false;
+    bool m_terminationRequested = false;
     bool m_running = false;
     bool m_closeWhenRunning = false; // a signal came during the start-up (until the loop runs)
     bool m_minimized = false;
