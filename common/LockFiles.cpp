@@ -4,9 +4,12 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <cstdlib>
 #include <filesystem>
 #include <map>
+#include <mutex>
 #include <optional>
+#include <set>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -47,10 +50,11 @@ enum class CheckResult { Taken, Held, FileError };
 // this PC, or a crash's leftover): held, as any other terminal's lock.
 enum class LockState { Missing, Empty, Own, SameNumber, Held };
 
-// A lock source is renewed once a minute while in use (on sshfs a lock's
-// change time is its modification time, so that is all there is to go by):
-// a live take's file may be a minute old when taken, and is held at most
-// twice the lock wait.
+// A lock's file may be as old as its source when taken: this build makes a
+// source anew once a few seconds old, earlier builds on other PCs renewed
+// theirs once a minute (on sshfs a lock's change time is its modification
+// time, so that is all there is to go by). A live take's file is thus at
+// most a minute old when taken, and is held at most twice the lock wait.
 constexpr std::chrono::seconds kSourceRenewal{60};
 
 std::string LockContent(int owner)
@@ -70,7 +74,7 @@ std::string UniqueTakeId()
 }
 
 // The update locks carry, after the number, what tells this take from any
-// other (the original suite reads none of them), so that a holder whose lock
+// other (the wider suite reads none of them), so that a holder whose lock
 // was broken and taken anew, even by a PC of its own number, can tell.
 std::map<UnicodeString, std::string>& UpdateTakes()
 {
@@ -249,6 +253,99 @@ CheckResult CreateLock(const UnicodeString& path, UnicodeStringView name, int ow
     return CheckResult::Taken;
 }
 
+// A delete that may get through in a moment: a server that has the file
+// open for another client (busy), or refuses access while another PC reads it.
+bool DeleteRefusedForAMoment(int err)
+{
+    return err == EBUSY || err == EACCES || err == EPERM || err == ETXTBSY;
+}
+
+// The delete of a lock of this take left nothing of it: deleted, gone, or
+// the name holds what is no take of this process any more.
+bool TakeGone(int err)
+{
+    return err == 0 || err == ENOENT || err == ENOTDIR || err == plat::kErrHoldsOther || err == plat::kErrNotRegular ||
+           err == plat::kErrLinkAtName || err == plat::kErrTooLarge;
+}
+
+// Deletes `path` when `holds` accepts it; a refusal for a moment is tried
+// again, within the lock wait, before it is taken as the answer.
+int DeleteHolding(const UnicodeString& path, const std::function<bool(const std::string&)>& holds)
+{
+    const unsigned long long start = plat::TickCountMs();
+    const unsigned long long waitMs = static_cast<unsigned long long>(BoundedWait() + 1) * kPauseMs;
+    int pause = 2;
+    for (;;) {
+        const int err = plat::DeleteFileHolding(path, holds, kOneSpelling);
+        const unsigned long long waited = plat::TickCountMs() - start;
+        if (!DeleteRefusedForAMoment(err) || waited >= waitMs)
+            return err;
+        plat::Pause(static_cast<int>(std::min<unsigned long long>(pause, waitMs - waited)));
+        pause = std::min(pause * 4, 200);
+    }
+}
+
+// The takes of this process whose delete failed (a share lost, a server
+// busy past the lock wait), and the guards so left: still this process's,
+// tried again at every release and at the end.
+struct KeptTakes {
+    std::set<std::pair<UnicodeString, int>> locks;
+    std::map<UnicodeString, std::string> guards; // path and the id it holds
+};
+
+KeptTakes& Kept()
+{
+    static KeptTakes kept;
+    static KeptTakes& registered = RegisteredGlobal(kept);
+    return registered;
+}
+
+void ReleaseKeptAtExit()
+{
+    ReleaseKeptLocks();
+}
+
+void KeepUntilDeleted()
+{
+    static std::once_flag atExit;
+    std::call_once(atExit, [] { std::atexit(ReleaseKeptAtExit); });
+}
+
+// The line of this PC's record goes after the delete, and only once the lock
+// is gone or no longer this take: a crash between the two, or a delete that
+// failed, leaves a record naming the lock, never a lock no record names
+// (which would stand until the age rule frees it, its guarded work unmended).
+bool ReleaseOwnLockOnce(UnicodeStringView lockName, int owner)
+{
+    if (!TakenByThisProcess(lockName, owner))
+        return true;
+    // An update lock broken and taken anew meanwhile is the new taker's.
+    const int err = DeleteHolding(LockFilePath(lockName), [&](const std::string& bytes) {
+        return StateOfBytes(bytes, lockName, owner) == LockState::Own;
+    });
+    const std::pair<UnicodeString, int> take{UnicodeString(lockName), owner};
+    if (!TakeGone(err)) {
+        if (Kept().locks.insert(take).second)
+            KeepUntilDeleted();
+        return false;
+    }
+    Kept().locks.erase(take);
+    UpdateTakes().erase(take.first);
+    NoteLockReleased(lockName, owner);
+    return true;
+}
+
+void DeleteGuard(const UnicodeString& guard, const std::string& id)
+{
+    const int err = DeleteHolding(guard, [&](const std::string& bytes) { return bytes == id; });
+    if (TakeGone(err)) {
+        Kept().guards.erase(guard);
+        return;
+    }
+    Kept().guards[guard] = id;
+    KeepUntilDeleted();
+}
+
 // The lock was seen empty, this process's own or (`breaking`) an update lock
 // old enough to break: replace it, but only as the one holder of its guard,
 // which sees it so again.
@@ -287,8 +384,7 @@ CheckResult ReplaceUnderGuard(const UnicodeString& path, UnicodeStringView name,
         if (result == CheckResult::Taken)
             NoteTakeContent(name, content);
     }
-    if (GuardHolds(guard, id))
-        plat::DeleteFile(guard, kOneSpelling);
+    DeleteGuard(guard, id);
     return result;
 }
 
@@ -416,21 +512,31 @@ int TakeLock(UnicodeStringView lockName, int owner, int wait, const TakeRules& r
     return -1;
 }
 
-// The line of this PC's record goes after the delete: a crash between the
-// two leaves a record naming a lock that is gone, never a lock no record
-// names (which would stand until the age rule frees it).
+void RetryKept()
+{
+    if (Kept().locks.empty() && Kept().guards.empty())
+        return;
+    const KeptTakes kept = Kept();
+    for (const auto& [guard, id] : kept.guards)
+        if (TakeGone(plat::DeleteFileHolding(guard, [&](const std::string& bytes) { return bytes == id; }, kOneSpelling)))
+            Kept().guards.erase(guard);
+    for (const auto& [name, owner] : kept.locks)
+        if (!TakenByThisProcess(name, owner))
+            Kept().locks.erase({name, owner}); // a take forgotten (its process ended as crashed)
+        else if (TakeGone(plat::DeleteFileHolding(
+                LockFilePath(name),
+                [&](const std::string& bytes) { return StateOfBytes(bytes, name, owner) == LockState::Own; },
+                kOneSpelling))) {
+            Kept().locks.erase({name, owner});
+            UpdateTakes().erase(name);
+            NoteLockReleased(name, owner);
+        }
+}
+
 void ReleaseOwnLock(UnicodeStringView lockName, int owner)
 {
-    const UnicodeString path = LockFilePath(lockName);
-    if (!TakenByThisProcess(lockName, owner))
-        return;
-    // Gone meanwhile: nothing to do. An update lock broken and taken anew
-    // meanwhile is the new taker's.
-    plat::DeleteFileHolding(
-        path, [&](const std::string& bytes) { return StateOfBytes(bytes, lockName, owner) == LockState::Own; },
-        kOneSpelling);
-    UpdateTakes().erase(UnicodeString(lockName));
-    NoteLockReleased(lockName, owner);
+    ReleaseOwnLockOnce(lockName, owner);
+    RetryKept();
 }
 
 UnicodeString ErrorReason(int err)
@@ -452,6 +558,15 @@ UnicodeString ErrorReason(int err)
     case plat::kErrTooLarge: return u"ファイルが大きすぎます。";
     case plat::kErrFileInUse: return u"別のプログラムがファイルを使用中です。しばらくしてから、もう一度やり直して下さい。";
     case EIO: return u"デバイスの I/O エラーです。";
+    case ENOTCONN:
+    case ESTALE:
+    case ETIMEDOUT:
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
+    case ENETDOWN:
+    case ENETUNREACH:
+    case ECONNRESET:
+    case ECONNABORTED: return u"共有フォルダーに接続できません。ネットワークとファイルサーバーの接続を確認して下さい。";
     default: return u"エラー " + plat::IntToStr(err);
     }
 }
@@ -615,36 +730,80 @@ struct UnrecordedLock {
     bool old;                // no live take can have made it (LeftoverAge)
 };
 
+// A lending start looks for another PC of its number (SameNumberLocksInUse)
+// and frees its leftovers (ReleaseOwnLocks) over one walk of the lock folder,
+// which reads every lock file: while a LockLookScope stands, the first walk
+// serves the looks that follow. What a release frees is judged again right
+// before each delete.
+struct StartWalk {
+    int depth = 0;   // the scopes standing
+    int owner = -1;
+    std::vector<UnrecordedLock> locks; // every lock of the number this process did not take
+    bool valid = false;
+};
+
+StartWalk& LastStartWalk()
+{
+    static StartWalk walk;
+    static StartWalk& registered = RegisteredGlobal(walk);
+    return registered;
+}
+
 // The standing locks of `owner`'s number that `accepted` takes and that no
 // record of this PC names (`here`), each with its age by the folder's clock
 // (one probe for the walk); none when that clock cannot be read, and one
 // whose time cannot be had is left out.
+// Every standing lock of `owner`'s number that this process did not take,
+// each with its age by the folder's clock (one probe for the walk); none when
+// that clock cannot be read, and one whose time cannot be had is left out.
+// The walk of a start serves its looks that follow within moments.
+std::vector<UnrecordedLock> WalkOwnNumber(int owner, const std::function<bool(UnicodeStringView)>& accepted)
+{
+    StartWalk& last = LastStartWalk();
+    const bool kept = last.depth > 0;
+    if (kept && last.valid && last.owner == owner)
+        return last.locks;
+    std::vector<UnrecordedLock> locks;
+    for (const UnicodeString& name : StandingLocks()) {
+        // A walk kept for the looks to come reads every lock; one alone only those asked for.
+        if (!IsSafeLockName(name) || (!kept && !accepted(name)) || !StandsAsSameNumber(name, owner))
+            continue;
+        if (const auto time = ModifiedTime(LockFilePath(name)))
+            locks.push_back({name, *time, false});
+    }
+    if (!locks.empty()) {
+        // The lock folder's clock, once for the walk after it read every lock's
+        // time (a probe a lock would cost a create, a look and a delete each).
+        const std::optional<fs::file_time_type> folderNow = FolderNow(LockFilePath(u"now"));
+        if (!folderNow)
+            locks.clear();
+        else
+            for (UnrecordedLock& lock : locks)
+                lock.old = LeftoverAge(*folderNow - lock.time);
+    }
+    if (kept) {
+        last.owner = owner;
+        last.locks = locks;
+        last.valid = true;
+    }
+    return locks;
+}
+
+// The locks of the walk that `accepted` takes and that no record of this PC names (`here`).
 std::vector<UnrecordedLock> UnrecordedLocks(int owner, const ThisPcTakes& here,
                                             const std::function<bool(UnicodeStringView)>& accepted)
 {
     std::vector<UnrecordedLock> found;
-    for (const UnicodeString& name : StandingLocks()) {
-        if (!IsSafeLockName(name) || !accepted(name) || here.liveLocks.count(name) || here.endedLocks.count(name) ||
-            !StandsAsSameNumber(name, owner))
-            continue;
-        if (const auto time = ModifiedTime(LockFilePath(name)))
-            found.push_back({name, *time, false});
-    }
-    if (found.empty())
-        return found;
-    // The lock folder's clock, once for the walk after it read every lock's
-    // time (a probe a lock would cost a create, a look and a delete each).
-    const std::optional<fs::file_time_type> now = FolderNow(LockFilePath(u"now"));
-    if (!now)
-        return {};
-    for (UnrecordedLock& lock : found)
-        lock.old = LeftoverAge(*now - lock.time);
+    for (const UnrecordedLock& lock : WalkOwnNumber(owner, accepted))
+        if (accepted(lock.name) && !here.liveLocks.count(lock.name) && !here.endedLocks.count(lock.name))
+            found.push_back(lock);
     return found;
 }
 
 } // namespace
 
-std::vector<UnicodeString> ReleaseOwnLocks(const std::function<bool(UnicodeStringView name)>& which, int owner)
+std::vector<UnicodeString> ReleaseOwnLocks(const std::function<bool(UnicodeStringView name)>& which, int owner,
+                                           bool mends)
 {
     std::vector<UnicodeString> released;
     if (Locking().readOnlyDrive)
@@ -654,18 +813,36 @@ std::vector<UnicodeString> ReleaseOwnLocks(const std::function<bool(UnicodeStrin
     // whatever its age. One that no longer holds this number is not its own.
     // A record may name a lock its process was about to take or had just
     // released when it ended: one a live program of this PC holds now is
-    // that program's.
+    // that program's. One whose delete fails now stays named for the next start.
     const ThisPcTakes live = OtherProcessesOfThisPc();
     SettleEndedProcesses(
         accepted,
-        [&](const std::set<UnicodeString>& held) {
-            for (const UnicodeString& name : held)
-                if (!live.liveLocks.count(name) && StandsAsSameNumber(name, owner) &&
-                    plat::DeleteFile(LockFilePath(name), kOneSpelling) == 0)
+        [&](const std::set<UnicodeString>& held, const std::set<UnicodeString>& toMend) {
+            std::set<UnicodeString> done;
+            for (const UnicodeString& name : held) {
+                if (live.liveLocks.count(name)) {
+                    done.insert(name);
+                    continue;
+                }
+                const int err = DeleteHolding(LockFilePath(name), [&](const std::string& bytes) {
+                    return StateOfBytes(bytes, name, owner) == LockState::SameNumber;
+                });
+                if (err == 0)
                     released.push_back(name);
-            return held;
+                if (TakeGone(err))
+                    done.insert(name);
+            }
+            // Work a failed write left unfinished is mended by the caller, as
+            // that of a lock freed; a live program's take of the lock waits for its end.
+            for (const UnicodeString& name : toMend)
+                if (!live.liveLocks.count(name)) {
+                    if (std::find(released.begin(), released.end(), name) == released.end())
+                        released.push_back(name);
+                    done.insert(name);
+                }
+            return done;
         },
-        [](const std::set<int>&) { return false; });
+        [](const std::set<int>&) { return false; }, mends);
     // A lock of this number that no record of this PC names (a drive C
     // emptied, a lock left before records were kept, another PC given the
     // number): freed only once no live take can have made it. The records
@@ -703,14 +880,30 @@ LockHolder DescribeLockHolder(UnicodeStringView lockName, int owner)
     return holder;
 }
 
+LockLookScope::LockLookScope()
+{
+    ++LastStartWalk().depth;
+}
+
+LockLookScope::~LockLookScope()
+{
+    StartWalk& walk = LastStartWalk();
+    if (--walk.depth <= 0)
+        walk = {};
+}
+
 std::vector<UnicodeString> SameNumberLocksInUse(int owner)
+{
+    return SameNumberLocksInUse(owner, OtherProcessesOfThisPc());
+}
+
+std::vector<UnicodeString> SameNumberLocksInUse(int owner, const ThisPcTakes& here)
 {
     std::vector<UnicodeString> found;
     // Without a record of this PC's takes a young lock may be its own.
     if (Locking().readOnlyDrive || !ThisProcessRecord().kept)
         return found;
-    for (const UnrecordedLock& lock :
-         UnrecordedLocks(owner, OtherProcessesOfThisPc(), [](UnicodeStringView) { return true; }))
+    for (const UnrecordedLock& lock : UnrecordedLocks(owner, here, [](UnicodeStringView) { return true; }))
         if (!lock.old)
             found.push_back(lock.name);
     return found;
@@ -719,6 +912,24 @@ std::vector<UnicodeString> SameNumberLocksInUse(int owner)
 void NoteLockRefused(UnicodeStringView lockName)
 {
     RefuseLock(UnicodeString(lockName), BoundedWait(), Locking().timeOutPlace);
+}
+
+void ReleaseKeptLocks()
+{
+    const KeptTakes kept = Kept();
+    for (const auto& [guard, id] : kept.guards)
+        DeleteGuard(guard, id);
+    for (const auto& [name, owner] : kept.locks)
+        ReleaseOwnLockOnce(name, owner);
+}
+
+std::vector<UnicodeString> KeptLocks()
+{
+    std::vector<UnicodeString> names;
+    for (const auto& [name, owner] : Kept().locks)
+        if (TakenByThisProcess(name, owner))
+            names.push_back(name);
+    return names;
 }
 
 UnicodeString LastLockRefused()

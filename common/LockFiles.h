@@ -8,8 +8,9 @@
 //    name from this process's source file in the lock folder, which holds the
 //    number already, so its content exists the moment its name does; a
 //    taker that finds the name taken counts as refused. The source is made
-//    at the first take, renewed once a minute while in use and removed at
-//    normal exit; a take that finds it gone (another PC's clean-up removed
+//    at the first take, made anew at a take once a few seconds old (a lock
+//    carries its source's time, so every lock is born young by the server's
+//    clock) and removed at normal exit; a take that finds it gone (another PC's clean-up removed
 //    it) makes a new one. Every user can write in the folder, so after the
 //    link the name must hold the taker's number: one linked from a source
 //    someone replaced (another number, an empty file, a FIFO, a link) is
@@ -163,6 +164,20 @@ int TryLockSharedFile(UnicodeStringView lockName, int owner, int& err);
 // this tells one take from another, also of the same number. True on a
 // write-protected drive.
 bool LockStandsAsTaken(UnicodeStringView lockName, int owner);
+// A release (mode 9) is noted, in this process's takes and in this PC's
+// record, only once the lock is gone or no longer this take. One whose
+// delete failed (a share lost, a folder made read-only; a server busy or
+// refusing access for a moment is asked again within the lock wait) stays
+// this process's: its own takes still find it theirs, every later release
+// tries it again, and so does the end of the process. A process that ends
+// with one leaves it named in its record, so that this PC's next start
+// frees it at once and mends what it guarded, as after a crash. A guard
+// whose delete failed is tried again likewise.
+// Tries the kept locks and guards again now, each within the lock wait.
+void ReleaseKeptLocks();
+// The names of this process's locks whose delete has failed so far.
+std::vector<UnicodeString> KeptLocks();
+
 // The terminal number a lock file names; -1 when it names none (missing,
 // empty, unreadable or no number).
 int LockFileOwner(UnicodeStringView lockName);
@@ -170,8 +185,11 @@ int LockFileOwner(UnicodeStringView lockName);
 // accepts and that are this PC's leftovers: those its record says an ended
 // process of it held, at once, and those no record names by the age rule
 // above. The locks of this PC's live programs and of another PC given the
-// same number stay. The names released.
-std::vector<UnicodeString> ReleaseOwnLocks(const std::function<bool(UnicodeStringView name)>& which, int owner);
+// same number stay. The names released; with `mends`, also the locks whose
+// guarded work an ended process of this PC left unfinished
+// (NoteGuardedToMend), for the caller to mend as those of a lock released.
+std::vector<UnicodeString> ReleaseOwnLocks(const std::function<bool(UnicodeStringView name)>& which, int owner,
+                                           bool mends = false);
 
 // Who holds a lock, as the refusal of a take tells it.
 struct LockHolder {
@@ -196,6 +214,18 @@ LockHolder DescribeLockHolder(UnicodeStringView lockName, int owner);
 // The locks holding `owner`'s number that stand now, young enough for a live
 // take, and that no process of this PC holds: another PC given the number.
 std::vector<UnicodeString> SameNumberLocksInUse(int owner);
+// While one stands, the looks of a start (SameNumberLocksInUse,
+// ReleaseOwnLocks) share one walk of the lock folder, made by the first.
+class LockLookScope {
+public:
+    LockLookScope();
+    ~LockLookScope();
+    LockLookScope(const LockLookScope&) = delete;
+    LockLookScope& operator=(const LockLookScope&) = delete;
+};
+struct ThisPcTakes;
+// The same with the records of this PC's processes as the caller read them.
+std::vector<UnicodeString> SameNumberLocksInUse(int owner, const ThisPcTakes& here);
 // The lock of this process's last waited take (LockSharedFile) when it timed
 // out; empty when that take was had, and before any.
 UnicodeString LastLockRefused();

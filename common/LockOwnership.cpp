@@ -29,6 +29,7 @@ struct OwnTakes {
     std::set<std::pair<UnicodeString, int>> locks; // name and owner number
     std::set<UnicodeString> names;                 // the names the record says are held
     std::set<int> menus;
+    std::set<UnicodeString> mends; // locks whose guarded work is to be mended
     std::shared_ptr<plat::ProcessRecord> record;
     bool recordTried = false;
     std::size_t recordBytes = 0;
@@ -69,7 +70,7 @@ OwnTakes& Takes()
 // locks leaves it for the next start to free them.
 void RemoveRecordAtExit()
 {
-    if (g_openRecord && Takes().names.empty() && Takes().menus.empty())
+    if (g_openRecord && Takes().names.empty() && Takes().menus.empty() && Takes().mends.empty())
         g_openRecord->Remove();
 }
 
@@ -81,13 +82,15 @@ std::string Line(char kind, UnicodeStringView text)
     return line;
 }
 
-std::string Says(const std::set<UnicodeString>& locks, const std::set<int>& menus)
+std::string Says(const std::set<UnicodeString>& locks, const std::set<int>& menus, const std::set<UnicodeString>& mends)
 {
     std::string bytes;
     for (const UnicodeString& lock : locks)
         bytes += Line('+', lock);
     for (int menu : menus)
         bytes += "m+" + std::to_string(menu) + "\n";
+    for (const UnicodeString& lock : mends)
+        bytes += Line('!', lock);
     return bytes;
 }
 
@@ -122,7 +125,7 @@ void Record(OwnTakes& takes, const std::string& line)
         return;
     // Grown long, or short of a line a failed write lost: said anew whole.
     const bool whole = takes.recordShort || takes.recordBytes + line.size() > kRewriteAfter;
-    const std::string now = whole ? Says(takes.names, takes.menus) : std::string();
+    const std::string now = whole ? Says(takes.names, takes.menus, takes.mends) : std::string();
     if (whole ? takes.record->Rewrite(now) : takes.record->Append(line)) {
         takes.recordBytes = whole ? now.size() : takes.recordBytes + line.size();
         takes.recordShort = false;
@@ -130,7 +133,7 @@ void Record(OwnTakes& takes, const std::string& line)
     }
     // Drive C takes no more (a full disk): the record goes on in its
     // fallback place, saying all it must.
-    const std::string all = Says(takes.names, takes.menus);
+    const std::string all = Says(takes.names, takes.menus, takes.mends);
     takes.recordShort = !takes.record->MoveToFallback(all);
     takes.folderError = takes.record->FolderError();
     takes.fallbackError = takes.record->FallbackError();
@@ -139,7 +142,8 @@ void Record(OwnTakes& takes, const std::string& line)
 }
 
 // What a record's lines say now.
-void Parse(const std::string& content, std::set<UnicodeString>& locks, std::set<int>& menus)
+void Parse(const std::string& content, std::set<UnicodeString>& locks, std::set<int>& menus,
+           std::set<UnicodeString>* mends = nullptr)
 {
     std::size_t at = 0;
     while (at < content.size()) {
@@ -154,6 +158,9 @@ void Parse(const std::string& content, std::set<UnicodeString>& locks, std::set<
                 menus.insert(menu);
             else
                 menus.erase(menu);
+        } else if (line.size() > 1 && line[0] == '!') {
+            if (mends)
+                mends->insert(plat::FromUtf8(line.substr(1)));
         } else if (line.size() > 1 && (line[0] == '+' || line[0] == '-')) {
             const UnicodeString name = plat::FromUtf8(line.substr(1));
             if (line[0] == '+')
@@ -199,6 +206,13 @@ void NoteLockReleased(UnicodeStringView name, int owner)
     OwnTakes& takes = Takes();
     if (takes.locks.erase({UnicodeString(name), owner}) > 0)
         ForgetName(takes, UnicodeString(name));
+}
+
+void NoteGuardedToMend(UnicodeStringView name)
+{
+    OwnTakes& takes = Takes();
+    if (takes.mends.emplace(name).second)
+        Record(takes, Line('!', name));
 }
 
 bool TakenByThisProcess(UnicodeStringView name, int owner)
@@ -251,32 +265,43 @@ ThisPcTakes OtherProcessesOfThisPc()
     return found;
 }
 
-void SettleEndedProcesses(const std::function<bool(UnicodeStringView)>& which,
-                          const std::function<std::set<UnicodeString>(const std::set<UnicodeString>&)>& locks,
-                          const std::function<bool(const std::set<int>&)>& menus)
+void SettleEndedProcesses(const std::function<bool(UnicodeStringView)>& which, const SettleLocks& locks,
+                          const std::function<bool(const std::set<int>&)>& menus, bool mends)
 {
     plat::VisitRecords(
         kRecordFolder,
         [&](plat::RecordState state, const std::string& content) {
             if (state != plat::RecordState::Ended)
                 return content;
-            std::set<UnicodeString> held, asked;
+            std::set<UnicodeString> held, toMend, askedHeld, askedMend;
             std::set<int> registered;
-            Parse(content, held, registered);
+            Parse(content, held, registered, &toMend);
             for (const UnicodeString& name : held)
                 if (which(name))
-                    asked.insert(name);
-            if (!asked.empty())
-                for (const UnicodeString& done : locks(asked))
+                    askedHeld.insert(name);
+            if (mends)
+                for (const UnicodeString& name : toMend)
+                    if (which(name))
+                        askedMend.insert(name);
+            if (!askedHeld.empty() || !askedMend.empty())
+                for (const UnicodeString& done : locks(askedHeld, askedMend)) {
                     held.erase(done);
+                    toMend.erase(done);
+                }
             if (!registered.empty() && menus(registered))
                 registered.clear();
-            return Says(held, registered);
+            return Says(held, registered, toMend);
         },
         Takes().record.get());
 }
 
 namespace testing {
+
+void EndThisProcessNormally()
+{
+    RemoveRecordAtExit();
+    EndThisProcessAsCrashed();
+}
 
 void EndThisProcessAsCrashed()
 {

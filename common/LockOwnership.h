@@ -2,8 +2,9 @@
 // Which locks of this terminal's number are whose (see LockFiles.h): the
 // takes of this process, and this PC's record of its processes' takes in
 // C:\SX41LENV\HAITA, one file a process (plat::ProcessRecord), whose lines
-// say what it holds: "+<lock>" after a take, "-<lock>" before its release,
-// "m+<menu>" / "m-<menu>" for its line in the running-menu register. The
+// say what it holds: "+<lock>" before a take, "-<lock>" after its release,
+// "m+<menu>" / "m-<menu>" for its line in the running-menu register, and
+// "!<lock>" for work that lock guarded which a failed write left unfinished. The
 // line of a take goes before the take and that of a release after it, so a
 // crash at any moment leaves no lock of the process that its record does not
 // name. The record may then name a lock its process did not hold (a crash
@@ -37,6 +38,10 @@ void NoteLockTaking(UnicodeStringView name);
 void NoteLockTakeResult(UnicodeStringView name, int owner, bool taken);
 // After the release of `name` taken by this process as `owner`.
 void NoteLockReleased(UnicodeStringView name, int owner);
+// What the lock `name` guarded (a user's count, the library's counter) was
+// left unfinished by a write that failed: the record names it until this
+// PC's next lending start has mended it, whatever became of the lock.
+void NoteGuardedToMend(UnicodeStringView name);
 // Whether this process took `name` as `owner` and has not released it.
 bool TakenByThisProcess(UnicodeStringView name, int owner);
 // This process's line in the running-menu register of its terminal.
@@ -61,19 +66,24 @@ struct ThisPcTakes {
 ThisPcTakes OtherProcessesOfThisPc();
 
 // Each record of an ended process of this PC, under its lock: `locks` gets
-// the locks it names that `which` accepts and answers those it is done with
-// (released, or no longer its own); `menus` gets the menus it names and
-// answers whether their register lines are gone. A record naming nothing
-// more is removed.
-void SettleEndedProcesses(const std::function<bool(UnicodeStringView)>& which,
-                          const std::function<std::set<UnicodeString>(const std::set<UnicodeString>&)>& locks,
-                          const std::function<bool(const std::set<int>&)>& menus);
+// the locks it names as held and (with `mends`) those it names as to be
+// mended, each that `which` accepts, and answers those it is done with
+// (released or mended, or no longer its own); `menus` gets the menus it
+// names and answers whether their register lines are gone. A record naming
+// nothing more is removed.
+using SettleLocks = std::function<std::set<UnicodeString>(const std::set<UnicodeString>& held,
+                                                          const std::set<UnicodeString>& toMend)>;
+void SettleEndedProcesses(const std::function<bool(UnicodeStringView)>& which, const SettleLocks& locks,
+                          const std::function<bool(const std::set<int>&)>& menus, bool mends);
 
 namespace testing {
 // The end of this process as a crash leaves it: its record ended (its file
 // left as it stands) and its takes forgotten, so the program started next in
 // this process is another process of the same PC.
 void EndThisProcessAsCrashed();
+// The end of this process as a normal exit leaves it (the record removed
+// when it names nothing more), then as above.
+void EndThisProcessNormally();
 } // namespace testing
 
 } // namespace sx

@@ -133,13 +133,15 @@ void RemoveEndedProgramsLines(int terminal)
         if (RegisterRunningMenu(terminal, menu, RegisterRemove) == 0)
             gone.insert(menu);
     SettleEndedProcesses(
-        [](UnicodeStringView) { return false; }, [](const std::set<UnicodeString>&) { return std::set<UnicodeString>{}; },
+        [](UnicodeStringView) { return false; },
+        [](const std::set<UnicodeString>&, const std::set<UnicodeString>&) { return std::set<UnicodeString>{}; },
         [&](const std::set<int>& menus) {
             // Each line gone, or now a running program's.
             return std::all_of(menus.begin(), menus.end(), [&](int m) {
                 return gone.count(m) || here.liveMenus.count(m) || MenuRegisteredByThisProcess(m);
             });
-        });
+        },
+        false);
 }
 
 NumberInUse TerminalNumberInUseElsewhere(int terminal)
@@ -164,7 +166,7 @@ NumberInUse TerminalNumberInUseElsewhere(int terminal)
     for (const UnicodeString& line : LinesOfNoProgramHere(now, here))
         if (std::find(found.menus.begin(), found.menus.end(), line) == found.menus.end())
             found.menus.push_back(line);
-    found.locks = SameNumberLocksInUse(terminal);
+    found.locks = SameNumberLocksInUse(terminal, here);
     return found;
 }
 

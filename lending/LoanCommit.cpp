@@ -5,6 +5,7 @@
 
 #include "common/DailyLog.h"
 #include "common/LockFiles.h"
+#include "common/LockOwnership.h"
 #include "common/MenuIdentity.h"
 #include "common/RunningMenuRegister.h"
 #include "common/SharedFileLock.h"
@@ -319,7 +320,7 @@ void ReportPartsNotWritten(UnicodeStringView what, const std::vector<UnicodeStri
 // lock, so it never meets a count that has not risen yet, and the recount
 // (under that lock too) never meets a loan or return of those users half
 // written. The span shows nothing and appends nothing.
-LoanCommitResult RecordLoan(int n, int kind, UnicodeStringView userNumber, int copyGroup, int copyNumber)
+static LoanCommitResult RecordLoanRounds(int n, int kind, UnicodeStringView userNumber, int copyGroup, int copyNumber)
 {
     LoanCommitResult out;
     if (n < 1) {
@@ -431,7 +432,7 @@ bool SameLoan(const LoanValues& a, const LoanValues& b)
     return a.lentFlag > 0 && b.lentFlag > 0 && a.borrowerText == b.borrowerText && a.loanDate == b.loanDate;
 }
 
-ReturnCommitResult RecordReturn(int n, LoanValues* scanned, const LoanValues* offered)
+static ReturnCommitResult RecordReturnRounds(int n, LoanValues* scanned, const LoanValues* offered)
 {
     ReturnCommitResult out;
     if (n < 1) {
@@ -508,6 +509,54 @@ ReturnCommitResult RecordReturn(int n, LoanValues* scanned, const LoanValues* of
     return out;
 }
 
+namespace {
+
+// A count or counter that a commit could not write stands wrong until it is
+// mended: the lock that guards it is named in this PC's record, so the next
+// lending start mends it as after a stopped commit, whatever failed
+// (a file's own lock held, the share lost, a full disk).
+void NoteCountToMend(int result, int kind, UnicodeStringView number, bool isReturn)
+{
+    if (result == 0 || result == kCountBadNumber || result == kCountBadKind || (isReturn && result == kCountMissing))
+        return;
+    const UnicodeString name = UserRemainingCountLockName(kind, number);
+    if (!name.empty())
+        NoteGuardedToMend(name);
+}
+
+void NoteCounterToMend(int result)
+{
+    if (result != 0)
+        NoteGuardedToMend(LendingCountersLockName());
+}
+
+} // namespace
+
+LoanCommitResult RecordLoan(int n, int kind, UnicodeStringView userNumber, int copyGroup, int copyNumber)
+{
+    LoanCommitResult out = RecordLoanRounds(n, kind, userNumber, copyGroup, copyNumber);
+    for (const LoanCommitResult::Closed& closed : out.closed) {
+        NoteCountToMend(closed.countResult, KindOfNumber(closed.loan.borrowerText), closed.loan.borrowerText, true);
+        NoteCounterToMend(closed.counterResult);
+    }
+    if (out.takeBackResult != 0)
+        NoteCountToMend(out.takeBackResult, kind, userNumber, false);
+    if (BookLendingRecordWritten(out.written)) {
+        NoteCountToMend(out.countResult, kind, userNumber, false);
+        NoteCounterToMend(out.counterResult);
+    }
+    return out;
+}
+
+ReturnCommitResult RecordReturn(int n, LoanValues* scanned, const LoanValues* offered)
+{
+    ReturnCommitResult out = RecordReturnRounds(n, scanned, offered);
+    if (BookLendingRecordWritten(out.written) && out.written != kLoanRecordWasNotLent && !out.closed.borrowerText.empty()) {
+        NoteCountToMend(out.countResult, KindOfNumber(out.closed.borrowerText), out.closed.borrowerText, true);
+        NoteCounterToMend(out.counterResult);
+    }
+    return out;
+}
 
 bool LoanWriteMayBeUnderWay()
 {
@@ -519,13 +568,15 @@ bool LoanWriteMayBeUnderWay()
 
 namespace {
 
-std::vector<UnicodeString> ReleaseOwnLeftovers(const std::function<bool(UnicodeStringView)>& which)
+std::vector<UnicodeString> ReleaseOwnLeftovers(const std::function<bool(UnicodeStringView)>& which, bool mends)
 {
     // Told before anything is lent: two PCs of one number wait on each
-    // other's locks and cannot free each other's leftovers.
+    // other's locks and cannot free each other's leftovers. The look and
+    // the release walk the lock folder once.
+    const LockLookScope oneWalk;
     if (const NumberInUse inUse = TerminalNumberInUseElsewhere(Terminal()); inUse.Found())
         ShowMessage(NumberInUseMessage(Terminal(), inUse));
-    return ReleaseOwnLocks(which, Terminal());
+    return ReleaseOwnLocks(which, Terminal(), mends);
 }
 
 bool StartsWith(UnicodeStringView name, UnicodeStringView prefix)
@@ -537,13 +588,14 @@ bool StartsWith(UnicodeStringView name, UnicodeStringView prefix)
 
 std::vector<UnicodeString> ReleaseOwnLendingLeftovers()
 {
-    return ReleaseOwnLeftovers(IsLendingLockName);
+    return ReleaseOwnLeftovers(IsLendingLockName, true);
 }
 
 std::vector<UnicodeString> ReleaseOwnCounterLeftovers()
 {
+    // The counts and counter left to mend stay for a desk's or kiosk's start.
     return ReleaseOwnLeftovers(
-        [](UnicodeStringView name) { return StartsWith(name, u"kasiinfo") || StartsWith(name, u"kousin"); });
+        [](UnicodeStringView name) { return StartsWith(name, u"kasiinfo") || StartsWith(name, u"kousin"); }, false);
 }
 
 } // namespace sx::lending

@@ -6,7 +6,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <sys/time.h>
+
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -71,7 +74,12 @@ void LoseRaceIfAsked(const NameFolder& folder)
 struct LinkSource {
     fs::path path;
     pid_t maker = 0;
+    std::chrono::steady_clock::time_point made;
 };
+// A lock linked from a source carries the source's time, as the server
+// stamped it at the source's write: a source older than this is made anew at
+// a take, so that every lock is born within seconds of the server's clock.
+constexpr std::chrono::seconds kSourceFresh{2};
 std::mutex g_sourceMutex;
 std::map<std::pair<std::string, std::string>, LinkSource>* g_sources = nullptr;
 constexpr std::size_t kMostSources = 64;
@@ -109,7 +117,7 @@ void RemoveOwnSources()
 
 // The source holding `bytes` in the folder (its name there in `source`), made
 // there when this process has none, when it is `gone` (removed by a
-// clean-up), or on `renew`: a fresh one then replaces it, so that a source in
+// clean-up), when it is a few seconds old, or on `renew`: a fresh one then replaces it, so that a source in
 // use never ages into a leftover. `madeAt` receives a made source's
 // modification time.
 int SourceIn(const NameFolder& folder, std::string_view bytes, bool renew, const std::string* gone,
@@ -124,6 +132,9 @@ int SourceIn(const NameFolder& folder, std::string_view bytes, bool renew, const
     const auto key = std::make_pair(folderPath.native(), std::string(bytes));
     auto it = g_sources->find(key);
     const bool own = it != g_sources->end() && it->second.maker == OwnPid();
+    const auto now = std::chrono::steady_clock::now();
+    if (own && now - it->second.made >= kSourceFresh)
+        renew = true;
     if (own && !renew && !(gone && *gone == it->second.path.filename().native())) {
         source = it->second.path.filename().native();
         return 0;
@@ -148,7 +159,7 @@ int SourceIn(const NameFolder& folder, std::string_view bytes, bool renew, const
         ::unlinkat(folder.Fd(), it->second.path.filename().c_str(), 0);
     else if (it == g_sources->end() && g_sources->size() >= kMostSources)
         ForgetSources();
-    (*g_sources)[key] = {folderPath / made, OwnPid()};
+    (*g_sources)[key] = {folderPath / made, OwnPid(), now};
     source = made;
     return 0;
 }
@@ -311,6 +322,23 @@ int CreateNewFile(UnicodeStringView path, std::string_view bytes)
             err = CreateExclusiveByOpen(folder, bytes, false);
     }
     return err;
+}
+
+void AgeLinkSources(int seconds)
+{
+    std::lock_guard<std::mutex> lock(g_sourceMutex);
+    if (!g_sources)
+        return;
+    for (auto& [key, source] : *g_sources) {
+        if (source.maker != OwnPid())
+            continue;
+        source.made -= std::chrono::seconds(seconds);
+        struct stat st;
+        if (::stat(source.path.c_str(), &st) != 0)
+            continue;
+        const timespec times[2] = {{st.st_atime - seconds, 0}, {st.st_mtime - seconds, 0}};
+        ::utimensat(AT_FDCWD, source.path.c_str(), times, 0);
+    }
 }
 
 bool ExclusiveCreateFallsBackIn(UnicodeStringView path)

@@ -17,6 +17,9 @@ std::size_t g_faultPart = 0;
 std::atomic<bool> g_simulateNoLinks{false};
 std::atomic<bool> g_epermForTaken{false};
 std::atomic<bool> g_localFileLocks{false};
+std::mutex g_deleteFaultMutex;
+int g_deleteFaultErr = 0;
+int g_deleteFaultsLeft = 0; // 0: until switched off
 std::mutex g_rivalMutex;
 std::optional<std::string> g_rivalBytes;
 
@@ -40,6 +43,15 @@ bool FaultPending()
 {
     std::lock_guard<std::mutex> lock(g_faultMutex);
     return g_faultCountdown > 0;
+}
+
+int TakeDeleteFault()
+{
+    std::lock_guard<std::mutex> lock(g_deleteFaultMutex);
+    const int err = g_deleteFaultErr;
+    if (err != 0 && g_deleteFaultsLeft > 0 && --g_deleteFaultsLeft == 0)
+        g_deleteFaultErr = 0;
+    return err;
 }
 
 bool SimulatingNoHardLinks()
@@ -96,9 +108,17 @@ void LoseNextExclusiveCreate(std::string_view rivalBytes)
     g_rivalBytes = std::string(rivalBytes);
 }
 
+void SimulateDeleteFailure(int err, int times)
+{
+    std::lock_guard<std::mutex> lock(g_deleteFaultMutex);
+    g_deleteFaultErr = err;
+    g_deleteFaultsLeft = err != 0 && times > 0 ? times : 0;
+}
+
 void ClearFaults()
 {
     InjectWriteFault(0);
+    SimulateDeleteFailure(0);
     g_simulateNoLinks = false;
     g_epermForTaken = false;
     g_localFileLocks = false;

@@ -12,6 +12,8 @@ namespace plat::fileio {
 int TakeFault(std::size_t* part = nullptr);
 bool FaultPending();
 bool SimulatingNoHardLinks();
+// The error a delete is to fail with now (SimulateDeleteFailure), or 0.
+int TakeDeleteFault();
 bool SimulatingEpermForTakenNames();
 bool SimulatingClientOnlyFileLocks();
 // The bytes of the rival that LoseNextExclusiveCreate asked for, once.

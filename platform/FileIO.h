@@ -74,6 +74,8 @@ inline constexpr int kErrHardLinked = ENOTUNIQ;
 // A file's own advisory lock that another process held past the file lock
 // wait (SetFileLockWait): the append or update was not made.
 inline constexpr int kErrFileInUse = EWOULDBLOCK;
+// DeleteFileHolding found the name holding something else: nothing deleted.
+inline constexpr int kErrHoldsOther = ECANCELED;
 
 // Read bounds by kind of file. A lock file holds a terminal number and CR LF;
 // settings and list files are some lines; a keyword index file grows with the
@@ -235,8 +237,10 @@ std::optional<std::int64_t> ModificationTime(UnicodeStringView path);
 int DeleteFile(UnicodeStringView path, Spelling spelling = Spelling::AnyCase); // ENOENT when missing
 // Deletes the small file `path` only when `holds` accepts its bytes (at most
 // kLockFileBound of them, read without following a link at the name), in one
-// open of its folder: 0 deleted, ENOENT missing, EBUSY when it holds
-// something else, else why it cannot be had. For a lock file's release.
+// open of its folder: 0 deleted, ENOENT missing, kErrHoldsOther when it
+// holds something else, else why it cannot be had or deleted (EBUSY among
+// them, from a server that has the file open for another client). For a
+// lock file's release.
 int DeleteFileHolding(UnicodeStringView path, const std::function<bool(const std::string& bytes)>& holds,
                       Spelling spelling = Spelling::AnyCase);
 int CreateDir(UnicodeStringView path);                        // one level; EEXIST when present
@@ -337,6 +341,14 @@ void SimulateClientOnlyFileLocks(bool on);
 // For tests: the next exclusive create finds its name free, then loses it to
 // another PC that makes it, holding `rivalBytes`, right before the link().
 void LoseNextExclusiveCreate(std::string_view rivalBytes);
+// For tests: every delete of a file (DeleteFile, DeleteFileHolding) fails
+// with `err` before it deletes anything, as on a share lost (ENOTCONN) or
+// made read-only, until switched off with 0; `times` > 0 fails only that
+// many deletes from now, as a server that is busy for a moment.
+void SimulateDeleteFailure(int err, int times = 0);
+// For tests: the sources this process links lock names from (Content::Repeated)
+// made `seconds` ago, their files' times set back as well.
+void AgeLinkSources(int seconds);
 // Switches every seam off and forgets the folders found without links.
 void ClearFaults();
 

@@ -89,6 +89,8 @@ int RenameFile(UnicodeStringView from, UnicodeStringView to)
 
 int DeleteFile(UnicodeStringView path, Spelling spelling)
 {
+    if (const int fault = TakeDeleteFault())
+        return fault;
     // The name as given first: a file that is there costs its unlink alone.
     return OnExisting(
         path,
@@ -107,6 +109,7 @@ int DeleteFile(UnicodeStringView path, Spelling spelling)
 int DeleteFileHolding(UnicodeStringView path, const std::function<bool(const std::string& bytes)>& holds,
                       Spelling spelling)
 {
+    const int fault = TakeDeleteFault();
     return OnExisting(
         path,
         [&](const fs::path& p, Attempt& at) {
@@ -118,7 +121,9 @@ int DeleteFileHolding(UnicodeStringView path, const std::function<bool(const std
                 std::string bytes;
                 err = ReadSmallAt(folder.Fd(), folder.Name(), kLockFileBound, bytes);
                 if (err == 0 && !holds(bytes))
-                    err = EBUSY;
+                    err = kErrHoldsOther;
+                if (err == 0 && fault)
+                    err = fault;
                 if (err == 0 && ::unlinkat(folder.Fd(), folder.Name(), 0) != 0)
                     err = Errno();
             }

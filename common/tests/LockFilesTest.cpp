@@ -12,6 +12,7 @@
 #include <fstream>
 #include <functional>
 #include <sched.h>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -992,6 +993,145 @@ TEST_F(LockFilesTest, FileErrorNamesTheReason)
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].text, c.text) << c.err;
         EXPECT_EQ(boxes[0].caption, u"エラー");
+    }
+}
+
+} // namespace
+
+namespace {
+
+// A release whose delete fails leaves the lock this process's: every later
+// release tries it again, the end of the process leaves it named in the
+// PC's record, and the next start frees it at once without calling it
+// another PC's. Each kind of lock, each way a delete fails.
+TEST_F(LockFilesTest, ALockWhoseDeleteFailedStaysThisProcessesUntilItIsGone)
+{
+    const UnicodeString update = sx::FileUpdateLockName(u"\\SHELVXGYO\\KASITOUKEI41\\2026\\S\\KASI_toukei.73");
+    for (const UnicodeString& name : {UnicodeString(u"BKkasi0"), UnicodeString(u"userkasizanS26"), update,
+                                      UnicodeString(u"kidoumenu")}) {
+        for (const int err : {ENOTCONN, EIO, EPERM}) {
+            SCOPED_TRACE(plat::ToUtf8(name) + " errno " + std::to_string(err));
+            ASSERT_EQ(sx::LockSharedFile(name, 3, 1), 1);
+            const std::string taken = LockBytes(name);
+            const int pausesBefore = tree.pauses;
+            plat::SimulateDeleteFailure(err);
+            EXPECT_EQ(sx::LockSharedFile(name, 3, 9), 0);
+            EXPECT_EQ(LockBytes(name), taken) << "the lock stands";
+            EXPECT_TRUE(sx::TakenByThisProcess(name, 3));
+            EXPECT_EQ(sx::KeptLocks(), std::vector<UnicodeString>{name});
+            // Refused for a moment (EPERM) is asked again within the wait.
+            if (err == EPERM)
+                EXPECT_GT(tree.pauses, pausesBefore);
+            else
+                EXPECT_EQ(tree.pauses, pausesBefore);
+            // Still this process's: its own take has it at once.
+            plat::SimulateDeleteFailure(0);
+            ASSERT_EQ(sx::LockSharedFile(name, 3, 1), 1);
+            // The process ends with the share lost again.
+            plat::SimulateDeleteFailure(err);
+            EXPECT_EQ(sx::LockSharedFile(name, 3, 9), 0);
+            sx::ReleaseKeptLocks();
+            sx::testing::EndThisProcessNormally();
+            plat::SimulateDeleteFailure(0);
+            EXPECT_EQ(sx::OtherProcessesOfThisPc().endedLocks, std::set<UnicodeString>{name});
+            EXPECT_TRUE(sx::SameNumberLocksInUse(3).empty()) << "no notice of another PC";
+            EXPECT_EQ(sx::DescribeLockHolder(name, 3).kind, sx::LockHolder::Kind::EndedProgramHere);
+            EXPECT_EQ(sx::ReleaseOwnLocks([](UnicodeStringView) { return true; }, 3), std::vector<UnicodeString>{name});
+            EXPECT_FALSE(tree.Exists(sx::LockFilePath(name)));
+            EXPECT_TRUE(sx::OtherProcessesOfThisPc().endedLocks.empty());
+        }
+    }
+}
+
+TEST_F(LockFilesTest, AKeptLockIsDeletedAtTheNextReleaseOrTheEndOnceItCanBe)
+{
+    // Busy for a moment (a server that has the lock open for another PC's read): asked again.
+    ASSERT_EQ(sx::LockSharedFile(u"BKkasi0", 3, 1), 1);
+    plat::SimulateDeleteFailure(EBUSY, 3);
+    EXPECT_EQ(sx::LockSharedFile(u"BKkasi0", 3, 9), 0);
+    EXPECT_FALSE(tree.Exists(sx::LockFilePath(u"BKkasi0")));
+    EXPECT_TRUE(sx::KeptLocks().empty());
+
+    // The share lost, then back: the next release of any lock takes the kept one along.
+    ASSERT_EQ(sx::LockSharedFile(u"BKkasi0", 3, 1), 1);
+    plat::SimulateDeleteFailure(ENOTCONN);
+    sx::LockSharedFile(u"BKkasi0", 3, 9);
+    plat::SimulateDeleteFailure(0);
+    ASSERT_EQ(sx::LockSharedFile(u"kasiinfo2026", 3, 1), 1);
+    sx::LockSharedFile(u"kasiinfo2026", 3, 9);
+    EXPECT_FALSE(tree.Exists(sx::LockFilePath(u"BKkasi0")));
+    EXPECT_FALSE(sx::TakenByThisProcess(u"BKkasi0", 3));
+    EXPECT_TRUE(sx::KeptLocks().empty());
+
+    // Back by the end: the end deletes it and leaves no record.
+    ASSERT_EQ(sx::LockSharedFile(u"BKkasi0", 3, 1), 1);
+    plat::SimulateDeleteFailure(ENOTCONN);
+    sx::LockSharedFile(u"BKkasi0", 3, 9);
+    plat::SimulateDeleteFailure(0);
+    sx::ReleaseKeptLocks();
+    sx::testing::EndThisProcessNormally();
+    EXPECT_FALSE(tree.Exists(sx::LockFilePath(u"BKkasi0")));
+    const sx::ThisPcTakes left = sx::OtherProcessesOfThisPc();
+    EXPECT_TRUE(left.endedLocks.empty() && left.liveLocks.empty());
+
+    // Another PC's take since (the lock broken and taken anew) is not deleted and ends the keeping.
+    ASSERT_EQ(sx::LockSharedFile(u"BKkasi0", 3, 1), 1);
+    plat::SimulateDeleteFailure(ENOTCONN);
+    sx::LockSharedFile(u"BKkasi0", 3, 9);
+    plat::SimulateDeleteFailure(0);
+    fs::remove(LockFolderPath() / "BKkasi0_H.txt");
+    tree.Write(sx::LockFilePath(u"BKkasi0"), "7\r\n");
+    sx::ReleaseKeptLocks();
+    EXPECT_EQ(LockBytes(u"BKkasi0"), "7\r\n");
+    EXPECT_TRUE(sx::KeptLocks().empty());
+    EXPECT_FALSE(sx::TakenByThisProcess(u"BKkasi0", 3));
+}
+
+// The guard of a lock replaced under it is a lock of its own: one whose
+// delete failed is deleted at the next release, not left for the others'
+// fifteen seconds.
+TEST_F(LockFilesTest, AGuardWhoseDeleteFailedIsDeletedAtTheNextRelease)
+{
+    ASSERT_EQ(sx::LockSharedFile(u"wsysenv", 3, 1), 1);
+    plat::SimulateDeleteFailure(ENOTCONN);
+    ASSERT_EQ(sx::LockSharedFile(u"wsysenv", 3, 1), 1) << "its own lock, replaced under the guard";
+    EXPECT_TRUE(tree.Exists(sx::LockGuardPath(u"wsysenv")));
+    plat::SimulateDeleteFailure(0);
+    EXPECT_EQ(sx::LockSharedFile(u"wsysenv", 3, 9), 0);
+    EXPECT_FALSE(tree.Exists(sx::LockGuardPath(u"wsysenv")));
+    EXPECT_FALSE(tree.Exists(sx::LockFilePath(u"wsysenv")));
+}
+
+// A lending lock links from this process's source, whose time it carries:
+// whatever was taken before it (an update lock's take, which writes a file
+// of its own), it is born young by the folder's clock.
+TEST_F(LockFilesTest, ALendingLockIsBornYoungWhateverWasTakenBeforeIt)
+{
+    const UnicodeString update = sx::FileUpdateLockName(u"\\SHELVXGYO\\KASITOUKEI41\\2026\\S\\KASI_toukei.73");
+    const auto ageOf = [&](UnicodeStringView name) {
+        const fs::path lock = LockFolderPath() / (plat::ToUtf8(name) + "_H.txt");
+        const fs::path probe = LockFolderPath() / "probe";
+        std::ofstream(probe).put('x');
+        const auto age = fs::last_write_time(probe) - fs::last_write_time(lock);
+        fs::remove(probe);
+        return std::chrono::duration_cast<std::chrono::seconds>(age);
+    };
+    for (const bool updateFirst : {true, false}) {
+        SCOPED_TRACE(updateFirst ? "an update lock first" : "a lending lock first");
+        ASSERT_EQ(sx::LockSharedFile(u"kasiinfo2026", 3, 1), 1);
+        sx::LockSharedFile(u"kasiinfo2026", 3, 9);
+        // The source made a minute and a half ago, as a desk at work for long has it.
+        plat::AgeLinkSources(90);
+        if (updateFirst) {
+            ASSERT_EQ(sx::LockSharedFile(update, 3, 1), 1);
+            sx::LockSharedFile(update, 3, 9);
+        }
+        for (const char16_t* name : {u"userkasizanS26", u"kasiinfo2026", u"BKkasi0"}) {
+            ASSERT_EQ(sx::LockSharedFile(name, 3, 1), 1);
+            EXPECT_LT(ageOf(name), 5s) << plat::ToUtf8(name);
+            EXPECT_EQ(sx::DescribeLockHolder(name, 4).leftoverAge, false);
+            sx::LockSharedFile(name, 3, 9);
+        }
     }
 }
 

@@ -25,6 +25,7 @@
 #include "common/testing/ProgramFixture.h"
 #include "common/testing/PcProcesses.h"
 #include "platform/Encoding.h"
+#include "platform/Clock.h"
 #include "platform/FileIO.h"
 #include "platform/ProcessRecord.h"
 
@@ -377,13 +378,27 @@ TEST_F(LockOwnershipTest, AWalkOverUnrecordedLocksJudgesThemAllByOneProbe)
     HoldLock(u"other", 4);
     const fs::path folder = tree.DataRoot() / "SHELVXGYO" / "HAITA41";
     std::vector<UnicodeString> inUse, released;
-    EXPECT_EQ(FilesMadeDuring(folder, [&] { inUse = sx::SameNumberLocksInUse(3); }), 1);
-    std::sort(inUse.begin(), inUse.end());
-    std::sort(young.begin(), young.end());
-    EXPECT_EQ(inUse, young) << "the young ones are another PC's at work";
+    {
+        // A lending start frees its leftovers over the walk its look for another PC made.
+        const sx::LockLookScope oneWalk;
+        EXPECT_EQ(FilesMadeDuring(folder, [&] { inUse = sx::SameNumberLocksInUse(3); }), 1);
+        std::sort(inUse.begin(), inUse.end());
+        std::sort(young.begin(), young.end());
+        EXPECT_EQ(inUse, young) << "the young ones are another PC's at work";
+        EXPECT_EQ(
+            FilesMadeDuring(folder, [&] { released = sx::ReleaseOwnLocks([](UnicodeStringView) { return true; }, 3); }),
+            0);
+        EXPECT_EQ(released.size(), 20u) << "the old ones and those ahead of the folder's clock";
+    }
+    // Outside a start's looks, each walks again, by one probe.
+    for (int i = 40; i < 45; ++i) {
+        const UnicodeString name = u"lock" + plat::IntToStr(i);
+        HoldLock(name, 3);
+        tree.Age(sx::LockFilePath(name), std::chrono::seconds(120));
+    }
     EXPECT_EQ(FilesMadeDuring(folder, [&] { released = sx::ReleaseOwnLocks([](UnicodeStringView) { return true; }, 3); }),
               1);
-    EXPECT_EQ(released.size(), 20u) << "the old ones and those ahead of the folder's clock";
+    EXPECT_EQ(released.size(), 5u);
     for (const UnicodeString& name : young)
         EXPECT_TRUE(tree.Exists(sx::LockFilePath(name))) << plat::ToUtf8(name);
     EXPECT_TRUE(tree.Exists(sx::LockFilePath(u"other")));
