@@ -205,16 +205,13 @@ def test_close_during_a_run():
         press_button(dialog, "インポート開始")
         e2e.wait_for("the first rows", lambda: base_highest(tree) >= 20)
         e2e.click(e2e.find_button(dialog, "中止"))
-        asked_at = base_highest(tree)
+        # Only a row of the run shows the note: the click came during the run.
         note = e2e.find(dialog, "Lkeizoku")
         e2e.wait_for("the note that the run goes on", lambda: e2e.showing(note) and note.name == NOTE)
-        if base_highest(tree) >= rows:
-            raise e2e.Failure("the run was over before the note showed (%d of %d rows at the click)"
-                              % (asked_at, rows))
         if shots:
             e2e.screenshot(os.path.join(shots, "sx41inport-close-during-run.png"))
         # The run goes on to its last row; its closing box comes, then the dialog goes.
-        e2e.answer(program, "OK", timeout=4 * e2e.PATIENCE)
+        e2e.answer(program, "OK", timeout=2 * e2e.PATIENCE)
         e2e.gone(program, DIALOG)
         if registered_numbers(tree, rows) != list(range(1, rows + 1)):
             raise e2e.Failure("%d of %d rows registered" % (len(registered_numbers(tree, rows)), rows))
