@@ -276,13 +276,9 @@ int CreateExclusive(UnicodeStringView path, std::string_view bytes, bool durable
     std::time_t writtenAt = 0;
     std::string temp;
     const bool lookForLeftovers = LeftoverLookDue(folder.Folder());
-    err = WriteTempIn(folder, bytes, nullptr, temp, lookForLeftovers ? &writtenAt : nullptr, durable);
+    err = WriteTempIn(folder, bytes, nullptr, temp, lookForLeftovers ? &writtenAt : nullptr, durable, fault);
     if (err)
         return err;
-    if (fault) {
-        ::unlinkat(folder.Fd(), temp.c_str(), 0);
-        return fault;
-    }
     LoseRaceIfAsked(folder);
     err = LinkTo(folder.Fd(), temp.c_str(), folder.Fd(), folder.Name());
     ::unlinkat(folder.Fd(), temp.c_str(), 0);

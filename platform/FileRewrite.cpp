@@ -38,13 +38,10 @@ int WriteWholeFile(UnicodeStringView path, std::string_view bytes)
     const bool lookForLeftovers = LeftoverLookDue(folder.Folder());
     std::time_t writtenAt = 0;
     std::string temp;
-    int err = WriteTempIn(folder, bytes, replacing ? &mode : nullptr, temp, lookForLeftovers ? &writtenAt : nullptr);
+    int err = WriteTempIn(folder, bytes, replacing ? &mode : nullptr, temp, lookForLeftovers ? &writtenAt : nullptr,
+                          true, fault);
     if (err)
         return err;
-    if (fault) {
-        ::unlinkat(folder.Fd(), temp.c_str(), 0);
-        return fault;
-    }
     if (::renameat(folder.Fd(), temp.c_str(), folder.Fd(), folder.Name()) != 0) {
         err = Errno();
         ::unlinkat(folder.Fd(), temp.c_str(), 0);

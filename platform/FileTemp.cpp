@@ -6,11 +6,13 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <chrono>
 #include <cstdio>
 #include <mutex>
 #include <random>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/FileBytes.h"
@@ -74,24 +76,38 @@ bool IsTempName(std::string_view name)
            name.substr(name.size() - kTempSuffix.size()) == kTempSuffix;
 }
 
-int OpenTempIn(const NameFolder& folder, std::string& temp, mode_t mode)
+int OpenTempIn(const NameFolder& folder, std::string& temp, mode_t mode, int fault)
 {
+    constexpr int kFlags = O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC;
     for (int attempt = 0; attempt < 16; ++attempt) {
         temp = UniqueName();
-        const int fd = folder.Create(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
+        int fd = folder.Create(temp.c_str(), kFlags, mode);
+        if (fd >= 0 && fault != 0) {
+            ::close(fd);
+            fd = -1;
+            errno = std::exchange(fault, 0);
+        }
         if (fd >= 0)
             return fd;
-        if (errno != EEXIST)
-            return -1;
+        const int err = TakenOr(folder.Fd(), temp.c_str(), Errno());
+        // Taken: the name was there before this create, so it is another's.
+        if (err == EEXIST)
+            continue;
+        // Any other refusal may come after the name was made (a share that
+        // created it and lost its answer). No one else makes this name, so
+        // one there now is this create's own.
+        ::unlinkat(folder.Fd(), temp.c_str(), 0);
+        errno = err;
+        return -1;
     }
     errno = EEXIST;
     return -1;
 }
 
 int WriteTempIn(const NameFolder& folder, std::string_view bytes, const mode_t* keepMode, std::string& temp,
-                std::time_t* writtenAt, bool durable)
+                std::time_t* writtenAt, bool durable, int fault)
 {
-    int fd = OpenTempIn(folder, temp, keepMode ? *keepMode : 0666);
+    int fd = OpenTempIn(folder, temp, keepMode ? *keepMode : 0666, fault);
     if (fd < 0)
         return Errno();
     if (keepMode)

@@ -21,14 +21,18 @@ std::string SourceName();
 bool IsTempName(std::string_view name);
 
 // A new temporary file in the folder (exclusive create, retried on a name
-// clash), its name there in `temp`: the descriptor, or -1 with errno.
-int OpenTempIn(const NameFolder& folder, std::string& temp, mode_t mode);
+// clash), its name there in `temp`: the descriptor, or -1 with errno. A
+// create that fails leaves no name of its own behind; a name met taken is
+// never removed. `fault` (a fault taken from the file layer's seam) fails the
+// first create as a share whose answer was lost does: the name made, the
+// create reported failed with it.
+int OpenTempIn(const NameFolder& folder, std::string& temp, mode_t mode, int fault = 0);
 // Writes `bytes` into a fresh temporary file in the folder, synced (unless
-// not `durable`) and closed. `keepMode` (the mode of the file being
-// replaced) is set past the umask. `writtenAt`, when given, receives the
-// temporary file's modification time.
+// not `durable`) and closed; a create or write that fails leaves none.
+// `keepMode` (the mode of the file being replaced) is set past the umask.
+// `writtenAt`, when given, receives the temporary file's modification time.
 int WriteTempIn(const NameFolder& folder, std::string_view bytes, const mode_t* keepMode, std::string& temp,
-                std::time_t* writtenAt = nullptr, bool durable = true);
+                std::time_t* writtenAt = nullptr, bool durable = true, int fault = 0);
 
 // Leftovers of interrupted rewrites: at most one look per folder a minute,
 // and only temporary files of ours older than ten minutes go, measured by the

@@ -12,7 +12,9 @@
 //     Reads the tree and the journals and accounts for every unit of every
 //     count the loans and returns change: what the journals say was recorded
 //     (a follow-up box names what was not) against what the files hold.
-//     Exit 0 when every count agrees, 1 when one does not.
+//     A missing count file holds 0, as the programs read it; one that cannot
+//     be read is named. Exit 0 when every count agrees, 1 when one does not,
+//     2 when none disagrees but one could not be read.
 #include <time.h>
 #include <unistd.h>
 
@@ -29,6 +31,7 @@
 #include <tuple>
 #include <vector>
 
+#include "common/FixedRecordFile.h"
 #include "common/LockFiles.h"
 #include "common/MenuIdentity.h"
 #include "common/MenuLogin.h"
@@ -295,17 +298,41 @@ bool Names(const std::vector<std::string>& boxes, int n, const char* item)
     return false;
 }
 
-int ReadI16(UnicodeStringView path, std::int64_t at)
+// A count as the programs read it: a missing file holds 0; one that is there
+// but cannot be read tells nothing, and is named so rather than counted.
+struct Found {
+    long long value = 0;
+    bool readable = true;
+};
+
+// The int16 at `at` of record n, read as the lending layer's writers keep it.
+Found CountAt(const FixedRecordFile& file, int n, std::size_t at)
 {
     std::string b;
-    if (plat::ReadAt(path, at, 2, b) != 0 || b.size() < 2)
-        return -1;
-    return plat::GetI16(b, 0);
+    switch (file.Read(n, b)) {
+    case RecordResult::Done: return {plat::GetI16(b, at), true};
+    case RecordResult::NoFile: return {0, true};
+    default: return {0, false};
+    }
+}
+
+Found CountAt(int bytes, const UnicodeString& path, std::size_t at)
+{
+    return CountAt(SingleRecordFile(bytes, path, {}), 1, at);
+}
+
+// The pupil's books on loan, read as the desk reads it for the user's page.
+Found UserOnLoan(const UnicodeString& pupil)
+{
+    if (UpdateUserRemainingCount(1, pupil, 2) != 0)
+        return {0, false};
+    return {DeskLending().shown.userOnLoan, true};
 }
 
 struct Line {
     const char* what;
-    long long expected = 0, found = 0;
+    long long expected = 0;
+    Found found;
 };
 
 int AccountMain(int argc, char** argv)
@@ -395,38 +422,55 @@ int AccountMain(int argc, char** argv)
     // What the files hold.
     const UnicodeString& counters = state.files.countersFile;
     std::vector<Line> lines;
-    lines.push_back({"library: loans of the year", loans, ReadI16(counters, 0)});
-    lines.push_back({"library: items on loan", onLoan, ReadI16(counters, 4)});
-    lines.push_back({"library: loans today", loans, ReadI16(counters, 8 + 2 * today.dayIndex)});
-    lines.push_back({"pupil: books on loan", userOnLoan, ReadI16(UserRemainingCountPath(1, pupil), 0)});
-    lines.push_back({"pupil: loans this month", yearCount, ReadI16(UserYearCountPath(1, pupil), (today.month - 1) * 2)});
-    long long day = 0;
+    lines.push_back({"library: loans of the year", loans, CountAt(kLendingCountersBytes, counters, 0)});
+    lines.push_back({"library: items on loan", onLoan, CountAt(kLendingCountersBytes, counters, 4)});
+    lines.push_back({"library: loans today", loans,
+                     CountAt(kLendingCountersBytes, counters, static_cast<std::size_t>(8 + 2 * today.dayIndex))});
+    lines.push_back({"pupil: books on loan", userOnLoan, UserOnLoan(pupil)});
+    lines.push_back(
+        {"pupil: loans this month", yearCount,
+         CountAt(kUserYearBytes, UserYearCountPath(1, pupil), static_cast<std::size_t>((today.month - 1) * 2))});
+    // Sums over files, each read by the same rule: one unreadable file makes the sum unknown.
+    const auto add = [](Found& sum, const Found& one) {
+        sum.value += one.value;
+        sum.readable = sum.readable && one.readable;
+    };
+    Found day;
     std::vector<UnicodeString> groups;
     plat::ListDirectory(state.files.statisticsFolder, u"S*", groups, plat::EntryKind::Folders);
     for (const UnicodeString& g : groups)
-        day += std::max(0, ReadI16(state.files.statisticsFolder + u"\\" + g + u"\\KASI_toukei." +
-                                       plat::IntToStr(today.dayIndex),
-                                   0));
+        add(day,
+            CountAt(kDayStatisticsBytes,
+                    state.files.statisticsFolder + u"\\" + g + u"\\KASI_toukei." + plat::IntToStr(today.dayIndex), 0));
     lines.push_back({"day statistics: loans", dayCount, day});
-    long long itemCounts = 0, lentFound = 0, lentExpected = 0;
+    FixedRecordFormat bookCountFormat;
+    bookCountFormat.recordBytes = kBookCountBytes;
+    bookCountFormat.pathPrefix = state.files.bookCountPrefix;
+    bookCountFormat.locking = RecordLocking::Never;
+    const FixedRecordFile bookCountFile(bookCountFormat);
+    Found itemCounts;
+    long long lentFound = 0, lentExpected = 0;
     for (int n = 1; n <= rounds * 2 * books; ++n) {
-        const int k = (n - 1) / 1000, slot = (n - 1) % 1000;
-        itemCounts += std::max(0, ReadI16(state.files.bookCountPrefix + plat::IntToStr(k),
-                                          static_cast<std::int64_t>(slot) * kBookCountBytes + (today.month - 1) * 2));
+        add(itemCounts, CountAt(bookCountFile, n, static_cast<std::size_t>((today.month - 1) * 2)));
         LoanValues v;
         lentFound += ReadBookLendingRecord(n, v) == kLent ? 1 : 0;
         auto it = lent.find(n);
         lentExpected += it != lent.end() && it->second == 1 ? 1 : 0;
     }
     lines.push_back({"item loan counts", bookCounts, itemCounts});
-    lines.push_back({"book records lent", lentExpected, lentFound});
+    lines.push_back({"book records lent", lentExpected, {lentFound}});
     long long hbLoans = 0, hbReturns = 0, haLoans = 0, haReturns = 0;
+    // The histories by the same rule: none yet is empty, one unreadable unknown.
+    const auto history = [](const UnicodeString& path, std::string& bytes) {
+        const int err = plat::ReadWholeFile(path, bytes);
+        return err == 0 || err == ENOENT;
+    };
     std::string hb;
-    plat::ReadWholeFile(state.files.historyB, hb);
+    const bool hbReadable = history(state.files.historyB, hb);
     for (std::size_t at = 0; at + kLendingLogRecordBytes <= hb.size(); at += kLendingLogRecordBytes)
         (plat::GetI16(hb, at + 16) == 1 ? hbLoans : hbReturns) += 1;
     std::string ha;
-    plat::ReadWholeFile(state.files.historyA, ha);
+    const bool haReadable = history(state.files.historyA, ha);
     const UnicodeString haText = plat::Utf16LeToUtf16(ha);
     for (std::size_t at = 0; at < haText.size();) {
         std::size_t end = haText.find(u"\r\n", at);
@@ -437,26 +481,35 @@ int AccountMain(int argc, char** argv)
             (e.event == 1 ? haLoans : haReturns) += 1;
         at = end + 2;
     }
-    lines.push_back({"history A: loans", historyLoans, haLoans});
-    lines.push_back({"history A: returns", historyReturns, haReturns});
-    lines.push_back({"history B: loans", historyLoans, hbLoans});
-    lines.push_back({"history B: returns", historyReturns, hbReturns});
+    lines.push_back({"history A: loans", historyLoans, {haLoans, haReadable}});
+    lines.push_back({"history A: returns", historyReturns, {haReturns, haReadable}});
+    lines.push_back({"history B: loans", historyLoans, {hbLoans, hbReadable}});
+    lines.push_back({"history B: returns", historyReturns, {hbReturns, hbReadable}});
 
     std::printf("%d scans, %d loans and %d returns recorded by the desks' lists, %d boxes shown\n", scans,
                 loansRecorded, returnsRecorded, boxesShown);
     for (const auto& [kind, count] : boxKinds)
         std::printf("  %5d x %s\n", count, kind.c_str());
-    int off = 0;
+    int off = 0, unreadable = 0;
     std::printf("%-28s %9s %9s %9s\n", "count", "expected", "found", "drift");
     for (const Line& l : lines) {
-        std::printf("%-28s %9lld %9lld %9lld%s\n", l.what, l.expected, l.found, l.found - l.expected,
-                    l.found == l.expected ? "" : "   <- not explained by the boxes");
-        off += l.found == l.expected ? 0 : 1;
+        if (!l.found.readable) {
+            std::printf("%-28s %9lld %9s %9s   <- unreadable: its file cannot be read\n", l.what, l.expected, "?", "?");
+            ++unreadable;
+            continue;
+        }
+        const long long drift = l.found.value - l.expected;
+        std::printf("%-28s %9lld %9lld %9lld%s\n", l.what, l.expected, l.found.value, drift,
+                    drift == 0 ? "" : "   <- not explained by the boxes");
+        off += drift == 0 ? 0 : 1;
     }
-    std::printf(off ? "%d counts do not agree with what the desks reported\n"
-                    : "every unit is accounted for\n",
-                off);
-    return off ? 1 : 0;
+    if (off)
+        std::printf("%d counts do not agree with what the desks reported\n", off);
+    if (unreadable)
+        std::printf("%d counts could not be read\n", unreadable);
+    if (!off && !unreadable)
+        std::printf("every unit is accounted for\n");
+    return off ? 1 : unreadable ? 2 : 0;
 }
 
 } // namespace

@@ -31,6 +31,10 @@ using sx::forms::MakePanel;
 constexpr int kPreviewWidth = 859, kPreviewHeight = 123;
 constexpr int kMappingHeight = 55;
 constexpr int kRowHeight = 16;
+// 中止 and the window's close only ask the dialog to close; a run gives no
+// way out between its rows, so the close waits for its end.
+constexpr const char16_t* kRunGoesOnNote =
+    u"実行中のインポートは中止できません。最後の行まで処理を続け、終了後にこの画面を閉じます。";
 
 int RoundHalfUp(double v)
 {
@@ -328,6 +332,10 @@ void TDataDialog::BuildRange()
     Ldatanumtl = MakeLabel(Pprog, u"Ldatanumtl", u"蔵書番号", 166, 4);
     Ldatanum = MakeLabel(Pprog, u"Ldatanum", u"", 230, 4, 56, 16);
     Lsyorinum = MakeLabel(Pprog, u"Lsyorinum", u"", 166, 26, 100, 16);
+    Lkeizoku = MakeLabel(this, u"Lkeizoku", kRunGoesOnNote, 600, 522, 290, 44);
+    Lkeizoku->SetWordWrap(true);
+    Lkeizoku->Font().SetColor(vcl::clRed);
+    Lkeizoku->SetVisible(false);
 
     Mbsyosi = MakeControl<vcl::TMemo>(this, u"Mbsyosi", 0, 0, 10, 10);
     Mbsyosi->SetVisible(false);
@@ -966,6 +974,13 @@ void TDataDialog::FormCloseQuery(vcl::TObject*, bool& canClose)
     Ttimer->SetEnabled(false);
 }
 
+void TDataDialog::ResetForNewFile()
+{
+    CBlogs->Items().Clear();
+    Lkeizoku->SetVisible(false);
+    BBcan->SetCaption(u"中止");
+}
+
 void TDataDialog::EnableDuringRun(bool enabled)
 {
     // A second click must not start a run inside the running one, and the
@@ -1019,6 +1034,7 @@ void TDataDialog::BinportClick(vcl::TObject*)
     PGinport->SetMax(range.end - range.start);
     PGinport->SetPosition(1);
     Pprog->SetVisible(true);
+    Lkeizoku->SetVisible(false);
 
     m_running = true;
     m_endRequested = false;
@@ -1030,6 +1046,14 @@ void TDataDialog::BinportClick(vcl::TObject*)
         hooks.cell = [this](int col, int row) { return SGtopdata->Cells(col, row); };
         hooks.rowStarted = [this](int progress, int row) {
             vcl::Application->ProcessMessages();
+            // A close asked for meanwhile (中止, the window's close) takes
+            // effect after the run: say so at once, without a box that
+            // would hold the run until answered. A program that closes
+            // ends the run after this row and has no one to tell.
+            if (ModalResult() != vcl::mrNone && !m_endRequested && !Lkeizoku->Visible()) {
+                Lkeizoku->SetVisible(true);
+                Lkeizoku->Repaint();
+            }
             vcl::Screen->SetCursor(vcl::crHourGlass);
             PGinport->SetPosition(progress);
             Lsyorinum->SetCaption(plat::IntToStr(row));

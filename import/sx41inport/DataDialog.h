@@ -60,6 +60,7 @@ public:
     vcl::TPanel* Pprog;
     vcl::TProgressBar* PGinport;
     vcl::TLabel *Ldatanumtl, *Ldatanum, *Lsyorinum;
+    vcl::TLabel* Lkeizoku; // shown when the dialog is asked to close during a run
     vcl::TMemo *Mbsyosi, *Mlsyosi;
     vcl::TTimer* Ttimer;
     vcl::TResizeKit* ResizeKit1;
@@ -109,6 +110,10 @@ public:
     void BinportClick(vcl::TObject* sender);
     void TtimerTimer(vcl::TObject* sender);
     void ResizeKit1ExitResize(vcl::TObject* sender, double x, double y);
+
+    // The main form opens the dialog for a new file: the last run's lines
+    // and notes go, the abort button reads "中止" again.
+    void ResetForNewFile();
 
     int CurrentStep() const { return m_step; }
     int TargetColumn() const { return m_targetColumn; }

@@ -300,7 +300,7 @@ void TMainForm::ChooseFileAndOpen()
     Lfileagain->SetVisible(true);
     Bfile->SetEnabled(false);
     if (DataDialog) {
-        DataDialog->BBcan->SetCaption(u"中止");
+        DataDialog->ResetForNewFile();
         DataDialog->ShowModal();
         // The close that came during a run follows it.
         if (DataDialog->EndRequested())

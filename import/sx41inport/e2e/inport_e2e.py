@@ -2,7 +2,9 @@
 the per-collection panel filled, its start row and columns clicked, imported
 with the keyword index, and the records, lists and index checked; and a
 termination signal during a long run, which ends the run after its row, with
-the catalogue base over every row it registered, then closes the program."""
+the catalogue base over every row it registered, then closes the program; and
+中止 during a long run, which the dialog answers in a note while the run goes
+on to its end."""
 import os
 import signal
 import subprocess
@@ -17,6 +19,8 @@ CAPTION = "ShelvixV4.1  データインポート"
 DIALOG = "データインポート　・　蔵書書誌データのデータの対応設定"
 ROW = 16 + 1  # row height and grid line of the preview
 COL = 80 + 1
+NOTE = "実行中のインポートは中止できません。最後の行まで処理を続け、終了後にこの画面を閉じます。"
+ROWS_OF_A_LONG_RUN = 300
 
 
 def click_at(acc, dx=None, dy=None):
@@ -176,6 +180,72 @@ def test_signal_during_a_run():
         tree.remove()
 
 
+def test_close_during_a_run():
+    """中止 during a long run: the dialog says the run goes on and that it
+    closes at the end; every row is imported, the closing box follows, the
+    dialog closes; opened again for another file it lists nothing."""
+    rows = ROWS_OF_A_LONG_RUN
+    tree = e2e.Tree()
+    program = None
+    shots = os.environ.get("SHELVIX_E2E_SHOTS")
+    try:
+        tree.write("SHELVXGYO/SXI/logenv41.txt", "0,0\r\n45,インポート,11111111,3\r\n")
+        tree.write("SHELVXGYO/SXI/wsysenv41.txt", "3,2,5\r\n7,1\r\n9,1\r\n")
+        tree.write("books.csv", "番号,題\r\n" + "".join("%d,本の題その%d\r\n" % (n, n) for n in range(1, rows + 1)))
+        tree.write("more.csv", "番号,題\r\n5001,次の本\r\n")
+        program = e2e.Program(tree, "sx41inport", "45")
+        window = program.window(CAPTION)
+        dialog = open_file(program, window, tree, "books.csv")
+        e2e.click(e2e.find(dialog, "Bnext"))
+        time.sleep(0.5)
+        map_number_and_title(dialog, rows)
+        press_button(dialog, "インポートするデータの個別館情報を検査")
+        # The keyword index makes each row slow enough to ask for the close well inside the run.
+        click_at(e2e.find(dialog, "CBindex"), 8)
+        press_button(dialog, "インポート開始")
+        e2e.wait_for("the first rows", lambda: base_highest(tree) >= 20)
+        e2e.click(e2e.find_button(dialog, "中止"))
+        # Only a row of the run shows the note: the click came during the run.
+        note = e2e.find(dialog, "Lkeizoku")
+        e2e.wait_for("the note that the run goes on", lambda: e2e.showing(note) and note.name == NOTE)
+        if shots:
+            e2e.screenshot(os.path.join(shots, "sx41inport-close-during-run.png"))
+        # The run goes on to its last row; its closing box comes, then the dialog goes.
+        e2e.answer(program, "OK", timeout=2 * e2e.PATIENCE)
+        e2e.gone(program, DIALOG)
+        if registered_numbers(tree, rows) != list(range(1, rows + 1)):
+            raise e2e.Failure("%d of %d rows registered" % (len(registered_numbers(tree, rows)), rows))
+        if base_highest(tree) != rows:
+            raise e2e.Failure("the base's highest number is %d" % base_highest(tree))
+        if not any(",201,057,インポート処理完了,書誌データインポート,%d,0," % rows in line
+                   for line in tree.log_lines()):
+            raise e2e.Failure("no log line of the whole run: %r" % tree.log_lines()[-4:])
+
+        # Opened again for another file: no line of the last run, no note.
+        dialog = open_file(program, window, tree, "more.csv")
+        ednum = e2e.find(dialog, "Eednum")
+        e2e.wait_for("the other file", lambda: e2e.text_of(ednum) == "2")
+        logs = e2e.find(dialog, "CBlogs")
+        if list_lines(logs):
+            raise e2e.Failure("the dialog opened again lists %r" % list_lines(logs))
+        if e2e.showing(e2e.find(dialog, "Lkeizoku")):
+            raise e2e.Failure("the note still shows")
+        if shots:
+            e2e.screenshot(os.path.join(shots, "sx41inport-opened-again.png"))
+        e2e.click(e2e.find_button(dialog, "中止"))
+        e2e.gone(program, DIALOG)
+        e2e.click(e2e.find_button(window, "終　　了"))
+        program.wait()
+    except e2e.Failure:
+        if shots:
+            e2e.screenshot(os.path.join(shots, "sx41inport-close-failure.png"))
+        raise
+    finally:
+        if program is not None:
+            program.kill()
+        tree.remove()
+
+
 def test_catalogue_by_mapping():
     tree = e2e.Tree()
     program = None
@@ -269,4 +339,5 @@ if __name__ == "__main__":
     # A signal the test runner was told to ignore would stay ignored in the program.
     signal.signal(signal.SIGTERM, signal.SIG_DFL)
     e2e.main({"catalogue_by_mapping": test_catalogue_by_mapping,
-              "signal_during_a_run": test_signal_during_a_run}[sys.argv[1]])
+              "signal_during_a_run": test_signal_during_a_run,
+              "close_during_a_run": test_close_during_a_run}[sys.argv[1]])

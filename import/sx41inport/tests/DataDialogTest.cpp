@@ -245,6 +245,7 @@ TEST_F(DataDialogTest, AProgramCloseDuringARunEndsItAfterTheRowBeforeThenClosesT
         ASSERT_TRUE(vt::Click(*d.Binport));
         EXPECT_EQ(Results(d), (std::vector<UnicodeString>{u"998:登録成功", u"999:登録成功", u"1000:登録成功"}));
         EXPECT_EQ(d.ModalResult(), vcl::mrCancel) << "the dialog closes after the run";
+        EXPECT_FALSE(d.Lkeizoku->Visible()) << "no one is there to read that the run goes on";
     });
     EXPECT_EQ(rowsStarted, (std::vector<int>{1, 2, 3, 4}));
     // Each row's base raised before the next row began.
@@ -265,6 +266,68 @@ TEST_F(DataDialogTest, AProgramCloseDuringARunEndsItAfterTheRowBeforeThenClosesT
     EXPECT_LT(result, done);
     EXPECT_LT(done, end);
     EXPECT_EQ(log.find(u"メニュー終了", end + endLine.size()), UnicodeString::npos) << "one close";
+}
+
+TEST_F(DataDialogTest, AskedToCloseDuringARunTheDialogSaysTheRunGoesOnAndClosesAtItsEnd)
+{
+    // 中止 and the window's close button; each road opens the dialog from the
+    // main form for a file of its own, the second after the first's run.
+    struct Road {
+        const char* what;
+        std::function<void(TDataDialog&)> ask;
+        int first; // the file's first number
+    };
+    const Road roads[] = {
+        {"中止", [](TDataDialog& d) { ASSERT_TRUE(vt::Click(*d.BBcan)); }, 101},
+        {"the window's close", [](TDataDialog& d) { vt::CloseByUser(d); }, 201},
+    };
+    TMainForm& form = Start();
+    for (const Road& road : roads) {
+        SCOPED_TRACE(road.what);
+        UnicodeString text;
+        std::vector<UnicodeString> lines;
+        for (int n = road.first; n < road.first + 4; ++n) {
+            text += u"v1" + plat::IntToStr(n) + u",T1題\r\n";
+            lines.push_back(plat::IntToStr(n) + u":登録成功");
+        }
+        const UnicodeString path = PutFile(plat::FromUtf8("tags" + std::to_string(road.first) + ".csv"), text);
+        std::vector<bool> noteShown;
+        bool opened = false;
+        const auto inDialog = [&](TDataDialog& d) {
+            opened = true;
+            EXPECT_TRUE(Results(d).empty()) << "the last run's lines are gone";
+            EXPECT_FALSE(d.Lkeizoku->Visible());
+            EXPECT_EQ(d.BBcan->Caption(), u"中止");
+            ASSERT_TRUE(vt::ClickCell(*d.SGtopdata, 0, 1));
+            ASSERT_TRUE(vt::Click(*d.CBtaiou));
+            Check(d);
+            TypeRange(d, u"1", u"4");
+            const std::size_t boxesBefore = Texts().size();
+            d.onRunRow = [&](int row) {
+                noteShown.push_back(d.Lkeizoku->Visible());
+                if (row == 2)
+                    road.ask(d);
+                EXPECT_TRUE(d.Running());
+            };
+            ASSERT_TRUE(vt::Click(*d.Binport));
+            d.onRunRow = nullptr;
+            EXPECT_EQ(Results(d), lines) << "every row ran";
+            EXPECT_TRUE(d.Lkeizoku->Visible());
+            EXPECT_EQ(d.Lkeizoku->Caption(),
+                      u"実行中のインポートは中止できません。最後の行まで処理を続け、終了後にこの画面を閉じます。");
+            ASSERT_EQ(Texts().size(), boxesBefore + 1) << "the note is no box";
+            EXPECT_EQ(Texts().back(), u"4 件インポートしました。\n0 件のエラーが発生しました。");
+            EXPECT_EQ(d.ModalResult(), vcl::mrCancel) << "the dialog closes after the run";
+        };
+        OpenCatalogueFile(form, path, inDialog);
+        ASSERT_TRUE(opened);
+        EXPECT_EQ(noteShown, (std::vector<bool>{false, false, true, true}));
+        EXPECT_FALSE(DataDialog->Visible());
+        EXPECT_FALSE(vcl::Application->Terminated()) << "only the dialog closes";
+        for (int n = road.first; n < road.first + 4; ++n)
+            EXPECT_EQ(FullSlot(n), rb::ExpectedWritten(2048, n, u",$v" + plat::IntToStr(n) + u",$T1題,$$")) << n;
+    }
+    EXPECT_EQ(plat::GetI32(tree.Read(sx::kCatalogueBasePath), 4), 204);
 }
 
 TEST_F(DataDialogTest, ARefusedRecordLockFailsItsRowAndTheRunGoesOn)
