@@ -135,6 +135,13 @@ LockState ReadLockState(const UnicodeString& path, UnicodeStringView name, int o
     return StateOfBytes(bytes, name, owner);
 }
 
+// A time the file layer gave in nanoseconds, as fs::last_write_time gives it.
+fs::file_time_type FileTimeOfNs(std::int64_t ns)
+{
+    return std::chrono::file_clock::from_sys(
+        std::chrono::sys_time<std::chrono::nanoseconds>(std::chrono::nanoseconds(ns)));
+}
+
 std::optional<fs::file_time_type> ModifiedTime(const UnicodeString& path)
 {
     std::error_code ec;
@@ -766,10 +773,14 @@ std::vector<UnrecordedLock> WalkOwnNumber(int owner, const std::function<bool(Un
     std::vector<UnrecordedLock> locks;
     for (const UnicodeString& name : StandingLocks()) {
         // A walk kept for the looks to come reads every lock; one alone only those asked for.
-        if (!IsSafeLockName(name) || (!kept && !accepted(name)) || !StandsAsSameNumber(name, owner))
+        if (!IsSafeLockName(name) || (!kept && !accepted(name)))
             continue;
-        if (const auto time = ModifiedTime(LockFilePath(name)))
-            locks.push_back({name, *time, false});
+        // Its state and its time from one open.
+        std::string bytes;
+        std::int64_t modifiedNs = 0;
+        if (plat::ReadWholeFile(LockFilePath(name), bytes, plat::kLockFileBound, kOneSpelling, modifiedNs) == 0 &&
+            StateOfBytes(bytes, name, owner) == LockState::SameNumber)
+            locks.push_back({name, FileTimeOfNs(modifiedNs), false});
     }
     if (!locks.empty()) {
         // The lock folder's clock, once for the walk after it read every lock's

@@ -84,21 +84,6 @@ std::mutex g_sourceMutex;
 std::map<std::pair<std::string, std::string>, LinkSource>* g_sources = nullptr;
 constexpr std::size_t kMostSources = 64;
 
-// This process's id, asked of the system once and again only in a forked child.
-std::atomic<pid_t> g_ownPid{0};
-
-pid_t OwnPid()
-{
-    pid_t pid = g_ownPid.load(std::memory_order_relaxed);
-    if (pid != 0)
-        return pid;
-    static std::once_flag registered;
-    std::call_once(registered, [] { ::pthread_atfork(nullptr, nullptr, [] { g_ownPid.store(0); }); });
-    pid = ::getpid();
-    g_ownPid.store(pid, std::memory_order_relaxed);
-    return pid;
-}
-
 // Under g_sourceMutex: deletes the sources this process made and forgets all.
 void ForgetSources()
 {
@@ -249,10 +234,12 @@ int CreateExclusive(UnicodeStringView path, std::string_view bytes, bool durable
         // Remembered folders trusted: a folder gone meanwhile fails the
         // folder's open, and the path is then resolved in full.
         p = ResolvePathForOpen(path, settled);
-        // A link from a source finds a taken name itself, writing nothing;
-        // only a pending fault must not be spent on a name that is taken.
+        // The create finds a taken name itself (at worst after writing a
+        // file of its own that it then removes): a look first would cost
+        // every free take a round trip. Only a pending fault must not be
+        // spent on a name that is taken, and a durable create is rare.
         struct stat st;
-        seen = !p.empty() && (content == Content::Once || durable || FaultPending()) && ::lstat(p.c_str(), &st) == 0;
+        seen = !p.empty() && (durable || FaultPending()) && ::lstat(p.c_str(), &st) == 0;
     } else {
         p = ResolvePathForCreate(path, seen);
     }

@@ -111,6 +111,10 @@ bool FileLockHoldsBetweenPCs(UnicodeStringView path);
 int ReadWholeFile(UnicodeStringView path, std::string& bytes, std::size_t maxBytes,
                   Spelling spelling = Spelling::AnyCase);
 int ReadWholeFile(UnicodeStringView path, std::string& bytes); // kDefaultReadBound
+// The same, with the file's modification time (nanoseconds since the epoch)
+// from the open that read it: a walk over many files costs no look of its own.
+int ReadWholeFile(UnicodeStringView path, std::string& bytes, std::size_t maxBytes, Spelling spelling,
+                  std::int64_t& modifiedNs);
 // Whole-file rewrite: a temporary file in the same folder, fsync, rename over
 // the target. A failure leaves the old file as it was. A target that is not a
 // regular file (a FIFO, a device, a link) is refused, never replaced. Temporary files of interrupted rewrites in that folder that are

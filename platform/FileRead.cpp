@@ -79,6 +79,13 @@ bool FileLockHoldsBetweenPCs(UnicodeStringView path)
 
 int ReadWholeFile(UnicodeStringView path, std::string& bytes, std::size_t maxBytes, Spelling spelling)
 {
+    std::int64_t unused = 0;
+    return ReadWholeFile(path, bytes, maxBytes, spelling, unused);
+}
+
+int ReadWholeFile(UnicodeStringView path, std::string& bytes, std::size_t maxBytes, Spelling spelling,
+                  std::int64_t& modifiedNs)
+{
     bytes.clear();
     return OnExisting(
         path,
@@ -87,6 +94,7 @@ int ReadWholeFile(UnicodeStringView path, std::string& bytes, std::size_t maxByt
             struct stat st;
             if (int err = OpenExisting(p.c_str(), O_RDONLY, Use::Read, fd, st, at))
                 return err;
+            modifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
             const int err = ReadBounded(fd, static_cast<std::int64_t>(st.st_size), maxBytes, bytes);
             ::close(fd);
             if (err)

@@ -2,6 +2,7 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,6 +52,19 @@ constexpr int kLinkTries = 3;
 
 } // namespace
 
+pid_t OwnPid()
+{
+    static std::atomic<pid_t> pid{0};
+    static std::once_flag registered;
+    std::call_once(registered, [] { ::pthread_atfork(nullptr, nullptr, [] { pid.store(0); }); });
+    pid_t own = pid.load(std::memory_order_relaxed);
+    if (own == 0) {
+        own = ::getpid();
+        pid.store(own, std::memory_order_relaxed);
+    }
+    return own;
+}
+
 std::string UniqueName()
 {
     static std::atomic<unsigned> counter{0};
@@ -60,7 +74,7 @@ std::string UniqueName()
     }();
     unsigned serial = counter.fetch_add(1);
     char buffer[80];
-    std::snprintf(buffer, sizeof buffer, ".sxtmp-%ld-%u-%llx.tmp", static_cast<long>(::getpid()), serial,
+    std::snprintf(buffer, sizeof buffer, ".sxtmp-%ld-%u-%llx.tmp", static_cast<long>(OwnPid()), serial,
                   seed ^ (static_cast<unsigned long long>(serial) * 0x9e3779b97f4a7c15ULL));
     return buffer;
 }

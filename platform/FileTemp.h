@@ -13,6 +13,8 @@ namespace plat::fileio {
 
 class NameFolder;
 
+// This process's id, asked of the system once (and again in a forked child).
+pid_t OwnPid();
 // ".sxtmp-<pid>-<serial>-<hex>.tmp": unique among every process of every PC.
 std::string UniqueName();
 // A file this process links lock names from: a temporary file by its name,
