@@ -18,10 +18,12 @@
 // Where drive C's folder cannot hold a record (drive C read-only or full,
 // HAITA a file, a FIFO or a link that leads nowhere), the record is kept in
 // its fallback place (plat::FallbackRecordFolder, a folder of this user's
-// runtime folder keyed by drive C's folder), and every look reads both. Where
-// neither can, this PC keeps no record: its leftovers wait for the age rule,
-// and no lock or register line of its number can be told its own or another
-// PC's (ThisProcessRecord says so, and why).
+// state folder keyed by drive C's folder, which a logout or a reboot leaves
+// as it is), and every look reads both, and the runtime folder's place where
+// earlier builds kept the fallback. Where neither can, this PC keeps no
+// record: its leftovers wait for the age rule, and no lock or register line
+// of its number can be told its own or another PC's (ThisProcessRecord says
+// so, and why).
 #include <filesystem>
 #include <functional>
 #include <set>

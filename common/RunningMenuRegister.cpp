@@ -10,6 +10,8 @@
 #include "common/LockOwnership.h"
 #include "common/MenuIdentity.h"
 #include "common/SharedFileLock.h"
+#include "platform/FileIO.h"
+#include "platform/ProcessRecord.h"
 #include "platform/StringList.h"
 
 namespace sx {
@@ -172,20 +174,36 @@ NumberInUse TerminalNumberInUseElsewhere(int terminal)
 
 namespace {
 
-// Why a place could not hold the record, for the staff.
+// Why a place could not hold the record, for the staff: the words of a
+// file error, and those of what only a record place meets.
 UnicodeString RecordPlaceReason(int err)
 {
-    if (err == ENOTDIR)
-        return u"フォルダーの名前に、フォルダーではないもの（ファイルなど）が置かれています。";
-    return FileErrorReason(err);
+    switch (err) {
+    case ENOTDIR: return u"フォルダーの名前に、フォルダーではないもの（ファイルなど）が置かれています。";
+    case EROFS: return u"読み取り専用のため、書き込めません。";
+    case plat::kErrDanglingLink: return u"フォルダーの名前に、リンク先の見つからないリンクが置かれています。";
+    case plat::kErrLinkAtName: return u"フォルダーの名前にリンクが置かれています。";
+    case plat::kErrOtherUsersFolder: return u"別のユーザーのフォルダーです。";
+    case plat::kErrOpenToOthers: return u"別のユーザーも書き込めるフォルダーの中にあります。";
+    default: return FileErrorReason(err);
+    }
+}
+
+// A place and why it could not hold the record: its name as the staff
+// know it (drive C's folder), and the real folder in the way.
+UnicodeString RecordPlaceLine(UnicodeStringView known, bool fallback, int err)
+{
+    const UnicodeString where = plat::FromUtf8(plat::RecordPlaceInTheWay(kLockRecordFolder, fallback).string());
+    const UnicodeString place = known.empty() ? where : UnicodeString(known) + u"（" + where + u"）";
+    return u"\n" + place + u"：" + RecordPlaceReason(err);
 }
 
 UnicodeString RecordNotKeptMessage(int terminal, const LockRecordPlace& record)
 {
     UnicodeString text = u"このPCでは、排他の記録を残すことができません。";
-    text += u"\n" + UnicodeString(kLockRecordFolder) + u"：" + RecordPlaceReason(record.folderError);
+    text += RecordPlaceLine(kLockRecordFolder, false, record.folderError);
     if (record.fallbackError != 0)
-        text += u"\n" + plat::FromUtf8(record.fallbackFolder.string()) + u"：" + RecordPlaceReason(record.fallbackError);
+        text += RecordPlaceLine({}, true, record.fallbackError);
     return text + u"\nこのPCで異常終了したプログラムの排他は、起動しなおしてもすぐには解除されず、"
                   u"しばらくたってからの起動で解除されます。"
                   u"\n端末番号" + plat::IntToStr(terminal) +

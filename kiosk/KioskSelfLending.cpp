@@ -78,14 +78,67 @@ int AppendReturnLines(const UnicodeString& number, const ScanInHand& scan)
     return lending::AppendLendingLogs(0, scan.code, number, Today().dayIndex, 0, grade, classNumber);
 }
 
+// A write refused for `lockName` while no lock file of that name stands
+// (none of `refusedLocks`, which another terminal held): what was not had
+// was the guarded file's own lock, which another program of this PC held
+// past the wait.
+bool FileItselfInUse(const UnicodeString& lockName, const std::vector<lending::RefusedLock>& refusedLocks = {})
+{
+    if (lockName.empty())
+        return false;
+    for (const lending::RefusedLock& lock : refusedLocks)
+        if (lock.name == lockName)
+            return false;
+    return lending::RefusedLockOf(lockName).holder < 0;
+}
+
+// Whether the counts a commit named as not written (NameCountsNotWritten)
+// were kept from their files by the files' own locks: the counter, and the
+// books-on-loan count of `number`.
+bool CountsFileInUse(int counterResult, int countResult, const UnicodeString& number,
+                     const std::vector<lending::RefusedLock>& refusedLocks)
+{
+    const int kind = number.size() == 10 ? number[0] - u'0' : 0;
+    return (counterResult == -999 && FileItselfInUse(lending::LendingCountersLockName(), refusedLocks)) ||
+           (countResult == lending::kCountLockRefused &&
+            FileItselfInUse(lending::UserRemainingCountLockName(kind, number), refusedLocks));
+}
+
+UnicodeString FileInUseNote()
+{
+    return u"\n（" + FileErrorReason(plat::kErrFileInUse) + u"）";
+}
+
 // The staff are told which parts of a loan or return, whose record stands,
 // were not written (as the desk's follow-up box names them, with the holder
-// of each lock refused); the statistics rebuilt from the histories miss what
-// the histories miss.
-void TellStaff(UnicodeStringView what, const std::vector<UnicodeString>& failed,
-               const std::vector<lending::RefusedLock>& refusedLocks)
+// of each lock refused, and why where a file's own lock kept a part out);
+// the statistics rebuilt from the histories miss what the histories miss.
+void TellStaff(UnicodeStringView what, std::vector<UnicodeString> failed,
+               const std::vector<lending::RefusedLock>& refusedLocks, bool fileInUse)
 {
+    if (failed.empty())
+        return;
+    for (const UnicodeString& name : lending::DeskLending().refusedUpdateLocks)
+        fileInUse = fileInUse || FileItselfInUse(name);
+    // After the parts, before the holders' notes (the log line keeps it on its one line).
+    if (fileInUse)
+        failed.back() += FileInUseNote();
     lending::ReportPartsNotWritten(what, failed, refusedLocks, u"004");
+}
+
+// The book's record not written, nothing of the loan or return recorded:
+// a refused lock is shown with its holder, and a file's own lock held past
+// the wait (a refusal with no lock of another behind it) with its reason.
+void ShowRecordNotWritten(int n, int written, const lending::RefusedLock& refused, UnicodeStringView notRecorded)
+{
+    if (refused.Refused()) {
+        lending::ShowLockRefusal(refused);
+    } else if (written == lending::kLoanRecordLockRefused) {
+        lending::RefusedLock inUse;
+        inUse.name = lending::BookLoanLockName(n);
+        inUse.notRecorded = UnicodeString(notRecorded);
+        ShowMessage(lending::LockRefusalMessage(inUse) + FileInUseNote());
+    }
 }
 
 } // namespace
@@ -189,21 +242,23 @@ int CommitKioskLending(const PupilValues& chosen, ScanInHand& scan)
     // The returns it closed stand whether or not the loan was then written.
     std::vector<UnicodeString> returnFailed, failed;
     std::vector<lending::RefusedLock> returnRefused;
+    bool returnInUse = false, inUse = false;
     for (const lending::LoanCommitResult::Closed& closed : r.closed) {
         if (AppendReturnLines(closed.loan.borrowerText, scan) != 0)
             returnFailed.push_back(u"返却履歴");
         lending::NameCountsNotWritten(closed.counterResult, closed.countResult, true, returnFailed);
+        returnInUse = returnInUse || CountsFileInUse(closed.counterResult, closed.countResult,
+                                                     closed.loan.borrowerText, closed.refusedLocks);
         returnRefused.insert(returnRefused.end(), closed.refusedLocks.begin(), closed.refusedLocks.end());
     }
     // A take-back of a round given up that failed leaves the count one too high.
     const int countResult = r.countResult != 0 ? r.countResult : r.takeBackResult;
     if (!lending::BookLendingRecordWritten(r.written)) {
         WriteLogLine(9, u"004", u"905", u"貸出記録:エラー", plat::IntToStr(n) + u"/" + chosen.numberText);
-        TellStaff(u"返却", returnFailed, returnRefused);
-        if (r.refused.Refused())
-            lending::ShowLockRefusal(r.refused);
+        TellStaff(u"返却", returnFailed, returnRefused, returnInUse);
+        ShowRecordNotWritten(n, r.written, r.refused, u"貸出");
         lending::NameCountsNotWritten(0, r.takeBackResult, false, failed);
-        TellStaff(u"貸出", failed, {});
+        TellStaff(u"貸出", failed, {}, CountsFileInUse(0, r.takeBackResult, chosen.numberText, r.refusedLocks));
         return -1;
     }
     if (lending::AppendLendingLogs(1, scan.code, chosen.numberText, today.dayIndex, scan.classGroup,
@@ -224,14 +279,18 @@ int CommitKioskLending(const PupilValues& chosen, ScanInHand& scan)
         log.added = true;
     }
     lending::NameCountsNotWritten(r.counterResult, 0, false, failed);
-    if (const int y = lending::UpdateUserYearCount(1, chosen.numberText, 1); y < 0)
+    if (const int y = lending::UpdateUserYearCount(1, chosen.numberText, 1); y < 0) {
         failed.push_back(u"利用者個人貸出統計(" + plat::IntToStr(y) + u")");
+        // Its lock is the one given up last.
+        inUse = y == lending::kCountLockRefused && FileItselfInUse(LastLockRefused());
+    }
     lending::NameCountsNotWritten(0, countResult, false, failed);
+    inUse = inUse || CountsFileInUse(r.counterResult, countResult, chosen.numberText, r.refusedLocks);
     if (log.added)
         log.lines.SaveToFileAsRead(log.path);
     scan.classGroup = 10;
-    TellStaff(u"返却", returnFailed, returnRefused);
-    TellStaff(u"貸出", failed, r.refusedLocks);
+    TellStaff(u"返却", returnFailed, returnRefused, returnInUse);
+    TellStaff(u"貸出", failed, r.refusedLocks, inUse);
     return 0;
 }
 
@@ -239,9 +298,8 @@ int CommitKioskReturn(ReturnKind kind, int n, std::uint64_t borrower, ScanInHand
 {
     const lending::ReturnCommitResult r = lending::RecordReturn(n);
     if (!lending::BookLendingRecordWritten(r.written)) {
-        // The book stays lent: the page shows its fault panel.
-        if (r.refused.Refused())
-            lending::ShowLockRefusal(r.refused);
+        // The book stays lent: the page shows its fault panel, the staff why.
+        ShowRecordNotWritten(n, r.written, r.refused, u"返却");
         return -1;
     }
     std::vector<UnicodeString> failed;
@@ -252,11 +310,14 @@ int CommitKioskReturn(ReturnKind kind, int n, std::uint64_t borrower, ScanInHand
                                      : r.closed.borrowerText;
     if (AppendReturnLines(number, scan) != 0)
         failed.push_back(u"返却履歴");
-    if (r.written != lending::kLoanRecordWasNotLent)
+    bool inUse = false;
+    if (r.written != lending::kLoanRecordWasNotLent) {
         lending::NameCountsNotWritten(r.counterResult, r.countResult, true, failed);
+        inUse = CountsFileInUse(r.counterResult, r.countResult, r.closed.borrowerText, r.refusedLocks);
+    }
     if (kind == ReturnKind::Plain)
         scan.classGroup = 10;
-    TellStaff(u"返却", failed, r.refusedLocks);
+    TellStaff(u"返却", failed, r.refusedLocks, inUse);
     return 0;
 }
 

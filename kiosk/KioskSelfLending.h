@@ -36,14 +36,16 @@ int ReadClassGroup(int n);
 
 // 0 recorded; -1 nothing recorded (no book line, fewer than three parts,
 // the book's lock refused, the loan record not written; a refused lock is
-// shown). A book the record shows lent under its lock is returned from its
-// borrower first (histories and counts), so two kiosks lending one book at
-// once close each loan exactly once. Parts of a recorded loan that were not
-// written are named to the staff in a box, once no lock is held.
+// shown with its holder, the record file's own lock that another program
+// held past the wait with that reason). A book the record shows lent under
+// its lock is returned from its borrower first (histories and counts), so
+// two kiosks lending one book at once close each loan exactly once. Parts of
+// a recorded loan that were not written are named to the staff in a box,
+// once no lock is held, with the reason where a file's own lock kept them out.
 int CommitKioskLending(const PupilValues& chosen, ScanInHand& scan);
 
 // A return: 0 recorded (also for a record found not lent), -1 the record was
-// not written (the book stays lent; a refused lock is shown). The borrower
+// not written (the book stays lent; a refusal is shown as for a loan). The borrower
 // is the one the record names under its lock; `borrower` (what the page
 // read) stands in the histories of a record found not lent, which changes no
 // counter. A plain return sets the class group back for the next scan; one

@@ -593,6 +593,14 @@ fs::path DriveCRoot()
     return fs::path(HomeDir()) / ".local" / "share" / "shelvix" / "C";
 }
 
+fs::path UserStateFolder()
+{
+    const std::string stateHome = EnvValue("XDG_STATE_HOME");
+    if (!stateHome.empty() && stateHome[0] == '/')
+        return fs::path(stateHome);
+    return fs::path(HomeDir()) / ".local" / "state";
+}
+
 std::vector<DriveInfo> DriveList()
 {
     std::vector<DriveInfo> drives;

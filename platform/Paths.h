@@ -41,6 +41,10 @@ void SetFolderTimesForTests(FolderTimes times);
 bool LocalFileSystemOf(dev_t device, int fd, const char* path);
 // $SHELVIX_DRIVE_C, else $XDG_DATA_HOME/shelvix/C, else ~/.local/share/shelvix/C.
 std::filesystem::path DriveCRoot();
+// This user's state folder, which a logout or a reboot leaves as it is (the
+// runtime folder is emptied): $XDG_STATE_HOME, else ~/.local/state. Nothing
+// is made or checked here.
+std::filesystem::path UserStateFolder();
 
 struct DriveInfo {
     char16_t letter;            // 'C', 'D', ...

@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdint>
 #include <cstdlib>
@@ -78,20 +79,49 @@ bool EndsWith(const std::string& name, std::string_view suffix)
     return name.size() > suffix.size() && name.compare(name.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
+// What stands in the way of a record place, and where.
+struct PlaceFault {
+    int error = 0;
+    fs::path where;
+};
+
+// The first name on the way to `dir` that is missing (ENOENT) or no folder
+// (kErrDanglingLink a link that leads nowhere, ENOTDIR anything else).
+PlaceFault FirstGapOnTheWay(const fs::path& dir)
+{
+    std::error_code ec;
+    fs::path whole = fs::absolute(dir, ec);
+    if (ec)
+        whole = dir;
+    fs::path at;
+    for (const fs::path& name : whole.lexically_normal()) {
+        if (name.empty())
+            continue;
+        at /= name;
+        struct stat st;
+        errno = 0;
+        if (::stat(at.c_str(), &st) == 0) {
+            if (!S_ISDIR(st.st_mode))
+                return {ENOTDIR, at};
+            continue;
+        }
+        const int err = Errno();
+        if (err != ENOENT)
+            return {err, at};
+        return {::lstat(at.c_str(), &st) == 0 && S_ISLNK(st.st_mode) ? kErrDanglingLink : ENOENT, at};
+    }
+    return {0, whole};
+}
+
 // What keeps `dir` from being a folder after a failure `err` there: a link
-// that leads nowhere, or a name taken by something that is no folder.
+// that leads nowhere, or a name on the way taken by something that is no
+// folder; else `err` itself.
 int WhyNoFolder(const fs::path& dir, int err)
 {
-    struct stat st;
-    if (dir.empty() || ::lstat(dir.c_str(), &st) != 0)
+    if (dir.empty())
         return err;
-    if (S_ISLNK(st.st_mode)) {
-        struct stat target;
-        if (::stat(dir.c_str(), &target) != 0)
-            return kErrDanglingLink;
-        return S_ISDIR(target.st_mode) ? err : ENOTDIR;
-    }
-    return S_ISDIR(st.st_mode) ? err : ENOTDIR;
+    const int gap = FirstGapOnTheWay(dir).error;
+    return gap == ENOTDIR || gap == kErrDanglingLink || gap == ELOOP ? gap : err;
 }
 
 // A record in `dir` saying `bytes`: made under a name no look takes for a
@@ -118,41 +148,95 @@ int MakeRecordIn(const fs::path& dir, std::string_view bytes, int& fd, std::stri
     return 0;
 }
 
-// A folder made by this user for itself alone: a world-writable /tmp lets
-// another user plant a folder (or a link) under the name, whose records
-// would then free this PC's locks.
-bool OwnFolder(const fs::path& dir)
+// Whether users other than this one (and root) may put a name into the
+// folder `st` describes: others may write it, or its group may and the group
+// is not this user's own.
+bool OthersMayWriteIn(const struct stat& st)
 {
-    struct stat st;
-    return ::lstat(dir.c_str(), &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == ::getuid();
+    return (st.st_mode & S_IWOTH) != 0 || ((st.st_mode & S_IWGRP) != 0 && st.st_gid != ::getgid());
 }
 
-int MakeOwnFolder(const fs::path& dir)
+bool TrustedOwner(uid_t uid)
 {
-    if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST)
-        return Errno();
-    struct stat st;
-    if (::lstat(dir.c_str(), &st) != 0)
-        return Errno();
-    if (S_ISLNK(st.st_mode) || !S_ISDIR(st.st_mode))
-        return WhyNoFolder(dir, ENOTDIR);
-    if (st.st_uid != ::getuid())
-        return EACCES;
-    if ((st.st_mode & 0077) != 0)
-        ::chmod(dir.c_str(), 0700);
-    return 0;
+    return uid == ::getuid() || uid == 0;
 }
 
-// The fallback place, made when missing.
-int MakeFallbackFolder(const fs::path& dir)
+// The folders of `dir` (absolute), walked from the root: each must be a
+// folder of this user or of root, the last `own` of them this user's, and
+// none may stand in a folder other users may write unless that folder is
+// sticky (no one then removes or replaces a name of another). The last
+// `ours` are this code's own: never a link, and with `make` made when
+// missing and kept at mode 0700; with `make` a missing folder above them is
+// made too (mode 0700, as a state folder is). A link above them is followed
+// only where no other user could have put it, and where it leads is walked
+// the same way. `real` gets the folder reached.
+PlaceFault WalkFolders(const fs::path& dir, std::size_t own, std::size_t ours, bool make, fs::path& real,
+                       int depth = 0)
 {
-    if (dir.empty())
-        return ENOENT;
-    const fs::path records = dir.parent_path();
-    if (const int err = MakeOwnFolder(records))
-        return err;
-    return MakeOwnFolder(dir);
+    std::vector<fs::path> names;
+    for (const fs::path& name : dir.lexically_normal().relative_path())
+        if (!name.empty())
+            names.push_back(name);
+    if (!dir.is_absolute() || depth > 16)
+        return {dir.is_absolute() ? ELOOP : ENOENT, dir};
+    fs::path at = "/";
+    struct stat parent;
+    if (::stat(at.c_str(), &parent) != 0)
+        return {Errno(), at};
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const bool isOwn = i + own >= names.size();
+        const bool isOurs = i + ours >= names.size();
+        const fs::path next = at / names[i];
+        struct stat st;
+        errno = 0;
+        if (::lstat(next.c_str(), &st) != 0) {
+            if (errno != ENOENT || !make)
+                return {Errno(), next};
+            if (::mkdir(next.c_str(), 0700) != 0 && errno != EEXIST)
+                return {Errno(), next};
+            if (::lstat(next.c_str(), &st) != 0)
+                return {Errno(), next};
+        }
+        fs::path reached = next;
+        if (S_ISLNK(st.st_mode)) {
+            if (isOurs || !TrustedOwner(st.st_uid) || (OthersMayWriteIn(parent) && (parent.st_mode & S_ISVTX) == 0))
+                return {kErrLinkAtName, next};
+            std::string target(4096, '\0');
+            const ssize_t n = ::readlink(next.c_str(), target.data(), target.size());
+            if (n <= 0 || static_cast<std::size_t>(n) >= target.size())
+                return {n < 0 ? Errno() : ENAMETOOLONG, next};
+            target.resize(static_cast<std::size_t>(n));
+            fs::path led = target;
+            if (led.is_relative())
+                led = at / led;
+            PlaceFault fault = WalkFolders(led, isOwn ? 1 : 0, 0, false, reached, depth + 1);
+            if (fault.error == ENOENT)
+                return {kErrDanglingLink, next};
+            if (fault.error != 0)
+                return fault;
+            if (::stat(reached.c_str(), &st) != 0)
+                return {Errno(), next};
+        }
+        if (!S_ISDIR(st.st_mode))
+            return {ENOTDIR, next};
+        if (isOwn ? st.st_uid != ::getuid() : !TrustedOwner(st.st_uid))
+            return {kErrOtherUsersFolder, next};
+        if (OthersMayWriteIn(parent) && (parent.st_mode & S_ISVTX) == 0)
+            return {kErrOpenToOthers, at};
+        if (isOurs && make && (st.st_mode & 0077) != 0 && ::chmod(reached.c_str(), 0700) == 0)
+            st.st_mode &= ~static_cast<mode_t>(0077);
+        at = reached;
+        parent = st;
+    }
+    real = at;
+    return {};
 }
+
+// The state folder's place: the state folder, "shelvix", "records" and the key.
+constexpr std::size_t kStateOwn = 4, kStateOurs = 3;
+// The runtime folder's place of earlier builds: the runtime folder,
+// "shelvix-records" and the key.
+constexpr std::size_t kRuntimeOwn = 3, kRuntimeOurs = 2;
 
 // 64-bit FNV-1a, the same on every build: the key of a fallback place.
 std::string Fingerprint(std::string_view text)
@@ -201,19 +285,58 @@ void VisitFolder(const fs::path& dir, const std::function<std::string(RecordStat
     }
 }
 
-} // namespace
-
-fs::path FallbackRecordFolder(UnicodeStringView folder)
+std::string PlaceKey(UnicodeStringView folder)
 {
     std::error_code ec;
     fs::path driveC = fs::absolute(DriveCRoot(), ec);
     if (ec)
         driveC = DriveCRoot();
-    const std::string key = driveC.lexically_normal().native() + "\n" + ToUtf8(folder);
-    const std::string base = UserRuntimeFolder();
-    if (base.empty())
-        return {};
-    return fs::path(base) / "shelvix-records" / Fingerprint(key);
+    return Fingerprint(driveC.lexically_normal().native() + "\n" + ToUtf8(folder));
+}
+
+// The fallback place, made when missing; `real` gets where it is.
+int MakeFallbackFolder(UnicodeStringView folder, fs::path& real)
+{
+    return WalkFolders(FallbackRecordFolder(folder), kStateOwn, kStateOurs, true, real).error;
+}
+
+// Where builds before this one kept the fallback: in the runtime folder
+// ($XDG_RUNTIME_DIR, else /tmp/shelvix-<uid>), under either, as the session
+// of the program that made it had the variable or not.
+std::vector<fs::path> EarlierFallbackFolders(UnicodeStringView folder)
+{
+    std::vector<fs::path> places;
+    const std::string key = PlaceKey(folder);
+    const std::string runtime = UserRuntimeFolder();
+    for (const fs::path& base : {fs::path(runtime), fs::path("/tmp/shelvix-" + std::to_string(::getuid()))})
+        if (!base.empty() && (places.empty() || places[0] != base / "shelvix-records" / key))
+            places.push_back(base / "shelvix-records" / key);
+    return places;
+}
+
+} // namespace
+
+fs::path FallbackRecordFolder(UnicodeStringView folder)
+{
+    std::error_code ec;
+    fs::path state = fs::absolute(UserStateFolder(), ec);
+    if (ec)
+        state = UserStateFolder();
+    return state.lexically_normal() / "shelvix" / "records" / PlaceKey(folder);
+}
+
+fs::path RecordPlaceInTheWay(UnicodeStringView folder, bool fallback)
+{
+    if (fallback) {
+        const fs::path place = FallbackRecordFolder(folder);
+        fs::path real;
+        const PlaceFault fault = WalkFolders(place, kStateOwn, kStateOurs, false, real);
+        return fault.error != 0 ? fault.where : real;
+    }
+    const fs::path dir = ResolvePath(folder);
+    if (dir.empty())
+        return DriveCRoot();
+    return FirstGapOnTheWay(dir).where;
 }
 
 ProcessRecord::~ProcessRecord()
@@ -241,8 +364,8 @@ bool ProcessRecord::Open(UnicodeStringView folder)
         return true;
     m_folderError = WhyNoFolder(dir, m_folderError);
 
-    const fs::path fallback = FallbackRecordFolder(folder);
-    m_fallbackError = MakeFallbackFolder(fallback);
+    fs::path fallback;
+    m_fallbackError = MakeFallbackFolder(folder, fallback);
     if (m_fallbackError == 0)
         m_fallbackError = MakeRecordIn(fallback, {}, m_fd, m_path);
     m_inFallback = m_fallbackError == 0;
@@ -277,8 +400,8 @@ bool ProcessRecord::MoveToFallback(std::string_view bytes)
         return false;
     }
     m_folderError = m_writeError;
-    const fs::path fallback = FallbackRecordFolder(FromUtf8(m_folder));
-    m_fallbackError = MakeFallbackFolder(fallback);
+    fs::path fallback;
+    m_fallbackError = MakeFallbackFolder(FromUtf8(m_folder), fallback);
     int fd = -1;
     std::string path;
     if (m_fallbackError == 0)
@@ -319,9 +442,18 @@ void VisitRecords(UnicodeStringView folder, const std::function<std::string(Reco
     const fs::path dir = ResolvePath(folder);
     if (!dir.empty())
         VisitFolder(dir, seen, own);
-    const fs::path fallback = FallbackRecordFolder(folder);
-    if (OwnFolder(fallback.parent_path()) && OwnFolder(fallback))
-        VisitFolder(fallback, seen, own);
+    std::vector<fs::path> visited;
+    const auto visit = [&](const fs::path& place, std::size_t ownFolders, std::size_t oursFolders) {
+        fs::path real;
+        if (WalkFolders(place, ownFolders, oursFolders, false, real).error != 0 ||
+            std::find(visited.begin(), visited.end(), real) != visited.end())
+            return;
+        visited.push_back(real);
+        VisitFolder(real, seen, own);
+    };
+    visit(FallbackRecordFolder(folder), kStateOwn, kStateOurs);
+    for (const fs::path& earlier : EarlierFallbackFolders(folder))
+        visit(earlier, kRuntimeOwn, kRuntimeOurs);
 }
 
 } // namespace plat

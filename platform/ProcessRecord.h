@@ -9,13 +9,16 @@
 //
 // Where the folder cannot hold a record (drive C read-only or full, its name
 // taken by a file, a FIFO or a link that leads nowhere), the record is kept
-// in the folder's fallback place (FallbackRecordFolder), which is this PC's
-// user's own too; the looks at the records read both places.
+// in the folder's fallback place (FallbackRecordFolder), in this user's
+// state folder, which a logout or a reboot leaves as it is. The looks at the
+// records read both places, and the runtime folder's place where builds
+// before this one kept the fallback (a running one still may).
 //
 // The appends cost one write() each: no open, no sync. A kill loses nothing
 // written; a power cut may, and then the record says less than was done.
 // Nothing here counts as a write of the fault seams of the file layer: a
 // record that cannot be kept is no failure of the work it describes.
+#include <cerrno>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -25,11 +28,29 @@
 namespace plat {
 
 // The fallback place of the records of `folder` (a system path on drive C):
-// a folder of its own in this user's runtime folder ($XDG_RUNTIME_DIR, else
-// /tmp/shelvix-<uid>), "shelvix-records/<key>", the key made from drive C's
-// folder and `folder`, so that the simulated PCs of one machine (one
-// $SHELVIX_DRIVE_C each) never share one. Empty when there is no runtime folder.
+// "shelvix/records/<key>" in this user's state folder (UserStateFolder), the
+// key made from drive C's folder and `folder`, so that the simulated PCs of
+// one machine (one $SHELVIX_DRIVE_C each) never share one. Another user's
+// records there would free this PC's locks, so the place is taken only as
+// this user's own: its folders this user's (those above it this user's or
+// root's), none of the three folders made for it a link (mode 0700), and no
+// folder or link on the way in a folder that other users may write, unless
+// that folder is sticky and the name in it this user's or root's.
 std::filesystem::path FallbackRecordFolder(UnicodeStringView folder);
+
+// Why a place cannot hold a record, where no errno says it.
+inline constexpr int kErrOtherUsersFolder = EUSERS; // a folder of another user
+inline constexpr int kErrOpenToOthers = EKEYREJECTED; // a folder other users may write, not sticky
+// Besides: ENOTDIR a name taken by something that is no folder (a file, a
+// FIFO), kErrDanglingLink a link that leads nowhere, kErrLinkAtName a link
+// where none is taken.
+
+// What keeps a place of the records of `folder` (drive C's, or with
+// `fallback` its fallback place) from holding one, as it stands now: the
+// folder on the way that is missing, no folder, a link or another user's,
+// or one that other users may write; else the place itself. The real path,
+// for the staff.
+std::filesystem::path RecordPlaceInTheWay(UnicodeStringView folder, bool fallback);
 
 class ProcessRecord {
 public:
@@ -46,8 +67,7 @@ public:
     // Kept in the fallback place.
     bool InFallback() const { return m_inFallback; }
     // Why `folder`, and then its fallback place, could not hold the record
-    // (an errno; kErrDanglingLink for a link that leads nowhere, ENOTDIR for
-    // a name taken by something that is no folder); 0 when not met.
+    // (an errno, or one of the codes above); 0 when not met.
     int FolderError() const { return m_folderError; }
     int FallbackError() const { return m_fallbackError; }
     // One write of `bytes` at the end; false when it could not be written whole.
@@ -79,7 +99,8 @@ private:
 // What a look at another record found.
 enum class RecordState { Live, Ended };
 
-// Each record of `folder` and of its fallback place but `own`: `seen` gets
+// Each record of `folder`, of its fallback place and of the runtime folder's
+// place of earlier builds, but `own`: `seen` gets
 // its state and its content. For an ended record `seen` runs under its lock,
 // so no other process works on it meanwhile, and its answer says what
 // becomes of it: the bytes to keep (the record rewritten with them), or

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sched.h>
+#include <sys/file.h>
 #include <sys/inotify.h>
 #include <sys/mount.h>
 #include <sys/stat.h>
@@ -112,7 +113,9 @@ bool Fill(const fs::path& dir)
 
 class LockOwnershipTest : public sx::testing::ProgramFixture {
 protected:
-    LockOwnershipTest() : runtime(tree.DriveC().parent_path() / "run"), runtimeEnv("XDG_RUNTIME_DIR", runtime.string())
+    LockOwnershipTest()
+        : runtime(tree.DriveC().parent_path() / "run"), state(tree.DriveC().parent_path() / "state"),
+          runtimeEnv("XDG_RUNTIME_DIR", runtime.string()), stateEnv("XDG_STATE_HOME", state.string())
     {
         fs::create_directories(runtime);
         fs::permissions(runtime, fs::perms::owner_all);
@@ -132,16 +135,35 @@ protected:
         return n;
     }
 
-    fs::path runtime;
-    pc_test::ScopedEnv runtimeEnv;
+    // A logout: the runtime folder comes back empty.
+    void EmptyRuntimeFolder() const
+    {
+        fs::remove_all(runtime);
+        fs::create_directories(runtime);
+        fs::permissions(runtime, fs::perms::owner_all);
+    }
+
+    fs::path runtime, state;
+    pc_test::ScopedEnv runtimeEnv, stateEnv;
 };
+
+// The first line of the notice of a PC that keeps no record: drive C's
+// folder, the real folder in the way and why.
+std::string NoRecordNotice(const fs::path& driveCInTheWay, const std::string& reason)
+{
+    return "このPCでは、排他の記録を残すことができません。\nC:\\SX41LENV\\HAITA（" + driveCInTheWay.string() +
+           "）：" + reason + "\n";
+}
+constexpr const char* kNoFolderReason = "フォルダーの名前に、フォルダーではないもの（ファイルなど）が置かれています。";
+constexpr const char* kReadOnlyReason = "読み取り専用のため、書き込めません。";
 
 struct DriveCCase {
     const char* what;
     // Makes drive C's folder unfit, in the process that plays the PC; false: cannot here.
-    std::function<bool(const fs::path& haita, const fs::path& runtime)> spoil;
+    std::function<bool(const fs::path& haita, const fs::path& state)> spoil;
     const char* place;  // where the record is kept: "drive C", "fallback" or "none"
     const char* reason; // what the notice gives for C:\SX41LENV\HAITA, when no place holds it
+    std::function<fs::path(const fs::path& haita)> inTheWay; // and the folder it names
 };
 
 // A desk killed while it held a lending lock and another lock, beside a live
@@ -183,25 +205,23 @@ TEST_F(LockOwnershipTest, ARestartAtOnceFreesWhatAKilledProgramLeftWhereverItsRe
          },
          "fallback", nullptr},
         {"HAITA a file and no fallback place",
-         [&](const fs::path& haita, const fs::path& runtime) { return makeFile(haita) && makeFile(runtime / "shelvix-records"); },
-         "none", "フォルダーの名前に、フォルダーではないもの（ファイルなど）が置かれています。"},
+         [&](const fs::path& haita, const fs::path& state) { return makeFile(haita) && makeFile(state / "shelvix"); },
+         "none", kNoFolderReason, [](const fs::path& haita) { return haita; }},
         {"drive C read-only and no fallback place",
-         [&](const fs::path& haita, const fs::path& runtime) {
-             return makeFile(runtime / "shelvix-records") && MountReadOnly(haita.parent_path().parent_path());
+         [&](const fs::path& haita, const fs::path& state) {
+             return makeFile(state / "shelvix") && MountReadOnly(haita.parent_path().parent_path());
          },
-         "none", "アクセスが拒否されました。"},
+         "none", kReadOnlyReason, [](const fs::path& haita) { return haita.parent_path(); }},
     };
     for (const DriveCCase& c : cases) {
         SCOPED_TRACE(c.what);
         fs::remove_all(tree.DriveC());
         fs::create_directories(tree.DriveC());
-        fs::remove_all(runtime);
-        fs::create_directories(runtime);
-        fs::permissions(runtime, fs::perms::owner_all);
+        fs::remove_all(state);
+        EmptyRuntimeFolder();
         const fs::path haita = Haita();
-        const fs::path run = runtime;
         const std::string report = pc_test::InOwnProcess([&] {
-            if (!c.spoil(haita, run))
+            if (!c.spoil(haita, state))
                 return std::string("cannot");
             LiveProgram launcher({u"sx41kantan", u"簡単起動メニュー", 1, {}});
             if (!launcher.Started() || !KillProgramHolding({u"sx41kcounter", u"簡単カウンター", 1, {u"BKkasi0", u"wsysenv"}}))
@@ -238,12 +258,11 @@ TEST_F(LockOwnershipTest, ARestartAtOnceFreesWhatAKilledProgramLeftWhereverItsRe
             EXPECT_EQ(f["freed"], "BKkasi0") << "the lending lock, at once";
             EXPECT_EQ(f["standing"], "") << "the other lock went at the start's first step";
         } else {
-            EXPECT_EQ(f["notice"].rfind("このPCでは、排他の記録を残すことができません。\nC:\\SX41LENV\\HAITA：" +
-                                            std::string(c.reason),
+            EXPECT_EQ(f["notice"].rfind(NoRecordNotice(c.inTheWay(haita), c.reason) + (state / "shelvix").string() +
+                                            "：" + kNoFolderReason + "\n",
                                         0),
                       0u)
                 << f["notice"];
-            EXPECT_NE(f["notice"].find("shelvix-records"), std::string::npos) << "the fallback place and why";
             EXPECT_EQ(f["holder"], std::to_string(static_cast<int>(sx::LockHolder::Kind::SameNumberNoRecord)));
             EXPECT_EQ(f["freed"], "") << "young and named by no record: the age rule's";
             EXPECT_EQ(f["standing"], "BKkasi0,wsysenv");
@@ -252,6 +271,128 @@ TEST_F(LockOwnershipTest, ARestartAtOnceFreesWhatAKilledProgramLeftWhereverItsRe
         plat::DeleteFile(sx::LockFilePath(u"wsysenv"));
         plat::DeleteFile(sx::RunningMenuRegisterPath(1));
     }
+}
+
+// A desk killed while it held a lending lock on a PC whose drive C cannot
+// hold the record, then a logout (the runtime folder emptied) and a new
+// session at once: the record kept in the state folder lets the restart
+// free what the desk left, with no notice of another PC.
+TEST_F(LockOwnershipTest, ARestartAfterALogoutFreesAtOnceWhatAKilledProgramLeft)
+{
+    fs::create_directories(Haita().parent_path());
+    std::ofstream(Haita()) << "x";
+    ASSERT_TRUE(KillProgramHolding({u"sx41kcounter", u"簡単カウンター", 1, {u"BKkasi0", u"wsysenv"}}));
+    EXPECT_TRUE(fs::is_directory(state / "shelvix" / "records")) << "kept in the state folder";
+    EmptyRuntimeFolder();
+    const std::string report = pc_test::InOwnProcess([&] {
+        sx::InitMenuIdentity(sx::MakeIdentity(u"sx41kcounter", 1, u"2026/04/01", u"簡単カウンター"));
+        sx::TerminalEnv().terminalNumber = 1;
+        sx::FreeEndedProgramsLeftovers();
+        std::string out = Field("registered", sx::RegisterRunningMenu(1, 49, sx::RegisterAdd) == 0 ? "yes" : "no");
+        const sx::NumberInUse inUse = sx::TerminalNumberInUseElsewhere(1);
+        out += Field("notice", inUse.Found() ? plat::ToUtf8(sx::NumberInUseMessage(1, inUse)) : "");
+        out += Field("freed", Joined(sx::ReleaseOwnLocks(sx::IsLendingLockName, 1)));
+        out += Field("standing", Joined(LocksOf(1)));
+        return out;
+    });
+    auto f = Fields(report);
+    ASSERT_EQ(f["registered"], "yes") << report;
+    EXPECT_EQ(f["notice"], "");
+    EXPECT_EQ(f["freed"], "BKkasi0") << "the lending lock, at once";
+    EXPECT_EQ(f["standing"], "");
+}
+
+// A record where earlier builds kept the fallback, in the runtime folder:
+// an ended one's lock is freed at once as this PC's leftover, and a live
+// one's (a program of such a build still running) stays that program's.
+TEST_F(LockOwnershipTest, ARecordInTheRuntimePlaceOfAnEarlierBuildIsRead)
+{
+    const fs::path earlier = runtime / "shelvix-records" / plat::FallbackRecordFolder(sx::kLockRecordFolder).filename();
+    fs::create_directories(earlier);
+    for (const fs::path& dir : {earlier.parent_path(), earlier})
+        fs::permissions(dir, fs::perms::owner_all);
+    std::ofstream(earlier / "11-ended.rec") << "+BKkasi0\n";
+    std::ofstream(earlier / "12-live.rec") << "+BKkasi1\n";
+    const int live = ::open((earlier / "12-live.rec").c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(live, 0);
+    ASSERT_EQ(::flock(live, LOCK_EX), 0);
+    HoldLock(u"BKkasi0", 1);
+    HoldLock(u"BKkasi1", 1);
+    EXPECT_EQ(sx::DescribeLockHolder(u"BKkasi0", 1).kind, sx::LockHolder::Kind::EndedProgramHere);
+    EXPECT_EQ(sx::DescribeLockHolder(u"BKkasi1", 1).kind, sx::LockHolder::Kind::OtherProgramHere);
+    EXPECT_EQ(sx::ReleaseOwnLocks(sx::IsLendingLockName, 1), std::vector<UnicodeString>{u"BKkasi0"});
+    EXPECT_TRUE(tree.Exists(sx::LockFilePath(u"BKkasi1")));
+    ::close(live);
+}
+
+struct FallbackCase {
+    const char* what;
+    // Makes the fallback place's folder "shelvix" in the state folder unfit; false: cannot here.
+    std::function<bool(const fs::path& shelvix)> spoil;
+    const char* reason;
+};
+
+// Drive C read-only and the fallback place taken by another user's folder,
+// a link, a file or a FIFO: the start's notice names each place, as the
+// real folder in the way, with its own reason.
+TEST_F(LockOwnershipTest, TheNoticeOfARecordNotKeptNamesEachPlaceAndWhy)
+{
+    const FallbackCase cases[] = {
+        {"another user's folder",
+         [](const fs::path& shelvix) {
+             fs::create_directories(shelvix);
+             return ::geteuid() == 0 && ::chown(shelvix.c_str(), 4321, 4321) == 0;
+         },
+         "別のユーザーのフォルダーです。"},
+        {"a link",
+         [](const fs::path& shelvix) {
+             fs::create_directories(shelvix.parent_path() / "elsewhere");
+             fs::create_directory_symlink(shelvix.parent_path() / "elsewhere", shelvix);
+             return true;
+         },
+         "フォルダーの名前にリンクが置かれています。"},
+        {"a file",
+         [](const fs::path& shelvix) {
+             fs::create_directories(shelvix.parent_path());
+             std::ofstream(shelvix) << "x";
+             return true;
+         },
+         kNoFolderReason},
+        {"a FIFO",
+         [](const fs::path& shelvix) {
+             fs::create_directories(shelvix.parent_path());
+             return ::mkfifo(shelvix.c_str(), 0600) == 0;
+         },
+         kNoFolderReason},
+    };
+    for (const FallbackCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        fs::remove_all(state);
+        fs::remove_all(tree.DriveC());
+        fs::create_directories(tree.DriveC() / "SX41LENV");
+        if (!c.spoil(state / "shelvix")) {
+            std::printf("[  SKIPPED ] %s: cannot be made here\n", c.what);
+            continue;
+        }
+        const std::string notice = pc_test::InOwnProcess([&] {
+            if (!MountReadOnly(tree.DriveC()))
+                return std::string("cannot");
+            sx::InitMenuIdentity(sx::MakeIdentity(u"sx41kcounter", 1, u"2026/04/01", u"簡単カウンター"));
+            sx::TerminalEnv().terminalNumber = 1;
+            const sx::NumberInUse inUse = sx::TerminalNumberInUseElsewhere(1);
+            return inUse.recordNotKept ? plat::ToUtf8(sx::NumberInUseMessage(1, inUse)) : std::string("kept");
+        });
+        if (notice == "cannot") {
+            std::printf("[  SKIPPED ] %s: no mount of its own can be made here\n", c.what);
+            continue;
+        }
+        EXPECT_EQ(notice.rfind(NoRecordNotice(Haita(), kReadOnlyReason) + (state / "shelvix").string() + "：" +
+                                   c.reason + "\nこのPCで異常終了したプログラムの排他は、",
+                               0),
+                  0u)
+            << notice;
+    }
+    fs::remove_all(state);
 }
 
 // The fallback place is drive C's own: two simulated PCs of one machine keep
@@ -266,8 +407,8 @@ TEST_F(LockOwnershipTest, TheFallbackPlacesOfTwoDriveCsAreApart)
         theirs = plat::FallbackRecordFolder(sx::kLockRecordFolder);
     }
     EXPECT_NE(mine, theirs);
-    EXPECT_EQ(mine.parent_path(), runtime / "shelvix-records");
-    EXPECT_EQ(theirs.parent_path(), runtime / "shelvix-records");
+    EXPECT_EQ(mine.parent_path(), state / "shelvix" / "records");
+    EXPECT_EQ(theirs.parent_path(), state / "shelvix" / "records");
 
     // Both PCs of terminal 1 keep their records in the fallback place; the
     // other PC's live lock is its own, not a leftover of this PC.

@@ -4,6 +4,11 @@
 // pupil's count that cannot be made. Whatever the kiosk could not write is
 // named to the staff; nothing it wrote is left unsaid.
 #include <gtest/gtest.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/file.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <string>
@@ -22,6 +27,7 @@
 #include "platform/Clock.h"
 #include "platform/Encoding.h"
 #include "platform/FileIO.h"
+#include "platform/Paths.h"
 #include "users/UserFiles.h"
 
 namespace sx::kiosk {
@@ -38,6 +44,50 @@ std::string Counted(int value, std::size_t bytes = 8)
     plat::PutI16(b, 0, static_cast<std::int16_t>(value));
     return b;
 }
+
+// A file's own lock held by another process of this PC until this goes.
+class FileLockHeldElsewhere {
+public:
+    explicit FileLockHeldElsewhere(UnicodeStringView systemPath)
+    {
+        const std::string path = plat::ResolvePath(systemPath).string();
+        int up[2], down[2];
+        if (::pipe(up) != 0 || ::pipe(down) != 0)
+            return;
+        m_pid = ::fork();
+        if (m_pid == 0) {
+            ::close(up[0]);
+            ::close(down[1]);
+            const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+            const char held = fd >= 0 && ::flock(fd, LOCK_EX) == 0 ? 'y' : 'n';
+            (void)!::write(up[1], &held, 1);
+            char none;
+            (void)!::read(down[0], &none, 1); // until the test lets it go
+            ::_exit(0);
+        }
+        ::close(up[1]);
+        ::close(down[0]);
+        m_release = down[1];
+        char held = 'n';
+        m_held = m_pid > 0 && ::read(up[0], &held, 1) == 1 && held == 'y';
+        ::close(up[0]);
+    }
+    ~FileLockHeldElsewhere()
+    {
+        if (m_release >= 0)
+            ::close(m_release);
+        if (m_pid > 0)
+            ::waitpid(m_pid, nullptr, 0);
+    }
+    FileLockHeldElsewhere(const FileLockHeldElsewhere&) = delete;
+    FileLockHeldElsewhere& operator=(const FileLockHeldElsewhere&) = delete;
+    bool Held() const { return m_held; }
+
+private:
+    pid_t m_pid = -1;
+    int m_release = -1;
+    bool m_held = false;
+};
 
 class KioskLendingFaultsTest : public testing::SelfLendingFixture {
 protected:
@@ -147,6 +197,72 @@ TEST_F(KioskLendingFaultsTest, ARefusedCountOrCounterLockNamesItsHolder)
         EXPECT_NE(Log().find(u"803,排他制御タイムオーバー," + c.lock + u"/0"), UnicodeString::npos) << U8(Log());
         plat::DeleteFile(LockFilePath(c.lock));
         ASSERT_EQ(lending::WriteBookLendingRecord(0, kBook, 1, 0, 0, 0), 0);
+    }
+}
+
+// A file the kiosk writes whose own lock another program of this PC holds
+// past the wait: a loan or return whose record could not be written says
+// so and why; one whose record stands names what was not written, and why.
+// A lock file of another terminal is named with its holder instead
+// (ARefusedCountOrCounterLockNamesItsHolder).
+TEST_F(KioskLendingFaultsTest, AFileHeldByAnotherProgramIsNamedWithTheReason)
+{
+    const UnicodeString kReason = u"\n（別のプログラムがファイルを使用中です。しばらくしてから、もう一度やり直して下さい。）";
+    const UnicodeString kNotWritten = u"排他抑制により、ファイルを作成できませんでした！\n";
+    struct Case {
+        const char* what;
+        UnicodeString file;
+        bool returning;   // a return of the pupil's loan, else a loan
+        bool recorded;    // the loan record written
+        UnicodeString box; // what the staff are told
+    };
+    const Case cases[] = {
+        {"the loan record, on a loan", kLoanFile, false, false, kNotWritten + u"貸出は記録されていません。" + kReason},
+        {"the loan record, on a return", kLoanFile, true, false, kNotWritten + u"返却は記録されていません。" + kReason},
+        {"the pupil's count, on a loan", kRemaining, false, true,
+         u"貸出の記録に失敗したものがあります：利用者貸出数(-999)" + kReason},
+        {"the pupil's count, on a return", kRemaining, true, true,
+         u"返却の記録に失敗したものがあります：利用者貸出数(-999)" + kReason},
+        {"the library's counter, on a loan", kCounters, false, true,
+         u"貸出の記録に失敗したものがあります：貸出数(-999)" + kReason},
+        {"the pupil's year count", kGyo + u"KASIKOZIN41\\2026\\S19\\190042_nendo", false, true,
+         u"貸出の記録に失敗したものがあります：利用者個人貸出統計(-999)" + kReason},
+        {"the day statistics (grade 3 entered 2024)", kGyo + u"KASITOUKEI41\\2026\\S24\\KASI_toukei.73", false, true,
+         u"貸出の記録に失敗したものがあります：貸出統計(-3)" + kReason},
+        {"the book's lending count", kGyo + u"KASITOUKEI41\\2026\\Tbook_1", false, true,
+         u"貸出の記録に失敗したものがあります：資料貸出統計(-3)" + kReason},
+    };
+    for (const Case& c : cases) {
+        for (int mode : {3, 0}) {
+            SCOPED_TRACE(std::string(c.what) + ", lock mode " + std::to_string(mode));
+            SetLocking(mode, 0);
+            // Every file of a loan stands, the book not lent.
+            ASSERT_EQ(CommitKioskLending(pupil, scan), 0);
+            if (!c.returning) {
+                ASSERT_EQ(CommitKioskReturn(ReturnKind::Plain, kBook, pupil.number, scan), 0);
+            }
+            boxes.clear();
+            const std::string counterBefore = tree.Read(kCounters);
+            int result;
+            {
+                const FileLockHeldElsewhere holder(c.file);
+                ASSERT_TRUE(holder.Held());
+                result = c.returning ? CommitKioskReturn(ReturnKind::Plain, kBook, pupil.number, scan)
+                                     : CommitKioskLending(pupil, scan);
+            }
+            lending::LoanValues loan;
+            const int state = lending::ReadBookLendingRecord(kBook, loan);
+            EXPECT_EQ(result == 0, c.recorded);
+            EXPECT_EQ(state == lending::kLent, c.returning != c.recorded);
+            if (!c.recorded) {
+                EXPECT_EQ(tree.Read(kCounters), counterBefore) << "nothing of it written";
+            }
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_EQ(U8(boxes[0].text), U8(c.box));
+            if (state == lending::kLent) {
+                ASSERT_EQ(CommitKioskReturn(ReturnKind::Plain, kBook, pupil.number, scan), 0);
+            }
+        }
     }
 }
 
