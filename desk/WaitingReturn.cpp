@@ -152,8 +152,9 @@ WaitingReturn::Outcome WaitingReturn::EndUnrecorded(UnicodeStringView reason)
     return Outcome::Ended;
 }
 
-void WaitingReturn::EndAtClose(const UnicodeString& fault)
+void WaitingReturn::EndAtClose(UnicodeString fault)
 {
+    // A copy: it may be m_fault, which Clear empties.
     const int n = m_book;
     const UnicodeString user = m_side.userId;
     Clear();

@@ -103,7 +103,7 @@ private:
     Outcome EndUnrecorded(UnicodeStringView reason);
     // A return the close could not record: told, or logged with its book,
     // borrower and reason when no one is at the desk.
-    void EndAtClose(const UnicodeString& fault);
+    void EndAtClose(UnicodeString fault);
     // A box, or the day log where no one is at the desk to answer it (book
     // n and its borrower named; n 0: the return that waits).
     void Tell(const UnicodeString& text, int n = 0, const UnicodeString& user = {}) const;

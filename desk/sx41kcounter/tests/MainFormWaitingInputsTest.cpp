@@ -29,7 +29,7 @@ enum class Input {
     LendingBook,            // book 9 for pupil 1
     UserCardInBookField,    // pupil 2's card into the lending book field
     ReturnScan,             // book 7 on the return page
-    UnprocessableScan,      // a code no field takes, on the return page
+    UnprocessableScan,      // a code of letters, on the return page
     FinishCodeUserField,    // 8888888888
     FinishCodeLendingField,
     FinishCodeReturnField,
@@ -48,7 +48,7 @@ enum class Input {
     CancelReturns,
     TickAllLoans,
     TickAllReturns,
-    ReservationField, // F3, Enter in the hidden reservation page's user field
+    HiddenPageKey,    // F3: the reservation page's key, which its hidden menu item leaves dead
 };
 
 // What became of the waiting return.
@@ -121,7 +121,7 @@ protected:
         case Input::LendingBook: onLending(); ScanOver(*form.Ekasisiryoubar, BookCode(9)); break;
         case Input::UserCardInBookField: onLending(); ScanOver(*form.Ekasisiryoubar, Pupil(2)); break;
         case Input::ReturnScan: ScanOver(*form.Ehensiryoubar, BookCode(7)); break;
-        case Input::UnprocessableScan: ScanOver(*form.Ehensiryoubar, u"12345"); break;
+        case Input::UnprocessableScan: ScanOver(*form.Ehensiryoubar, u"ABCDEFG"); break;
         case Input::FinishCodeUserField: onLending(); ScanOver(*form.Ekasiuserbar, u"8888888888"); break;
         case Input::FinishCodeLendingField: onLending(); ScanOver(*form.Ekasisiryoubar, u"8888888888"); break;
         case Input::FinishCodeReturnField: ScanOver(*form.Ehensiryoubar, u"8888888888"); break;
@@ -160,10 +160,7 @@ protected:
             ASSERT_TRUE(vt::Click(*form.Bkasiallcheck));
             break;
         case Input::TickAllReturns: ASSERT_TRUE(vt::Click(*form.Bhenallcheck)); break;
-        case Input::ReservationField:
-            ASSERT_TRUE(vt::PressKey(form, vcl::VK_F3));
-            ASSERT_TRUE(vt::Type(*form.Eyoyakuuserbar, u"\r"));
-            break;
+        case Input::HiddenPageKey: ASSERT_TRUE(vt::PressKey(form, vcl::VK_F3)); break;
         }
     }
 
@@ -223,10 +220,11 @@ TEST_P(EveryInputTest, RecordsTheWaitingReturnOnceKeepsItWaitingOrTellsItWasNot)
     case Fate::Recorded:
         EXPECT_EQ(BookRecord(5).lentFlag, 0);
         EXPECT_FALSE(ToldNotRecorded());
+        // Whatever the input began after it (book 7's return in the user
+        // field waits in turn), nothing of book 5 waits or is told.
         if (!closed) {
-            ASSERT_GE(form.CLBhensiryou->Count(), 1);
-            EXPECT_FALSE(form.Bhensyori->Enabled());
-            EXPECT_EQ(form.SBhelp->SimpleText(), u"");
+            EXPECT_EQ(form.SBhelp->SimpleText().find(u"000005"), UnicodeString::npos)
+                << plat::ToUtf8(form.SBhelp->SimpleText());
         }
         break;
     case Fate::Waits:
@@ -309,7 +307,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BoxCase{"UserCardInBookField", Input::UserCardInBookField, 1,
                               u"利用者1123240001は処理されていません", true},
                       BoxCase{"ReturnScan", Input::ReturnScan, 1, u"000007の返却は処理されていません", true},
-                      BoxCase{"UnprocessableScan", Input::UnprocessableScan, 1, u"12345 は、処理できないバーコードです！",
+                      BoxCase{"UnprocessableScan", Input::UnprocessableScan, 1, u"ABCDEFG は、処理できないバーコードです！",
                               false},
                       BoxCase{"FinishCodeUserField", Input::FinishCodeUserField, 1,
                               u"処理終了のコードは処理されていません", true},
@@ -338,10 +336,10 @@ TEST_F(WaitingInputsTest, F8DropsTheWaitingReturnAndSaysItWasNotRecorded)
     EXPECT_EQ(form.SBhelp->SimpleText(), u"000005の返却は記録されていません（処理終了で取り消しました）。");
     EXPECT_EQ(form.Lhenuserinfo->Caption(), u"");
     EXPECT_FALSE(form.Bhensyori->Enabled());
-    // A hint shows over it while the mouse is on a menu item, and it comes back after.
-    vcl::Application->SetHint(u"貸出の画面にします。");
-    EXPECT_EQ(form.SBhelp->SimpleText(), u"貸出の画面にします。");
-    vcl::Application->SetHint(u"");
+    // A hint shows over it while the mouse is on a label, and it comes back after.
+    ASSERT_TRUE(vt::Hover(*form.Lhaita));
+    EXPECT_EQ(form.SBhelp->SimpleText(), u"排他処理の状態を表示します。");
+    ASSERT_TRUE(vt::Unhover(*form.Lhaita));
     EXPECT_EQ(form.SBhelp->SimpleText(), u"000005の返却は記録されていません（処理終了で取り消しました）。");
 }
 
@@ -374,7 +372,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WAITING_INPUT("CancelReturns", CancelReturns, Waits, Waits),
                       WAITING_INPUT("TickAllLoans", TickAllLoans, Waits, Waits),
                       WAITING_INPUT("TickAllReturns", TickAllReturns, Waits, Waits),
-                      WAITING_INPUT("ReservationField", ReservationField, Waits, Waits)),
+                      WAITING_INPUT("HiddenPageKey", HiddenPageKey, Waits, Waits)),
     [](const ::testing::TestParamInfo<InputCase>& info) { return info.param.name; });
 
 // ---- the timer -------------------------------------------------------------
