@@ -76,40 +76,56 @@ UnicodeString BadAccountText(int kind)
     }
 }
 
-// Errors of a file on a share whose server or connection has gone away.
-bool ShareUnreachable(int err)
+// A file's error where the share's server or the connection is gone, in
+// words (the file layer's reasons have none for these); empty for others.
+UnicodeString ShareLostReason(int err)
 {
     switch (err) {
-    case ENOTCONN:
-    case ESTALE:
+    case ENOTCONN: return u"ネットワークの接続が切れています。";
+    case ESTALE: return u"共有フォルダーのファイルが無効になりました。接続し直して下さい。";
     case EHOSTDOWN:
-    case EHOSTUNREACH:
+    case EHOSTUNREACH: return u"サーバーに到達できません。";
     case ENETDOWN:
     case ENETUNREACH:
-    case ENETRESET:
+    case ENETRESET: return u"ネットワークに接続できません。";
     case ECONNABORTED:
-    case ECONNRESET:
-    case ETIMEDOUT: return true;
-    default: return false;
+    case ECONNRESET: return u"ネットワークの接続が切断されました。";
+    case ETIMEDOUT: return u"サーバーが応答しません。";
+    default: return {};
     }
 }
 
-// A holdings record that could not be read: the data is called bad only
-// when its file reads and the record does not; a file that cannot be read
-// says why, a share that cannot be reached says so.
-UnicodeString HoldingsUnreadText(int n)
+} // namespace
+
+UnicodeString HoldingsUnreadText(int n, int holdings, int err, bool readWhole)
 {
-    std::string bytes;
-    const int err = n >= 1 ? plat::ReadAt(HoldingsFilePath(RecordFileNumber(n)),
-                                          static_cast<std::int64_t>(RecordSlot(n)) * kHoldingsRecordBytes,
-                                          kHoldingsRecordBytes, bytes)
-                           : 0;
-    if (err == 0)
+    const UnicodeString znum = u"znum=" + plat::IntToStr(n);
+    // A record that reads and does not decode (short, another number) is bad data.
+    if (holdings != -1 || (err == 0 && !readWhole))
         return kHoldingsBad + plat::IntToStr(n);
-    if (ShareUnreachable(err))
-        return u"共有フォルダーに接続できません！\n" + SixDigits(n) + u"の蔵書管理データを読み取れません。\n" +
-               FileErrorReason(err);
-    return u"蔵書管理データを読み取れません！znum=" + plat::IntToStr(n) + u"\n" + FileErrorReason(err);
+    const UnicodeString shareLost = ShareLostReason(err);
+    if (!shareLost.empty())
+        return u"共有フォルダーに接続できません！\n" + SixDigits(n) + u"の蔵書管理データを読み取れません。" + znum +
+               u"\n" + shareLost + u"（エラー " + plat::IntToStr(err) + u"）";
+    if (err != 0)
+        return u"蔵書管理データを読み取れません！" + znum + u"\n" + FileErrorReason(err);
+    // It reads whole now: the failure was for a moment (a share back meanwhile).
+    return u"蔵書管理データを読み取れませんでした！" + znum + u"\nもう一度読み取って下さい。";
+}
+
+namespace {
+
+// Why a holdings record could not be read: its file is read again for the
+// error (the record layer gives its result, not the errno behind it).
+UnicodeString HoldingsUnreadBox(int n, int holdings)
+{
+    if (holdings != -1 || n < 1)
+        return HoldingsUnreadText(n, holdings, 0, false);
+    std::string bytes;
+    const int err = plat::ReadAt(HoldingsFilePath(RecordFileNumber(n)),
+                                 static_cast<std::int64_t>(RecordSlot(n)) * kHoldingsRecordBytes, kHoldingsRecordBytes,
+                                 bytes);
+    return HoldingsUnreadText(n, holdings, err, bytes.size() == kHoldingsRecordBytes);
 }
 
 // The last two comma-separated fields of a processed line: user number, accession number.
@@ -241,7 +257,7 @@ int CounterDesk::LoadBook(int n, int type)
 {
     const int holdings = sx::lending::ReadHoldingsRecord(n);
     if (holdings < 0) {
-        ShowMessage(HoldingsUnreadText(n));
+        ShowMessage(HoldingsUnreadBox(n, holdings));
         return -2;
     }
     if (holdings == 0)

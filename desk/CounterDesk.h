@@ -57,6 +57,12 @@ inline constexpr const char16_t* kLoanLimitNotice = u"貸出限度です！";
 inline constexpr const char16_t* kUserDataBadLending = u"利用者データが不正です！\n手書きメモで貸し出して下さい。";
 inline constexpr const char16_t* kUserDataBadReturn = u"利用者データが不正です！\n<処理確定>で返却を記録します。";
 inline constexpr const char16_t* kHoldingsBad = u"蔵書管理データが不正です！znum=";
+// The box for book n's holdings record not read: `holdings` the record
+// layer's result (-1 not read, -2 short, -3 another number), `err` the error
+// its file gave when read again (0 none; `readWhole` then whether the record
+// read whole). Bad data only when the record reads and does not decode; a
+// share that cannot be reached says so, with the error in words.
+UnicodeString HoldingsUnreadText(int n, int holdings, int err, bool readWhole);
 inline constexpr const char16_t* kNoTitle = u"資料名を取得できません！";
 // A reservation mark set by another terminal between the read and the write:
 // the loan or return stands, and the item goes to the reservation handling.
