@@ -151,7 +151,11 @@ TMainForm::TMainForm(vcl::TComponent* owner) : vcl::TForm(owner, u"MainForm")
             // The close after a termination signal: the PC may be shutting
             // down and no one answers a notice, so the day log keeps it.
             if (m_unattendedClose && (flags & plat::MB_TYPEMASK) == plat::MB_OK) {
-                sx::WriteLogLine(9, u"157", u"905", u"終了時の知らせ", text);
+                UnicodeString line(text);
+                for (char16_t& ch : line)
+                    if (ch == u'\n')
+                        ch = u' ';
+                sx::WriteLogLine(9, u"157", u"905", u"終了時の知らせ", line);
                 return static_cast<int>(plat::IDOK);
             }
             struct Open {
