@@ -565,15 +565,16 @@ UnicodeString ErrorReason(int err)
     case plat::kErrTooLarge: return u"ファイルが大きすぎます。";
     case plat::kErrFileInUse: return u"別のプログラムがファイルを使用中です。しばらくしてから、もう一度やり直して下さい。";
     case EIO: return u"デバイスの I/O エラーです。";
-    case ENOTCONN:
-    case ESTALE:
-    case ETIMEDOUT:
+    case ENOTCONN: return u"ネットワークの接続が切れています。";
+    case ESTALE: return u"共有フォルダーのファイルが無効になりました。接続し直して下さい。";
     case EHOSTDOWN:
-    case EHOSTUNREACH:
+    case EHOSTUNREACH: return u"サーバーに到達できません。";
     case ENETDOWN:
     case ENETUNREACH:
-    case ECONNRESET:
-    case ECONNABORTED: return u"共有フォルダーに接続できません。ネットワークとファイルサーバーの接続を確認して下さい。";
+    case ENETRESET: return u"ネットワークに接続できません。";
+    case ECONNABORTED:
+    case ECONNRESET: return u"ネットワークの接続が切断されました。";
+    case ETIMEDOUT: return u"サーバーが応答しません。";
     default: return u"エラー " + plat::IntToStr(err);
     }
 }
@@ -663,6 +664,23 @@ bool UserNumberLockName(UnicodeStringView scanned, UnicodeString& out)
 UnicodeString FileErrorReason(int err)
 {
     return ErrorReason(err);
+}
+
+bool ShareUnreachable(int err)
+{
+    switch (err) {
+    case ENOTCONN:
+    case ESTALE:
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
+    case ENETDOWN:
+    case ENETUNREACH:
+    case ENETRESET:
+    case ECONNABORTED:
+    case ECONNRESET:
+    case ETIMEDOUT: return true;
+    default: return false;
+    }
 }
 
 void ShowFileError(UnicodeStringView systemPath, int err, bool writing)

@@ -270,5 +270,7 @@ inline constexpr int kErrDamagedFile = EBADMSG;
 void ShowFileError(UnicodeStringView systemPath, int err, bool writing = true);
 // The words of ShowFileError for an errno, for messages of other operations.
 UnicodeString FileErrorReason(int err);
+// Whether `err` says the share's server or the connection to it is gone.
+bool ShareUnreachable(int err);
 
 } // namespace sx

@@ -1,8 +1,11 @@
 #include "desk/CounterDesk.h"
 
+#include <cerrno>
 #include <cstdint>
 
 #include "catalogue/BibRecordText.h"
+#include "catalogue/HoldingsStatus.h"
+#include "catalogue/RecordFiles.h"
 #include "common/DailyLog.h"
 #include "common/LendingRules.h"
 #include "common/LockFiles.h"
@@ -20,6 +23,7 @@
 #include "lending/LendingHistories.h"
 #include "lending/LendingRecount.h"
 #include "lending/LoanCommit.h"
+#include "platform/FileIO.h"
 
 using namespace sx::lending;
 
@@ -70,6 +74,38 @@ UnicodeString BadAccountText(int kind)
     case 3: return u"一般：アカウント不正/,";
     default: return u"生徒：アカウント不正/,";
     }
+}
+
+} // namespace
+
+UnicodeString HoldingsUnreadText(int n, int holdings, int err, bool readWhole)
+{
+    const UnicodeString znum = u"znum=" + plat::IntToStr(n);
+    // A record that reads and does not decode (short, another number) is bad data.
+    if (holdings != -1 || (err == 0 && !readWhole))
+        return kHoldingsBad + plat::IntToStr(n);
+    if (ShareUnreachable(err))
+        return u"共有フォルダーに接続できません！\n" + SixDigits(n) + u"の蔵書管理データを読み取れません。" + znum +
+               u"\n" + FileErrorReason(err) + u"（エラー " + plat::IntToStr(err) + u"）";
+    if (err != 0)
+        return u"蔵書管理データを読み取れません！" + znum + u"\n" + FileErrorReason(err);
+    // It reads whole now: the failure was for a moment (a share back meanwhile).
+    return u"蔵書管理データを読み取れませんでした！" + znum + u"\nもう一度読み取って下さい。";
+}
+
+namespace {
+
+// Why a holdings record could not be read: its file is read again for the
+// error (the record layer gives its result, not the errno behind it).
+UnicodeString HoldingsUnreadBox(int n, int holdings)
+{
+    if (holdings != -1 || n < 1)
+        return HoldingsUnreadText(n, holdings, 0, false);
+    std::string bytes;
+    const int err = plat::ReadAt(HoldingsFilePath(RecordFileNumber(n)),
+                                 static_cast<std::int64_t>(RecordSlot(n)) * kHoldingsRecordBytes, kHoldingsRecordBytes,
+                                 bytes);
+    return HoldingsUnreadText(n, holdings, err, bytes.size() == kHoldingsRecordBytes);
 }
 
 // The last two comma-separated fields of a processed line: user number, accession number.
@@ -199,9 +235,9 @@ int CounterDesk::LoadLendingUser(int kind, UnicodeStringView userNumber, int mod
 
 int CounterDesk::LoadBook(int n, int type)
 {
-    const int holdings = ReadHoldingsRecord(n);
+    const int holdings = sx::lending::ReadHoldingsRecord(n);
     if (holdings < 0) {
-        ShowMessage(kHoldingsBad + plat::IntToStr(n));
+        ShowMessage(HoldingsUnreadBox(n, holdings));
         return -2;
     }
     if (holdings == 0)
@@ -306,8 +342,8 @@ int CounterDesk::CommitLoan(int flag)
     // from its borrower or lent on: recorded later, it would take the book
     // from whoever holds it now.
     const bool loanWritten = BookLendingRecordWritten(r.written) && r.written != kLoanRecordWasNotLent;
-    if (n == m_pendingReturn && (loanWritten || !r.closed.empty()))
-        EndWaitingReturn();
+    if (n == m_waiting.Book() && (loanWritten || !r.closed.empty()))
+        m_waiting.EndByLoan();
     if (loanWritten || !r.closed.empty())
         ClearReturnLineOf(n);
     // A round given up after the count rose took it back; a take-back that
@@ -321,6 +357,10 @@ int CounterDesk::CommitLoan(int flag)
             ShowMessage(u"利用者が選択されていないため、貸出を記録できませんでした！\n" + lending.accession);
         else if (r.refused.Refused())
             ShowLockRefusal(r.refused);
+        else if (r.written == kLoanRecordLockRefused)
+            // Every lock file was had: the record file's own lock was held past the wait.
+            ShowMessage(u"貸出を" + UnicodeString(kRecordingFailed) + u"\n" + lending.accession + u" " +
+                        FileErrorReason(plat::kErrFileInUse) + u"（errnum=" + plat::IntToStr(r.written) + u"）");
         else if (r.written != kLoanRecordLockFileError)
             ShowMessage(u"貸出を" + UnicodeString(kRecordingFailed) + u"\n" + lending.accession + u" errnum=" +
                         plat::IntToStr(r.written));
@@ -372,169 +412,94 @@ int CounterDesk::CommitLoan(int flag)
     return 0;
 }
 
+int CounterDesk::ReadLoanForReturn(int n, OfferedLoan& offered)
+{
+    // Marked first: an event of the book appended after the read cannot fall before the mark.
+    offered.since = MarkLendingHistory();
+    return ReadBookLendingRecord(n, offered.loan);
+}
+
 int CounterDesk::CommitReturn(int n, int flag)
 {
-    LoanValues loan;
-    const int state = ReadBookLendingRecord(n, loan);
-    if (flag == 0 && state == kLent)
-        OfferReturn(n, loan);
-    return CommitReturnOf(n, flag, state, loan) == ReturnOutcome::Waits ? -1 : 0;
-}
-
-void CounterDesk::OfferReturn(int n, const LoanValues& loan)
-{
-    m_pendingReturn = n;
-    m_offeredLoan = loan;
-    m_offeredSide = returning;
-    m_returnRefused = false;
-}
-
-CounterDesk::ReturnOutcome CounterDesk::CommitReturnOf(int n, int flag, int state, const LoanValues& loan,
-                                                       UnicodeStringView notTaken)
-{
-    if (state != kLent) {
-        if (flag == 0) {
-            m_pendingReturn = 0;
-            view.returnInfo = (state == kLentAndReserved || state == kReservedNotLent ? u"予約がある資料です。//"
-                                                                                      : u"未貸出の資料です。//") +
-                              view.returnInfo;
-            NoteReturnLine(n);
-            ShowPage(kPageReturn, CounterFocus::ReturnBookField);
+    OfferedLoan offered;
+    const int state = ReadLoanForReturn(n, offered);
+    if (state == kLent) {
+        if (flag != 0) {
+            const ReturnWrite w = WriteReturn(n, offered, false);
+            if (w.Written())
+                ReportReturnWritten(w);
+            else if (!w.Ended())
+                ShowMessage(WaitingReturn::FaultText(n, w.r));
+            return w.Written() || w.Ended() ? 0 : -1;
         }
-        return ReturnOutcome::NotRecorded;
+        m_waiting.Offer(n, offered);
+        return m_waiting.Try(WaitingRoad::ReturnSide) == WaitingReturn::Outcome::Waits ? -1 : 0;
     }
-    // The loan read is the one returned: another terminal's loan of the book
-    // since (the book back on the shelf and lent again) is not taken back.
-    const ReturnCommitResult r = RecordReturn(n, nullptr, &loan);
-    if (r.written == kLoanRecordWasNotLent || r.written == kReturnOfAnotherLoan) {
-        if (flag == 0)
-            EndReturnUnrecorded(n,
-                                r.written == kReturnOfAnotherLoan ? kWaitingReturnLentAgain : kWaitingReturnReturned);
-        return ReturnOutcome::NotRecorded;
-    }
-    if (r.written != kLoanRecordWritten && r.written != kLoanRecordReserved) {
-        WriteLogLine(9, kPlaceReturnNotWritten, u"905", u"返却記録エラー",
-                     SixDigits(n) + u"/" + plat::IntToStr(r.written));
-        const bool waits = flag == 0 && !m_closing;
-        ShowReturnNotRecorded(n, r, waits, notTaken);
-        if (waits)
-            KeepReturnWaiting(n);
-        return flag == 0 ? ReturnOutcome::Waits : ReturnOutcome::NotRecorded;
-    }
-    const UnicodeString accession = returning.accession.empty() ? SixDigits(n) : returning.accession;
-    std::vector<UnicodeString> failed;
-    if (AppendLendingLogs(0, accession, loan.borrowerText, Today().dayIndex, returning.classGroup, returning.grade,
-                          returning.classNumber) != 0)
-        failed.push_back(u"返却履歴");
-    NameCountsNotWritten(r.counterResult, r.countResult, true, failed);
     if (flag == 0) {
-        m_pendingReturn = 0;
-        view.returns.push_back({view.returnInfo, false});
-        view.returnInfo.clear();
-        view.returnConfirmEnabled = false;
-        view.confirmItemVisible = false;
+        view.returnInfo = (state == kLentAndReserved || state == kReservedNotLent ? u"予約がある資料です。//"
+                                                                                  : u"未貸出の資料です。//") +
+                          view.returnInfo;
+        NoteReturnLine(n);
         ShowPage(kPageReturn, CounterFocus::ReturnBookField);
     }
+    return 0;
+}
+
+bool CounterDesk::ReturnWrite::Written() const
+{
+    return r.written == kLoanRecordWritten || r.written == kLoanRecordReserved;
+}
+
+bool CounterDesk::ReturnWrite::Ended() const
+{
+    return r.written == kLoanRecordWasNotLent || r.written == kReturnOfAnotherLoan;
+}
+
+CounterDesk::ReturnWrite CounterDesk::WriteReturn(int n, const OfferedLoan& offered, bool readFirst)
+{
+    ReturnWrite w;
+    w.accession = returning.accession.empty() ? SixDigits(n) : returning.accession;
+    bool judged = false;
+    if (readFirst) {
+        // Tried again: a loan ended meanwhile is told without a wait for the lock.
+        LoanValues now;
+        const int state = ReadBookLendingRecord(n, now);
+        judged = true;
+        if (state < 0)
+            w.r.written = kLoanRecordUnread;
+        else if (state == kAvailable || state == kReservedNotLent)
+            w.r.written = kLoanRecordWasNotLent;
+        else if (!StillOfferedLoan(n, now, offered))
+            w.r.written = kReturnOfAnotherLoan;
+        else
+            judged = false;
+    }
+    // The loan offered is the one returned: another terminal's loan of the
+    // book since (the book back on the shelf and lent again) is not taken back.
+    if (!judged)
+        w.r = RecordReturn(n, nullptr, &offered);
+    if (w.Ended())
+        return w;
+    if (!w.Written()) {
+        WriteLogLine(9, kPlaceReturnNotWritten, u"905", u"返却記録エラー",
+                     SixDigits(n) + u"/" + plat::IntToStr(w.r.written));
+        return w;
+    }
+    if (AppendLendingLogs(0, w.accession, offered.loan.borrowerText, Today().dayIndex, returning.classGroup,
+                          returning.grade, returning.classNumber) != 0)
+        w.failed.push_back(u"返却履歴");
+    NameCountsNotWritten(w.r.counterResult, w.r.countResult, true, w.failed);
     ClearReturnLineOf(n);
-    ReportPartsNotWritten(u"返却", failed, r.refusedLocks, kPlaceFollowUpFailed);
-    if (r.written == kLoanRecordReserved) {
-        WriteLogLine(6, kPlaceReservedReturn, u"620", u"予約資料の返却", accession);
+    return w;
+}
+
+void CounterDesk::ReportReturnWritten(const ReturnWrite& w)
+{
+    ReportPartsNotWritten(u"返却", w.failed, w.r.refusedLocks, kPlaceFollowUpFailed);
+    if (w.r.written == kLoanRecordReserved) {
+        WriteLogLine(6, kPlaceReservedReturn, u"620", u"予約資料の返却", w.accession);
         ShowMessage(kReservedAfterWrite);
     }
-    return ReturnOutcome::Recorded;
-}
-
-CounterDesk::ReturnOutcome CounterDesk::CommitWaitingReturn(UnicodeStringView notTaken)
-{
-    const int n = m_pendingReturn;
-    // Its values as offered: a book still lent scanned on the lending page
-    // since loaded its borrower into the return side.
-    returning = m_offeredSide;
-    LoanValues now;
-    const int state = ReadBookLendingRecord(n, now);
-    if (state < 0) {
-        // Nothing is known of the book's loan: the return waits on, as for a
-        // record that could not be written.
-        ReturnCommitResult unread;
-        unread.written = kLoanRecordUnread;
-        WriteLogLine(9, kPlaceReturnNotWritten, u"905", u"返却記録エラー",
-                     SixDigits(n) + u"/" + plat::IntToStr(unread.written));
-        ShowReturnNotRecorded(n, unread, !m_closing, notTaken);
-        if (m_closing)
-            return ReturnOutcome::NotRecorded;
-        KeepReturnWaiting(n);
-        return ReturnOutcome::Waits;
-    }
-    if (state == kAvailable || state == kReservedNotLent) {
-        EndReturnUnrecorded(n, kWaitingReturnReturned);
-        return ReturnOutcome::NotRecorded;
-    }
-    if (!SameLoan(now, m_offeredLoan)) {
-        EndReturnUnrecorded(n, kWaitingReturnLentAgain);
-        return ReturnOutcome::NotRecorded;
-    }
-    return CommitReturnOf(n, 0, state, m_offeredLoan, notTaken);
-}
-
-void CounterDesk::EndReturnUnrecorded(int n, UnicodeStringView reason)
-{
-    m_pendingReturn = 0;
-    m_returnRefused = false;
-    view.returnInfo = UnicodeString(reason) + u"//" + view.returnInfo;
-    view.returnConfirmEnabled = false;
-    view.confirmItemVisible = false;
-    NoteReturnLine(n);
-    ShowPage(kPageReturn, CounterFocus::ReturnBookField);
-    // Told in a box as well: the scan, the tab change or the close that tried
-    // it leaves the line unseen.
-    ShowMessage(SixDigits(n) + u"：" + UnicodeString(reason));
-}
-
-void CounterDesk::ShowReturnNotRecorded(int n, const ReturnCommitResult& r, bool waits, UnicodeStringView notTaken)
-{
-    UnicodeString text;
-    if (r.refused.Refused() && r.refused.fileError == 0) {
-        text = LockRefusalMessage(r.refused);
-    } else {
-        text = u"返却を" + UnicodeString(kRecordingFailed) + u"\n" + SixDigits(n) + u" ";
-        if (r.refused.fileError != 0) {
-            // As the file error box names it.
-            text += u"ファイル \"" + LockFilePath(r.refused.name) + u"\" を作成できません。\n" +
-                    FileErrorReason(r.refused.fileError);
-        } else {
-            // The record layer gives its result, not the errno behind it.
-            switch (r.written) {
-            case kLoanRecordNotCreated:
-            case kLoanRecordCreatedShort: text += u"貸出記録ファイルを作成できません。"; break;
-            case kLoanRecordUnopened: text += u"貸出記録ファイルを開けません。"; break;
-            case kLoanRecordUnread: text += u"貸出記録を読み取れません。"; break;
-            case kLoanRecordNotWritten: text += u"貸出記録ファイルに書き込めません。"; break;
-            default: break;
-            }
-            text += u"（errnum=" + plat::IntToStr(r.written) + u"）";
-        }
-    }
-    if (waits) {
-        text += u"\nこの返却は保留されています。処理確定（F5）";
-        if (tickLimit > 0)
-            text += u"、タイマーの時間切れ";
-        text += u"、タブの切り替え、次の読み取りで、もう一度記録します。";
-    }
-    if (!notTaken.empty())
-        text += u"\n" + UnicodeString(notTaken);
-    ShowMessage(text);
-}
-
-UnicodeString CounterDesk::NotTakenNote(UnicodeStringView code, int field, int page)
-{
-    const ScanClassification c =
-        sx::desk::ClassifyScan(code, CurrentDeskBarcodeReading(field == 0 ? kDeskUserField : kDeskBookField));
-    if (c.result == kScanBook)
-        return c.itemResultId + (page == kPageReturn ? u"の返却" : u"の貸出") +
-               u"は処理されていません。もう一度読み取って下さい。";
-    if (c.result >= kScanPupil && c.result <= kScanGeneral)
-        return u"利用者" + c.itemResultId + u"は処理されていません。もう一度読み取って下さい。";
-    return {};
 }
 
 void CounterDesk::NoteReturnLine(int n)
@@ -617,11 +582,11 @@ bool CounterDesk::CommitPendingItem(int type, UnicodeStringView notTaken)
         lending.ClearBook();
     }
     if (type == 0 || type == 3 || type == 12) {
-        const ReturnOutcome outcome = ReturnPending() ? CommitWaitingReturn(notTaken) : ReturnOutcome::Recorded;
-        if (outcome == ReturnOutcome::Waits)
+        const WaitingReturn::Outcome outcome = m_waiting.Try(WaitingRoad::ReturnSide, notTaken);
+        if (outcome == WaitingReturn::Outcome::Waits)
             return false;
         // A return that ended without a write keeps its line: it says why.
-        if (outcome == ReturnOutcome::Recorded)
+        if (outcome != WaitingReturn::Outcome::Ended)
             view.returnInfo.clear();
         view.returnConfirmEnabled = false;
         returning.Clear();
@@ -629,26 +594,6 @@ bool CounterDesk::CommitPendingItem(int type, UnicodeStringView notTaken)
     // F5 still records a return that waits.
     view.confirmItemVisible = ReturnPending();
     return true;
-}
-
-void CounterDesk::KeepReturnWaiting(int n)
-{
-    m_pendingReturn = n;
-    m_returnRefused = true;
-    processState = kStateReturning;
-    view.returnConfirmEnabled = true;
-    view.confirmItemVisible = true;
-    StartPendingTimer();
-}
-
-void CounterDesk::EndWaitingReturn()
-{
-    m_pendingReturn = 0;
-    m_returnRefused = false;
-    view.returnInfo.clear();
-    view.returnConfirmEnabled = false;
-    view.confirmItemVisible = false;
-    returning.Clear();
 }
 
 void CounterDesk::OpenNewUserPanel(int kind, const UnicodeString& userNumber, int state)
@@ -672,20 +617,6 @@ void CounterDesk::OpenRegistration(const UnicodeString& accession, int page)
         hooks.unregisteredBook(accession, page);
 }
 
-bool CounterDesk::ClassifyScan(const UnicodeString& code, int field, int finishType, int& result, UnicodeString& id)
-{
-    result = ClassifyBarcode(code, field, id);
-    if (result == kScanCommand9) {
-        FinishProcessing(9);
-        return true;
-    }
-    if (result == kScanCommand8) {
-        FinishProcessing(finishType);
-        return true;
-    }
-    return false;
-}
-
 int CounterDesk::LoadScannedBook(const UnicodeString& id, int page)
 {
     UnicodeString& field = page == kPageReturn ? view.returnBookField : view.lendingBookField;
@@ -704,40 +635,51 @@ int CounterDesk::LoadScannedBook(const UnicodeString& id, int page)
 
 void CounterDesk::UserFieldEnter()
 {
+    const WaitingReturn::Input input(m_waiting);
     const UnicodeString code = view.userField;
-    m_keptScan.clear();
+    m_waiting.NewScan();
     std::vector<ProcessedLine> loans;
     loans.swap(view.loans);
     processState = kStateUserSelected;
     UnicodeString id;
-    int result = 0;
-    if (ClassifyScan(code, 0, 1, result, id))
+    const int result = ClassifyBarcode(code, 0, id);
+    // The close records what waits, once.
+    if (result == kScanCommand9) {
+        FinishProcessing(9);
         return;
+    }
+    if (result == kScanBook) {
+        ReturnBegunInUserField(code, id);
+        return;
+    }
+    // A return that failed before is tried first, as by every scan; while it
+    // still fails, the scan is not taken (the finish code neither).
+    if (!FailedReturnTriedFirst(m_waiting.Refused() ? WaitingReturn::NotTakenNote(code, 0, kPageLending)
+                                                    : UnicodeString())) {
+        view.loans.swap(loans);
+        m_waiting.KeepScanOut(view.userField, code, 0, CounterFocus::UserField);
+        return;
+    }
+    if (result == kScanCommand8) {
+        FinishProcessing(1);
+        return;
+    }
     if (result < kScanBook || result > kScanGeneral) {
         ShowMessage(code + kUnprocessableCode);
         view.userField.clear();
         return;
     }
-    if (result != kScanBook) {
-        if (ReturnRefused() && !FailedReturnTriedFirst(NotTakenNote(code, 0, kPageLending))) {
-            view.loans.swap(loans);
-            KeepScanOut(view.userField, code, CounterFocus::UserField);
-            return;
-        }
-        view.userField = id;
-        const int state = LoadLendingUser(result, id, 1);
-        if (state < 0) {
-            view.userField.clear();
-        } else if (state < kUserInvalid) {
-            view.due = ShowDueDate(result);
-            view.focus = CounterFocus::LendingBookField;
-            StartPendingTimer();
-        } else {
-            OpenNewUserPanel(result, id, state);
-        }
-        return;
+    view.userField = id;
+    const int state = LoadLendingUser(result, id, 1);
+    if (state < 0) {
+        view.userField.clear();
+    } else if (state < kUserInvalid) {
+        view.due = ShowDueDate(result);
+        view.focus = CounterFocus::LendingBookField;
+        StartPendingTimer();
+    } else {
+        OpenNewUserPanel(result, id, state);
     }
-    ReturnBegunInUserField(code, id);
 }
 
 void CounterDesk::ReturnBegunInUserField(const UnicodeString& code, const UnicodeString& accession)
@@ -748,8 +690,8 @@ void CounterDesk::ReturnBegunInUserField(const UnicodeString& code, const Unicod
     // A return still waiting is recorded first, as the next scan on the
     // return page records it; one that cannot be keeps the return side, and
     // this book's return is not begun: its code stays in the user field.
-    if (!CommitPendingItem(3, ReturnPending() ? NotTakenNote(code, 0, kPageReturn) : UnicodeString())) {
-        KeepScanOut(view.userField, code, CounterFocus::UserField);
+    if (!CommitPendingItem(3, ReturnPending() ? WaitingReturn::NotTakenNote(code, 0, kPageReturn) : UnicodeString())) {
+        m_waiting.KeepScanOut(view.userField, code, 0, CounterFocus::UserField);
         return;
     }
     ShowPage(kPageReturn, CounterFocus::ReturnBookField);
@@ -768,7 +710,9 @@ void CounterDesk::ReturnBegunInUserField(const UnicodeString& code, const Unicod
         OpenRegistration(accession, kPageReturn);
         return;
     }
-    int state = ReadBookLendingRecord(n, m_loan);
+    OfferedLoan offered;
+    int state = ReadLoanForReturn(n, offered);
+    m_loan = offered.loan;
     if (state < 0) {
         WriteLogLine(7, u"120", u"707", u"貸出データリードエラー", accession + u"/" + plat::IntToStr(state));
         state = kAvailable;
@@ -780,7 +724,7 @@ void CounterDesk::ReturnBegunInUserField(const UnicodeString& code, const Unicod
         view.focus = CounterFocus::ReturnBookField;
         view.returnConfirmEnabled = true;
         view.confirmItemVisible = true;
-        OfferReturn(n, m_loan);
+        m_waiting.Offer(n, offered);
         StartPendingTimer();
         return;
     }
@@ -810,29 +754,33 @@ bool CounterDesk::OpenBookScan(UnicodeString& field, int state, int finishType, 
                                const std::function<void(const UnicodeString&)>& reportUnprocessable)
 {
     const UnicodeString code = field;
-    m_keptScan.clear();
+    m_waiting.NewScan();
     const int page = finishType == 3 ? kPageReturn : kPageLending;
-    const UnicodeString notTaken = ReturnPending() ? NotTakenNote(code, 1, page) : UnicodeString();
     processState = state;
-    // What waits is recorded before the scan is taken: on the return page its
-    // pending return, on the lending page a return that failed before.
-    bool waits = !CommitPendingItem(finishType, notTaken);
-    if (!waits && page == kPageLending && !notTaken.empty())
-        waits = !FailedReturnTriedFirst(notTaken);
-    if (ClassifyScan(code, 1, finishType, result, id))
+    // A pending loan is recorded before the scan is taken.
+    if (page == kPageLending)
+        CommitPendingItem(2);
+    result = ClassifyBarcode(code, 1, id);
+    // The close records what waits, once.
+    if (result == kScanCommand9) {
+        FinishProcessing(9);
         return true;
+    }
+    // What waits is recorded before the scan is taken, the finish code's too:
+    // on the return page its pending return, on the lending page a return
+    // that failed before.
+    const UnicodeString notTaken = ReturnPending() ? WaitingReturn::NotTakenNote(code, 1, page) : UnicodeString();
+    const bool waits = page == kPageReturn ? !CommitPendingItem(3, notTaken) : !FailedReturnTriedFirst(notTaken);
     if (waits) {
         // The waiting return keeps the return side, and the scan is not
-        // taken, but never unseen: one that would be taken stays in its field
-        // (the box named it); any other is told in a box, as the return line
-        // is the waiting return's.
-        if (!notTaken.empty()) {
-            KeepScanOut(field, code,
-                        page == kPageReturn ? CounterFocus::ReturnBookField : CounterFocus::LendingBookField);
-        } else {
-            ShowMessage(code + kUnprocessableCode);
-            field.clear();
-        }
+        // taken, but never unseen: the box named it, and one that could be
+        // taken stays in its field.
+        m_waiting.KeepScanOut(field, code, 1,
+                              page == kPageReturn ? CounterFocus::ReturnBookField : CounterFocus::LendingBookField);
+        return true;
+    }
+    if (result == kScanCommand8) {
+        FinishProcessing(finishType);
         return true;
     }
     if (result < kScanBook || result > kScanGeneral) {
@@ -850,26 +798,18 @@ bool CounterDesk::FailedReturnTriedFirst(UnicodeStringView notTaken)
     // The scan's own page stays in view; the return page shows what became of the return.
     const int page = view.shownPage;
     const CounterFocus focus = view.focus;
-    const ReturnOutcome outcome = CommitWaitingReturn(notTaken);
+    const WaitingReturn::Outcome outcome = m_waiting.Try(WaitingRoad::LendingSide, notTaken);
     view.shownPage = page;
     view.focus = focus;
-    if (outcome == ReturnOutcome::Waits)
+    if (outcome == WaitingReturn::Outcome::Waits)
         return false;
     returning.Clear();
     return true;
 }
 
-void CounterDesk::KeepScanOut(UnicodeString& field, const UnicodeString& code, CounterFocus focus)
-{
-    field = code;
-    m_keptScan = code;
-    processState = kStateReturning;
-    view.focus = focus;
-    view.selectFocusedText = true;
-}
-
 void CounterDesk::LendingBookEnter()
 {
+    const WaitingReturn::Input input(m_waiting);
     UnicodeString id;
     int result = 0;
     if (OpenBookScan(view.lendingBookField, kStateBookScanned, 2, result, id,
@@ -922,6 +862,7 @@ void CounterDesk::LendingBookEnter()
 
 void CounterDesk::ReturnBookEnter()
 {
+    const WaitingReturn::Input input(m_waiting);
     UnicodeString id;
     int result = 0;
     if (OpenBookScan(view.returnBookField, kStateReturning, 3, result, id,
@@ -952,14 +893,16 @@ void CounterDesk::ReturnBookEnter()
     const int n = LoadScannedBook(id, kPageReturn);
     if (n == 0)
         return;
-    const int state = ReadBookLendingRecord(n, m_loan);
+    OfferedLoan offered;
+    const int state = ReadLoanForReturn(n, offered);
+    m_loan = offered.loan;
     if (state == kLent) {
         TakeLoanDates();
         LoadReturnUser(KindOfUserNumber(m_loan.borrowerText), m_loan.borrowerText);
         // Offered for the loan read a moment ago: the writer judges it again
         // under its lock, and a return that fails waits for that loan alone.
-        OfferReturn(n, m_loan);
-        CommitReturnOf(n, 0, state, m_loan);
+        m_waiting.Offer(n, offered);
+        m_waiting.Try(WaitingRoad::ReturnSide);
         return;
     }
     if (state >= kLentAndReserved) {
@@ -973,8 +916,15 @@ void CounterDesk::ReturnBookEnter()
     view.returnBookField.clear();
 }
 
+void CounterDesk::ReservationEnter(int state)
+{
+    const WaitingReturn::Input input(m_waiting);
+    processState = state;
+}
+
 void CounterDesk::ConfirmKey()
 {
+    const WaitingReturn::Input input(m_waiting);
     view.loanLimitNotice = false;
     switch (processState) {
     case kStateUserSelected:
@@ -998,6 +948,7 @@ void CounterDesk::ConfirmKey()
 
 void CounterDesk::LendingConfirmClick()
 {
+    const WaitingReturn::Input input(m_waiting);
     if (LoanPending())
         CommitLoan(0);
     StopPendingTimer();
@@ -1006,7 +957,14 @@ void CounterDesk::LendingConfirmClick()
 
 void CounterDesk::ReturnConfirmClick()
 {
+    const WaitingReturn::Input input(m_waiting);
     CommitPendingItem(3);
+}
+
+void CounterDesk::FinishKey()
+{
+    const WaitingReturn::Input input(m_waiting);
+    FinishProcessing(0);
 }
 
 void CounterDesk::FinishProcessing(int type)
@@ -1035,8 +993,9 @@ void CounterDesk::FinishProcessing(int type)
         return;
     }
     if (processState == kStateReturning) {
+        // The return page is cleared; a return that waits is dropped, and told.
+        m_waiting.Drop();
         returning.Clear();
-        m_pendingReturn = 0;
         view.returnInfo.clear();
         view.returnConfirmEnabled = false;
         view.confirmItemVisible = false;
@@ -1062,9 +1021,10 @@ void CounterDesk::ShowLendingPageAfresh(CounterFocus focus, int nextState)
 
 void CounterDesk::TabChanged(int newPage)
 {
+    const WaitingReturn::Input input(m_waiting);
     // A return that could not be recorded keeps the desk at it on the return
-    // page (KeepReturnWaiting), so F5 and the time-out try it again: a change
-    // away from that page does not happen.
+    // page, so F5 and the time-out try it again: a change away from that
+    // page does not happen.
     if (!CommitPendingItem(currentPage + 10)) {
         currentPage = kPageReturn;
         ShowPage(kPageReturn, CounterFocus::ReturnBookField);
@@ -1093,6 +1053,7 @@ void CounterDesk::LetGoUserOfEmptyField()
 
 void CounterDesk::PageKey(int page)
 {
+    const WaitingReturn::Input input(m_waiting);
     if (page == kPageLending)
         LetGoUserOfEmptyField();
     currentPage = page;
@@ -1106,6 +1067,7 @@ void CounterDesk::PageKey(int page)
 
 void CounterDesk::TimerTick()
 {
+    const WaitingReturn::Input input(m_waiting);
     if (tickLimit == 0) {
         timerEnabled = false;
         return;
@@ -1133,11 +1095,10 @@ void CounterDesk::TimerTick()
         break;
     case kStateReturning:
         WriteLogLine(6, u"128", u"619", u"タイムオーバー", u"2");
-        // One that fails again waits for the next try, the timer's too.
-        if (ReturnPending())
-            CommitWaitingReturn();
+        // One that fails again waits the whole setting for the next try.
+        m_waiting.Try(WaitingRoad::Timer);
         // A scan a refusal kept out stays for the staff to take.
-        if (view.returnBookField != m_keptScan)
+        if (view.returnBookField != m_waiting.KeptScan())
             view.returnBookField.clear();
         ShowPage(kPageReturn, CounterFocus::ReturnBookField);
         break;
@@ -1186,14 +1147,19 @@ void CounterDesk::CancelTickedLines(std::vector<ProcessedLine>& lines, int type,
 
 void CounterDesk::CancelTickedLoans()
 {
+    const WaitingReturn::Input input(m_waiting);
     CancelTickedLines(view.loans, 8, false, [this](int n, int kind, const UnicodeString& user) {
         // Returned or lent on by another desk since: that state is not this line's to undo.
-        LoanValues now;
-        const int state = ReadBookLendingRecord(n, now);
-        if ((state != kLent && state != kLentAndReserved) || now.borrowerText != user)
+        OfferedLoan now;
+        const int state = ReadLoanForReturn(n, now);
+        if ((state != kLent && state != kLentAndReserved) || now.loan.borrowerText != user)
             return;
         LoadLendingUser(kind, user, 8);
-        CommitReturnOf(n, 8, state, now);
+        const ReturnWrite w = WriteReturn(n, now, false);
+        if (w.Written())
+            ReportReturnWritten(w);
+        else if (!w.Ended())
+            ShowMessage(WaitingReturn::FaultText(n, w.r));
     });
     view.lendingBookField.clear();
     view.focus = CounterFocus::LendingBookField;
@@ -1201,6 +1167,7 @@ void CounterDesk::CancelTickedLoans()
 
 void CounterDesk::CancelTickedReturns()
 {
+    const WaitingReturn::Input input(m_waiting);
     CancelTickedLines(view.returns, 9, true, [this](int n, int kind, const UnicodeString& user) {
         // Lent again by another desk since: the book is not taken from its new borrower.
         LoanValues now;
@@ -1216,6 +1183,7 @@ void CounterDesk::CancelTickedReturns()
 
 void CounterDesk::TickAll(int page)
 {
+    const WaitingReturn::Input input(m_waiting);
     auto& lines = page == kPageReturn ? view.returns : view.loans;
     for (ProcessedLine& line : lines)
         line.ticked = true;
@@ -1226,10 +1194,7 @@ void CounterDesk::RecordPendingAtClose()
 {
     if (LoanPending())
         CommitLoan(0);
-    m_closing = true;
-    if (ReturnPending())
-        CommitWaitingReturn();
-    m_closing = false;
+    m_waiting.Try(WaitingRoad::Close);
 }
 
 namespace {
@@ -1247,6 +1212,7 @@ void TakeRegisteredBook(WorkSide& side, int n, UnicodeStringView classText, int 
 
 void CounterDesk::MakeRegisteredLoanPending(int n, UnicodeStringView title, UnicodeStringView classText, int classCode)
 {
+    const WaitingReturn::Input input(m_waiting);
     TakeRegisteredBook(lending, n, classText, classCode);
     view.bookInfo = lending.accession + u"//" + UnicodeString(title) + u"/" + UnicodeString(classText);
     view.lendingConfirmVisible = true;
@@ -1258,6 +1224,7 @@ void CounterDesk::MakeRegisteredLoanPending(int n, UnicodeStringView title, Unic
 
 void CounterDesk::ReturnRegisteredBook(int n, UnicodeStringView title, UnicodeStringView classText, int classCode)
 {
+    const WaitingReturn::Input input(m_waiting);
     TakeRegisteredBook(returning, n, classText, classCode);
     view.returnInfo = UnicodeString(title) + u"//," + returning.userId + u"," + returning.accession;
     // A record that was not cleared waits like any failed return.

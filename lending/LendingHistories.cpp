@@ -8,6 +8,7 @@
 #include "platform/FileIO.h"
 #include "platform/StringList.h"
 
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -121,6 +122,47 @@ int AppendLendingLogs(int event, UnicodeStringView accessionText, UnicodeStringV
         }
     }
     return result;
+}
+
+LendingHistoryMark MarkLendingHistory()
+{
+    const UnicodeString& path = DeskLending().files.historyB;
+    if (path.empty())
+        return {};
+    if (const std::optional<std::int64_t> size = plat::FileSize(path))
+        return {*size};
+    return {plat::FileExists(path) ? -1 : 0};
+}
+
+int BookEventSince(const LendingHistoryMark& mark, int n)
+{
+    // A wait of a return is minutes of a day: its tail is small, and one far
+    // larger is not read on a share for it.
+    constexpr std::int64_t kTailBound = std::int64_t{8} << 20;
+    const UnicodeString& path = DeskLending().files.historyB;
+    if (mark.end < 0 || path.empty())
+        return -1;
+    const std::optional<std::int64_t> size = plat::FileSize(path);
+    if (!size)
+        return mark.end == 0 && !plat::FileExists(path) ? 0 : -1;
+    if (*size < mark.end)
+        return -1;
+    // Records begin at whole multiples: one torn at the mark is completed by
+    // the next append, which follows it.
+    const std::int64_t from = (mark.end + kLendingLogRecordBytes - 1) / kLendingLogRecordBytes * kLendingLogRecordBytes;
+    if (*size <= from)
+        return 0;
+    if (*size - from > kTailBound)
+        return -1;
+    std::string bytes;
+    if (plat::ReadAt(path, from, static_cast<std::size_t>(*size - from), bytes) != 0)
+        return -1;
+    LendingEvent e;
+    for (std::size_t at = 0; at + kLendingLogRecordBytes <= bytes.size(); at += kLendingLogRecordBytes)
+        if (DecodeLendingLogRecord(std::string_view(bytes).substr(at, kLendingLogRecordBytes), e) &&
+            plat::LeadingInt(e.accessionText) == n % 1000000)
+            return 1;
+    return 0;
 }
 
 } // namespace sx::lending

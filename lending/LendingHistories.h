@@ -10,6 +10,7 @@
 // date at 4, uint64 user number at 8, int16 event (1 loan, 0 return) at 16,
 // int16 day index at 18, int16 grade at 20, int16 class at 22, int16 class
 // group at 24, zero bytes 26 to 31.
+#include <cstdint>
 #include <string>
 #include "platform/UnicodeString.h"
 
@@ -48,5 +49,19 @@ bool DecodeLendingLogRecord(std::string_view record, LendingEvent& e);
 // could not be made (empty name) is skipped.
 int AppendLendingLogs(int event, UnicodeStringView accessionText, UnicodeStringView userNumberText, int dayIndex,
                       int classGroup, int grade, int classNumber);
+
+// Where the run's history B ended at a moment. A book's record tells a loan
+// by its borrower and date alone, so a return and a new loan of the book to
+// the same user on the same day read there as the loan before; the events of
+// the book appended after a mark tell the two apart.
+struct LendingHistoryMark {
+    std::int64_t end = -1; // bytes of history B then; -1 not known
+};
+// The end of history B now (a history not made yet ends at 0).
+LendingHistoryMark MarkLendingHistory();
+// Whether history B holds an event (a loan or a return) of book n appended
+// after `mark`: 1 yes, 0 none, -1 it cannot be told (no mark, the history
+// cannot be read, or it is shorter than it was).
+int BookEventSince(const LendingHistoryMark& mark, int n);
 
 } // namespace sx::lending

@@ -432,7 +432,12 @@ bool SameLoan(const LoanValues& a, const LoanValues& b)
     return a.lentFlag > 0 && b.lentFlag > 0 && a.borrowerText == b.borrowerText && a.loanDate == b.loanDate;
 }
 
-static ReturnCommitResult RecordReturnRounds(int n, LoanValues* scanned, const LoanValues* offered)
+bool StillOfferedLoan(int n, const LoanValues& held, const OfferedLoan& offered)
+{
+    return SameLoan(held, offered.loan) && BookEventSince(offered.since, n) != 1;
+}
+
+static ReturnCommitResult RecordReturnRounds(int n, LoanValues* scanned, const OfferedLoan* offered)
 {
     ReturnCommitResult out;
     if (n < 1) {
@@ -441,7 +446,7 @@ static ReturnCommitResult RecordReturnRounds(int n, LoanValues* scanned, const L
     }
     LoanValues seen;
     if (offered)
-        seen = *offered;
+        seen = offered->loan;
     else if (ReadBookLendingRecord(n, seen) < 0 || seen.lentFlag <= 0)
         seen = {};
     LockWait countWait;
@@ -463,9 +468,15 @@ static ReturnCommitResult RecordReturnRounds(int n, LoanValues* scanned, const L
             break;
         }
         LoanValues held;
-        if (ReadBookLendingRecord(n, held) < 0 || held.lentFlag <= 0)
+        const int state = ReadBookLendingRecord(n, held);
+        if (offered && state < 0) {
+            // Nothing is known of the loan now: not taken for one returned.
+            out.written = kLoanRecordUnread;
+            break;
+        }
+        if (state < 0 || held.lentFlag <= 0)
             held = {};
-        if (offered && !SameLoan(held, *offered)) {
+        if (offered && !StillOfferedLoan(n, held, *offered)) {
             // Returned, or lent again, since the return was offered: that
             // loan is not this return's to close.
             out.written = held.lentFlag > 0 ? kReturnOfAnotherLoan : kLoanRecordWasNotLent;
@@ -548,7 +559,7 @@ LoanCommitResult RecordLoan(int n, int kind, UnicodeStringView userNumber, int c
     return out;
 }
 
-ReturnCommitResult RecordReturn(int n, LoanValues* scanned, const LoanValues* offered)
+ReturnCommitResult RecordReturn(int n, LoanValues* scanned, const OfferedLoan* offered)
 {
     ReturnCommitResult out = RecordReturnRounds(n, scanned, offered);
     if (BookLendingRecordWritten(out.written) && out.written != kLoanRecordWasNotLent && !out.closed.borrowerText.empty()) {

@@ -8,6 +8,7 @@
 #include <vector>
 #include "common/LockFiles.h"
 #include "lending/BookLoanRecords.h"
+#include "lending/LendingHistories.h"
 #include "platform/UnicodeString.h"
 
 namespace sx::lending {
@@ -86,16 +87,29 @@ struct ReturnCommitResult {
 // Whether two loans read from a book's record are one loan: lent, to the
 // same borrower, on the same day.
 bool SameLoan(const LoanValues& a, const LoanValues& b);
+// A loan offered for return: the book's record as read, and where the run's
+// history ended right before that read.
+struct OfferedLoan {
+    LoanValues loan;
+    LendingHistoryMark since;
+};
+// Whether the record of n now (`held`) is still the offered loan: the same
+// loan by the record, and no loan or return of n in the history since it was
+// read (a return and a new loan to the same borrower on the same day, as a
+// renewal at another desk, reads in the record as the loan before). Where the
+// history cannot tell, the record alone judges.
+bool StillOfferedLoan(int n, const LoanValues& held, const OfferedLoan& offered);
 // RecordReturn of an offered loan found the record naming another loan under
 // its lock: nothing was written.
 inline constexpr int kReturnOfAnotherLoan = 997;
 // The return of n from whoever the record names under its lock; with
-// `offered`, only of that loan (SameLoan, judged under the record's lock
-// right before the write): a record lent again since gives
-// kReturnOfAnotherLoan, one no longer lent kLoanRecordWasNotLent, and nothing
-// is written. The copy data a record holds becomes `scanned`'s (when given).
-// kLoanRecordWasNotLent: the record held no loan and no count changed.
-ReturnCommitResult RecordReturn(int n, LoanValues* scanned = nullptr, const LoanValues* offered = nullptr);
+// `offered`, only of that loan (StillOfferedLoan, judged under the record's
+// lock right before the write): a record lent again since gives
+// kReturnOfAnotherLoan, one no longer lent kLoanRecordWasNotLent, one that
+// cannot be read kLoanRecordUnread, and nothing is written. The copy data a
+// record holds becomes `scanned`'s (when given). kLoanRecordWasNotLent: the
+// record held no loan and no count changed.
+ReturnCommitResult RecordReturn(int n, LoanValues* scanned = nullptr, const OfferedLoan* offered = nullptr);
 
 // Whether the lock file of a loan record or of users' counts stands (anyone's):
 // a loan or return may be half written.

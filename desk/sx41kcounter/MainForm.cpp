@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "common/BuildCheck.h"
+#include "common/DailyLog.h"
 #include "common/DeskTerminalSettings.h"
 #include "common/LendingRules.h"
 #include "common/ProgramStart.h"
@@ -147,6 +148,16 @@ TMainForm::TMainForm(vcl::TComponent* owner) : vcl::TForm(owner, u"MainForm")
     m_boxesBelow = sx::Ui().messageBox;
     if (m_boxesBelow)
         sx::Ui().messageBox = [this](UnicodeStringView text, UnicodeStringView caption, int flags) {
+            // The close after a termination signal: the PC may be shutting
+            // down and no one answers a notice, so the day log keeps it.
+            if (m_unattendedClose && (flags & plat::MB_TYPEMASK) == plat::MB_OK) {
+                UnicodeString line(text);
+                for (char16_t& ch : line)
+                    if (ch == u'\n')
+                        ch = u' ';
+                sx::WriteLogLine(9, u"157", u"905", u"終了時の知らせ", line);
+                return static_cast<int>(plat::IDOK);
+            }
             struct Open {
                 int& count;
                 explicit Open(int& c) : count(c) { ++count; }
@@ -339,6 +350,8 @@ void TMainForm::BuildFoot()
     SBhelp = new vcl::TStatusBar(this, u"SBhelp");
     SBhelp->SetSimplePanel(true);
     SBhelp->SetAutoHint(true);
+    // Between hints the bar keeps what became of a return that waited.
+    SBhelp->OnHint = [this](vcl::TObject*) { ShowStatusLine(); };
 }
 
 void TMainForm::BuildHidden()
@@ -440,6 +453,7 @@ void TMainForm::BindHandlers()
         ShowFlow();
         Close();
     };
+    m_desk.hooks.unattended = [] { return vcl::Application->TerminationRequested(); };
     m_desk.hooks.handOver = [] {
         sx::MenuCall(u"sx41counter", u"30", plat::StartMode::Overlay, sx::CallLog{0, u"", u"004"});
     };
@@ -549,7 +563,9 @@ void TMainForm::FormCloseQuery(vcl::TObject*, bool& canClose)
     m_closed = true;
     TakeFields();
     StopPendingTimer();
+    m_unattendedClose = vcl::Application->TerminationRequested();
     sx::desk::CounterClose(m_desk);
+    m_unattendedClose = false;
     ShowFlow();
 }
 
@@ -594,6 +610,7 @@ void TMainForm::ShowFlow()
     if (Tchecker->Enabled() != m_desk.timerEnabled)
         Tchecker->SetEnabled(m_desk.timerEnabled);
     ShowCounters();
+    ShowStatusLine();
 
     vcl::TWinControl* target = nullptr;
     switch (v.focus) {
@@ -614,6 +631,12 @@ void TMainForm::ShowFlow()
         if (auto* field = dynamic_cast<vcl::TEdit*>(target))
             field->SelectAll();
     }
+}
+
+void TMainForm::ShowStatusLine()
+{
+    const UnicodeString& hint = vcl::Application->Hint();
+    SBhelp->SetSimpleText(hint.empty() ? m_desk.view.statusText : hint);
 }
 
 void TMainForm::ShowCounters()

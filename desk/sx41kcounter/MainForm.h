@@ -270,6 +270,8 @@ public:
     void ShowFlow();
     // Shows the counters the lending routines left (DeskLending().shown).
     void ShowCounters();
+    // The status bar: the hint under the mouse, else what became of a return that waited.
+    void ShowStatusLine();
 
 private:
     void BuildHeader();
@@ -293,6 +295,8 @@ private:
     // The desk's boxes open now: the timer tries nothing under one, where a
     // box of its own would stand on it (its ticks do not count meanwhile).
     int m_boxesOpen = 0;
+    // The close after a termination signal runs: its notices go to the day log.
+    bool m_unattendedClose = false;
     std::function<int(UnicodeStringView, UnicodeStringView, int)> m_boxesBelow;
     int m_catalogueBase = 999;
     sx::lending::CountMend m_startMend; // what the first activation's recount mends

@@ -4,86 +4,14 @@
 // before its own return begins, another terminal's loan of its book since it
 // was offered stands, and a scan meanwhile is recorded after it or kept in
 // its field.
-#include <cstdint>
 #include <vector>
 
-#include "CounterFormFixture.h"
-#include "common/LockFiles.h"
+#include "WaitingReturnFixture.h"
 #include "common/UiHooks.h"
-#include "desk/CounterDesk.h"
-#include "lending/LendingHistories.h"
-#include "lending/LoanCommit.h"
 #include "platform/Clock.h"
-#include "platform/FileIO.h"
 
 namespace counter_form_test {
 namespace {
-
-// One event of history B.
-struct Event {
-    int n = 0;
-    std::uint64_t user = 0;
-    int event = 0; // 1 loan, 0 return
-    bool operator==(const Event&) const = default;
-};
-
-std::ostream& operator<<(std::ostream& out, const Event& e)
-{
-    return out << (e.event == 1 ? "loan " : "return ") << e.n << " " << e.user;
-}
-
-constexpr std::uint64_t kPupil0 = 1123260001u;
-constexpr std::uint64_t kPupil1 = 1123250001u;
-constexpr std::uint64_t kPupil2 = 1123240001u;
-
-// What the refused return's box says besides the refusal: that it waits, and how it is tried again.
-constexpr const char16_t* kWaitNote = u"この返却は保留されています。処理確定（F5）";
-
-class WaitingReturnTest : public CounterFormTest {
-protected:
-    // The desk, once pupil 0 has borrowed the books at another desk of the terminal.
-    TMainForm& StartWithLoans(std::initializer_list<int> books)
-    {
-        TMainForm& form = Start();
-        sx::desk::CounterDesk other;
-        other.view.userField = Pupil(0);
-        other.UserFieldEnter();
-        for (int n : books) {
-            other.view.lendingBookField = BookCode(n);
-            other.LendingBookEnter();
-            EXPECT_EQ(BookRecord(n).lentFlag, 1) << n;
-        }
-        return form;
-    }
-
-    std::vector<Event> EventsB() const
-    {
-        const std::string b = HistoryB();
-        std::vector<Event> events;
-        for (std::size_t at = 0; at + sx::lending::kLendingLogRecordBytes <= b.size();
-             at += sx::lending::kLendingLogRecordBytes)
-            events.push_back({plat::GetI32(b, at), plat::GetU64(b, at + 8), plat::GetI16(b, at + 16)});
-        return events;
-    }
-
-    // Another terminal holds the book records' lock.
-    void HoldRecordLock() const { tree.Write(u"\\SHELVXGYO\\HAITA41\\BKkasi0_H.txt", "2\r\n"); }
-    void FreeRecordLock() const { plat::DeleteFile(u"\\SHELVXGYO\\HAITA41\\BKkasi0_H.txt"); }
-    // The boxes since the last ClearMessages are one: the refusal of the held
-    // lock, saying whether the return waits (and naming `also`, when given).
-    ::testing::AssertionResult OneRefusalShown(UnicodeStringView also = {}, bool waits = true) const
-    {
-        const std::vector<UnicodeString> texts = script.Texts();
-        if (texts.size() == 1 && texts[0].starts_with(sx::lending::kLoanRecordLockMessage) &&
-            texts[0].find(u"BKkasi0") != UnicodeString::npos &&
-            (texts[0].find(kWaitNote) != UnicodeString::npos) == waits && texts[0].find(also) != UnicodeString::npos)
-            return ::testing::AssertionSuccess();
-        ::testing::AssertionResult out = ::testing::AssertionFailure() << texts.size() << " box(es):";
-        for (const UnicodeString& text : texts)
-            out << " \"" << plat::ToUtf8(text) << "\"";
-        return out;
-    }
-};
 
 // ---- a loan of the waiting return's book ---------------------------------
 
@@ -147,55 +75,6 @@ INSTANTIATE_TEST_SUITE_P(Endings, WaitingReturnLoanTest,
                                            LoanCase{"CloseLocked", 3, Ending::Close}),
                          [](const ::testing::TestParamInfo<LoanCase>& info) { return info.param.name; });
 
-// ---- a return that could not be recorded ---------------------------------
-
-enum class Try { F5, ConfirmButton, TabToLending, TimeOut };
-
-class RefusedReturnTest : public WaitingReturnTest {
-protected:
-    int LockMode() const override { return 3; }
-
-    void Do(TMainForm& form, Try what)
-    {
-        switch (what) {
-        case Try::F5: ASSERT_TRUE(vt::PressKey(form, vcl::VK_F5)); break;
-        case Try::ConfirmButton: ASSERT_TRUE(vt::Click(*form.Bhensyori)); break;
-        case Try::TabToLending: ASSERT_TRUE(vt::SelectTab(*form.PCcounter, *form.TSkasi)); break;
-        case Try::TimeOut:
-            ASSERT_GT(form.Desk().tickLimit, 0);
-            for (int tick = 0; tick < form.Desk().tickLimit; ++tick)
-                ASSERT_TRUE(vt::FireTimer(*form.Tchecker)) << tick;
-            break;
-        }
-    }
-
-    // Pupil 0's book 5 refused on the return page (another terminal holds
-    // the records' lock): it waits, its line shown.
-    UnicodeString RefuseBookFive(TMainForm& form)
-    {
-        EXPECT_TRUE(vt::PressKey(form, vcl::VK_F2));
-        HoldRecordLock();
-        script.ClearMessages();
-        EXPECT_TRUE(Scan(*form.Ehensiryoubar, BookCode(5)));
-        EXPECT_TRUE(OneRefusalShown());
-        const UnicodeString line = form.Lhenuserinfo->Caption();
-        EXPECT_EQ(line, u"動物の図書館 5//1年1組1席：山田　太郎/,1123260001,000005");
-        return line;
-    }
-
-    // The return of book 5 waits, on the return page, for F5 and the timer.
-    void ExpectWaiting(TMainForm& form, const UnicodeString& line)
-    {
-        EXPECT_EQ(form.Lhenuserinfo->Caption(), line);
-        EXPECT_TRUE(form.Bhensyori->Enabled());
-        EXPECT_TRUE(form.N14->Visible());
-        EXPECT_EQ(form.PCcounter->ActivePage(), form.TShen);
-        EXPECT_EQ(form.ProcessState(), 3);
-        EXPECT_TRUE(form.Tchecker->Enabled());
-        EXPECT_EQ(BookRecord(5).lentFlag, 1);
-    }
-};
-
 struct FailedCase {
     const char* name;
     Try failing; // tried while the lock is held
@@ -213,7 +92,11 @@ TEST_P(FailedReturnTest, StaysWaitingUntilATryRecordsIt)
 
     script.ClearMessages();
     Do(form, c.failing);
-    EXPECT_TRUE(OneRefusalShown());
+    // The time-out does not show again the fault the scan's box showed.
+    if (c.failing == Try::TimeOut)
+        EXPECT_EQ(script.Texts(), std::vector<UnicodeString>{});
+    else
+        EXPECT_TRUE(OneRefusalShown());
     ExpectWaiting(form, line);
     EXPECT_EQ(BookRecord(6).lentFlag, 1);
     EXPECT_EQ(OnLoan(1, Pupil(0)), 2);
@@ -251,7 +134,15 @@ enum class Other {
     Returns,          // the book back on the shelf
     LendsOn,          // and lent to pupil 1
     LendsOnDuringTry, // lent to pupil 1 while the retry waits for the records' lock
+    Renews,           // returned and lent to pupil 0 again, the same day
+    RenewsInOneScan,  // lent to pupil 0 again while still lent to them
+    RenewsDuringTry,  // returned and lent to pupil 0 again while the retry waits for the lock
 };
+
+bool Renewal(Other other)
+{
+    return other == Other::Renews || other == Other::RenewsInOneScan || other == Other::RenewsDuringTry;
+}
 
 struct OtherCase {
     const char* name;
@@ -268,19 +159,20 @@ protected:
         RefusedReturnTest::TearDown();
     }
 
-    // The other terminal's desk: book 5 returned, or lent to pupil 1 (which
-    // takes it from pupil 0 first).
+    // The other terminal's desk: book 5 returned, lent to pupil 1 (which
+    // takes it from pupil 0 first), or lent to pupil 0 again.
     void OtherTerminal(Other what) const
     {
         sx::desk::CounterDesk other;
-        if (what == Other::Returns) {
+        if (what == Other::Returns || what == Other::Renews || what == Other::RenewsDuringTry) {
             other.currentPage = sx::desk::kPageReturn;
             other.view.returnBookField = BookCode(5);
             other.ReturnBookEnter();
             EXPECT_EQ(other.view.returns.size(), 1u);
-            return;
+            if (what == Other::Returns)
+                return;
         }
-        other.view.userField = Pupil(1);
+        other.view.userField = Pupil(Renewal(what) ? 0 : 1);
         other.UserFieldEnter();
         other.view.lendingBookField = BookCode(5);
         other.LendingBookEnter();
@@ -296,13 +188,14 @@ TEST_P(OtherTerminalTest, TheOtherTerminalsLoanStandsAndTheWaitingReturnEndsSayi
     const OtherCase& c = GetParam();
     TMainForm& form = StartWithLoans({5});
     const UnicodeString line = RefuseBookFive(form);
-    if (c.other == Other::LendsOnDuringTry) {
-        plat::SetPauseHook([this, done = false](int) mutable {
+    if (c.other == Other::LendsOnDuringTry || c.other == Other::RenewsDuringTry) {
+        plat::SetPauseHook([this, done = false, what = c.other == Other::RenewsDuringTry ? Other::Renews
+                                                                                          : Other::LendsOn](int) mutable {
             if (done)
                 return;
             done = true;
             FreeRecordLock();
-            OtherTerminal(Other::LendsOn);
+            OtherTerminal(what);
         });
     } else {
         FreeRecordLock();
@@ -321,23 +214,24 @@ TEST_P(OtherTerminalTest, TheOtherTerminalsLoanStandsAndTheWaitingReturnEndsSayi
     }
 
     const bool lentOn = c.other != Other::Returns;
+    const bool renewed = Renewal(c.other);
     const UnicodeString reason = lentOn ? sx::desk::kWaitingReturnLentAgain : sx::desk::kWaitingReturnReturned;
     EXPECT_EQ(script.Texts(), std::vector<UnicodeString>{u"000005：" + reason});
     const sx::lending::BookLoanRecord r = BookRecord(5);
     EXPECT_EQ(r.lentFlag, lentOn ? 1 : 0);
-    EXPECT_EQ(r.userNumber, lentOn ? kPupil1 : 0u);
+    EXPECT_EQ(r.userNumber, !lentOn ? 0u : renewed ? kPupil0 : kPupil1);
     UnicodeString a = u"1,000005,20260410,9,1123260001,1,1,0\r\n"
                       u"0,000005,20260410,9,1123260001,1,1,0\r\n";
     if (lentOn)
-        a += u"1,000005,20260410,9,1123250001,2,1,0\r\n";
+        a += renewed ? u"1,000005,20260410,9,1123260001,1,1,0\r\n" : u"1,000005,20260410,9,1123250001,2,1,0\r\n";
     EXPECT_EQ(HistoryA(), a);
     std::vector<Event> b = {{5, kPupil0, 1}, {5, kPupil0, 0}};
     if (lentOn)
-        b.push_back({5, kPupil1, 1});
+        b.push_back({5, renewed ? kPupil0 : kPupil1, 1});
     EXPECT_EQ(EventsB(), b);
     EXPECT_EQ(LendingCounters(), (Counters{lentOn ? 2 : 1, lentOn ? 1 : 0, 0, lentOn ? 2 : 1}));
-    EXPECT_EQ(OnLoan(1, Pupil(0)), 0);
-    EXPECT_EQ(OnLoan(1, Pupil(1)), lentOn ? 1 : -1);
+    EXPECT_EQ(OnLoan(1, Pupil(0)), renewed ? 1 : 0);
+    EXPECT_EQ(OnLoan(1, Pupil(1)), lentOn && !renewed ? 1 : -1);
     if (c.retry == Retry::Close)
         return;
     EXPECT_EQ(form.Lhenuserinfo->Caption(), reason + u"//" + line);
@@ -366,7 +260,17 @@ INSTANTIATE_TEST_SUITE_P(Roads, OtherTerminalTest,
                                            OtherCase{"F5AfterAReturn", Retry::F5, Other::Returns},
                                            OtherCase{"TabChangeAfterAReturn", Retry::TabToLending, Other::Returns},
                                            OtherCase{"TimeOutAfterAReturn", Retry::TimeOut, Other::Returns},
-                                           OtherCase{"CloseAfterAReturn", Retry::Close, Other::Returns}),
+                                           OtherCase{"CloseAfterAReturn", Retry::Close, Other::Returns},
+                                           OtherCase{"F5AfterARenewal", Retry::F5, Other::Renews},
+                                           OtherCase{"TabChangeAfterARenewal", Retry::TabToLending, Other::Renews},
+                                           OtherCase{"TimeOutAfterARenewal", Retry::TimeOut, Other::Renews},
+                                           OtherCase{"CloseAfterARenewal", Retry::Close, Other::Renews},
+                                           OtherCase{"F5AfterARenewalInOneScan", Retry::F5, Other::RenewsInOneScan},
+                                           OtherCase{"CloseAfterARenewalInOneScan", Retry::Close,
+                                                     Other::RenewsInOneScan},
+                                           OtherCase{"F5DuringARenewal", Retry::F5, Other::RenewsDuringTry},
+                                           OtherCase{"TimeOutDuringARenewal", Retry::TimeOut, Other::RenewsDuringTry},
+                                           OtherCase{"CloseDuringARenewal", Retry::Close, Other::RenewsDuringTry}),
                          [](const ::testing::TestParamInfo<OtherCase>& info) { return info.param.name; });
 
 // ---- a scan while a refused return waits ---------------------------------
@@ -499,7 +403,9 @@ TEST_F(RefusedReturnTest, TheTimerTriesNothingUnderABoxOfTheDesk)
     script.ClearMessages();
     for (int tick = 0; tick < form.Desk().tickLimit; ++tick)
         ASSERT_TRUE(vt::FireTimer(*form.Tchecker)) << tick;
-    EXPECT_TRUE(OneRefusalShown());
+    // Tried, and the fault already shown stays in the status line alone.
+    EXPECT_EQ(script.Texts(), std::vector<UnicodeString>{});
+    EXPECT_TRUE(form.SBhelp->SimpleText().starts_with(u"000005の返却は保留されています："));
     EXPECT_TRUE(Logged(u",49,128,619,タイムオーバー,2"));
     ExpectWaiting(form, line);
     EXPECT_EQ(EventsB(), (std::vector<Event>{{5, kPupil0, 1}, {6, kPupil0, 1}}));
