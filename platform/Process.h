@@ -88,11 +88,11 @@ UnicodeString ParamStr(int index); // 0 the program, 1.. the arguments; "" beyon
 std::vector<UnicodeString> SplitArguments(UnicodeStringView argument);
 
 // Test seam: record StartProgram / OpenUrl / OpenDocument / OpenSpreadsheet
-// calls instead of acting; a refused start is not recorded. `what` is the
-// name, address or path as the caller gave it; an open of a workbook adds its
-// resolved path as `argument` and the
+// calls instead of acting. `what` is the name, address or path as the caller
+// gave it; an open of a workbook adds its resolved path as `argument` and the
 // program it would be handed to as `program` (empty when none is on PATH).
-// A refused program name is not recorded: it never gets as far as a start.
+// A refused program name or a refused start is not recorded: it never gets
+// as far as a start.
 struct LaunchRecord {
     std::u16string what;
     std::u16string argument;
