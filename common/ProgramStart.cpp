@@ -178,6 +178,11 @@ int MenuCall(UnicodeStringView programFile, UnicodeStringView argument, plat::St
     UnicodeString file(programFile);
     if (!plat::EndsWith(file, u".exe"))
         file += u".exe";
+    // A program that is ending calls nothing (plat::StartsRefused): a call that is not made is not logged.
+    if (plat::StartsRefused()) {
+        g_lastCallResult = plat::kStartFailed;
+        return g_lastCallResult;
+    }
     if (!log.place.empty())
         WriteLogLine(log.level, log.place, log.code, log.message, file);
     g_lastCallResult = plat::StartProgram(file, argument, mode, lookup);

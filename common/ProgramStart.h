@@ -91,7 +91,8 @@ struct CallLog {
 // the call with the callee's file name first. The result (exit code, or
 // plat::kStartFailed when it cannot be started, a refused name included) is
 // kept in LastMenuCallResult(). A name from a shared file is looked up with
-// ProgramLookup::OwnFolderOnly.
+// ProgramLookup::OwnFolderOnly. A program asked to end (plat::StartsRefused)
+// starts nothing and logs no call: kStartFailed.
 int MenuCall(UnicodeStringView programFile, UnicodeStringView argument, plat::StartMode mode, const CallLog& log,
              plat::ProgramLookup lookup = plat::ProgramLookup::OwnFolderThenPath);
 int LastMenuCallResult();

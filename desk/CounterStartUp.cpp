@@ -29,13 +29,14 @@ MenuIdentity CounterIdentity()
 namespace {
 
 // The settings program replaces the desk; a start that fails ends the desk all the same.
+// The call is logged once the box is answered: a signal under the box ends
+// the desk without the call, and then no call stands in the log.
 void HandOverToSettings(UnicodeStringView place, UnicodeStringView program, UnicodeStringView message,
                         UnicodeStringView argument)
 {
     UnregisterMenu();
-    WriteLogLine(0, place, u"004", u"Shelvixメニューコール", UnicodeString(program) + u".exe");
     ShowMessageBox(message, Identity().title, plat::MB_OK);
-    MenuCall(program, argument, plat::StartMode::Overlay, CallLog{0, u"", u"004"});
+    MenuCall(program, argument, plat::StartMode::Overlay, CallLog{0, UnicodeString(place), u"004"});
 }
 
 } // namespace

@@ -8,6 +8,7 @@
 #include "launcher/TerminalStartLog.h"
 #include "platform/FileIO.h"
 #include "platform/Paths.h"
+#include "platform/Process.h"
 
 namespace sx::launcher {
 namespace {
@@ -48,10 +49,13 @@ bool ReadSettings(LauncherState& state, const SettingsStep& step, const StartUpH
         return true;
     ShowMessage(step.message);
     WriteLogLine(6, step.missingPlace, u"605", u"設定ファイル不在", step.fileName);
-    WriteLogLine(2, step.callPlace, u"201", step.callMessage, u"コール");
-    Run(hooks.minimise);
-    MenuCall(step.program, step.argument, plat::StartMode::Wait, {});
-    Run(hooks.restore);
+    // A signal under the box: nothing is started, and the read again fails as after a failed start.
+    if (!plat::StartsRefused()) {
+        WriteLogLine(2, step.callPlace, u"201", step.callMessage, u"コール");
+        Run(hooks.minimise);
+        MenuCall(step.program, step.argument, plat::StartMode::Wait, {});
+        Run(hooks.restore);
+    }
     state.lastResult = step.read(state);
     if (state.lastResult >= 0)
         return true;

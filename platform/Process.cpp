@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <fstream>
@@ -30,6 +31,7 @@ std::map<std::string, int> g_instanceLocks; // lock file name -> descriptor hold
 std::vector<UnicodeString> g_commandLine;
 std::vector<LaunchRecord>* g_recorder = nullptr;
 int g_recordedResult = 0;
+std::atomic<StartRefusal> g_startRefusal{nullptr};
 
 
 std::string LockFileName(UnicodeStringView name)
@@ -290,9 +292,20 @@ std::string FindProgram(UnicodeStringView fileName, ProgramLookup lookup)
     return {};
 }
 
+void SetStartRefusal(StartRefusal refused)
+{
+    g_startRefusal = refused;
+}
+
+bool StartsRefused()
+{
+    const StartRefusal refused = g_startRefusal;
+    return refused && refused();
+}
+
 int StartProgram(UnicodeStringView fileName, UnicodeStringView argument, StartMode mode, ProgramLookup lookup)
 {
-    if (!IsBareProgramName(fileName))
+    if (!IsBareProgramName(fileName) || StartsRefused())
         return kStartFailed;
     int recorded = 0;
     if (Record(fileName, argument, mode, recorded, {}, lookup))
@@ -392,7 +405,7 @@ UnicodeString OperatingSystemLabel()
 
 bool OpenUrl(UnicodeStringView url)
 {
-    if (!HasWebScheme(url))
+    if (!HasWebScheme(url) || StartsRefused())
         return false;
     for (char16_t c : url) {
         if (c < 0x20 || c == 0x7f)
@@ -407,6 +420,8 @@ bool OpenUrl(UnicodeStringView url)
 
 bool OpenDocument(UnicodeStringView systemPath)
 {
+    if (StartsRefused())
+        return false;
     std::filesystem::path path = ResolvePath(systemPath);
     std::error_code ec;
     if (path.empty() || !std::filesystem::exists(path, ec))
@@ -426,6 +441,8 @@ std::string SpreadsheetOpener()
 
 bool OpenSpreadsheet(UnicodeStringView systemPath)
 {
+    if (StartsRefused())
+        return false;
     std::error_code ec;
     const std::filesystem::path resolved = ResolvePath(systemPath);
     if (resolved.empty() || !IsWorkbookName(resolved))

@@ -35,10 +35,21 @@ inline constexpr int kStartFailed = -1;
 // before any lookup.
 bool IsBareProgramName(UnicodeStringView fileName);
 
+// Asked before every start of a program or an opener (StartProgram,
+// OpenUrl, OpenDocument, OpenSpreadsheet): true refuses the start, which then
+// fails as one that cannot be made, before anything is looked up or recorded.
+// The forms layer sets it once at start: a program asked to end by a
+// termination signal (a PC shutting down) starts nothing more. nullptr: every
+// start is made.
+using StartRefusal = bool (*)();
+void SetStartRefusal(StartRefusal refused);
+// What the refusal says now (false when none is set).
+bool StartsRefused();
+
 // Starts a suite program by bare file name (".exe" dropped, any case), looked
 // up as `lookup` says. The one argument string is split at blanks. No shell.
 // Wait: its exit code (128 + signal when killed); NoWait: 0; Overlay: does
-// not return on success. kStartFailed when it cannot be started.
+// not return on success. kStartFailed when it cannot be started or is refused.
 int StartProgram(UnicodeStringView fileName, UnicodeStringView argument, StartMode mode,
                  ProgramLookup lookup = ProgramLookup::OwnFolderThenPath);
 // Where StartProgram would find it (empty when nowhere, or the name is refused).
@@ -80,7 +91,8 @@ std::vector<UnicodeString> SplitArguments(UnicodeStringView argument);
 // calls instead of acting. `what` is the name, address or path as the caller
 // gave it; an open of a workbook adds its resolved path as `argument` and the
 // program it would be handed to as `program` (empty when none is on PATH).
-// A refused program name is not recorded: it never gets as far as a start.
+// A refused program name or a refused start is not recorded: it never gets
+// as far as a start.
 struct LaunchRecord {
     std::u16string what;
     std::u16string argument;

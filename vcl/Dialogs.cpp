@@ -210,7 +210,7 @@ public:
         const bool busy = QApplication::overrideCursor() != nullptr;
         if (busy)
             QApplication::setOverrideCursor(Qt::ArrowCursor);
-        Run(box);
+        Run(box, (flags & MB_TYPEMASK) == MB_OK);
         if (busy)
             QApplication::restoreOverrideCursor();
         for (size_t i = 0; i < made.size(); ++i)
@@ -284,22 +284,33 @@ public:
     {
         // The latest first: a box over a dialog goes before it.
         for (auto it = m_open.rbegin(); it != m_open.rend(); ++it)
-            if (*it)
-                (*it)->reject();
+            if (it->dialog)
+                it->dialog->reject();
+    }
+
+    void CloseInformingBoxes() override
+    {
+        for (auto it = m_open.rbegin(); it != m_open.rend(); ++it)
+            if (it->dialog && it->informing)
+                it->dialog->reject();
     }
 
     bool Scripted() const override { return false; }
 
 private:
-    int Run(QDialog& dialog)
+    int Run(QDialog& dialog, bool informing = false)
     {
-        m_open.emplace_back(&dialog);
+        m_open.push_back({&dialog, informing});
         const int result = dialog.exec();
-        std::erase_if(m_open, [&](const QPointer<QDialog>& open) { return !open || open == &dialog; });
+        std::erase_if(m_open, [&](const Open& open) { return !open.dialog || open.dialog == &dialog; });
         return result;
     }
 
-    std::vector<QPointer<QDialog>> m_open; // shown now, the latest last
+    struct Open {
+        QPointer<QDialog> dialog;
+        bool informing = false; // a message box with a lone OK
+    };
+    std::vector<Open> m_open; // shown now, the latest last
 };
 
 } // namespace

@@ -48,6 +48,10 @@ public:
     // The program ends before its loop runs (a termination signal during the
     // start-up): each dialog shown now closes as by its close button.
     virtual void CloseOpenDialogs() {}
+    // A termination signal while the loop runs: each message box shown now
+    // with a lone OK closes as by its close button (IDOK); questions and
+    // other dialogs stay.
+    virtual void CloseInformingBoxes() {}
     // True under a test script: window-system focus and activation are not
     // followed, timers and popups do not run by themselves.
     virtual bool Scripted() const = 0;

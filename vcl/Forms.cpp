@@ -21,6 +21,7 @@
 #include <iterator>
 #include <memory>
 #include <unistd.h>
+#include <utility>
 #include "platform/Process.h"
 #include "vcl/impl/Bridge.h"
 
@@ -80,13 +81,40 @@ constexpr int kTerminationSignals[] = {SIGTERM, SIGHUP, SIGINT};
 int g_signalPipe[2] = {-1, -1};
 QPointer<QSocketNotifier> g_signalNotifier;
 struct sigaction g_signalsBefore[std::size(kTerminationSignals)];
+// Set by the handler itself: what the window thread does before its loop
+// reads the pipe (the end of a lock wait, a start of another program) sees it.
+volatile std::sig_atomic_t g_signalArrived = 0;
 
 void NoteTerminationSignal(int signo)
 {
     const int saved = errno;
+    g_signalArrived = 1;
     const unsigned char byte = static_cast<unsigned char>(signo);
     [[maybe_unused]] const ssize_t written = ::write(g_signalPipe[1], &byte, 1);
     errno = saved;
+}
+
+// True when a signal was waiting in the pipe (the pipe is emptied).
+bool ReadSignalPipe()
+{
+    if (!g_signalNotifier || g_signalPipe[0] < 0)
+        return false;
+    unsigned char bytes[64];
+    bool any = false;
+    while (::read(g_signalPipe[0], bytes, sizeof bytes) > 0)
+        any = true;
+    return any;
+}
+
+// A program asked to end starts nothing that would outlive it or hold up the end.
+bool RefuseStartsOnceEnding()
+{
+    return Application && Application->TerminationRequested();
+}
+
+bool OnlyInforms(int flags)
+{
+    return (flags & MB_TYPEMASK) == MB_OK;
 }
 
 void InstallSignalHandlers(bool on)
@@ -107,11 +135,7 @@ void InstallSignalHandlers(bool on)
     }
     g_signalNotifier = new QSocketNotifier(g_signalPipe[0], QSocketNotifier::Read, qApp);
     QObject::connect(g_signalNotifier.data(), &QSocketNotifier::activated, [] {
-        unsigned char bytes[64];
-        bool any = false;
-        while (::read(g_signalPipe[0], bytes, sizeof bytes) > 0)
-            any = true;
-        if (any && Application)
+        if (ReadSignalPipe() && Application)
             impl::Access::TerminationSignalled(Application);
     });
     struct sigaction action = {};
@@ -751,6 +775,7 @@ TModalResult TForm::ShowModal()
         Handle()->windowHandle()->setTransientParent(previous->Handle()->windowHandle());
     }
     auto alive = AliveToken();
+    Application->TakeUpTerminationSignals();
     ++impl::Access::ModalDepth(Application);
     ShowWindow();
     // A signal came during the start-up: the form closes at once, as by its close button.
@@ -840,6 +865,7 @@ TApplication::TApplication(int& argc, char** argv) : TComponent(nullptr, u"Appli
     LoadQtTranslations();
     InstallSignalHandlers(true);
     WatchMessages(true);
+    plat::SetStartRefusal(RefuseStartsOnceEnding);
 }
 
 TApplication::~TApplication()
@@ -855,6 +881,7 @@ TApplication::~TApplication()
     Screen = nullptr;
     InstallSignalHandlers(false);
     WatchMessages(false);
+    plat::SetStartRefusal(nullptr);
     Application = nullptr;
     if (m_ownsQt)
         delete qApp;
@@ -923,6 +950,11 @@ void impl::Access::HandleTerminationSignals(bool on)
     InstallSignalHandlers(on);
 }
 
+bool TApplication::TerminationRequested() const
+{
+    return m_terminationRequested || g_signalArrived;
+}
+
 void TApplication::TerminationSignalled()
 {
     m_terminationRequested = true;
@@ -936,7 +968,37 @@ void TApplication::TerminationSignalled()
         CloseStartUpDialogs();
         return;
     }
-    CloseMainForm();
+    // While the loop runs the signal may come inside a handler (a lock wait
+    // blocks the window thread, the box after it runs the loop): its close
+    // would put its own boxes over the handler's. A box that only informs is
+    // answered at once, the handler goes on to its end, and the close follows.
+    // A question holds what the handler does next: it stays up, and the close
+    // goes on over it as over a modal form.
+    m_dialogs->CloseInformingBoxes();
+    CloseAfterHandler();
+}
+
+void TApplication::TakeUpTerminationSignals()
+{
+    if (ReadSignalPipe())
+        TerminationSignalled();
+}
+
+void TApplication::CloseAfterHandler()
+{
+    if (m_closeQueued)
+        return;
+    m_closeQueued = true;
+    impl::Post(qApp, [this, round = m_closeRound] {
+        if (round != m_closeRound)
+            return;
+        m_closeQueued = false;
+        if (!m_informingBoxLoops.empty() && m_informingBoxLoops.back() == QThread::currentThread()->loopLevel()) {
+            m_closeAfterBox = true;
+            return;
+        }
+        CloseMainForm();
+    });
 }
 
 void TApplication::CloseStartUpDialogs()
@@ -999,10 +1061,26 @@ void TApplication::Restore()
 
 int TApplication::MessageBox(UnicodeStringView text, UnicodeStringView caption, int flags)
 {
-    if (m_closeWhenRunning)
+    TakeUpTerminationSignals();
+    if (m_closeWhenRunning || (m_terminationRequested && OnlyInforms(flags)))
         return CloseButtonAnswer(flags);
     UnicodeString title = caption.empty() ? m_title : UnicodeString(caption);
-    return m_dialogs->MessageBox(text, title, flags);
+    if (!OnlyInforms(flags))
+        return m_dialogs->MessageBox(text, title, flags);
+    // The box's own loop runs one level below the caller's.
+    m_informingBoxLoops.push_back(QThread::currentThread()->loopLevel() + 1);
+    int answer = IDOK;
+    try {
+        answer = m_dialogs->MessageBox(text, title, flags);
+    } catch (...) {
+        m_informingBoxLoops.pop_back();
+        throw;
+    }
+    m_informingBoxLoops.pop_back();
+    // A signal answered this box: its handler has it back, so the close comes next.
+    if (std::exchange(m_closeAfterBox, false))
+        CloseAfterHandler();
+    return answer;
 }
 
 void TApplication::HandleException(TObject* sender)
@@ -1089,6 +1167,11 @@ void TApplication::ResetForTest()
     m_terminated = false;
     m_closeWhenRunning = false;
     m_terminationRequested = false;
+    g_signalArrived = 0;
+    m_informingBoxLoops.clear();
+    m_closeAfterBox = false;
+    m_closeQueued = false;
+    ++m_closeRound;
     m_exitCode = 0;
     m_mainForm = nullptr;
     m_minimized = false;

@@ -178,12 +178,20 @@ public:
     // start-up, the first showing of the main form included) answers the
     // boxes and modal forms of the start-up as their close buttons would,
     // those up and those to come, and closes the main form once the loop runs.
+    // One that comes while the loop runs answers the boxes that only inform
+    // (a lone OK) as their close buttons would, those up and those to come,
+    // and closes the main form once the handler under way is done; a question
+    // stays for someone to answer and the close goes on over it, as does a
+    // modal form. From a signal on, the program starts no other program and
+    // opens no page (plat::StartsRefused).
     int Run();
     void Terminate();
     bool Terminated() const { return m_terminated; }
     // A termination signal (SIGTERM, SIGHUP, SIGINT) has come: the PC may be
     // shutting down, so a close asks nothing it cannot do without someone.
-    bool TerminationRequested() const { return m_terminationRequested; }
+    // True from the signal's arrival on, also while the window thread is
+    // blocked (a lock wait) and has not yet taken it up.
+    bool TerminationRequested() const;
     int ExitCode() const { return m_exitCode; }
     void SetExitCode(int code) { m_exitCode = code; }
     void ProcessMessages();
@@ -228,8 +236,15 @@ private:
     // The end of the desktop session or a termination signal.
     void CloseMainForm();
     void TerminationSignalled();
+    // Takes up a signal that came while the window thread did not run its
+    // loop (a lock wait), before a box or a modal form would wait for someone.
+    void TakeUpTerminationSignals();
     // The boxes, dialogs and modal forms up now, closed as by their close buttons.
     void CloseStartUpDialogs();
+    // The close at a signal while the loop runs: queued, so it runs after the
+    // handler under way, and put off while it would run in the loop of a box
+    // answered at the signal that has not yet returned to its handler.
+    void CloseAfterHandler();
     UnicodeString m_title;
     TForm* m_mainForm = nullptr;
     bool m_showMainForm = true;
@@ -237,6 +252,11 @@ private:
     bool m_terminationRequested = false;
     bool m_running = false;
     bool m_closeWhenRunning = false; // a signal came during the start-up (until the loop runs)
+    // The event-loop levels of the boxes with a lone OK shown now, the latest last.
+    std::vector<int> m_informingBoxLoops;
+    bool m_closeAfterBox = false; // a signal's close waits for such a box to return
+    bool m_closeQueued = false;
+    unsigned m_closeRound = 0; // a close queued before ResetForTest is dropped
     bool m_minimized = false;
     int m_exitCode = 0;
     UnicodeString m_hint;

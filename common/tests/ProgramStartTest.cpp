@@ -103,6 +103,29 @@ TEST(ProgramStartTest, MenuCallPassesTheLookupAndLogsItsOwnMessage)
     EXPECT_NE(tree.ReadCp932(sx::DailyLogPath(u"20260410")).find(u",004,007,呼出,sx41skensaku.exe"), UnicodeString::npos);
 }
 
+bool g_ending = false;
+
+TEST(ProgramStartTest, AProgramThatIsEndingCallsNothingAndLogsNoCall)
+{
+    plat::testing::TempTree tree;
+    tree.WriteCp932(u"\\SHELVXGYO\\SXI\\logenv41.txt", u"53,x,00001100,3\r\n");
+    sx::ReadLogEnv(53);
+    std::vector<plat::LaunchRecord> launched;
+    plat::SetLaunchRecorder(&launched, 7);
+    g_ending = true;
+    plat::SetStartRefusal([] { return g_ending; });
+    for (plat::StartMode mode : {plat::StartMode::Wait, plat::StartMode::NoWait, plat::StartMode::Overlay})
+        EXPECT_EQ(sx::MenuCall(u"sx41school", u"14 4", mode, {0, u"104", u"004"}), plat::kStartFailed);
+    EXPECT_EQ(sx::LastMenuCallResult(), plat::kStartFailed);
+    // The same call before the end: made and logged.
+    g_ending = false;
+    EXPECT_EQ(sx::MenuCall(u"sx41school", u"14 4", plat::StartMode::Overlay, {0, u"104", u"004"}), 7);
+    plat::SetStartRefusal(nullptr);
+    plat::SetLaunchRecorder(nullptr);
+    ASSERT_EQ(launched.size(), 1u);
+    EXPECT_EQ(tree.ReadCp932(sx::DailyLogPath(u"20260410")), u",,,,Shelvixメニューコール,sx41school.exe,,\r\n");
+}
+
 class ProgramStartUpTest : public sx::testing::ProgramFixture {
 protected:
     ProgramStartUpTest()

@@ -173,6 +173,54 @@ TEST_F(LauncherStartUpTest, AMissingSchoolOrSystemFileStartsItsProgramOnce)
     }
 }
 
+// Set while a termination signal has come; the forms layer refuses every
+// start from then on, and so does this stand-in of it.
+bool g_signalled = false;
+
+// A signal under the box that announces a start of the school or system
+// settings program or the download page of the menu list: nothing is
+// started or opened, no call is logged, and the start ends as when the
+// program or the page did not help.
+TEST_F(LauncherStartUpTest, ASignalUnderAHandOverBoxStartsNothingAndEndsTheStart)
+{
+    struct Case {
+        const char16_t* missing;
+        const char16_t* box;
+        const char16_t* failure;
+    };
+    const UnicodeString downloadBox = MenuListDownloadMessage();
+    const Case cases[] = {
+        {sx::kSchoolSettingsPath, kSchoolMissingMessage, u",1,104,901,学校設定・失敗,-1,"},
+        {sx::kSystemSettingsPath, kSystemMissingMessage, u",1,107,902,システム設定・失敗,-2,"},
+        {sx::kMenuListPath, downloadBox.c_str(), u",1,109,904,メニュー一覧の再構成,失敗,"},
+    };
+    plat::SetStartRefusal([] { return g_signalled; });
+    for (const Case& c : cases) {
+        SCOPED_TRACE(plat::ToUtf8(c.box));
+        WriteSettings();
+        fs::remove(plat::ResolvePath(c.missing));
+        fs::remove(plat::ResolvePath(sx::RunningMenuRegisterPath(0)));
+        tree.Write(sx::DailyLogPath(u"20260410"), "");
+        launches.clear();
+        window.clear();
+        state = {};
+        g_signalled = false;
+        sx::Ui().messageBox = [box = UnicodeString(c.box)](UnicodeStringView text, UnicodeStringView, int) {
+            if (text == box)
+                g_signalled = true;
+            return int(plat::IDOK);
+        };
+
+        EXPECT_FALSE(Start({}));
+        EXPECT_TRUE(launches.empty()) << "started " << plat::ToUtf8(launches.front().what);
+        EXPECT_TRUE(window.empty()) << "the window was minimised for a start not made";
+        EXPECT_TRUE(Logged(c.failure)) << plat::ToUtf8(Log());
+        EXPECT_FALSE(Logged(u",201,")) << "a call that was not made is logged";
+        EXPECT_FALSE(tree.Exists(sx::RunningMenuRegisterPath(0)));
+    }
+    plat::SetStartRefusal(nullptr);
+}
+
 TEST_F(LauncherStartUpTest, TheRealSettingsProgramsWriteTheirFilesAndTheStartGoesOn)
 {
     plat::SetLaunchRecorder(nullptr);

@@ -3,20 +3,26 @@ programs open) closes it as its close button does, asking what it asks, also und
 dialog; one that comes while a box of the program's start is up answers the box as its close button
 would and the program then ends through its close; an X server that goes away under it ends it too.
 Either way its line leaves the running-menu register. While the close question is up, a further signal
-or the end of the desktop session asks nothing more. Every wait polls with a deadline a busy machine
-keeps."""
+or the end of the desktop session asks nothing more. A signal under a start-up box that announces a
+hand-over (another program started in the program's place or waited for, a page opened) starts and
+opens nothing, and the program ends within seconds as when the hand-over cannot be made. Every wait
+polls with a deadline a busy machine keeps."""
+import http.server
 import os
 import select
 import signal
 import subprocess
 import sys
 import tempfile
+import threading
+import time
 
 sys.path.insert(0, os.environ.get("SHELVIX_E2E_DIR", ""))
 here = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(here, "..", "..", "maintenance", "sx41logeturan", "e2e"))
 sys.path.insert(0, os.path.join(here, "..", "..", "settings", "sx41kkset", "e2e"))
-for program_dir in ("search/sx41kensakumenu", "cataloguing/sx41kztou", "kiosk/sx41info"):
+for program_dir in ("search/sx41kensakumenu", "cataloguing/sx41kztou", "kiosk/sx41info", "desk/sx41kcounter",
+                    "launcher/sx41kantan", "search/sx4koukai"):
     sys.path.insert(0, os.path.join(here, "..", "..", *program_dir.split("/"), "e2e"))
 import shelvix_e2e as e2e  # noqa: E402
 import logeturan_e2e as viewer  # noqa: E402
@@ -25,6 +31,9 @@ from kkset_e2e import dismiss_boxes, log_everything, register_lines  # noqa: E40
 import kensakumenu_e2e as search_menu  # noqa: E402
 import kztou_e2e as cataloguing  # noqa: E402
 import lending_e2e as kiosk_lending  # noqa: E402
+import counter_e2e as desk  # noqa: E402
+import kantan_e2e as launcher  # noqa: E402
+import koukai_e2e as published  # noqa: E402
 
 LOG_OF_DAY = "SHELVXGYO/SXLGS41/20200102.log"
 QUESTION = "保存の確認"
@@ -217,6 +226,188 @@ def signal_under_a_start_box(which):
     return body
 
 
+# How long a program may take to end after a signal under a hand-over box, on a machine loaded to
+# several times its cores: it has nothing left to do but end.
+FEW_SECONDS = 15.0
+
+
+def recording_env(tree):
+    """The stand-ins' record, and in place of xdg-open (the opener of every page and document) one that
+    writes its arguments there too: whatever the program starts or opens leaves a line."""
+    record = os.path.join(tree.base, "started.txt")
+    folder = os.path.join(tree.base, "opener")
+    os.makedirs(folder, exist_ok=True)
+    opener = os.path.join(folder, "xdg-open")
+    with open(opener, "w") as f:
+        f.write('#!/bin/sh\necho "xdg-open $*" >> "$SHELVIX_STANDIN_RECORD"\n')
+    os.chmod(opener, 0o755)
+    path = os.pathsep.join([folder, e2e.bin_dir(), os.environ.get("PATH", "")])
+    return record, {"SHELVIX_STANDIN_RECORD": record, "PATH": path}
+
+
+def registered_anywhere(tree, menu):
+    """The lines of the menu in the register of any terminal (a tree may give its PC another number)."""
+    folder = tree.path("SHELVXGYO/KIDOU41")
+    found = []
+    for name in sorted(os.listdir(folder)):
+        if name.startswith("kidoumenu"):
+            with open(os.path.join(folder, name), "rb") as f:
+                found += [line for line in f.read().decode("cp932").splitlines() if line.startswith("%d," % menu)]
+    return found
+
+
+def recorded(record):
+    if not os.path.exists(record):
+        return []
+    with open(record, encoding="utf-8") as f:
+        return f.read().splitlines()
+
+
+def without_lines(tree, rel, keys):
+    """The settings file with the lines of these keys left out (the newer-build check switched on)."""
+    kept = [line for line in tree.read(rel).split("\r\n") if not line.startswith(tuple(k + "," for k in keys))]
+    tree.write(rel, "\r\n".join(kept))
+
+
+def desk_start(missing):
+    def start(tree, env, cleanups):
+        desk.lay_out(tree)
+        os.remove(tree.path("SHELVXGYO/SXI/" + missing))
+        return e2e.Program(tree, "sx41kcounter", "49", extra_env=env)
+    return start
+
+
+def desk_newer_build_start(tree, env, cleanups):
+    desk.lay_out(tree)
+    without_lines(tree, "SHELVXGYO/SXI/wsysenv41.txt", ("7", "9"))
+    tree.write("SX41/Menu/sx41bldlist.txt", "49,999\r\n")
+    return e2e.Program(tree, "sx41kcounter", "49", extra_env=env)
+
+
+def launcher_start(missing):
+    def start(tree, env, cleanups):
+        launcher.lay_out(tree)
+        # This PC's terminal file stands: the first start says nothing of it.
+        with open(os.path.join(tree.drive_c, "SX41LENV", "wtanmatu.txt"), "wb") as f:
+            f.write(b"1,0\r\n2,1\r\n3,0\r\n4,0\r\n5,0\r\n6,0\r\n7,0\r\n8,0\r\n9,0\r\n")
+        os.remove(tree.path(missing))
+        return e2e.Program(tree, "sx41kantan", extra_env=env)
+    return start
+
+
+def cataloguing_system_start(tree, env, cleanups):
+    """The cataloguing program notes a missing system file at its start and hands over at its close."""
+    cataloguing.lay_out_demo(tree)
+    os.remove(tree.path("SHELVXGYO/SXI/wsysenv41.txt"))
+    return e2e.Program(tree, "sx41kztou", "48", extra_env=env)
+
+
+def kiosk_newer_build_start(tree, env, cleanups):
+    kiosk_lending.lay_out(tree)
+    without_lines(tree, "SHELVXGYO/SXI/wsysenv41.txt", ("7", "9"))
+    tree.write("SHELVXGYO/SXI/menubldlist41.txt", "043,インフォメーション,99,1\r\n")
+    return e2e.Program(tree, "sx41info", "43", extra_env=env)
+
+
+class CatalogueServer:
+    """The library's web folder on a loopback port, with a published catalogue newer than the local one."""
+
+    def __init__(self):
+        lines = ["20990101", "header"] + [published.book(n, "本%d" % n, "452") for n in range(1, 11)]
+        body = ("\r\n".join(lines) + "\r\n").encode("cp932")
+
+        class Handler(http.server.BaseHTTPRequestHandler):
+            def do_GET(self):
+                found = self.path.endswith("/webindex.txt")
+                self.send_response(200 if found else 404)
+                self.send_header("Content-Length", str(len(body) if found else 0))
+                self.end_headers()
+                if found:
+                    self.wfile.write(body)
+
+            def log_message(self, *args):
+                pass
+
+        self.server = http.server.ThreadingHTTPServer(("127.0.0.1", 0), Handler)
+        threading.Thread(target=self.server.serve_forever, daemon=True).start()
+        self.base = "http://127.0.0.1:%d/" % self.server.server_address[1]
+
+    def stop(self):
+        self.server.shutdown()
+        self.server.server_close()
+
+
+def published_restart_start(tree, env, cleanups):
+    """The published-catalogue search downloads the newer catalogue at its first activation and says it
+    starts itself anew: the restart is an overlay of the same process."""
+    server = CatalogueServer()
+    cleanups.append(server.stop)
+    published.lay_out(tree)
+    tree.write("koukaiinfo.txt", "0,%s\r\n3,青葉\r\n5,1\r\n6,0\r\n" % server.base)
+    tree.write("koukailocal.txt", "0,1\r\n1,0\r\n2,1\r\n3,2\r\n4,0\r\n")
+    return e2e.Program(tree, "sx4koukai", "1", extra_env=dict(env, HOME=tree.base))
+
+
+# Each hand-over box of a program's start: how the program is started (on the tree, with the
+# environment, a list to put what must be stopped at the end in), the boxes before it answered
+# with a button each (words of the box, button), the words of the box the signal comes under, the menu
+# that must not stand in the register afterwards (None: the program has none), and a log line's words
+# that show the start ended as its failure does.
+HAND_OVER_BOXES = {
+    "desk_school": (desk_start("school41.txt"), [], "学校設定ファイルが見つかりません", 49, "学校設定ファイル不在エラー"),
+    "desk_system": (desk_start("wsysenv41.txt"), [], "システム設定ファイルが見つかりません", 49,
+                    "システム設定ファイル不在エラー"),
+    "desk_newer_build": (desk_newer_build_start, [("このメニューは最新版ではありません", "はい")],
+                         "実行中のメニューを更新する事はできません", 49, None),
+    "launcher_school": (launcher_start("SHELVXGYO/SXI/school41.txt"), [], "学校設定ファイルが見つかりません", 1,
+                        "学校設定・失敗"),
+    "launcher_system": (launcher_start("SHELVXGYO/SXI/wsysenv41.txt"), [], "システム設定ファイルが見つかりません",
+                        1, "システム設定・失敗"),
+    "launcher_menu_list": (launcher_start("SX41/Menu/sx41menulist.csv"), [], "最新のメニューリストをダウンロードします",
+                           1, "メニュー一覧の再構成"),
+    "cataloguing_system": (cataloguing_system_start, [], "｛システム設定｝メニューを起動します", 48, "メニュー終了"),
+    "kiosk_newer_build": (kiosk_newer_build_start, [("このメニューは最新版ではありません", "はい")],
+                          "実行中のメニューを更新する事はできません", 43, None),
+    "published_restart": (published_restart_start, [("新しい公開書誌データが見つかりました", "OK")],
+                          "このメニューを起動し直します", None, None),
+}
+
+
+def signal_under_a_hand_over_box(which):
+    start, before, words, menu, logged = HAND_OVER_BOXES[which]
+
+    def body(tree, programs):
+        record, env = recording_env(tree)
+        cleanups = []
+        try:
+            program = start(tree, env, cleanups)
+            programs.append(program)
+            for box_words, button in before:
+                box_saying(program, box_words)
+                e2e.answer(program, button)
+            box = box_saying(program, words)
+            e2e.find_button(box, "OK")
+            signalled = time.time()
+            os.kill(program.proc.pid, signal.SIGTERM)
+            try:
+                status = program.proc.wait(FEW_SECONDS)
+            except subprocess.TimeoutExpired:
+                raise e2e.Failure("the program still runs %.0f s after the signal (started anew?)" % FEW_SECONDS)
+            if status != 0:
+                raise e2e.Failure("ended with status %d" % status)
+            if recorded(record):
+                raise e2e.Failure("started or opened after the signal: %r" % recorded(record))
+            if menu is not None and registered_anywhere(tree, menu):
+                raise e2e.Failure("the register still holds %r" % registered_anywhere(tree, menu))
+            if logged and not any(logged in line for line in tree.log_lines()):
+                raise e2e.Failure("no log line with %r: %r" % (logged, tree.log_lines()))
+            print("ended %.1f s after the signal" % (time.time() - signalled))
+        finally:
+            for cleanup in cleanups:
+                cleanup()
+    return body
+
+
 def signal_during_the_close_question(tree, programs):
     session = closing.SessionManager()
     try:
@@ -317,6 +508,9 @@ CASES = {
 for _which in START_BOXES:
     CASES["signal_under_the_start_box_of_" + _which] = (
         lambda which=_which: on_tree("start-box-" + which, signal_under_a_start_box(which)))
+for _which in HAND_OVER_BOXES:
+    CASES["signal_under_the_hand_over_box_of_" + _which] = (
+        lambda which=_which: on_tree("hand-over-" + which, signal_under_a_hand_over_box(which)))
 
 if __name__ == "__main__":
     # A signal the test runner was told to ignore would stay ignored in the program.

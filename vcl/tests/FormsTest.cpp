@@ -14,6 +14,7 @@
 #include <string>
 #include <utility>
 #include <vector>
+#include "platform/Process.h"
 #include "vcl/Vcl.h"
 #include "vcl/impl/Bridge.h"
 #include "vcl/testing/FormTest.h"
@@ -477,6 +478,124 @@ TEST_F(FormsTest, ASignalUnderAStartUpModalFormClosesItAndTheStartUpsLaterDialog
     script.Answer(IDNO);
     EXPECT_EQ(RunLoop(), 0);
     ExpectClosedAfterAsking(script, form, 1);
+}
+
+// A box that shows for real waits for an answer no one gives: the guard
+// closes it after a while and says so.
+class StuckBoxGuard {
+public:
+    StuckBoxGuard()
+    {
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            if (QWidget* box = QApplication::activeModalWidget()) {
+                stuck = true;
+                box->close();
+            }
+        });
+        m_timer.start(20000);
+    }
+    bool stuck = false;
+
+private:
+    QTimer m_timer;
+};
+
+TEST_F(FormsTest, ASignalWhileTheLoopRunsAnswersTheBoxesThatOnlyInformAndClosesAfterTheHandler)
+{
+    TerminationSignals on;
+    auto& form = Make<TAskingForm>();
+    StuckBoxGuard guard;
+    std::vector<int> answers;
+    QtBoxes qtBoxes(script);
+    // A handler of the running loop with a box up when the signal comes, and more boxes after it. The
+    // signal comes in a handler that runs in the box's loop and lets events through, as a long run does.
+    QTimer::singleShot(0, [&] {
+        QTimer::singleShot(0, [] {
+            std::raise(SIGTERM);
+            for (int row = 0; row < 3; ++row)
+                vt::ProcessEvents();
+        });
+        answers.push_back(Application->MessageBox(u"返却を記録しました。", u"確認", MB_OK | MB_ICONINFORMATION));
+        form.log.push_back("answered");
+        answers.push_back(Application->MessageBox(u"返却を記録できませんでした。", u"確認", MB_OK | MB_ICONSTOP));
+        ShowMessage(u"この資料は予約されています。");
+        answers.push_back(MessageDlg(u"貸出冊数の上限です。", mtWarning, TMsgDlgButtons{mbOK}));
+        form.log.push_back("handler done");
+        // The close's question comes from the script.
+        qtBoxes.Back();
+    });
+    script.Answer(IDNO);
+    EXPECT_EQ(RunLoop(), 0);
+    EXPECT_FALSE(guard.stuck) << "a box that only informs stayed up";
+    EXPECT_EQ(answers, (std::vector<int>{IDOK, IDOK, mrOk}));
+    // The close waited for the handler: none of its boxes stood over the handler's.
+    EXPECT_EQ(form.log, (Log{"create", "show", "activate", "enter", "answered", "handler done", "closequery", "close"}));
+    ExpectClosedAfterAsking(script, form, 1);
+    EXPECT_EQ(script.Messages().size(), 1u) << "only the close's question was shown";
+}
+
+TEST_F(FormsTest, ASignalDuringALockWaitClosesAfterTheHandlerAndAnswersTheClosesBoxesAtOnce)
+{
+    TerminationSignals on;
+    auto& form = Make<TMainForm>();
+    // The close as the desk's with a return it cannot record: it says so in a box.
+    form.OnCloseQuery = [&](TObject*, bool& can) {
+        form.log.push_back("closequery");
+        form.log.push_back(Application->MessageBox(u"返却は記録されていません。", u"確認", MB_OK) == IDOK ? "ok"
+                                                                                                         : "not ok");
+        can = true;
+    };
+    StuckBoxGuard guard;
+    QtBoxes qtBoxes(script);
+    int question = 0;
+    QTimer::singleShot(0, [&] {
+        form.log.push_back("scan");
+        // The lock wait blocks the window thread: the signal lies unread in the loop's pipe.
+        std::raise(SIGTERM);
+        EXPECT_TRUE(Application->TerminationRequested());
+        const int waitBox = Application->MessageBox(u"他の端末で使用中です。", u"確認", MB_OK | MB_ICONSTOP);
+        form.log.push_back(waitBox == IDOK ? "wait box ok" : "wait box not ok");
+        // A question still waits for someone.
+        qtBoxes.Back();
+        script.Answer(IDYES);
+        question = Application->MessageBox(u"登録しますか？", u"確認", MB_YESNO | MB_ICONQUESTION);
+        form.log.push_back("scan done");
+        qtBoxes.Back();
+    });
+    EXPECT_EQ(RunLoop(), 0);
+    EXPECT_FALSE(guard.stuck) << "a box that only informs stayed up";
+    EXPECT_EQ(question, IDYES);
+    EXPECT_EQ(form.log,
+              (Log{"create", "show", "activate", "enter", "scan", "wait box ok", "scan done", "closequery", "ok", "close"}));
+    EXPECT_EQ(script.Texts(), std::vector<UnicodeString>{u"登録しますか？"});
+    EXPECT_TRUE(Application->Terminated());
+}
+
+TEST_F(FormsTest, ASignalStopsEveryStartOfAProgramOrAPage)
+{
+    TerminationSignals on;
+    std::vector<plat::LaunchRecord> launches;
+    plat::SetLaunchRecorder(&launches);
+    auto starts = [] {
+        return std::vector<bool>{
+            plat::StartProgram(u"sx41school", u"14 0", plat::StartMode::Wait) == 0,
+            plat::StartProgram(u"sx41system", u"15 4", plat::StartMode::Overlay) == 0,
+            plat::StartProgram(u"sx41kcounter", u"49 kt", plat::StartMode::NoWait) == 0,
+            plat::OpenUrl(u"https://shelvix.example/UpdateSX41/sx41menulist.csv"),
+        };
+    };
+    // Before a signal a start goes ahead, as a button's does.
+    EXPECT_FALSE(plat::StartsRefused());
+    EXPECT_EQ(starts(), std::vector<bool>(4, true));
+    EXPECT_EQ(launches.size(), 4u);
+    // From the signal on, also before the loop has read it, nothing is started.
+    std::raise(SIGTERM);
+    EXPECT_TRUE(plat::StartsRefused());
+    EXPECT_EQ(starts(), std::vector<bool>(4, false));
+    vt::ProcessEvents();
+    EXPECT_EQ(starts(), std::vector<bool>(4, false));
+    EXPECT_EQ(launches.size(), 4u);
+    plat::SetLaunchRecorder(nullptr);
 }
 
 TEST_F(FormsTest, ASignalTheStarterIgnoredStaysIgnored)
