@@ -33,8 +33,11 @@ UnicodeString ExeName(UnicodeStringView programFile)
 
 void OpenDownloadPage(const UpdateLog& log)
 {
-    WriteLogLine(log.level, log.place, log.code, log.message, ProgramExeName());
     ShowMessage(kCannotUpdateRunning);
+    // Noted only when the page is opened (a PC shutting down opens none).
+    if (plat::StartsRefused())
+        return;
+    WriteLogLine(log.level, log.place, log.code, log.message, ProgramExeName());
     plat::OpenUrl(DownloadAddress());
 }
 

@@ -1081,7 +1081,8 @@ void TMainForm::FormCloseQuery(vcl::TObject*, bool& canClose)
     sx::WriteLogLine(0, u"117", u"003", u"メニュー終了", u"－");
     if (m_handOver > 0) {
         const cat::HandOver to = cat::HandOverOf(m_handOver);
-        sx::WriteLogLine(0, u"118", u"004", u"Shelvixメニューコール", to.commandText);
+        if (!plat::StartsRefused())
+            sx::WriteLogLine(0, u"118", u"004", u"Shelvixメニューコール", to.commandText);
         sx::MenuCall(to.program, to.argument, plat::StartMode::Overlay, {});
     }
 }
@@ -1358,7 +1359,8 @@ void TMainForm::N22Click(vcl::TObject*)
     ReleaseBookLock();
     sx::WriteLogLine(0, u"127", u"003", u"メニュー終了", u"－");
     sx::UnregisterMenu();
-    sx::WriteLogLine(0, u"128", u"004", u"Shelvixメニューコール", u"sx41mkindex.exe");
+    if (!plat::StartsRefused())
+        sx::WriteLogLine(0, u"128", u"004", u"Shelvixメニューコール", u"sx41mkindex.exe");
     m_closing = true;
     if (sx::MenuCall(u"sx41mkindex", u"28", plat::StartMode::Overlay, {}) >= 0) {
         vcl::Application->Terminate();

@@ -81,15 +81,15 @@ TEST_F(CounterStartUpSignalTest, ASignalUnderAHandOverBoxStartsNothingAndEndsThe
         const char16_t* missingFile; // nullptr: both settings files stand
         const char16_t* box;
         CounterStartOutcome outcome;
-        const char16_t* loggedFault;
+        const char16_t* loggedFault; // nullptr: nothing logged for it
     };
     const Case cases[] = {
         {"school settings missing", kSchoolSettingsPath, kSchoolFileMissing, CounterStartOutcome::HandedOver,
          u",49,103,605,学校設定ファイル不在エラー,-1,,\r\n"},
         {"system settings missing", kSystemSettingsPath, kSystemFileMissing, CounterStartOutcome::HandedOver,
          u",49,105,605,システム設定ファイル不在エラー,-2,,\r\n"},
-        {"a newer build taken", nullptr, kCannotUpdateRunning, CounterStartOutcome::Updating,
-         u",49,107,215,メニューアップデート実行,sx41kcounter.exe,,\r\n"},
+        // The update is not made: its line would say it was.
+        {"a newer build taken", nullptr, kCannotUpdateRunning, CounterStartOutcome::Updating, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -117,7 +117,9 @@ TEST_F(CounterStartUpSignalTest, ASignalUnderAHandOverBoxStartsNothingAndEndsThe
         EXPECT_EQ(boxes.back().text, c.box) << "no box after the one the signal came under";
         EXPECT_TRUE(launches.empty()) << "started " << plat::ToUtf8(launches.front().what);
         const UnicodeString log = Log();
-        EXPECT_NE(log.find(c.loggedFault), UnicodeString::npos) << plat::ToUtf8(log);
+        if (c.loggedFault)
+            EXPECT_NE(log.find(c.loggedFault), UnicodeString::npos) << plat::ToUtf8(log);
+        EXPECT_EQ(log.find(u"メニューアップデート実行"), UnicodeString::npos) << plat::ToUtf8(log);
         EXPECT_EQ(log.find(u"Shelvixメニューコール"), UnicodeString::npos) << "a call that was not made is logged";
         EXPECT_EQ(Register(), u"");
     }
