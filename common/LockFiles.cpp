@@ -1,6 +1,8 @@
 #include "common/LockFiles.h"
 #include "common/GlobalState.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -254,6 +256,8 @@ CheckResult CreateLock(const UnicodeString& path, UnicodeStringView name, int ow
     const std::string content = TakeContent(name, owner);
     err = plat::CreateExclusive(path, content, false, kOneSpelling,
                                 update ? plat::Content::Once : plat::Content::Repeated);
+    if (err != 0 && (err == EIO || ShareUnreachable(err)))
+        NoteTakeContent(name, content); // made, perhaps: its bytes tell this take
     if (err != 0)
         return err == EEXIST ? CheckResult::Held : CheckResult::FileError;
     NoteTakeContent(name, content);
@@ -307,15 +311,23 @@ KeptTakes& Kept()
     return registered;
 }
 
+// The process that registered the end's try: a forked child's exit leaves
+// the parent's kept locks and guards alone.
+pid_t g_keptBy = 0;
+
 void ReleaseKeptAtExit()
 {
-    ReleaseKeptLocks();
+    if (::getpid() == g_keptBy)
+        ReleaseKeptLocks();
 }
 
 void KeepUntilDeleted()
 {
     static std::once_flag atExit;
-    std::call_once(atExit, [] { std::atexit(ReleaseKeptAtExit); });
+    std::call_once(atExit, [] {
+        g_keptBy = ::getpid();
+        std::atexit(ReleaseKeptAtExit);
+    });
 }
 
 // The line of this PC's record goes after the delete, and only once the lock
@@ -397,7 +409,14 @@ CheckResult ReplaceUnderGuard(const UnicodeString& path, UnicodeStringView name,
 
 // `judgeAge`: whether a lock or guard met held may be judged by its age now
 // (each judgement costs a probe file in the lock folder).
-CheckResult CheckAndTakeUnnoted(const UnicodeString& lockName, int owner, bool judgeAge, int& err)
+// A create or a look whose answer the share lost (its server or the
+// connection gone): the create may have made the lock all the same.
+bool OutcomeUnknown(int err)
+{
+    return err == EIO || ShareUnreachable(err);
+}
+
+CheckResult CheckAndTakeUnnoted(const UnicodeString& lockName, int owner, bool judgeAge, int& err, bool& unknown)
 {
     const UnicodeString path = LockFilePath(lockName);
     // Most locks are free: the exclusive create alone takes them (it finds a
@@ -406,7 +425,13 @@ CheckResult CheckAndTakeUnnoted(const UnicodeString& lockName, int owner, bool j
     const CheckResult created = CreateLock(path, lockName, owner, createErr);
     if (created == CheckResult::Taken)
         return created;
-    switch (ReadLockState(path, lockName, owner)) {
+    std::string bytes;
+    const int readErr = ReadLockBytes(path, bytes);
+    unknown = (created == CheckResult::FileError && OutcomeUnknown(createErr)) || OutcomeUnknown(readErr);
+    const LockState state = readErr == ENOENT ? LockState::Missing
+                            : readErr != 0    ? LockState::Held
+                                              : StateOfBytes(bytes, lockName, owner);
+    switch (state) {
     case LockState::Missing:
         if (created == CheckResult::FileError) {
             err = createErr;
@@ -429,7 +454,17 @@ CheckResult CheckAndTakeUnnoted(const UnicodeString& lockName, int owner, bool j
 CheckResult CheckAndTake(const UnicodeString& lockName, int owner, bool judgeAge, int& err)
 {
     NoteLockTaking(lockName);
-    const CheckResult result = CheckAndTakeUnnoted(lockName, owner, judgeAge, err);
+    bool unknown = false;
+    const CheckResult result = CheckAndTakeUnnoted(lockName, owner, judgeAge, err, unknown);
+    // A create the share may have carried out though its answer was lost:
+    // the lock may stand as this take. It is kept as this process's, named
+    // in the record, until a release finds it gone or deletes it.
+    if (result != CheckResult::Taken && unknown) {
+        NoteLockTakeResult(lockName, owner, true);
+        if (Kept().locks.emplace(lockName, owner).second)
+            KeepUntilDeleted();
+        return result;
+    }
     NoteLockTakeResult(lockName, owner, result == CheckResult::Taken);
     return result;
 }

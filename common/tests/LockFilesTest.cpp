@@ -1136,3 +1136,41 @@ TEST_F(LockFilesTest, ALendingLockIsBornYoungWhateverWasTakenBeforeIt)
 }
 
 } // namespace
+
+namespace {
+
+// A create whose answer the share lost may have made the lock all the same:
+// the take stays this process's and named in its record, so neither this
+// program nor its next start takes the lock for another PC's.
+TEST_F(LockFilesTest, ATakeWhoseAnswerTheShareLostIsKeptAsThisProcesses)
+{
+    sx::Locking().wait = 0;
+    for (const bool landed : {true, false}) {
+        SCOPED_TRACE(landed ? "the lock made" : "the lock not made");
+        for (const bool restart : {false, true}) {
+            SCOPED_TRACE(restart ? "freed by the next start" : "taken again by this program");
+            plat::InjectWriteFault(1, ENOTCONN);
+            boxes.clear();
+            EXPECT_EQ(sx::LockSharedFile(u"BKkasi0", 3, 1), sx::kLockFileError);
+            plat::InjectWriteFault(0);
+            if (landed)
+                tree.Write(sx::LockFilePath(u"BKkasi0"), "3\r\n");
+            EXPECT_TRUE(sx::TakenByThisProcess(u"BKkasi0", 3));
+            EXPECT_EQ(sx::KeptLocks(), std::vector<UnicodeString>{u"BKkasi0"});
+            if (restart) {
+                sx::testing::EndThisProcessAsCrashed();
+                EXPECT_TRUE(sx::SameNumberLocksInUse(3).empty()) << "no notice of another PC";
+                EXPECT_EQ(sx::ReleaseOwnLocks([](UnicodeStringView) { return true; }, 3),
+                          landed ? std::vector<UnicodeString>{u"BKkasi0"} : std::vector<UnicodeString>{});
+            } else {
+                ASSERT_EQ(sx::LockSharedFile(u"BKkasi0", 3, 1), 1);
+                EXPECT_EQ(sx::LockSharedFile(u"BKkasi0", 3, 9), 0);
+                EXPECT_TRUE(sx::KeptLocks().empty());
+            }
+            EXPECT_FALSE(tree.Exists(sx::LockFilePath(u"BKkasi0")));
+            EXPECT_TRUE(sx::OtherProcessesOfThisPc().endedLocks.empty());
+        }
+    }
+}
+
+} // namespace
