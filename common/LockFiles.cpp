@@ -126,10 +126,12 @@ LockState StateOfBytes(const std::string& bytes, UnicodeStringView name, int own
     return LockState::Own;
 }
 
-LockState ReadLockState(const UnicodeString& path, UnicodeStringView name, int owner)
+LockState ReadLockState(const UnicodeString& path, UnicodeStringView name, int owner, int* readErr = nullptr)
 {
     std::string bytes;
     const int rc = ReadLockBytes(path, bytes);
+    if (readErr)
+        *readErr = rc;
     if (rc == ENOENT)
         return LockState::Missing;
     if (rc != 0)
@@ -247,6 +249,13 @@ bool UpdateLockBreakable(const UnicodeString& path)
     return age && LeftoverAge(*age);
 }
 
+// A create or a look whose answer the share lost (its server or the
+// connection gone): the create may have made the lock all the same.
+bool OutcomeUnknown(int err)
+{
+    return err == EIO || ShareUnreachable(err);
+}
+
 CheckResult CreateLock(const UnicodeString& path, UnicodeStringView name, int owner, int& err)
 {
     // A lending lock links from the source of its number; an update lock is
@@ -256,7 +265,7 @@ CheckResult CreateLock(const UnicodeString& path, UnicodeStringView name, int ow
     const std::string content = TakeContent(name, owner);
     err = plat::CreateExclusive(path, content, false, kOneSpelling,
                                 update ? plat::Content::Once : plat::Content::Repeated);
-    if (err != 0 && (err == EIO || ShareUnreachable(err)))
+    if (OutcomeUnknown(err))
         NoteTakeContent(name, content); // made, perhaps: its bytes tell this take
     if (err != 0)
         return err == EEXIST ? CheckResult::Held : CheckResult::FileError;
@@ -279,9 +288,10 @@ bool TakeGone(int err)
            err == plat::kErrLinkAtName || err == plat::kErrTooLarge;
 }
 
-// Deletes `path` when `holds` accepts it; a refusal for a moment is tried
-// again, within the lock wait, before it is taken as the answer.
-int DeleteHolding(const UnicodeString& path, const std::function<bool(const std::string&)>& holds)
+// Deletes `path` when `holds` accepts it; with `askAgain` a refusal for a
+// moment is tried again, within the lock wait, before it is taken as the answer.
+int DeleteHolding(const UnicodeString& path, const std::function<bool(const std::string&)>& holds,
+                  bool askAgain = true)
 {
     const unsigned long long start = plat::TickCountMs();
     const unsigned long long waitMs = static_cast<unsigned long long>(BoundedWait() + 1) * kPauseMs;
@@ -289,7 +299,7 @@ int DeleteHolding(const UnicodeString& path, const std::function<bool(const std:
     for (;;) {
         const int err = plat::DeleteFileHolding(path, holds, kOneSpelling);
         const unsigned long long waited = plat::TickCountMs() - start;
-        if (!DeleteRefusedForAMoment(err) || waited >= waitMs)
+        if (!askAgain || !DeleteRefusedForAMoment(err) || waited >= waitMs)
             return err;
         plat::Pause(static_cast<int>(std::min<unsigned long long>(pause, waitMs - waited)));
         pause = std::min(pause * 4, 200);
@@ -334,29 +344,30 @@ void KeepUntilDeleted()
 // is gone or no longer this take: a crash between the two, or a delete that
 // failed, leaves a record naming the lock, never a lock no record names
 // (which would stand until the age rule frees it, its guarded work unmended).
-bool ReleaseOwnLockOnce(UnicodeStringView lockName, int owner)
+void ReleaseOwnLockOnce(UnicodeStringView lockName, int owner, bool askAgain = true)
 {
-    if (!TakenByThisProcess(lockName, owner))
-        return true;
-    // An update lock broken and taken anew meanwhile is the new taker's.
-    const int err = DeleteHolding(LockFilePath(lockName), [&](const std::string& bytes) {
-        return StateOfBytes(bytes, lockName, owner) == LockState::Own;
-    });
     const std::pair<UnicodeString, int> take{UnicodeString(lockName), owner};
+    if (!TakenByThisProcess(lockName, owner)) {
+        Kept().locks.erase(take); // a take forgotten (its process ended as crashed)
+        return;
+    }
+    // An update lock broken and taken anew meanwhile is the new taker's.
+    const int err = DeleteHolding(
+        LockFilePath(lockName),
+        [&](const std::string& bytes) { return StateOfBytes(bytes, lockName, owner) == LockState::Own; }, askAgain);
     if (!TakeGone(err)) {
         if (Kept().locks.insert(take).second)
             KeepUntilDeleted();
-        return false;
+        return;
     }
     Kept().locks.erase(take);
     UpdateTakes().erase(take.first);
     NoteLockReleased(lockName, owner);
-    return true;
 }
 
-void DeleteGuard(const UnicodeString& guard, const std::string& id)
+void DeleteGuard(const UnicodeString& guard, const std::string& id, bool askAgain = true)
 {
-    const int err = DeleteHolding(guard, [&](const std::string& bytes) { return bytes == id; });
+    const int err = DeleteHolding(guard, [&](const std::string& bytes) { return bytes == id; }, askAgain);
     if (TakeGone(err)) {
         Kept().guards.erase(guard);
         return;
@@ -408,14 +419,8 @@ CheckResult ReplaceUnderGuard(const UnicodeString& path, UnicodeStringView name,
 }
 
 // `judgeAge`: whether a lock or guard met held may be judged by its age now
-// (each judgement costs a probe file in the lock folder).
-// A create or a look whose answer the share lost (its server or the
-// connection gone): the create may have made the lock all the same.
-bool OutcomeUnknown(int err)
-{
-    return err == EIO || ShareUnreachable(err);
-}
-
+// (each judgement costs a probe file in the lock folder). `unknown`: whether
+// the create's outcome could not be told (OutcomeUnknown).
 CheckResult CheckAndTakeUnnoted(const UnicodeString& lockName, int owner, bool judgeAge, int& err, bool& unknown)
 {
     const UnicodeString path = LockFilePath(lockName);
@@ -425,12 +430,9 @@ CheckResult CheckAndTakeUnnoted(const UnicodeString& lockName, int owner, bool j
     const CheckResult created = CreateLock(path, lockName, owner, createErr);
     if (created == CheckResult::Taken)
         return created;
-    std::string bytes;
-    const int readErr = ReadLockBytes(path, bytes);
+    int readErr = 0;
+    const LockState state = ReadLockState(path, lockName, owner, &readErr);
     unknown = (created == CheckResult::FileError && OutcomeUnknown(createErr)) || OutcomeUnknown(readErr);
-    const LockState state = readErr == ENOENT ? LockState::Missing
-                            : readErr != 0    ? LockState::Held
-                                              : StateOfBytes(bytes, lockName, owner);
     switch (state) {
     case LockState::Missing:
         if (created == CheckResult::FileError) {
@@ -554,31 +556,23 @@ int TakeLock(UnicodeStringView lockName, int owner, int wait, const TakeRules& r
     return -1;
 }
 
-void RetryKept()
+// The kept locks and guards, each tried once more; with `askAgain` each
+// within the lock wait (at the end), else at once (at a release).
+void RetryKept(bool askAgain)
 {
     if (Kept().locks.empty() && Kept().guards.empty())
         return;
     const KeptTakes kept = Kept();
     for (const auto& [guard, id] : kept.guards)
-        if (TakeGone(plat::DeleteFileHolding(guard, [&](const std::string& bytes) { return bytes == id; }, kOneSpelling)))
-            Kept().guards.erase(guard);
+        DeleteGuard(guard, id, askAgain);
     for (const auto& [name, owner] : kept.locks)
-        if (!TakenByThisProcess(name, owner))
-            Kept().locks.erase({name, owner}); // a take forgotten (its process ended as crashed)
-        else if (TakeGone(plat::DeleteFileHolding(
-                LockFilePath(name),
-                [&](const std::string& bytes) { return StateOfBytes(bytes, name, owner) == LockState::Own; },
-                kOneSpelling))) {
-            Kept().locks.erase({name, owner});
-            UpdateTakes().erase(name);
-            NoteLockReleased(name, owner);
-        }
+        ReleaseOwnLockOnce(name, owner, askAgain);
 }
 
 void ReleaseOwnLock(UnicodeStringView lockName, int owner)
 {
     ReleaseOwnLockOnce(lockName, owner);
-    RetryKept();
+    RetryKept(false);
 }
 
 UnicodeString ErrorReason(int err)
@@ -809,10 +803,6 @@ StartWalk& LastStartWalk()
     return registered;
 }
 
-// The standing locks of `owner`'s number that `accepted` takes and that no
-// record of this PC names (`here`), each with its age by the folder's clock
-// (one probe for the walk); none when that clock cannot be read, and one
-// whose time cannot be had is left out.
 // Every standing lock of `owner`'s number that this process did not take,
 // each with its age by the folder's clock (one probe for the walk); none when
 // that clock cannot be read, and one whose time cannot be had is left out.
@@ -980,11 +970,7 @@ void NoteLockRefused(UnicodeStringView lockName)
 
 void ReleaseKeptLocks()
 {
-    const KeptTakes kept = Kept();
-    for (const auto& [guard, id] : kept.guards)
-        DeleteGuard(guard, id);
-    for (const auto& [name, owner] : kept.locks)
-        ReleaseOwnLockOnce(name, owner);
+    RetryKept(true);
 }
 
 std::vector<UnicodeString> KeptLocks()

@@ -6,8 +6,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <sys/time.h>
-
 #include <atomic>
 #include <chrono>
 #include <cstdlib>

@@ -178,6 +178,11 @@ bool HasWebScheme(UnicodeStringView url)
 
 } // namespace
 
+std::string UserTmpRuntimeFolder()
+{
+    return "/tmp/shelvix-" + std::to_string(::getuid());
+}
+
 std::string UserRuntimeFolder()
 {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
@@ -186,7 +191,7 @@ std::string UserRuntimeFolder()
         if (::stat(runtime, &st) == 0 && S_ISDIR(st.st_mode))
             return runtime;
     }
-    std::string folder = "/tmp/shelvix-" + std::to_string(::getuid());
+    std::string folder = UserTmpRuntimeFolder();
     if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST)
         return {};
     // A folder another user planted (or a link to one) is not ours to lock in.

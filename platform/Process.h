@@ -11,6 +11,8 @@ namespace plat {
 // (made when missing, refused when another user planted it or a link stands
 // there); empty when none can be had. Gone at a reboot.
 std::string UserRuntimeFolder();
+// Where that folder is without $XDG_RUNTIME_DIR: /tmp/shelvix-<uid> (not made here).
+std::string UserTmpRuntimeFolder();
 // Named mutex as an advisory flock on a file named after it in the user's
 // runtime folder, held for the life of the process.
 enum class InstanceState { Acquired, AlreadyRunning, Unavailable };

@@ -308,7 +308,7 @@ std::vector<fs::path> EarlierFallbackFolders(UnicodeStringView folder)
     std::vector<fs::path> places;
     const std::string key = PlaceKey(folder);
     const std::string runtime = UserRuntimeFolder();
-    for (const fs::path& base : {fs::path(runtime), fs::path("/tmp/shelvix-" + std::to_string(::getuid()))})
+    for (const fs::path& base : {fs::path(runtime), fs::path(UserTmpRuntimeFolder())})
         if (!base.empty() && (places.empty() || places[0] != base / "shelvix-records" / key))
             places.push_back(base / "shelvix-records" / key);
     return places;

@@ -184,7 +184,9 @@ def test_close_during_a_run():
     """中止 during a long run: the dialog says the run goes on and that it
     closes at the end; every row is imported, the closing box follows, the
     dialog closes; opened again for another file it lists nothing."""
-    rows = ROWS_OF_A_LONG_RUN
+    # Long enough that the click, found and made over the accessibility bus,
+    # lands inside the run on an idle machine too.
+    rows = 5 * ROWS_OF_A_LONG_RUN
     tree = e2e.Tree()
     program = None
     shots = os.environ.get("SHELVIX_E2E_SHOTS")
@@ -211,7 +213,7 @@ def test_close_during_a_run():
         if shots:
             e2e.screenshot(os.path.join(shots, "sx41inport-close-during-run.png"))
         # The run goes on to its last row; its closing box comes, then the dialog goes.
-        e2e.answer(program, "OK", timeout=2 * e2e.PATIENCE)
+        e2e.answer(program, "OK", timeout=10 * e2e.PATIENCE)
         e2e.gone(program, DIALOG)
         if registered_numbers(tree, rows) != list(range(1, rows + 1)):
             raise e2e.Failure("%d of %d rows registered" % (len(registered_numbers(tree, rows)), rows))
