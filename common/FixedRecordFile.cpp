@@ -33,17 +33,9 @@ int CreateMissingRecordFile(UnicodeStringView path, std::string_view wholeFile, 
 {
     if (plat::FileExists(path))
         return 0;
-    int err = 0;
-    if (sync) {
-        err = plat::CreateExclusive(path, wholeFile);
-    } else {
-        const UnicodeString temp = plat::TempNameBeside(path);
-        err = plat::AppendToFile(temp, wholeFile);
-        if (err == 0)
-            err = plat::RenameNoReplace(temp, path);
-        if (err != 0)
-            plat::DeleteFile(temp);
-    }
+    // Made whole beside its name by the one temporary-file routine, which
+    // leaves no name of its own behind whatever its create answered.
+    int err = plat::CreateExclusive(path, wholeFile, sync);
     if (err == EEXIST && plat::FileExists(path))
         return 0; // another PC was first; its file is the one to write into
     return err;

@@ -24,6 +24,7 @@
 #include "platform/FileIO.h"
 #include "platform/MessageFlags.h"
 #include "platform/Paths.h"
+#include "platform/Process.h"
 #include "platform/StringList.h"
 
 namespace sx {
@@ -47,10 +48,11 @@ constexpr std::chrono::seconds kEmptyLockSettled{2};
 constexpr plat::Spelling kOneSpelling = plat::Spelling::AsGiven;
 
 enum class CheckResult { Taken, Held, FileError };
-// Own: this process's take. SameNumber: this terminal's number, but not
-// taken by this process (another PC given the number, another program of
-// this PC, or a crash's leftover): held, as any other terminal's lock.
-enum class LockState { Missing, Empty, Own, SameNumber, Held };
+// Own: this process's take, still its file (see TakeNow). SameNumber: this
+// terminal's number, but not this process's take (another PC given the
+// number, another program of this PC, or a crash's leftover): held, as any
+// other terminal's lock. Unreachable: the share did not answer the look.
+enum class LockState { Missing, Empty, Own, SameNumber, Held, Unreachable };
 
 // A lock's file may be as old as its source when taken: this build makes a
 // source anew once a few seconds old, earlier builds on other PCs renewed
@@ -126,17 +128,102 @@ LockState StateOfBytes(const std::string& bytes, UnicodeStringView name, int own
     return LockState::Own;
 }
 
+// What a lock file read says of a take whose proof is `proof`.
+enum class ProofSays { Holds, Other, CannotTell };
+
+// The update lock's own line: its bytes after the number's line.
+std::string_view OwnLineOf(std::string_view bytes)
+{
+    const std::size_t end = bytes.find("\r\n");
+    if (end == std::string_view::npos)
+        return {};
+    std::string_view rest = bytes.substr(end + 2);
+    if (rest.size() >= 2 && rest.substr(rest.size() - 2) == "\r\n")
+        rest.remove_suffix(2);
+    return rest;
+}
+
+ProofSays JudgeProof(const TakeProof& proof, const std::string& bytes, const plat::FileIdentity& file)
+{
+    if (!proof.line.empty())
+        return OwnLineOf(bytes) == proof.line ? ProofSays::Holds : ProofSays::Other;
+    ProofSays says = proof.files.empty() ? ProofSays::CannotTell : ProofSays::Other;
+    for (const plat::FileIdentity& seen : proof.files)
+        switch (plat::CompareFiles(seen, file)) {
+        case plat::SameFile::Yes: return ProofSays::Holds;
+        case plat::SameFile::Unknown: says = ProofSays::CannotTell; break;
+        case plat::SameFile::No: break;
+        }
+    return says;
+}
+
+// Whether another record of this PC may stand for the lock read: a live
+// program's that names it, or an ended one's that names it without a proof
+// or with one the file does not belie.
+bool AnotherRecordMayHold(const ThisPcTakes& here, const UnicodeString& name, const std::string& bytes,
+                          const plat::FileIdentity& file)
+{
+    if (here.liveLocks.count(name) || here.endedUnproven.count(name))
+        return true;
+    const auto [from, to] = here.endedProofs.equal_range(name);
+    return std::any_of(from, to, [&](const auto& proof) { return JudgeProof(proof.second, bytes, file) != ProofSays::Other; });
+}
+
+bool IsKept(const UnicodeString& name, int owner);
+
+// Whether a lock file read (its bytes and identity) is still this process's
+// take of `name` as `owner`. The number alone tells nothing: another PC given
+// the number, or another program of this PC, may have made it since. An
+// update lock's own line tells its take; a lending lock's file is the take's
+// while its identity is the one the take saw. A kept take (whose delete
+// failed, or whose create's answer was lost) is this process's besides only
+// while no other record of this PC may stand for the lock: on a mount that
+// numbers each name, another program's take of the same second and size is
+// told from it by nothing else.
+enum class TakeNow { Ours, Gone, CannotTell };
+TakeNow JudgeOwnTake(const UnicodeString& name, int owner, const std::string& bytes, const plat::FileIdentity& file)
+{
+    if (StateOfBytes(bytes, name, owner) != LockState::Own)
+        return TakeNow::Gone;
+    if (IsUpdateLockName(name))
+        return TakeNow::Ours;
+    const std::optional<TakeProof> proof = LockProof(name);
+    if (!proof)
+        return TakeNow::CannotTell;
+    switch (JudgeProof(*proof, bytes, file)) {
+    case ProofSays::Other: return TakeNow::Gone;
+    case ProofSays::CannotTell: return TakeNow::CannotTell;
+    case ProofSays::Holds: break;
+    }
+    if (IsKept(name, owner) && AnotherRecordMayHold(OtherProcessesOfThisPc(), name, bytes, file))
+        return TakeNow::CannotTell;
+    return TakeNow::Ours;
+}
+
+// What the bytes and identity of a lock file that could be read say.
+LockState StateOf(const std::string& bytes, const plat::FileIdentity& file, const UnicodeString& name, int owner)
+{
+    const LockState state = StateOfBytes(bytes, name, owner);
+    if (state == LockState::Own && JudgeOwnTake(name, owner, bytes, file) != TakeNow::Ours)
+        return LockState::SameNumber;
+    return state;
+}
+
 LockState ReadLockState(const UnicodeString& path, UnicodeStringView name, int owner, int* readErr = nullptr)
 {
     std::string bytes;
-    const int rc = ReadLockBytes(path, bytes);
+    plat::FileIdentity file;
+    const int rc = plat::ReadWholeFile(path, bytes, plat::kLockFileBound, kOneSpelling, file);
     if (readErr)
         *readErr = rc;
     if (rc == ENOENT)
         return LockState::Missing;
+    // A share that does not answer tells nothing: neither free nor held.
+    if (plat::OutcomeUnknown(rc))
+        return LockState::Unreachable;
     if (rc != 0)
         return LockState::Held; // unreadable or no lock file at all: we cannot tell it is free
-    return StateOfBytes(bytes, name, owner);
+    return StateOf(bytes, file, UnicodeString(name), owner);
 }
 
 // A time the file layer gave in nanoseconds, as fs::last_write_time gives it.
@@ -164,12 +251,10 @@ std::optional<fs::file_time_type> ModifiedTime(const UnicodeString& path)
 // made there (a probe, deleted again).
 std::optional<fs::file_time_type> FolderNow(const UnicodeString& path)
 {
-    const UnicodeString probe = plat::TempNameBeside(path);
-    if (plat::AppendToFile(probe, {}) != 0)
+    const std::optional<std::int64_t> ns = plat::FolderTimeNs(path);
+    if (!ns)
         return std::nullopt;
-    const std::optional<fs::file_time_type> now = ModifiedTime(probe);
-    plat::DeleteFile(probe);
-    return now;
+    return FileTimeOfNs(*ns);
 }
 
 std::optional<fs::file_time_type::duration> AgeInFolder(const UnicodeString& path)
@@ -253,18 +338,27 @@ bool UpdateLockBreakable(const UnicodeString& path)
 // connection gone): the create may have made the lock all the same.
 bool OutcomeUnknown(int err)
 {
-    return err == EIO || ShareUnreachable(err);
+    return plat::OutcomeUnknown(err);
 }
 
-CheckResult CreateLock(const UnicodeString& path, UnicodeStringView name, int owner, int& err)
+// `proof` receives what tells the take: an update lock's own line, a
+// lending lock's file as the create saw it (or, with its answer lost, what
+// it may have made).
+CheckResult CreateLock(const UnicodeString& path, UnicodeStringView name, int owner, int& err, TakeProof& proof)
 {
     // A lending lock links from the source of its number; an update lock is
     // a file written for its take, dated by the server's create and holding
     // what tells the take apart.
     const bool update = IsUpdateLockName(name);
     const std::string content = TakeContent(name, owner);
+    plat::FileIdentity made;
     err = plat::CreateExclusive(path, content, false, kOneSpelling,
-                                update ? plat::Content::Once : plat::Content::Repeated);
+                                update ? plat::Content::Once : plat::Content::Repeated, &made);
+    proof = {};
+    if (update)
+        proof.line = std::string(OwnLineOf(content));
+    else if (made.Known())
+        proof.files.push_back(made);
     if (OutcomeUnknown(err))
         NoteTakeContent(name, content); // made, perhaps: its bytes tell this take
     if (err != 0)
@@ -288,18 +382,21 @@ bool TakeGone(int err)
            err == plat::kErrLinkAtName || err == plat::kErrTooLarge;
 }
 
+using Holds = std::function<bool(const std::string& bytes, const plat::FileIdentity& file)>;
+
 // Deletes `path` when `holds` accepts it; with `askAgain` a refusal for a
-// moment is tried again, within the lock wait, before it is taken as the answer.
-int DeleteHolding(const UnicodeString& path, const std::function<bool(const std::string&)>& holds,
-                  bool askAgain = true)
+// moment is tried again, within the lock wait, before it is taken as the
+// answer; once the program is asked to end, the try made is the last.
+int DeleteHolding(const UnicodeString& path, const Holds& holds, bool askAgain = true)
 {
     const unsigned long long start = plat::TickCountMs();
     const unsigned long long waitMs = static_cast<unsigned long long>(BoundedWait() + 1) * kPauseMs;
     int pause = 2;
     for (;;) {
+        const bool ending = plat::StartsRefused();
         const int err = plat::DeleteFileHolding(path, holds, kOneSpelling);
         const unsigned long long waited = plat::TickCountMs() - start;
-        if (!askAgain || !DeleteRefusedForAMoment(err) || waited >= waitMs)
+        if (!askAgain || !DeleteRefusedForAMoment(err) || waited >= waitMs || ending)
             return err;
         plat::Pause(static_cast<int>(std::min<unsigned long long>(pause, waitMs - waited)));
         pause = std::min(pause * 4, 200);
@@ -319,6 +416,27 @@ KeptTakes& Kept()
     static KeptTakes kept;
     static KeptTakes& registered = RegisteredGlobal(kept);
     return registered;
+}
+
+bool IsKept(const UnicodeString& name, int owner)
+{
+    return Kept().locks.count({name, owner}) > 0;
+}
+
+// A kept take found to be no longer this process's: `Gone` (the name holds
+// another take, or nothing) is noted as released; one that cannot be told
+// is forgotten without a delete, its name left in the record for the next
+// start.
+void LetGoOfTake(const UnicodeString& name, int owner, TakeNow now)
+{
+    if (now == TakeNow::Ours)
+        return;
+    Kept().locks.erase({name, owner});
+    UpdateTakes().erase(name);
+    if (now == TakeNow::Gone)
+        NoteLockReleased(name, owner);
+    else
+        ForgetLockTake(name, owner);
 }
 
 // The process that registered the end's try: a forked child's exit leaves
@@ -346,28 +464,54 @@ void KeepUntilDeleted()
 // (which would stand until the age rule frees it, its guarded work unmended).
 void ReleaseOwnLockOnce(UnicodeStringView lockName, int owner, bool askAgain = true)
 {
-    const std::pair<UnicodeString, int> take{UnicodeString(lockName), owner};
+    const UnicodeString name(lockName);
+    const std::pair<UnicodeString, int> take{name, owner};
     if (!TakenByThisProcess(lockName, owner)) {
         Kept().locks.erase(take); // a take forgotten (its process ended as crashed)
         return;
     }
-    // An update lock broken and taken anew meanwhile is the new taker's.
+    // A lock broken and taken anew meanwhile, even of this number, is the
+    // new taker's: deleted only while it is still this take.
+    TakeNow now = TakeNow::Gone;
     const int err = DeleteHolding(
         LockFilePath(lockName),
-        [&](const std::string& bytes) { return StateOfBytes(bytes, lockName, owner) == LockState::Own; }, askAgain);
+        [&](const std::string& bytes, const plat::FileIdentity& file) {
+            now = JudgeOwnTake(name, owner, bytes, file);
+            return now == TakeNow::Ours;
+        },
+        askAgain);
+    if (err == plat::kErrHoldsOther && now == TakeNow::CannotTell) {
+        LetGoOfTake(name, owner, now);
+        return;
+    }
     if (!TakeGone(err)) {
         if (Kept().locks.insert(take).second)
             KeepUntilDeleted();
         return;
     }
-    Kept().locks.erase(take);
-    UpdateTakes().erase(take.first);
-    NoteLockReleased(lockName, owner);
+    LetGoOfTake(name, owner, TakeNow::Gone);
+}
+
+// Before a take of a lock this process keeps: the kept take let go of when
+// its lock file is no longer it, so that the take neither reuses nor waits
+// on a lock that it would take for its own.
+void SettleKeptTake(const UnicodeString& name, int owner)
+{
+    if (!IsKept(name, owner) || !TakenByThisProcess(name, owner))
+        return;
+    std::string bytes;
+    plat::FileIdentity file;
+    const int rc = plat::ReadWholeFile(LockFilePath(name), bytes, plat::kLockFileBound, kOneSpelling, file);
+    if (rc == 0)
+        LetGoOfTake(name, owner, JudgeOwnTake(name, owner, bytes, file));
+    else if (TakeGone(rc))
+        LetGoOfTake(name, owner, TakeNow::Gone);
 }
 
 void DeleteGuard(const UnicodeString& guard, const std::string& id, bool askAgain = true)
 {
-    const int err = DeleteHolding(guard, [&](const std::string& bytes) { return bytes == id; }, askAgain);
+    const int err = DeleteHolding(
+        guard, [&](const std::string& bytes, const plat::FileIdentity&) { return bytes == id; }, askAgain);
     if (TakeGone(err)) {
         Kept().guards.erase(guard);
         return;
@@ -376,27 +520,42 @@ void DeleteGuard(const UnicodeString& guard, const std::string& id, bool askAgai
     KeepUntilDeleted();
 }
 
+// What one check found, beyond its result.
+struct Check {
+    int err = 0;           // of a FileError
+    bool unknown = false;  // a create whose answer was lost: it may have made the lock
+    TakeProof proof;       // of the take had, or of what such a create may have made
+    // This process's own lock, which the server would not let be replaced for
+    // now (another client has it open: SMB answers the rename EEXIST).
+    bool ownInUse = false;
+};
+
 // The lock was seen empty, this process's own or (`breaking`) an update lock
 // old enough to break: replace it, but only as the one holder of its guard,
 // which sees it so again.
 CheckResult ReplaceUnderGuard(const UnicodeString& path, UnicodeStringView name, int owner, bool breaking,
-                              bool judgeAge, int& err)
+                              bool judgeAge, Check& check)
 {
     const UnicodeString guard = LockGuardPath(name);
     const std::string id = GuardId(owner);
-    err = plat::CreateExclusive(guard, id, false, kOneSpelling);
-    if (err == EEXIST) {
+    check.err = plat::CreateExclusive(guard, id, false, kOneSpelling);
+    if (check.err == EEXIST) {
         ClearGuardLeftBehind(guard, judgeAge);
         return CheckResult::Held;
     }
-    if (err != 0)
+    if (check.err != 0)
         return CheckResult::FileError;
     const unsigned long long since = plat::TickCountMs();
 
     CheckResult result = CheckResult::Held;
     bool replace = false;
-    switch (ReadLockState(path, name, owner)) {
-    case LockState::Missing: result = CreateLock(path, name, owner, err); break;
+    int readErr = 0;
+    const LockState state = ReadLockState(path, name, owner, &readErr);
+    switch (state) {
+    case LockState::Missing:
+        result = CreateLock(path, name, owner, check.err, check.proof);
+        check.unknown = result == CheckResult::FileError && OutcomeUnknown(check.err);
+        break;
     case LockState::Empty:
         // Only where the guard's own create found no hard links can an empty
         // lock be another PC's take between its create and its write.
@@ -405,76 +564,151 @@ CheckResult ReplaceUnderGuard(const UnicodeString& path, UnicodeStringView name,
     case LockState::Own: replace = true; break;
     case LockState::SameNumber:
     case LockState::Held: replace = breaking && UpdateLockBreakable(path); break;
+    case LockState::Unreachable:
+        check.err = readErr;
+        result = CheckResult::FileError;
+        break;
     }
     // A guard cleared as left behind may already stand for another taker.
     if (replace && plat::TickCountMs() - since < kGuardLeaseMs && GuardHolds(guard, id)) {
         const std::string content = TakeContent(name, owner);
-        err = plat::WriteWholeFile(path, content);
-        result = err == 0 ? CheckResult::Taken : CheckResult::FileError;
-        if (result == CheckResult::Taken)
+        check.err = plat::WriteWholeFile(path, content);
+        result = check.err == 0 ? CheckResult::Taken : CheckResult::FileError;
+        if (check.err == EEXIST && state == LockState::Own) {
+            check.ownInUse = true;
+            result = CheckResult::Held;
+        }
+        if (result == CheckResult::Taken) {
             NoteTakeContent(name, content);
+            // What the take's file is, seen while the guard still keeps every other taker out.
+            check.proof = {};
+            if (IsUpdateLockName(name)) {
+                check.proof.line = std::string(OwnLineOf(content));
+            } else {
+                std::string bytes;
+                plat::FileIdentity file;
+                if (plat::ReadWholeFile(path, bytes, plat::kLockFileBound, kOneSpelling, file) == 0 && bytes == content)
+                    check.proof.files.push_back(file);
+            }
+        }
     }
     DeleteGuard(guard, id);
     return result;
 }
 
+// The replace of a check whose create was not had: what the replace found
+// stands for the check (the create made nothing there: the name held another file).
+CheckResult ReplaceInCheck(const UnicodeString& path, UnicodeStringView name, int owner, bool breaking, bool judgeAge,
+                           Check& check)
+{
+    Check under;
+    const CheckResult replaced = ReplaceUnderGuard(path, name, owner, breaking, judgeAge, under);
+    check.err = under.err;
+    check.unknown = under.unknown;
+    check.ownInUse = under.ownInUse;
+    check.proof = under.proof;
+    return replaced;
+}
+
 // `judgeAge`: whether a lock or guard met held may be judged by its age now
-// (each judgement costs a probe file in the lock folder). `unknown`: whether
-// the create's outcome could not be told (OutcomeUnknown).
-CheckResult CheckAndTakeUnnoted(const UnicodeString& lockName, int owner, bool judgeAge, int& err, bool& unknown)
+// (each judgement costs a probe file in the lock folder).
+CheckResult CheckAndTakeUnnoted(const UnicodeString& lockName, int owner, bool judgeAge, Check& check)
 {
     const UnicodeString path = LockFilePath(lockName);
     // Most locks are free: the exclusive create alone takes them (it finds a
     // name that is taken before it writes anything).
     int createErr = 0;
-    const CheckResult created = CreateLock(path, lockName, owner, createErr);
+    const CheckResult created = CreateLock(path, lockName, owner, createErr, check.proof);
     if (created == CheckResult::Taken)
         return created;
+    check.unknown = created == CheckResult::FileError && OutcomeUnknown(createErr);
     int readErr = 0;
     const LockState state = ReadLockState(path, lockName, owner, &readErr);
-    unknown = (created == CheckResult::FileError && OutcomeUnknown(createErr)) || OutcomeUnknown(readErr);
     switch (state) {
     case LockState::Missing:
         if (created == CheckResult::FileError) {
-            err = createErr;
+            check.err = createErr;
             return created;
         }
-        return CreateLock(path, lockName, owner, err); // released since the create
+        return CreateLock(path, lockName, owner, check.err, check.proof); // released since the create
+    case LockState::Unreachable:
+        // Neither held nor free: the share did not answer. The take ends at
+        // once, with the create's error when its answer was lost too.
+        check.err = check.unknown ? createErr : readErr;
+        return CheckResult::FileError;
     case LockState::Empty:
-    case LockState::Own: return ReplaceUnderGuard(path, lockName, owner, false, judgeAge, err);
+    case LockState::Own: return ReplaceInCheck(path, lockName, owner, false, judgeAge, check);
     case LockState::SameNumber:
     case LockState::Held:
         if (judgeAge && IsUpdateLockName(lockName) && UpdateLockBreakable(path))
-            return ReplaceUnderGuard(path, lockName, owner, true, judgeAge, err);
+            return ReplaceInCheck(path, lockName, owner, true, judgeAge, check);
         break;
     }
     return CheckResult::Held;
 }
 
+// The proof of a create whose answer was lost, joined to what the take kept
+// already: any of the files may be the one made.
+TakeProof JoinedProof(UnicodeStringView name, const TakeProof& made)
+{
+    std::optional<TakeProof> kept = LockProof(name);
+    if (!kept || !made.line.empty() || !kept->line.empty())
+        return made;
+    constexpr std::size_t kMostFiles = 8;
+    for (const plat::FileIdentity& file : made.files)
+        if (std::none_of(kept->files.begin(), kept->files.end(),
+                         [&](const plat::FileIdentity& seen) { return plat::CompareFiles(seen, file) == plat::SameFile::Yes; }))
+            kept->files.push_back(file);
+    if (kept->files.size() > kMostFiles)
+        kept->files.erase(kept->files.begin(), kept->files.end() - kMostFiles);
+    return *kept;
+}
+
 // One check, and the take when the lock is free or this process's. A step
 // lost to another taker counts as a failed check, never as a take.
-CheckResult CheckAndTake(const UnicodeString& lockName, int owner, bool judgeAge, int& err)
+CheckResult CheckAndTake(const UnicodeString& lockName, int owner, bool judgeAge, Check& check)
 {
+    SettleKeptTake(lockName, owner);
+    const bool keptBefore = IsKept(lockName, owner) && TakenByThisProcess(lockName, owner);
     NoteLockTaking(lockName);
-    bool unknown = false;
-    const CheckResult result = CheckAndTakeUnnoted(lockName, owner, judgeAge, err, unknown);
+    const CheckResult result = CheckAndTakeUnnoted(lockName, owner, judgeAge, check);
     // A create the share may have carried out though its answer was lost:
     // the lock may stand as this take. It is kept as this process's, named
-    // in the record, until a release finds it gone or deletes it.
-    if (result != CheckResult::Taken && unknown) {
+    // in the record with what it may have made, until a release finds it
+    // gone, or no longer it, or deletes it.
+    if (result != CheckResult::Taken && check.unknown) {
         NoteLockTakeResult(lockName, owner, true);
+        NoteLockProof(lockName, keptBefore ? JoinedProof(lockName, check.proof) : check.proof);
         if (Kept().locks.emplace(lockName, owner).second)
             KeepUntilDeleted();
         return result;
     }
     NoteLockTakeResult(lockName, owner, result == CheckResult::Taken);
+    if (result == CheckResult::Taken) {
+        NoteLockProof(lockName, check.proof);
+        Kept().locks.erase({lockName, owner}); // taken anew: its own file now
+    }
     return result;
 }
 
 struct TakeRules {
     int allowedFailures; // the check that fails once more times out
     UnicodeStringView place;
+    bool showFileError = true; // else the caller tells it (LastLockError)
 };
+
+// How the last waited take (TakeLock) ended, beyond its result.
+struct LastTake {
+    int err = 0;               // of kLockFileError
+    bool endedByClose = false; // refused after its last check, the program being asked to end
+};
+
+LastTake& LastTaken()
+{
+    static LastTake last;
+    static LastTake& registered = RegisteredGlobal(last);
+    return registered;
+}
 
 UnicodeString& LastRefused()
 {
@@ -505,6 +739,7 @@ int TakeLock(UnicodeStringView lockName, int owner, int wait, const TakeRules& r
     const UnicodeString name(lockName);
     const LockConfig& cfg = Locking();
     LastRefused().clear();
+    LastTaken() = {};
     const bool quick = IsUpdateLockName(name);
     const unsigned long long start = plat::TickCountMs();
     const unsigned long long waitMs = static_cast<unsigned long long>(rules.allowedFailures + 1) * kPauseMs;
@@ -514,16 +749,24 @@ int TakeLock(UnicodeStringView lockName, int owner, int wait, const TakeRules& r
     int quickPause = kQuickPauseMs;
     bool markShown = false;
     int failures = 0;
-    int err = 0;
+    bool endedByClose = false;
+    Check check;
     CheckResult result;
     for (;;) {
         const unsigned long long now = plat::TickCountMs();
         const bool judgeAge = now >= nextAgeLook;
         if (judgeAge)
             nextAgeLook = now + kPauseMs;
-        result = CheckAndTake(name, owner, judgeAge, err);
+        // A program asked to end waits no more: the check after the signal is its last.
+        const bool ending = plat::StartsRefused();
+        check = {};
+        result = CheckAndTake(name, owner, judgeAge, check);
         if (result != CheckResult::Held)
             break;
+        if (ending) {
+            endedByClose = true;
+            break;
+        }
         if (quick) {
             const unsigned long long waited = plat::TickCountMs() - start;
             if (waited >= waitMs)
@@ -548,11 +791,23 @@ int TakeLock(UnicodeStringView lockName, int owner, int wait, const TakeRules& r
 
     if (result == CheckResult::Taken)
         return 1;
+    // This process's own lock that the server would not let be replaced all
+    // the wait long: refused as a file in use, not as the server's errno.
+    if (result == CheckResult::Held && check.ownInUse) {
+        result = CheckResult::FileError;
+        check.err = plat::kErrFileInUse;
+    }
     if (result == CheckResult::FileError) {
-        ShowFileError(LockFilePath(name), err, true);
+        LastTaken().err = check.err;
+        if (rules.showFileError)
+            ShowFileError(LockFilePath(name), check.err, true);
         return kLockFileError;
     }
-    RefuseLock(name, wait, rules.place);
+    LastRefused() = name;
+    LastTaken().endedByClose = endedByClose;
+    // A wait cut short by the end is no time-out: the caller tells what it gave up.
+    if (!endedByClose)
+        RefuseLock(name, wait, rules.place);
     return -1;
 }
 
@@ -733,6 +988,35 @@ int LockSharedFile(UnicodeStringView lockName, int owner, int mode)
     return TakeLock(lockName, owner, wait, {wait, Locking().timeOutPlace});
 }
 
+int TakeSharedFileLock(UnicodeStringView lockName, int owner, int& err)
+{
+    err = 0;
+    if (!IsSafeLockName(lockName))
+        return -1;
+    if (Locking().readOnlyDrive)
+        return 1;
+    const int wait = BoundedWait();
+    const int result = TakeLock(lockName, owner, wait, {wait, Locking().timeOutPlace, false});
+    if (result == kLockFileError)
+        err = LastTaken().err;
+    return result;
+}
+
+int LastLockError()
+{
+    return LastTaken().err;
+}
+
+bool LockWaitEndedByClose()
+{
+    return LastTaken().endedByClose;
+}
+
+bool LockShareLost(int err)
+{
+    return plat::OutcomeUnknown(err);
+}
+
 int TryLockSharedFile(UnicodeStringView lockName, int owner, int& err)
 {
     err = 0;
@@ -740,11 +1024,14 @@ int TryLockSharedFile(UnicodeStringView lockName, int owner, int& err)
         return -1;
     if (Locking().readOnlyDrive)
         return 1;
-    switch (CheckAndTake(UnicodeString(lockName), owner, true, err)) {
+    Check check;
+    switch (CheckAndTake(UnicodeString(lockName), owner, true, check)) {
     case CheckResult::Taken: return 1;
-    case CheckResult::FileError: return kLockFileError;
+    case CheckResult::FileError: err = check.err; return kLockFileError;
     case CheckResult::Held: break;
     }
+    if (check.ownInUse)
+        err = plat::kErrFileInUse;
     return -1;
 }
 
@@ -772,16 +1059,12 @@ std::vector<UnicodeString> StandingLocks()
 
 namespace {
 
-// A lock file of `owner`'s number that stands now and that this process did not take.
-bool StandsAsSameNumber(const UnicodeString& name, int owner)
-{
-    return ReadLockState(LockFilePath(name), name, owner) == LockState::SameNumber;
-}
-
 struct UnrecordedLock {
     UnicodeString name;
     fs::file_time_type time; // as the walk read it
     bool old;                // no live take can have made it (LeftoverAge)
+    std::string bytes;       // as the walk read them
+    plat::FileIdentity file;
 };
 
 // A lending start looks for another PC of its number (SameNumberLocksInUse)
@@ -820,10 +1103,10 @@ std::vector<UnrecordedLock> WalkOwnNumber(int owner, const std::function<bool(Un
             continue;
         // Its state and its time from one open.
         std::string bytes;
-        std::int64_t modifiedNs = 0;
-        if (plat::ReadWholeFile(LockFilePath(name), bytes, plat::kLockFileBound, kOneSpelling, modifiedNs) == 0 &&
-            StateOfBytes(bytes, name, owner) == LockState::SameNumber)
-            locks.push_back({name, FileTimeOfNs(modifiedNs), false});
+        plat::FileIdentity file;
+        if (plat::ReadWholeFile(LockFilePath(name), bytes, plat::kLockFileBound, kOneSpelling, file) == 0 &&
+            StateOf(bytes, file, name, owner) == LockState::SameNumber)
+            locks.push_back({name, FileTimeOfNs(file.modifiedNs), false, bytes, file});
     }
     if (!locks.empty()) {
         // The lock folder's clock, once for the walk after it read every lock's
@@ -843,15 +1126,30 @@ std::vector<UnrecordedLock> WalkOwnNumber(int owner, const std::function<bool(Un
     return locks;
 }
 
-// The locks of the walk that `accepted` takes and that no record of this PC names (`here`).
+// The locks of the walk that `accepted` takes and that no record of this PC
+// stands for (`here`): none names them, or an ended one names them with a
+// proof of another take.
 std::vector<UnrecordedLock> UnrecordedLocks(int owner, const ThisPcTakes& here,
                                             const std::function<bool(UnicodeStringView)>& accepted)
 {
     std::vector<UnrecordedLock> found;
     for (const UnrecordedLock& lock : WalkOwnNumber(owner, accepted))
-        if (accepted(lock.name) && !here.liveLocks.count(lock.name) && !here.endedLocks.count(lock.name))
+        if (accepted(lock.name) && !AnotherRecordMayHold(here, lock.name, lock.bytes, lock.file))
             found.push_back(lock);
     return found;
+}
+
+// A lock of the number read now that the walk found old, and that is still
+// the file it read then: freed by the age rule.
+int FreeByAge(const UnicodeString& name, int owner, const std::vector<UnrecordedLock>& walked)
+{
+    const auto lock = std::find_if(walked.begin(), walked.end(), [&](const UnrecordedLock& l) { return l.name == name; });
+    if (lock == walked.end() || !lock->old)
+        return EAGAIN;
+    return DeleteHolding(LockFilePath(name), [&](const std::string& bytes, const plat::FileIdentity& file) {
+        return StateOfBytes(bytes, name, owner) == LockState::SameNumber &&
+               plat::CompareFiles(lock->file, file) == plat::SameFile::Yes;
+    });
 }
 
 } // namespace
@@ -864,27 +1162,63 @@ std::vector<UnicodeString> ReleaseOwnLocks(const std::function<bool(UnicodeStrin
         return released;
     const auto accepted = [&](UnicodeStringView name) { return IsSafeLockName(name) && which(name); };
     // What this PC's record says an ended process of it held: freed now,
-    // whatever its age. One that no longer holds this number is not its own.
-    // A record may name a lock its process was about to take or had just
-    // released when it ended: one a live program of this PC holds now is
-    // that program's. One whose delete fails now stays named for the next start.
+    // whatever its age, while the lock file is still that take (its proof).
+    // One that no longer holds this number, or holds another take of it, is
+    // not its own: the record is done with it. A record may name a lock its
+    // process was about to take or had just released when it ended: one a
+    // live program of this PC holds now is that program's. One without a
+    // proof (a crash between its take and its proof, an earlier build's
+    // record), or one the proof cannot tell, goes by the age rule as a lock
+    // no record names. One whose delete fails now stays named for the next start.
     const ThisPcTakes live = OtherProcessesOfThisPc();
+    std::optional<std::vector<UnrecordedLock>> walked;
+    const auto byAge = [&](const UnicodeString& name) {
+        if (!walked)
+            walked = WalkOwnNumber(owner, accepted);
+        std::string bytes;
+        plat::FileIdentity file;
+        const int rc = plat::ReadWholeFile(LockFilePath(name), bytes, plat::kLockFileBound, kOneSpelling, file);
+        if (rc != 0)
+            return TakeGone(rc);
+        if (StateOfBytes(bytes, name, owner) != LockState::SameNumber)
+            return true;
+        if (FreeByAge(name, owner, *walked) != 0)
+            return false;
+        released.push_back(name);
+        return true;
+    };
     SettleEndedProcesses(
         accepted,
-        [&](const std::set<UnicodeString>& held, const std::set<UnicodeString>& toMend) {
+        [&](const std::set<UnicodeString>& held, const std::map<UnicodeString, TakeProof>& proofs,
+            const std::set<UnicodeString>& toMend) {
             std::set<UnicodeString> done;
             for (const UnicodeString& name : held) {
                 if (live.liveLocks.count(name)) {
                     done.insert(name);
                     continue;
                 }
-                const int err = DeleteHolding(LockFilePath(name), [&](const std::string& bytes) {
-                    return StateOfBytes(bytes, name, owner) == LockState::SameNumber;
-                });
+                const auto proof = proofs.find(name);
+                if (proof == proofs.end()) {
+                    if (byAge(name))
+                        done.insert(name);
+                    continue;
+                }
+                ProofSays says = ProofSays::Other;
+                const int err = DeleteHolding(
+                    LockFilePath(name), [&](const std::string& bytes, const plat::FileIdentity& file) {
+                        says = StateOfBytes(bytes, name, owner) == LockState::SameNumber
+                                   ? JudgeProof(proof->second, bytes, file)
+                                   : ProofSays::Other;
+                        return says == ProofSays::Holds;
+                    });
                 if (err == 0)
                     released.push_back(name);
-                if (TakeGone(err))
+                if (err == plat::kErrHoldsOther && says == ProofSays::CannotTell) {
+                    if (byAge(name))
+                        done.insert(name);
+                } else if (TakeGone(err)) {
                     done.insert(name);
+                }
             }
             // Work a failed write left unfinished is mended by the caller, as
             // that of a lock freed; a live program's take of the lock waits for its end.
@@ -897,14 +1231,15 @@ std::vector<UnicodeString> ReleaseOwnLocks(const std::function<bool(UnicodeStrin
             return done;
         },
         [](const std::set<int>&) { return false; }, mends);
-    // A lock of this number that no record of this PC names (a drive C
+    // A lock of this number that no record of this PC stands for (a drive C
     // emptied, a lock left before records were kept, another PC given the
     // number): freed only once no live take can have made it. The records
     // as read before the settling serve: what it freed stands no more. The
     // walk judged each lock as it read it: one taken anew since is not freed.
-    for (const UnrecordedLock& lock : UnrecordedLocks(owner, live, accepted))
-        if (lock.old && ModifiedTime(LockFilePath(lock.name)) == lock.time && StandsAsSameNumber(lock.name, owner) &&
-            plat::DeleteFile(LockFilePath(lock.name), kOneSpelling) == 0)
+    const std::vector<UnrecordedLock> unrecorded = UnrecordedLocks(owner, live, accepted);
+    for (const UnrecordedLock& lock : unrecorded)
+        if (std::find(released.begin(), released.end(), lock.name) == released.end() &&
+            FreeByAge(lock.name, owner, unrecorded) == 0)
             released.push_back(lock.name);
     return released;
 }
@@ -923,9 +1258,15 @@ LockHolder DescribeLockHolder(UnicodeStringView lockName, int owner)
         return holder;
     }
     const ThisPcTakes others = OtherProcessesOfThisPc();
+    std::string bytes;
+    plat::FileIdentity file;
+    const bool read =
+        others.endedLocks.count(name) &&
+        plat::ReadWholeFile(LockFilePath(name), bytes, plat::kLockFileBound, kOneSpelling, file) == 0;
     if (others.liveLocks.count(name))
         holder.kind = LockHolder::Kind::OtherProgramHere;
-    else if (others.endedLocks.count(name))
+    // An ended record whose proof the file belies names another take of the name.
+    else if (others.endedLocks.count(name) && (!read || AnotherRecordMayHold(others, name, bytes, file)))
         holder.kind = LockHolder::Kind::EndedProgramHere;
     else if (!ThisProcessRecord().kept)
         holder.kind = LockHolder::Kind::SameNumberNoRecord;

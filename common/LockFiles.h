@@ -35,7 +35,28 @@
 //    being created.
 //
 // Whose a lock is: one holding this terminal's number is this process's only
-// if this process took it (and has not released it). Any other lock of the
+// if this process took it (and has not released it), and only while its file
+// is still that take's. A lending lock holds the number alone (PCs of the
+// wider suite read it so), so each take notes what it saw of its file right
+// after the take, and its record says it too (LockOwnership.h): the file's
+// identity (device, inode, modification time in ns, size), or for an update
+// lock its own line. A FUSE mount (sshfs) numbers the inodes of each name on
+// its client, and an SMB mount may number them on its client too: there
+// (statfs's f_type) a file is told by its time and size alone; a mount
+// whose numbers cannot be asked counts so too, and one mounted anew (another
+// device) tells nothing. A take whose file is the one it saw is this
+// process's; one whose file is another (another PC given the number took it
+// after the age rule freed it, another program of this PC took it after this
+// take's create had made nothing) is gone: never written under, reused or
+// deleted. A take this process keeps (its delete failed, or its create's
+// answer was lost: then what the create may have made, the source it links
+// from, stands for its file) is this process's besides only while no other
+// record of this PC may stand for the lock (a live program's that names it,
+// an ended one's whose proof the file does not belie): on a mount that tells
+// files by time and size, another program's take of the same second is told
+// by nothing else. Where it cannot be told, the take is forgotten without a
+// delete, its name and proof left in the record for the next start, which
+// frees it only while the proof holds. Any other lock of the
 // number is held, as another terminal's: another PC given the same number,
 // another program of this PC, or a crash's leftover. Which of these it is
 // this PC's own record tells (LockOwnership.h, on drive C, which no other PC
@@ -65,7 +86,19 @@
 // never with this PC's clock (a client may stamp a touch with its own).
 // A lock file that cannot be read, is not a regular file (a FIFO, a device, a
 // link that leads out of the tree) or is longer than a lock file can be counts
-// as held.
+// as held. One whose look the share did not answer (plat::OutcomeUnknown:
+// ENOTCONN, ESTALE, ECONNABORTED, ETIMEDOUT, EIO ...) is neither held nor
+// free: the take ends at once, without its pauses, as a file error of that
+// errno (kLockFileError, LockShareLost), and what its create may have made is
+// kept as this process's and named in its record, as above.
+//
+// A lock wait under way (a take's, and a kept lock's delete asked again)
+// ends once this program is asked to end: plat::StartsRefused, which the
+// forms layer turns on when it notes a termination signal. The check made
+// after the signal is the wait's last, and its answer the take's: a lock
+// still held is refused at once (-1, LockWaitEndedByClose), with no time-out
+// line, as no wait was spent; a program asked to end before a take makes one
+// check. The caller says what it gave up.
 //
 // What excludes PCs on a share is the lock files alone: exclusive create,
 // rename and unlink reach the file server. A file's own advisory lock may
@@ -101,7 +134,8 @@
 // looks at the name then, and one that is there is a race lost (EEXIST).
 //
 // Leftovers of a crash: a lock file with the crashed terminal's number (freed
-// by the next start of that PC, as above); a guard (treated as
+// by the next start of that PC, as above, while it is still the take its
+// record proves); a guard (treated as
 // left behind once it is 15 seconds old by the folder's clock: the next taker
 // moves it aside under a unique name and deletes it when it is the one it saw,
 // else puts it back); the source file of the exclusive create and the
@@ -144,9 +178,25 @@ inline constexpr int kLockFileError = -2;
 
 // 1 taken, -1 time-out, 0 released (mode 9); 1 in every mode on a
 // write-protected drive (LockConfig::readOnlyDrive). kLockFileError when the
-// lock file cannot be written after a successful check. -1 also when the name
-// is refused by IsSafeLockName (nothing logged, nothing created or deleted).
+// lock file cannot be written after a successful check, or the share did
+// not answer (LockShareLost of LastLockError: at once, no wait), or this
+// process's own lock could not be replaced all the wait long because the
+// server has it open for another client (plat::kErrFileInUse). -1 also when
+// the name is refused by IsSafeLockName (nothing logged, nothing created or
+// deleted), and when the wait was cut short by the program's end
+// (LockWaitEndedByClose).
 int LockSharedFile(UnicodeStringView lockName, int owner, int mode);
+// LockSharedFile's take (mode 1) that shows no file error box: on
+// kLockFileError `err` says why, for a caller that tells it in its own words.
+int TakeSharedFileLock(UnicodeStringView lockName, int owner, int& err);
+// The errno of the last waited take's kLockFileError (0 after any other end).
+int LastLockError();
+// Whether the last waited take was refused because the program is asked to
+// end (see above): its last check found the lock held, and no wait was spent.
+bool LockWaitEndedByClose();
+// Whether a take's file error `err` says that the share did not answer: the
+// lock is neither held nor free, and what the take may have made is kept.
+bool LockShareLost(int err);
 // mode 1 take, 2 take by force (an existing lock file of the number is
 // deleted first, whoever holds it), 9 release. 1 taken, -1 time-out,
 // kLockFileError as above, 0 released.
@@ -155,8 +205,11 @@ int LockBookNumber(int accessionNumber, int owner, int mode);
 
 // One check of `lockName` for `owner`, without a pause, a box or a log line:
 // for a lock taken while another is held, where no wait may be. 1 taken, -1
-// held by another (or a refused name), kLockFileError with `err` set (the
-// caller shows ShowFileError once it holds nothing). 1 on a write-protected drive.
+// held by another (or a refused name; with `err` plat::kErrFileInUse, this
+// process's own lock that the server would not let be replaced for now),
+// kLockFileError with `err` set (the caller shows ShowFileError once it
+// holds nothing; LockShareLost(err): the share did not answer). 1 on a
+// write-protected drive.
 int TryLockSharedFile(UnicodeStringView lockName, int owner, int& err);
 // Whether `lockName`, taken by this process as `owner`, still stands as that
 // take, read again now: right before a write that the lock allows, as a

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
 #include <mutex>
@@ -30,6 +31,9 @@ struct OwnTakes {
     std::set<UnicodeString> names;                 // the names the record says are held
     std::set<int> menus;
     std::set<UnicodeString> mends; // locks whose guarded work is to be mended
+    std::map<UnicodeString, TakeProof> proofs; // of the names held
+    // Names of takes forgotten as no longer told this process's: their lines stay.
+    std::set<UnicodeString> forgotten;
     std::shared_ptr<plat::ProcessRecord> record;
     bool recordTried = false;
     std::size_t recordBytes = 0;
@@ -82,11 +86,62 @@ std::string Line(char kind, UnicodeStringView text)
     return line;
 }
 
-std::string Says(const std::set<UnicodeString>& locks, const std::set<int>& menus, const std::set<UnicodeString>& mends)
+std::string ProofLine(UnicodeStringView name, const TakeProof& proof)
+{
+    std::string line = "=" + plat::ToUtf8(name);
+    if (!proof.line.empty())
+        return line + " #" + proof.line + "\n";
+    for (const plat::FileIdentity& f : proof.files)
+        line += " " + std::to_string(f.device) + " " + std::to_string(f.inode) + " " + std::to_string(f.modifiedNs) +
+                " " + std::to_string(f.size) + " " + (f.inodePerName ? "0" : "1");
+    return line + "\n";
+}
+
+// A proof line's text after its name; nothing when it says nothing this build reads.
+std::optional<TakeProof> ParseProof(std::string_view text)
+{
+    TakeProof proof;
+    if (!text.empty() && text[0] == '#') {
+        proof.line = std::string(text.substr(1));
+        if (proof.line.empty() || proof.line.find(' ') != std::string::npos)
+            return std::nullopt;
+        return proof;
+    }
+    const std::string copy(text);
+    const char* at = copy.c_str();
+    while (*at) {
+        unsigned long long device = 0, inode = 0;
+        long long ns = 0, size = -1;
+        int inodeTells = -1;
+        int used = 0;
+        if (std::sscanf(at, "%llu %llu %lld %lld %d%n", &device, &inode, &ns, &size, &inodeTells, &used) != 5 ||
+            size < 0 || (inodeTells != 0 && inodeTells != 1) || (at[used] != '\0' && at[used] != ' '))
+            return std::nullopt;
+        plat::FileIdentity f;
+        f.device = device;
+        f.inode = inode;
+        f.modifiedNs = ns;
+        f.size = size;
+        f.inodePerName = inodeTells == 0;
+        proof.files.push_back(f);
+        at += used;
+        while (*at == ' ')
+            ++at;
+    }
+    if (proof.files.empty())
+        return std::nullopt;
+    return proof;
+}
+
+std::string Says(const std::set<UnicodeString>& locks, const std::set<int>& menus, const std::set<UnicodeString>& mends,
+                 const std::map<UnicodeString, TakeProof>& proofs = {})
 {
     std::string bytes;
-    for (const UnicodeString& lock : locks)
+    for (const UnicodeString& lock : locks) {
         bytes += Line('+', lock);
+        if (const auto proof = proofs.find(lock); proof != proofs.end())
+            bytes += ProofLine(lock, proof->second);
+    }
     for (int menu : menus)
         bytes += "m+" + std::to_string(menu) + "\n";
     for (const UnicodeString& lock : mends)
@@ -125,7 +180,7 @@ void Record(OwnTakes& takes, const std::string& line)
         return;
     // Grown long, or short of a line a failed write lost: said anew whole.
     const bool whole = takes.recordShort || takes.recordBytes + line.size() > kRewriteAfter;
-    const std::string now = whole ? Says(takes.names, takes.menus, takes.mends) : std::string();
+    const std::string now = whole ? Says(takes.names, takes.menus, takes.mends, takes.proofs) : std::string();
     if (whole ? takes.record->Rewrite(now) : takes.record->Append(line)) {
         takes.recordBytes = whole ? now.size() : takes.recordBytes + line.size();
         takes.recordShort = false;
@@ -133,7 +188,7 @@ void Record(OwnTakes& takes, const std::string& line)
     }
     // Drive C takes no more (a full disk): the record goes on in its
     // fallback place, saying all it must.
-    const std::string all = Says(takes.names, takes.menus, takes.mends);
+    const std::string all = Says(takes.names, takes.menus, takes.mends, takes.proofs);
     takes.recordShort = !takes.record->MoveToFallback(all);
     takes.folderError = takes.record->FolderError();
     takes.fallbackError = takes.record->FallbackError();
@@ -143,7 +198,7 @@ void Record(OwnTakes& takes, const std::string& line)
 
 // What a record's lines say now.
 void Parse(const std::string& content, std::set<UnicodeString>& locks, std::set<int>& menus,
-           std::set<UnicodeString>* mends = nullptr)
+           std::set<UnicodeString>* mends = nullptr, std::map<UnicodeString, TakeProof>* proofs = nullptr)
 {
     std::size_t at = 0;
     while (at < content.size()) {
@@ -161,26 +216,47 @@ void Parse(const std::string& content, std::set<UnicodeString>& locks, std::set<
         } else if (line.size() > 1 && line[0] == '!') {
             if (mends)
                 mends->insert(plat::FromUtf8(line.substr(1)));
+        } else if (line.size() > 1 && line[0] == '=') {
+            const std::size_t blank = line.find(' ');
+            if (!proofs || blank == std::string_view::npos || blank < 2)
+                continue;
+            const UnicodeString name = plat::FromUtf8(line.substr(1, blank - 1));
+            // A line this build cannot read leaves the name without a proof.
+            if (const std::optional<TakeProof> proof = ParseProof(line.substr(blank + 1)))
+                (*proofs)[name] = *proof;
+            else
+                proofs->erase(name);
         } else if (line.size() > 1 && (line[0] == '+' || line[0] == '-')) {
             const UnicodeString name = plat::FromUtf8(line.substr(1));
-            if (line[0] == '+')
+            if (line[0] == '+') {
                 locks.insert(name);
-            else
+            } else {
                 locks.erase(name);
+                if (proofs)
+                    proofs->erase(name);
+            }
         }
     }
+    // A proof says something only of a name held.
+    if (proofs)
+        for (auto it = proofs->begin(); it != proofs->end();)
+            it = locks.count(it->first) ? std::next(it) : proofs->erase(it);
 }
 
 } // namespace
 
 namespace {
 
-// The record's line of a name goes when no take of it under any number is left.
+// The record's line of a name goes when no take of it under any number is
+// left, unless a take of it was forgotten as one that cannot be told.
 void ForgetName(OwnTakes& takes, const UnicodeString& name)
 {
     const auto next = takes.locks.lower_bound({name, INT_MIN});
-    if ((next == takes.locks.end() || next->first != name) && takes.names.erase(name) > 0)
+    if ((next == takes.locks.end() || next->first != name) && !takes.forgotten.count(name) &&
+        takes.names.erase(name) > 0) {
+        takes.proofs.erase(name);
         Record(takes, Line('-', name));
+    }
 }
 
 } // namespace
@@ -199,6 +275,35 @@ void NoteLockTakeResult(UnicodeStringView name, int owner, bool taken)
         takes.locks.emplace(UnicodeString(name), owner);
     else
         ForgetName(takes, UnicodeString(name));
+}
+
+void NoteLockProof(UnicodeStringView name, const TakeProof& proof)
+{
+    OwnTakes& takes = Takes();
+    const UnicodeString key(name);
+    if (!proof.Known() || !takes.names.count(key))
+        return;
+    // A new take of the name had: what was forgotten of it is gone.
+    takes.forgotten.erase(key);
+    takes.proofs[key] = proof;
+    Record(takes, ProofLine(key, proof));
+}
+
+std::optional<TakeProof> LockProof(UnicodeStringView name)
+{
+    const OwnTakes& takes = Takes();
+    const auto it = takes.proofs.find(UnicodeString(name));
+    if (it == takes.proofs.end())
+        return std::nullopt;
+    return it->second;
+}
+
+void ForgetLockTake(UnicodeStringView name, int owner)
+{
+    OwnTakes& takes = Takes();
+    const UnicodeString key(name);
+    if (takes.locks.erase({key, owner}) > 0 && takes.names.count(key))
+        takes.forgotten.insert(key);
 }
 
 void NoteLockReleased(UnicodeStringView name, int owner)
@@ -255,8 +360,16 @@ ThisPcTakes OtherProcessesOfThisPc()
             // Each record read alone: one process's release says nothing of another's take.
             std::set<UnicodeString> locks;
             std::set<int> menus;
-            Parse(content, locks, menus);
+            std::map<UnicodeString, TakeProof> proofs;
+            Parse(content, locks, menus, nullptr, &proofs);
             const bool live = state == plat::RecordState::Live;
+            if (!live)
+                for (const UnicodeString& name : locks) {
+                    if (const auto proof = proofs.find(name); proof != proofs.end())
+                        found.endedProofs.emplace(name, proof->second);
+                    else
+                        found.endedUnproven.insert(name);
+                }
             (live ? found.liveLocks : found.endedLocks).merge(locks);
             (live ? found.liveMenus : found.endedMenus).merge(menus);
             return content;
@@ -268,6 +381,16 @@ ThisPcTakes OtherProcessesOfThisPc()
 void SettleEndedProcesses(const std::function<bool(UnicodeStringView)>& which, const SettleLocks& locks,
                           const std::function<bool(const std::set<int>&)>& menus, bool mends)
 {
+    SettleEndedProcesses(
+        which,
+        [&](const std::set<UnicodeString>& held, const std::map<UnicodeString, TakeProof>&,
+            const std::set<UnicodeString>& toMend) { return locks(held, toMend); },
+        menus, mends);
+}
+
+void SettleEndedProcesses(const std::function<bool(UnicodeStringView)>& which, const SettleProvenLocks& locks,
+                          const std::function<bool(const std::set<int>&)>& menus, bool mends)
+{
     plat::VisitRecords(
         kRecordFolder,
         [&](plat::RecordState state, const std::string& content) {
@@ -275,7 +398,8 @@ void SettleEndedProcesses(const std::function<bool(UnicodeStringView)>& which, c
                 return content;
             std::set<UnicodeString> held, toMend, askedHeld, askedMend;
             std::set<int> registered;
-            Parse(content, held, registered, &toMend);
+            std::map<UnicodeString, TakeProof> proofs;
+            Parse(content, held, registered, &toMend, &proofs);
             for (const UnicodeString& name : held)
                 if (which(name))
                     askedHeld.insert(name);
@@ -284,13 +408,14 @@ void SettleEndedProcesses(const std::function<bool(UnicodeStringView)>& which, c
                     if (which(name))
                         askedMend.insert(name);
             if (!askedHeld.empty() || !askedMend.empty())
-                for (const UnicodeString& done : locks(askedHeld, askedMend)) {
+                for (const UnicodeString& done : locks(askedHeld, proofs, askedMend)) {
                     held.erase(done);
                     toMend.erase(done);
+                    proofs.erase(done);
                 }
             if (!registered.empty() && menus(registered))
                 registered.clear();
-            return Says(held, registered, toMend);
+            return Says(held, registered, toMend, proofs);
         },
         Takes().record.get());
 }

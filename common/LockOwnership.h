@@ -7,13 +7,25 @@
 // "!<lock>" for work that lock guarded which a failed write left unfinished. The
 // line of a take goes before the take and that of a release after it, so a
 // crash at any moment leaves no lock of the process that its record does not
-// name. The record may then name a lock its process did not hold (a crash
-// between a take's line and the take, or between a release and its line):
-// a lock of the number standing then is freed as its leftover unless a live
-// program of this PC holds it, though it may be another PC's given the same
-// number meanwhile (such a PC is told at its start that it shares it). A
-// drive C emptied, or a lock left before records were kept, leaves a lock no
-// record names; the age rule of LockFiles.h then decides.
+// name. Right after a take (or a create whose answer was lost) a line says
+// what the take saw of its lock file beyond the number (TakeProof), the last
+// one of a name standing for it:
+//   "=<lock> <device> <inode> <modified ns> <size> <1|0>"  its file's identity
+//                      (1: the inode tells the file, 0: a mount that numbers
+//                      each name, where the time and size alone do); after
+//                      creates whose answers were lost, one such group of
+//                      five for each file they may have made
+//   "=<lock> #<line>"  an update lock's own line (the second of its file)
+// (lock names hold no blank). A record names a lock its process did not hold
+// after a crash between a take's line and the take, or between a release
+// and its line, or for a take given up as one that cannot be told its own
+// any more (ForgetLockTake). A start frees what an ended record names only
+// while the lock file is still that take (by its proof), unless a live
+// program of this PC holds it; a name holding another take is done with
+// for that record and left. A name without a proof (a crash between the
+// take and its proof, a record of an earlier build) is judged as a lock no
+// record names: by the age rule of LockFiles.h, as is a lock of a drive C
+// emptied or left before records were kept.
 //
 // Where drive C's folder cannot hold a record (drive C read-only or full,
 // HAITA a file, a FIFO or a link that leads nowhere), the record is kept in
@@ -26,7 +38,12 @@
 // so, and why).
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <optional>
 #include <set>
+#include <string>
+#include <vector>
+#include "platform/FileIO.h"
 #include "platform/UnicodeString.h"
 
 namespace sx {
@@ -40,6 +57,24 @@ void NoteLockTaking(UnicodeStringView name);
 void NoteLockTakeResult(UnicodeStringView name, int owner, bool taken);
 // After the release of `name` taken by this process as `owner`.
 void NoteLockReleased(UnicodeStringView name, int owner);
+
+// What a take saw of its lock file beyond the number it holds.
+struct TakeProof {
+    // The lock file's identity right after the take; after creates whose
+    // answers were lost, what each may have made (any of them tells it).
+    std::vector<plat::FileIdentity> files;
+    std::string line; // an update lock's own line (its second), which alone tells it
+    bool Known() const { return !files.empty() || !line.empty(); }
+};
+// Right after a take of `name` (or a create whose answer was lost, with what
+// it may have made): its proof, kept and written into the record.
+void NoteLockProof(UnicodeStringView name, const TakeProof& proof);
+// The proof of this process's take of `name`; nothing when none was noted.
+std::optional<TakeProof> LockProof(UnicodeStringView name);
+// A take of this process that can no longer be told its own (its lock file
+// may be another take of the number): forgotten without a release, its name
+// and proof left in the record for the next start of this PC to judge.
+void ForgetLockTake(UnicodeStringView name, int owner);
 // What the lock `name` guarded (a user's count, the library's counter) was
 // left unfinished by a write that failed: the record names it until this
 // PC's next lending start has mended it, whatever became of the lock.
@@ -64,6 +99,9 @@ LockRecordPlace ThisProcessRecord();
 struct ThisPcTakes {
     std::set<UnicodeString> liveLocks, endedLocks;
     std::set<int> liveMenus, endedMenus;
+    // Of the ended records' locks: each proof, and the names one record names without one.
+    std::multimap<UnicodeString, TakeProof> endedProofs;
+    std::set<UnicodeString> endedUnproven;
 };
 ThisPcTakes OtherProcessesOfThisPc();
 
@@ -76,6 +114,12 @@ ThisPcTakes OtherProcessesOfThisPc();
 using SettleLocks = std::function<std::set<UnicodeString>(const std::set<UnicodeString>& held,
                                                           const std::set<UnicodeString>& toMend)>;
 void SettleEndedProcesses(const std::function<bool(UnicodeStringView)>& which, const SettleLocks& locks,
+                          const std::function<bool(const std::set<int>&)>& menus, bool mends);
+// The same, `locks` also given the proofs the record holds of its held locks.
+using SettleProvenLocks = std::function<std::set<UnicodeString>(
+    const std::set<UnicodeString>& held, const std::map<UnicodeString, TakeProof>& proofs,
+    const std::set<UnicodeString>& toMend)>;
+void SettleEndedProcesses(const std::function<bool(UnicodeStringView)>& which, const SettleProvenLocks& locks,
                           const std::function<bool(const std::set<int>&)>& menus, bool mends);
 
 namespace testing {

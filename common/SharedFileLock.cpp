@@ -4,11 +4,17 @@
 
 namespace sx {
 
-SharedFileLock::SharedFileLock(UnicodeStringView lockName, int owner, bool needed)
+SharedFileLock::SharedFileLock(UnicodeStringView lockName, int owner, bool needed, bool showFileError)
     : m_name(lockName), m_owner(owner), m_needed(needed)
 {
-    if (m_needed)
+    if (!m_needed)
+        return;
+    if (showFileError) {
         m_result = LockSharedFile(m_name, m_owner, 1);
+        m_err = m_result == kLockFileError ? LastLockError() : 0;
+    } else {
+        m_result = TakeSharedFileLock(m_name, m_owner, m_err);
+    }
 }
 
 SharedFileLock::~SharedFileLock()

@@ -14,8 +14,9 @@ class SharedFileLock {
 public:
     // Takes `lockName` for terminal `owner` (LockSharedFile mode 1). With
     // `needed` false (the lock mode asks for no lock) nothing is taken and
-    // Taken() is true.
-    SharedFileLock(UnicodeStringView lockName, int owner, bool needed = true);
+    // Taken() is true. Without `showFileError` a lock file's error is not
+    // shown (TakeSharedFileLock): Error() says it, for the caller to tell.
+    SharedFileLock(UnicodeStringView lockName, int owner, bool needed = true, bool showFileError = true);
     ~SharedFileLock();
     SharedFileLock(const SharedFileLock&) = delete;
     SharedFileLock& operator=(const SharedFileLock&) = delete;
@@ -26,6 +27,8 @@ public:
     // (its file error shown); 0 when not needed or released.
     int Result() const { return m_result; }
     bool FileError() const { return m_needed && m_result == kLockFileError; }
+    // The errno of FileError(), 0 without one.
+    int Error() const { return FileError() ? m_err : 0; }
     // Releases now what this guard took; the destructor then does nothing.
     void Release();
 
@@ -34,6 +37,7 @@ private:
     int m_owner;
     bool m_needed;
     int m_result = 0;
+    int m_err = 0;
 };
 
 // The per-book lock "ZN" + accession number, held while one catalogue record

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <utility>
 
 #include "common/DailyLog.h"
 #include "common/LockFiles.h"
@@ -13,6 +14,7 @@
 #include "common/UiHooks.h"
 #include "lending/LendingCounters.h"
 #include "platform/Clock.h"
+#include "platform/FileIO.h"
 #include "platform/Process.h"
 
 namespace sx::lending {
@@ -38,13 +40,31 @@ int KindOfNumber(UnicodeStringView number)
     return number.size() == 10 && number[0] >= u'1' && number[0] <= u'3' ? number[0] - u'0' : 0;
 }
 
-// A lock taken with one check while another is held: no wait, no box.
+class CountLock;
+// The round of a commit under way, for which its count lock (taken first)
+// stands: a take of it that the share did not answer ends the round's takes.
+CountLock* g_round = nullptr;
+const RefusedLock* RoundShareLost();
+void NoteRoundShareLost(const RefusedLock& refused);
+
+// A lock taken with one check while another is held: no wait, no box. Not
+// tried once a take of the round met the lost share: it would meet the same,
+// and its refusal is that take's.
 class TriedLock {
 public:
     TriedLock(UnicodeString name, bool needed) : m_name(std::move(name)), m_needed(needed)
     {
-        if (m_needed)
-            m_result = TryLockSharedFile(m_name, Terminal(), m_err);
+        if (!m_needed)
+            return;
+        if (const RefusedLock* lost = RoundShareLost()) {
+            m_lost = *lost;
+            m_result = kLockFileError;
+            m_err = lost->fileError;
+            return;
+        }
+        m_result = TryLockSharedFile(m_name, Terminal(), m_err);
+        if (m_result == kLockFileError && LockShareLost(m_err))
+            NoteRoundShareLost({m_name, -1, m_err, {}, {}});
     }
     ~TriedLock() { Release(); }
     TriedLock(const TriedLock&) = delete;
@@ -53,8 +73,11 @@ public:
     bool Taken() const { return !m_needed || m_result == 1; }
     RefusedLock Refusal() const
     {
-        if (m_result == kLockFileError)
-            return {m_name, -1, m_err};
+        if (m_lost.Refused())
+            return m_lost;
+        // This PC's own lock, refused by the server for now, is refused as a file in use.
+        if (m_result == kLockFileError || m_err == plat::kErrFileInUse)
+            return {m_name, -1, m_err, {}, {}};
         return RefusedLockOf(m_name);
     }
     void Release()
@@ -69,6 +92,7 @@ private:
     bool m_needed;
     int m_result = 0;
     int m_err = 0;
+    RefusedLock m_lost;
 };
 
 // A refusal of a lock one commit keeps across its rounds: once refused, a
@@ -83,24 +107,41 @@ struct LockWait {
     }
 };
 
-// The user's count lock, taken with the usual wait while nothing else is held.
+// The user's count lock, taken with the usual wait while nothing else is
+// held. It stands for the round it begins (g_round): a take of the round
+// that the share did not answer, its own or a later one, ends the round's
+// takes and writes, and the commit then records nothing.
 class CountLock {
 public:
     CountLock(UnicodeStringView kindNumber, int kind, LockWait& wait)
-        : m_name(UserRemainingCountLockName(kind, kindNumber)),
-          m_lock(m_name, Terminal(), LendingLocked() && !m_name.empty() && !wait.refused)
+        : m_outer(std::exchange(g_round, this)), m_name(UserRemainingCountLockName(kind, kindNumber)),
+          m_lock(m_name, Terminal(), LendingLocked() && !m_name.empty() && !wait.refused, false)
     {
         m_held = !m_name.empty() && !wait.refused && m_lock.Taken();
         if (!m_name.empty() && !m_held && !wait.refused) {
-            // A lock file that could not be written has had its error shown.
             wait.refused = true;
-            if (!m_lock.FileError())
+            if (m_lock.FileError() && LockShareLost(m_lock.Error()))
+                m_lost = {m_name, -1, m_lock.Error(), {}, {}}; // told by the commit's refusal
+            else if (m_lock.FileError())
+                ShowFileError(LockFilePath(m_name), m_lock.Error(), true); // nothing is held yet
+            else
                 wait.Refuse(m_name);
         }
     }
+    ~CountLock() { g_round = m_outer; }
+    CountLock(const CountLock&) = delete;
+    CountLock& operator=(const CountLock&) = delete;
+
     const UnicodeString& Name() const { return m_name; }
     // The count may be written (under this lock when locking is on).
-    bool Held() const { return m_held; }
+    bool Held() const { return m_held && !m_lost.Refused(); }
+    // The take of the round that met the lost share, if one did.
+    const RefusedLock* ShareLost() const { return m_lost.Refused() ? &m_lost : nullptr; }
+    void NoteShareLost(const RefusedLock& refused)
+    {
+        if (!m_lost.Refused())
+            m_lost = refused;
+    }
     CallerLock Writer() const { return LendingLocked() ? CallerLock::Held : CallerLock::None; }
     void Release()
     {
@@ -109,10 +150,23 @@ public:
     }
 
 private:
+    CountLock* m_outer;
     UnicodeString m_name;
     SharedFileLock m_lock;
     bool m_held = false;
+    RefusedLock m_lost;
 };
+
+const RefusedLock* RoundShareLost()
+{
+    return g_round ? g_round->ShareLost() : nullptr;
+}
+
+void NoteRoundShareLost(const RefusedLock& refused)
+{
+    if (g_round)
+        g_round->NoteShareLost(refused);
+}
 
 int PauseBetweenChecks()
 {
@@ -150,7 +204,8 @@ public:
             return false;
         const RefusedLock refusal = m_lock.Refusal();
         m_lock.Release();
-        if (++m_wait.checks < LockChecks()) {
+        // No wait on a share that did not answer, nor once the program is asked to end.
+        if (!LockShareLost(refusal.fileError) && !plat::StartsRefused() && ++m_wait.checks < LockChecks()) {
             user.Release();
             PauseBetweenChecks();
             return true;
@@ -175,12 +230,15 @@ private:
 };
 
 // The record's lock was busy: true when the round is to be tried again after
-// the pause, with every lock let go; false once the lock wait is spent or
-// the lock file could not be written (`refused` then names the lock).
+// the pause, with every lock let go; false once the lock wait is spent, the
+// program is asked to end, or the lock file could not be written (the share
+// lost among them; `refused` then names the lock). This PC's own lock that
+// the server would not let be replaced is asked for again as a lock in use.
 bool RetryAfterBusyRecord(TriedLock& book, CounterLock& counters, CountLock& user, int& checks, RefusedLock& refused)
 {
     refused = book.Refusal();
-    if (refused.fileError != 0 || ++checks >= LockChecks())
+    const bool inUse = refused.fileError == plat::kErrFileInUse;
+    if ((refused.fileError != 0 && !inUse) || ++checks >= LockChecks() || plat::StartsRefused())
         return false;
     refused = {};
     book.Release();
@@ -190,10 +248,11 @@ bool RetryAfterBusyRecord(TriedLock& book, CounterLock& counters, CountLock& use
     return true;
 }
 
-// The time-out line a waited lock writes, once the commit holds nothing.
+// The time-out line a waited lock writes, once the commit holds nothing (a
+// wait cut short by the program's end is none).
 void LogTimeOut(const RefusedLock& refused)
 {
-    if (!refused.Refused() || refused.fileError != 0 || !Locking().logTimeOut)
+    if (!refused.Refused() || refused.fileError != 0 || !Locking().logTimeOut || plat::StartsRefused())
         return;
     WriteLogLine(8, Locking().timeOutPlace, u"803", u"排他制御タイムオーバー",
                  refused.name + u"/" + plat::IntToStr(std::clamp(Locking().wait, 0, 30)));
@@ -270,6 +329,11 @@ UnicodeString LockHolderNote(const RefusedLock& refused)
 
 UnicodeString LockRefusalMessage(const RefusedLock& refused)
 {
+    // The share did not answer: no one holds the lock that anyone knows of.
+    if (ShareUnreachable(refused.fileError))
+        return u"共有フォルダーに接続できません！\n" +
+               (refused.notRecorded.empty() ? UnicodeString() : refused.notRecorded + u"は記録されていません。\n") +
+               FileErrorReason(refused.fileError) + u"（エラー " + plat::IntToStr(refused.fileError) + u"）";
     UnicodeString text = kLoanRecordLockMessage;
     if (!refused.notRecorded.empty())
         text += u"\n" + refused.notRecorded + u"は記録されていません。";
@@ -278,7 +342,7 @@ UnicodeString LockRefusalMessage(const RefusedLock& refused)
 
 void ShowLockRefusal(const RefusedLock& refused)
 {
-    if (refused.fileError != 0)
+    if (refused.fileError != 0 && !ShareUnreachable(refused.fileError))
         ShowFileError(LockFilePath(refused.name), refused.fileError, true);
     else
         ShowMessage(LockRefusalMessage(refused));

@@ -30,6 +30,9 @@ RefusedLock RefusedLockOf(const UnicodeString& name);
 
 // "排他抑制により、ファイルを作成できませんでした！", what was not recorded
 // ("\n貸出は記録されていません。") and who holds the lock (LockHolderNote).
+// A lock whose take the share did not answer (ShareUnreachable of its
+// fileError) is no lock held: "共有フォルダーに接続できません！\n貸出は記録
+// されていません。\n" and the reason with its number ("…（エラー 107）").
 UnicodeString LockRefusalMessage(const RefusedLock& refused);
 // Who holds the lock and what to do: a lock in use ("\n（端末2が排他「BKkasi0」
 // を使用中です。…もう一度やり直して下さい。）"), a leftover by its age or by
@@ -37,7 +40,8 @@ UnicodeString LockRefusalMessage(const RefusedLock& refused);
 // or this terminal's number in use by another PC or program of this PC;
 // empty when the lock file names no terminal.
 UnicodeString LockHolderNote(const RefusedLock& refused);
-// Shows the refusal (or the lock file's error). Call only once no lock is held.
+// Shows the refusal (or the lock file's error; the lost share in the words
+// above). Call only once no lock is held.
 void ShowLockRefusal(const RefusedLock& refused);
 
 // The counts of a loan or return whose record stands that were not written,

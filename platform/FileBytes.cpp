@@ -3,12 +3,14 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 
 #include <algorithm>
 #include <chrono>
 #include <functional>
 #include <mutex>
 #include <thread>
+#include <unordered_map>
 #include <utility>
 
 #include "platform/FileFaults.h"
@@ -179,7 +181,75 @@ int CloseChecked(int fd)
     return ::close(fd) == 0 ? 0 : Errno();
 }
 
-int ReadSmallAt(int dirFd, const char* name, std::size_t maxBytes, std::string& bytes)
+namespace {
+
+// A FUSE mount (sshfs) numbers the inodes of each name on its client; an SMB
+// mount may make its numbers on the client too (noserverino).
+bool InodesPerNameOn(unsigned long fsType)
+{
+    switch (fsType) {
+    case 0x65735546UL: // FUSE
+    case 0xFF534D42UL: // CIFS
+    case 0xFE534D42UL: // SMB2
+    case 0x517BUL:     // SMB
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool InodesPerName(dev_t device, int fd)
+{
+    if (SimulatingInodesPerName())
+        return true;
+    struct Known {
+        bool perName = false;
+        std::chrono::steady_clock::time_point at;
+    };
+    // Never destroyed: a lock's last release may run late in the process's end.
+    static std::mutex mutex;
+    static auto* known = new std::unordered_map<dev_t, Known>;
+    const auto now = std::chrono::steady_clock::now();
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        const auto it = known->find(device);
+        if (it != known->end() && now - it->second.at < std::chrono::seconds(60))
+            return it->second.perName;
+    }
+    struct statfs fs {};
+    if (::fstatfs(fd, &fs) != 0)
+        return true; // unknown: the time and size alone, which no mount renumbers
+    const bool perName = InodesPerNameOn(static_cast<unsigned long>(fs.f_type));
+    std::lock_guard<std::mutex> lock(mutex);
+    if (known->size() >= 64)
+        known->clear();
+    (*known)[device] = {perName, now};
+    return perName;
+}
+
+} // namespace
+
+FileIdentity IdentityOf(const struct stat& st, int fd)
+{
+    FileIdentity identity;
+    identity.device = static_cast<std::uint64_t>(st.st_dev);
+    identity.inode = static_cast<std::uint64_t>(st.st_ino);
+    identity.modifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    identity.size = static_cast<std::int64_t>(st.st_size);
+    identity.inodePerName = InodesPerName(st.st_dev, fd);
+    return identity;
+}
+
+int IdentityAt(int dirFd, const char* name, FileIdentity& identity)
+{
+    struct stat st;
+    if (::fstatat(dirFd, name, &st, AT_SYMLINK_NOFOLLOW) != 0)
+        return Errno();
+    identity = IdentityOf(st, dirFd);
+    return 0;
+}
+
+int ReadSmallAt(int dirFd, const char* name, std::size_t maxBytes, std::string& bytes, FileIdentity* identity)
 {
     bytes.clear();
     const int fd = ::openat(dirFd, name, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -190,6 +260,13 @@ int ReadSmallAt(int dirFd, const char* name, std::size_t maxBytes, std::string& 
     while ((got = ::pread(fd, bytes.data(), bytes.size(), 0)) < 0 && errno == EINTR) {
     }
     int err = got < 0 ? (errno == ESPIPE || errno == EAGAIN ? kErrNotRegular : Errno()) : 0;
+    if (err == 0 && identity) {
+        struct stat st;
+        if (::fstat(fd, &st) == 0)
+            *identity = IdentityOf(st, fd);
+        else
+            err = Errno();
+    }
     ::close(fd);
     if (err == 0 && static_cast<std::size_t>(got) > maxBytes)
         err = kErrTooLarge;

@@ -12,6 +12,10 @@
 #include <string>
 #include <string_view>
 
+#include "platform/FileIO.h"
+
+struct stat;
+
 namespace plat::fileio {
 
 // errno, or `fallback` when a call failed without setting it.
@@ -73,7 +77,16 @@ int CloseChecked(int fd);
 // following a link at the name and read by one pread (a regular file reads
 // short only at its end): 0, kErrTooLarge past `maxBytes`, kErrNotRegular
 // for a FIFO or device, else the errno of the open or read.
-int ReadSmallAt(int dirFd, const char* name, std::size_t maxBytes, std::string& bytes);
+// `identity`, when given, receives the identity of the file read.
+int ReadSmallAt(int dirFd, const char* name, std::size_t maxBytes, std::string& bytes,
+                FileIdentity* identity = nullptr);
+
+// The identity of the file whose status `st` holds, `fd` open on it or on
+// its folder (the kind of file system, asked of it once per device).
+FileIdentity IdentityOf(const struct stat& st, int fd);
+// The identity of the name `name` of the folder `dirFd`, a link at it not
+// followed: 0, or why its status cannot be had.
+int IdentityAt(int dirFd, const char* name, FileIdentity& identity);
 
 // A file's own advisory lock. The kernel drops it with the process, so a
 // kill leaves nothing standing. It excludes every process of this machine,

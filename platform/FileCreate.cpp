@@ -41,12 +41,14 @@ void NoteLinkless(const fs::path& folder)
     g_linklessFolders.insert(folder.native());
 }
 
-int CreateExclusiveByOpen(const NameFolder& folder, std::string_view bytes, bool durable)
+int CreateExclusiveByOpen(const NameFolder& folder, std::string_view bytes, bool durable, FileIdentity* made)
 {
     int fd = ::openat(folder.Fd(), folder.Name(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)
         return TakenOr(folder.Fd(), folder.Name(), SystemErr());
-    const int err = WriteAndClose(fd, bytes, durable);
+    int err = WriteAndClose(fd, bytes, durable);
+    if (err == 0 && made)
+        err = IdentityAt(folder.Fd(), folder.Name(), *made);
     // A name that holds less than its content would read as something else.
     if (err != 0)
         ::unlinkat(folder.Fd(), folder.Name(), 0);
@@ -73,6 +75,7 @@ struct LinkSource {
     fs::path path;
     pid_t maker = 0;
     std::chrono::steady_clock::time_point made;
+    FileIdentity identity; // as it stood once written: what a lock linked from it is
 };
 // A lock linked from a source carries the source's time, as the server
 // stamped it at the source's write: a source older than this is made anew at
@@ -102,9 +105,9 @@ void RemoveOwnSources()
 // there when this process has none, when it is `gone` (removed by a
 // clean-up), when it is a few seconds old, or on `renew`: a fresh one then replaces it, so that a source in
 // use never ages into a leftover. `madeAt` receives a made source's
-// modification time.
+// modification time, `identity` the source's.
 int SourceIn(const NameFolder& folder, std::string_view bytes, bool renew, const std::string* gone,
-             std::string& source, std::time_t& madeAt)
+             std::string& source, std::time_t& madeAt, FileIdentity& identity)
 {
     std::lock_guard<std::mutex> lock(g_sourceMutex);
     if (!g_sources) {
@@ -120,6 +123,7 @@ int SourceIn(const NameFolder& folder, std::string_view bytes, bool renew, const
         renew = true;
     if (own && !renew && !(gone && *gone == it->second.path.filename().native())) {
         source = it->second.path.filename().native();
+        identity = it->second.identity;
         return 0;
     }
     std::string made;
@@ -132,6 +136,8 @@ int SourceIn(const NameFolder& folder, std::string_view bytes, bool renew, const
             continue;
         }
         err = WriteAndClose(fd, bytes, false, &madeAt);
+        if (err == 0)
+            err = IdentityAt(folder.Fd(), made.c_str(), identity);
         if (err)
             ::unlinkat(folder.Fd(), made.c_str(), 0);
     }
@@ -142,7 +148,7 @@ int SourceIn(const NameFolder& folder, std::string_view bytes, bool renew, const
         ::unlinkat(folder.Fd(), it->second.path.filename().c_str(), 0);
     else if (it == g_sources->end() && g_sources->size() >= kMostSources)
         ForgetSources();
-    (*g_sources)[key] = {folderPath / made, OwnPid(), now};
+    (*g_sources)[key] = {folderPath / made, OwnPid(), now, identity};
     source = made;
     return 0;
 }
@@ -160,12 +166,23 @@ int ResolveFreeNameAsGiven(UnicodeStringView path, fs::path& p)
 }
 
 // Whether the name holds exactly `bytes`, read without following a link at
-// it (a FIFO, a device or a folder holds nothing).
-bool NameHolds(const NameFolder& folder, std::string_view bytes)
+// it (a FIFO, a device or a folder holds nothing); `identity` receives the
+// identity of the file read.
+bool NameHolds(const NameFolder& folder, std::string_view bytes, FileIdentity* identity)
 {
     std::string read;
-    return ReadSmallAt(folder.Fd(), folder.Name(), bytes.size(), read) == 0 && read == bytes;
+    return ReadSmallAt(folder.Fd(), folder.Name(), bytes.size(), read, identity) == 0 && read == bytes;
 }
+
+// A create met a fault of the seam: one that acts first (a lost answer) is
+// answered once its work is done.
+struct Fault {
+    int err = 0;
+    bool afterActing = false;
+    int Before() const { return afterActing ? 0 : err; }
+    int After(int result) const { return afterActing && result == 0 ? err : result; }
+};
+
 
 // A non-durable exclusive create of bytes made again and again: one link from
 // the source, so the name holds the bytes whole the moment it exists. A source
@@ -175,24 +192,36 @@ bool NameHolds(const NameFolder& folder, std::string_view bytes)
 // someone else, or for no one, while its taker thinks it holds it. So the
 // name counts as made only when it holds the bytes; else it is deleted and
 // the create tried again from a fresh source.
-int LinkFromSource(const NameFolder& folder, std::string_view bytes, int fault)
+int LinkFromSource(const NameFolder& folder, std::string_view bytes, const Fault& fault, FileIdentity* made)
 {
     const bool lookForLeftovers = LeftoverLookDue(folder.Folder());
     std::time_t madeAt = 0;
     std::string source;
     std::string lost;
     const std::string* gone = nullptr;
+    FileIdentity sourceIdentity;
+    FileIdentity seen;
     int err = 0;
     for (int round = 0; round < 3; ++round) {
-        err = SourceIn(folder, bytes, lookForLeftovers && round == 0, gone, source, madeAt);
+        err = SourceIn(folder, bytes, lookForLeftovers && round == 0, gone, source, madeAt, sourceIdentity);
         if (err != 0)
             break;
-        if (fault)
-            return fault;
+        if (fault.Before()) {
+            if (made)
+                *made = sourceIdentity; // what a create whose answer is lost may have made
+            return fault.Before();
+        }
         LoseRaceIfAsked(folder);
         // A source replaced under its name meanwhile is refused by the look below.
         err = LinkTo(folder.Fd(), source.c_str(), folder.Fd(), folder.Name());
-        if (err == 0 && !NameHolds(folder, bytes)) {
+        if (err == 0 && fault.afterActing) {
+            if (made)
+                *made = sourceIdentity;
+            return fault.After(0);
+        }
+        if (OutcomeUnknown(err) && made)
+            *made = sourceIdentity;
+        if (err == 0 && !NameHolds(folder, bytes, &seen)) {
             ::unlinkat(folder.Fd(), folder.Name(), 0);
             err = EEXIST; // not had, unless a fresh source takes it
         } else if (err != ENOENT) {
@@ -206,8 +235,10 @@ int LinkFromSource(const NameFolder& folder, std::string_view bytes, int fault)
     // A race lost under an EPERM came back as EEXIST: this name is free.
     if (LinkUnsupported(err)) {
         NoteLinkless(folder.Folder());
-        return CreateExclusiveByOpen(folder, bytes, false);
+        return CreateExclusiveByOpen(folder, bytes, false, made);
     }
+    if (err == 0 && made)
+        *made = seen;
     return err;
 }
 
@@ -223,8 +254,11 @@ void ForgetLinklessFolders()
 
 } // namespace fileio
 
-int CreateExclusive(UnicodeStringView path, std::string_view bytes, bool durable, Spelling spelling, Content content)
+int CreateExclusive(UnicodeStringView path, std::string_view bytes, bool durable, Spelling spelling, Content content,
+                    FileIdentity* made)
 {
+    if (made)
+        *made = {};
     bool seen = false;
     bool settled = true;
     fs::path p;
@@ -244,7 +278,8 @@ int CreateExclusive(UnicodeStringView path, std::string_view bytes, bool durable
     // Taken already: nothing to write, and no write-like step to count.
     if (seen)
         return EEXIST;
-    int fault = TakeFault();
+    Fault fault;
+    fault.err = TakeFault(nullptr, &fault.afterActing);
     if (p.empty())
         return ENOENT;
     NameFolder folder;
@@ -257,27 +292,29 @@ int CreateExclusive(UnicodeStringView path, std::string_view bytes, bool durable
     if (err)
         return err;
     if (content == Content::Repeated && !durable)
-        return LinkFromSource(folder, bytes, fault);
+        return LinkFromSource(folder, bytes, fault, made);
     std::time_t writtenAt = 0;
     std::string temp;
     const bool lookForLeftovers = LeftoverLookDue(folder.Folder());
-    err = WriteTempIn(folder, bytes, nullptr, temp, lookForLeftovers ? &writtenAt : nullptr, durable, fault);
+    err = WriteTempIn(folder, bytes, nullptr, temp, lookForLeftovers ? &writtenAt : nullptr, durable, fault.Before());
     if (err)
         return err;
     LoseRaceIfAsked(folder);
     err = LinkTo(folder.Fd(), temp.c_str(), folder.Fd(), folder.Name());
+    if ((err == 0 || OutcomeUnknown(err)) && made)
+        IdentityAt(folder.Fd(), temp.c_str(), *made);
     ::unlinkat(folder.Fd(), temp.c_str(), 0);
     if (lookForLeftovers && writtenAt != 0)
         RemoveLeftovers(folder, writtenAt);
     if (err == 0) {
         if (durable)
             folder.Sync();
-        return 0;
+        return fault.After(0);
     }
     // A race lost under an EPERM came back as EEXIST above: this name is free.
     if (LinkUnsupported(err)) {
         NoteLinkless(folder.Folder());
-        return CreateExclusiveByOpen(folder, bytes, durable);
+        return CreateExclusiveByOpen(folder, bytes, durable, made);
     }
     return err;
 }
@@ -293,14 +330,14 @@ int CreateNewFile(UnicodeStringView path, std::string_view bytes)
     NameFolder folder;
     int err = folder.Open(p);
     if (err == 0)
-        err = CreateExclusiveByOpen(folder, bytes, false);
+        err = CreateExclusiveByOpen(folder, bytes, false, nullptr);
     if (err && !settled && NotFound(err)) {
         p = ResolvePathNameAsGiven(path);
         if (p.empty())
             return ENOENT;
         err = folder.Open(p);
         if (err == 0)
-            err = CreateExclusiveByOpen(folder, bytes, false);
+            err = CreateExclusiveByOpen(folder, bytes, false, nullptr);
     }
     return err;
 }

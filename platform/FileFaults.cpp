@@ -13,6 +13,7 @@ std::mutex g_faultMutex;
 int g_faultCountdown = 0;
 int g_faultErr = EIO;
 std::size_t g_faultPart = 0;
+bool g_faultAfterActing = false;
 
 std::atomic<bool> g_simulateNoLinks{false};
 std::atomic<bool> g_epermForTaken{false};
@@ -20,6 +21,10 @@ std::atomic<bool> g_localFileLocks{false};
 std::mutex g_deleteFaultMutex;
 int g_deleteFaultErr = 0;
 int g_deleteFaultsLeft = 0; // 0: until switched off
+std::mutex g_readFaultMutex;
+int g_readFaultErr = 0;
+int g_readFaultsLeft = 0; // 0: until switched off
+std::atomic<bool> g_inodesPerName{false};
 std::mutex g_rivalMutex;
 std::optional<std::string> g_rivalBytes;
 
@@ -27,7 +32,7 @@ std::optional<std::string> g_rivalBytes;
 
 namespace fileio {
 
-int TakeFault(std::size_t* part)
+int TakeFault(std::size_t* part, bool* afterActing)
 {
     std::lock_guard<std::mutex> lock(g_faultMutex);
     if (g_faultCountdown <= 0)
@@ -36,7 +41,23 @@ int TakeFault(std::size_t* part)
         return 0;
     if (part)
         *part = g_faultPart;
+    if (afterActing)
+        *afterActing = g_faultAfterActing;
     return g_faultErr;
+}
+
+int TakeReadFault()
+{
+    std::lock_guard<std::mutex> lock(g_readFaultMutex);
+    const int err = g_readFaultErr;
+    if (err != 0 && g_readFaultsLeft > 0 && --g_readFaultsLeft == 0)
+        g_readFaultErr = 0;
+    return err;
+}
+
+bool SimulatingInodesPerName()
+{
+    return g_inodesPerName;
 }
 
 bool FaultPending()
@@ -85,6 +106,26 @@ void InjectWriteFault(int nth, int err, std::size_t partBytes)
     g_faultCountdown = nth > 0 ? nth : 0;
     g_faultErr = err != 0 ? err : EIO;
     g_faultPart = partBytes;
+    g_faultAfterActing = false;
+}
+
+void InjectLostAnswer(int nth, int err)
+{
+    InjectWriteFault(nth, err);
+    std::lock_guard<std::mutex> lock(g_faultMutex);
+    g_faultAfterActing = true;
+}
+
+void SimulateReadFailure(int err, int times)
+{
+    std::lock_guard<std::mutex> lock(g_readFaultMutex);
+    g_readFaultErr = err;
+    g_readFaultsLeft = err != 0 && times > 0 ? times : 0;
+}
+
+void SimulateInodesPerName(bool on)
+{
+    g_inodesPerName = on;
 }
 
 void SimulateNoHardLinks(bool on)
@@ -119,6 +160,8 @@ void ClearFaults()
 {
     InjectWriteFault(0);
     SimulateDeleteFailure(0);
+    SimulateReadFailure(0);
+    g_inodesPerName = false;
     g_simulateNoLinks = false;
     g_epermForTaken = false;
     g_localFileLocks = false;

@@ -8,8 +8,13 @@
 namespace plat::fileio {
 
 // Counts one write-like operation; the error to fail it with, or 0. `part`
-// receives how many of its bytes the failing operation still puts in place.
-int TakeFault(std::size_t* part = nullptr);
+// receives how many of its bytes the failing operation still puts in place;
+// `afterActing` whether it is to act first and then answer with the error
+// (InjectLostAnswer). An operation that does not ask fails before acting.
+int TakeFault(std::size_t* part = nullptr, bool* afterActing = nullptr);
+// The error a read or look is to fail with now (SimulateReadFailure), or 0.
+int TakeReadFault();
+bool SimulatingInodesPerName();
 bool FaultPending();
 bool SimulatingNoHardLinks();
 // The error a delete is to fail with now (SimulateDeleteFailure), or 0.

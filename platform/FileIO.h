@@ -77,6 +77,11 @@ inline constexpr int kErrFileInUse = EWOULDBLOCK;
 // DeleteFileHolding found the name holding something else: nothing deleted.
 inline constexpr int kErrHoldsOther = ECANCELED;
 
+// Whether a result says that the file system did not answer (its server or
+// the connection to it gone, an I/O error): what the call did is unknown.
+// Such a result is never "missing", "taken" or "not made".
+bool OutcomeUnknown(int err);
+
 // Read bounds by kind of file. A lock file holds a terminal number and CR LF;
 // settings and list files are some lines; a keyword index file grows with the
 // catalogue (a common keyword of a large collection stays well below this).
@@ -107,6 +112,28 @@ std::optional<std::int64_t> FileSize(UnicodeStringView path); // of a regular fi
 // cannot be told (as on a share).
 bool FileLockHoldsBetweenPCs(UnicodeStringView path);
 
+// What a look found of a file itself, beyond its bytes: enough to tell the
+// file that a create made from another made at the same name since (one
+// deleted and made anew, a name replaced). Its modification time and size
+// are the server's; its inode number tells the file only where the file
+// system keeps one number a file: a FUSE mount (sshfs) numbers each name on
+// its client, an SMB mount may number files on its client too (noserverino),
+// so there (`inodePerName`) the time and the size alone are compared.
+struct FileIdentity {
+    std::uint64_t device = 0;
+    std::uint64_t inode = 0;
+    std::int64_t modifiedNs = 0;
+    std::int64_t size = -1; // -1: nothing known
+    bool inodePerName = false;
+    bool Known() const { return size >= 0; }
+};
+enum class SameFile { Yes, No, Unknown };
+// Whether `now` is the file `seen` was: No when its time or size differ, or
+// its inode on the same device where inodes tell files; Unknown when either
+// is not known, or the device differs with time and size alike (the share
+// mounted anew, whose numbers may be others).
+SameFile CompareFiles(const FileIdentity& seen, const FileIdentity& now);
+
 // Whole-file read of at most `maxBytes` (kErrTooLarge past it); the results above.
 int ReadWholeFile(UnicodeStringView path, std::string& bytes, std::size_t maxBytes,
                   Spelling spelling = Spelling::AnyCase);
@@ -115,6 +142,9 @@ int ReadWholeFile(UnicodeStringView path, std::string& bytes); // kDefaultReadBo
 // from the open that read it: a walk over many files costs no look of its own.
 int ReadWholeFile(UnicodeStringView path, std::string& bytes, std::size_t maxBytes, Spelling spelling,
                   std::int64_t& modifiedNs);
+// The same, with the identity of the file read (from the open that read it).
+int ReadWholeFile(UnicodeStringView path, std::string& bytes, std::size_t maxBytes, Spelling spelling,
+                  FileIdentity& identity);
 // Whole-file rewrite: a temporary file in the same folder, fsync, rename over
 // the target. A failure leaves the old file as it was. A target that is not a
 // regular file (a FIFO, a device, a link) is refused, never replaced. Temporary files of interrupted rewrites in that folder that are
@@ -223,8 +253,15 @@ enum class Content {
 // only replaced whole (WriteWholeFile) or deleted. That folder's clean-up
 // also removes what a FUSE client leaves of files deleted while open there
 // (".fuse_hidden*"), once ten minutes old by the folder's clock.
+// `made`, when given, receives the identity of the file the name holds after
+// a create that made it (as the look that found it holding the bytes saw
+// it), and after a create whose answer was lost (a result that says the
+// share did not answer) what it may have made there: the identity of the
+// source linked from (on a mount that numbers each name, only its time and
+// size then tell it); else nothing (Known() false).
 int CreateExclusive(UnicodeStringView path, std::string_view bytes, bool durable = true,
-                    Spelling spelling = Spelling::AnyCase, Content content = Content::Once);
+                    Spelling spelling = Spelling::AnyCase, Content content = Content::Once,
+                    FileIdentity* made = nullptr);
 // Whether an exclusive create in the folder of `path` has had to fall back to
 // O_CREAT|O_EXCL (a share without hard links), so that a name made there by
 // any PC may stand empty for a moment before its content is written.
@@ -246,6 +283,10 @@ int DeleteFile(UnicodeStringView path, Spelling spelling = Spelling::AnyCase); /
 // them, from a server that has the file open for another client). For a
 // lock file's release.
 int DeleteFileHolding(UnicodeStringView path, const std::function<bool(const std::string& bytes)>& holds,
+                      Spelling spelling = Spelling::AnyCase);
+// The same, `holds` also given the identity of the file read.
+int DeleteFileHolding(UnicodeStringView path,
+                      const std::function<bool(const std::string& bytes, const FileIdentity& identity)>& holds,
                       Spelling spelling = Spelling::AnyCase);
 int CreateDir(UnicodeStringView path);                        // one level; EEXIST when present
 int ForceDirectories(UnicodeStringView path);                 // all levels; 0 when present
@@ -323,6 +364,12 @@ bool MatchesWildcard(UnicodeStringView name, UnicodeStringView pattern);
 
 // A unique name in the folder of `path` (for temporary files beside a target).
 UnicodeString TempNameBeside(UnicodeStringView path);
+// The clock of the folder of `path` by its own server: the modification time
+// (nanoseconds since the epoch) a temporary file made there now is given. The
+// file is made by the one temporary-file routine, which removes its own name
+// whatever its create answered, and deleted again at once. Counts as a
+// write-like operation of InjectWriteFault; nothing when it cannot be had.
+std::optional<std::int64_t> FolderTimeNs(UnicodeStringView path);
 
 // Fault injection for tests: the Nth write-like operation from now (1-based)
 // fails with `err` (EIO by default); 0 switches it off. Counts WriteWholeFile,
@@ -350,6 +397,19 @@ void LoseNextExclusiveCreate(std::string_view rivalBytes);
 // made read-only, until switched off with 0; `times` > 0 fails only that
 // many deletes from now, as a server that is busy for a moment.
 void SimulateDeleteFailure(int err, int times = 0);
+// For tests: the Nth write-like operation from now (counted as by
+// InjectWriteFault) is carried out and then answered with `err`, as by a
+// share lost right after it acted. An exclusive create makes its name; the
+// other operations fail before acting, as with InjectWriteFault.
+void InjectLostAnswer(int nth, int err = ENOTCONN);
+// For tests: every read and look of a file (ReadWholeFile, ReadAt, FileExists,
+// DirectoryExists, FileSize, ModificationTime) fails with `err` before it
+// reads anything, as on a share that does not answer (ENOTCONN), until
+// switched off with 0; `times` > 0 fails only that many from now.
+void SimulateReadFailure(int err, int times = 0);
+// For tests: every file identity is taken as on a mount that numbers each
+// name on its client (FUSE): only its time and size tell a file.
+void SimulateInodesPerName(bool on);
 // For tests: the sources this process links lock names from (Content::Repeated)
 // made `seconds` ago, their files' times set back as well.
 void AgeLinkSources(int seconds);

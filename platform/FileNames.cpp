@@ -109,6 +109,14 @@ int DeleteFile(UnicodeStringView path, Spelling spelling)
 int DeleteFileHolding(UnicodeStringView path, const std::function<bool(const std::string& bytes)>& holds,
                       Spelling spelling)
 {
+    return DeleteFileHolding(
+        path, [&](const std::string& bytes, const FileIdentity&) { return holds(bytes); }, spelling);
+}
+
+int DeleteFileHolding(UnicodeStringView path,
+                      const std::function<bool(const std::string& bytes, const FileIdentity& identity)>& holds,
+                      Spelling spelling)
+{
     const int fault = TakeDeleteFault();
     return OnExisting(
         path,
@@ -119,8 +127,9 @@ int DeleteFileHolding(UnicodeStringView path, const std::function<bool(const std
             int err = folder.Open(p);
             if (err == 0) {
                 std::string bytes;
-                err = ReadSmallAt(folder.Fd(), folder.Name(), kLockFileBound, bytes);
-                if (err == 0 && !holds(bytes))
+                FileIdentity identity;
+                err = ReadSmallAt(folder.Fd(), folder.Name(), kLockFileBound, bytes, &identity);
+                if (err == 0 && !holds(bytes, identity))
                     err = kErrHoldsOther;
                 if (err == 0 && fault)
                     err = fault;

@@ -19,6 +19,8 @@ namespace {
 // The status a stat finds at `path` (links followed), or an errno.
 int StatusOf(UnicodeStringView path, struct stat& st)
 {
+    if (const int fault = TakeReadFault())
+        return fault;
     return OnExisting(path, [&](const fs::path& p, Attempt& at) {
         if (at.earlier)
             return at.earlier;
@@ -30,6 +32,37 @@ int StatusOf(UnicodeStringView path, struct stat& st)
 }
 
 } // namespace
+
+bool OutcomeUnknown(int err)
+{
+    switch (err) {
+    case EIO:
+    case ENOTCONN:
+    case ESTALE:
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
+    case ENETDOWN:
+    case ENETUNREACH:
+    case ENETRESET:
+    case ECONNABORTED:
+    case ECONNRESET:
+    case ETIMEDOUT: return true;
+    default: return false;
+    }
+}
+
+SameFile CompareFiles(const FileIdentity& seen, const FileIdentity& now)
+{
+    if (!seen.Known() || !now.Known())
+        return SameFile::Unknown;
+    if (seen.size != now.size || seen.modifiedNs != now.modifiedNs)
+        return SameFile::No;
+    if (seen.device != now.device)
+        return SameFile::Unknown;
+    if (seen.inodePerName || now.inodePerName)
+        return SameFile::Yes;
+    return seen.inode == now.inode ? SameFile::Yes : SameFile::No;
+}
 
 bool FileExists(UnicodeStringView path)
 {
@@ -53,6 +86,8 @@ std::optional<std::int64_t> FileSize(UnicodeStringView path)
 
 std::optional<std::int64_t> ModificationTime(UnicodeStringView path)
 {
+    if (TakeReadFault())
+        return std::nullopt;
     const fs::path resolved = ResolvePath(path);
     struct stat st;
     if (resolved.empty() || ::stat(resolved.c_str(), &st) != 0)
@@ -83,10 +118,15 @@ int ReadWholeFile(UnicodeStringView path, std::string& bytes, std::size_t maxByt
     return ReadWholeFile(path, bytes, maxBytes, spelling, unused);
 }
 
-int ReadWholeFile(UnicodeStringView path, std::string& bytes, std::size_t maxBytes, Spelling spelling,
-                  std::int64_t& modifiedNs)
+namespace {
+
+// The whole-file read; `opened` is given the status of the file opened and its descriptor.
+template <class Opened>
+int ReadWhole(UnicodeStringView path, std::string& bytes, std::size_t maxBytes, Spelling spelling, Opened&& opened)
 {
     bytes.clear();
+    if (const int fault = TakeReadFault())
+        return fault;
     return OnExisting(
         path,
         [&](const fs::path& p, Attempt& at) {
@@ -94,7 +134,7 @@ int ReadWholeFile(UnicodeStringView path, std::string& bytes, std::size_t maxByt
             struct stat st;
             if (int err = OpenExisting(p.c_str(), O_RDONLY, Use::Read, fd, st, at))
                 return err;
-            modifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+            opened(st, fd);
             const int err = ReadBounded(fd, static_cast<std::int64_t>(st.st_size), maxBytes, bytes);
             ::close(fd);
             if (err)
@@ -102,6 +142,23 @@ int ReadWholeFile(UnicodeStringView path, std::string& bytes, std::size_t maxByt
             return err;
         },
         spelling);
+}
+
+} // namespace
+
+int ReadWholeFile(UnicodeStringView path, std::string& bytes, std::size_t maxBytes, Spelling spelling,
+                  std::int64_t& modifiedNs)
+{
+    return ReadWhole(path, bytes, maxBytes, spelling, [&](const struct stat& st, int) {
+        modifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    });
+}
+
+int ReadWholeFile(UnicodeStringView path, std::string& bytes, std::size_t maxBytes, Spelling spelling,
+                  FileIdentity& identity)
+{
+    return ReadWhole(path, bytes, maxBytes, spelling,
+                     [&](const struct stat& st, int fd) { identity = IdentityOf(st, fd); });
 }
 
 int ReadWholeFile(UnicodeStringView path, std::string& bytes)
@@ -114,6 +171,10 @@ int ReadAt(UnicodeStringView path, std::int64_t offset, std::size_t size, std::s
     if (offset < 0) {
         bytes.clear();
         return EINVAL;
+    }
+    if (const int fault = TakeReadFault()) {
+        bytes.clear();
+        return fault;
     }
     const int err = OnExisting(path, [&](const fs::path& p, Attempt& at) {
         int fd = -1;

@@ -11,6 +11,7 @@
 #include <chrono>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <random>
 #include <unordered_map>
 #include <utility>
@@ -204,6 +205,37 @@ int LinkTo(int fromDir, const char* fromName, int toDir, const char* toName)
 UnicodeString TempNameBeside(UnicodeStringView path)
 {
     return ExtractFilePath(path) + FromUtf8(fileio::UniqueName());
+}
+
+std::optional<std::int64_t> FolderTimeNs(UnicodeStringView path)
+{
+    using namespace fileio;
+    const int fault = TakeFault();
+    bool settled = true;
+    fs::path p = ResolvePathForOpen(path, settled);
+    if (p.empty())
+        return std::nullopt;
+    NameFolder folder;
+    int err = folder.Open(p);
+    if (err && !settled && NotFound(err)) {
+        p = ResolvePathNameAsGiven(path);
+        if (p.empty())
+            return std::nullopt;
+        err = folder.Open(p);
+    }
+    if (err)
+        return std::nullopt;
+    std::string probe;
+    const int fd = OpenTempIn(folder, probe, 0666, fault);
+    if (fd < 0)
+        return std::nullopt;
+    struct stat st;
+    const bool seen = ::fstat(fd, &st) == 0;
+    ::close(fd);
+    ::unlinkat(folder.Fd(), probe.c_str(), 0);
+    if (!seen)
+        return std::nullopt;
+    return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
 }
 
 } // namespace plat
