@@ -209,13 +209,10 @@ LockState StateOf(const std::string& bytes, const plat::FileIdentity& file, cons
     return state;
 }
 
-LockState ReadLockState(const UnicodeString& path, UnicodeStringView name, int owner, int* readErr = nullptr)
+// The state of a lock file whose read answered `rc`.
+LockState StateRead(int rc, const std::string& bytes, const plat::FileIdentity& file, const UnicodeString& name,
+                    int owner)
 {
-    std::string bytes;
-    plat::FileIdentity file;
-    const int rc = plat::ReadWholeFile(path, bytes, plat::kLockFileBound, kOneSpelling, file);
-    if (readErr)
-        *readErr = rc;
     if (rc == ENOENT)
         return LockState::Missing;
     // A share that does not answer tells nothing: neither free nor held.
@@ -223,7 +220,17 @@ LockState ReadLockState(const UnicodeString& path, UnicodeStringView name, int o
         return LockState::Unreachable;
     if (rc != 0)
         return LockState::Held; // unreadable or no lock file at all: we cannot tell it is free
-    return StateOf(bytes, file, UnicodeString(name), owner);
+    return StateOf(bytes, file, name, owner);
+}
+
+LockState ReadLockState(const UnicodeString& path, UnicodeStringView name, int owner, int* readErr = nullptr)
+{
+    std::string bytes;
+    plat::FileIdentity file;
+    const int rc = plat::ReadWholeFile(path, bytes, plat::kLockFileBound, kOneSpelling, file);
+    if (readErr)
+        *readErr = rc;
+    return StateRead(rc, bytes, file, UnicodeString(name), owner);
 }
 
 // A time the file layer gave in nanoseconds, as fs::last_write_time gives it.
@@ -622,8 +629,18 @@ CheckResult CheckAndTakeUnnoted(const UnicodeString& lockName, int owner, bool j
     if (created == CheckResult::Taken)
         return created;
     check.unknown = created == CheckResult::FileError && OutcomeUnknown(createErr);
-    int readErr = 0;
-    const LockState state = ReadLockState(path, lockName, owner, &readErr);
+    std::string bytes;
+    plat::FileIdentity file;
+    const int readErr = plat::ReadWholeFile(path, bytes, plat::kLockFileBound, kOneSpelling, file);
+    const LockState state = StateRead(readErr, bytes, file, lockName, owner);
+    // A create whose answer was lost, whose lock stands as it would have made
+    // it: it made it, and the take is had.
+    if (check.unknown && state == LockState::SameNumber && JudgeProof(check.proof, bytes, file) == ProofSays::Holds &&
+        (IsUpdateLockName(lockName) || !AnotherRecordMayHold(OtherProcessesOfThisPc(), lockName, bytes, file))) {
+        if (!IsUpdateLockName(lockName))
+            check.proof.files = {file};
+        return CheckResult::Taken;
+    }
     switch (state) {
     case LockState::Missing:
         if (created == CheckResult::FileError) {

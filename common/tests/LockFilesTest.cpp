@@ -338,9 +338,11 @@ struct ReleaseCase {
 TEST_F(LockFilesTest, AReleaseDeletesOnlyALockHoldingItsOwnNumber)
 {
     // Each taken by this process first, then (but for the first) rewritten
-    // as another PC or a hand would leave it.
+    // as another PC or a hand would leave it: even its own number in another
+    // file is no longer this take.
     for (const ReleaseCase& c :
-         {ReleaseCase{nullptr, true, "taken here"}, ReleaseCase{"03", true, "own by its leading integer"},
+         {ReleaseCase{nullptr, true, "taken here"},
+          ReleaseCase{"03", false, "its own number by the leading integer, in another file"},
           ReleaseCase{"5\r\n", false, "another terminal's"},
           ReleaseCase{"", false, "empty: free, or a lock being created"}, ReleaseCase{"x\r\n", false, "no number"}}) {
         ASSERT_EQ(sx::LockSharedFile(u"kidoumenu", 3, 1), 1) << c.what;
@@ -558,8 +560,14 @@ TEST_F(LockFilesTest, AnUpdateLockIsBrokenOnlyAsALeftoverAndAskedForAgainWithinM
 TEST_F(LockFilesTest, EachUpdateLockTakeIsDatedByTheFolderAndToldFromEveryOther)
 {
     const UnicodeString name = sx::FileUpdateLockName(u"\\SHELVXDAT\\KASIKAISU\\kaisu0");
+    // This process's lock source, made a while ago (as a build renewing it
+    // once a minute has it), then linked from.
+    ASSERT_EQ(sx::LockSharedFile(u"alpha", 3, 1), 1);
+    ASSERT_EQ(sx::LockSharedFile(u"alpha", 3, 9), 0);
+    for (const auto& e : fs::directory_iterator(LockFolderPath()))
+        if (IsSource(e.path().filename()))
+            fs::last_write_time(e.path(), fs::last_write_time(e.path()) - 50s);
     ASSERT_EQ(sx::LockSharedFile(u"kidoumenu", 3, 1), 1);
-    tree.Age(sx::LockFilePath(u"kidoumenu"), 50s); // this process's lock source, made a while ago
     ASSERT_EQ(sx::LockSharedFile(name, 3, 1), 1);
     const fs::path lock = plat::ResolvePath(sx::LockFilePath(name));
     EXPECT_LT(fs::file_time_type::clock::now() - fs::last_write_time(lock), 5s);
@@ -1139,29 +1147,55 @@ TEST_F(LockFilesTest, ALendingLockIsBornYoungWhateverWasTakenBeforeIt)
 
 namespace {
 
-// A create whose answer the share lost may have made the lock all the same:
-// the take stays this process's and named in its record, so neither this
-// program nor its next start takes the lock for another PC's.
+// A create whose answer the share lost may have made the lock all the same.
+// Its look answered, the lock it made is the take's at once; unanswered too,
+// the take ends at once (no pause of the lock wait) as the lost share, and
+// what it may have made stays this process's and named in its record, so
+// neither this program nor its next start takes the lock for another PC's.
 TEST_F(LockFilesTest, ATakeWhoseAnswerTheShareLostIsKeptAsThisProcesses)
 {
-    sx::Locking().wait = 0;
-    for (const bool landed : {true, false}) {
-        SCOPED_TRACE(landed ? "the lock made" : "the lock not made");
+    struct Case {
+        bool made;         // the create made the lock before its answer was lost
+        bool lookAnswered; // the look after it answered
+        int result;
+        const char* what;
+    };
+    const Case cases[] = {
+        {true, false, sx::kLockFileError, "made, the look unanswered too"},
+        {false, false, sx::kLockFileError, "not made, the look unanswered too"},
+        {true, true, 1, "made, the look found it"},
+        {false, true, sx::kLockFileError, "not made, the look found nothing"},
+    };
+    for (const Case& c : cases) {
         for (const bool restart : {false, true}) {
-            SCOPED_TRACE(restart ? "freed by the next start" : "taken again by this program");
-            plat::InjectWriteFault(1, ENOTCONN);
+            SCOPED_TRACE(std::string(c.what) + (restart ? ", freed by the next start" : ", taken again by this program"));
+            if (c.made)
+                plat::InjectLostAnswer(1, ENOTCONN);
+            else
+                plat::InjectWriteFault(1, ENOTCONN);
+            if (!c.lookAnswered)
+                plat::SimulateReadFailure(ENOTCONN, 1);
             boxes.clear();
-            EXPECT_EQ(sx::LockSharedFile(u"BKkasi0", 3, 1), sx::kLockFileError);
-            plat::InjectWriteFault(0);
-            if (landed)
-                tree.Write(sx::LockFilePath(u"BKkasi0"), "3\r\n");
+            const int pausesBefore = tree.pauses;
+            EXPECT_EQ(sx::LockSharedFile(u"BKkasi0", 3, 1), c.result);
+            EXPECT_EQ(tree.pauses, pausesBefore) << "no wait";
+            EXPECT_EQ(sx::LastLockRefused(), u"") << "no time-out";
+            plat::ClearFaults();
+            EXPECT_EQ(tree.Exists(sx::LockFilePath(u"BKkasi0")), c.made);
             EXPECT_TRUE(sx::TakenByThisProcess(u"BKkasi0", 3));
-            EXPECT_EQ(sx::KeptLocks(), std::vector<UnicodeString>{u"BKkasi0"});
+            if (c.result == sx::kLockFileError) {
+                EXPECT_TRUE(sx::LockShareLost(sx::LastLockError()));
+                EXPECT_EQ(sx::KeptLocks(), std::vector<UnicodeString>{u"BKkasi0"});
+                ASSERT_EQ(boxes.size(), 1u);
+                EXPECT_NE(boxes[0].text.find(sx::FileErrorReason(ENOTCONN)), UnicodeString::npos);
+            } else {
+                EXPECT_TRUE(sx::KeptLocks().empty());
+            }
             if (restart) {
                 sx::testing::EndThisProcessAsCrashed();
                 EXPECT_TRUE(sx::SameNumberLocksInUse(3).empty()) << "no notice of another PC";
                 EXPECT_EQ(sx::ReleaseOwnLocks([](UnicodeStringView) { return true; }, 3),
-                          landed ? std::vector<UnicodeString>{u"BKkasi0"} : std::vector<UnicodeString>{});
+                          c.made ? std::vector<UnicodeString>{u"BKkasi0"} : std::vector<UnicodeString>{});
             } else {
                 ASSERT_EQ(sx::LockSharedFile(u"BKkasi0", 3, 1), 1);
                 EXPECT_EQ(sx::LockSharedFile(u"BKkasi0", 3, 9), 0);

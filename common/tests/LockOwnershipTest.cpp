@@ -28,6 +28,7 @@
 #include "platform/Encoding.h"
 #include "platform/Clock.h"
 #include "platform/FileIO.h"
+#include "platform/Paths.h"
 #include "platform/ProcessRecord.h"
 
 namespace {
@@ -302,26 +303,33 @@ TEST_F(LockOwnershipTest, ARestartAfterALogoutFreesAtOnceWhatAKilledProgramLeft)
     EXPECT_EQ(f["standing"], "");
 }
 
-// A record where earlier builds kept the fallback, in the runtime folder:
-// an ended one's lock is freed at once as this PC's leftover, and a live
-// one's (a program of such a build still running) stays that program's.
+// A record where earlier builds kept the fallback, in the runtime folder: an
+// ended one's locks are this PC's leftovers, and a live one's (a program of
+// such a build still running) stay that program's. Such a record names its
+// locks without a proof of their takes: each is freed by the age rule, an
+// old one at once, a young one left named for a later start.
 TEST_F(LockOwnershipTest, ARecordInTheRuntimePlaceOfAnEarlierBuildIsRead)
 {
     const fs::path earlier = runtime / "shelvix-records" / plat::FallbackRecordFolder(sx::kLockRecordFolder).filename();
     fs::create_directories(earlier);
     for (const fs::path& dir : {earlier.parent_path(), earlier})
         fs::permissions(dir, fs::perms::owner_all);
-    std::ofstream(earlier / "11-ended.rec") << "+BKkasi0\n";
+    std::ofstream(earlier / "11-ended.rec") << "+BKkasi0\n+BKkasi2\n";
     std::ofstream(earlier / "12-live.rec") << "+BKkasi1\n";
     const int live = ::open((earlier / "12-live.rec").c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(live, 0);
     ASSERT_EQ(::flock(live, LOCK_EX), 0);
-    HoldLock(u"BKkasi0", 1);
-    HoldLock(u"BKkasi1", 1);
+    for (const char16_t* name : {u"BKkasi0", u"BKkasi1", u"BKkasi2"})
+        HoldLock(name, 1);
+    tree.Age(sx::LockFilePath(u"BKkasi0"), std::chrono::seconds(70)); // past a minute and twice the wait of 1
     EXPECT_EQ(sx::DescribeLockHolder(u"BKkasi0", 1).kind, sx::LockHolder::Kind::EndedProgramHere);
+    EXPECT_EQ(sx::DescribeLockHolder(u"BKkasi2", 1).kind, sx::LockHolder::Kind::EndedProgramHere);
     EXPECT_EQ(sx::DescribeLockHolder(u"BKkasi1", 1).kind, sx::LockHolder::Kind::OtherProgramHere);
+    EXPECT_TRUE(sx::SameNumberLocksInUse(1).empty()) << "no other PC";
     EXPECT_EQ(sx::ReleaseOwnLocks(sx::IsLendingLockName, 1), std::vector<UnicodeString>{u"BKkasi0"});
     EXPECT_TRUE(tree.Exists(sx::LockFilePath(u"BKkasi1")));
+    EXPECT_TRUE(tree.Exists(sx::LockFilePath(u"BKkasi2")));
+    EXPECT_EQ(sx::OtherProcessesOfThisPc().endedLocks, std::set<UnicodeString>{u"BKkasi2"}) << "still named";
     ::close(live);
 }
 
@@ -432,12 +440,17 @@ TEST_F(LockOwnershipTest, AFallbackFolderOfAnotherUserIsNotRead)
 {
     const fs::path fallback = plat::FallbackRecordFolder(sx::kLockRecordFolder);
     fs::create_directories(fallback);
-    std::ofstream(fallback / "1-planted.rec") << "+BKkasi0\n";
+    HoldLock(u"BKkasi0", 1);
+    // The record proves its take: the lock file as it stands.
+    struct stat st;
+    ASSERT_EQ(::stat(plat::ResolvePath(sx::LockFilePath(u"BKkasi0")).c_str(), &st), 0);
+    std::ofstream(fallback / "1-planted.rec")
+        << "+BKkasi0\n=BKkasi0 " << st.st_dev << " " << st.st_ino << " "
+        << static_cast<long long>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec << " " << st.st_size << " 1\n";
     if (::geteuid() != 0 || ::chown(fallback.c_str(), 4321, 4321) != 0) {
         std::printf("[  SKIPPED ] a folder of another user cannot be made here\n");
         return;
     }
-    HoldLock(u"BKkasi0", 1);
     EXPECT_TRUE(sx::ReleaseOwnLocks(sx::IsLendingLockName, 1).empty());
     EXPECT_EQ(sx::DescribeLockHolder(u"BKkasi0", 1).kind, sx::LockHolder::Kind::OtherPcSameNumber);
     ASSERT_EQ(::chown(fallback.c_str(), ::getuid(), ::getgid()), 0);
