@@ -350,23 +350,28 @@ bool OutcomeUnknown(int err)
 
 // `proof` receives what tells the take: an update lock's own line, a
 // lending lock's file as the create saw it (or, with its answer lost, what
-// it may have made).
-CheckResult CreateLock(const UnicodeString& path, UnicodeStringView name, int owner, int& err, TakeProof& proof)
+// it may have made). `mayHaveMade`: a create whose answer was lost once it
+// had sent the name's link, which may have made the lock.
+CheckResult CreateLock(const UnicodeString& path, UnicodeStringView name, int owner, int& err, TakeProof& proof,
+                       bool* mayHaveMade = nullptr)
 {
     // A lending lock links from the source of its number; an update lock is
     // a file written for its take, dated by the server's create and holding
     // what tells the take apart.
     const bool update = IsUpdateLockName(name);
     const std::string content = TakeContent(name, owner);
-    plat::FileIdentity made;
+    plat::CreateMade made;
     err = plat::CreateExclusive(path, content, false, kOneSpelling,
                                 update ? plat::Content::Once : plat::Content::Repeated, &made);
     proof = {};
     if (update)
         proof.line = std::string(OwnLineOf(content));
-    else if (made.Known())
-        proof.files.push_back(made);
-    if (OutcomeUnknown(err))
+    else if (made.file.Known())
+        proof.files.push_back(made.file);
+    const bool unknown = OutcomeUnknown(err) && made.tried;
+    if (mayHaveMade)
+        *mayHaveMade = unknown;
+    if (unknown)
         NoteTakeContent(name, content); // made, perhaps: its bytes tell this take
     if (err != 0)
         return err == EEXIST ? CheckResult::Held : CheckResult::FileError;
@@ -560,8 +565,7 @@ CheckResult ReplaceUnderGuard(const UnicodeString& path, UnicodeStringView name,
     const LockState state = ReadLockState(path, name, owner, &readErr);
     switch (state) {
     case LockState::Missing:
-        result = CreateLock(path, name, owner, check.err, check.proof);
-        check.unknown = result == CheckResult::FileError && OutcomeUnknown(check.err);
+        result = CreateLock(path, name, owner, check.err, check.proof, &check.unknown);
         break;
     case LockState::Empty:
         // Only where the guard's own create found no hard links can an empty
@@ -625,10 +629,9 @@ CheckResult CheckAndTakeUnnoted(const UnicodeString& lockName, int owner, bool j
     // Most locks are free: the exclusive create alone takes them (it finds a
     // name that is taken before it writes anything).
     int createErr = 0;
-    const CheckResult created = CreateLock(path, lockName, owner, createErr, check.proof);
+    const CheckResult created = CreateLock(path, lockName, owner, createErr, check.proof, &check.unknown);
     if (created == CheckResult::Taken)
         return created;
-    check.unknown = created == CheckResult::FileError && OutcomeUnknown(createErr);
     std::string bytes;
     plat::FileIdentity file;
     const int readErr = plat::ReadWholeFile(path, bytes, plat::kLockFileBound, kOneSpelling, file);
@@ -647,7 +650,7 @@ CheckResult CheckAndTakeUnnoted(const UnicodeString& lockName, int owner, bool j
             check.err = createErr;
             return created;
         }
-        return CreateLock(path, lockName, owner, check.err, check.proof); // released since the create
+        return CreateLock(path, lockName, owner, check.err, check.proof, &check.unknown); // released since the create
     case LockState::Unreachable:
         // Neither held nor free: the share did not answer. The take ends at
         // once, with the create's error when its answer was lost too.

@@ -281,12 +281,17 @@ void NoteLockProof(UnicodeStringView name, const TakeProof& proof)
 {
     OwnTakes& takes = Takes();
     const UnicodeString key(name);
-    if (!proof.Known() || !takes.names.count(key))
+    if (!takes.names.count(key))
         return;
     // A new take of the name had: what was forgotten of it is gone.
     takes.forgotten.erase(key);
-    takes.proofs[key] = proof;
-    Record(takes, ProofLine(key, proof));
+    if (proof.Known()) {
+        takes.proofs[key] = proof;
+        Record(takes, ProofLine(key, proof));
+    } else if (takes.proofs.erase(key) > 0) {
+        // A take whose file could not be seen: an earlier take's proof says nothing of it.
+        Record(takes, "=" + plat::ToUtf8(key) + " -\n");
+    }
 }
 
 std::optional<TakeProof> LockProof(UnicodeStringView name)

@@ -41,14 +41,16 @@ void NoteLinkless(const fs::path& folder)
     g_linklessFolders.insert(folder.native());
 }
 
-int CreateExclusiveByOpen(const NameFolder& folder, std::string_view bytes, bool durable, FileIdentity* made)
+int CreateExclusiveByOpen(const NameFolder& folder, std::string_view bytes, bool durable, CreateMade* made)
 {
+    if (made)
+        made->tried = true;
     int fd = ::openat(folder.Fd(), folder.Name(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)
         return TakenOr(folder.Fd(), folder.Name(), SystemErr());
     int err = WriteAndClose(fd, bytes, durable);
     if (err == 0 && made)
-        err = IdentityAt(folder.Fd(), folder.Name(), *made);
+        err = IdentityAt(folder.Fd(), folder.Name(), made->file);
     // A name that holds less than its content would read as something else.
     if (err != 0)
         ::unlinkat(folder.Fd(), folder.Name(), 0);
@@ -192,7 +194,7 @@ struct Fault {
 // someone else, or for no one, while its taker thinks it holds it. So the
 // name counts as made only when it holds the bytes; else it is deleted and
 // the create tried again from a fresh source.
-int LinkFromSource(const NameFolder& folder, std::string_view bytes, const Fault& fault, FileIdentity* made)
+int LinkFromSource(const NameFolder& folder, std::string_view bytes, const Fault& fault, CreateMade* made)
 {
     const bool lookForLeftovers = LeftoverLookDue(folder.Folder());
     std::time_t madeAt = 0;
@@ -206,9 +208,12 @@ int LinkFromSource(const NameFolder& folder, std::string_view bytes, const Fault
         err = SourceIn(folder, bytes, lookForLeftovers && round == 0, gone, source, madeAt, sourceIdentity);
         if (err != 0)
             break;
+        if (made)
+            made->tried = true;
+        // The seam's fault stands for the link's answer lost (with nothing made).
         if (fault.Before()) {
             if (made)
-                *made = sourceIdentity; // what a create whose answer is lost may have made
+                made->file = sourceIdentity; // what a create whose answer is lost may have made
             return fault.Before();
         }
         LoseRaceIfAsked(folder);
@@ -216,11 +221,11 @@ int LinkFromSource(const NameFolder& folder, std::string_view bytes, const Fault
         err = LinkTo(folder.Fd(), source.c_str(), folder.Fd(), folder.Name());
         if (err == 0 && fault.afterActing) {
             if (made)
-                *made = sourceIdentity;
+                made->file = sourceIdentity;
             return fault.After(0);
         }
         if (OutcomeUnknown(err) && made)
-            *made = sourceIdentity;
+            made->file = sourceIdentity;
         if (err == 0 && !NameHolds(folder, bytes, &seen)) {
             ::unlinkat(folder.Fd(), folder.Name(), 0);
             err = EEXIST; // not had, unless a fresh source takes it
@@ -238,7 +243,7 @@ int LinkFromSource(const NameFolder& folder, std::string_view bytes, const Fault
         return CreateExclusiveByOpen(folder, bytes, false, made);
     }
     if (err == 0 && made)
-        *made = seen;
+        made->file = seen;
     return err;
 }
 
@@ -255,7 +260,7 @@ void ForgetLinklessFolders()
 } // namespace fileio
 
 int CreateExclusive(UnicodeStringView path, std::string_view bytes, bool durable, Spelling spelling, Content content,
-                    FileIdentity* made)
+                    CreateMade* made)
 {
     if (made)
         *made = {};
@@ -300,9 +305,9 @@ int CreateExclusive(UnicodeStringView path, std::string_view bytes, bool durable
     if (err)
         return err;
     LoseRaceIfAsked(folder);
+    if (made)
+        made->tried = true;
     err = LinkTo(folder.Fd(), temp.c_str(), folder.Fd(), folder.Name());
-    if ((err == 0 || OutcomeUnknown(err)) && made)
-        IdentityAt(folder.Fd(), temp.c_str(), *made);
     ::unlinkat(folder.Fd(), temp.c_str(), 0);
     if (lookForLeftovers && writtenAt != 0)
         RemoveLeftovers(folder, writtenAt);

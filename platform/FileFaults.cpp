@@ -24,6 +24,7 @@ int g_deleteFaultsLeft = 0; // 0: until switched off
 std::mutex g_readFaultMutex;
 int g_readFaultErr = 0;
 int g_readFaultsLeft = 0; // 0: until switched off
+int g_readsBeforeFault = 0;
 std::atomic<bool> g_inodesPerName{false};
 std::mutex g_rivalMutex;
 std::optional<std::string> g_rivalBytes;
@@ -50,6 +51,10 @@ int TakeReadFault()
 {
     std::lock_guard<std::mutex> lock(g_readFaultMutex);
     const int err = g_readFaultErr;
+    if (err != 0 && g_readsBeforeFault > 0) {
+        --g_readsBeforeFault;
+        return 0;
+    }
     if (err != 0 && g_readFaultsLeft > 0 && --g_readFaultsLeft == 0)
         g_readFaultErr = 0;
     return err;
@@ -116,11 +121,12 @@ void InjectLostAnswer(int nth, int err)
     g_faultAfterActing = true;
 }
 
-void SimulateReadFailure(int err, int times)
+void SimulateReadFailure(int err, int times, int after)
 {
     std::lock_guard<std::mutex> lock(g_readFaultMutex);
     g_readFaultErr = err;
     g_readFaultsLeft = err != 0 && times > 0 ? times : 0;
+    g_readsBeforeFault = err != 0 && after > 0 ? after : 0;
 }
 
 void SimulateInodesPerName(bool on)

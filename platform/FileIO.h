@@ -253,15 +253,21 @@ enum class Content {
 // only replaced whole (WriteWholeFile) or deleted. That folder's clean-up
 // also removes what a FUSE client leaves of files deleted while open there
 // (".fuse_hidden*"), once ten minutes old by the folder's clock.
-// `made`, when given, receives the identity of the file the name holds after
-// a create that made it (as the look that found it holding the bytes saw
-// it), and after a create whose answer was lost (a result that says the
-// share did not answer) what it may have made there: the identity of the
-// source linked from (on a mount that numbers each name, only its time and
-// size then tell it); else nothing (Known() false).
+// What an exclusive create made at the name, or may have made there where
+// its answer was lost (a result that says the share did not answer).
+struct CreateMade {
+    // The name's link (or create) was sent: only then can a lost answer have made it.
+    bool tried = false;
+    // A non-durable Content::Repeated create: the file the name holds after
+    // a create that made it (as the look that found it holding the bytes saw
+    // it), or after a lost answer the source linked from, which is what the
+    // name then holds (on a mount that numbers each name, its time and size
+    // alone tell it). Else nothing (Known() false).
+    FileIdentity file;
+};
 int CreateExclusive(UnicodeStringView path, std::string_view bytes, bool durable = true,
                     Spelling spelling = Spelling::AnyCase, Content content = Content::Once,
-                    FileIdentity* made = nullptr);
+                    CreateMade* made = nullptr);
 // Whether an exclusive create in the folder of `path` has had to fall back to
 // O_CREAT|O_EXCL (a share without hard links), so that a name made there by
 // any PC may stand empty for a moment before its content is written.
@@ -405,8 +411,9 @@ void InjectLostAnswer(int nth, int err = ENOTCONN);
 // For tests: every read and look of a file (ReadWholeFile, ReadAt, FileExists,
 // DirectoryExists, FileSize, ModificationTime) fails with `err` before it
 // reads anything, as on a share that does not answer (ENOTCONN), until
-// switched off with 0; `times` > 0 fails only that many from now.
-void SimulateReadFailure(int err, int times = 0);
+// switched off with 0; `times` > 0 fails only that many, once `after` more
+// have been answered.
+void SimulateReadFailure(int err, int times = 0, int after = 0);
 // For tests: every file identity is taken as on a mount that numbers each
 // name on its client (FUSE): only its time and size tell a file.
 void SimulateInodesPerName(bool on);

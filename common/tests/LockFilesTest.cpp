@@ -1208,3 +1208,339 @@ TEST_F(LockFilesTest, ATakeWhoseAnswerTheShareLostIsKeptAsThisProcesses)
 }
 
 } // namespace
+
+namespace {
+
+// The identity of the file at a lock's name, as a test compares it.
+ino_t InodeOf(const fs::path& p)
+{
+    struct stat st;
+    return ::stat(p.c_str(), &st) == 0 ? st.st_ino : 0;
+}
+
+// Another PC given the same number (a drive C of its own): its start frees
+// the leftovers of the number (the age rule), then it takes the lock and
+// holds it until told.
+class OtherPcOfTheNumber {
+public:
+    OtherPcOfTheNumber(const fs::path& driveC, const UnicodeString& lock, int terminal)
+        : m_proc([driveC, lock, terminal](int in, int out) {
+              ::setenv("SHELVIX_DRIVE_C", driveC.c_str(), 1);
+              const std::vector<UnicodeString> freed = sx::ReleaseOwnLocks(sx::IsLendingLockName, terminal);
+              OtherTerminal::Put(out, static_cast<int>(freed.size()));
+              OtherTerminal::Put(out, sx::LockSharedFile(lock, terminal, 1));
+              OtherTerminal::Await(in);
+              OtherTerminal::Put(out, sx::LockSharedFile(lock, terminal, 9));
+          })
+    {
+        m_freed = m_proc.Receive();
+        m_taken = m_proc.Receive();
+    }
+    int Freed() const { return m_freed; }
+    int Taken() const { return m_taken; }
+    int Release()
+    {
+        m_proc.Send();
+        return m_proc.Receive();
+    }
+
+private:
+    OtherTerminal m_proc;
+    int m_freed = -1, m_taken = -1;
+};
+
+// PC A keeps BKkasi0 (its delete answered by no share); 75 s later PC B,
+// given the same number, starts: it frees A's lock as a leftover of the
+// number and takes it. A's kept take is A's no more: once its share answers
+// A neither deletes nor takes B's lock, nor writes under it, whether A is
+// still running then or its next start comes first; that start leaves it
+// and tells of the other PC at work.
+TEST_F(LockFilesTest, AKeptTakeMetByAnotherPcsTakeOfItsNumberIsNeverDeletedNorWrittenUnder)
+{
+    const fs::path otherDriveC = tree.DriveC().parent_path() / "pc-b";
+    fs::create_directories(otherDriveC);
+    const fs::path lock = LockFolderPath() / "BKkasi0_H.txt";
+    for (const bool shareBackFirst : {true, false}) {
+        SCOPED_TRACE(shareBackFirst ? "the share answers while A runs" : "A ends first, its next start comes");
+        ASSERT_EQ(sx::LockSharedFile(u"BKkasi0", 3, 1), 1);
+        plat::SimulateDeleteFailure(ENOTCONN);
+        EXPECT_EQ(sx::LockSharedFile(u"BKkasi0", 3, 9), 0);
+        ASSERT_EQ(sx::KeptLocks(), std::vector<UnicodeString>{u"BKkasi0"});
+        tree.Age(sx::LockFilePath(u"BKkasi0"), 75s);
+
+        OtherPcOfTheNumber pcB(otherDriveC, u"BKkasi0", 3);
+        ASSERT_EQ(pcB.Freed(), 1) << "the age rule freed A's lock";
+        ASSERT_EQ(pcB.Taken(), 1);
+        const ino_t theirs = InodeOf(lock);
+        plat::SimulateDeleteFailure(0);
+
+        if (shareBackFirst) {
+            sx::ReleaseKeptLocks();
+            EXPECT_TRUE(sx::KeptLocks().empty());
+            EXPECT_FALSE(sx::TakenByThisProcess(u"BKkasi0", 3));
+            EXPECT_FALSE(sx::LockStandsAsTaken(u"BKkasi0", 3)) << "nothing is written under it";
+            int err = 0;
+            EXPECT_EQ(sx::TryLockSharedFile(u"BKkasi0", 3, err), -1);
+            EXPECT_EQ(sx::LockSharedFile(u"BKkasi0", 3, 1), -1) << "waited on as the other PC's";
+            EXPECT_EQ(sx::DescribeLockHolder(u"BKkasi0", 3).kind, sx::LockHolder::Kind::OtherPcSameNumber);
+            EXPECT_EQ(sx::LockSharedFile(u"BKkasi0", 3, 9), 0);
+            EXPECT_EQ(InodeOf(lock), theirs) << "B's lock stands";
+            sx::testing::EndThisProcessNormally();
+        } else {
+            sx::testing::EndThisProcessAsCrashed();
+        }
+        // A's next start: the other PC is told of, its lock left.
+        EXPECT_EQ(sx::SameNumberLocksInUse(3), std::vector<UnicodeString>{u"BKkasi0"});
+        EXPECT_TRUE(sx::ReleaseOwnLocks(sx::IsLendingLockName, 3).empty());
+        EXPECT_EQ(InodeOf(lock), theirs);
+        EXPECT_TRUE(sx::OtherProcessesOfThisPc().endedLocks.empty()) << "A's record is done with it";
+        EXPECT_EQ(pcB.Release(), 0);
+        EXPECT_FALSE(fs::exists(lock)) << "B's own release deletes it";
+    }
+}
+
+// A's create of BKkasi0 made nothing and its answer was lost; another program
+// of this PC then takes the lock. A's kept take never deletes that program's
+// lock nor takes it: on a disk whose inodes tell files the lock is another
+// file; on a mount that tells files by time and size alone, of the same
+// second, the other program's record says it is not A's, and A's record
+// keeps naming it for the next start, which leaves it to that program.
+TEST_F(LockFilesTest, AKeptTakeMetByAnotherProgramsTakeAfterALostCreateIsNeverDeletedNorWrittenUnder)
+{
+    const fs::path lock = LockFolderPath() / "BKkasi0_H.txt";
+    for (const bool perName : {false, true}) {
+        SCOPED_TRACE(perName ? "a mount that numbers each name" : "inodes tell files");
+        plat::SimulateInodesPerName(perName);
+        plat::InjectWriteFault(1, ENOTCONN);
+        plat::SimulateReadFailure(ENOTCONN, 1);
+        ASSERT_EQ(sx::LockSharedFile(u"BKkasi0", 3, 1), sx::kLockFileError);
+        plat::InjectWriteFault(0);
+        ASSERT_FALSE(fs::exists(lock));
+        ASSERT_EQ(sx::KeptLocks(), std::vector<UnicodeString>{u"BKkasi0"});
+        // What A's create would have linked from.
+        fs::path source;
+        for (const auto& e : fs::directory_iterator(LockFolderPath()))
+            if (IsSource(e.path().filename()))
+                source = e.path();
+        ASSERT_FALSE(source.empty());
+
+        pc_test::LiveProgram other({u"sx41kcounter", u"簡単カウンター", 3, {u"BKkasi0"}});
+        ASSERT_TRUE(other.Started());
+        if (perName)
+            fs::last_write_time(lock, fs::last_write_time(source)); // the same second as A's source
+        const ino_t theirs = InodeOf(lock);
+
+        sx::ReleaseKeptLocks(); // A's share answers
+        EXPECT_TRUE(sx::KeptLocks().empty());
+        EXPECT_FALSE(sx::TakenByThisProcess(u"BKkasi0", 3));
+        int err = 0;
+        EXPECT_EQ(sx::TryLockSharedFile(u"BKkasi0", 3, err), -1);
+        EXPECT_FALSE(sx::LockStandsAsTaken(u"BKkasi0", 3));
+        EXPECT_EQ(sx::LockSharedFile(u"BKkasi0", 3, 9), 0);
+        EXPECT_EQ(InodeOf(lock), theirs);
+        EXPECT_EQ(sx::DescribeLockHolder(u"BKkasi0", 3).kind, sx::LockHolder::Kind::OtherProgramHere);
+
+        // A ends; its record names the lock only where it could not be told.
+        sx::testing::EndThisProcessNormally();
+        EXPECT_EQ(sx::OtherProcessesOfThisPc().endedLocks.count(u"BKkasi0"), perName ? 1u : 0u);
+        EXPECT_TRUE(sx::SameNumberLocksInUse(3).empty()) << "the other program is this PC's";
+        EXPECT_TRUE(sx::ReleaseOwnLocks(sx::IsLendingLockName, 3).empty());
+        EXPECT_EQ(InodeOf(lock), theirs);
+        EXPECT_TRUE(sx::OtherProcessesOfThisPc().endedLocks.empty());
+        other.End();
+        EXPECT_FALSE(fs::exists(lock));
+        plat::SimulateInodesPerName(false);
+    }
+}
+
+// A start that frees what an ended record of its PC names meets the name
+// holding another take of the number since (another PC's, after the age
+// rule): the record is done with it and the lock stays, told of as another
+// PC's while young and freed by the age rule, as a lock no record names,
+// once old. A lending lock is told by its file, an update lock by its line.
+TEST_F(LockFilesTest, AStartLeavesWhatAnEndedRecordNamesOnceItHoldsAnotherTake)
+{
+    const UnicodeString update = sx::FileUpdateLockName(u"\\SHELVXGYO\\KASITOUKEI41\\2026\\S\\KASI_toukei.73");
+    const auto all = [](UnicodeStringView) { return true; };
+    for (const UnicodeString& name : {UnicodeString(u"BKkasi0"), update}) {
+        SCOPED_TRACE(plat::ToUtf8(name));
+        ASSERT_EQ(sx::LockSharedFile(name, 3, 1), 1);
+        sx::testing::EndThisProcessAsCrashed();
+        const fs::path lock = LockFolderPath() / (plat::ToUtf8(name) + "_H.txt");
+        const std::string another = name == update ? "3\r\nanother-take\r\n" : "3\r\n";
+        fs::remove(lock);
+        tree.Write(sx::LockFilePath(name), another);
+
+        EXPECT_EQ(sx::DescribeLockHolder(name, 3).kind, sx::LockHolder::Kind::OtherPcSameNumber);
+        EXPECT_EQ(sx::SameNumberLocksInUse(3), std::vector<UnicodeString>{name});
+        EXPECT_TRUE(sx::ReleaseOwnLocks(all, 3).empty());
+        EXPECT_EQ(LockBytes(name), another);
+        EXPECT_TRUE(sx::OtherProcessesOfThisPc().endedLocks.empty()) << "the record is done with it";
+
+        tree.Age(sx::LockFilePath(name), 75s);
+        EXPECT_EQ(sx::ReleaseOwnLocks(all, 3), std::vector<UnicodeString>{name});
+        EXPECT_FALSE(fs::exists(lock));
+    }
+}
+
+// A share that does not answer a lock's look is no answer: the lock is
+// neither held nor free. The take ends at once, without a pause of its
+// wait and without a time-out line, as the lost share, and nothing is kept
+// where its create was refused (the name was taken). A look refused for
+// another reason (no rights) still counts as held and is waited on.
+TEST_F(LockFilesTest, AShareThatDoesNotAnswerIsNoHeldLock)
+{
+    for (const int err : {ENOTCONN, ESTALE, ECONNABORTED, ETIMEDOUT, EIO}) {
+        SCOPED_TRACE(std::string("errno ") + std::to_string(err));
+        tree.Write(sx::LockFilePath(u"kidoumenu"), "2\r\n");
+        plat::SimulateReadFailure(err);
+        boxes.clear();
+        const int pausesBefore = tree.pauses;
+        EXPECT_EQ(sx::LockSharedFile(u"kidoumenu", 1, 1), sx::kLockFileError);
+        EXPECT_EQ(tree.pauses, pausesBefore) << "no wait";
+        EXPECT_EQ(sx::LastLockError(), err);
+        EXPECT_TRUE(sx::LockShareLost(sx::LastLockError()));
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].text.find(sx::FileErrorReason(err)), UnicodeString::npos);
+        int tryErr = 0;
+        EXPECT_EQ(sx::TryLockSharedFile(u"kidoumenu", 1, tryErr), sx::kLockFileError);
+        EXPECT_EQ(tryErr, err);
+        EXPECT_FALSE(sx::LockStandsAsTaken(u"kidoumenu", 1));
+        EXPECT_TRUE(sx::KeptLocks().empty());
+        EXPECT_FALSE(sx::TakenByThisProcess(u"kidoumenu", 1));
+        plat::SimulateReadFailure(0);
+        EXPECT_EQ(LockBytes(u"kidoumenu"), "2\r\n");
+    }
+    EXPECT_EQ(Log(), u"") << "no time-out";
+
+    plat::SimulateReadFailure(EACCES);
+    EXPECT_EQ(sx::LockSharedFile(u"kidoumenu", 1, 1), -1);
+    plat::SimulateReadFailure(0);
+    EXPECT_EQ(tree.pauses, 6) << "a lock that cannot be read is waited on as held";
+}
+
+// Set by the tests' refusal of starts: a program asked to end.
+bool g_ending = false;
+
+// A lock wait under way ends once the program is asked to end: the check
+// after the signal is the last, and its answer the take's; a lock still
+// held is refused with no time-out line (the caller says what it gave up).
+// So does a kept lock's delete asked again.
+TEST_F(LockFilesTest, ALockWaitEndsOnceTheProgramIsAskedToEnd)
+{
+    g_ending = false;
+    plat::SetStartRefusal([] { return g_ending; });
+    int signalAtPause = 0; // 0: before the take
+    plat::SetPauseHook([&](int ms) {
+        ++tree.pauses;
+        tree.pausedMs += ms;
+        if (tree.pauses == signalAtPause)
+            g_ending = true;
+    });
+    const UnicodeString update = sx::FileUpdateLockName(u"\\SHELVXGYO\\KASITOUKEI41\\2026\\S\\KASI_toukei.73");
+    struct Case {
+        const char16_t* name;
+        int signalAt; // the pause the signal comes in; 0 before the take
+        bool releasedBeforeLastCheck;
+        int pauses, result;
+        const char* what;
+    };
+    const Case cases[] = {
+        {u"kidoumenu", 0, false, 0, -1, "asked to end before the take: one check"},
+        {u"kidoumenu", 2, false, 2, -1, "during the second pause: one check more"},
+        {u"kidoumenu", 2, true, 2, 1, "the last check finds it free"},
+        {update.c_str(), 0, false, 0, -1, "an update lock, asked again within milliseconds"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        g_ending = false;
+        tree.pauses = 0;
+        signalAtPause = c.signalAt;
+        g_ending = c.signalAt == 0;
+        auto holder = std::make_unique<Holder>(UnicodeString(c.name), 2);
+        ASSERT_EQ(holder->TakeResult(), 1);
+        if (c.releasedBeforeLastCheck)
+            sx::Ui().lockWaitMark = [&](bool visible) {
+                if (visible && g_ending && holder)
+                    EXPECT_EQ(holder->Release(), 0);
+            };
+        EXPECT_EQ(sx::LockSharedFile(c.name, 1, 1), c.result);
+        EXPECT_EQ(tree.pauses, c.pauses);
+        EXPECT_EQ(sx::LockWaitEndedByClose(), c.result == -1);
+        EXPECT_EQ(sx::LastLockRefused(), c.result == -1 ? UnicodeString(c.name) : UnicodeString());
+        sx::Ui().lockWaitMark = {};
+        if (c.result == 1)
+            EXPECT_EQ(sx::LockSharedFile(c.name, 1, 9), 0);
+        else
+            EXPECT_EQ(holder->Release(), 0);
+        holder.reset();
+    }
+    EXPECT_EQ(Log(), u"") << "no time-out line";
+
+    // A kept lock's delete refused for a moment: one try more once asked to end.
+    g_ending = false;
+    ASSERT_EQ(sx::LockSharedFile(u"BKkasi0", 1, 1), 1);
+    plat::SimulateDeleteFailure(EBUSY);
+    g_ending = true;
+    tree.pauses = 0;
+    EXPECT_EQ(sx::LockSharedFile(u"BKkasi0", 1, 9), 0);
+    EXPECT_EQ(tree.pauses, 0);
+    EXPECT_EQ(sx::KeptLocks(), std::vector<UnicodeString>{u"BKkasi0"});
+    plat::SimulateDeleteFailure(0);
+    sx::ReleaseKeptLocks();
+    EXPECT_TRUE(sx::KeptLocks().empty());
+    EXPECT_FALSE(tree.Exists(sx::LockFilePath(u"BKkasi0")));
+    plat::SetStartRefusal(nullptr);
+}
+
+// This process's own kept lock, which the server will not let be replaced
+// while another client has it open (SMB answers the rename EEXIST): the take
+// asks again within the lock wait as for a lock in use, then refuses with
+// the words of a file in use, never the server's errno.
+TEST_F(LockFilesTest, AReplaceOfTheOwnLockThatTheServerRefusesIsAskedAgainAsALockInUse)
+{
+    ASSERT_EQ(sx::LockSharedFile(u"BKkasi0", 3, 1), 1);
+    plat::SimulateDeleteFailure(ENOTCONN);
+    EXPECT_EQ(sx::LockSharedFile(u"BKkasi0", 3, 9), 0);
+    plat::SimulateDeleteFailure(0);
+    ASSERT_EQ(sx::KeptLocks(), std::vector<UnicodeString>{u"BKkasi0"});
+    const std::string kept = LockBytes(u"BKkasi0");
+    // Each round: the guard's create, then the rename over the lock refused.
+    const auto refuseEachRename = [] { plat::InjectWriteFault(2, EEXIST); };
+    plat::SetPauseHook([&](int ms) {
+        ++tree.pauses;
+        tree.pausedMs += ms;
+        refuseEachRename();
+    });
+
+    refuseEachRename();
+    int err = 0;
+    EXPECT_EQ(sx::TryLockSharedFile(u"BKkasi0", 3, err), -1);
+    EXPECT_EQ(err, plat::kErrFileInUse);
+
+    refuseEachRename();
+    boxes.clear();
+    EXPECT_EQ(sx::LockSharedFile(u"BKkasi0", 3, 1), sx::kLockFileError);
+    EXPECT_EQ(tree.pauses, 6) << "asked again all the wait long";
+    EXPECT_EQ(sx::LastLockError(), plat::kErrFileInUse);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find(sx::FileErrorReason(plat::kErrFileInUse)), UnicodeString::npos);
+    EXPECT_EQ(boxes[0].text.find(u"エラー 17"), UnicodeString::npos);
+    EXPECT_EQ(LockBytes(u"BKkasi0"), kept);
+    EXPECT_EQ(sx::KeptLocks(), std::vector<UnicodeString>{u"BKkasi0"});
+
+    // Refused for a moment only: had within the wait.
+    plat::SetPauseHook([&](int ms) {
+        ++tree.pauses;
+        tree.pausedMs += ms;
+    });
+    tree.pauses = 0;
+    refuseEachRename();
+    EXPECT_EQ(sx::LockSharedFile(u"BKkasi0", 3, 1), 1);
+    EXPECT_EQ(tree.pauses, 1);
+    EXPECT_EQ(sx::LockSharedFile(u"BKkasi0", 3, 9), 0);
+    EXPECT_FALSE(tree.Exists(sx::LockFilePath(u"BKkasi0")));
+    EXPECT_TRUE(sx::KeptLocks().empty());
+}
+
+} // namespace

@@ -12,7 +12,9 @@
 #include "common/LockFiles.h"
 #include "common/TerminalSettings.h"
 #include "common/testing/PcProcesses.h"
+#include "lending/LendingCounters.h"
 #include "lending/LoanCommit.h"
+#include "lending/tools/LendingTree.h"
 #include "lending/tests/LendingFixture.h"
 #include "platform/FileIO.h"
 
@@ -73,6 +75,81 @@ TEST_F(LockHolderNoteTest, AHolderOfTheOwnNumberIsNamedAsWhatItIs)
         if (live)
             live->End();
         plat::DeleteFile(sx::LockFilePath(lock));
+    }
+}
+
+class LostShareCommitTest : public sx::lending::fixture::LendingFixture {
+protected:
+    LostShareCommitTest()
+    {
+        LendingTreeSize size;
+        size.titles = 20;
+        size.users = 10;
+        size.lockMode = 3;
+        EXPECT_EQ(MakeLendingTree(size), 0);
+        SetLocking(3, 5);
+    }
+    const UnicodeString pupil = TreePupilNumber(0);
+};
+
+// A share that does not answer a lending lock's take is no lock held: the
+// commit ends at once (no pause of any lock wait, no further take, nothing
+// written), and its box says that the shared folder cannot be reached and
+// that the loan or return was not recorded.
+TEST_F(LostShareCommitTest, ALoanOrReturnWhoseLockTheShareDoesNotAnswerEndsAtOnceNotRecorded)
+{
+    ASSERT_TRUE(BookLendingRecordWritten(RecordLoan(1, 1, pupil, 0, 0).written));
+    LoanValues lent;
+    ASSERT_GE(ReadBookLendingRecord(1, lent), 0);
+    ASSERT_GT(lent.lentFlag, 0);
+    const std::string countBefore = tree.Read(UserRemainingCountPath(1, pupil));
+    struct Case {
+        const char* what;
+        int failingTake; // the take whose create the share does not answer, in the commit's order
+        bool loan;
+        const char16_t* box;
+    };
+    const UnicodeString reason = u"ネットワークの接続が切れています。（エラー 107）";
+    const Case cases[] = {
+        {"a loan, at the pupil's count lock", 1, true, u"貸出"},
+        {"a loan, at the counter lock", 2, true, u"貸出"},
+        {"a return, at the pupil's count lock", 1, false, u"返却"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        plat::InjectWriteFault(c.failingTake, ENOTCONN);
+        plat::SimulateReadFailure(ENOTCONN);
+        const int pausesBefore = tree.pauses;
+        RefusedLock refused;
+        int written = 0;
+        if (c.loan) {
+            const LoanCommitResult r = RecordLoan(2, 1, pupil, 0, 0);
+            written = r.written;
+            refused = r.refused;
+        } else {
+            const OfferedLoan offered{lent, {}};
+            const ReturnCommitResult r = RecordReturn(1, nullptr, &offered);
+            written = r.written;
+            refused = r.refused;
+        }
+        plat::ClearFaults();
+        EXPECT_EQ(tree.pauses, pausesBefore) << "no wait";
+        EXPECT_EQ(written, kLoanRecordLockFileError);
+        EXPECT_EQ(refused.fileError, ENOTCONN);
+        boxes.clear();
+        ShowLockRefusal(refused);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text,
+                  u"共有フォルダーに接続できません！\n" + UnicodeString(c.box) + u"は記録されていません。\n" + reason);
+        LoanValues now;
+        ASSERT_GE(ReadBookLendingRecord(2, now), 0);
+        EXPECT_EQ(now.lentFlag, 0) << "book 2 not lent";
+        ASSERT_GE(ReadBookLendingRecord(1, now), 0);
+        EXPECT_GT(now.lentFlag, 0) << "book 1 still lent";
+        EXPECT_EQ(tree.Read(UserRemainingCountPath(1, pupil)), countBefore);
+        sx::ReleaseKeptLocks(); // the share answers: what the take may have made is gone
+        EXPECT_TRUE(StandingLocks().empty());
+        EXPECT_TRUE(sx::KeptLocks().empty());
     }
 }
 

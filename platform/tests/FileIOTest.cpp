@@ -1498,3 +1498,115 @@ TEST_F(FileIOTest, RemovalStaysInsideTheDataRootAndNeverPassesALink)
     EXPECT_EQ(plat::CheckInsideRoot(u"/tmp/ab", u"/tmp/a"), EXDEV);
     fs::remove_all(outside);
 }
+
+namespace {
+
+// The identity a look gives tells the file a create made from another made
+// at its name since, by its inode where the file system keeps one a file,
+// else (a mount that numbers each name) by its time and size alone.
+TEST_F(FileIOTest, AFileIsToldFromAnotherMadeAtItsNameByItsIdentity)
+{
+    const char16_t* path = u"\\SHELVXGYO\\SXI\\lock_H.txt";
+    const fs::path onDisk = Sxi() / "lock_H.txt";
+    const auto look = [&] {
+        std::string bytes;
+        plat::FileIdentity file;
+        EXPECT_EQ(plat::ReadWholeFile(path, bytes, plat::kLockFileBound, plat::Spelling::AsGiven, file), 0);
+        return file;
+    };
+    plat::CreateMade create;
+    ASSERT_EQ(plat::CreateExclusive(path, "3\r\n", false, plat::Spelling::AsGiven, plat::Content::Repeated, &create), 0);
+    const plat::FileIdentity made = create.file;
+    ASSERT_TRUE(made.Known());
+    EXPECT_EQ(plat::CompareFiles(made, look()), plat::SameFile::Yes);
+
+    // Touched, or made anew with the same bytes: another file.
+    const auto then = fs::last_write_time(onDisk);
+    fs::last_write_time(onDisk, then - std::chrono::seconds(5));
+    EXPECT_EQ(plat::CompareFiles(made, look()), plat::SameFile::No);
+    fs::last_write_time(onDisk, then);
+    EXPECT_EQ(plat::CompareFiles(made, look()), plat::SameFile::Yes);
+    const fs::path aside = Sxi() / "aside";
+    fs::rename(onDisk, aside); // keeps the inode in use: the new file gets another
+    std::ofstream(onDisk) << "3\r\n";
+    fs::last_write_time(onDisk, then);
+    EXPECT_EQ(plat::CompareFiles(made, look()), plat::SameFile::No) << "another inode";
+    plat::SimulateInodesPerName(true);
+    EXPECT_EQ(plat::CompareFiles(made, look()), plat::SameFile::Yes) << "by time and size alone";
+    plat::SimulateInodesPerName(false);
+
+    // Another mount of the share tells nothing; nothing known tells nothing.
+    plat::FileIdentity remounted = look();
+    remounted.device ^= 1;
+    EXPECT_EQ(plat::CompareFiles(made, remounted), plat::SameFile::Unknown);
+    EXPECT_EQ(plat::CompareFiles(plat::FileIdentity{}, look()), plat::SameFile::Unknown);
+
+    // A delete holding the identity leaves the other file.
+    EXPECT_EQ(plat::DeleteFileHolding(
+                  path,
+                  [&](const std::string&, const plat::FileIdentity& file) {
+                      return plat::CompareFiles(made, file) == plat::SameFile::Yes;
+                  },
+                  plat::Spelling::AsGiven),
+              plat::kErrHoldsOther);
+    EXPECT_TRUE(fs::exists(onDisk));
+    fs::remove(onDisk);
+    fs::remove(aside);
+}
+
+// A create whose answer is lost tells what it may have made: what it made
+// (the source the name is linked from), whether it made it or not.
+TEST_F(FileIOTest, ACreateWhoseAnswerIsLostTellsWhatItMayHaveMade)
+{
+    const char16_t* path = u"\\SHELVXGYO\\SXI\\lock_H.txt";
+    for (const bool made : {true, false}) {
+        SCOPED_TRACE(made ? "made, then the answer lost" : "the answer lost, nothing made");
+        if (made)
+            plat::InjectLostAnswer(1, ENOTCONN);
+        else
+            plat::InjectWriteFault(1, ENOTCONN);
+        plat::CreateMade create;
+        EXPECT_EQ(plat::CreateExclusive(path, "3\r\n", false, plat::Spelling::AsGiven, plat::Content::Repeated,
+                                        &create),
+                  ENOTCONN);
+        EXPECT_TRUE(create.tried);
+        const plat::FileIdentity mayHave = create.file;
+        EXPECT_TRUE(mayHave.Known());
+        EXPECT_EQ(m_tree.Exists(path), made);
+        std::string bytes;
+        plat::FileIdentity file;
+        if (made) {
+            ASSERT_EQ(plat::ReadWholeFile(path, bytes, plat::kLockFileBound, plat::Spelling::AsGiven, file), 0);
+            EXPECT_EQ(bytes, "3\r\n");
+            EXPECT_EQ(plat::CompareFiles(mayHave, file), plat::SameFile::Yes);
+            plat::DeleteFile(path);
+        }
+    }
+}
+
+// A share that does not answer a read or a look: every one fails with its
+// errno until the share answers (or for as many as asked), none reads as missing.
+TEST_F(FileIOTest, AReadOrLookTheShareDoesNotAnswerFailsWithItsErrno)
+{
+    const char16_t* path = u"\\SHELVXGYO\\SXI\\x.txt";
+    m_tree.Write(path, "abc");
+    plat::SimulateReadFailure(ENOTCONN);
+    std::string bytes;
+    EXPECT_EQ(plat::ReadWholeFile(path, bytes), ENOTCONN);
+    EXPECT_EQ(plat::ReadAt(path, 0, 2, bytes), ENOTCONN);
+    EXPECT_FALSE(plat::FileExists(path));
+    EXPECT_FALSE(plat::FileSize(path).has_value());
+    EXPECT_FALSE(plat::ModificationTime(path).has_value());
+    EXPECT_TRUE(bytes.empty());
+    plat::SimulateReadFailure(ESTALE, 2);
+    EXPECT_EQ(plat::ReadWholeFile(path, bytes), ESTALE);
+    EXPECT_EQ(plat::ReadWholeFile(path, bytes), ESTALE);
+    EXPECT_EQ(plat::ReadWholeFile(path, bytes), 0);
+    EXPECT_EQ(bytes, "abc");
+    for (const int err : {ENOTCONN, ESTALE, EIO, ECONNABORTED, ETIMEDOUT})
+        EXPECT_TRUE(plat::OutcomeUnknown(err)) << err;
+    for (const int err : {0, ENOENT, EEXIST, EACCES, ENOSPC})
+        EXPECT_FALSE(plat::OutcomeUnknown(err)) << err;
+}
+
+} // namespace

@@ -9,7 +9,10 @@
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
+#include <chrono>
+#include <cstdint>
 #include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -64,6 +67,8 @@ const std::vector<Road>& Roads()
          [](const char16_t* p, const std::string& b) {
              return plat::CreateExclusive(p, b, false, plat::Spelling::AsGiven, plat::Content::Once);
          }},
+        {"record file's first create, not synced", u"\\SHELVXGYO\\HAITA41\\record.2", "record.2",
+         [](const char16_t* p, const std::string& b) { return plat::CreateExclusive(p, b, false); }},
     };
     return roads;
 }
@@ -111,6 +116,31 @@ TEST_F(FileTempTest, AFailedCreateOrWriteLeavesNoTemporary)
         }
     }
     EXPECT_EQ(m_tree.Read(u"\\SHELVXGYO\\HAITA41\\list.txt"), "old");
+}
+
+// The folder's clock is the time its server gives a file made there now: a
+// probe made by the one temporary-file routine and removed again, whatever
+// its create answered.
+TEST_F(FileTempTest, TheFolderClockProbeLeavesNothingWhateverItsCreateAnswered)
+{
+    const Names before = EntriesOf(LockFolder());
+    const std::optional<std::int64_t> now = plat::FolderTimeNs(u"\\SHELVXGYO\\HAITA41\\now");
+    ASSERT_TRUE(now.has_value());
+    const fs::path made = LockFolder() / "made-now";
+    m_tree.Write(u"\\SHELVXGYO\\HAITA41\\made-now", "");
+    const auto madeNs = std::chrono::duration_cast<std::chrono::nanoseconds>(
+                            std::chrono::file_clock::to_sys(fs::last_write_time(made)).time_since_epoch())
+                            .count();
+    EXPECT_LE(*now, madeNs);
+    EXPECT_GT(*now, madeNs - std::int64_t{5'000'000'000});
+    fs::remove(made);
+    EXPECT_EQ(EntriesOf(LockFolder()), before);
+    for (const int fault : {ENOTCONN, EIO, ENOSPC, EACCES}) {
+        SCOPED_TRACE(std::strerror(fault));
+        plat::InjectWriteFault(1, fault);
+        EXPECT_FALSE(plat::FolderTimeNs(u"\\SHELVXGYO\\HAITA41\\now").has_value());
+        EXPECT_EQ(EntriesOf(LockFolder()), before);
+    }
 }
 
 TEST_F(FileTempTest, ANameMetTakenIsLeftToItsMakerAndAnotherNameServes)
