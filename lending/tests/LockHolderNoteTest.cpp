@@ -148,7 +148,7 @@ TEST_F(LostShareCommitTest, ALoanOrReturnWhoseLockTheShareDoesNotAnswerEndsAtOnc
         EXPECT_GT(now.lentFlag, 0) << "book 1 still lent";
         EXPECT_EQ(tree.Read(UserRemainingCountPath(1, pupil)), countBefore);
         sx::ReleaseKeptLocks(); // the share answers: what the take may have made is gone
-        EXPECT_TRUE(StandingLocks().empty());
+        EXPECT_TRUE(sx::StandingLocks().empty());
         EXPECT_TRUE(sx::KeptLocks().empty());
     }
 }
