@@ -100,11 +100,20 @@ TEST_F(FixedRecordFileTest, AFileCreatedWithoutSyncHoldsTheSameBytes)
     EXPECT_EQ(std::distance(fs::directory_iterator(Folder()), fs::directory_iterator()), 1);
 }
 
+// Synced or not, whatever the create answered (a share that made the
+// temporary name and lost its answer among them): no file, no temporary.
 TEST_F(FixedRecordFileTest, AFailedCreationLeavesNoFile)
 {
-    plat::InjectWriteFault(1);
-    EXPECT_EQ(file.Write(2, Record(2, "data")), RecordResult::NotCreated);
-    EXPECT_TRUE(fs::is_empty(Folder()));
+    for (const bool sync : {true, false}) {
+        for (const int err : {EIO, ENOTCONN, ENOSPC}) {
+            SCOPED_TRACE(std::string(sync ? "synced" : "not synced") + ", errno " + std::to_string(err));
+            sx::FixedRecordFormat f = SmallFormat();
+            f.syncNewFile = sync;
+            plat::InjectWriteFault(1, err);
+            EXPECT_EQ(sx::FixedRecordFile(f).Write(2, Record(2, "data")), RecordResult::NotCreated);
+            EXPECT_TRUE(fs::is_empty(Folder()));
+        }
+    }
 }
 
 TEST_F(FixedRecordFileTest, InLockModeThreeTheFileLockIsTakenAndReleased)

@@ -7,6 +7,7 @@
 
 #include "common/LockFiles.h"
 #include "common/testing/ProgramFixture.h"
+#include "platform/FileIO.h"
 
 namespace {
 
@@ -120,6 +121,29 @@ TEST_F(SharedFileLockTest, BookNumberGuardTakesForcesAndReleases)
         EXPECT_TRUE(guard.Taken());
     }
     EXPECT_TRUE(tree.LockFolderEntries().empty());
+}
+
+// A lock file's error is shown by the take, or, for a caller that tells it
+// in its own words (the lost share in a commit's box), only given.
+TEST_F(SharedFileLockTest, ALockFilesErrorIsShownOrGivenToTheCallerToTell)
+{
+    for (const bool shown : {true, false}) {
+        SCOPED_TRACE(shown ? "shown by the take" : "given to the caller");
+        boxes.clear();
+        plat::InjectWriteFault(1, ENOTCONN);
+        plat::SimulateReadFailure(ENOTCONN, 1);
+        {
+            sx::SharedFileLock lock(u"tiiki", 1, true, shown);
+            EXPECT_FALSE(lock.Taken());
+            EXPECT_TRUE(lock.FileError());
+            EXPECT_EQ(lock.Error(), ENOTCONN);
+            EXPECT_TRUE(sx::LockShareLost(lock.Error()));
+        }
+        EXPECT_EQ(boxes.size(), shown ? 1u : 0u);
+        plat::ClearFaults();
+        sx::ReleaseKeptLocks(); // the share answers: the take made nothing
+        EXPECT_TRUE(sx::KeptLocks().empty());
+    }
 }
 
 } // namespace
