@@ -385,9 +385,12 @@ bool OutcomeUnknown(int err)
 // `proof` receives what tells the take: an update lock's own line, a
 // lending lock's file as the create saw it (or, with its answer lost, what
 // it may have made). `mayHaveMade`: a create whose answer was lost once it
-// had sent the name's link, which may have made the lock.
+// had sent the name's link, which may have made the lock. Right before that
+// link the record names the take with what the link would make (`join`:
+// added to what a kept take of the name may be), so that a crash at any
+// moment after leaves the next start a lock it can tell.
 CheckResult CreateLock(const UnicodeString& path, UnicodeStringView name, int owner, int& err, TakeProof& proof,
-                       bool* mayHaveMade = nullptr)
+                       bool* mayHaveMade = nullptr, bool join = false)
 {
     // A lending lock links from the source of its number; an update lock is
     // a file written for its take, dated by the server's create and holding
@@ -395,6 +398,14 @@ CheckResult CreateLock(const UnicodeString& path, UnicodeStringView name, int ow
     const bool update = IsUpdateLockName(name);
     const std::string content = TakeContent(name, owner);
     plat::CreateMade made;
+    made.beforeMaking = [&](const plat::FileIdentity& wouldMake) {
+        TakeProof would;
+        if (update)
+            would.line = std::string(OwnLineOf(content));
+        else if (wouldMake.Known())
+            would.files.push_back(wouldMake);
+        NoteLockTaking(name, &would, join);
+    };
     err = plat::CreateExclusive(path, content, false, kOneSpelling,
                                 update ? plat::Content::Once : plat::Content::Repeated, &made);
     proof = {};
@@ -558,6 +569,7 @@ void DeleteGuard(const UnicodeString& guard, const std::string& id, bool askAgai
 
 // What one check found, beyond its result.
 struct Check {
+    bool keptBefore = false; // given: this process keeps a take of the lock already
     int err = 0;           // of a FileError
     bool unknown = false;  // a create whose answer was lost: it may have made the lock
     TakeProof proof;       // of the take had, or of what such a create may have made
@@ -589,7 +601,7 @@ CheckResult ReplaceUnderGuard(const UnicodeString& path, UnicodeStringView name,
     const LockState state = ReadLockState(path, name, owner, &readErr);
     switch (state) {
     case LockState::Missing:
-        result = CreateLock(path, name, owner, check.err, check.proof, &check.unknown);
+        result = CreateLock(path, name, owner, check.err, check.proof, &check.unknown, check.keptBefore);
         break;
     case LockState::Empty:
         // Only where the guard's own create found no hard links can an empty
@@ -607,6 +619,7 @@ CheckResult ReplaceUnderGuard(const UnicodeString& path, UnicodeStringView name,
     // A guard cleared as left behind may already stand for another taker.
     if (replace && plat::TickCountMs() - since < kGuardLeaseMs && GuardHolds(guard, id)) {
         const std::string content = TakeContent(name, owner);
+        NoteLockTaking(name);
         check.err = plat::WriteWholeFile(path, content);
         result = check.err == 0 ? CheckResult::Taken : CheckResult::FileError;
         if (check.err == EEXIST && state == LockState::Own) {
@@ -637,6 +650,7 @@ CheckResult ReplaceInCheck(const UnicodeString& path, UnicodeStringView name, in
                            Check& check)
 {
     Check under;
+    under.keptBefore = check.keptBefore;
     const CheckResult replaced = ReplaceUnderGuard(path, name, owner, breaking, judgeAge, under);
     check.err = under.err;
     check.unknown = under.unknown;
@@ -653,7 +667,8 @@ CheckResult CheckAndTakeUnnoted(const UnicodeString& lockName, int owner, bool j
     // Most locks are free: the exclusive create alone takes them (it finds a
     // name that is taken before it writes anything).
     int createErr = 0;
-    const CheckResult created = CreateLock(path, lockName, owner, createErr, check.proof, &check.unknown);
+    const CheckResult created =
+        CreateLock(path, lockName, owner, createErr, check.proof, &check.unknown, check.keptBefore);
     if (created == CheckResult::Taken)
         return created;
     std::string bytes;
@@ -674,7 +689,8 @@ CheckResult CheckAndTakeUnnoted(const UnicodeString& lockName, int owner, bool j
             check.err = createErr;
             return created;
         }
-        return CreateLock(path, lockName, owner, check.err, check.proof, &check.unknown); // released since the create
+        // released since the create
+        return CreateLock(path, lockName, owner, check.err, check.proof, &check.unknown, check.keptBefore);
     case LockState::Unreachable:
         // Neither held nor free: the share did not answer. The take ends at
         // once, with the create's error when its answer was lost too.
@@ -691,30 +707,13 @@ CheckResult CheckAndTakeUnnoted(const UnicodeString& lockName, int owner, bool j
     return CheckResult::Held;
 }
 
-// The proof of a create whose answer was lost, joined to what the take kept
-// already: any of the files may be the one made.
-TakeProof JoinedProof(UnicodeStringView name, const TakeProof& made)
-{
-    std::optional<TakeProof> kept = LockProof(name);
-    if (!kept || !made.line.empty() || !kept->line.empty())
-        return made;
-    constexpr std::size_t kMostFiles = 8;
-    for (const plat::FileIdentity& file : made.files)
-        if (std::none_of(kept->files.begin(), kept->files.end(),
-                         [&](const plat::FileIdentity& seen) { return plat::CompareFiles(seen, file) == plat::SameFile::Yes; }))
-            kept->files.push_back(file);
-    if (kept->files.size() > kMostFiles)
-        kept->files.erase(kept->files.begin(), kept->files.end() - kMostFiles);
-    return *kept;
-}
-
 // One check, and the take when the lock is free or this process's. A step
 // lost to another taker counts as a failed check, never as a take.
 CheckResult CheckAndTake(const UnicodeString& lockName, int owner, bool judgeAge, Check& check)
 {
     SettleKeptTake(lockName, owner);
     const bool keptBefore = IsKept(lockName, owner) && TakenByThisProcess(lockName, owner);
-    NoteLockTaking(lockName);
+    check.keptBefore = keptBefore;
     const CheckResult result = CheckAndTakeUnnoted(lockName, owner, judgeAge, check);
     // A create the share may have carried out though its answer was lost:
     // the lock may stand as this take. It is kept as this process's, named
@@ -722,7 +721,8 @@ CheckResult CheckAndTake(const UnicodeString& lockName, int owner, bool judgeAge
     // gone, or no longer it, or deletes it.
     if (result != CheckResult::Taken && check.unknown) {
         NoteLockTakeResult(lockName, owner, true);
-        NoteLockProof(lockName, keptBefore ? JoinedProof(lockName, check.proof) : check.proof);
+        NoteLockProof(lockName, keptBefore ? JoinProofs(LockProof(lockName).value_or(TakeProof{}), check.proof)
+                                           : check.proof);
         if (Kept().locks.emplace(lockName, owner).second)
             KeepUntilDeleted();
         return result;
@@ -1211,8 +1211,8 @@ std::vector<UnicodeString> ReleaseOwnLocks(const std::function<bool(UnicodeStrin
     // not its own: the record is done with it. A record may name a lock its
     // process was about to take or had just released when it ended: one a
     // live program of this PC holds now is that program's. One without a
-    // proof (a crash between its take and its proof, an earlier build's
-    // record), or one the proof cannot tell, goes by the age rule as a lock
+    // proof (a crash right after a take made by the replace of the file at
+    // its name, an earlier build's record), or one the proof cannot tell, goes by the age rule as a lock
     // no record names. One whose delete fails now stays named for the next start.
     const ThisPcTakes live = OtherProcessesOfThisPc();
     std::optional<std::vector<UnrecordedLock>> walked;

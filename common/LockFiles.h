@@ -40,7 +40,9 @@
 // wider suite read it so), so each take notes what it saw of its file right
 // after the take, and its record says it too (LockOwnership.h): the file's
 // identity (device, inode, modification time in ns, size), or for an update
-// lock its own line. A FUSE mount (sshfs) numbers the inodes of each name on
+// lock its own line. The record says it already before the link that makes
+// the lock (what the link would make: the source it links from), so that a
+// kill right after the link leaves a lock the next start can tell. A FUSE mount (sshfs) numbers the inodes of each name on
 // its client, and an SMB mount may number them on its client too: there
 // (statfs's f_type) a file is told by its time and size alone; a mount
 // whose numbers cannot be asked counts so too, and one mounted anew (another

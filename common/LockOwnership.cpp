@@ -3,6 +3,7 @@
 #include <pthread.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cstdio>
@@ -32,6 +33,8 @@ struct OwnTakes {
     std::set<int> menus;
     std::set<UnicodeString> mends; // locks whose guarded work is to be mended
     std::map<UnicodeString, TakeProof> proofs; // of the names held
+    // A take under way of a name held already: the proof it held before.
+    std::map<UnicodeString, std::optional<TakeProof>> proofsBefore;
     // Names of takes forgotten as no longer told this process's: their lines stay.
     std::set<UnicodeString> forgotten;
     std::shared_ptr<plat::ProcessRecord> record;
@@ -264,20 +267,84 @@ void ForgetName(OwnTakes& takes, const UnicodeString& name)
 
 } // namespace
 
-void NoteLockTaking(UnicodeStringView name)
+namespace {
+
+// The name's proof becomes `proof` (nothing when not known): the line that
+// says so, empty when the record says so already.
+std::string SetProof(OwnTakes& takes, const UnicodeString& name, const TakeProof& proof)
+{
+    const auto now = takes.proofs.find(name);
+    if (!proof.Known()) {
+        if (now == takes.proofs.end())
+            return {};
+        takes.proofs.erase(now);
+        return "=" + plat::ToUtf8(name) + " -\n";
+    }
+    const std::string line = ProofLine(name, proof);
+    if (now != takes.proofs.end() && ProofLine(name, now->second) == line)
+        return {};
+    takes.proofs[name] = proof;
+    return line;
+}
+
+} // namespace
+
+TakeProof JoinProofs(TakeProof proof, const TakeProof& more)
+{
+    if (!proof.line.empty() || !more.line.empty() || !proof.Known())
+        return proof.Known() ? proof : more;
+    constexpr std::size_t kMostFiles = 8;
+    for (const plat::FileIdentity& file : more.files)
+        if (std::none_of(proof.files.begin(), proof.files.end(), [&](const plat::FileIdentity& seen) {
+                return plat::CompareFiles(seen, file) == plat::SameFile::Yes;
+            }))
+            proof.files.push_back(file);
+    if (proof.files.size() > kMostFiles)
+        proof.files.erase(proof.files.begin(), proof.files.end() - kMostFiles);
+    return proof;
+}
+
+void NoteLockTaking(UnicodeStringView name, const TakeProof* wouldMake, bool join)
 {
     OwnTakes& takes = Takes();
-    if (takes.names.emplace(name).second)
-        Record(takes, Line('+', name));
+    const UnicodeString key(name);
+    std::string lines;
+    if (takes.names.emplace(key).second)
+        lines = Line('+', key);
+    if (wouldMake && wouldMake->Known()) {
+        const auto held = takes.proofs.find(key);
+        const std::optional<TakeProof> before =
+            held == takes.proofs.end() ? std::nullopt : std::optional<TakeProof>(held->second);
+        // The first step of this take keeps what was before it.
+        const auto kept = takes.proofsBefore.emplace(key, before).first;
+        const std::optional<TakeProof>& base = kept->second;
+        lines += SetProof(takes, key, join && base ? JoinProofs(*base, *wouldMake) : *wouldMake);
+    }
+    if (!lines.empty())
+        Record(takes, lines);
 }
 
 void NoteLockTakeResult(UnicodeStringView name, int owner, bool taken)
 {
     OwnTakes& takes = Takes();
-    if (taken)
-        takes.locks.emplace(UnicodeString(name), owner);
-    else
-        ForgetName(takes, UnicodeString(name));
+    const UnicodeString key(name);
+    std::optional<std::optional<TakeProof>> restore;
+    if (const auto before = takes.proofsBefore.find(key); before != takes.proofsBefore.end()) {
+        if (!taken)
+            restore = before->second;
+        takes.proofsBefore.erase(before);
+    }
+    if (taken) {
+        takes.locks.emplace(key, owner);
+        return;
+    }
+    ForgetName(takes, key);
+    // Still named (a kept or forgotten take of it): its proof is again the one it had.
+    if (restore && takes.names.count(key)) {
+        const std::string line = SetProof(takes, key, restore->value_or(TakeProof{}));
+        if (!line.empty())
+            Record(takes, line);
+    }
 }
 
 void NoteLockProof(UnicodeStringView name, const TakeProof& proof)
@@ -288,13 +355,10 @@ void NoteLockProof(UnicodeStringView name, const TakeProof& proof)
         return;
     // A new take of the name had: what was forgotten of it is gone.
     takes.forgotten.erase(key);
-    if (proof.Known()) {
-        takes.proofs[key] = proof;
-        Record(takes, ProofLine(key, proof));
-    } else if (takes.proofs.erase(key) > 0) {
-        // A take whose file could not be seen: an earlier take's proof says nothing of it.
-        Record(takes, "=" + plat::ToUtf8(key) + " -\n");
-    }
+    takes.proofsBefore.erase(key);
+    const std::string line = SetProof(takes, key, proof);
+    if (!line.empty())
+        Record(takes, line);
 }
 
 std::optional<TakeProof> LockProof(UnicodeStringView name)

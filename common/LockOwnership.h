@@ -7,23 +7,27 @@
 // "!<lock>" for work that lock guarded which a failed write left unfinished. The
 // line of a take goes before the take and that of a release after it, so a
 // crash at any moment leaves no lock of the process that its record does not
-// name. Right after a take (or a create whose answer was lost) a line says
-// what the take saw of its lock file beyond the number (TakeProof), the last
-// one of a name standing for it:
+// name. With the take's line, right before the step that may make the lock,
+// a line says what that step would make of the lock file beyond the number
+// (TakeProof); right after the take (or a create whose answer was lost) it
+// is said again where the take saw otherwise. The last one of a name stands
+// for it:
 //   "=<lock> <device> <inode> <modified ns> <size> <1|0>"  its file's identity
 //                      (1: the inode tells the file, 0: a mount that numbers
 //                      each name, where the time and size alone do); after
 //                      creates whose answers were lost, one such group of
 //                      five for each file they may have made
 //   "=<lock> #<line>"  an update lock's own line (the second of its file)
+//   "=<lock> -"        nothing known (a take whose file could not be seen)
 // (lock names hold no blank). A record names a lock its process did not hold
 // after a crash between a take's line and the take, or between a release
 // and its line, or for a take given up as one that cannot be told its own
 // any more (ForgetLockTake). A start frees what an ended record names only
 // while the lock file is still that take (by its proof), unless a live
 // program of this PC holds it; a name holding another take is done with
-// for that record and left. A name without a proof (a crash between the
-// take and its proof, a record of an earlier build) is judged as a lock no
+// for that record and left. A name without a proof (a crash right after a
+// take made by the replace of the file at its name, a record of an earlier
+// build) is judged as a lock no
 // record names: by the age rule of LockFiles.h, as is a lock of a drive C
 // emptied or left before records were kept.
 //
@@ -52,8 +56,12 @@ inline constexpr const char16_t* kLockRecordFolder = u"C:\\SX41LENV\\HAITA";
 
 // Around a take of `name` by this process: its line goes into the record
 // before the take, so that a crash right after the take leaves no lock the
-// record does not name; a take not had takes the line back.
-void NoteLockTaking(UnicodeStringView name);
+// record does not name; with `wouldMake`, in the same write, what the step
+// would make (a candidate of the take's proof; with `join`, added to the
+// proof the name holds, a kept take's). A take not had takes the line back,
+// and the proof the name held before (a kept or forgotten take's).
+struct TakeProof;
+void NoteLockTaking(UnicodeStringView name, const TakeProof* wouldMake = nullptr, bool join = false);
 void NoteLockTakeResult(UnicodeStringView name, int owner, bool taken);
 // After the release of `name` taken by this process as `owner`.
 void NoteLockReleased(UnicodeStringView name, int owner);
@@ -67,8 +75,11 @@ struct TakeProof {
     bool Known() const { return !files.empty() || !line.empty(); }
 };
 // Right after a take of `name` (or a create whose answer was lost, with what
-// it may have made): its proof, kept and written into the record.
+// it may have made): its proof, kept and written into the record when it is
+// not what the record says already.
 void NoteLockProof(UnicodeStringView name, const TakeProof& proof);
+// `proof` with the files of `more` that it does not hold, the newest few kept.
+TakeProof JoinProofs(TakeProof proof, const TakeProof& more);
 // The proof of this process's take of `name`; nothing when none was noted.
 std::optional<TakeProof> LockProof(UnicodeStringView name);
 // A take of this process that can no longer be told its own (its lock file

@@ -41,10 +41,19 @@ void NoteLinkless(const fs::path& folder)
     g_linklessFolders.insert(folder.native());
 }
 
+// The step that may make the name is sent now: told to the caller first.
+void Sending(CreateMade* made, const FileIdentity& wouldMake = {})
+{
+    if (!made)
+        return;
+    made->tried = true;
+    if (made->beforeMaking)
+        made->beforeMaking(wouldMake);
+}
+
 int CreateExclusiveByOpen(const NameFolder& folder, std::string_view bytes, bool durable, CreateMade* made)
 {
-    if (made)
-        made->tried = true;
+    Sending(made);
     int fd = ::openat(folder.Fd(), folder.Name(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd < 0)
         return TakenOr(folder.Fd(), folder.Name(), SystemErr());
@@ -200,8 +209,7 @@ int LinkFromSource(const NameFolder& folder, std::string_view bytes, const Fault
         err = SourceIn(folder, bytes, lookForLeftovers && round == 0, gone, source, madeAt, sourceIdentity);
         if (err != 0)
             break;
-        if (made)
-            made->tried = true;
+        Sending(made, sourceIdentity);
         // The seam's fault stands for the link's answer lost (with nothing made).
         if (fault.Before()) {
             if (made)
@@ -211,6 +219,8 @@ int LinkFromSource(const NameFolder& folder, std::string_view bytes, const Fault
         LoseRaceIfAsked(folder);
         // A source replaced under its name meanwhile is refused by the look below.
         err = LinkTo(folder.Fd(), source.c_str(), folder.Fd(), folder.Name());
+        if (err == 0)
+            EndIfAskedAfterLink();
         if (err == 0 && fault.afterActing) {
             if (made)
                 made->file = sourceIdentity;
@@ -254,8 +264,10 @@ void ForgetLinklessFolders()
 int CreateExclusive(UnicodeStringView path, std::string_view bytes, bool durable, Spelling spelling, Content content,
                     CreateMade* made)
 {
-    if (made)
-        *made = {};
+    if (made) {
+        made->tried = false;
+        made->file = {};
+    }
     bool seen = false;
     bool settled = true;
     fs::path p;
@@ -297,9 +309,10 @@ int CreateExclusive(UnicodeStringView path, std::string_view bytes, bool durable
     if (err)
         return err;
     LoseRaceIfAsked(folder);
-    if (made)
-        made->tried = true;
+    Sending(made);
     err = LinkTo(folder.Fd(), temp.c_str(), folder.Fd(), folder.Name());
+    if (err == 0)
+        EndIfAskedAfterLink();
     ::unlinkat(folder.Fd(), temp.c_str(), 0);
     if (lookForLeftovers && writtenAt != 0)
         RemoveLeftovers(folder, writtenAt);

@@ -1,5 +1,7 @@
 #include "platform/FileFaults.h"
 
+#include <unistd.h>
+
 #include <cerrno>
 #include <atomic>
 #include <mutex>
@@ -21,11 +23,14 @@ std::atomic<bool> g_localFileLocks{false};
 std::mutex g_deleteFaultMutex;
 int g_deleteFaultErr = 0;
 int g_deleteFaultsLeft = 0; // 0: until switched off
+int g_replaceFaultErr = 0;     // under g_deleteFaultMutex
+int g_replaceFaultsLeft = 0;   // 0: until switched off
 std::mutex g_readFaultMutex;
 int g_readFaultErr = 0;
 int g_readFaultsLeft = 0; // 0: until switched off
 int g_readsBeforeFault = 0;
 std::atomic<bool> g_inodesPerName{false};
+std::atomic<bool> g_endAfterLink{false};
 std::mutex g_rivalMutex;
 std::optional<std::string> g_rivalBytes;
 
@@ -77,6 +82,15 @@ int TakeDeleteFault()
     const int err = g_deleteFaultErr;
     if (err != 0 && g_deleteFaultsLeft > 0 && --g_deleteFaultsLeft == 0)
         g_deleteFaultErr = 0;
+    return err;
+}
+
+int TakeReplaceFault()
+{
+    std::lock_guard<std::mutex> lock(g_deleteFaultMutex);
+    const int err = g_replaceFaultErr;
+    if (err != 0 && g_replaceFaultsLeft > 0 && --g_replaceFaultsLeft == 0)
+        g_replaceFaultErr = 0;
     return err;
 }
 
@@ -134,6 +148,21 @@ void SimulateInodesPerName(bool on)
     g_inodesPerName = on;
 }
 
+void EndAfterNextLink()
+{
+    g_endAfterLink = true;
+}
+
+namespace fileio {
+
+void EndIfAskedAfterLink()
+{
+    if (g_endAfterLink.exchange(false))
+        ::_exit(kEndedAfterLink);
+}
+
+} // namespace fileio
+
 void SimulateNoHardLinks(bool on)
 {
     g_simulateNoLinks = on;
@@ -155,6 +184,13 @@ void LoseNextExclusiveCreate(std::string_view rivalBytes)
     g_rivalBytes = std::string(rivalBytes);
 }
 
+void SimulateReplaceRefusal(int err, int times)
+{
+    std::lock_guard<std::mutex> lock(g_deleteFaultMutex);
+    g_replaceFaultErr = err;
+    g_replaceFaultsLeft = err != 0 && times > 0 ? times : 0;
+}
+
 void SimulateDeleteFailure(int err, int times)
 {
     std::lock_guard<std::mutex> lock(g_deleteFaultMutex);
@@ -166,8 +202,10 @@ void ClearFaults()
 {
     InjectWriteFault(0);
     SimulateDeleteFailure(0);
+    SimulateReplaceRefusal(0);
     SimulateReadFailure(0);
     g_inodesPerName = false;
+    g_endAfterLink = false;
     g_simulateNoLinks = false;
     g_epermForTaken = false;
     g_localFileLocks = false;

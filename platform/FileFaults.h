@@ -15,10 +15,14 @@ int TakeFault(std::size_t* part = nullptr, bool* afterActing = nullptr);
 // The error a read or look is to fail with now (SimulateReadFailure), or 0.
 int TakeReadFault();
 bool SimulatingInodesPerName();
+// Ends the process, as a kill there would, when EndAfterNextLink asked it.
+void EndIfAskedAfterLink();
 bool FaultPending();
 bool SimulatingNoHardLinks();
 // The error a delete is to fail with now (SimulateDeleteFailure), or 0.
 int TakeDeleteFault();
+// The error a replace is to be refused with now (SimulateReplaceRefusal), or 0.
+int TakeReplaceFault();
 bool SimulatingEpermForTakenNames();
 bool SimulatingClientOnlyFileLocks();
 // The bytes of the rival that LoseNextExclusiveCreate asked for, once.

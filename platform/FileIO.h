@@ -265,6 +265,12 @@ struct CreateMade {
     // name then holds (on a mount that numbers each name, its time and size
     // alone tell it). Else nothing (Known() false).
     FileIdentity file;
+    // Given by the caller: called right before each step that may make the
+    // name (its link, or its exclusive open where links are refused), with
+    // the file that step would make there when it is known (the source a
+    // link is made from; nothing for an open). What a caller notes here of a
+    // take outlives a crash in the step.
+    std::function<void(const FileIdentity& wouldMake)> beforeMaking;
 };
 int CreateExclusive(UnicodeStringView path, std::string_view bytes, bool durable = true,
                     Spelling spelling = Spelling::AnyCase, Content content = Content::Once,
@@ -408,6 +414,12 @@ void LoseNextExclusiveCreate(std::string_view rivalBytes);
 // made read-only, until switched off with 0; `times` > 0 fails only that
 // many deletes from now, as a server that is busy for a moment.
 void SimulateDeleteFailure(int err, int times = 0);
+// For tests: every replace of a file that stands (WriteWholeFile) is refused
+// with `err` at the rename that would put the new file in place, as an SMB
+// server refuses it (EEXIST) while another client has the file open; the
+// file stays as it was. Until switched off with 0; `times` > 0 refuses only
+// that many replaces from now.
+void SimulateReplaceRefusal(int err, int times = 0);
 // For tests: the Nth write-like operation from now (counted as by
 // InjectWriteFault) is carried out and then answered with `err`, as by a
 // share lost right after it acted. An exclusive create makes its name; the
@@ -422,6 +434,11 @@ void SimulateReadFailure(int err, int times = 0, int after = 0);
 // For tests: every file identity is taken as on a mount that numbers each
 // name on its client (FUSE): only its time and size tell a file.
 void SimulateInodesPerName(bool on);
+// For tests: the process ends (with kEndedAfterLink, running nothing more of
+// its own, as a kill would leave it) right after the next exclusive create's
+// link made the name, before the create's caller hears of it.
+inline constexpr int kEndedAfterLink = 86;
+void EndAfterNextLink();
 // For tests: the sources this process links lock names from (Content::Repeated)
 // made `seconds` ago, their files' times set back as well.
 void AgeLinkSources(int seconds);

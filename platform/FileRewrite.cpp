@@ -42,6 +42,10 @@ int WriteWholeFile(UnicodeStringView path, std::string_view bytes)
                           true, fault);
     if (err)
         return err;
+    if (const int refused = replacing ? TakeReplaceFault() : 0) {
+        ::unlinkat(folder.Fd(), temp.c_str(), 0);
+        return refused;
+    }
     if (::renameat(folder.Fd(), temp.c_str(), folder.Fd(), folder.Name()) != 0) {
         err = Errno();
         ::unlinkat(folder.Fd(), temp.c_str(), 0);

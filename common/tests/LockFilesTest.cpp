@@ -8,9 +8,11 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <optional>
 #include <sched.h>
 #include <set>
 #include <string>
@@ -20,6 +22,7 @@
 #include "common/DailyLog.h"
 #include "common/LockOwnership.h"
 #include "common/UiHooks.h"
+#include "common/testing/PcProcesses.h"
 #include "common/testing/ProgramFixture.h"
 #include "platform/Encoding.h"
 #include "platform/FileIO.h"
@@ -1267,12 +1270,12 @@ TEST_F(LockFilesTest, AKeptTakeMetByAnotherPcsTakeOfItsNumberIsNeverDeletedNorWr
         EXPECT_EQ(sx::LockSharedFile(u"BKkasi0", 3, 9), 0);
         ASSERT_EQ(sx::KeptLocks(), std::vector<UnicodeString>{u"BKkasi0"});
         tree.Age(sx::LockFilePath(u"BKkasi0"), 75s);
+        plat::SimulateDeleteFailure(0); // B's share answers; A's is not asked meanwhile
 
         OtherPcOfTheNumber pcB(otherDriveC, u"BKkasi0", 3);
         ASSERT_EQ(pcB.Freed(), 1) << "the age rule freed A's lock";
         ASSERT_EQ(pcB.Taken(), 1);
         const ino_t theirs = InodeOf(lock);
-        plat::SimulateDeleteFailure(0);
 
         if (shareBackFirst) {
             sx::ReleaseKeptLocks();
@@ -1326,8 +1329,18 @@ TEST_F(LockFilesTest, AKeptTakeMetByAnotherProgramsTakeAfterALostCreateIsNeverDe
 
         pc_test::LiveProgram other({u"sx41kcounter", u"簡単カウンター", 3, {u"BKkasi0"}});
         ASSERT_TRUE(other.Started());
-        if (perName)
-            fs::last_write_time(lock, fs::last_write_time(source)); // the same second as A's source
+        if (perName) {
+            // A's source was of the same time as the other program's lock:
+            // on such a mount nothing of the file tells them apart.
+            struct stat st;
+            ASSERT_EQ(::stat(lock.c_str(), &st), 0);
+            const std::optional<sx::TakeProof> kept = sx::LockProof(u"BKkasi0");
+            ASSERT_TRUE(kept && !kept->files.empty());
+            sx::TakeProof same = *kept;
+            same.files.back().modifiedNs = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+            same.files.back().size = st.st_size;
+            sx::NoteLockProof(u"BKkasi0", same);
+        }
         const ino_t theirs = InodeOf(lock);
 
         sx::ReleaseKeptLocks(); // A's share answers
@@ -1380,6 +1393,35 @@ TEST_F(LockFilesTest, AStartLeavesWhatAnEndedRecordNamesOnceItHoldsAnotherTake)
         tree.Age(sx::LockFilePath(name), 75s);
         EXPECT_EQ(sx::ReleaseOwnLocks(all, 3), std::vector<UnicodeString>{name});
         EXPECT_FALSE(fs::exists(lock));
+    }
+}
+
+// A kill right after a take's link made its lock, before the taker heard of
+// it: the record named the take with what the link would make before the
+// link went, so the next start frees the young lock at once.
+TEST_F(LockFilesTest, AKillRightAfterATakesLinkLeavesALockTheNextStartFreesAtOnce)
+{
+    const UnicodeString update = sx::FileUpdateLockName(u"\\SHELVXGYO\\KASITOUKEI41\\2026\\S\\KASI_toukei.73");
+    const auto all = [](UnicodeStringView) { return true; };
+    for (const UnicodeString& name : {UnicodeString(u"BKkasi0"), update}) {
+        SCOPED_TRACE(plat::ToUtf8(name));
+        const pid_t pid = ::fork();
+        ASSERT_GE(pid, 0);
+        if (pid == 0) {
+            plat::EndAfterNextLink();
+            (void)sx::LockSharedFile(name, 3, 1);
+            ::_exit(0);
+        }
+        int status = 0;
+        ASSERT_EQ(::waitpid(pid, &status, 0), pid);
+        ASSERT_TRUE(WIFEXITED(status));
+        ASSERT_EQ(WEXITSTATUS(status), plat::kEndedAfterLink) << "ended right after the link";
+        const fs::path lock = LockFolderPath() / (plat::ToUtf8(name) + "_H.txt");
+        ASSERT_TRUE(fs::exists(lock));
+        EXPECT_EQ(sx::OtherProcessesOfThisPc().endedLocks, std::set<UnicodeString>{name});
+        EXPECT_EQ(sx::ReleaseOwnLocks(all, 3), std::vector<UnicodeString>{name}) << "young, and freed at once";
+        EXPECT_FALSE(fs::exists(lock));
+        EXPECT_TRUE(sx::OtherProcessesOfThisPc().endedLocks.empty());
     }
 }
 
@@ -1505,20 +1547,11 @@ TEST_F(LockFilesTest, AReplaceOfTheOwnLockThatTheServerRefusesIsAskedAgainAsALoc
     plat::SimulateDeleteFailure(0);
     ASSERT_EQ(sx::KeptLocks(), std::vector<UnicodeString>{u"BKkasi0"});
     const std::string kept = LockBytes(u"BKkasi0");
-    // Each round: the guard's create, then the rename over the lock refused.
-    const auto refuseEachRename = [] { plat::InjectWriteFault(2, EEXIST); };
-    plat::SetPauseHook([&](int ms) {
-        ++tree.pauses;
-        tree.pausedMs += ms;
-        refuseEachRename();
-    });
-
-    refuseEachRename();
+    plat::SimulateReplaceRefusal(EEXIST);
     int err = 0;
     EXPECT_EQ(sx::TryLockSharedFile(u"BKkasi0", 3, err), -1);
     EXPECT_EQ(err, plat::kErrFileInUse);
 
-    refuseEachRename();
     boxes.clear();
     EXPECT_EQ(sx::LockSharedFile(u"BKkasi0", 3, 1), sx::kLockFileError);
     EXPECT_EQ(tree.pauses, 6) << "asked again all the wait long";
@@ -1530,12 +1563,8 @@ TEST_F(LockFilesTest, AReplaceOfTheOwnLockThatTheServerRefusesIsAskedAgainAsALoc
     EXPECT_EQ(sx::KeptLocks(), std::vector<UnicodeString>{u"BKkasi0"});
 
     // Refused for a moment only: had within the wait.
-    plat::SetPauseHook([&](int ms) {
-        ++tree.pauses;
-        tree.pausedMs += ms;
-    });
     tree.pauses = 0;
-    refuseEachRename();
+    plat::SimulateReplaceRefusal(EEXIST, 1);
     EXPECT_EQ(sx::LockSharedFile(u"BKkasi0", 3, 1), 1);
     EXPECT_EQ(tree.pauses, 1);
     EXPECT_EQ(sx::LockSharedFile(u"BKkasi0", 3, 9), 0);

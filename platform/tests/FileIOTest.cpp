@@ -1585,6 +1585,71 @@ TEST_F(FileIOTest, ACreateWhoseAnswerIsLostTellsWhatItMayHaveMade)
     }
 }
 
+// A replace the server refuses at its rename (SMB, while another client has
+// the file open) answers its refusal and leaves the file as it was, with no
+// temporary of its own beside it; a file not there yet is no replace.
+TEST_F(FileIOTest, AReplaceTheServerRefusesLeavesTheFileAsItWas)
+{
+    const char16_t* path = u"\\SHELVXGYO\\SXI\\x.txt";
+    m_tree.Write(path, "old");
+    plat::SimulateReplaceRefusal(EEXIST, 1);
+    EXPECT_EQ(plat::WriteWholeFile(path, "new"), EEXIST);
+    EXPECT_EQ(m_tree.Read(path), "old");
+    for (const auto& e : fs::directory_iterator(Sxi()))
+        EXPECT_EQ(e.path().filename().string().rfind(".sxtmp-", 0), std::string::npos) << e.path();
+    EXPECT_EQ(plat::WriteWholeFile(path, "new"), 0) << "refused once";
+    EXPECT_EQ(m_tree.Read(path), "new");
+
+    plat::SimulateReplaceRefusal(EEXIST);
+    EXPECT_EQ(plat::WriteWholeFile(u"\\SHELVXGYO\\SXI\\fresh.txt", "new"), 0);
+    EXPECT_EQ(plat::WriteWholeFile(path, "newer"), EEXIST);
+    plat::SimulateReplaceRefusal(0);
+    EXPECT_EQ(m_tree.Read(path), "new");
+}
+
+// The caller hears of each step that may make the name right before it
+// goes: a link from a source with the file it would make, which the name
+// then holds (a link refused for a taken name is told all the same); a
+// create that finds the name taken before any such step tells nothing.
+TEST_F(FileIOTest, ACreateTellsItsCallerWhatItWouldMakeBeforeItMakesIt)
+{
+    const char16_t* path = u"\\SHELVXGYO\\SXI\\lock_H.txt";
+    for (const plat::Content content : {plat::Content::Repeated, plat::Content::Once}) {
+        const bool linked = content == plat::Content::Repeated;
+        SCOPED_TRACE(linked ? "from a source" : "a file of its own");
+        std::vector<plat::FileIdentity> told;
+        bool existedWhenTold = true;
+        plat::CreateMade create;
+        create.beforeMaking = [&](const plat::FileIdentity& wouldMake) {
+            told.push_back(wouldMake);
+            existedWhenTold = m_tree.Exists(path);
+        };
+        ASSERT_EQ(plat::CreateExclusive(path, "3\r\n", false, plat::Spelling::AsGiven, content, &create), 0);
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_FALSE(existedWhenTold) << "told before the name was made";
+        EXPECT_TRUE(create.tried);
+        EXPECT_EQ(told[0].Known(), linked);
+        if (linked)
+            EXPECT_EQ(plat::CompareFiles(told[0], create.file), plat::SameFile::Yes);
+        EXPECT_TRUE(static_cast<bool>(create.beforeMaking)) << "kept for the caller";
+
+        told.clear();
+        EXPECT_EQ(plat::CreateExclusive(path, "4\r\n", false, plat::Spelling::AsGiven, content, &create), EEXIST);
+        EXPECT_EQ(told.size(), 1u) << "the link went, and found the name taken";
+        plat::DeleteFile(path);
+    }
+    {
+        m_tree.Write(path, "9\r\n");
+        bool told = false;
+        plat::CreateMade create;
+        create.beforeMaking = [&](const plat::FileIdentity&) { told = true; };
+        EXPECT_EQ(plat::CreateExclusive(path, "3\r\n", true, plat::Spelling::AsGiven, plat::Content::Once, &create),
+                  EEXIST);
+        EXPECT_FALSE(told) << "a durable create looks first";
+        EXPECT_FALSE(create.tried);
+    }
+}
+
 // A share that does not answer a read or a look: every one fails with its
 // errno until the share answers (or for as many as asked), none reads as missing.
 TEST_F(FileIOTest, AReadOrLookTheShareDoesNotAnswerFailsWithItsErrno)
