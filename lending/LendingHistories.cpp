@@ -129,11 +129,14 @@ namespace {
 
 LendingHistoryMark MarkHistoryB(const UnicodeString& path)
 {
+    LendingHistoryMark mark;
     if (path.empty())
-        return {};
+        return mark;
     if (const std::optional<std::int64_t> size = plat::FileSize(path))
-        return {*size};
-    return {plat::FileExists(path) ? -1 : 0};
+        mark.end = *size;
+    else
+        mark.end = plat::FileExists(path) ? -1 : 0;
+    return mark;
 }
 
 } // namespace

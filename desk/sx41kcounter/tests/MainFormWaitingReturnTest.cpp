@@ -309,9 +309,10 @@ protected:
         plat::SetFixedNow(now);
     }
 
+    // Pupil 0 of the tree, whatever school year a desk's day is in.
     static void Lend(sx::desk::CounterDesk& desk)
     {
-        desk.view.userField = Pupil(0);
+        desk.view.userField = plat::IntToStr(static_cast<long long>(kPupil0));
         desk.UserFieldEnter();
         desk.view.lendingBookField = BookCode(5);
         desk.LendingBookEnter();
@@ -373,7 +374,7 @@ TEST_P(RenewalElsewhereTest, ARenewalInTheHistoryOfTheLoansMonthEndsTheWaitingRe
     EXPECT_EQ(r.userNumber, kPupil0);
     EXPECT_EQ(EventsOfMonth(c.otherStart), (std::vector<Event>{{5, kPupil0, 1}, {5, kPupil0, 0}, {5, kPupil0, 1}}));
     EXPECT_EQ(EventsB(), std::vector<Event>{});
-    EXPECT_EQ(OnLoan(1, Pupil(0)), 1);
+    EXPECT_EQ(OnLoan(1, plat::IntToStr(static_cast<long long>(kPupil0))), 1);
 
     // Nothing waits any more: the close takes nothing back.
     script.ClearMessages();
