@@ -2,6 +2,7 @@
 
 #include "common/DailyLog.h"
 #include "common/FixedRecordFile.h"
+#include "common/TodayDates.h"
 #include "lending/DeskLending.h"
 #include "platform/ByteOrder.h"
 #include "platform/Encoding.h"
@@ -124,14 +125,41 @@ int AppendLendingLogs(int event, UnicodeStringView accessionText, UnicodeStringV
     return result;
 }
 
+namespace {
+
+LendingHistoryMark MarkHistoryB(const UnicodeString& path)
+{
+    LendingHistoryMark mark;
+    if (path.empty())
+        return mark;
+    if (const std::optional<std::int64_t> size = plat::FileSize(path))
+        mark.end = *size;
+    else
+        mark.end = plat::FileExists(path) ? -1 : 0;
+    return mark;
+}
+
+} // namespace
+
 LendingHistoryMark MarkLendingHistory()
 {
-    const UnicodeString& path = DeskLending().files.historyB;
-    if (path.empty())
-        return {};
-    if (const std::optional<std::int64_t> size = plat::FileSize(path))
-        return {*size};
-    return {plat::FileExists(path) ? -1 : 0};
+    return MarkHistoryB(DeskLending().files.historyB);
+}
+
+LendingHistoryMark MarkLoanDayHistory(int loanDate, const LendingHistoryMark& run)
+{
+    const int year = loanDate / 10000;
+    const int month = loanDate / 100 % 100;
+    if (year < 1 || month < 1 || month > 12)
+        return run;
+    const int schoolYear = SchoolYearOf(year, month);
+    if (schoolYear == Today().schoolYear && month == Today().month)
+        return run;
+    const UnicodeString path =
+        PrepareFolders(FolderSet::LendingNamesOnly, plat::IntToStr(schoolYear), plat::IntToStr(month)).historyB;
+    LendingHistoryMark mark = MarkHistoryB(path);
+    mark.path = path;
+    return mark;
 }
 
 int BookEventSince(const LendingHistoryMark& mark, int n)
@@ -139,7 +167,7 @@ int BookEventSince(const LendingHistoryMark& mark, int n)
     // A wait of a return is minutes of a day: its tail is small, and one far
     // larger is not read on a share for it.
     constexpr std::int64_t kTailBound = std::int64_t{8} << 20;
-    const UnicodeString& path = DeskLending().files.historyB;
+    const UnicodeString& path = mark.path.empty() ? DeskLending().files.historyB : mark.path;
     if (mark.end < 0 || path.empty())
         return -1;
     const std::optional<std::int64_t> size = plat::FileSize(path);
