@@ -21,6 +21,16 @@ TApplication& EnsureApplication()
     return *app;
 }
 
+TerminationSignalsOn::TerminationSignalsOn()
+{
+    impl::Access::HandleTerminationSignals(true);
+}
+
+TerminationSignalsOn::~TerminationSignalsOn()
+{
+    impl::Access::HandleTerminationSignals(false);
+}
+
 void FormTest::SetUp()
 {
     EnsureApplication();

@@ -15,6 +15,16 @@ namespace vcl::testing {
 // Creates the process's TApplication on first use (never destroyed).
 TApplication& EnsureApplication();
 
+// The programs' termination signals (SIGTERM, SIGHUP, SIGINT) for the life
+// of the guard, handled as in a program; a test binary keeps the defaults.
+class TerminationSignalsOn {
+public:
+    TerminationSignalsOn();
+    ~TerminationSignalsOn();
+    TerminationSignalsOn(const TerminationSignalsOn&) = delete;
+    TerminationSignalsOn& operator=(const TerminationSignalsOn&) = delete;
+};
+
 class FormTest : public ::testing::Test {
 protected:
     void SetUp() override;

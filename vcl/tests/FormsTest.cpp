@@ -258,15 +258,7 @@ TEST_F(FormsTest, ACloseWhoseHandlerFailedCanBeAskedAgain)
     EXPECT_TRUE(Application->Terminated());
 }
 
-// The programs' termination signals, for the life of the guard (a test
-// binary keeps the defaults).
-class TerminationSignals {
-public:
-    TerminationSignals() { impl::Access::HandleTerminationSignals(true); }
-    ~TerminationSignals() { impl::Access::HandleTerminationSignals(false); }
-    TerminationSignals(const TerminationSignals&) = delete;
-    TerminationSignals& operator=(const TerminationSignals&) = delete;
-};
+using TerminationSignals = vt::TerminationSignalsOn;
 
 // Application->Run; a loop that nothing ends fails the test instead of hanging it.
 int RunLoop()
