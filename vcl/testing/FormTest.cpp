@@ -28,6 +28,7 @@ TerminationSignalsOn::TerminationSignalsOn()
 
 TerminationSignalsOn::~TerminationSignalsOn()
 {
+    ProcessEvents();
     impl::Access::HandleTerminationSignals(false);
 }
 

@@ -15,8 +15,10 @@ namespace vcl::testing {
 // Creates the process's TApplication on first use (never destroyed).
 TApplication& EnsureApplication();
 
-// The programs' termination signals (SIGTERM, SIGHUP, SIGINT) for the life
-// of the guard, handled as in a program; a test binary keeps the defaults.
+// The program's answer to the termination signals (SIGTERM, SIGHUP, SIGINT)
+// for the life of the guard: a test binary otherwise keeps the defaults, so
+// that Ctrl-C ends it. A signal raised meanwhile is taken up by the next
+// ProcessEvents, and at the latest by the guard's end.
 class TerminationSignalsOn {
 public:
     TerminationSignalsOn();

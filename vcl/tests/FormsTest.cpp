@@ -258,7 +258,15 @@ TEST_F(FormsTest, ACloseWhoseHandlerFailedCanBeAskedAgain)
     EXPECT_TRUE(Application->Terminated());
 }
 
-using TerminationSignals = vt::TerminationSignalsOn;
+// The programs' termination signals, for the life of the guard (a test
+// binary keeps the defaults).
+class TerminationSignals {
+public:
+    TerminationSignals() { impl::Access::HandleTerminationSignals(true); }
+    ~TerminationSignals() { impl::Access::HandleTerminationSignals(false); }
+    TerminationSignals(const TerminationSignals&) = delete;
+    TerminationSignals& operator=(const TerminationSignals&) = delete;
+};
 
 // Application->Run; a loop that nothing ends fails the test instead of hanging it.
 int RunLoop()

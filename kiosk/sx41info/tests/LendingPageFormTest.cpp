@@ -2,6 +2,7 @@
 
 #include <chrono>
 #include <csignal>
+#include <filesystem>
 #include <sys/stat.h>
 #include <utility>
 
@@ -336,6 +337,20 @@ TEST_F(RefusedReturnTest, AReturnNotRecordedTellsTheStaffWhyTheBookStaysLent)
     ASSERT_TRUE(vt::Click(*form.Lkasierr));
     EXPECT_FALSE(form.Perrmsg->Visible());
     EXPECT_TRUE(form.BBkensaku2->Enabled());
+
+    // A lock file that cannot be read is told by its error, in the box and on the panel.
+    const auto lockFile = tree.DataRoot() / "SHELVXGYO" / "HAITA41" / "BKkasi1_H.txt";
+    ASSERT_TRUE(std::filesystem::remove(lockFile));
+    ASSERT_EQ(::mkfifo(lockFile.c_str(), 0644), 0);
+    script.ClearMessages();
+    Scan(form, u"1234");
+    ASSERT_TRUE(form.Perrmsg->Visible());
+    const UnicodeString unread = u"（排他「BKkasi1」を読み取れません。通常のファイルではありません。）";
+    EXPECT_EQ(U8(form.Lkasierr->Caption()),
+              U8(u"（先生へ）返却は記録されていません。本は貸出中のままです。" + unread));
+    EXPECT_EQ(U8(Texts().at(0)), U8(u"排他抑制により、ファイルを作成できませんでした！\n返却は記録されていません。\n" + unread));
+    EXPECT_TRUE(Lent());
+    ASSERT_TRUE(vt::Click(*form.Perrmsg));
 
     // The fault panel of a loan check carries no such line.
     Scan(form, u"1012190042");
