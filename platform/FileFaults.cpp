@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/FileIO.h"
+#include "platform/Paths.h"
 
 namespace plat {
 namespace {
@@ -119,6 +120,7 @@ void ClearFaults()
 {
     InjectWriteFault(0);
     SimulateDeleteFailure(0);
+    SimulateHeldRootLost(false);
     g_simulateNoLinks = false;
     g_epermForTaken = false;
     g_localFileLocks = false;
