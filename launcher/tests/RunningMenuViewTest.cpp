@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "ManagerFixture.h"
+#include "common/LockFiles.h"
 #include "common/testing/PcProcesses.h"
 #include "platform/FileIO.h"
 #include "platform/Paths.h"
@@ -121,6 +122,7 @@ TEST_F(RunningMenuViewTest, ALongRegisterShowsWhatTheRowsHold)
 TEST_F(RunningMenuViewTest, AnEntryThisPcsRecordsShowEndedIsMarkedSo)
 {
     PutMenuList();
+    sx::Locking().mode = 1; // programs note their menus where locks are kept
     const std::filesystem::path otherPc = tree.DriveC().parent_path() / "otherpc";
     std::filesystem::create_directories(otherPc);
     // A status window of this PC ended as a crash leaves it, a live one beside
