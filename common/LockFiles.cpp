@@ -1,4 +1,5 @@
 #include "common/LockFiles.h"
+#include "common/LostShare.h"
 #include "common/GlobalState.h"
 
 #include <unistd.h>
@@ -1013,8 +1014,9 @@ bool ShareUnreachable(int err)
 
 void ShowFileError(UnicodeStringView systemPath, int err, bool writing)
 {
-    const UnicodeString text = u"ファイル \"" + UnicodeString(systemPath) +
-                               (writing ? u"\" を作成できません。\n" : u"\" を開けません。\n") + ErrorReason(err);
+    const UnicodeString file =
+        u"ファイル \"" + UnicodeString(systemPath) + (writing ? u"\" を作成できません。" : u"\" を開けません。");
+    const UnicodeString text = ShareUnreachable(err) ? LostShareText(file, err) : file + u"\n" + ErrorReason(err);
     ShowMessageBox(text, u"エラー", plat::MB_OK | plat::MB_ICONSTOP);
 }
 

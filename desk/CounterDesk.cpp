@@ -9,6 +9,7 @@
 #include "common/DailyLog.h"
 #include "common/LendingRules.h"
 #include "common/LockFiles.h"
+#include "common/LostShare.h"
 #include "common/ProgramStart.h"
 #include "common/RunningMenuRegister.h"
 #include "common/SharedFileLock.h"
@@ -85,8 +86,7 @@ UnicodeString HoldingsUnreadText(int n, int holdings, int err, bool readWhole)
     if (holdings != -1 || (err == 0 && !readWhole))
         return kHoldingsBad + plat::IntToStr(n);
     if (ShareUnreachable(err))
-        return u"共有フォルダーに接続できません！\n" + SixDigits(n) + u"の蔵書管理データを読み取れません。" + znum +
-               u"\n" + FileErrorReason(err) + u"（エラー " + plat::IntToStr(err) + u"）";
+        return LostShareText(SixDigits(n) + u"の蔵書管理データを読み取れません。" + znum, err);
     if (err != 0)
         return u"蔵書管理データを読み取れません！" + znum + u"\n" + FileErrorReason(err);
     // It reads whole now: the failure was for a moment (a share back meanwhile).

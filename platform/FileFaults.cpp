@@ -5,6 +5,7 @@
 #include <mutex>
 
 #include "platform/FileIO.h"
+#include "platform/Paths.h"
 
 namespace plat {
 namespace {
@@ -168,6 +169,7 @@ void ClearFaults()
     SimulateDeleteFailure(0);
     SimulateReadFailure(0);
     g_inodesPerName = false;
+    SimulateHeldRootLost(false);
     g_simulateNoLinks = false;
     g_epermForTaken = false;
     g_localFileLocks = false;
