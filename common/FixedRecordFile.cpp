@@ -19,6 +19,8 @@ RecordResult WriteResult(int err)
 {
     if (err == 0)
         return RecordResult::Done;
+    if (err == plat::kErrWriteUnanswered)
+        return RecordResult::Unanswered;
     return IsOpenForUpdateError(err) ? RecordResult::UpdateFailed : RecordResult::NotWritten;
 }
 
@@ -31,8 +33,9 @@ UnicodeString SizeDetail(const UnicodeString& path, std::int64_t size)
 
 int CreateMissingRecordFile(UnicodeStringView path, std::string_view wholeFile, bool sync)
 {
-    if (plat::FileExists(path))
-        return 0;
+    // Made only where the name is missing: a look the share does not answer makes nothing.
+    if (const int look = plat::LookAtFile(path); look != ENOENT)
+        return look;
     int err = 0;
     if (sync) {
         err = plat::CreateExclusive(path, wholeFile);
@@ -44,7 +47,7 @@ int CreateMissingRecordFile(UnicodeStringView path, std::string_view wholeFile, 
         if (err != 0)
             plat::DeleteFile(temp);
     }
-    if (err == EEXIST && plat::FileExists(path))
+    if (err == EEXIST && plat::LookAtFile(path) == 0)
         return 0; // another PC was first; its file is the one to write into
     return err;
 }
@@ -138,13 +141,26 @@ bool FixedRecordFile::UpdateLockNeeded(const RecordPlace& place) const
 
 RecordResult FixedRecordFile::EnsureFile(const RecordPlace& place, std::optional<std::int64_t>& size) const
 {
-    size = plat::FileSize(place.path);
-    if (size)
+    std::int64_t bytes = 0;
+    int err = plat::LookAtFile(place.path, &bytes);
+    if (err == 0) {
+        size = bytes;
         return RecordResult::Done;
-    if (CreateMissingRecordFile(place.path, NewFileAt(place), m_format.syncNewFile) != 0)
+    }
+    // Only a missing file is made; one that cannot be looked at is not had.
+    if (err == ENOENT)
+        err = CreateMissingRecordFile(place.path, NewFileAt(place), m_format.syncNewFile);
+    if (err != 0) {
+        m_error = err;
         return RecordResult::NotCreated;
-    size = plat::FileSize(place.path);
-    return size ? RecordResult::Done : RecordResult::StillMissing;
+    }
+    err = plat::LookAtFile(place.path, &bytes);
+    if (err != 0) {
+        m_error = err;
+        return RecordResult::StillMissing;
+    }
+    size = bytes;
+    return RecordResult::Done;
 }
 
 // Right before the write of the record at `offset`, on the file opened for
@@ -171,8 +187,10 @@ RecordResult FixedRecordFile::EnsureWhole(const RecordPlace& place, std::int64_t
         return RecordResult::LockRefused;
     const std::string whole = NewFileAt(place);
     const int err = file.WriteAt(size, std::string_view(whole).substr(static_cast<std::size_t>(size)));
-    if (err != 0)
+    if (err != 0) {
+        m_error = err;
         return WriteResult(err);
+    }
     WriteLogLine(7, kRecordLogPlace, kRecordRepairCode, kRecordRepairMessage, detail);
     return RecordResult::Done;
 }
@@ -197,6 +215,7 @@ RecordResult FixedRecordFile::ReadRecord(const RecordPlace& place, std::string& 
     bytes.clear();
     const int err = plat::ReadAt(place.path, static_cast<std::int64_t>(place.slot) * m_format.recordBytes,
                                  static_cast<std::size_t>(m_format.recordBytes), bytes);
+    m_error = err;
     return CheckRecord(place, err, bytes);
 }
 
@@ -246,6 +265,7 @@ RecordResult FixedRecordFile::InPlace(const RecordPlace& place, bool reading, co
         RecordResult result = RecordResult::UpdateFailed;
         bool refused = false;
         std::int64_t seenSize = 0;
+        m_error = 0;
         const int err = plat::UpdateInPlace(place.path, reading, [&](plat::InPlaceFile& file) {
             seenSize = file.Size();
             result = EnsureWhole(place, offset, file, refused, stands);
@@ -253,6 +273,8 @@ RecordResult FixedRecordFile::InPlace(const RecordPlace& place, bool reading, co
                 result = work(file, offset, stands);
             return 0;
         });
+        if (err != 0)
+            m_error = err;
         if (lost) {
             if (take + 1 < kUpdateRetakes)
                 continue;
@@ -265,7 +287,9 @@ RecordResult FixedRecordFile::InPlace(const RecordPlace& place, bool reading, co
             return RecordResult::LockRefused;
         }
         if (err != 0)
-            return IsOpenForUpdateError(err) ? RecordResult::UpdateFailed : RecordResult::NotWritten;
+            return err == plat::kErrWriteUnanswered ? RecordResult::Unanswered
+                   : IsOpenForUpdateError(err)      ? RecordResult::UpdateFailed
+                                                    : RecordResult::NotWritten;
         if (refused) {
             WriteLogLine(6, kRecordLogPlace, kRecordRefusedCode, kRecordRefusedMessage,
                          SizeDetail(place.path, seenSize));
@@ -282,7 +306,9 @@ RecordResult FixedRecordFile::WriteAt(const RecordPlace& place, std::string_view
     return InPlace(place, false, [&](plat::InPlaceFile& file, std::int64_t offset, const std::function<bool()>& stands) {
         if (!stands())
             return RecordResult::LockRefused;
-        return WriteResult(file.WriteAt(offset, bytes));
+        const int err = file.WriteAt(offset, bytes);
+        m_error = err;
+        return WriteResult(err);
     });
 }
 
@@ -299,6 +325,7 @@ RecordResult FixedRecordFile::UpdateAt(const RecordPlace& place,
     return InPlace(place, true, [&](plat::InPlaceFile& file, std::int64_t offset, const std::function<bool()>& stands) {
         std::string record;
         const int err = file.ReadAt(offset, static_cast<std::size_t>(m_format.recordBytes), record);
+        m_error = err;
         if (const RecordResult read = CheckRecord(place, err, record); read != RecordResult::Done)
             return read == RecordResult::NoFile ? RecordResult::UpdateFailed : read;
         if (!change(record))
@@ -307,7 +334,9 @@ RecordResult FixedRecordFile::UpdateAt(const RecordPlace& place,
             return RecordResult::NotWritten;
         if (!stands())
             return RecordResult::LockRefused;
-        return WriteResult(file.WriteAt(offset, record));
+        const int written = file.WriteAt(offset, record);
+        m_error = written;
+        return WriteResult(written);
     });
 }
 
@@ -315,6 +344,7 @@ RecordResult FixedRecordFile::ReadFile(int fileNumber, std::string& bytes) const
 {
     bytes.clear();
     const int err = plat::ReadAt(FilePath(fileNumber), 0, static_cast<std::size_t>(m_format.FileBytes()), bytes);
+    m_error = err;
     if (err == ENOENT)
         return RecordResult::NoFile;
     if (err != 0)
@@ -333,6 +363,7 @@ RecordResult FixedRecordFile::Append(std::string_view record) const
     const UnicodeString path = FilePath(0);
     std::int64_t tornAt = -1;
     const int err = plat::AppendRecord(path, record, static_cast<std::size_t>(m_format.recordBytes), tornAt);
+    m_error = err;
     if (err != 0)
         return IsOpenForUpdateError(err) ? RecordResult::OpenFailed : RecordResult::NotWritten;
     if (tornAt >= 0)

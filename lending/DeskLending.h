@@ -74,9 +74,17 @@ struct DeskLendingState {
     std::vector<UnicodeString> refusedUpdateLocks;
     ShownCounters shown;
     LendingOptions options;
+    // The errno of the last lending file operation that failed, and of the
+    // last that met a share that did not answer (plat::NoAnswer) since the
+    // staff were last told: the boxes say why in words.
+    int lastFileError = 0;
+    int noAnswer = 0;
 };
 
 DeskLendingState& DeskLending();
+
+// A lending file operation failed with `err` (0: nothing to note).
+void NoteFileError(int err);
 
 // The desk's start of the lending side: the folders and names of the school
 // year's lending files (Today() must be set).

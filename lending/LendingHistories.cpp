@@ -8,6 +8,7 @@
 #include "platform/FileIO.h"
 #include "platform/StringList.h"
 
+#include <cerrno>
 #include <optional>
 #include <string>
 #include <vector>
@@ -101,10 +102,12 @@ int AppendLendingLogs(int event, UnicodeStringView accessionText, UnicodeStringV
         o.shortDetails ? plat::IntToStr(event) + u"/" + plat::IntToStr(dayIndex) : state.failureDetail;
 
     int result = 0;
-    if (!state.files.historyA.empty() &&
-        plat::AppendToFile(state.files.historyA, plat::Utf16ToUtf16Le(LendingLogLine(e))) != 0) {
-        WriteLogLine(9, o.historyA.place, o.historyA.kind, o.historyA.message, detail);
-        result = -2;
+    if (!state.files.historyA.empty()) {
+        if (const int err = plat::AppendToFile(state.files.historyA, plat::Utf16ToUtf16Le(LendingLogLine(e)))) {
+            NoteFileError(err);
+            WriteLogLine(9, o.historyA.place, o.historyA.kind, o.historyA.message, detail);
+            result = -2;
+        }
     }
 
     if (!state.files.historyB.empty()) {
@@ -116,7 +119,9 @@ int AppendLendingLogs(int event, UnicodeStringView accessionText, UnicodeStringV
         f.locking = RecordLocking::Never;
         // A record torn by an earlier failed append is completed first, so the
         // records after it stay in step for every reader.
-        if (FixedRecordFile(std::move(f)).Append(LendingLogRecord(e)) != RecordResult::Done) {
+        const FixedRecordFile file(std::move(f));
+        if (file.Append(LendingLogRecord(e)) != RecordResult::Done) {
+            NoteFileError(file.Error());
             WriteLogLine(9, o.historyB.place, o.historyB.kind, o.historyB.message, detail);
             result = -2;
         }
@@ -129,9 +134,10 @@ LendingHistoryMark MarkLendingHistory()
     const UnicodeString& path = DeskLending().files.historyB;
     if (path.empty())
         return {};
-    if (const std::optional<std::int64_t> size = plat::FileSize(path))
-        return {*size};
-    return {plat::FileExists(path) ? -1 : 0};
+    // A history not made yet ends at 0; one that cannot be looked at is not known.
+    std::int64_t size = 0;
+    const int look = plat::LookAtFile(path, &size);
+    return {look == 0 ? size : look == ENOENT ? 0 : -1};
 }
 
 int BookEventSince(const LendingHistoryMark& mark, int n)
@@ -142,9 +148,10 @@ int BookEventSince(const LendingHistoryMark& mark, int n)
     const UnicodeString& path = DeskLending().files.historyB;
     if (mark.end < 0 || path.empty())
         return -1;
-    const std::optional<std::int64_t> size = plat::FileSize(path);
-    if (!size)
-        return mark.end == 0 && !plat::FileExists(path) ? 0 : -1;
+    std::int64_t bytesNow = 0;
+    if (const int look = plat::LookAtFile(path, &bytesNow); look != 0)
+        return mark.end == 0 && look == ENOENT ? 0 : -1;
+    const std::optional<std::int64_t> size = bytesNow;
     if (*size < mark.end)
         return -1;
     // Records begin at whole multiples: one torn at the mark is completed by
