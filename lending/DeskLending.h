@@ -5,6 +5,7 @@
 // (and the kiosk) fill the inputs and show the outputs; nothing here knows a
 // window.
 #include <array>
+#include <functional>
 #include <vector>
 #include <cstdint>
 #include "common/TodayDates.h"
@@ -55,6 +56,10 @@ struct LendingOptions {
     bool shortDetails = false;
     // A return on a missing remaining-count file creates it (zero).
     bool returnCreatesRemainingCount = true;
+    // A program's own day statistics of a loan, besides the desk's
+    // (kind, day index, class group, grade, class): written with a loan's
+    // lines when its outcome is known only later.
+    std::function<void(int, int, int, int, int)> ownLoanStatistics;
     static LendingOptions Kiosk();
 };
 

@@ -86,16 +86,16 @@ bool DecodeLendingLogRecord(std::string_view record, LendingEvent& e)
 int AppendLendingLogs(int event, UnicodeStringView accessionText, UnicodeStringView userNumberText, int dayIndex,
                       int classGroup, int grade, int classNumber)
 {
-    if (accessionText.empty())
+    return AppendLendingEvent({event, UnicodeString(accessionText), UnicodeString(userNumberText), Today().today,
+                               dayIndex, grade, classNumber, classGroup});
+}
+
+int AppendLendingEvent(const LendingEvent& e)
+{
+    if (e.accessionText.empty())
         return -1;
-    const LendingEvent e{event,
-                         UnicodeString(accessionText),
-                         UnicodeString(userNumberText),
-                         Today().today,
-                         dayIndex,
-                         grade,
-                         classNumber,
-                         classGroup};
+    const int event = e.event;
+    const int dayIndex = e.dayIndex;
     const DeskLendingState& state = DeskLending();
     const LendingOptions& o = state.options;
     const UnicodeString detail =
@@ -142,6 +142,11 @@ LendingHistoryMark MarkLendingHistory()
 
 int BookEventSince(const LendingHistoryMark& mark, int n)
 {
+    return BookEventsSince(mark, n, nullptr);
+}
+
+int BookEventsSince(const LendingHistoryMark& mark, int n, std::vector<LendingEvent>* events)
+{
     // A wait of a return is minutes of a day: its tail is small, and one far
     // larger is not read on a share for it.
     constexpr std::int64_t kTailBound = std::int64_t{8} << 20;
@@ -165,11 +170,16 @@ int BookEventSince(const LendingHistoryMark& mark, int n)
     if (plat::ReadAt(path, from, static_cast<std::size_t>(*size - from), bytes) != 0)
         return -1;
     LendingEvent e;
+    int found = 0;
     for (std::size_t at = 0; at + kLendingLogRecordBytes <= bytes.size(); at += kLendingLogRecordBytes)
         if (DecodeLendingLogRecord(std::string_view(bytes).substr(at, kLendingLogRecordBytes), e) &&
-            plat::LeadingInt(e.accessionText) == n % 1000000)
-            return 1;
-    return 0;
+            plat::LeadingInt(e.accessionText) == n % 1000000) {
+            found = 1;
+            if (!events)
+                break;
+            events->push_back(e);
+        }
+    return found;
 }
 
 } // namespace sx::lending
