@@ -1,10 +1,12 @@
 #include "lending/CommitMends.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <set>
 #include <utility>
 #include <vector>
 
+#include "common/GlobalState.h"
 #include "common/LockFiles.h"
 #include "common/LockOwnership.h"
 #include "common/TodayDates.h"
@@ -21,11 +23,12 @@ namespace {
 
 constexpr std::size_t kNoteFields = 14;
 
-// The loans found standing by a settling, until a scan of them takes one.
-std::vector<std::pair<int, UnicodeString>>& StoodLoans()
+// The outcomes found standing by a settling, until a scan of their book takes them.
+std::vector<UnknownOutcome>& StoodOutcomes()
 {
-    static std::vector<std::pair<int, UnicodeString>> loans;
-    return loans;
+    static std::vector<UnknownOutcome> stood;
+    static std::vector<UnknownOutcome>& registered = RegisteredGlobal(stood);
+    return registered;
 }
 
 std::vector<UnicodeString> SplitFields(UnicodeStringView text)
@@ -124,8 +127,7 @@ Settled SettleOne(const UnknownOutcome& o)
     const UnicodeString note = UnknownOutcomeNote(o);
     if (stood) {
         WriteStood(o);
-        if (o.event == 1)
-            StoodLoans().emplace_back(o.n, o.user);
+        StoodOutcomes().push_back(o);
     }
     NoteGuardedMended(note);
     return stood ? Settled::Stood : Settled::NotMade;
@@ -202,15 +204,28 @@ Settled SettleUnknownOutcomes(int n, UnknownOutcome* outcome)
     return last;
 }
 
-bool TakeStoodLoan(int n, UnicodeStringView user)
+bool TakeStoodOutcome(int n, UnknownOutcome& outcome)
 {
-    auto& loans = StoodLoans();
-    const auto found = std::find_if(loans.begin(), loans.end(),
-                                    [&](const auto& loan) { return loan.first == n && loan.second == user; });
-    if (found == loans.end())
-        return false;
-    loans.erase(found);
-    return true;
+    auto& stood = StoodOutcomes();
+    bool found = false;
+    for (auto it = stood.begin(); it != stood.end();) {
+        if (it->n != n) {
+            ++it;
+            continue;
+        }
+        outcome = *it;
+        found = true;
+        it = stood.erase(it);
+    }
+    return found;
+}
+
+UnicodeString UnknownOutcomeText(const UnknownOutcome& outcome, int error)
+{
+    const UnicodeString book = plat::IntToStr(static_cast<long long>(outcome.n % 1000000) + 1000000).substr(1);
+    return u"共有フォルダーに接続できません！\n" + book + (outcome.event == 1 ? u"の貸出" : u"の返却") +
+           u"は記録されたかもしれません。共有フォルダーに接続できるようになってから、この資料をもう一度読み取って下さい。\n" +
+           FileErrorReason(error != 0 ? error : ENOTCONN);
 }
 
 int ShareNotAnswering()

@@ -55,9 +55,15 @@ enum class Settled {
 // Settles the noted outcomes of book n (0: of every book) from the record;
 // the last one of n (any, for 0) and, in `outcome`, what it was.
 Settled SettleUnknownOutcomes(int n, UnknownOutcome* outcome = nullptr);
-// A loan of n to `user` found standing by the last settling (once): a scan
-// of that loan is answered as the loan recorded, not as a second scan.
-bool TakeStoodLoan(int n, UnicodeStringView user);
+// The last outcome of n found standing by a settling of this process, once
+// (every one of n goes): a scan of the book is answered as the loan (the
+// return) recorded, not as a second scan of a lent book.
+bool TakeStoodOutcome(int n, UnknownOutcome& outcome);
+
+// The box of a scan of a book whose outcome the share still leaves unknown
+// (`error`: why the share does not answer): the loan (return) may have been
+// recorded, and the book is to be scanned again once the shared folder answers.
+UnicodeString UnknownOutcomeText(const UnknownOutcome& outcome, int error);
 
 // Why the shared folder does not answer now (a look at the lending folder;
 // plat::NoAnswer), or 0.

@@ -335,8 +335,10 @@ CountersSeen CountersAsTheyStand(const UnicodeString& path)
 {
     CountersSeen seen;
     seen.err = plat::ReadAt(path, 0, kLendingCountersBytes, seen.bytes);
-    if (seen.err == 0 && seen.bytes.size() != static_cast<std::size_t>(kLendingCountersBytes))
-        seen.err = kErrDamagedFile;
+    // A file left short (a make or a write cut off) holds zeros past its end,
+    // as its next write mends it.
+    if (seen.err == 0)
+        seen.bytes.resize(static_cast<std::size_t>(kLendingCountersBytes), '\0');
     if (seen.err == 0 || seen.err == ENOENT)
         seen.underWay = LoanWriteMayBeUnderWay();
     return seen;
