@@ -240,6 +240,10 @@ int ShareNotAnswering()
 
 void MendNoted()
 {
+    // The locks of an earlier commit whose delete the share did not answer
+    // go first, once it answers: the mends below need no lock standing.
+    if (!KeptLocks().empty() && ShareNotAnswering() == 0)
+        ReleaseKeptLocks();
     std::vector<UnicodeString> countLocks;
     bool counter = false, unknown = false;
     const UnicodeString counterLock = LendingCountersLockName();
