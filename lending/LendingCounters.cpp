@@ -240,7 +240,10 @@ int UpdateUserRemainingCount(int kind, UnicodeStringView userNumber, int mode, C
                      state.failureDetail);
         return kCountNotWritten;
     case RecordResult::NotCreated:
-    case RecordResult::StillMissing: return kCountMissing;
+    case RecordResult::StillMissing:
+        // Missing only when the file system says so now: one the share does
+        // not answer for (or no regular file) is a count not written.
+        return plat::LookAtFile(path) == ENOENT ? kCountMissing : kCountUnopened;
     case RecordResult::LockRefused: return kCountLockRefused;
     case RecordResult::Short:
     case RecordResult::Damaged:
@@ -290,7 +293,7 @@ int MendUserRemainingCount(int kind, UnicodeStringView userNumber, int seen, int
     case RecordResult::Kept: return 1;
     case RecordResult::LockRefused: return kCountLockRefused;
     case RecordResult::NotCreated:
-    case RecordResult::StillMissing: return kCountMissing;
+    case RecordResult::StillMissing: return plat::LookAtFile(path) == ENOENT ? kCountMissing : kCountUnopened;
     case RecordResult::Short:
     case RecordResult::Damaged: return kCountUnread;
     default: return kCountUnopened;

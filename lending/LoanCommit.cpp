@@ -683,6 +683,9 @@ LoanCommitResult RecordLoan(int n, int kind, UnicodeStringView userNumber, int c
     }
     if (out.takeBackResult != 0)
         NoteCountToMend(out.takeBackResult, kind, userNumber, false);
+    // A raise whose write failed may stand (its answer lost) whatever became of the record.
+    if (!BookLendingRecordWritten(out.written) && out.countResult == kCountNotWritten)
+        NoteCountToMend(out.countResult, kind, userNumber, false);
     if (BookLendingRecordWritten(out.written)) {
         NoteCountToMend(out.countResult, kind, userNumber, false);
         NoteCounterToMend(out.counterResult);

@@ -194,7 +194,7 @@ protected:
                 const std::string name = std::string(what) + (answerLost ? ", answer lost at call " : ", share gone at call ") +
                                          std::to_string(k) + " of " + std::to_string(calls);
                 SCOPED_TRACE(name);
-                const int failures = ::testing::UnitTest::GetInstance()->current_test_result()->total_part_count();
+                const int failures = ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
                 CounterDesk desk;
                 ShowPupil(desk);
                 prepare(desk);
@@ -224,15 +224,16 @@ protected:
                     const int lines = static_cast<int>(HistoryEvents(DeskLending().files.historyB, false).first);
                     act(desk);
                     EXPECT_EQ(Disagreements(), "") << "after the scan again";
-                    if (std::string(what).find("loan") != std::string::npos)
+                    if (std::string(what).find("loan") != std::string::npos) {
                         EXPECT_EQ(HistoryEvents(DeskLending().files.historyB, false).first, lines)
                             << "the loan recorded twice";
+                    }
                 }
                 TallyLostLines();
                 NextStart();
                 EXPECT_EQ(Disagreements(), "") << "after the next start";
                 ++table.cases;
-                if (::testing::UnitTest::GetInstance()->current_test_result()->total_part_count() == failures)
+                if (::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count() == failures)
                     ++table.passes;
             }
         }

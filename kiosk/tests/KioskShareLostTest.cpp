@@ -124,7 +124,7 @@ TEST_F(KioskShareLostTest, ALoanWithTheShareLostAtAnyCallEndsNamesItAndAgreesOnc
         for (long k = 1; k <= calls + 1; ++k) {
             SCOPED_TRACE(std::string(answerLost ? "answer lost at call " : "share gone at call ") +
                          std::to_string(k) + " of " + std::to_string(calls));
-            const int failures = ::testing::UnitTest::GetInstance()->current_test_result()->total_part_count();
+            const int failures = ::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count();
             ReturnIt();
             ASSERT_EQ(Lent(), 0);
             boxes.clear();
@@ -151,7 +151,7 @@ TEST_F(KioskShareLostTest, ALoanWithTheShareLostAtAnyCallEndsNamesItAndAgreesOnc
             NextStart();
             EXPECT_EQ(Disagreements(), "") << "after the next start";
             ++cases;
-            if (::testing::UnitTest::GetInstance()->current_test_result()->total_part_count() == failures)
+            if (::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count() == failures)
                 ++passes;
         }
     }

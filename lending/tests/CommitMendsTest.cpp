@@ -14,6 +14,7 @@
 
 #include "common/LockFiles.h"
 #include "common/LockOwnership.h"
+#include "common/SchoolSettings.h"
 #include "lending/BookLoanRecords.h"
 #include "lending/CommitMends.h"
 #include "lending/LendingCounters.h"
@@ -39,6 +40,8 @@ protected:
         size.lockMode = 3;
         EXPECT_EQ(MakeLendingTree(size), 0);
         SetLocking(3, 0);
+        // The tree's school: a count file is known by its user's number.
+        sx::SchoolEnv().schoolNumber3 = u"123";
     }
 
     int I16(const UnicodeString& path, std::size_t at) const
@@ -131,6 +134,8 @@ protected:
         for (const UnicodeString& name : GuardedToMend())
             if (IsLendingLockName(name))
                 out += "still noted: " + plat::ToUtf8(name) + "; ";
+        for (const UnicodeString& name : StandingLocks())
+            out += "a lock stands: " + plat::ToUtf8(name) + "; ";
         return out;
     }
 
@@ -366,8 +371,11 @@ TEST_F(CommitMendsTest, AnUnknownOutcomeOutlivesAStartTheShareDoesNotAnswer)
             ASSERT_TRUE(BookLendingRecordWritten(Return(2).written));
     }
     ASSERT_EQ(r.written, kLoanRecordUnanswered);
+    // The next start: its leftovers freed, then the share gone before its mends.
+    sx::testing::EndThisProcessNormally();
+    const std::vector<UnicodeString> released = ReleaseOwnLendingLeftovers();
     plat::SimulateShareLost(1);
-    NextStart();
+    MendStoppedCommits(released);
     plat::SimulateShareLost(0);
     bool noted = false;
     for (const UnicodeString& name : GuardedToMend())
