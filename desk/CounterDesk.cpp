@@ -44,6 +44,15 @@ constexpr const char16_t* kPlaceFollowUpFailed = u"153";
 constexpr const char16_t* kPlaceReservedLoan = u"154";
 constexpr const char16_t* kPlaceReservedReturn = u"155";
 
+// Why a user file that is there could not be read, as a line of the box ("" for bad data).
+UnicodeString UnreadableReason(int state)
+{
+    const int err = DeskLending().lastFileError;
+    if (state != kUserUnreadable || err == 0)
+        return {};
+    return u"\n" + FileErrorReason(err) + (ShareUnreachable(err) ? u"（共有フォルダーに接続できません）" : u"");
+}
+
 // The kind a user number names by its first digit; 0 for any other.
 int KindOfUserNumber(UnicodeStringView number)
 {
@@ -212,7 +221,7 @@ int CounterDesk::LoadLendingUser(int kind, UnicodeStringView userNumber, int mod
     UserLendingValues values;
     const int state = ReadUserLendingFile(kind, userNumber, values);
     if (state < 0) {
-        ShowMessage(kUserDataBadLending);
+        ShowMessage(UnicodeString(kUserDataBadLending) + UnreadableReason(state));
         // A user who could not be read is no longer selected, so no loan goes to the one before.
         if (!returnSide)
             lending.ClearUser();
@@ -311,7 +320,8 @@ int CounterDesk::LoadReturnUser(int kind, UnicodeStringView userNumber)
         // The borrower's number stays with the return so that it can still be recorded.
         returning.userId = UnicodeString(userNumber);
         returning.userKind = kind;
-        ShowMessage(kUserDataBadReturn);
+        // A file the share did not answer for is no bad data: the reason goes with the box.
+        ShowMessage(UnicodeString(kUserDataBadReturn) + UnreadableReason(state));
         return -1;
     }
     FillUser(returning, kind, userNumber, values, true);

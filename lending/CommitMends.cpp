@@ -252,7 +252,7 @@ void MendNoted()
             unknown = true;
         else if (name == counterLock)
             counter = true;
-        else if (NameStarts(name, u"userkasizan"))
+        else if (NameStarts(name, u"userkasizan") && !IsCountUserNote(name))
             countLocks.push_back(name);
     }
     if (!unknown && !counter && countLocks.empty())

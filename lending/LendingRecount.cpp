@@ -405,7 +405,53 @@ std::set<UnicodeString> NotedLendingMends()
     return noted;
 }
 
+// The users noted with their count lock ("<lock>=<number>"), by lock.
+std::map<UnicodeString, std::vector<UnicodeString>> NotedCountUsers()
+{
+    std::map<UnicodeString, std::vector<UnicodeString>> users;
+    for (const UnicodeString& note : GuardedToMend()) {
+        if (!IsCountUserNote(note))
+            continue;
+        const std::size_t equals = note.find(u'=');
+        users[note.substr(0, equals)].push_back(note.substr(equals + 1));
+    }
+    return users;
+}
+
+// The noted users of each of `locks` mended under its lock; their notes go
+// once the count agrees. The locks whose users could not all be mended go
+// into `unsettled`.
+void MendNotedUsers(const std::vector<UnicodeString>& locks, CountsUnsettled& unsettled)
+{
+    const auto users = NotedCountUsers();
+    for (const UnicodeString& lock : locks) {
+        const auto found = users.find(lock);
+        if (found == users.end())
+            continue;
+        if (MendCountsUnderLock(lock, found->second) < 0) {
+            unsettled.locks.insert(lock);
+            continue;
+        }
+        for (const UnicodeString& number : found->second)
+            NoteGuardedMended(lock + u"=" + number);
+    }
+}
+
 } // namespace
+
+bool IsCountUserNote(UnicodeStringView note)
+{
+    return NameStarts(note, u"userkasizan") && note.find(u'=') != UnicodeStringView::npos;
+}
+
+void NoteCountToMend(int kind, UnicodeStringView number)
+{
+    const UnicodeString lock = UserRemainingCountLockName(kind, number);
+    if (lock.empty())
+        return;
+    NoteGuardedToMend(lock);
+    NoteGuardedToMend(lock + u"=" + UnicodeString(number));
+}
 
 LendingRecount RecountLending()
 {
@@ -424,7 +470,7 @@ CountMend MendAtStart(const std::vector<UnicodeString>& releasedLocks)
         return mend;
     mend.everyone = false;
     for (const UnicodeString& name : releasedLocks)
-        if (NameStarts(name, u"userkasizan"))
+        if (NameStarts(name, u"userkasizan") && !IsCountUserNote(name))
             mend.countLocks.push_back(name);
     return mend;
 }
@@ -456,7 +502,8 @@ bool MendNotedCounts(const std::vector<UnicodeString>& countLocks)
     CountsByFile byFile;
     if (!CountOnLoan(prefix, unused, &byFile))
         return false;
-    const CountsUnsettled unsettled = AgreeRemainingCounts(byFile, mend);
+    CountsUnsettled unsettled = AgreeRemainingCounts(byFile, mend);
+    MendNotedUsers(countLocks, unsettled);
     bool all = true;
     for (const UnicodeString& lock : countLocks) {
         if (unsettled.Settled(lock))
@@ -479,7 +526,7 @@ int CountLendingAndReservations(const CountMend& asked)
     for (const UnicodeString& name : noted) {
         if (name == LendingCountersLockName())
             mend.counter = true;
-        else if (NameStarts(name, u"userkasizan"))
+        else if (NameStarts(name, u"userkasizan") && !IsCountUserNote(name))
             notedLocks.push_back(name);
     }
     if (!mend.everyone)
@@ -496,8 +543,10 @@ int CountLendingAndReservations(const CountMend& asked)
     // The records were read whole: each user's count is made to agree with them.
     CountsUnsettled unsettled;
     unsettled.all = true;
-    if (counted.whole)
+    if (counted.whole) {
         unsettled = AgreeRemainingCounts(byFile, mend);
+        MendNotedUsers(notedLocks, unsettled);
+    }
     for (const UnicodeString& lock : notedLocks)
         if (unsettled.Settled(lock))
             NoteGuardedMended(lock);

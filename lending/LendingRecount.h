@@ -42,6 +42,13 @@ LendingRecount RecountLending();
 // read or mended (the others are).
 int MendCountsUnderLock(const UnicodeString& countLock, const std::vector<UnicodeString>& numbers);
 
+// A user's books-on-loan count noted to mend (NoteGuardedToMend): its lock,
+// which the next start mends as after a stopped commit, and "<lock>=<number>",
+// which names the user, so the mend finds the count whatever the records show.
+void NoteCountToMend(int kind, UnicodeStringView number);
+// Whether `note` is such a user's note.
+bool IsCountUserNote(UnicodeStringView note);
+
 // The books-on-loan counts of the users of `countLocks` made to agree with
 // the records, under each lock (MendCountsUnderLock); a lock's note to mend
 // (NoteGuardedToMend) goes once all its counts agree. True when all do.

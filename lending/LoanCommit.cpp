@@ -13,6 +13,7 @@
 #include "common/UiHooks.h"
 #include "lending/CommitMends.h"
 #include "lending/LendingCounters.h"
+#include "lending/LendingRecount.h"
 #include "platform/Clock.h"
 #include "platform/FileIO.h"
 #include "platform/Process.h"
@@ -357,8 +358,12 @@ void ReportPartsNotWritten(UnicodeStringView what, const std::vector<UnicodeStri
     for (const UnicodeString& name : updates)
         notes += LockHolderNote(RefusedLockOf(name));
     updates.clear();
-    // Parts the share did not answer for: the lost share by name.
-    if (const int lost = DeskLending().noAnswer; ShareLost(lost))
+    // Parts the share did not answer for (a lock file among them, whose
+    // error the lock's own box gave): the lost share by name.
+    int lost = DeskLending().noAnswer;
+    if (!ShareLost(lost))
+        lost = ShareNotAnswering();
+    if (ShareLost(lost))
         notes += u"\n（共有フォルダーに接続できません：" + FileErrorReason(lost) + u"）";
     WriteLogLine(9, place, u"906", UnicodeString(what) + u"記録エラー", list);
     ShowMessage(UnicodeString(what) + u"の記録に失敗したものがあります：" + list + notes);
@@ -382,7 +387,7 @@ namespace {
 // A record whose write the share did not answer, noted before any lock of
 // the commit goes: the outcome with what it meant, and the counts and the
 // counter it would have written.
-void NoteUnknownRecord(UnknownOutcome o, const CommitLines& lines, const std::vector<UnicodeString>& countLocks)
+void NoteUnknownRecord(UnknownOutcome o, const CommitLines& lines, const std::vector<UnicodeString>& users)
 {
     const TodayValues& today = Today();
     o.date = today.today;
@@ -394,9 +399,9 @@ void NoteUnknownRecord(UnknownOutcome o, const CommitLines& lines, const std::ve
     o.linesKnown = lines.known;
     o.statistics = lines.statistics;
     NoteUnknownOutcome(o);
-    for (const UnicodeString& lock : countLocks)
-        if (!lock.empty())
-            NoteGuardedToMend(lock);
+    for (const UnicodeString& number : users)
+        if (!number.empty())
+            NoteCountToMend(KindOfNumber(number), number);
     NoteGuardedToMend(LendingCountersLockName());
 }
 
@@ -430,6 +435,10 @@ static LoanCommitResult RecordLoanRounds(int n, int kind, UnicodeStringView user
         out.countResult = user.Held()           ? UpdateUserRemainingCount(kind, userNumber, 1, user.Writer())
                           : user.Name().empty() ? kCountBadNumber
                                                 : kCountLockRefused;
+        // A raise whose write failed may stand (its answer lost): the count
+        // is the mend's to make agree, whatever becomes of the loan.
+        if (out.countResult == kCountNotWritten)
+            NoteCountToMend(kind, userNumber);
         // Under the same count lock as the raise, so the count shown is the one written.
         const auto takeBackCount = [&] {
             if (out.countResult != 0)
@@ -477,8 +486,7 @@ static LoanCommitResult RecordLoanRounds(int n, int kind, UnicodeStringView user
             o.user = UnicodeString(userNumber);
             o.displaced = displaced.lentFlag > 0 ? displaced.borrowerText : UnicodeString();
             o.mark = mark.end;
-            NoteUnknownRecord(o, lines,
-                              {user.Name(), UserRemainingCountLockName(KindOfNumber(o.displaced), o.displaced)});
+            NoteUnknownRecord(o, lines, {o.user, o.displaced});
         }
         book.Release();
         if (!BookLendingRecordWritten(out.written)) {
@@ -610,7 +618,7 @@ static ReturnCommitResult RecordReturnRounds(int n, LoanValues* scanned, const O
             o.user = heldNumber;
             o.loanDate = held.loanDate;
             o.mark = mark.end;
-            NoteUnknownRecord(o, lines, {UserRemainingCountLockName(heldKind, heldNumber)});
+            NoteUnknownRecord(o, lines, {heldNumber});
             out.closed = held;
         }
         book.Release();
@@ -649,9 +657,7 @@ void NoteCountToMend(int result, int kind, UnicodeStringView number, bool isRetu
 {
     if (result == 0 || result == kCountBadNumber || result == kCountBadKind || (isReturn && result == kCountMissing))
         return;
-    const UnicodeString name = UserRemainingCountLockName(kind, number);
-    if (!name.empty())
-        NoteGuardedToMend(name);
+    lending::NoteCountToMend(kind, number);
 }
 
 void NoteCounterToMend(int result)
@@ -683,9 +689,6 @@ LoanCommitResult RecordLoan(int n, int kind, UnicodeStringView userNumber, int c
     }
     if (out.takeBackResult != 0)
         NoteCountToMend(out.takeBackResult, kind, userNumber, false);
-    // A raise whose write failed may stand (its answer lost) whatever became of the record.
-    if (!BookLendingRecordWritten(out.written) && out.countResult == kCountNotWritten)
-        NoteCountToMend(out.countResult, kind, userNumber, false);
     if (BookLendingRecordWritten(out.written)) {
         NoteCountToMend(out.countResult, kind, userNumber, false);
         NoteCounterToMend(out.counterResult);

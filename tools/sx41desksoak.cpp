@@ -299,7 +299,10 @@ bool Names(const std::vector<std::string>& boxes, int n, const char* item)
     for (const std::string& box : boxes) {
         if (box.compare(0, tag.size(), tag) != 0 || box.find("の記録に失敗したものがあります：") == std::string::npos)
             continue;
-        const std::string list = box.substr(box.find("：") + std::strlen("："));
+        // The list ends with its line: the notes after it ("\n（…）", a line
+        // break made a blank by OneLine) are no items.
+        std::string list = box.substr(box.find("：") + std::strlen("："));
+        list = list.substr(0, list.find(" （"));
         // Items are joined by "、"; each is the name then "(" or the end.
         std::size_t at = 0;
         while (at <= list.size()) {

@@ -232,6 +232,9 @@ protected:
                 TallyLostLines();
                 NextStart();
                 EXPECT_EQ(Disagreements(), "") << "after the next start";
+                // A lock left standing (failed above) is taken away, so each case is judged on its own.
+                for (const UnicodeString& lock : StandingLocks())
+                    plat::DeleteFile(LockFilePath(lock));
                 ++table.cases;
                 if (::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count() == failures)
                     ++table.passes;

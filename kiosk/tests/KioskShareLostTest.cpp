@@ -22,6 +22,7 @@
 #include "lending/LendingRecount.h"
 #include "lending/LoanCommit.h"
 #include "lending/tests/StaffReports.h"
+#include "lending/tools/LendingTree.h"
 #include "platform/ByteOrder.h"
 #include "platform/Clock.h"
 #include "platform/FileIO.h"
@@ -145,11 +146,15 @@ TEST_F(KioskShareLostTest, ALoanWithTheShareLostAtAnyCallEndsNamesItAndAgreesOnc
             EXPECT_EQ(Lend(), 0);
             TallyLostLines();
             EXPECT_EQ(Lent(), 1);
-            if (lentBefore)
+            if (lentBefore) {
                 EXPECT_LE(HistoryB().first, lines + 1) << "the loan recorded twice";
+            }
             EXPECT_EQ(Disagreements(), "") << "after the scan again";
             NextStart();
             EXPECT_EQ(Disagreements(), "") << "after the next start";
+            // A lock left standing (failed above) is taken away, so each case is judged on its own.
+            for (const UnicodeString& lock : StandingLocks())
+                plat::DeleteFile(LockFilePath(lock));
             ++cases;
             if (::testing::UnitTest::GetInstance()->current_test_info()->result()->total_part_count() == failures)
                 ++passes;
@@ -161,3 +166,4 @@ TEST_F(KioskShareLostTest, ALoanWithTheShareLostAtAnyCallEndsNamesItAndAgreesOnc
 
 } // namespace
 } // namespace sx::kiosk
+
