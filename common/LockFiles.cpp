@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 #include <map>
@@ -13,6 +14,7 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <system_error>
 #include <utility>
 
@@ -106,14 +108,46 @@ int ReadLockBytes(const UnicodeString& path, std::string& bytes)
     return plat::ReadWholeFile(path, bytes, plat::kLockFileBound, kOneSpelling);
 }
 
+// The first line of a lock file's bytes, up to a NUL, CR or LF; nothing when
+// the file holds no line at all. A lock's number is ASCII digits, so no text
+// converter is needed (nor used: a process's end may read a lock after the
+// converters of its thread are gone).
+std::optional<std::string_view> FirstLockLine(std::string_view bytes)
+{
+    bytes = bytes.substr(0, bytes.find('\0'));
+    if (bytes.empty())
+        return std::nullopt;
+    return bytes.substr(0, bytes.find_first_of("\r\n"));
+}
+
+// The leading integer of a lock's line, as the settings read one: blanks, a
+// sign, then digits, clamped where they overflow.
+int LeadingNumber(std::string_view line)
+{
+    std::size_t i = 0;
+    while (i < line.size() && (line[i] == ' ' || line[i] == '\t'))
+        ++i;
+    const bool negative = i < line.size() && line[i] == '-';
+    if (i < line.size() && (line[i] == '-' || line[i] == '+'))
+        ++i;
+    long long value = 0;
+    for (; i < line.size() && line[i] >= '0' && line[i] <= '9'; ++i) {
+        value = value * 10 + (line[i] - '0');
+        if (value > 1LL + INT_MAX)
+            break;
+    }
+    if (negative)
+        return value > 1LL + INT_MAX ? INT_MIN : static_cast<int>(-value);
+    return value > INT_MAX ? INT_MAX : static_cast<int>(value);
+}
+
 // What the bytes of a lock file that could be read say.
 LockState StateOfBytes(const std::string& bytes, UnicodeStringView name, int owner)
 {
-    plat::TStringList lines;
-    lines.SetText(plat::Cp932ToUtf16(bytes));
-    if (lines.Count() == 0)
+    const std::optional<std::string_view> line = FirstLockLine(bytes);
+    if (!line)
         return LockState::Empty;
-    if (plat::LeadingInt(lines[0]) != owner)
+    if (LeadingNumber(*line) != owner)
         return LockState::Held;
     if (!TakenByThisProcess(name, owner))
         return LockState::SameNumber;
@@ -321,23 +355,13 @@ KeptTakes& Kept()
     return registered;
 }
 
-// The process that registered the end's try: a forked child's exit leaves
-// the parent's kept locks and guards alone.
+// The process that kept them: a forked child's end leaves the parent's kept
+// locks and guards alone.
 pid_t g_keptBy = 0;
-
-void ReleaseKeptAtExit()
-{
-    if (::getpid() == g_keptBy)
-        ReleaseKeptLocks();
-}
 
 void KeepUntilDeleted()
 {
-    static std::once_flag atExit;
-    std::call_once(atExit, [] {
-        g_keptBy = ::getpid();
-        std::atexit(ReleaseKeptAtExit);
-    });
+    g_keptBy = ::getpid();
 }
 
 // The line of this PC's record goes after the delete, and only once the lock
@@ -754,11 +778,11 @@ int LockFileOwner(UnicodeStringView lockName)
     std::string bytes;
     if (!IsSafeLockName(lockName) || ReadLockBytes(LockFilePath(lockName), bytes) != 0)
         return -1;
-    plat::TStringList lines;
-    lines.SetText(plat::Cp932ToUtf16(bytes));
-    if (lines.Count() == 0 || lines[0].empty() || !plat::IsAsciiDigits(lines[0]))
+    const std::optional<std::string_view> line = FirstLockLine(bytes);
+    const auto digit = [](char ch) { return ch >= '0' && ch <= '9'; };
+    if (!line || line->empty() || !std::all_of(line->begin(), line->end(), digit))
         return -1;
-    return plat::LeadingInt(lines[0]);
+    return LeadingNumber(*line);
 }
 
 std::vector<UnicodeString> StandingLocks()
@@ -972,6 +996,15 @@ void NoteLockRefused(UnicodeStringView lockName)
 void ReleaseKeptLocks()
 {
     RetryKept(true);
+}
+
+void EndProcessLockWork()
+{
+    // A forked child that ends this way leaves what its parent kept alone.
+    if (::getpid() == g_keptBy)
+        RetryKept(true);
+    plat::RemoveLinkSources();
+    CloseThisProcessRecord();
 }
 
 std::vector<UnicodeString> KeptLocks()

@@ -169,7 +169,7 @@ bool LockStandsAsTaken(UnicodeStringView lockName, int owner);
 // delete failed (a share lost, a folder made read-only; a server busy or
 // refusing access for a moment is asked again within the lock wait) stays
 // this process's: its own takes still find it theirs, every later release
-// tries it again, and so does the end of the process. A process that ends
+// tries it again, and so does the program's end (EndProcessLockWork). A process that ends
 // with one leaves it named in its record, so that this PC's next start
 // frees it at once and mends what it guarded, as after a crash. A guard
 // whose delete failed is tried again likewise.
@@ -177,6 +177,21 @@ bool LockStandsAsTaken(UnicodeStringView lockName, int owner);
 void ReleaseKeptLocks();
 // The names of this process's locks whose delete has failed so far.
 std::vector<UnicodeString> KeptLocks();
+// A program's end, done in its close before main returns (nothing is left
+// to run at the process's exit, when the objects the file layer uses may be
+// gone): the kept locks and guards tried once more, each within the lock
+// wait; this process's link sources removed; its record removed when it
+// names nothing more, else left naming what the next start frees and mends.
+void EndProcessLockWork();
+// A tool's main holds one of these first: its end work is then done as main
+// returns, by whichever road.
+class ProcessEndWork {
+public:
+    ProcessEndWork() = default;
+    ~ProcessEndWork() { EndProcessLockWork(); }
+    ProcessEndWork(const ProcessEndWork&) = delete;
+    ProcessEndWork& operator=(const ProcessEndWork&) = delete;
+};
 
 // The terminal number a lock file names; -1 when it names none (missing,
 // empty, unreadable or no number).

@@ -68,10 +68,15 @@ OwnTakes& Takes()
 
 // A normal end that holds nothing leaves no record; one that still holds
 // locks leaves it for the next start to free them.
-void RemoveRecordAtExit()
+void RemoveRecordIfEmpty()
 {
-    if (g_openRecord && Takes().names.empty() && Takes().menus.empty() && Takes().mends.empty())
-        g_openRecord->Remove();
+    OwnTakes& takes = Takes();
+    if (!g_openRecord || !takes.names.empty() || !takes.menus.empty() || !takes.mends.empty())
+        return;
+    g_openRecord->Remove();
+    // A note after the end opens a record anew rather than write into a removed one.
+    takes.record.reset();
+    takes.recordTried = false;
 }
 
 std::string Line(char kind, UnicodeStringView text)
@@ -107,8 +112,6 @@ bool OpenRecord(OwnTakes& takes)
         delete record;
         return false;
     }
-    static std::once_flag atExit;
-    std::call_once(atExit, [] { std::atexit(RemoveRecordAtExit); });
     g_openRecord = record;
     takes.record = std::shared_ptr<plat::ProcessRecord>(record, [](plat::ProcessRecord* r) {
         if (g_openRecord == r)
@@ -327,11 +330,16 @@ void SettleEndedProcesses(const std::function<bool(UnicodeStringView)>& which, c
         Takes().record.get());
 }
 
+void CloseThisProcessRecord()
+{
+    RemoveRecordIfEmpty();
+}
+
 namespace testing {
 
 void EndThisProcessNormally()
 {
-    RemoveRecordAtExit();
+    CloseThisProcessRecord();
     EndThisProcessAsCrashed();
 }
 

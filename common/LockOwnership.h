@@ -86,6 +86,11 @@ using SettleLocks = std::function<std::set<UnicodeString>(const std::set<Unicode
 void SettleEndedProcesses(const std::function<bool(UnicodeStringView)>& which, const SettleLocks& locks,
                           const std::function<bool(const std::set<int>&)>& menus, bool mends);
 
+// The record at the program's end, in its close: removed when it names
+// nothing more, else left as it stands (its process ended, it names what the
+// next start frees and mends). Nothing of it is left for the process's exit.
+void CloseThisProcessRecord();
+
 namespace testing {
 // The end of this process as a crash leaves it: its record ended (its file
 // left as it stands) and its takes forgotten, so the program started next in

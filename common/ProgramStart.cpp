@@ -23,11 +23,13 @@ bool g_bodyRunning = false;
 // destroys nothing, so the register's writer finds its objects whole.
 void UnregisterAtEndWithoutClose()
 {
-    if (!g_bodyRunning || !CurrentStart().registered)
+    if (!g_bodyRunning)
         return;
     // No window is left to show a file error in or to mark a lock wait on.
     Ui() = UiHooks{};
-    UnregisterMenu();
+    if (CurrentStart().registered)
+        UnregisterMenu();
+    EndProcessLockWork();
 }
 } // namespace
 
@@ -62,6 +64,9 @@ int RunProgramEntry(const MenuIdentity& identity, int argc, char** argv, const s
         UnregisterAtEndWithoutClose();
     }
     g_bodyRunning = false;
+    // The program's end work, before main returns: once it has, the objects
+    // the file layer uses may already be gone.
+    EndProcessLockWork();
     FreeMenuIdentity();
     plat::ReleaseSingleInstance();
     return exitCode;

@@ -16,6 +16,8 @@ namespace sx {
 // or by quick_exit (the forms layer ends so when the X display has gone),
 // takes the menu out of the register when CurrentStart() says it stands
 // there, quietly: no box, nothing saved over a register it cannot read.
+// However the body ends, the program's end work (EndProcessLockWork) is
+// done before this returns.
 int RunProgramEntry(const MenuIdentity& identity, int argc, char** argv, const std::function<int()>& body);
 
 struct StartParams {

@@ -91,13 +91,6 @@ void ForgetSources()
     g_sources->clear();
 }
 
-void RemoveOwnSources()
-{
-    std::lock_guard<std::mutex> lock(g_sourceMutex);
-    if (g_sources)
-        ForgetSources();
-}
-
 // The source holding `bytes` in the folder (its name there in `source`), made
 // there when this process has none, when it is `gone` (removed by a
 // clean-up), when it is a few seconds old, or on `renew`: a fresh one then replaces it, so that a source in
@@ -107,10 +100,9 @@ int SourceIn(const NameFolder& folder, std::string_view bytes, bool renew, const
              std::string& source, std::time_t& madeAt)
 {
     std::lock_guard<std::mutex> lock(g_sourceMutex);
-    if (!g_sources) {
+    // Never destroyed: nothing of it may be gone while the process ends.
+    if (!g_sources)
         g_sources = new std::map<std::pair<std::string, std::string>, LinkSource>;
-        std::atexit(RemoveOwnSources);
-    }
     const fs::path folderPath = folder.Folder();
     const auto key = std::make_pair(folderPath.native(), std::string(bytes));
     auto it = g_sources->find(key);
@@ -307,6 +299,13 @@ int CreateNewFile(UnicodeStringView path, std::string_view bytes)
         }
         return err;
     });
+}
+
+void RemoveLinkSources()
+{
+    std::lock_guard<std::mutex> lock(g_sourceMutex);
+    if (g_sources)
+        ForgetSources();
 }
 
 void AgeLinkSources(int seconds)

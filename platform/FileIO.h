@@ -235,8 +235,9 @@ enum class Content {
 // Content::Once writes a temporary file, links it and deletes it. A
 // non-durable Content::Repeated create links from a source file of this
 // process kept in the folder for these bytes (".sxtmp-src-*", a temporary
-// file by name: renewed once a minute while in use, removed at normal exit,
-// else by the leftover clean-up); one gone meanwhile is made anew. The name
+// file by name: made anew once a few seconds old while in use, removed at
+// the program's end by RemoveLinkSources, else by the leftover clean-up); one
+// gone meanwhile is made anew. The name
 // counts as made only when it then holds the bytes: one linked from a source
 // that someone replaced (another content, a FIFO, a link) is deleted and the
 // create tried again from a fresh source, else refused with EEXIST. The names
@@ -246,6 +247,10 @@ enum class Content {
 // (".fuse_hidden*"), once ten minutes old by the folder's clock.
 int CreateExclusive(UnicodeStringView path, std::string_view bytes, bool durable = true,
                     Spelling spelling = Spelling::AnyCase, Content content = Content::Once);
+// Deletes the sources this process made for CreateExclusive (Content::Repeated)
+// and forgets them: part of a program's end, done in its close (nothing is
+// left to run once main has returned). A take after it makes a new source.
+void RemoveLinkSources();
 // Whether an exclusive create in the folder of `path` has had to fall back to
 // O_CREAT|O_EXCL (a share without hard links), so that a name made there by
 // any PC may stand empty for a moment before its content is written.

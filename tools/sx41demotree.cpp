@@ -856,6 +856,7 @@ std::optional<plat::DateTime> DateOf(const std::string& text)
 
 int main(int argc, char** argv)
 {
+    const sx::ProcessEndWork endWork;
     // One folder, taken after "--" as it stands; anything else that starts with
     // "-" is an option, so a mistyped one never becomes a folder of that name.
     const char* dataFolder = nullptr;

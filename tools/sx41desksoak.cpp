@@ -554,6 +554,7 @@ int AccountMain(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    const sx::ProcessEndWork endWork;
     const std::string mode = argc > 1 ? argv[1] : "";
     if (mode == "desk")
         return DeskMain(argc, argv);

@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "common/LockFiles.h"
 #include "lending/tools/LendingTree.h"
 #include "platform/UnicodeString.h"
 
@@ -30,6 +31,7 @@ bool Number(const char* text, int low, int high, int& value)
 
 int main(int argc, char** argv)
 {
+    const sx::ProcessEndWork endWork;
     sx::lending::LendingTreeSize size;
     const char* folder = nullptr;
     bool optionsEnd = false;

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "common/LockFiles.h"
 #include "common/LoginScramble.h"
 #include "common/MenuIdentity.h"
 #include "common/MenuLogin.h"
@@ -121,6 +122,7 @@ int SetMenuLevel(const UnicodeString& menuText, const UnicodeString& level)
 
 int main(int argc, char** argv)
 {
+    const sx::ProcessEndWork endWork;
     plat::SetCommandLine(argc, argv);
     std::vector<UnicodeString> words;
     for (int i = 1; i <= plat::ParamCount(); ++i)
