@@ -439,6 +439,11 @@ int CounterDesk::CommitReturn(int n, int flag)
 {
     OfferedLoan offered;
     const int state = ReadLoanForReturn(n, offered);
+    if (state == -2) {
+        // A record that is there and cannot be read is no book on the shelf.
+        ShowMessage(RecordFaultText(u"返却", n, kLoanRecordUnread, {}, DeskLending().lastFileError));
+        return -1;
+    }
     if (state == kLent) {
         if (flag != 0) {
             const ReturnWrite w = WriteReturn(n, offered, false);
@@ -768,6 +773,12 @@ void CounterDesk::ReturnBegunInUserField(const UnicodeString& code, const Unicod
     m_loan = offered.loan;
     if (state < 0) {
         WriteLogLine(7, u"120", u"707", u"貸出データリードエラー", accession + u"/" + plat::IntToStr(state));
+        // A record that is there and cannot be read is no book on the shelf.
+        if (state == -2) {
+            ShowMessage(RecordFaultText(u"返却", n, kLoanRecordUnread, {}, DeskLending().lastFileError));
+            view.returnBookField.clear();
+            return;
+        }
         state = kAvailable;
     }
     if (state == kLent) {
@@ -984,6 +995,13 @@ void CounterDesk::ReturnBookEnter()
     OfferedLoan offered;
     const int state = ReadLoanForReturn(n, offered);
     m_loan = offered.loan;
+    if (state == -2) {
+        // A record that is there and cannot be read is no book on the shelf.
+        ShowMessage(RecordFaultText(u"返却", n, kLoanRecordUnread, {}, DeskLending().lastFileError));
+        view.returnInfo.clear();
+        view.returnBookField.clear();
+        return;
+    }
     if (state == kLent) {
         TakeLoanDates();
         LoadReturnUser(KindOfUserNumber(m_loan.borrowerText), m_loan.borrowerText);

@@ -333,6 +333,8 @@ UnicodeString RecordFaultText(UnicodeStringView what, int n, int written, const 
     }
     if (error != 0)
         reason += FileErrorReason(error);
+    if (reason.empty())
+        reason = u"貸出記録に書き込めません。";
     return failed + reason + number;
 }
 

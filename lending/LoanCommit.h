@@ -45,8 +45,10 @@ void ShowLockRefusal(const RefusedLock& refused);
 // count that is missing (a program whose returns make none) is not named.
 void NameCountsNotWritten(int counterResult, int countResult, bool isReturn, std::vector<UnicodeString>& failed);
 // Logs (9/`place`/906 "<what>記録エラー") and shows "<what>の記録に失敗したものがあります："
-// with the parts, and the holder of each refused lock among them. Nothing
-// without parts. Call only once no lock is held.
+// with the parts, and the holder of each refused lock among them, and the
+// lost share ("（共有フォルダーに接続できません：…）") when the share did not
+// answer the commit or does not now. Nothing without parts. Call only once
+// no lock is held.
 void ReportPartsNotWritten(UnicodeStringView what, const std::vector<UnicodeString>& failed,
                            const std::vector<RefusedLock>& refusedLocks, UnicodeStringView place);
 
