@@ -630,7 +630,7 @@ UnicodeString ErrorReason(int err)
     case ETIMEDOUT: return u"サーバーが応答しません。";
     case plat::kErrWriteUnanswered: return u"書き込みに共有フォルダーの応答がありませんでした。";
     case EBUSY: return u"ファイルまたはフォルダーが使用中です。しばらくしてから、もう一度やり直して下さい。";
-    default: return u"ファイルを読み書きできませんでした（エラー " + plat::IntToStr(err) + u"）。";
+    default: return u"エラー " + plat::IntToStr(err);
     }
 }
 

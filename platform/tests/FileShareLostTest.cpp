@@ -25,6 +25,7 @@ protected:
 TEST_F(FileShareLostTest, TheShareStopsAnsweringAtTheNthCallOnTheDataDriveAndDriveCStillAnswers)
 {
     tree.Write(u"\\SHELVXGYO\\SXI\\a.txt", "a");
+    ASSERT_EQ(plat::ForceDirectories(u"C:\\SX41LENV"), 0);
     const long before = plat::ShareCallsMade();
     std::string bytes;
     ASSERT_EQ(plat::ReadWholeFile(u"\\SHELVXGYO\\SXI\\a.txt", bytes), 0);
