@@ -904,6 +904,8 @@ UnicodeString ErrorReason(int err)
     case ECONNABORTED:
     case ECONNRESET: return u"ネットワークの接続が切断されました。";
     case ETIMEDOUT: return u"サーバーが応答しません。";
+    case plat::kErrWriteUnanswered: return u"書き込みに共有フォルダーの応答がありませんでした。";
+    case EBUSY: return u"ファイルまたはフォルダーが使用中です。しばらくしてから、もう一度やり直して下さい。";
     default: return u"エラー " + plat::IntToStr(err);
     }
 }

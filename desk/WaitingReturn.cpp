@@ -261,25 +261,9 @@ void WaitingReturn::Tell(const UnicodeString& text, int n, const UnicodeString& 
 
 UnicodeString WaitingReturn::FaultText(int n, const ReturnCommitResult& r)
 {
-    if (r.refused.Refused() && r.refused.fileError == 0)
-        return LockRefusalMessage(r.refused);
-    UnicodeString text = u"返却を" + UnicodeString(kRecordingFailed) + u"\n" + SixDigits(n) + u" ";
-    if (r.refused.fileError != 0)
-        // As the file error box names it.
-        return text + u"ファイル \"" + LockFilePath(r.refused.name) + u"\" を作成できません。\n" +
-               FileErrorReason(r.refused.fileError);
-    // The record layer gives its result, not the errno behind it.
-    switch (r.written) {
-    case kLoanRecordNotCreated:
-    case kLoanRecordCreatedShort: text += u"貸出記録ファイルを作成できません。"; break;
-    case kLoanRecordUnopened: text += u"貸出記録ファイルを開けません。"; break;
-    case kLoanRecordUnread: text += u"貸出記録を読み取れません。"; break;
-    case kLoanRecordNotWritten: text += u"貸出記録ファイルに書き込めません。"; break;
-    // Every lock file was had: the record file's own lock was held past the wait.
-    case kLoanRecordLockRefused: text += FileErrorReason(plat::kErrFileInUse); break;
-    default: break;
-    }
-    return text + u"（errnum=" + plat::IntToStr(r.written) + u"）";
+    // The refused lock with its holder, the lock file not made, the lost
+    // share and a write the share did not answer, in words.
+    return RecordFaultText(u"返却", n, r.written, r.refused, r.recordError);
 }
 
 UnicodeString WaitingReturn::NotTakenNote(UnicodeStringView code, int field, int page)

@@ -9,6 +9,7 @@
 #include "kiosk/KioskRecords.h"
 #include "kiosk/MyPageFiles.h"
 #include "lending/BookLoanRecords.h"
+#include "lending/CommitMends.h"
 #include "lending/DeskLending.h"
 #include "lending/LendingCounters.h"
 #include "lending/LendingHistories.h"
@@ -160,11 +161,15 @@ void TellStaff(UnicodeStringView what, std::vector<UnicodeString> failed,
 // The book's record not written, nothing of the loan or return recorded:
 // a refused lock is shown with its holder (or why none could be named), and
 // a file's own lock held past the wait (a refusal with no lock of another
-// behind it) with its reason.
-void ShowRecordNotWritten(int n, int written, const lending::RefusedLock& refused, UnicodeStringView notRecorded)
+// behind it) with its reason. Any other failure is told in words: the lock
+// file not made, the lost share, a write the share did not answer (the loan
+// or return may stand: the book is to be scanned again once the share
+// answers), the reason.
+void ShowRecordNotWritten(int n, int written, const lending::RefusedLock& refused, UnicodeStringView notRecorded,
+                          int error)
 {
-    if (refused.Refused()) {
-        if (refused.fileError == 0 && refused.holder < 0)
+    if (refused.Refused() && refused.fileError == 0) {
+        if (refused.holder < 0)
             ShowMessage(lending::LockRefusalMessage(refused) + UnheldNote(refused.name, {refused}));
         else
             lending::ShowLockRefusal(refused);
@@ -173,6 +178,8 @@ void ShowRecordNotWritten(int n, int written, const lending::RefusedLock& refuse
         inUse.name = lending::BookLoanLockName(n);
         inUse.notRecorded = UnicodeString(notRecorded);
         ShowMessage(lending::LockRefusalMessage(inUse) + FileInUseNote());
+    } else {
+        ShowMessage(lending::RecordFaultText(notRecorded, n, written, refused, error));
     }
 }
 
@@ -217,6 +224,17 @@ void NoteReturnNotRecorded(int n, std::uint64_t borrower, const lending::ReturnC
     scan.notRecorded = RecordNotWrittenReason(n, r.written, r.refused);
 }
 
+// The record of n as the share answers it now: an outcome left unknown is
+// settled first. Unknown still: the box says so and the scan is not taken.
+bool UnknownOutcomeSettled(int n)
+{
+    lending::UnknownOutcome unknown;
+    if (lending::SettleUnknownOutcomes(n, &unknown) != lending::Settled::Unknown)
+        return true;
+    ShowMessage(lending::UnknownOutcomeText(unknown, lending::ShareNotAnswering()));
+    return false;
+}
+
 } // namespace
 
 void PrepareKioskLending(int dueDate)
@@ -225,6 +243,10 @@ void PrepareKioskLending(int dueDate)
     state.files = PrepareFolders(FolderSet::LendingNamesOnly, Today().schoolYearText, Today().monthText);
     state.currentDueDate = dueDate;
     state.options = lending::LendingOptions::Kiosk();
+    // A loan whose outcome is known only later counts in the kiosk's own day statistics too.
+    state.options.ownLoanStatistics = [](int kind, int dayIndex, int classGroup, int grade, int classNumber) {
+        lending::UpdateLendingStatistics(kind, dayIndex, classGroup, grade, classNumber, KioskDayStatistics());
+    };
 }
 
 int KioskClassGroup(UnicodeStringView classification)
@@ -311,10 +333,29 @@ int CommitKioskLending(const PupilValues& chosen, ScanInHand& scan)
 
     const TodayValues& today = Today();
     const int n = scan.accession;
+    if (!UnknownOutcomeSettled(n))
+        return -1;
+    lending::MendNoted();
+    if (lending::UnknownOutcome stood;
+        lending::TakeStoodOutcome(n, stood) && stood.event == 1 && stood.user == chosen.numberText) {
+        // The loan stood (its lines and statistics written by the settling):
+        // the scan is answered as the loan recorded.
+        if (log.on) {
+            log.lines.Add(today.dateText + u"," + BuildReadingEntry(scan.bookLine));
+            log.lines.SaveToFileAsRead(log.path);
+        }
+        scan.classGroup = 10;
+        return 0;
+    }
+    lending::CommitLines lines;
+    lines.grade = chosen.gradeNumber;
+    lines.classNumber = chosen.classNumber;
+    lines.classGroup = scan.classGroup;
+    lines.known = true;
     // The loan the record holds under its lock is returned first, whoever
     // wrote it and whatever the page read before: each loan is closed once.
     // No lock is held once RecordLoan returns.
-    const lending::LoanCommitResult r = lending::RecordLoan(n, 1, chosen.numberText, 0, 0);
+    const lending::LoanCommitResult r = lending::RecordLoan(n, 1, chosen.numberText, 0, 0, lines);
     // The returns it closed stand whether or not the loan was then written.
     std::vector<UnicodeString> returnFailed, failed;
     std::vector<lending::RefusedLock> returnRefused;
@@ -333,7 +374,7 @@ int CommitKioskLending(const PupilValues& chosen, ScanInHand& scan)
     if (!lending::BookLendingRecordWritten(r.written)) {
         WriteLogLine(9, u"004", u"905", u"貸出記録:エラー", plat::IntToStr(n) + u"/" + chosen.numberText);
         TellStaff(u"返却", returnFailed, returnRefused, returnNote);
-        ShowRecordNotWritten(n, r.written, r.refused, u"貸出");
+        ShowRecordNotWritten(n, r.written, r.refused, u"貸出", r.recordError);
         lending::NameCountsNotWritten(0, r.takeBackResult, false, failed);
         TellStaff(u"貸出", failed, {}, CountsNote(0, r.takeBackResult, chosen.numberText, r.refusedLocks));
         return -1;
@@ -375,11 +416,20 @@ int CommitKioskLending(const PupilValues& chosen, ScanInHand& scan)
 
 int CommitKioskReturn(ReturnKind kind, int n, std::uint64_t borrower, ScanInHand& scan)
 {
+    if (!UnknownOutcomeSettled(n))
+        return -1;
+    if (lending::UnknownOutcome stood; lending::TakeStoodOutcome(n, stood) && stood.event == 0) {
+        // The return stood (its lines written by the settling).
+        lending::MendNoted();
+        if (kind == ReturnKind::Plain)
+            scan.classGroup = 10;
+        return 0;
+    }
     const lending::ReturnCommitResult r = lending::RecordReturn(n);
     if (!lending::BookLendingRecordWritten(r.written)) {
         // The book stays lent: the page shows its fault panel, the staff why.
         NoteReturnNotRecorded(n, borrower, r, scan);
-        ShowRecordNotWritten(n, r.written, r.refused, u"返却");
+        ShowRecordNotWritten(n, r.written, r.refused, u"返却", r.recordError);
         return -1;
     }
     std::vector<UnicodeString> failed;

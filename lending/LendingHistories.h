@@ -12,6 +12,7 @@
 // group at 24, zero bytes 26 to 31.
 #include <cstdint>
 #include <string>
+#include <vector>
 #include "platform/UnicodeString.h"
 
 namespace sx::lending {
@@ -49,6 +50,9 @@ bool DecodeLendingLogRecord(std::string_view record, LendingEvent& e);
 // could not be made (empty name) is skipped.
 int AppendLendingLogs(int event, UnicodeStringView accessionText, UnicodeStringView userNumberText, int dayIndex,
                       int classGroup, int grade, int classNumber);
+// The same for an event of its own date (an event whose record's outcome was
+// known only later is written with the date it was made on).
+int AppendLendingEvent(const LendingEvent& e);
 
 // Where the run's history B (or the one the mark names) ended at a moment.
 // A book's record tells a loan by its borrower and date alone, so a return
@@ -72,5 +76,7 @@ LendingHistoryMark MarkLoanDayHistory(int loanDate, const LendingHistoryMark& ru
 // book n appended after it: 1 yes, 0 none, -1 it cannot be told (no mark,
 // the history cannot be read, or it is shorter than it was).
 int BookEventSince(const LendingHistoryMark& mark, int n);
+// The same, with those events into `events` (when given).
+int BookEventsSince(const LendingHistoryMark& mark, int n, std::vector<LendingEvent>* events);
 
 } // namespace sx::lending
