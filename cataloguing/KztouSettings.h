@@ -73,12 +73,12 @@ void SetTerminalRow(TerminalTable& table, int key, UnicodeStringView value);
 
 // C:\SX41LENV, C:\SX41LENV\SXZ, \SHELVXDAT and its three record folders.
 void MakeKztouLocalFolders();
-// wtanmatu.txt keys 1 and 4. 0, or -1 missing.
+// wtanmatu.txt keys 1 and 4. 0, -1 missing, or kSettingsUnreadable.
 int ReadKztouTerminalEnv();
-// school41.txt keys 1 and 2. 0, or -1 missing.
+// school41.txt keys 1 and 2. 0, -1 missing, or kSettingsUnreadable.
 int ReadKztouSchoolEnv();
 // wsysenv41.txt: 0; -1 missing; -2 layout incomplete; -3 custom mode without
-// its number (the messages of -2 and -3 shown by the reader).
+// its number (the messages of -2 and -3 shown by the reader); kSettingsUnreadable.
 int ReadKztouSystemEnv();
 
 // What the barcode-format panel shows.

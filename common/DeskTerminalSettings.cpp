@@ -59,7 +59,9 @@ int ReadCounterTerminalEnv(const plat::TStringList& lines, DeskTerminalSettings&
 int ReadCounterTerminalEnv()
 {
     plat::TStringList lines;
-    LoadSettingsFile(kDeskTerminalSettingsPath, lines); // missing or unreadable: no lines, the defaults apply
+    // Missing: no lines, the defaults apply. Unreadable: the settings stay as they were.
+    if (LoadSettingsOrTell(kDeskTerminalSettingsPath, lines) == SettingsLoad::Unreadable)
+        return kSettingsUnreadable;
     return ReadCounterTerminalEnv(lines, CounterTerminalEnv());
 }
 

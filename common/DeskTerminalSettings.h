@@ -34,9 +34,9 @@ struct DeskTerminalSettings {
     bool checkUnregistered = false; // "未登録資料（返却）"       CBmitouroku
 };
 
-// Rebuilds CounterTerminalEnv() from its defaults and the file; a missing file
-// is not an error, one that cannot be read shows its file error and leaves the
-// defaults. Always 0.
+// Rebuilds CounterTerminalEnv() from its defaults and the file: 0; a missing
+// file is not an error. One that cannot be read shows its file error, leaves
+// the settings as they were and answers kSettingsUnreadable.
 int ReadCounterTerminalEnv();
 // The same on lines already loaded (no lines: as a missing file).
 int ReadCounterTerminalEnv(const plat::TStringList& lines, DeskTerminalSettings& settings);

@@ -19,6 +19,8 @@ RecordResult WriteResult(int err)
 {
     if (err == 0)
         return RecordResult::Done;
+    if (err == plat::kErrWriteUnanswered)
+        return RecordResult::Unanswered;
     return IsOpenForUpdateError(err) ? RecordResult::UpdateFailed : RecordResult::NotWritten;
 }
 
@@ -31,12 +33,13 @@ UnicodeString SizeDetail(const UnicodeString& path, std::int64_t size)
 
 int CreateMissingRecordFile(UnicodeStringView path, std::string_view wholeFile, bool sync)
 {
-    if (plat::FileExists(path))
-        return 0;
+    // Made only where the name is missing: a look the share does not answer makes nothing.
+    if (const int look = plat::LookAtFile(path); look != ENOENT)
+        return look;
     // Made whole beside its name by the one temporary-file routine, which
     // leaves no name of its own behind whatever its create answered.
     int err = plat::CreateExclusive(path, wholeFile, sync);
-    if (err == EEXIST && plat::FileExists(path))
+    if (err == EEXIST && plat::LookAtFile(path) == 0)
         return 0; // another PC was first; its file is the one to write into
     return err;
 }
@@ -130,13 +133,26 @@ bool FixedRecordFile::UpdateLockNeeded(const RecordPlace& place) const
 
 RecordResult FixedRecordFile::EnsureFile(const RecordPlace& place, std::optional<std::int64_t>& size) const
 {
-    size = plat::FileSize(place.path);
-    if (size)
+    std::int64_t bytes = 0;
+    int err = plat::LookAtFile(place.path, &bytes);
+    if (err == 0) {
+        size = bytes;
         return RecordResult::Done;
-    if (CreateMissingRecordFile(place.path, NewFileAt(place), m_format.syncNewFile) != 0)
+    }
+    // Only a missing file is made; one that cannot be looked at is not had.
+    if (err == ENOENT)
+        err = CreateMissingRecordFile(place.path, NewFileAt(place), m_format.syncNewFile);
+    if (err != 0) {
+        m_error = err;
         return RecordResult::NotCreated;
-    size = plat::FileSize(place.path);
-    return size ? RecordResult::Done : RecordResult::StillMissing;
+    }
+    err = plat::LookAtFile(place.path, &bytes);
+    if (err != 0) {
+        m_error = err;
+        return RecordResult::StillMissing;
+    }
+    size = bytes;
+    return RecordResult::Done;
 }
 
 // Right before the write of the record at `offset`, on the file opened for
@@ -163,8 +179,10 @@ RecordResult FixedRecordFile::EnsureWhole(const RecordPlace& place, std::int64_t
         return RecordResult::LockRefused;
     const std::string whole = NewFileAt(place);
     const int err = file.WriteAt(size, std::string_view(whole).substr(static_cast<std::size_t>(size)));
-    if (err != 0)
+    if (err != 0) {
+        m_error = err;
         return WriteResult(err);
+    }
     WriteLogLine(7, kRecordLogPlace, kRecordRepairCode, kRecordRepairMessage, detail);
     return RecordResult::Done;
 }
@@ -189,6 +207,7 @@ RecordResult FixedRecordFile::ReadRecord(const RecordPlace& place, std::string& 
     bytes.clear();
     const int err = plat::ReadAt(place.path, static_cast<std::int64_t>(place.slot) * m_format.recordBytes,
                                  static_cast<std::size_t>(m_format.recordBytes), bytes);
+    m_error = err;
     return CheckRecord(place, err, bytes);
 }
 
@@ -238,6 +257,7 @@ RecordResult FixedRecordFile::InPlace(const RecordPlace& place, bool reading, co
         RecordResult result = RecordResult::UpdateFailed;
         bool refused = false;
         std::int64_t seenSize = 0;
+        m_error = 0;
         const int err = plat::UpdateInPlace(place.path, reading, [&](plat::InPlaceFile& file) {
             seenSize = file.Size();
             result = EnsureWhole(place, offset, file, refused, stands);
@@ -245,6 +265,8 @@ RecordResult FixedRecordFile::InPlace(const RecordPlace& place, bool reading, co
                 result = work(file, offset, stands);
             return 0;
         });
+        if (err != 0)
+            m_error = err;
         if (lost) {
             if (take + 1 < kUpdateRetakes)
                 continue;
@@ -257,7 +279,9 @@ RecordResult FixedRecordFile::InPlace(const RecordPlace& place, bool reading, co
             return RecordResult::LockRefused;
         }
         if (err != 0)
-            return IsOpenForUpdateError(err) ? RecordResult::UpdateFailed : RecordResult::NotWritten;
+            return err == plat::kErrWriteUnanswered ? RecordResult::Unanswered
+                   : IsOpenForUpdateError(err)      ? RecordResult::UpdateFailed
+                                                    : RecordResult::NotWritten;
         if (refused) {
             WriteLogLine(6, kRecordLogPlace, kRecordRefusedCode, kRecordRefusedMessage,
                          SizeDetail(place.path, seenSize));
@@ -274,7 +298,9 @@ RecordResult FixedRecordFile::WriteAt(const RecordPlace& place, std::string_view
     return InPlace(place, false, [&](plat::InPlaceFile& file, std::int64_t offset, const std::function<bool()>& stands) {
         if (!stands())
             return RecordResult::LockRefused;
-        return WriteResult(file.WriteAt(offset, bytes));
+        const int err = file.WriteAt(offset, bytes);
+        m_error = err;
+        return WriteResult(err);
     });
 }
 
@@ -291,6 +317,7 @@ RecordResult FixedRecordFile::UpdateAt(const RecordPlace& place,
     return InPlace(place, true, [&](plat::InPlaceFile& file, std::int64_t offset, const std::function<bool()>& stands) {
         std::string record;
         const int err = file.ReadAt(offset, static_cast<std::size_t>(m_format.recordBytes), record);
+        m_error = err;
         if (const RecordResult read = CheckRecord(place, err, record); read != RecordResult::Done)
             return read == RecordResult::NoFile ? RecordResult::UpdateFailed : read;
         if (!change(record))
@@ -299,7 +326,9 @@ RecordResult FixedRecordFile::UpdateAt(const RecordPlace& place,
             return RecordResult::NotWritten;
         if (!stands())
             return RecordResult::LockRefused;
-        return WriteResult(file.WriteAt(offset, record));
+        const int written = file.WriteAt(offset, record);
+        m_error = written;
+        return WriteResult(written);
     });
 }
 
@@ -307,6 +336,7 @@ RecordResult FixedRecordFile::ReadFile(int fileNumber, std::string& bytes) const
 {
     bytes.clear();
     const int err = plat::ReadAt(FilePath(fileNumber), 0, static_cast<std::size_t>(m_format.FileBytes()), bytes);
+    m_error = err;
     if (err == ENOENT)
         return RecordResult::NoFile;
     if (err != 0)
@@ -325,6 +355,7 @@ RecordResult FixedRecordFile::Append(std::string_view record) const
     const UnicodeString path = FilePath(0);
     std::int64_t tornAt = -1;
     const int err = plat::AppendRecord(path, record, static_cast<std::size_t>(m_format.recordBytes), tornAt);
+    m_error = err;
     if (err != 0)
         return IsOpenForUpdateError(err) ? RecordResult::OpenFailed : RecordResult::NotWritten;
     if (tornAt >= 0)

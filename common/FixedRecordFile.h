@@ -101,6 +101,9 @@ enum class RecordResult {
     NotWritten,    // write: the record was not written whole
     ShortFile,     // write: the file is short and the format refuses to mend it (file error shown)
     Kept,          // update: the change asked to write nothing
+    // write: the record was sent and the file system did not answer it
+    // (plat::kErrWriteUnanswered): the file may hold it or not.
+    Unanswered,
 };
 
 // The place of the log lines of the record layer, and their codes.
@@ -113,8 +116,9 @@ inline constexpr const char16_t* kRecordRefusedMessage = u"レコードファイ
 // Creates a missing record file whole, under a temporary name moved into place
 // only while the name is still free, so a file another PC created meanwhile
 // (and may already have written to) is never replaced. 0 when the file exists
-// afterwards, else the errno of the failure. `sync`: the content reaches the
-// disk before the name appears.
+// afterwards, else the errno of the failure; a name that cannot be looked at
+// (a share that does not answer) is no missing file: its errno, nothing made.
+// `sync`: the content reaches the disk before the name appears.
 int CreateMissingRecordFile(UnicodeStringView path, std::string_view wholeFile, bool sync = true);
 
 // An errno of an in-place write that means the file could not be opened for
@@ -160,6 +164,10 @@ public:
     RecordResult WriteAt(const RecordPlace& place, std::string_view bytes) const;
     RecordResult UpdateAt(const RecordPlace& place, const std::function<bool(std::string& record)>& change) const;
 
+    // The errno behind the last result of this object that was not Done
+    // (0 when there was none, or none came from the file system), for words.
+    int Error() const { return m_error; }
+
 private:
     // The steps every in-place change shares: the file made when missing, its
     // lock taken, the file opened once (for reading too when `reading`), a
@@ -180,6 +188,7 @@ private:
     RecordResult CheckRecord(const RecordPlace& place, int err, std::string& bytes) const;
 
     FixedRecordFormat m_format;
+    mutable int m_error = 0;
 };
 
 } // namespace sx

@@ -191,7 +191,9 @@ void ApplyClassNameRule(const LendingRules& rules, ClassList& classes)
 int ReadLendingRules(const LendingRulesOptions& options)
 {
     plat::TStringList lines;
-    LoadSettingsFile(kLendingRulesPath, lines); // missing or unreadable: no lines, the defaults apply
+    // Missing: no lines, the defaults apply. Unreadable: the rules stay as they were.
+    if (LoadSettingsOrTell(kLendingRulesPath, lines) == SettingsLoad::Unreadable)
+        return kSettingsUnreadable;
     ReadLendingRules(lines, LendingRulesEnv(), options);
     if (options.applyToClassList)
         ApplyClassNameRule(LendingRulesEnv(), ClassListEnv());

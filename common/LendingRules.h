@@ -72,9 +72,9 @@ struct LendingRulesOptions {
     static LendingRulesOptions ClassNamesOnly();
 };
 
-// Rebuilds LendingRulesEnv() from its defaults and the file; a missing file is
-// not an error, one that cannot be read shows its file error and leaves the
-// defaults. Always 0.
+// Rebuilds LendingRulesEnv() from its defaults and the file: 0; a missing file
+// is not an error. One that cannot be read shows its file error, leaves the
+// rules as they were and answers kSettingsUnreadable.
 int ReadLendingRules(const LendingRulesOptions& options = {});
 // The same on lines already loaded (no lines: as a missing file), with the
 // options' today and school year (0: as above). Does not touch the class list.

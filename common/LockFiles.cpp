@@ -1,4 +1,5 @@
 #include "common/LockFiles.h"
+#include "common/LostShare.h"
 #include "common/GlobalState.h"
 
 #include <unistd.h>
@@ -250,7 +251,7 @@ LockState StateRead(int rc, const std::string& bytes, const plat::FileIdentity& 
     if (rc == ENOENT)
         return LockState::Missing;
     // A share that does not answer tells nothing: neither free nor held.
-    if (plat::OutcomeUnknown(rc))
+    if (plat::NoAnswer(rc))
         return LockState::Unreachable;
     if (rc != 0)
         return LockState::Held; // unreadable or no lock file at all: we cannot tell it is free
@@ -379,7 +380,7 @@ bool UpdateLockBreakable(const UnicodeString& path)
 // connection gone): the create may have made the lock all the same.
 bool OutcomeUnknown(int err)
 {
-    return plat::OutcomeUnknown(err);
+    return plat::NoAnswer(err);
 }
 
 // `proof` receives what tells the take: an update lock's own line, a
@@ -903,6 +904,8 @@ UnicodeString ErrorReason(int err)
     case ECONNABORTED:
     case ECONNRESET: return u"ネットワークの接続が切断されました。";
     case ETIMEDOUT: return u"サーバーが応答しません。";
+    case plat::kErrWriteUnanswered: return u"書き込みに共有フォルダーの応答がありませんでした。";
+    case EBUSY: return u"ファイルまたはフォルダーが使用中です。しばらくしてから、もう一度やり直して下さい。";
     default: return u"エラー " + plat::IntToStr(err);
     }
 }
@@ -1013,8 +1016,9 @@ bool ShareUnreachable(int err)
 
 void ShowFileError(UnicodeStringView systemPath, int err, bool writing)
 {
-    const UnicodeString text = u"ファイル \"" + UnicodeString(systemPath) +
-                               (writing ? u"\" を作成できません。\n" : u"\" を開けません。\n") + ErrorReason(err);
+    const UnicodeString file =
+        u"ファイル \"" + UnicodeString(systemPath) + (writing ? u"\" を作成できません。" : u"\" を開けません。");
+    const UnicodeString text = ShareUnreachable(err) ? LostShareText(file, err) : file + u"\n" + ErrorReason(err);
     ShowMessageBox(text, u"エラー", plat::MB_OK | plat::MB_ICONSTOP);
 }
 
@@ -1058,7 +1062,7 @@ bool LockWaitEndedByClose()
 
 bool LockShareLost(int err)
 {
-    return plat::OutcomeUnknown(err);
+    return plat::NoAnswer(err);
 }
 
 int TryLockSharedFile(UnicodeStringView lockName, int owner, int& err)

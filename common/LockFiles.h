@@ -88,7 +88,7 @@
 // never with this PC's clock (a client may stamp a touch with its own).
 // A lock file that cannot be read, is not a regular file (a FIFO, a device, a
 // link that leads out of the tree) or is longer than a lock file can be counts
-// as held. One whose look the share did not answer (plat::OutcomeUnknown:
+// as held. One whose look the share did not answer (plat::NoAnswer:
 // ENOTCONN, ESTALE, ECONNABORTED, ETIMEDOUT, EIO ...) is neither held nor
 // free: the take ends at once, without its pauses, as a file error of that
 // errno (kLockFileError, LockShareLost), and what its create may have made is

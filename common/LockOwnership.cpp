@@ -219,9 +219,11 @@ void Parse(const std::string& content, std::set<UnicodeString>& locks, std::set<
                 menus.insert(menu);
             else
                 menus.erase(menu);
-        } else if (line.size() > 1 && line[0] == '!') {
-            if (mends)
+        } else if (line.size() > 1 && (line[0] == '!' || line[0] == '~')) {
+            if (mends && line[0] == '!')
                 mends->insert(plat::FromUtf8(line.substr(1)));
+            else if (mends)
+                mends->erase(plat::FromUtf8(line.substr(1)));
         } else if (line.size() > 1 && line[0] == '=') {
             const std::size_t blank = line.find(' ');
             if (!proofs || blank == std::string_view::npos || blank < 2)
@@ -390,6 +392,36 @@ void NoteGuardedToMend(UnicodeStringView name)
     OwnTakes& takes = Takes();
     if (takes.mends.emplace(name).second)
         Record(takes, Line('!', name));
+}
+
+void NoteGuardedMended(UnicodeStringView name)
+{
+    OwnTakes& takes = Takes();
+    if (takes.mends.erase(UnicodeString(name)) > 0)
+        Record(takes, Line('~', name));
+}
+
+std::set<UnicodeString> GuardedToMend()
+{
+    return Takes().mends;
+}
+
+std::set<UnicodeString> EndedProcessesToMend()
+{
+    std::set<UnicodeString> found;
+    plat::VisitRecords(
+        kRecordFolder,
+        [&](plat::RecordState state, const std::string& content) {
+            if (state == plat::RecordState::Ended) {
+                std::set<UnicodeString> locks, mends;
+                std::set<int> menus;
+                Parse(content, locks, menus, &mends);
+                found.merge(mends);
+            }
+            return content;
+        },
+        Takes().record.get());
+    return found;
 }
 
 bool TakenByThisProcess(UnicodeStringView name, int owner)

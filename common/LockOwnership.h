@@ -4,7 +4,8 @@
 // C:\SX41LENV\HAITA, one file a process (plat::ProcessRecord), whose lines
 // say what it holds: "+<lock>" before a take, "-<lock>" after its release,
 // "m+<menu>" / "m-<menu>" for its line in the running-menu register, and
-// "!<lock>" for work that lock guarded which a failed write left unfinished. The
+// "!<lock>" for work that lock guarded which a failed write left unfinished
+// ("~<lock>" once it is mended). The
 // line of a take goes before the take and that of a release after it, so a
 // crash at any moment leaves no lock of the process that its record does not
 // name. With the take's line, right before the step that may make the lock,
@@ -90,6 +91,13 @@ void ForgetLockTake(UnicodeStringView name, int owner);
 // left unfinished by a write that failed: the record names it until this
 // PC's next lending start has mended it, whatever became of the lock.
 void NoteGuardedToMend(UnicodeStringView name);
+// The mend of what `name` guarded has been written: the record names it no
+// more ("~<name>"). Before, this process's notes still to mend, and those the
+// records of this PC's ended processes name (carried over by a start, which
+// notes them as its own before it frees them).
+void NoteGuardedMended(UnicodeStringView name);
+std::set<UnicodeString> GuardedToMend();
+std::set<UnicodeString> EndedProcessesToMend();
 // Whether this process took `name` as `owner` and has not released it.
 bool TakenByThisProcess(UnicodeStringView name, int owner);
 // This process's line in the running-menu register of its terminal.

@@ -155,8 +155,9 @@ void CommonStartUp(const StartParams& params, const StartUpOptions& options)
 
     ReadStartLockMode();
     FreeEndedProgramsLeftovers();
-    st.registerResult = RegisterRunningMenu(TerminalEnv().terminalNumber, menu, 1);
-    st.registered = st.registerResult == 0;
+    RegisterOptions registering;
+    registering.written = &st.registered;
+    st.registerResult = RegisterRunningMenu(TerminalEnv().terminalNumber, menu, 1, registering);
 
     UnicodeString detail = plat::IntToStr(params.menuArgument);
     if (options.startDetailWithMode)
@@ -169,6 +170,13 @@ void UnregisterMenu(const RegisterOptions& options)
     // Also when the start could not register: a leftover line of a crash goes too.
     if (RegisterRunningMenu(TerminalEnv().terminalNumber, Identity().menuNumber, 0, options) == 0)
         CurrentStart().registered = false;
+}
+
+void EndStartUnreadable(UnicodeStringView place, UnicodeStringView code, UnicodeStringView message, int result)
+{
+    WriteLogLine(9, place, code, message, plat::IntToStr(result));
+    if (CurrentStart().registered)
+        UnregisterMenu();
 }
 
 void CommonClose()

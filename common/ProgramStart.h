@@ -35,7 +35,7 @@ struct StartState {
     UnicodeString dataRoot;  // the current folder at start
     int terminalResult = 0;  // ReadTerminalEnv: 0, or -1 when the file is missing
     int registerResult = 0;  // RegisterRunningMenu at start
-    bool registered = false; // the menu stands in the register
+    bool registered = false; // the menu stands in the register: its line was written
 };
 StartState& CurrentStart();
 
@@ -77,6 +77,13 @@ void ReadStartLockMode();
 // register lines (RemoveEndedProgramsLines). Every program's start calls it
 // once the lock mode is read; nothing in lock mode 0 or on a write-protected drive.
 void FreeEndedProgramsLeftovers();
+
+// The end of a start whose settings file exists but could not be read (its
+// file error has been shown, the lost share in its own words): nothing of the
+// file is known, so nothing is handed over, made anew or run on defaults. The
+// line of the failure (level 9) is written and the register line this start
+// wrote is taken out again; the caller ends without its close.
+void EndStartUnreadable(UnicodeStringView place, UnicodeStringView code, UnicodeStringView message, int result);
 
 // Removes this menu from the register and writes the end line.
 void CommonClose();

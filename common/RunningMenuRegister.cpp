@@ -99,6 +99,8 @@ UnicodeString RunningMenuRegisterPath(int terminal)
 
 int RegisterRunningMenu(int terminal, int menu, int action, const RegisterOptions& options)
 {
+    if (options.written)
+        *options.written = false;
     if (options.readOnlyDriveAnswers && Locking().readOnlyDrive)
         return -1;
     const int owner = options.lockOwner >= 0 ? options.lockOwner : terminal;
@@ -111,6 +113,8 @@ int RegisterRunningMenu(int terminal, int menu, int action, const RegisterOption
     const bool adding = own && action == RegisterAdd;
     const bool written = UpdateRegister(RunningMenuRegisterPath(terminal), menu, action, adding ? &before : nullptr);
     lock.Release(); // what follows is this PC's own record
+    if (options.written)
+        *options.written = written;
     if (adding)
         FoundAtRegistering() = LinesOfNoProgramHere(before, OtherProcessesOfThisPc());
     if (written && own)

@@ -19,6 +19,8 @@ struct RegisterOptions {
     // read, locked or written and the answer is -1. Off: the lock layer's
     // short-cut alone applies, as the kiosk has it.
     bool readOnlyDriveAnswers = false;
+    // Set, when given, to whether the register file was written.
+    bool* written = nullptr;
 };
 
 // Removes every line of `menu` and, for RegisterAdd, appends "menu,title"

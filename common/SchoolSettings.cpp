@@ -53,8 +53,11 @@ int ReadSchoolEnv(const plat::TStringList& lines, SchoolSettings& s, const Schoo
 int ReadSchoolEnv(const SchoolEnvOptions& options)
 {
     plat::TStringList lines;
-    if (!LoadSettingsFile(kSchoolSettingsPath, lines))
-        return -1;
+    switch (LoadSettingsOrTell(kSchoolSettingsPath, lines)) {
+    case SettingsLoad::Missing: return -1;
+    case SettingsLoad::Unreadable: return kSettingsUnreadable;
+    case SettingsLoad::Read: break;
+    }
     return ReadSchoolEnv(lines, SchoolEnv(), options);
 }
 
@@ -88,7 +91,10 @@ int ReadClassList(const ClassListOptions& options)
 {
     ClassList& classes = ClassListEnv();
     plat::TStringList lines;
-    if (!LoadSettingsFile(kClassListPath, lines)) {
+    const SettingsLoad load = LoadSettingsOrTell(kClassListPath, lines);
+    if (load == SettingsLoad::Unreadable)
+        return kSettingsUnreadable;
+    if (load == SettingsLoad::Missing) {
         classes.numbers.clear();
         classes.names.clear();
         classes.count = 0;

@@ -35,8 +35,8 @@ struct SchoolEnvOptions {
     static SchoolEnvOptions NumberAndName() { return {Keys({1, 2}), Grades::OutsideToThree}; }
 };
 
-// 0 when read, -1 when the file is missing (nothing shown) or cannot be read
-// (its file error shown); SchoolEnv() is then unchanged.
+// 0 when read, -1 when the file is missing (nothing shown), kSettingsUnreadable
+// when it cannot be read (its file error shown); SchoolEnv() is then unchanged.
 int ReadSchoolEnv(const SchoolEnvOptions& options = {});
 // The same on lines already loaded; always 0.
 int ReadSchoolEnv(const plat::TStringList& lines, SchoolSettings& settings, const SchoolEnvOptions& options = {});
@@ -63,9 +63,10 @@ struct ClassListOptions {
     static ClassListOptions UserRegister() { return {20, true}; }
 };
 
-// Empties the lists, then fills them from the file when it can be read (a
-// file that exists but cannot be read shows its file error). A missing
-// file leaves the present flag as it was.
+// Empties the lists, then fills them from the file when it can be read. A
+// missing file leaves the present flag as it was. A file that exists but
+// cannot be read shows its file error, leaves the lists and the flag as they
+// were and answers kSettingsUnreadable.
 int ReadClassList(const ClassListOptions& options = {});
 // The same on lines already loaded (the file was found).
 int ReadClassList(const plat::TStringList& lines, ClassList& classes, const ClassListOptions& options = {});

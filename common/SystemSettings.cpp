@@ -193,8 +193,11 @@ SystemEnvOutcome ReadSystemEnv(const plat::TStringList& lines, SystemSettings& s
 int ReadSystemEnv(const SystemEnvOptions& options)
 {
     plat::TStringList lines;
-    if (!LoadSettingsFile(kSystemSettingsPath, lines))
-        return options.missingFileResult;
+    switch (LoadSettingsOrTell(kSystemSettingsPath, lines)) {
+    case SettingsLoad::Missing: return options.missingFileResult;
+    case SettingsLoad::Unreadable: return kSettingsUnreadable;
+    case SettingsLoad::Read: break;
+    }
     const SystemEnvOutcome outcome = ReadSystemEnv(lines, SystemEnv(), options);
     if (Taken(options.keys, 3)) {
         Locking().mode = SystemEnv().lockMode;

@@ -90,8 +90,9 @@ inline constexpr const char16_t* kNoCustomNumberMessage =
     u"バーコードの形式が「カスタム設定」が指定されていますが、カスタム番号が指定されていません！\n"
     u"最初に｛システム設定｝を行って下さい。";
 
-// Reads the file into SystemEnv(). A missing file, or one that cannot be read
-// (its file error shown), returns options.missingFileResult and changes nothing. Otherwise: sets Locking() from line 3 when that line is
+// Reads the file into SystemEnv(). A missing file returns
+// options.missingFileResult, one that cannot be read (its file error shown)
+// kSettingsUnreadable; either changes nothing. Otherwise: sets Locking() from line 3 when that line is
 // taken, clears the terminal's login switch for the run when line 1 is taken and
 // holds 0 or is missing, shows the message of a -2 or -3 result, and returns it.
 int ReadSystemEnv(const SystemEnvOptions& options = {});

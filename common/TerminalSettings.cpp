@@ -31,15 +31,18 @@ SettingsLoad LoadSettingsLines(UnicodeStringView systemPath, plat::TStringList& 
     return rc == ENOENT ? SettingsLoad::Missing : SettingsLoad::Unreadable;
 }
 
-bool LoadSettingsFile(UnicodeStringView systemPath, plat::TStringList& lines)
+SettingsLoad LoadSettingsOrTell(UnicodeStringView systemPath, plat::TStringList& lines)
 {
     int err = 0;
-    switch (LoadSettingsLines(systemPath, lines, &err)) {
-    case SettingsLoad::Read: return true;
-    case SettingsLoad::Unreadable: ShowFileError(systemPath, err, false); return false;
-    case SettingsLoad::Missing: break;
-    }
-    return false;
+    const SettingsLoad load = LoadSettingsLines(systemPath, lines, &err);
+    if (load == SettingsLoad::Unreadable)
+        ShowFileError(systemPath, err, false);
+    return load;
+}
+
+bool LoadSettingsFile(UnicodeStringView systemPath, plat::TStringList& lines)
+{
+    return LoadSettingsOrTell(systemPath, lines) == SettingsLoad::Read;
 }
 
 plat::TStringList SettingsLinesFromBytes(std::string_view cp932)
@@ -109,8 +112,11 @@ int ReadTerminalEnv(const plat::TStringList& lines, TerminalSettings& settings, 
 int ReadTerminalEnv(const TerminalEnvOptions& options)
 {
     plat::TStringList lines;
-    if (!LoadSettingsFile(kTerminalSettingsPath, lines))
-        return -1;
+    switch (LoadSettingsOrTell(kTerminalSettingsPath, lines)) {
+    case SettingsLoad::Missing: return -1;
+    case SettingsLoad::Unreadable: return kSettingsUnreadable;
+    case SettingsLoad::Read: break;
+    }
     return ReadTerminalEnv(lines, TerminalEnv(), options);
 }
 

@@ -22,10 +22,18 @@ enum class SettingsLoad { Read, Missing, Unreadable };
 // a dangling link, a folder, an I/O error, too large) is Unreadable, with
 // `err` its errno. `lines` stay empty unless Read.
 SettingsLoad LoadSettingsLines(UnicodeStringView systemPath, plat::TStringList& lines, int* err = nullptr);
-// The readers' step: true when read. False when missing, or when the file
-// cannot be read: then the platform's file error (reading) has been shown,
-// and the caller acts as for a file it cannot have.
+// LoadSettingsLines, with the platform's file error (reading) shown for an
+// Unreadable file.
+SettingsLoad LoadSettingsOrTell(UnicodeStringView systemPath, plat::TStringList& lines);
+// The same as a yes or no: true when read. False when missing, or when the
+// file cannot be read (its file error shown); a caller that acts on a missing
+// file asks LoadSettingsOrTell instead.
 bool LoadSettingsFile(UnicodeStringView systemPath, plat::TStringList& lines);
+// A reader's result for a settings file that exists but could not be read
+// (its file error shown, the lost share in its own words): it is not missing,
+// so no hand-over, default, create or "not found" follows it, and what the
+// reader fills is left as it was.
+inline constexpr int kSettingsUnreadable = -9;
 // The lines of a settings file held as CP932 bytes (CR LF or LF).
 plat::TStringList SettingsLinesFromBytes(std::string_view cp932);
 
@@ -69,8 +77,8 @@ struct TerminalEnvOptions {
     static TerminalEnvOptions Cataloguing() { return {Keys({1, 4}), 0, false}; }
 };
 
-// 0 when the file was read (whatever it holds), -1 when it is missing or
-// cannot be read (its file error shown); then TerminalEnv() is left as it was.
+// 0 when the file was read (whatever it holds), -1 when it is missing,
+// kSettingsUnreadable when it cannot be read; then TerminalEnv() is left as it was.
 int ReadTerminalEnv(const TerminalEnvOptions& options = {});
 // The same on lines already loaded; always 0.
 int ReadTerminalEnv(const plat::TStringList& lines, TerminalSettings& settings, const TerminalEnvOptions& options = {});

@@ -9,6 +9,7 @@
 #include "common/DailyLog.h"
 #include "common/LendingRules.h"
 #include "common/LockFiles.h"
+#include "common/LostShare.h"
 #include "common/ProgramStart.h"
 #include "common/RunningMenuRegister.h"
 #include "common/SharedFileLock.h"
@@ -18,6 +19,7 @@
 #include "desk/BarcodeClassification.h"
 #include "lending/BookLoanRecords.h"
 #include "lending/ClassDisplayMode.h"
+#include "lending/CommitMends.h"
 #include "lending/DeskCatalogue.h"
 #include "lending/LendingCounters.h"
 #include "lending/LendingHistories.h"
@@ -42,6 +44,15 @@ constexpr const char16_t* kPlaceReturnNotWritten = u"151";
 constexpr const char16_t* kPlaceFollowUpFailed = u"153";
 constexpr const char16_t* kPlaceReservedLoan = u"154";
 constexpr const char16_t* kPlaceReservedReturn = u"155";
+
+// Why a user file that is there could not be read, as a line of the box ("" for bad data).
+UnicodeString UnreadableReason(int state)
+{
+    const int err = DeskLending().lastFileError;
+    if (state != kUserUnreadable || err == 0)
+        return {};
+    return u"\n" + FileErrorReason(err) + (ShareUnreachable(err) ? u"（共有フォルダーに接続できません）" : u"");
+}
 
 // The kind a user number names by its first digit; 0 for any other.
 int KindOfUserNumber(UnicodeStringView number)
@@ -85,8 +96,7 @@ UnicodeString HoldingsUnreadText(int n, int holdings, int err, bool readWhole)
     if (holdings != -1 || (err == 0 && !readWhole))
         return kHoldingsBad + plat::IntToStr(n);
     if (ShareUnreachable(err))
-        return u"共有フォルダーに接続できません！\n" + SixDigits(n) + u"の蔵書管理データを読み取れません。" + znum +
-               u"\n" + FileErrorReason(err) + u"（エラー " + plat::IntToStr(err) + u"）";
+        return LostShareText(SixDigits(n) + u"の蔵書管理データを読み取れません。" + znum, err);
     if (err != 0)
         return u"蔵書管理データを読み取れません！" + znum + u"\n" + FileErrorReason(err);
     // It reads whole now: the failure was for a moment (a share back meanwhile).
@@ -211,7 +221,7 @@ int CounterDesk::LoadLendingUser(int kind, UnicodeStringView userNumber, int mod
     UserLendingValues values;
     const int state = ReadUserLendingFile(kind, userNumber, values);
     if (state < 0) {
-        ShowMessage(kUserDataBadLending);
+        ShowMessage(UnicodeString(kUserDataBadLending) + UnreadableReason(state));
         // A user who could not be read is no longer selected, so no loan goes to the one before.
         if (!returnSide)
             lending.ClearUser();
@@ -224,6 +234,9 @@ int CounterDesk::LoadLendingUser(int kind, UnicodeStringView userNumber, int mod
         m_lendingUser = values;
         if (mode == 1) {
             view.lendingUserInfo = UserText(kind, values);
+            // What a commit of this desk left to mend is mended first, once the
+            // share answers: the count shown is the records'.
+            MendNoted();
             UpdateUserRemainingCount(kind, userNumber, 2);
             MendRemainingCountAtLimit(kind, userNumber);
             view.userOnLoanText = plat::IntToStr(DeskLending().shown.userOnLoan);
@@ -307,7 +320,8 @@ int CounterDesk::LoadReturnUser(int kind, UnicodeStringView userNumber)
         // The borrower's number stays with the return so that it can still be recorded.
         returning.userId = UnicodeString(userNumber);
         returning.userKind = kind;
-        ShowMessage(kUserDataBadReturn);
+        // A file the share did not answer for is no bad data: the reason goes with the box.
+        ShowMessage(UnicodeString(kUserDataBadReturn) + UnreadableReason(state));
         return -1;
     }
     FillUser(returning, kind, userNumber, values, true);
@@ -335,7 +349,14 @@ int CounterDesk::CommitLoan(int flag)
     // Every lock is released when RecordLoan returns; what it found is
     // reported from here on: first the returns it closed, which stand
     // whether or not its own loan was then written.
-    const LoanCommitResult r = RecordLoan(n, kind, userId, lending.copyGroup, lending.copyNumber);
+    CommitLines lines;
+    lines.grade = lending.grade;
+    lines.classNumber = lending.classNumber;
+    lines.classGroup = lending.classGroup;
+    lines.returnGroup = lending.classGroup;
+    lines.known = true;
+    lines.statistics = flag == 0;
+    const LoanCommitResult r = RecordLoan(n, kind, userId, lending.copyGroup, lending.copyNumber, lines);
     for (const LoanCommitResult::Closed& closed : r.closed)
         ReturnFromPreviousBorrower(closed);
     // A return of this book that waits here is over once the book is taken
@@ -355,15 +376,10 @@ int CounterDesk::CommitLoan(int flag)
                      lending.accession + u"/" + plat::IntToStr(r.written));
         if (r.written == kLoanRecordBadKind)
             ShowMessage(u"利用者が選択されていないため、貸出を記録できませんでした！\n" + lending.accession);
-        else if (r.refused.Refused())
-            ShowLockRefusal(r.refused);
-        else if (r.written == kLoanRecordLockRefused)
-            // Every lock file was had: the record file's own lock was held past the wait.
-            ShowMessage(u"貸出を" + UnicodeString(kRecordingFailed) + u"\n" + lending.accession + u" " +
-                        FileErrorReason(plat::kErrFileInUse) + u"（errnum=" + plat::IntToStr(r.written) + u"）");
-        else if (r.written != kLoanRecordLockFileError)
-            ShowMessage(u"貸出を" + UnicodeString(kRecordingFailed) + u"\n" + lending.accession + u" errnum=" +
-                        plat::IntToStr(r.written));
+        else if (r.refused.Refused() || r.written != kLoanRecordLockFileError)
+            // The refused lock with its holder, the lock file not made, the
+            // lost share, a write the share did not answer: in words.
+            ShowMessage(RecordFaultText(u"貸出", n, r.written, r.refused, r.recordError));
         if (flag == 0)
             view.userOnLoanText = plat::IntToStr(DeskLending().shown.userOnLoan);
         NameCountsNotWritten(0, r.takeBackResult, false, failed);
@@ -423,6 +439,11 @@ int CounterDesk::CommitReturn(int n, int flag)
 {
     OfferedLoan offered;
     const int state = ReadLoanForReturn(n, offered);
+    if (state == -2) {
+        // A record that is there and cannot be read is no book on the shelf.
+        ShowMessage(RecordFaultText(u"返却", n, kLoanRecordUnread, {}, DeskLending().lastFileError));
+        return -1;
+    }
     if (state == kLent) {
         if (flag != 0) {
             const ReturnWrite w = WriteReturn(n, offered, false);
@@ -459,6 +480,23 @@ CounterDesk::ReturnWrite CounterDesk::WriteReturn(int n, const OfferedLoan& offe
 {
     ReturnWrite w;
     w.accession = returning.accession.empty() ? SixDigits(n) : returning.accession;
+    // A return of this book whose record's answer was lost is judged by the
+    // record first: still unknown, it waits; standing, it is this return,
+    // its lines written by the settling.
+    UnknownOutcome unknown;
+    if (const Settled settled = SettleUnknownOutcomes(n, &unknown); settled == Settled::Unknown) {
+        w.r.written = kLoanRecordUnanswered;
+        w.r.recordError = ShareNotAnswering();
+        return w;
+    } else if (settled == Settled::Stood && unknown.event == 0 && unknown.user == offered.loan.borrowerText &&
+               unknown.loanDate == offered.loan.loanDate) {
+        MendNoted();
+        TakeStoodOutcome(n, unknown);
+        w.r.written = kLoanRecordWritten;
+        w.r.closed = offered.loan;
+        ClearReturnLineOf(n);
+        return w;
+    }
     bool judged = false;
     if (readFirst) {
         // Tried again: a loan ended meanwhile is told without a wait for the lock.
@@ -476,8 +514,13 @@ CounterDesk::ReturnWrite CounterDesk::WriteReturn(int n, const OfferedLoan& offe
     }
     // The loan offered is the one returned: another terminal's loan of the
     // book since (the book back on the shelf and lent again) is not taken back.
+    CommitLines lines;
+    lines.grade = returning.grade;
+    lines.classNumber = returning.classNumber;
+    lines.classGroup = returning.classGroup;
+    lines.known = true;
     if (!judged)
-        w.r = RecordReturn(n, nullptr, &offered);
+        w.r = RecordReturn(n, nullptr, &offered, lines);
     if (w.Ended())
         return w;
     if (!w.Written()) {
@@ -710,11 +753,32 @@ void CounterDesk::ReturnBegunInUserField(const UnicodeString& code, const Unicod
         OpenRegistration(accession, kPageReturn);
         return;
     }
+    if (UnknownOutcome unknown; SettleUnknownOutcomes(n, &unknown) == Settled::Unknown) {
+        ShowMessage(UnknownOutcomeText(unknown, ShareNotAnswering()));
+        view.returnInfo.clear();
+        view.returnBookField.clear();
+        return;
+    }
+    MendNoted();
+    if (UnknownOutcome stood; TakeStoodOutcome(n, stood) && stood.event == 0) {
+        // The return stood: the scan is answered as the return recorded.
+        LoadReturnUser(KindOfUserNumber(stood.user), stood.user);
+        view.returns.push_back({view.returnInfo, false});
+        view.returnInfo.clear();
+        view.returnBookField.clear();
+        return;
+    }
     OfferedLoan offered;
     int state = ReadLoanForReturn(n, offered);
     m_loan = offered.loan;
     if (state < 0) {
         WriteLogLine(7, u"120", u"707", u"貸出データリードエラー", accession + u"/" + plat::IntToStr(state));
+        // A record that is there and cannot be read is no book on the shelf.
+        if (state == -2) {
+            ShowMessage(RecordFaultText(u"返却", n, kLoanRecordUnread, {}, DeskLending().lastFileError));
+            view.returnBookField.clear();
+            return;
+        }
         state = kAvailable;
     }
     if (state == kLent) {
@@ -836,6 +900,26 @@ void CounterDesk::LendingBookEnter()
     const int n = LoadScannedBook(id, kPageLending);
     if (n == 0)
         return;
+    // A loan or return of this book whose record's answer was lost: its
+    // record decides now, and while it cannot be read the scan is not taken.
+    if (UnknownOutcome unknown; SettleUnknownOutcomes(n, &unknown) == Settled::Unknown) {
+        ShowMessage(UnknownOutcomeText(unknown, ShareNotAnswering()));
+        view.bookInfo.clear();
+        lending.ClearBook();
+        return;
+    }
+    MendNoted();
+    if (UnknownOutcome stood; TakeStoodOutcome(n, stood) && stood.event == 1 && stood.user == lending.userId) {
+        // The loan stood: the scan is answered as the loan recorded.
+        StopPendingTimer();
+        view.loans.push_back({view.bookInfo + u"," + lending.userId + u"," + lending.accession, false});
+        UpdateUserRemainingCount(lending.userKind, lending.userId, 2);
+        view.userOnLoanText = plat::IntToStr(DeskLending().shown.userOnLoan);
+        ShowLoanLimit(lending.userKind);
+        view.bookInfo.clear();
+        lending.ClearBook();
+        return;
+    }
     int state = ReadBookLendingRecord(n, m_loan);
     if (state < 0) {
         WriteLogLine(7, u"122", u"728", u"貸出データリードエラー", id + u"/" + plat::IntToStr(state));
@@ -893,9 +977,31 @@ void CounterDesk::ReturnBookEnter()
     const int n = LoadScannedBook(id, kPageReturn);
     if (n == 0)
         return;
+    // A loan or return of this book whose record's answer was lost: its
+    // record decides now, and while it cannot be read the scan is not taken.
+    if (UnknownOutcome unknown; SettleUnknownOutcomes(n, &unknown) == Settled::Unknown) {
+        ShowMessage(UnknownOutcomeText(unknown, ShareNotAnswering()));
+        view.returnInfo.clear();
+        return;
+    }
+    MendNoted();
+    if (UnknownOutcome stood; TakeStoodOutcome(n, stood) && stood.event == 0) {
+        // The return stood: the scan is answered as the return recorded.
+        LoadReturnUser(KindOfUserNumber(stood.user), stood.user);
+        view.returns.push_back({view.returnInfo, false});
+        view.returnInfo.clear();
+        return;
+    }
     OfferedLoan offered;
     const int state = ReadLoanForReturn(n, offered);
     m_loan = offered.loan;
+    if (state == -2) {
+        // A record that is there and cannot be read is no book on the shelf.
+        ShowMessage(RecordFaultText(u"返却", n, kLoanRecordUnread, {}, DeskLending().lastFileError));
+        view.returnInfo.clear();
+        view.returnBookField.clear();
+        return;
+    }
     if (state == kLent) {
         TakeLoanDates();
         LoadReturnUser(KindOfUserNumber(m_loan.borrowerText), m_loan.borrowerText);

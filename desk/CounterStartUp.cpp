@@ -72,6 +72,11 @@ CounterStartResult CounterStartUp(MenuLogin& login, const CounterStartUpSteps& s
     CommonStartUp(params);
 
     int code = ReadSchoolEnv(SchoolEnvOptions::Desk());
+    if (code == kSettingsUnreadable) {
+        EndStartUnreadable(u"103", u"901", u"学校設定ファイル読込エラー", code);
+        result.outcome = CounterStartOutcome::Unreadable;
+        return result;
+    }
     if (code < 0) {
         WriteLogLine(6, u"103", u"605", u"学校設定ファイル不在エラー", plat::IntToStr(code));
         HandOverToSettings(u"104", u"sx41school", kSchoolFileMissing, u"14 4");
@@ -81,10 +86,19 @@ CounterStartResult CounterStartUp(MenuLogin& login, const CounterStartUpSteps& s
 
     SetTodayDates(SchoolEnv().grades);
     PrepareDeskLending();
-    ReadClassList(ClassListOptions::Desk());
+    if (code = ReadClassList(ClassListOptions::Desk()); code == kSettingsUnreadable) {
+        EndStartUnreadable(u"103", u"901", u"クラス名ファイル読込エラー", code);
+        result.outcome = CounterStartOutcome::Unreadable;
+        return result;
+    }
     ReadClassDisplayMode();
 
     code = ReadSystemEnv(SystemEnvOptions::Desk());
+    if (code == kSettingsUnreadable) {
+        EndStartUnreadable(u"105", u"902", u"システム設定ファイル読込エラー", code);
+        result.outcome = CounterStartOutcome::Unreadable;
+        return result;
+    }
     if (code < 0) {
         WriteLogLine(6, u"105", u"605", u"システム設定ファイル不在エラー", plat::IntToStr(code));
         HandOverToSettings(u"106", u"sx41system", kSystemFileMissing, u"15 4");
@@ -102,8 +116,17 @@ CounterStartResult CounterStartUp(MenuLogin& login, const CounterStartUpSteps& s
     // leftovers, which would let no other PC in until this one takes them again.
     result.releasedLocks = ReleaseOwnLendingLeftovers();
 
-    ReadLendingRules(LendingRulesOptions::Desk());
-    ReadCounterTerminalEnv();
+    // The desk lends by these rules: read or missing (their defaults), never unknown.
+    if (code = ReadLendingRules(LendingRulesOptions::Desk()); code == kSettingsUnreadable) {
+        EndStartUnreadable(u"122", u"623", u"貸出環境設定ファイル読込エラー", code);
+        result.outcome = CounterStartOutcome::Unreadable;
+        return result;
+    }
+    if (code = ReadCounterTerminalEnv(); code == kSettingsUnreadable) {
+        EndStartUnreadable(u"123", u"624", u"貸出端末設定ファイル読込エラー", code);
+        result.outcome = CounterStartOutcome::Unreadable;
+        return result;
+    }
 
     if (steps.readShopList) {
         code = steps.readShopList();

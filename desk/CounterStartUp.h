@@ -38,6 +38,7 @@ enum class CounterStartOutcome {
     Run,        // the window goes on to show itself
     Refused,    // not started as menu 49: nothing registered or logged
     HandedOver, // a settings program replaces the desk (or could not be started): end
+    Unreadable, // a settings file could not be read (its error shown): end, nothing handed over
     Updating,   // the newer build is being downloaded: end
 };
 

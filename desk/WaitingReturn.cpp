@@ -6,6 +6,7 @@
 #include "desk/BarcodeClassification.h"
 #include "desk/CounterDesk.h"
 #include "lending/BookLoanRecords.h"
+#include "lending/LendingHistories.h"
 #include "platform/FileIO.h"
 
 using namespace sx::lending;
@@ -39,6 +40,10 @@ void WaitingReturn::Offer(int n, const OfferedLoan& loan)
     Clear();
     m_book = n;
     m_loan = loan;
+    // A renewal at another PC goes into the history of the loan's day, which
+    // may be another month's than this desk's (a desk run into a new month,
+    // a loan of a PC started in another): its tries judge by that history.
+    m_loan.since = MarkLoanDayHistory(loan.loan.loanDate, loan.since);
     m_side = m_desk.returning;
     m_line = m_desk.view.returnInfo;
 }
@@ -68,12 +73,17 @@ WaitingReturn::Outcome WaitingReturn::Try(WaitingRoad road, UnicodeStringView no
         EndAtClose(m_fault);
         return Outcome::Ended;
     }
+    // After a termination signal the close follows at once, and its try is
+    // the only one left: no other input waits for the lock before it.
+    if (road != WaitingRoad::Close && Unattended())
+        return Outcome::Waits;
     m_trying = true;
     const int generation = m_generation;
     Outcome outcome = Attempt(road, notTaken);
     m_trying = false;
-    // A close under the box of a refusal ended the return meanwhile.
-    if (outcome == Outcome::Waits && m_generation != generation)
+    // A close under the box of a refusal ended the return meanwhile. One
+    // ended at a termination signal (Refuse) takes no input: the close follows.
+    if (outcome == Outcome::Waits && m_generation != generation && !Unattended())
         outcome = Outcome::Ended;
     return outcome;
 }
@@ -109,6 +119,14 @@ WaitingReturn::Outcome WaitingReturn::Refuse(WaitingRoad road, const UnicodeStri
     if (road == WaitingRoad::Close) {
         EndAtClose(fault);
         return Outcome::Ended;
+    }
+    // A termination signal came during this try (inside its lock wait): the
+    // close follows, and no try after this one could record the return in
+    // time. This was the last: told once as not recorded, with no retry to
+    // promise, and the close finds nothing left to try.
+    if (Unattended()) {
+        EndAtClose(fault, notTaken);
+        return Outcome::Waits;
     }
     CounterDesk& desk = m_desk;
     m_refused = true;
@@ -152,15 +170,25 @@ WaitingReturn::Outcome WaitingReturn::EndUnrecorded(UnicodeStringView reason)
     return Outcome::Ended;
 }
 
-void WaitingReturn::EndAtClose(UnicodeString fault)
+void WaitingReturn::EndAtClose(UnicodeString fault, UnicodeStringView notTaken)
 {
     // A copy: it may be m_fault, which Clear empties.
     const int n = m_book;
     const UnicodeString user = m_side.userId;
+    const UnicodeString borrower = m_loan.loan.borrowerText.empty() ? user : m_loan.loan.borrowerText;
+    UnicodeString text = fault + u"\n" + NotRecordedAtCloseText(n, borrower);
+    if (!notTaken.empty())
+        text += u"\n" + UnicodeString(notTaken);
     Clear();
     m_desk.view.statusText = SixDigits(n) + u"の返却は記録されていません。";
     // No later try to promise.
-    Tell(fault, n, user);
+    Tell(text, n, user);
+}
+
+UnicodeString WaitingReturn::NotRecordedAtCloseText(int n, UnicodeStringView borrower)
+{
+    return SixDigits(n) + u"の返却は記録されていません。資料は利用者" + UnicodeString(borrower) +
+           u"に貸し出されたままです。このメニューを起動し直してから、もう一度読み取って下さい。";
 }
 
 void WaitingReturn::Drop()
@@ -233,25 +261,9 @@ void WaitingReturn::Tell(const UnicodeString& text, int n, const UnicodeString& 
 
 UnicodeString WaitingReturn::FaultText(int n, const ReturnCommitResult& r)
 {
-    if (r.refused.Refused() && r.refused.fileError == 0)
-        return LockRefusalMessage(r.refused);
-    UnicodeString text = u"返却を" + UnicodeString(kRecordingFailed) + u"\n" + SixDigits(n) + u" ";
-    if (r.refused.fileError != 0)
-        // As the file error box names it.
-        return text + u"ファイル \"" + LockFilePath(r.refused.name) + u"\" を作成できません。\n" +
-               FileErrorReason(r.refused.fileError);
-    // The record layer gives its result, not the errno behind it.
-    switch (r.written) {
-    case kLoanRecordNotCreated:
-    case kLoanRecordCreatedShort: text += u"貸出記録ファイルを作成できません。"; break;
-    case kLoanRecordUnopened: text += u"貸出記録ファイルを開けません。"; break;
-    case kLoanRecordUnread: text += u"貸出記録を読み取れません。"; break;
-    case kLoanRecordNotWritten: text += u"貸出記録ファイルに書き込めません。"; break;
-    // Every lock file was had: the record file's own lock was held past the wait.
-    case kLoanRecordLockRefused: text += FileErrorReason(plat::kErrFileInUse); break;
-    default: break;
-    }
-    return text + u"（errnum=" + plat::IntToStr(r.written) + u"）";
+    // The refused lock with its holder, the lock file not made, the lost
+    // share and a write the share did not answer, in words.
+    return RecordFaultText(u"返却", n, r.written, r.refused, r.recordError);
 }
 
 UnicodeString WaitingReturn::NotTakenNote(UnicodeStringView code, int field, int page)

@@ -39,7 +39,9 @@ public:
         None,     // nothing waited (or nothing this road tries)
         Recorded, // recorded now
         Ended,    // ended without a write and told why
-        Waits,    // still not recorded: the input is not taken
+        // Still not recorded, or told as not recorded at a termination
+        // signal with the close to follow: the input is not taken.
+        Waits,
     };
 
     explicit WaitingReturn(CounterDesk& desk) : m_desk(desk) {}
@@ -74,7 +76,11 @@ public:
     // goes to the return page's list; returned or lent again since it was
     // offered, it ends unrecorded and says why; refused, it waits on (the
     // close: it is told as not recorded), its fault in a box (with
-    // `notTaken`, the scan this keeps out) and the status line.
+    // `notTaken`, the scan this keeps out) and the status line. After a
+    // termination signal the close's try is the only one left: no other road
+    // tries it, and one whose try was under way when the signal came (in its
+    // lock wait) ends with that try, told as at the close, so that the close
+    // neither waits for the lock again nor tells the return twice.
     Outcome Try(WaitingRoad road, UnicodeStringView notTaken = {});
     // F8 drops a waiting return: told as not recorded.
     void Drop();
@@ -90,6 +96,10 @@ public:
 
     // The words of a return not recorded: the fault ("返却を記録できませんでした！…").
     static UnicodeString FaultText(int n, const lending::ReturnCommitResult& r);
+    // What the close says of a return it could not record: not recorded,
+    // the book still lent to `borrower`, to be scanned again once the desk
+    // runs again ("000005の返却は記録されていません。…").
+    static UnicodeString NotRecordedAtCloseText(int n, UnicodeStringView borrower);
     // The box's words for a scan not taken ("000002の返却は処理されていません。…"),
     // for an unprocessable code its own notice; empty for the command code 9.
     static UnicodeString NotTakenNote(UnicodeStringView code, int field, int page);
@@ -101,9 +111,10 @@ private:
     Outcome Recorded(const UnicodeString& line);
     Outcome Refuse(WaitingRoad road, const UnicodeString& fault, UnicodeStringView notTaken);
     Outcome EndUnrecorded(UnicodeStringView reason);
-    // A return the close could not record: told, or logged with its book,
-    // borrower and reason when no one is at the desk.
-    void EndAtClose(UnicodeString fault);
+    // A return the close could not record (or a try under way when a
+    // termination signal came): told with what became of the book, or logged
+    // with its book, borrower and reason when no one is at the desk.
+    void EndAtClose(UnicodeString fault, UnicodeStringView notTaken = {});
     // A box, or the day log where no one is at the desk to answer it (book
     // n and its borrower named; n 0: the return that waits).
     void Tell(const UnicodeString& text, int n = 0, const UnicodeString& user = {}) const;

@@ -5,6 +5,7 @@
 #include "common/GlobalState.h"
 #include "common/LendingRules.h"
 #include "common/TodayDates.h"
+#include "lending/CommitMends.h"
 #include "lending/LendingCounters.h"
 #include "platform/ByteOrder.h"
 #include "platform/FileIO.h"
@@ -89,6 +90,10 @@ const lending::DueDate& ComputeDueDate()
 
 int ReadBookLendingRecord(int n)
 {
+    // A loan or return of n whose record's answer was lost is settled by the
+    // record first; while it cannot be read, neither can the state.
+    if (lending::SettleUnknownOutcomes(n) == lending::Settled::Unknown)
+        return -2;
     lending::LoanValues read;
     const int result = lending::ReadBookLendingRecord(n, read, lending::kBookLoanPathPrefix);
     if (result < 0)

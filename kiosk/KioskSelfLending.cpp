@@ -9,6 +9,7 @@
 #include "kiosk/KioskRecords.h"
 #include "kiosk/MyPageFiles.h"
 #include "lending/BookLoanRecords.h"
+#include "lending/CommitMends.h"
 #include "lending/DeskLending.h"
 #include "lending/LendingCounters.h"
 #include "lending/LendingHistories.h"
@@ -78,67 +79,160 @@ int AppendReturnLines(const UnicodeString& number, const ScanInHand& scan)
     return lending::AppendLendingLogs(0, scan.code, number, Today().dayIndex, 0, grade, classNumber);
 }
 
-// A write refused for `lockName` while no lock file of that name stands
-// (none of `refusedLocks`, which another terminal held): what was not had
-// was the guarded file's own lock, which another program of this PC held
-// past the wait.
-bool FileItselfInUse(const UnicodeString& lockName, const std::vector<lending::RefusedLock>& refusedLocks = {})
-{
-    if (lockName.empty())
-        return false;
-    for (const lending::RefusedLock& lock : refusedLocks)
-        if (lock.name == lockName)
-            return false;
-    return lending::RefusedLockOf(lockName).holder < 0;
-}
-
-// Whether the counts a commit named as not written (NameCountsNotWritten)
-// were kept from their files by the files' own locks: the counter, and the
-// books-on-loan count of `number`.
-bool CountsFileInUse(int counterResult, int countResult, const UnicodeString& number,
-                     const std::vector<lending::RefusedLock>& refusedLocks)
-{
-    const int kind = number.size() == 10 ? number[0] - u'0' : 0;
-    return (counterResult == -999 && FileItselfInUse(lending::LendingCountersLockName(), refusedLocks)) ||
-           (countResult == lending::kCountLockRefused &&
-            FileItselfInUse(lending::UserRemainingCountLockName(kind, number), refusedLocks));
-}
-
 UnicodeString FileInUseNote()
 {
     return u"\n（" + FileErrorReason(plat::kErrFileInUse) + u"）";
 }
 
+// The lost share's words for the errno of a look or a write: the heading,
+// the reason and its number.
+UnicodeString ShareLostWords(int err)
+{
+    return u"共有フォルダーに接続できません！" + FileErrorReason(err) + u"（エラー " + plat::IntToStr(err) + u"）";
+}
+
+// The errno of a look at `lockName`'s file now: 0 when it reads or is gone.
+int LockLookError(const UnicodeString& lockName)
+{
+    std::string bytes;
+    const int err = plat::ReadWholeFile(LockFilePath(lockName), bytes, plat::kLockFileBound, plat::Spelling::AsGiven);
+    return err == ENOENT ? 0 : err;
+}
+
+// Why a write was refused for `lockName` when no other terminal's number
+// stands in its file (those are named with their holders, `refusedLocks`
+// among them): a lock file that cannot be read is told by its error, the
+// share that did not answer as the lost share; a refusal with no lock file
+// behind it (none of `refusedLocks`) was the guarded file's own lock, which
+// another program of this PC held past the wait. Empty when another
+// terminal holds the lock, or nothing can be said.
+UnicodeString UnheldNote(const UnicodeString& lockName, const std::vector<lending::RefusedLock>& refusedLocks = {})
+{
+    if (lockName.empty())
+        return {};
+    bool lockFileRefused = false;
+    for (const lending::RefusedLock& lock : refusedLocks)
+        if (lock.name == lockName) {
+            if (lock.holder >= 0)
+                return {};
+            lockFileRefused = true;
+        }
+    if (!lockFileRefused && lending::RefusedLockOf(lockName).holder >= 0)
+        return {};
+    const int err = LockLookError(lockName);
+    if (err == 0)
+        return lockFileRefused ? UnicodeString() : FileInUseNote();
+    if (ShareUnreachable(err))
+        return u"\n" + ShareLostWords(err);
+    return u"\n（排他「" + lockName + u"」を読み取れません。" + FileErrorReason(err) + u"）";
+}
+
+// Why the counts a commit named as not written (NameCountsNotWritten) were
+// refused, as UnheldNote: the counter, and the books-on-loan count of `number`.
+UnicodeString CountsNote(int counterResult, int countResult, const UnicodeString& number,
+                         const std::vector<lending::RefusedLock>& refusedLocks)
+{
+    const int kind = number.size() == 10 ? number[0] - u'0' : 0;
+    UnicodeString note;
+    if (counterResult == -999)
+        note = UnheldNote(lending::LendingCountersLockName(), refusedLocks);
+    if (note.empty() && countResult == lending::kCountLockRefused)
+        note = UnheldNote(lending::UserRemainingCountLockName(kind, number), refusedLocks);
+    return note;
+}
+
 // The staff are told which parts of a loan or return, whose record stands,
 // were not written (as the desk's follow-up box names them, with the holder
-// of each lock refused, and why where a file's own lock kept a part out);
-// the statistics rebuilt from the histories miss what the histories miss.
+// of each lock refused, and why where no holder could be named); the
+// statistics rebuilt from the histories miss what the histories miss.
 void TellStaff(UnicodeStringView what, std::vector<UnicodeString> failed,
-               const std::vector<lending::RefusedLock>& refusedLocks, bool fileInUse)
+               const std::vector<lending::RefusedLock>& refusedLocks, UnicodeString note)
 {
     if (failed.empty())
         return;
     for (const UnicodeString& name : lending::DeskLending().refusedUpdateLocks)
-        fileInUse = fileInUse || FileItselfInUse(name);
+        if (note.empty())
+            note = UnheldNote(name);
     // After the parts, before the holders' notes (the log line keeps it on its one line).
-    if (fileInUse)
-        failed.back() += FileInUseNote();
+    failed.back() += note;
     lending::ReportPartsNotWritten(what, failed, refusedLocks, u"004");
 }
 
 // The book's record not written, nothing of the loan or return recorded:
-// a refused lock is shown with its holder, and a file's own lock held past
-// the wait (a refusal with no lock of another behind it) with its reason.
-void ShowRecordNotWritten(int n, int written, const lending::RefusedLock& refused, UnicodeStringView notRecorded)
+// a refused lock is shown with its holder (or why none could be named), and
+// a file's own lock held past the wait (a refusal with no lock of another
+// behind it) with its reason. Any other failure is told in words: the lock
+// file not made, the lost share, a write the share did not answer (the loan
+// or return may stand: the book is to be scanned again once the share
+// answers), the reason.
+void ShowRecordNotWritten(int n, int written, const lending::RefusedLock& refused, UnicodeStringView notRecorded,
+                          int error)
 {
-    if (refused.Refused()) {
-        lending::ShowLockRefusal(refused);
+    if (refused.Refused() && refused.fileError == 0) {
+        if (refused.holder < 0)
+            ShowMessage(lending::LockRefusalMessage(refused) + UnheldNote(refused.name, {refused}));
+        else
+            lending::ShowLockRefusal(refused);
     } else if (written == lending::kLoanRecordLockRefused) {
         lending::RefusedLock inUse;
         inUse.name = lending::BookLoanLockName(n);
         inUse.notRecorded = UnicodeString(notRecorded);
         ShowMessage(lending::LockRefusalMessage(inUse) + FileInUseNote());
+    } else {
+        ShowMessage(lending::RecordFaultText(notRecorded, n, written, refused, error));
     }
+}
+
+// Why the book's record was not written, in one line for the staff: the
+// lock's holder or error, the file's own lock, or the record file's error
+// as a look at it finds it now (the record layer gives its result, not the
+// errno behind it).
+UnicodeString RecordNotWrittenReason(int n, int written, const lending::RefusedLock& refused)
+{
+    const auto inLine = [](UnicodeString note) { return note.empty() || note[0] != u'\n' ? note : note.substr(1); };
+    if (refused.Refused()) {
+        const int err = refused.fileError;
+        if (err != 0)
+            return ShareUnreachable(err) ? ShareLostWords(err)
+                                         : u"（排他「" + refused.name + u"」を作成できません。" + FileErrorReason(err) + u"）";
+        if (refused.holder >= 0)
+            return inLine(lending::LockHolderNote(refused));
+        const UnicodeString note = inLine(UnheldNote(refused.name, {refused}));
+        return note.empty() ? u"（排他「" + refused.name + u"」を取得できませんでした。）" : note;
+    }
+    if (written == lending::kLoanRecordLockRefused)
+        return inLine(FileInUseNote());
+    const FixedRecordFile file = lending::BookLoanFile();
+    std::string bytes;
+    const int err = plat::ReadAt(file.FilePath(file.FileNumberOf(n)),
+                                 static_cast<std::int64_t>(file.SlotOf(n)) * lending::kBookLoanRecordBytes,
+                                 lending::kBookLoanRecordBytes, bytes);
+    if (err != 0 && ShareUnreachable(err))
+        return ShareLostWords(err);
+    if (err != 0)
+        return u"（貸出記録ファイルを読み書きできません。" + FileErrorReason(err) + u"）";
+    return u"（貸出記録を書き込めませんでした。エラー " + plat::IntToStr(written) + u"）";
+}
+
+// A return whose record was not written: the day log keeps it as it keeps a
+// loan not recorded, so that it stands whether or not anyone saw the box (a
+// close after a termination signal answers it unseen); the page shows why.
+void NoteReturnNotRecorded(int n, std::uint64_t borrower, const lending::ReturnCommitResult& r, ScanInHand& scan)
+{
+    WriteLogLine(9, u"008", u"905", u"返却記録:エラー",
+                 plat::IntToStr(n) + u"/" + plat::IntToStr(static_cast<long long>(borrower)));
+    scan.notRecorded = RecordNotWrittenReason(n, r.written, r.refused);
+}
+
+// The record of n as the share answers it now: an outcome left unknown is
+// settled first. Unknown still: the box says so and the scan is not taken.
+bool UnknownOutcomeSettled(int n)
+{
+    lending::UnknownOutcome unknown;
+    if (lending::SettleUnknownOutcomes(n, &unknown) != lending::Settled::Unknown)
+        return true;
+    ShowMessage(lending::UnknownOutcomeText(unknown, lending::ShareNotAnswering()));
+    return false;
 }
 
 } // namespace
@@ -149,6 +243,10 @@ void PrepareKioskLending(int dueDate)
     state.files = PrepareFolders(FolderSet::LendingNamesOnly, Today().schoolYearText, Today().monthText);
     state.currentDueDate = dueDate;
     state.options = lending::LendingOptions::Kiosk();
+    // A loan whose outcome is known only later counts in the kiosk's own day statistics too.
+    state.options.ownLoanStatistics = [](int kind, int dayIndex, int classGroup, int grade, int classNumber) {
+        lending::UpdateLendingStatistics(kind, dayIndex, classGroup, grade, classNumber, KioskDayStatistics());
+    };
 }
 
 int KioskClassGroup(UnicodeStringView classification)
@@ -235,30 +333,50 @@ int CommitKioskLending(const PupilValues& chosen, ScanInHand& scan)
 
     const TodayValues& today = Today();
     const int n = scan.accession;
+    if (!UnknownOutcomeSettled(n))
+        return -1;
+    lending::MendNoted();
+    if (lending::UnknownOutcome stood;
+        lending::TakeStoodOutcome(n, stood) && stood.event == 1 && stood.user == chosen.numberText) {
+        // The loan stood (its lines and statistics written by the settling):
+        // the scan is answered as the loan recorded.
+        if (log.on) {
+            log.lines.Add(today.dateText + u"," + BuildReadingEntry(scan.bookLine));
+            log.lines.SaveToFileAsRead(log.path);
+        }
+        scan.classGroup = 10;
+        return 0;
+    }
+    lending::CommitLines lines;
+    lines.grade = chosen.gradeNumber;
+    lines.classNumber = chosen.classNumber;
+    lines.classGroup = scan.classGroup;
+    lines.known = true;
     // The loan the record holds under its lock is returned first, whoever
     // wrote it and whatever the page read before: each loan is closed once.
     // No lock is held once RecordLoan returns.
-    const lending::LoanCommitResult r = lending::RecordLoan(n, 1, chosen.numberText, 0, 0);
+    const lending::LoanCommitResult r = lending::RecordLoan(n, 1, chosen.numberText, 0, 0, lines);
     // The returns it closed stand whether or not the loan was then written.
     std::vector<UnicodeString> returnFailed, failed;
     std::vector<lending::RefusedLock> returnRefused;
-    bool returnInUse = false, inUse = false;
+    UnicodeString returnNote, note;
     for (const lending::LoanCommitResult::Closed& closed : r.closed) {
         if (AppendReturnLines(closed.loan.borrowerText, scan) != 0)
             returnFailed.push_back(u"返却履歴");
         lending::NameCountsNotWritten(closed.counterResult, closed.countResult, true, returnFailed);
-        returnInUse = returnInUse || CountsFileInUse(closed.counterResult, closed.countResult,
-                                                     closed.loan.borrowerText, closed.refusedLocks);
+        if (returnNote.empty())
+            returnNote =
+                CountsNote(closed.counterResult, closed.countResult, closed.loan.borrowerText, closed.refusedLocks);
         returnRefused.insert(returnRefused.end(), closed.refusedLocks.begin(), closed.refusedLocks.end());
     }
     // A take-back of a round given up that failed leaves the count one too high.
     const int countResult = r.countResult != 0 ? r.countResult : r.takeBackResult;
     if (!lending::BookLendingRecordWritten(r.written)) {
         WriteLogLine(9, u"004", u"905", u"貸出記録:エラー", plat::IntToStr(n) + u"/" + chosen.numberText);
-        TellStaff(u"返却", returnFailed, returnRefused, returnInUse);
-        ShowRecordNotWritten(n, r.written, r.refused, u"貸出");
+        TellStaff(u"返却", returnFailed, returnRefused, returnNote);
+        ShowRecordNotWritten(n, r.written, r.refused, u"貸出", r.recordError);
         lending::NameCountsNotWritten(0, r.takeBackResult, false, failed);
-        TellStaff(u"貸出", failed, {}, CountsFileInUse(0, r.takeBackResult, chosen.numberText, r.refusedLocks));
+        TellStaff(u"貸出", failed, {}, CountsNote(0, r.takeBackResult, chosen.numberText, r.refusedLocks));
         return -1;
     }
     if (lending::AppendLendingLogs(1, scan.code, chosen.numberText, today.dayIndex, scan.classGroup,
@@ -282,24 +400,36 @@ int CommitKioskLending(const PupilValues& chosen, ScanInHand& scan)
     if (const int y = lending::UpdateUserYearCount(1, chosen.numberText, 1); y < 0) {
         failed.push_back(u"利用者個人貸出統計(" + plat::IntToStr(y) + u")");
         // Its lock is the one given up last.
-        inUse = y == lending::kCountLockRefused && FileItselfInUse(LastLockRefused());
+        if (y == lending::kCountLockRefused)
+            note = UnheldNote(LastLockRefused());
     }
     lending::NameCountsNotWritten(0, countResult, false, failed);
-    inUse = inUse || CountsFileInUse(r.counterResult, countResult, chosen.numberText, r.refusedLocks);
+    if (note.empty())
+        note = CountsNote(r.counterResult, countResult, chosen.numberText, r.refusedLocks);
     if (log.added)
         log.lines.SaveToFileAsRead(log.path);
     scan.classGroup = 10;
-    TellStaff(u"返却", returnFailed, returnRefused, returnInUse);
-    TellStaff(u"貸出", failed, r.refusedLocks, inUse);
+    TellStaff(u"返却", returnFailed, returnRefused, returnNote);
+    TellStaff(u"貸出", failed, r.refusedLocks, note);
     return 0;
 }
 
 int CommitKioskReturn(ReturnKind kind, int n, std::uint64_t borrower, ScanInHand& scan)
 {
+    if (!UnknownOutcomeSettled(n))
+        return -1;
+    if (lending::UnknownOutcome stood; lending::TakeStoodOutcome(n, stood) && stood.event == 0) {
+        // The return stood (its lines written by the settling).
+        lending::MendNoted();
+        if (kind == ReturnKind::Plain)
+            scan.classGroup = 10;
+        return 0;
+    }
     const lending::ReturnCommitResult r = lending::RecordReturn(n);
     if (!lending::BookLendingRecordWritten(r.written)) {
         // The book stays lent: the page shows its fault panel, the staff why.
-        ShowRecordNotWritten(n, r.written, r.refused, u"返却");
+        NoteReturnNotRecorded(n, borrower, r, scan);
+        ShowRecordNotWritten(n, r.written, r.refused, u"返却", r.recordError);
         return -1;
     }
     std::vector<UnicodeString> failed;
@@ -310,14 +440,14 @@ int CommitKioskReturn(ReturnKind kind, int n, std::uint64_t borrower, ScanInHand
                                      : r.closed.borrowerText;
     if (AppendReturnLines(number, scan) != 0)
         failed.push_back(u"返却履歴");
-    bool inUse = false;
+    UnicodeString note;
     if (r.written != lending::kLoanRecordWasNotLent) {
         lending::NameCountsNotWritten(r.counterResult, r.countResult, true, failed);
-        inUse = CountsFileInUse(r.counterResult, r.countResult, r.closed.borrowerText, r.refusedLocks);
+        note = CountsNote(r.counterResult, r.countResult, r.closed.borrowerText, r.refusedLocks);
     }
     if (kind == ReturnKind::Plain)
         scan.classGroup = 10;
-    TellStaff(u"返却", failed, r.refusedLocks, inUse);
+    TellStaff(u"返却", failed, r.refusedLocks, note);
     return 0;
 }
 

@@ -20,6 +20,8 @@ struct ScanInHand {
     int accession = 0;
     UnicodeString bookLine; // Lbookinfo
     int classGroup = 10;
+    // Set by a return whose record was not written: why, in words for the staff.
+    UnicodeString notRecorded;
 };
 
 // The class group of a classification: a digit its value, "E" 7, else 10.
@@ -45,7 +47,9 @@ int ReadClassGroup(int n);
 int CommitKioskLending(const PupilValues& chosen, ScanInHand& scan);
 
 // A return: 0 recorded (also for a record found not lent), -1 the record was
-// not written (the book stays lent; a refusal is shown as for a loan). The borrower
+// not written (the book stays lent; a refusal is shown as for a loan, the day
+// log keeps it with the book and `borrower`, and `scan.notRecorded` says
+// why). The borrower
 // is the one the record names under its lock; `borrower` (what the page
 // read) stands in the histories of a record found not lent, which changes no
 // counter. A plain return sets the class group back for the next scan; one

@@ -137,8 +137,8 @@ int ReadTerminalEnv(LauncherState& state)
 
 int ReadSchoolEnv(LauncherState& state)
 {
-    if (sx::ReadSchoolEnv(SchoolEnvOptions::NumberAndName()) < 0)
-        return -1;
+    if (const int result = sx::ReadSchoolEnv(SchoolEnvOptions::NumberAndName()); result < 0)
+        return result;
     state.schoolNumberText = ThreeDigitSchoolNumber(plat::LeadingInt64(SchoolEnv().schoolNumberText));
     state.schoolName = SchoolEnv().schoolName;
     return 0;
@@ -147,8 +147,11 @@ int ReadSchoolEnv(LauncherState& state)
 int ReadSystemEnv(LauncherState& state)
 {
     plat::TStringList lines;
-    if (!LoadSettingsFile(kSystemSettingsPath, lines))
-        return -2;
+    switch (LoadSettingsOrTell(kSystemSettingsPath, lines)) {
+    case SettingsLoad::Missing: return -2;
+    case SettingsLoad::Unreadable: return kSettingsUnreadable;
+    case SettingsLoad::Read: break;
+    }
     SystemEnvOptions options;
     options.keys = Keys({1, 2, 3, 4, 7, 10});
     options.digits = SystemEnvOptions::Digits::None;

@@ -93,11 +93,13 @@ int WeekdayIndex();
 
 // ---- the school and system settings
 
-// Keys 1 and 2 of the school settings: 0, or -1 when the file cannot be had.
+// Keys 1 and 2 of the school settings: 0, -1 when the file is missing,
+// kSettingsUnreadable when it cannot be read (its file error shown).
 int ReadSchoolEnv(LauncherState& state);
 // Keys 1, 2, 3, 4, 7 and 10 of the system settings: the number of keys found
 // less one (key 4 only with five fields or more), -1 when none of them is
-// there, -2 when the file cannot be had. Sets Locking()'s mode and wait.
+// there, -2 when the file is missing, kSettingsUnreadable when it cannot be
+// read (its file error shown). Sets Locking()'s mode and wait.
 int ReadSystemEnv(LauncherState& state);
 
 // ---- labels

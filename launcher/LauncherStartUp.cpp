@@ -4,6 +4,7 @@
 #include "common/MakerSite.h"
 #include "common/MenuLists.h"
 #include "common/RunningMenuRegister.h"
+#include "common/TerminalSettings.h"
 #include "common/UiHooks.h"
 #include "launcher/TerminalStartLog.h"
 #include "platform/FileIO.h"
@@ -19,8 +20,9 @@ void Run(const std::function<void()>& step)
         step();
 }
 
-// A settings file the start-up cannot do without: when it cannot be read,
-// the program that writes it is started once and waited for.
+// A settings file the start-up cannot do without: when it is missing, the
+// program that writes it is started once and waited for. One that exists but
+// cannot be read (its file error shown) is not made anew: the start ends.
 struct SettingsStep {
     int (*read)(LauncherState&);
     const char16_t* message;
@@ -47,6 +49,10 @@ bool ReadSettings(LauncherState& state, const SettingsStep& step, const StartUpH
     state.lastResult = step.read(state);
     if (state.lastResult >= 0)
         return true;
+    if (state.lastResult == kSettingsUnreadable) {
+        WriteLogLine(9, step.failPlace, step.failCode, step.failMessage, plat::IntToStr(state.lastResult));
+        return false;
+    }
     ShowMessage(step.message);
     WriteLogLine(6, step.missingPlace, u"605", u"設定ファイル不在", step.fileName);
     // A signal under the box: nothing is started, and the read again fails as after a failed start.
@@ -63,25 +69,32 @@ bool ReadSettings(LauncherState& state, const SettingsStep& step, const StartUpH
     return false;
 }
 
-// The menu list is offered for download when it cannot be read; without it
-// the launcher has nothing to start.
+// The menu list is offered for download when it is missing or empty; without
+// it the launcher has nothing to start. One that stands but cannot be read
+// (its file error shown) is not fetched anew: the start ends.
 bool ReadMenus(LauncherState& state, MenuList& menus)
 {
     state.lastResult = ReadMenuList(menus);
     if (state.lastResult >= 0)
         return true;
     WriteLogLine(8, u"108", u"804", u"メニュー一覧リード・失敗", plat::IntToStr(state.lastResult));
+    if (state.lastResult == kSettingsUnreadable)
+        return false;
     ShowMessage(MenuListDownloadMessage());
     plat::OpenUrl(MenuListDownloadAddress());
     ShowMessage(kMenuListDownloadedMessage);
     plat::SetCurrentDir(state.startFolder);
-    if (!plat::FileExists(kMenuListPath)) {
+    plat::TStringList lines;
+    switch (LoadSettingsOrTell(kMenuListPath, lines)) {
+    case SettingsLoad::Missing:
         WriteLogLine(9, u"109", u"904", u"メニュー一覧の再構成", u"失敗");
         ShowMessage(kNoMenuListMessage);
         return false;
+    case SettingsLoad::Unreadable: return false;
+    case SettingsLoad::Read: break;
     }
     state.lastResult = ReadMenuList(menus);
-    return true;
+    return state.lastResult != kSettingsUnreadable;
 }
 
 } // namespace
@@ -127,8 +140,9 @@ bool RunStartUp(LauncherState& state, MenuList& menus, const StartParams& params
     Run(hooks.buttonGrid);
 
     FreeEndedProgramsLeftovers();
-    start.registerResult = RegisterRunningMenu(state.terminalNumber, kLauncherMenu, RegisterAdd, LauncherRegister());
-    start.registered = start.registerResult == 0;
+    RegisterOptions registering = LauncherRegister();
+    registering.written = &start.registered;
+    start.registerResult = RegisterRunningMenu(state.terminalNumber, kLauncherMenu, RegisterAdd, registering);
     // A PC given the number of another at work (a first start on an empty
     // drive C makes it terminal 0) is told before it starts anything.
     if (const NumberInUse inUse = TerminalNumberInUseElsewhere(state.terminalNumber); inUse.Found())

@@ -70,9 +70,10 @@ UnicodeString MenuImageName(UnicodeStringView programFile)
 int ReadMenuList(MenuList& list)
 {
     plat::TStringList lines;
-    if (LoadSettingsLines(kMenuListPath, lines) != SettingsLoad::Read) {
-        list.table.Clear();
-        return -1;
+    switch (LoadSettingsOrTell(kMenuListPath, lines)) {
+    case SettingsLoad::Missing: list.table.Clear(); return -1;
+    case SettingsLoad::Unreadable: list.table.Clear(); return kSettingsUnreadable;
+    case SettingsLoad::Read: break;
     }
     if (lines.Count() == 0)
         return -1;

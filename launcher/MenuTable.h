@@ -48,7 +48,8 @@ struct MenuList {
     int launcherBuild = -1;
 };
 
-// 0, or -1 when the list is missing, cannot be read or has no line. A
+// 0, -1 when the list is missing or has no line, kSettingsUnreadable when it
+// cannot be read (its file error shown). A
 // menu number outside 1 to 99 (0, 100 and up, negative, text) never fills a
 // row nor enters the assignment list; a line with an empty number fills the
 // row of the menu line before it, when that row is one.

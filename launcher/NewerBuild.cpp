@@ -53,9 +53,15 @@ UnicodeString BatchFixAddress()
 
 void DownloadBatchFix()
 {
-    WriteLogLine(2, u"128", u"217", u"一括修正ファイルダウンロード実行", u"－");
-    ShowMessage(kBatchFixMessage);
-    plat::OpenUrl(BatchFixAddress());
+    // A program asked to end opens nothing (plat::StartsRefused): then no
+    // dialog is promised and no download is noted.
+    if (!plat::StartsRefused()) {
+        ShowMessage(kBatchFixMessage);
+        if (!plat::StartsRefused()) {
+            WriteLogLine(2, u"128", u"217", u"一括修正ファイルダウンロード実行", u"－");
+            plat::OpenUrl(BatchFixAddress());
+        }
+    }
     // The application ends without its close: its register line must not outlive it.
     UnregisterMenu(LauncherRegister());
 }

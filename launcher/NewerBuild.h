@@ -30,9 +30,10 @@ inline constexpr const char16_t* kBatchFixMessage =
     u"ダウンロードダイアログが開きますので、\nデスクトップにダウンロード後、ダブルクリックして実行して下さい。\n"
     u"解凍先は、Shelvixセットアップドライブルートです。";
 UnicodeString BatchFixAddress();
-// "ShelvixV4.1一括修正ファイルをダウンロード": logs it (128), tells the user,
-// opens the batch-fix download and leaves the register; the caller then ends
-// the application at once.
+// "ShelvixV4.1一括修正ファイルをダウンロード": tells the user, logs it (128)
+// and opens the batch-fix download, and leaves the register; the caller then
+// ends the application at once. A program asked to end (a termination
+// signal, before or under the box) shows, logs and opens nothing of it.
 void DownloadBatchFix();
 
 // The support link: the maker's site.

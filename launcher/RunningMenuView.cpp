@@ -1,7 +1,10 @@
 #include "launcher/RunningMenuView.h"
 
+#include "common/LockOwnership.h"
 #include "common/MenuLists.h"
 #include "common/RunningMenuRegister.h"
+#include <cerrno>
+
 #include "platform/FileIO.h"
 #include "platform/StringList.h"
 
@@ -79,19 +82,33 @@ std::vector<ShownLine> ShownRegisterLines(std::vector<UnicodeString> lines)
     return shown;
 }
 
-void ShowRunningMenus(RunningMenuGrid& grid, const MenuNames& names)
+EndedEntries EndedEntriesOfThisPc(int terminal)
+{
+    EndedEntries ended;
+    ended.terminal = terminal;
+    const ThisPcTakes here = OtherProcessesOfThisPc();
+    for (int menu : here.endedMenus)
+        if (!here.liveMenus.count(menu) && !MenuRegisteredByThisProcess(menu))
+            ended.menus.insert(menu);
+    return ended;
+}
+
+void ShowRunningMenus(RunningMenuGrid& grid, const MenuNames& names, const EndedEntries& ended)
 {
     grid.Clear();
     int col = 0;
     for (int t = 0; t < kMaxTerminals; ++t) {
         const UnicodeString path = RunningMenuRegisterPath(t);
-        if (!plat::FileExists(path))
+        plat::TStringList lines;
+        // Only a file the file system says is not there has no column. One
+        // that cannot be read now (a share that does not answer among them)
+        // shows no state; the next refresh reads it again.
+        const int rc = lines.LoadFromFile(path);
+        if (rc == ENOENT)
             continue;
         grid.SetCell(col, 0, u"端末 " + plat::IntToStr(t));
         grid.SetCell(col, kTerminalRow, plat::IntToStr(t));
-        plat::TStringList lines;
-        // A file that cannot be read now shows no state; the next refresh reads it again.
-        if (lines.LoadFromFile(path) == 0) {
+        if (rc == 0) {
             if (lines.Count() == 0) {
                 grid.SetCell(col, 1, kIdleState);
             } else {
@@ -100,7 +117,10 @@ void ShowRunningMenus(RunningMenuGrid& grid, const MenuNames& names)
                 for (const ShownLine& line : ShownRegisterLines(lines.Lines())) {
                     if (row > kLastMenuRow)
                         break;
-                    grid.SetCell(col, row, plat::IntToStr(line.menu) + u":" + MenuName(names, line.menu));
+                    UnicodeString text = plat::IntToStr(line.menu) + u":" + MenuName(names, line.menu);
+                    if (t == ended.terminal && ended.menus.count(line.menu))
+                        text += kEndedMark;
+                    grid.SetCell(col, row, text);
                     grid.SetCell(col + kTitleColumnOffset, row, line.title);
                     ++row;
                 }

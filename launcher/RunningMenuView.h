@@ -3,6 +3,7 @@
 // one column per terminal with a register file, its state and the menus named
 // from the installed menu list, as the grid SGdata shows them.
 #include <array>
+#include <set>
 #include <vector>
 #include "platform/UnicodeString.h"
 
@@ -20,6 +21,14 @@ inline constexpr int kMenuNameRows = 1000;
 inline constexpr const char16_t* kRunningState = u"起動中";
 inline constexpr const char16_t* kIdleState = u"休止中";
 inline constexpr const char16_t* kIdleMenuName = u"　　休止";
+// After the name of an entry this PC's records show ended.
+inline constexpr const char16_t* kEndedMark = u"（終了）";
+// SGdata's hint: how a line that stands for no running menu goes, and what a
+// program cut off from the share needs.
+inline constexpr const char16_t* kGridHint =
+    u"起動していないのにリストに表示される場合は、クリック選択して＜起動情報削除＞後に＜更新＞して下さい。"
+    u"「（終了）」の付いたメニューは、このPCでは終了しています。"
+    u"共有フォルダーに接続できなくなったメニューは、接続し直してから終了し、起動し直して下さい。";
 
 // SGmenu: the name of menu n in row n.
 using MenuNames = std::vector<UnicodeString>;
@@ -54,8 +63,18 @@ struct ShownLine {
 // dropped (the first line always kept), then the two-field lines of a menu.
 std::vector<ShownLine> ShownRegisterLines(std::vector<UnicodeString> lines);
 
+// The menus of `terminal`'s register that this PC's records show ended: a
+// program of this PC registered them and has ended, and no live one of this
+// PC (this process included) has them now.
+struct EndedEntries {
+    int terminal = -1;
+    std::set<int> menus;
+};
+EndedEntries EndedEntriesOfThisPc(int terminal);
+
 // ShowRunningMenus: the grid rebuilt from the register files of terminals 0 to 9.
-// A register with more lines than rows 2 to 98 hold shows the first 97.
-void ShowRunningMenus(RunningMenuGrid& grid, const MenuNames& names);
+// A register with more lines than rows 2 to 98 hold shows the first 97. An
+// entry of `ended` carries kEndedMark after its name.
+void ShowRunningMenus(RunningMenuGrid& grid, const MenuNames& names, const EndedEntries& ended = {});
 
 } // namespace sx::launcher

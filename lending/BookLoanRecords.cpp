@@ -106,12 +106,13 @@ int ReadBookLendingRecord(int n, LoanValues& values, UnicodeStringView pathPrefi
     if (pathPrefix.empty())
         return -1;
     std::string bytes;
-    switch (BookLoanFileAt(pathPrefix).Read(n, bytes)) {
+    const FixedRecordFile file = BookLoanFileAt(pathPrefix);
+    switch (file.Read(n, bytes)) {
     case RecordResult::Done: break;
     case RecordResult::NoFile:
     case RecordResult::BadNumber: return -1;
     case RecordResult::Short: return -3;
-    default: return -2;
+    default: NoteFileError(file.Error()); return -2;
     }
     const BookLoanRecord r = DecodeBookLoanRecord(bytes);
     TakeLoanValues(r, values);
@@ -140,7 +141,8 @@ int WriteBookLendingRecord(int mode, int n, int kind, std::uint64_t userNumber, 
     int mark = 0;
     const int today = Today().today;
     const int due = state.currentDueDate;
-    const RecordResult result = BookLoanFile(lock).Update(n, [&](std::string& bytes) {
+    const FixedRecordFile file = BookLoanFile(lock);
+    const RecordResult result = file.Update(n, [&](std::string& bytes) {
         BookLoanRecord r = DecodeBookLoanRecord(bytes);
         if (displaced)
             *displaced = {}; // a retried update starts afresh
@@ -173,8 +175,15 @@ int WriteBookLendingRecord(int mode, int n, int kind, std::uint64_t userNumber, 
         return true;
     });
 
+    if (result != RecordResult::Done)
+        NoteFileError(file.Error());
     switch (result) {
     case RecordResult::Done: break;
+    case RecordResult::Unanswered: {
+        const LendingLogSpec& line = state.options.loanNotWritten;
+        WriteLogLine(9, line.place, line.kind, line.message, state.failureDetail);
+        return kLoanRecordUnanswered;
+    }
     case RecordResult::NotCreated: return kLoanRecordNotCreated;
     case RecordResult::StillMissing: return kLoanRecordCreatedShort;
     case RecordResult::LockRefused: return kLoanRecordLockRefused;

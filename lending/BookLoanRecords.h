@@ -63,8 +63,9 @@ struct LoanValues {
     int reservationMark = 0;
 };
 
-// The loan state 0 to 3; -1 no record file (or no number); -2 it cannot be
-// opened; -3 the record cannot be read whole.
+// The loan state 0 to 3; -1 no record file (ENOENT alone, or no number); -2
+// it cannot be opened or read (a share that does not answer among them: its
+// errno noted, NoteFileError); -3 the record cannot be read whole.
 int ReadBookLendingRecord(int n, LoanValues& values);
 // The same from the record files under `pathPrefix`, for a reader that
 // prepared none of the desk's folders (the kiosk).
@@ -85,6 +86,9 @@ enum : int {
     kLoanRecordBadMode = -7, // nothing touched
     kLoanRecordNotWritten = -8,
     kLoanRecordLockFileError = -9, // the lock file could not be written (its file error shown): nothing written
+    // The record was sent and the share did not answer: it may hold the write
+    // or not, which only its record tells once the share answers.
+    kLoanRecordUnanswered = -10,
     kLoanRecordLockRefused = -999,
 };
 inline constexpr const char16_t* kLoanRecordLockMessage = u"排他抑制により、ファイルを作成できませんでした！";
@@ -98,6 +102,7 @@ inline constexpr const char16_t* kLoanRecordLockMessage = u"排他抑制によ�
 // empty otherwise), so the caller records the return from that borrower.
 // `lock` Held: the caller holds BookLoanLockName(n) around this call. Nothing
 // is shown: a refused lock is the caller's to report once it holds no lock.
+// The errno behind a failure goes to DeskLending().lastFileError (NoteFileError).
 int WriteBookLendingRecord(int mode, int n, int kind, std::uint64_t userNumber, int copyGroup, int copyNumber,
                            LoanValues* scanned = nullptr, LoanValues* displaced = nullptr,
                            CallerLock lock = CallerLock::None);

@@ -1,6 +1,7 @@
 #include "lending/DeskLending.h"
 
 #include "common/GlobalState.h"
+#include "platform/FileIO.h"
 
 namespace sx::lending {
 
@@ -23,6 +24,16 @@ DeskLendingState& DeskLending()
     static DeskLendingState state;
     static DeskLendingState& registered = RegisteredGlobal(state);
     return registered;
+}
+
+void NoteFileError(int err)
+{
+    if (err == 0)
+        return;
+    DeskLendingState& state = DeskLending();
+    state.lastFileError = err;
+    if (plat::NoAnswer(err) || err == plat::kErrWriteUnanswered)
+        state.noAnswer = err;
 }
 
 void PrepareDeskLending()

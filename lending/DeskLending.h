@@ -5,6 +5,7 @@
 // (and the kiosk) fill the inputs and show the outputs; nothing here knows a
 // window.
 #include <array>
+#include <functional>
 #include <vector>
 #include <cstdint>
 #include "common/TodayDates.h"
@@ -55,6 +56,10 @@ struct LendingOptions {
     bool shortDetails = false;
     // A return on a missing remaining-count file creates it (zero).
     bool returnCreatesRemainingCount = true;
+    // A program's own day statistics of a loan, besides the desk's
+    // (kind, day index, class group, grade, class): written with a loan's
+    // lines when its outcome is known only later.
+    std::function<void(int, int, int, int, int)> ownLoanStatistics;
     static LendingOptions Kiosk();
 };
 
@@ -74,9 +79,17 @@ struct DeskLendingState {
     std::vector<UnicodeString> refusedUpdateLocks;
     ShownCounters shown;
     LendingOptions options;
+    // The errno of the last lending file operation that failed, and of the
+    // last that met a share that did not answer (plat::NoAnswer) since the
+    // staff were last told: the boxes say why in words.
+    int lastFileError = 0;
+    int noAnswer = 0;
 };
 
 DeskLendingState& DeskLending();
+
+// A lending file operation failed with `err` (0: nothing to note).
+void NoteFileError(int err);
 
 // The desk's start of the lending side: the folders and names of the school
 // year's lending files (Today() must be set).

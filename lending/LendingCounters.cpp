@@ -1,6 +1,7 @@
 #include "lending/LendingCounters.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "common/DailyLog.h"
 #include "common/FixedRecordFile.h"
@@ -147,30 +148,30 @@ int UpdateLendingInfo(int mode, CallerLock lock)
     const std::size_t dayAt = static_cast<std::size_t>(8 + dayIndex * 2);
     const bool dayInRange = dayIndex >= 0 && dayIndex < 400;
     ShownCounters shown = state.shown;
-    const RecordResult result =
-        SingleRecordFile(kLendingCountersBytes, state.files.countersFile,
-                         lock == CallerLock::Held ? UnicodeString() : LendingCountersLockName())
-            .Update(1, [&](std::string& b) {
-                const bool change = mode == 0 || mode == 1;
-                if (mode == 0) {
-                    plat::PutI16(b, 4, std::max<std::int16_t>(0, Plus(b, 4, -1)));
-                } else if (mode == 1) {
-                    plat::PutI16(b, 0, Plus(b, 0, 1));
-                    plat::PutI16(b, 4, Plus(b, 4, 1));
-                    if (dayInRange)
-                        plat::PutI16(b, dayAt, Plus(b, dayAt, 1));
-                }
-                shown.itemsOnLoan = plat::GetI16(b, 4);
-                shown.loansToday = dayInRange ? plat::GetI16(b, dayAt) : 0;
-                shown.reservations = plat::GetI16(b, 6);
-                return change;
-            });
+    const FixedRecordFile file = SingleRecordFile(kLendingCountersBytes, state.files.countersFile,
+                                                  lock == CallerLock::Held ? UnicodeString() : LendingCountersLockName());
+    const RecordResult result = file.Update(1, [&](std::string& b) {
+        const bool change = mode == 0 || mode == 1;
+        if (mode == 0) {
+            plat::PutI16(b, 4, std::max<std::int16_t>(0, Plus(b, 4, -1)));
+        } else if (mode == 1) {
+            plat::PutI16(b, 0, Plus(b, 0, 1));
+            plat::PutI16(b, 4, Plus(b, 4, 1));
+            if (dayInRange)
+                plat::PutI16(b, dayAt, Plus(b, dayAt, 1));
+        }
+        shown.itemsOnLoan = plat::GetI16(b, 4);
+        shown.loansToday = dayInRange ? plat::GetI16(b, dayAt) : 0;
+        shown.reservations = plat::GetI16(b, 6);
+        return change;
+    });
     switch (result) {
     case RecordResult::Done:
     case RecordResult::Kept: state.shown = shown; return 0;
     case RecordResult::LockRefused: return -999;
-    case RecordResult::NotWritten: return -2;
-    default: return -1;
+    case RecordResult::NotWritten:
+    case RecordResult::Unanswered: NoteFileError(file.Error()); return -2;
+    default: NoteFileError(file.Error()); return -1;
     }
 }
 
@@ -204,12 +205,20 @@ int UpdateUserRemainingCount(int kind, UnicodeStringView userNumber, int mode, C
             WriteLogLine(9, o.remainingUnread.place, o.remainingUnread.kind, o.remainingUnread.message,
                          state.failureDetail);
             return kCountUnread;
-        default: return kCountUnopened;
+        default: NoteFileError(file.Error()); return kCountUnopened;
         }
     }
 
-    if (mode == 0 && !o.returnCreatesRemainingCount && !plat::FileExists(path))
-        return kCountMissing;
+    // Missing only when the file system says so: a count that cannot be
+    // looked at is a count not written, named and mended as one.
+    if (mode == 0 && !o.returnCreatesRemainingCount) {
+        if (const int look = plat::LookAtFile(path); look == ENOENT) {
+            return kCountMissing;
+        } else if (look != 0) {
+            NoteFileError(look);
+            return kCountUnopened;
+        }
+    }
     if (kind == 1)
         MakeKindFolder(path);
     if (mode == 1 && testing::CountRaiseDropped())
@@ -221,14 +230,20 @@ int UpdateUserRemainingCount(int kind, UnicodeStringView userNumber, int mode, C
         count = next;
         return true;
     });
+    if (result != RecordResult::Done)
+        NoteFileError(file.Error());
     switch (result) {
     case RecordResult::Done: break;
     case RecordResult::NotWritten:
+    case RecordResult::Unanswered:
         WriteLogLine(9, o.remainingNotWritten.place, o.remainingNotWritten.kind, o.remainingNotWritten.message,
                      state.failureDetail);
         return kCountNotWritten;
     case RecordResult::NotCreated:
-    case RecordResult::StillMissing: return kCountMissing;
+    case RecordResult::StillMissing:
+        // Missing only when the file system says so now: one the share does
+        // not answer for (or no regular file) is a count not written.
+        return plat::LookAtFile(path) == ENOENT ? kCountMissing : kCountUnopened;
     case RecordResult::LockRefused: return kCountLockRefused;
     case RecordResult::Short:
     case RecordResult::Damaged:
@@ -249,22 +264,27 @@ int MendUserRemainingCount(int kind, UnicodeStringView userNumber, int seen, int
     const UnicodeString path = UserRemainingCountPath(kind, userNumber);
     if (path.empty())
         return kCountBadKind;
-    if (!plat::FileExists(path)) {
+    if (const int look = plat::LookAtFile(path); look == ENOENT) {
         // A missing count reads as 0: it is written only for books the records show.
         if (seen != 0 || count <= 0)
             return kCountUnread;
         if (kind == 1)
             MakeKindFolder(path);
+    } else if (look != 0) {
+        NoteFileError(look);
+        return kCountUnopened;
     }
-    const RecordResult result =
-        SingleRecordFile(kUserRemainingBytes, path,
-                         lock == CallerLock::Held ? UnicodeString() : UserCountLockName(u"userkasizan", kind, userNumber))
-            .Update(1, [&](std::string& b) {
-                if (plat::GetI16(b, 0) != seen)
-                    return false; // another desk lent or took back meanwhile
-                plat::PutI16(b, 0, static_cast<std::int16_t>(std::clamp(count, 0, 32767)));
-                return true;
-            });
+    const FixedRecordFile file = SingleRecordFile(
+        kUserRemainingBytes, path,
+        lock == CallerLock::Held ? UnicodeString() : UserCountLockName(u"userkasizan", kind, userNumber));
+    const RecordResult result = file.Update(1, [&](std::string& b) {
+        if (plat::GetI16(b, 0) != seen)
+            return false; // another desk lent or took back meanwhile
+        plat::PutI16(b, 0, static_cast<std::int16_t>(std::clamp(count, 0, 32767)));
+        return true;
+    });
+    if (result != RecordResult::Done && result != RecordResult::Kept)
+        NoteFileError(file.Error());
     switch (result) {
     case RecordResult::Done:
         WriteLogLine(7, u"004", u"913", u"利用者貸出残修正",
@@ -273,7 +293,7 @@ int MendUserRemainingCount(int kind, UnicodeStringView userNumber, int seen, int
     case RecordResult::Kept: return 1;
     case RecordResult::LockRefused: return kCountLockRefused;
     case RecordResult::NotCreated:
-    case RecordResult::StillMissing: return kCountMissing;
+    case RecordResult::StillMissing: return plat::LookAtFile(path) == ENOENT ? kCountMissing : kCountUnopened;
     case RecordResult::Short:
     case RecordResult::Damaged: return kCountUnread;
     default: return kCountUnopened;
@@ -290,24 +310,26 @@ int UpdateUserYearCount(int kind, UnicodeStringView userNumber, int mode)
     if (kind == 1)
         MakeKindFolder(path);
     const std::size_t monthAt = static_cast<std::size_t>((Today().month - 1) * 2);
-    const RecordResult result =
-        SingleRecordFile(kUserYearBytes, path, UserCountLockName(u"userkasinen", kind, userNumber))
-            .Update(1, [&](std::string& b) {
-                if (mode != 1 || monthAt >= 24)
-                    return false;
-                plat::PutI16(b, monthAt, Plus(b, monthAt, 1));
-                return true;
-            });
+    const FixedRecordFile file = SingleRecordFile(kUserYearBytes, path, UserCountLockName(u"userkasinen", kind, userNumber));
+    const RecordResult result = file.Update(1, [&](std::string& b) {
+        if (mode != 1 || monthAt >= 24)
+            return false;
+        plat::PutI16(b, monthAt, Plus(b, monthAt, 1));
+        return true;
+    });
+    if (result != RecordResult::Done && result != RecordResult::Kept)
+        NoteFileError(file.Error());
     switch (result) {
     case RecordResult::Done:
     case RecordResult::Kept: return 0;
     case RecordResult::LockRefused: return kCountLockRefused;
     case RecordResult::Short:
     case RecordResult::Damaged:
-    case RecordResult::NotWritten: {
+    case RecordResult::NotWritten:
+    case RecordResult::Unanswered: {
         const LendingLogSpec& line = state.options.yearCount;
         WriteLogLine(9, line.place, line.kind, line.message, state.failureDetail);
-        return result == RecordResult::NotWritten ? kCountNotWritten : kCountUnread;
+        return result == RecordResult::Short || result == RecordResult::Damaged ? kCountUnread : kCountNotWritten;
     }
     default: return kCountUnopened;
     }
@@ -373,7 +395,8 @@ int UpdateLendingStatistics(int kind, int dayIndex, int classGroup, int grade, i
     FixedRecordFormat day =
         SingleRecordFile(layout.bytes, folder + u"\\KASI_toukei." + plat::IntToStr(Today().dayIndex), {}).Format();
     day.locking = RecordLocking::OwnLockOnShare;
-    const RecordResult result = FixedRecordFile(std::move(day)).Update(1, [&](std::string& b) {
+    const FixedRecordFile file(std::move(day));
+    const RecordResult result = file.Update(1, [&](std::string& b) {
         plat::PutI16(b, 0, Plus(b, 0, 1));
         // A cell above 1000 is taken for damaged and starts again at 10.
         if (plat::GetI16(b, cellAt) > 1000)
@@ -382,10 +405,13 @@ int UpdateLendingStatistics(int kind, int dayIndex, int classGroup, int grade, i
         return true;
     });
     NoteRefusedUpdateLock(result);
+    if (result != RecordResult::Done)
+        NoteFileError(file.Error());
     switch (result) {
     case RecordResult::Done: return 0;
     case RecordResult::NotCreated: return -2;
-    case RecordResult::NotWritten: return -4;
+    case RecordResult::NotWritten:
+    case RecordResult::Unanswered: return -4;
     default: return -3;
     }
 }
@@ -404,7 +430,8 @@ int UpdateBookLendingCount(int n, int month)
     f.shortFile = ShortFileRule::Repair;
     f.syncNewFile = false; // zeros, mended when short: as the counter files
     const std::size_t at = static_cast<std::size_t>((month - 1) * 2);
-    const RecordResult result = FixedRecordFile(std::move(f)).Update(n, [&](std::string& b) {
+    const FixedRecordFile file(std::move(f));
+    const RecordResult result = file.Update(n, [&](std::string& b) {
         plat::PutI16(b, at, Plus(b, at, 1));
         // More than 360 loans of one item in a month is taken for damage.
         if (plat::GetI16(b, at) > 360) {
@@ -416,11 +443,14 @@ int UpdateBookLendingCount(int n, int month)
         return true;
     });
     NoteRefusedUpdateLock(result);
+    if (result != RecordResult::Done)
+        NoteFileError(file.Error());
     switch (result) {
     case RecordResult::Done: return 0;
     case RecordResult::NotCreated: return -1;
     case RecordResult::StillMissing: return -2;
-    case RecordResult::NotWritten: return -4;
+    case RecordResult::NotWritten:
+    case RecordResult::Unanswered: return -4;
     default: return -3;
     }
 }

@@ -84,7 +84,7 @@ enum : int {
     kCountBadNumber = -1, // the user number is not ten digits
     kCountBadKind = -2,
     kCountUnread = -3,        // the record cannot be read (logged)
-    kCountMissing = -4,       // the file is missing after the attempt to create it
+    kCountMissing = -4,       // the file is missing (ENOENT) after the attempt to create it
     kCountUnopened = -5,      // the file cannot be opened (nothing changed)
     kCountNotWritten = -6,    // the changed count was not written back (logged)
     kCountLockRefused = -999, // nothing changed
@@ -92,7 +92,9 @@ enum : int {
 // Mode 1 +1, mode 0 -1 (never below 0), any other mode reads only, without
 // the lock (a missing file reads as 0; nothing is created). 0 done; the
 // negative results above (kCountNotWritten after a logged failed write-back,
-// so that the caller reports the count as not recorded). Every mode but 0
+// so that the caller reports the count as not recorded; a count whose look
+// the file system does not answer, or no regular file, is kCountUnopened,
+// never missing). Every mode but 0
 // shows the count, mode 1 only once it is written. `lock` Held: the caller
 // holds UserRemainingCountLockName around this call.
 int UpdateUserRemainingCount(int kind, UnicodeStringView userNumber, int mode, CallerLock lock = CallerLock::None);

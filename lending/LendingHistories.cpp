@@ -2,12 +2,14 @@
 
 #include "common/DailyLog.h"
 #include "common/FixedRecordFile.h"
+#include "common/TodayDates.h"
 #include "lending/DeskLending.h"
 #include "platform/ByteOrder.h"
 #include "platform/Encoding.h"
 #include "platform/FileIO.h"
 #include "platform/StringList.h"
 
+#include <cerrno>
 #include <optional>
 #include <string>
 #include <vector>
@@ -85,26 +87,28 @@ bool DecodeLendingLogRecord(std::string_view record, LendingEvent& e)
 int AppendLendingLogs(int event, UnicodeStringView accessionText, UnicodeStringView userNumberText, int dayIndex,
                       int classGroup, int grade, int classNumber)
 {
-    if (accessionText.empty())
+    return AppendLendingEvent({event, UnicodeString(accessionText), UnicodeString(userNumberText), Today().today,
+                               dayIndex, grade, classNumber, classGroup});
+}
+
+int AppendLendingEvent(const LendingEvent& e)
+{
+    if (e.accessionText.empty())
         return -1;
-    const LendingEvent e{event,
-                         UnicodeString(accessionText),
-                         UnicodeString(userNumberText),
-                         Today().today,
-                         dayIndex,
-                         grade,
-                         classNumber,
-                         classGroup};
+    const int event = e.event;
+    const int dayIndex = e.dayIndex;
     const DeskLendingState& state = DeskLending();
     const LendingOptions& o = state.options;
     const UnicodeString detail =
         o.shortDetails ? plat::IntToStr(event) + u"/" + plat::IntToStr(dayIndex) : state.failureDetail;
 
     int result = 0;
-    if (!state.files.historyA.empty() &&
-        plat::AppendToFile(state.files.historyA, plat::Utf16ToUtf16Le(LendingLogLine(e))) != 0) {
-        WriteLogLine(9, o.historyA.place, o.historyA.kind, o.historyA.message, detail);
-        result = -2;
+    if (!state.files.historyA.empty()) {
+        if (const int err = plat::AppendToFile(state.files.historyA, plat::Utf16ToUtf16Le(LendingLogLine(e)))) {
+            NoteFileError(err);
+            WriteLogLine(9, o.historyA.place, o.historyA.kind, o.historyA.message, detail);
+            result = -2;
+        }
     }
 
     if (!state.files.historyB.empty()) {
@@ -116,7 +120,9 @@ int AppendLendingLogs(int event, UnicodeStringView accessionText, UnicodeStringV
         f.locking = RecordLocking::Never;
         // A record torn by an earlier failed append is completed first, so the
         // records after it stay in step for every reader.
-        if (FixedRecordFile(std::move(f)).Append(LendingLogRecord(e)) != RecordResult::Done) {
+        const FixedRecordFile file(std::move(f));
+        if (file.Append(LendingLogRecord(e)) != RecordResult::Done) {
+            NoteFileError(file.Error());
             WriteLogLine(9, o.historyB.place, o.historyB.kind, o.historyB.message, detail);
             result = -2;
         }
@@ -124,27 +130,60 @@ int AppendLendingLogs(int event, UnicodeStringView accessionText, UnicodeStringV
     return result;
 }
 
+namespace {
+
+LendingHistoryMark MarkHistoryB(const UnicodeString& path)
+{
+    LendingHistoryMark mark;
+    if (path.empty())
+        return mark;
+    // A history not made yet ends at 0; one that cannot be looked at is not known.
+    std::int64_t size = 0;
+    const int look = plat::LookAtFile(path, &size);
+    mark.end = look == 0 ? size : look == ENOENT ? 0 : -1;
+    return mark;
+}
+
+} // namespace
+
 LendingHistoryMark MarkLendingHistory()
 {
-    const UnicodeString& path = DeskLending().files.historyB;
-    if (path.empty())
-        return {};
-    if (const std::optional<std::int64_t> size = plat::FileSize(path))
-        return {*size};
-    return {plat::FileExists(path) ? -1 : 0};
+    return MarkHistoryB(DeskLending().files.historyB);
+}
+
+LendingHistoryMark MarkLoanDayHistory(int loanDate, const LendingHistoryMark& run)
+{
+    const int year = loanDate / 10000;
+    const int month = loanDate / 100 % 100;
+    if (year < 1 || month < 1 || month > 12)
+        return run;
+    const int schoolYear = SchoolYearOf(year, month);
+    if (schoolYear == Today().schoolYear && month == Today().month)
+        return run;
+    const UnicodeString path =
+        PrepareFolders(FolderSet::LendingNamesOnly, plat::IntToStr(schoolYear), plat::IntToStr(month)).historyB;
+    LendingHistoryMark mark = MarkHistoryB(path);
+    mark.path = path;
+    return mark;
 }
 
 int BookEventSince(const LendingHistoryMark& mark, int n)
 {
+    return BookEventsSince(mark, n, nullptr);
+}
+
+int BookEventsSince(const LendingHistoryMark& mark, int n, std::vector<LendingEvent>* events)
+{
     // A wait of a return is minutes of a day: its tail is small, and one far
     // larger is not read on a share for it.
     constexpr std::int64_t kTailBound = std::int64_t{8} << 20;
-    const UnicodeString& path = DeskLending().files.historyB;
+    const UnicodeString& path = mark.path.empty() ? DeskLending().files.historyB : mark.path;
     if (mark.end < 0 || path.empty())
         return -1;
-    const std::optional<std::int64_t> size = plat::FileSize(path);
-    if (!size)
-        return mark.end == 0 && !plat::FileExists(path) ? 0 : -1;
+    std::int64_t bytesNow = 0;
+    if (const int look = plat::LookAtFile(path, &bytesNow); look != 0)
+        return mark.end == 0 && look == ENOENT ? 0 : -1;
+    const std::optional<std::int64_t> size = bytesNow;
     if (*size < mark.end)
         return -1;
     // Records begin at whole multiples: one torn at the mark is completed by
@@ -158,11 +197,16 @@ int BookEventSince(const LendingHistoryMark& mark, int n)
     if (plat::ReadAt(path, from, static_cast<std::size_t>(*size - from), bytes) != 0)
         return -1;
     LendingEvent e;
+    int found = 0;
     for (std::size_t at = 0; at + kLendingLogRecordBytes <= bytes.size(); at += kLendingLogRecordBytes)
         if (DecodeLendingLogRecord(std::string_view(bytes).substr(at, kLendingLogRecordBytes), e) &&
-            plat::LeadingInt(e.accessionText) == n % 1000000)
-            return 1;
-    return 0;
+            plat::LeadingInt(e.accessionText) == n % 1000000) {
+            found = 1;
+            if (!events)
+                break;
+            events->push_back(e);
+        }
+    return found;
 }
 
 } // namespace sx::lending

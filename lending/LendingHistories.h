@@ -12,6 +12,7 @@
 // group at 24, zero bytes 26 to 31.
 #include <cstdint>
 #include <string>
+#include <vector>
 #include "platform/UnicodeString.h"
 
 namespace sx::lending {
@@ -49,19 +50,33 @@ bool DecodeLendingLogRecord(std::string_view record, LendingEvent& e);
 // could not be made (empty name) is skipped.
 int AppendLendingLogs(int event, UnicodeStringView accessionText, UnicodeStringView userNumberText, int dayIndex,
                       int classGroup, int grade, int classNumber);
+// The same for an event of its own date (an event whose record's outcome was
+// known only later is written with the date it was made on).
+int AppendLendingEvent(const LendingEvent& e);
 
-// Where the run's history B ended at a moment. A book's record tells a loan
-// by its borrower and date alone, so a return and a new loan of the book to
-// the same user on the same day read there as the loan before; the events of
-// the book appended after a mark tell the two apart.
+// Where the run's history B (or the one the mark names) ended at a moment.
+// A book's record tells a loan by its borrower and date alone, so a return
+// and a new loan of the book to the same user on the same day read there as
+// the loan before; the events of the book appended after a mark tell the
+// two apart.
 struct LendingHistoryMark {
     std::int64_t end = -1; // bytes of history B then; -1 not known
+    UnicodeString path;    // the history B marked; empty: the run's
 };
 // The end of history B now (a history not made yet ends at 0).
 LendingHistoryMark MarkLendingHistory();
-// Whether history B holds an event (a loan or a return) of book n appended
-// after `mark`: 1 yes, 0 none, -1 it cannot be told (no mark, the history
-// cannot be read, or it is shorter than it was).
+// A record reads a renewal the same day as the loan before, and every
+// lending program appends its events to the history of the day it started
+// on, which is the date its loans carry: the events that can stand behind a
+// record reading as a loan of `loanDate` are all in the history B of that
+// date's month, whatever month the run started in. The end of that history
+// now; `run` (the run's history, marked earlier) when it is the run's.
+LendingHistoryMark MarkLoanDayHistory(int loanDate, const LendingHistoryMark& run);
+// Whether the history B of `mark` holds an event (a loan or a return) of
+// book n appended after it: 1 yes, 0 none, -1 it cannot be told (no mark,
+// the history cannot be read, or it is shorter than it was).
 int BookEventSince(const LendingHistoryMark& mark, int n);
+// The same, with those events into `events` (when given).
+int BookEventsSince(const LendingHistoryMark& mark, int n, std::vector<LendingEvent>* events);
 
 } // namespace sx::lending

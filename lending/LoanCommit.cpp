@@ -7,12 +7,15 @@
 #include "common/DailyLog.h"
 #include "common/LockFiles.h"
 #include "common/LockOwnership.h"
+#include "common/LostShare.h"
 #include "common/MenuIdentity.h"
 #include "common/RunningMenuRegister.h"
 #include "common/SharedFileLock.h"
 #include "common/TerminalSettings.h"
 #include "common/UiHooks.h"
+#include "lending/CommitMends.h"
 #include "lending/LendingCounters.h"
+#include "lending/LendingRecount.h"
 #include "platform/Clock.h"
 #include "platform/FileIO.h"
 #include "platform/Process.h"
@@ -331,7 +334,7 @@ UnicodeString LockRefusalMessage(const RefusedLock& refused)
 {
     // The share did not answer: no one holds the lock that anyone knows of.
     if (ShareUnreachable(refused.fileError))
-        return u"共有フォルダーに接続できません！\n" +
+        return UnicodeString(kLostShareHeading) + u"\n" +
                (refused.notRecorded.empty() ? UnicodeString() : refused.notRecorded + u"は記録されていません。\n") +
                FileErrorReason(refused.fileError) + u"（エラー " + plat::IntToStr(refused.fileError) + u"）";
     UnicodeString text = kLoanRecordLockMessage;
@@ -346,6 +349,61 @@ void ShowLockRefusal(const RefusedLock& refused)
         ShowFileError(LockFilePath(refused.name), refused.fileError, true);
     else
         ShowMessage(LockRefusalMessage(refused));
+}
+
+namespace {
+
+UnicodeString SixDigitsOf(int n)
+{
+    return plat::IntToStr(static_cast<long long>(n % 1000000) + 1000000).substr(1);
+}
+
+bool ShareLost(int err)
+{
+    return ShareUnreachable(err) || err == plat::kErrWriteUnanswered;
+}
+
+} // namespace
+
+UnicodeString RecordFaultText(UnicodeStringView what, int n, int written, const RefusedLock& refused, int error)
+{
+    if (refused.Refused() && refused.fileError == 0)
+        return LockRefusalMessage(refused);
+    const UnicodeString book = SixDigitsOf(n);
+    const UnicodeString notRecorded = book + u"の" + UnicodeString(what) + u"は記録されていません。";
+    const UnicodeString failed = UnicodeString(what) + u"を記録できませんでした！\n" + book + u" ";
+    // A lock's take the share did not answer: the lost share, in its words.
+    if (ShareUnreachable(refused.fileError))
+        return UnicodeString(kLostShareHeading) + u"\n" + notRecorded + u"\n" + FileErrorReason(refused.fileError) +
+               u"（エラー " + plat::IntToStr(refused.fileError) + u"）";
+    if (refused.fileError != 0)
+        // As the file error box names it.
+        return failed + u"ファイル \"" + LockFilePath(refused.name) + u"\" を作成できません。\n" +
+               FileErrorReason(refused.fileError) + u"\n" + notRecorded;
+    const UnicodeString number = u"（errnum=" + plat::IntToStr(written) + u"）";
+    if (written == kLoanRecordUnanswered)
+        return u"共有フォルダーが書き込みに応答しませんでした！\n" + book + u"の" + UnicodeString(what) +
+               u"は記録されたかもしれません。共有フォルダーに接続できるようになってから、この資料をもう一度読み取って下さい。\n" +
+               FileErrorReason(error != 0 ? error : plat::kErrWriteUnanswered) + number;
+    if (ShareLost(error))
+        return u"共有フォルダーに接続できません！\n" + notRecorded + u"\n" + FileErrorReason(error) + number;
+    UnicodeString reason;
+    // The record layer's result, and the errno behind it where one is known.
+    switch (written) {
+    case kLoanRecordNotCreated:
+    case kLoanRecordCreatedShort: reason = u"貸出記録ファイルを作成できません。"; break;
+    case kLoanRecordUnopened: reason = u"貸出記録ファイルを開けません。"; break;
+    case kLoanRecordUnread: reason = u"貸出記録を読み取れません。"; break;
+    case kLoanRecordNotWritten: reason = u"貸出記録ファイルに書き込めません。"; break;
+    // Every lock file was had: the record file's own lock was held past the wait.
+    case kLoanRecordLockRefused: return failed + FileErrorReason(plat::kErrFileInUse) + number;
+    default: break;
+    }
+    if (error != 0)
+        reason += FileErrorReason(error);
+    if (reason.empty())
+        reason = u"貸出記録に書き込めません。";
+    return failed + reason + number;
 }
 
 void NameCountsNotWritten(int counterResult, int countResult, bool isReturn, std::vector<UnicodeString>& failed)
@@ -370,6 +428,13 @@ void ReportPartsNotWritten(UnicodeStringView what, const std::vector<UnicodeStri
     for (const UnicodeString& name : updates)
         notes += LockHolderNote(RefusedLockOf(name));
     updates.clear();
+    // Parts the share did not answer for (a lock file among them, whose
+    // error the lock's own box gave): the lost share by name.
+    int lost = DeskLending().noAnswer;
+    if (!ShareLost(lost))
+        lost = ShareNotAnswering();
+    if (ShareLost(lost))
+        notes += u"\n（共有フォルダーに接続できません：" + FileErrorReason(lost) + u"）";
     WriteLogLine(9, place, u"906", UnicodeString(what) + u"記録エラー", list);
     ShowMessage(UnicodeString(what) + u"の記録に失敗したものがあります：" + list + notes);
 }
@@ -384,7 +449,36 @@ void ReportPartsNotWritten(UnicodeStringView what, const std::vector<UnicodeStri
 // lock, so it never meets a count that has not risen yet, and the recount
 // (under that lock too) never meets a loan or return of those users half
 // written. The span shows nothing and appends nothing.
-static LoanCommitResult RecordLoanRounds(int n, int kind, UnicodeStringView userNumber, int copyGroup, int copyNumber)
+static ReturnCommitResult ReturnAndNote(int n, LoanValues* scanned, const OfferedLoan* offered,
+                                        const CommitLines& lines);
+
+namespace {
+
+// A record whose write the share did not answer, noted before any lock of
+// the commit goes: the outcome with what it meant, and the counts and the
+// counter it would have written.
+void NoteUnknownRecord(UnknownOutcome o, const CommitLines& lines, const std::vector<UnicodeString>& users)
+{
+    const TodayValues& today = Today();
+    o.date = today.today;
+    o.dayIndex = today.dayIndex;
+    o.grade = lines.grade;
+    o.classNumber = lines.classNumber;
+    o.classGroup = lines.classGroup;
+    o.returnGroup = lines.returnGroup;
+    o.linesKnown = lines.known;
+    o.statistics = lines.statistics;
+    NoteUnknownOutcome(o);
+    for (const UnicodeString& number : users)
+        if (!number.empty())
+            NoteCountToMend(KindOfNumber(number), number);
+    NoteGuardedToMend(LendingCountersLockName());
+}
+
+} // namespace
+
+static LoanCommitResult RecordLoanRounds(int n, int kind, UnicodeStringView userNumber, int copyGroup, int copyNumber,
+                                         const CommitLines& lines)
 {
     LoanCommitResult out;
     if (n < 1) {
@@ -397,6 +491,9 @@ static LoanCommitResult RecordLoanRounds(int n, int kind, UnicodeStringView user
     }
     const auto number = static_cast<std::uint64_t>(plat::LeadingInt64(userNumber));
     int& shownCount = DeskLending().shown.userOnLoan;
+    // Where the history ended before the loan: a record whose answer is lost
+    // is judged later with the book's events since.
+    const LendingHistoryMark mark = MarkLendingHistory();
     LockWait countWait;
     CounterWait counterWait;
     int checks = 0, closings = 0;
@@ -408,6 +505,10 @@ static LoanCommitResult RecordLoanRounds(int n, int kind, UnicodeStringView user
         out.countResult = user.Held()           ? UpdateUserRemainingCount(kind, userNumber, 1, user.Writer())
                           : user.Name().empty() ? kCountBadNumber
                                                 : kCountLockRefused;
+        // A raise whose write failed may stand (its answer lost): the count
+        // is the mend's to make agree, whatever becomes of the loan.
+        if (out.countResult == kCountNotWritten)
+            NoteCountToMend(kind, userNumber);
         // Under the same count lock as the raise, so the count shown is the one written.
         const auto takeBackCount = [&] {
             if (out.countResult != 0)
@@ -438,7 +539,7 @@ static LoanCommitResult RecordLoanRounds(int n, int kind, UnicodeStringView user
             counters.Release();
             user.Release();
             ++closings;
-            ReturnCommitResult closed = RecordReturn(n);
+            ReturnCommitResult closed = ReturnAndNote(n, nullptr, nullptr, {});
             if (BookLendingRecordWritten(closed.written) && closed.written != kLoanRecordWasNotLent)
                 out.closed.push_back({closed.closed, closed.countResult, closed.counterResult, closed.refusedLocks});
             continue;
@@ -446,9 +547,22 @@ static LoanCommitResult RecordLoanRounds(int n, int kind, UnicodeStringView user
         LoanValues displaced;
         out.written =
             WriteBookLendingRecord(1, n, kind, number, copyGroup, copyNumber, nullptr, &displaced, CallerLock::Held);
+        if (out.written == kLoanRecordUnanswered) {
+            // Written or not, only the record tells: the count stays raised
+            // until the mend makes it agree with the record.
+            UnknownOutcome o;
+            o.event = 1;
+            o.n = n;
+            o.user = UnicodeString(userNumber);
+            o.displaced = displaced.lentFlag > 0 ? displaced.borrowerText : UnicodeString();
+            o.mark = mark.end;
+            NoteUnknownRecord(o, lines, {o.user, o.displaced});
+        }
         book.Release();
         if (!BookLendingRecordWritten(out.written)) {
-            takeBackCount();
+            if (out.written != kLoanRecordUnanswered)
+                takeBackCount();
+            out.recordError = DeskLending().lastFileError;
             break;
         }
         out.counterResult = counters.Update(1);
@@ -501,13 +615,15 @@ bool StillOfferedLoan(int n, const LoanValues& held, const OfferedLoan& offered)
     return SameLoan(held, offered.loan) && BookEventSince(offered.since, n) != 1;
 }
 
-static ReturnCommitResult RecordReturnRounds(int n, LoanValues* scanned, const OfferedLoan* offered)
+static ReturnCommitResult RecordReturnRounds(int n, LoanValues* scanned, const OfferedLoan* offered,
+                                             const CommitLines& lines)
 {
     ReturnCommitResult out;
     if (n < 1) {
         out.written = kLoanRecordBadNumber;
         return out;
     }
+    const LendingHistoryMark mark = offered ? offered->since : MarkLendingHistory();
     LoanValues seen;
     if (offered)
         seen = offered->loan;
@@ -533,9 +649,10 @@ static ReturnCommitResult RecordReturnRounds(int n, LoanValues* scanned, const O
         }
         LoanValues held;
         const int state = ReadBookLendingRecord(n, held);
-        if (offered && state < 0) {
+        if ((offered && state < 0) || state == -2) {
             // Nothing is known of the loan now: not taken for one returned.
             out.written = kLoanRecordUnread;
+            out.recordError = DeskLending().lastFileError;
             break;
         }
         if (state < 0 || held.lentFlag <= 0)
@@ -561,9 +678,25 @@ static ReturnCommitResult RecordReturnRounds(int n, LoanValues* scanned, const O
         // The writer checks the kind only; a record lent to no valid user is cleared all the same.
         out.written = WriteBookLendingRecord(0, n, heldKind > 0 ? heldKind : 1, 0, 0, 0, scanned, nullptr,
                                              CallerLock::Held);
+        if (out.written == kLoanRecordUnanswered && heldNumber.empty()) {
+            // The record held no loan: written or not, it holds none.
+            out.written = kLoanRecordWasNotLent;
+        } else if (out.written == kLoanRecordUnanswered) {
+            UnknownOutcome o;
+            o.event = 0;
+            o.n = n;
+            o.user = heldNumber;
+            o.loanDate = held.loanDate;
+            o.mark = mark.end;
+            NoteUnknownRecord(o, lines, {heldNumber});
+            out.closed = held;
+        }
         book.Release();
-        if (!BookLendingRecordWritten(out.written) || out.written == kLoanRecordWasNotLent)
+        if (!BookLendingRecordWritten(out.written) || out.written == kLoanRecordWasNotLent) {
+            if (!BookLendingRecordWritten(out.written))
+                out.recordError = DeskLending().lastFileError;
             break;
+        }
         out.closed = held;
         out.counterResult = counters.Update(0);
         counters.Release();
@@ -594,9 +727,7 @@ void NoteCountToMend(int result, int kind, UnicodeStringView number, bool isRetu
 {
     if (result == 0 || result == kCountBadNumber || result == kCountBadKind || (isReturn && result == kCountMissing))
         return;
-    const UnicodeString name = UserRemainingCountLockName(kind, number);
-    if (!name.empty())
-        NoteGuardedToMend(name);
+    lending::NoteCountToMend(kind, number);
 }
 
 void NoteCounterToMend(int result)
@@ -607,9 +738,21 @@ void NoteCounterToMend(int result)
 
 } // namespace
 
-LoanCommitResult RecordLoan(int n, int kind, UnicodeStringView userNumber, int copyGroup, int copyNumber)
+// Before a commit: what this process noted is mended once the share answers,
+// and the failures told are this commit's own.
+static void BeginCommit()
 {
-    LoanCommitResult out = RecordLoanRounds(n, kind, userNumber, copyGroup, copyNumber);
+    MendNoted();
+    DeskLendingState& state = DeskLending();
+    state.lastFileError = 0;
+    state.noAnswer = 0;
+}
+
+LoanCommitResult RecordLoan(int n, int kind, UnicodeStringView userNumber, int copyGroup, int copyNumber,
+                            const CommitLines& lines)
+{
+    BeginCommit();
+    LoanCommitResult out = RecordLoanRounds(n, kind, userNumber, copyGroup, copyNumber, lines);
     for (const LoanCommitResult::Closed& closed : out.closed) {
         NoteCountToMend(closed.countResult, KindOfNumber(closed.loan.borrowerText), closed.loan.borrowerText, true);
         NoteCounterToMend(closed.counterResult);
@@ -623,9 +766,16 @@ LoanCommitResult RecordLoan(int n, int kind, UnicodeStringView userNumber, int c
     return out;
 }
 
-ReturnCommitResult RecordReturn(int n, LoanValues* scanned, const OfferedLoan* offered)
+ReturnCommitResult RecordReturn(int n, LoanValues* scanned, const OfferedLoan* offered, const CommitLines& lines)
 {
-    ReturnCommitResult out = RecordReturnRounds(n, scanned, offered);
+    BeginCommit();
+    return ReturnAndNote(n, scanned, offered, lines);
+}
+
+static ReturnCommitResult ReturnAndNote(int n, LoanValues* scanned, const OfferedLoan* offered,
+                                        const CommitLines& lines)
+{
+    ReturnCommitResult out = RecordReturnRounds(n, scanned, offered, lines);
     if (BookLendingRecordWritten(out.written) && out.written != kLoanRecordWasNotLent && !out.closed.borrowerText.empty()) {
         NoteCountToMend(out.countResult, KindOfNumber(out.closed.borrowerText), out.closed.borrowerText, true);
         NoteCounterToMend(out.counterResult);
@@ -659,11 +809,33 @@ bool StartsWith(UnicodeStringView name, UnicodeStringView prefix)
     return name.size() > prefix.size() && name.substr(0, prefix.size()) == prefix;
 }
 
+bool GuardsCounts(UnicodeStringView name)
+{
+    return StartsWith(name, u"userkasizan") || StartsWith(name, u"kasiinfo");
+}
+
 } // namespace
 
 std::vector<UnicodeString> ReleaseOwnLendingLeftovers()
 {
-    return ReleaseOwnLeftovers(IsLendingLockName, true);
+    // What ended programs of this PC left to mend becomes this process's to
+    // mend before their records let go of it: a mend that cannot be written
+    // now (the share lost at the start) is still named after this start.
+    for (const UnicodeString& name : EndedProcessesToMend())
+        if (IsLendingLockName(name))
+            NoteGuardedToMend(name);
+    for (const UnicodeString& name : OtherProcessesOfThisPc().endedLocks)
+        if (GuardsCounts(name))
+            NoteGuardedToMend(name);
+    std::vector<UnicodeString> released = ReleaseOwnLeftovers(IsLendingLockName, true);
+    // Counts and counters whose locks were left standing (no record named them).
+    for (const UnicodeString& name : released)
+        if (GuardsCounts(name))
+            NoteGuardedToMend(name);
+    released.erase(std::remove_if(released.begin(), released.end(),
+                                  [](const UnicodeString& name) { return IsUnknownOutcomeNote(name); }),
+                   released.end());
+    return released;
 }
 
 std::vector<UnicodeString> ReleaseOwnCounterLeftovers()

@@ -49,10 +49,34 @@ void ShowLockRefusal(const RefusedLock& refused);
 // count that is missing (a program whose returns make none) is not named.
 void NameCountsNotWritten(int counterResult, int countResult, bool isReturn, std::vector<UnicodeString>& failed);
 // Logs (9/`place`/906 "<what>記録エラー") and shows "<what>の記録に失敗したものがあります："
-// with the parts, and the holder of each refused lock among them. Nothing
-// without parts. Call only once no lock is held.
+// with the parts, and the holder of each refused lock among them, and the
+// lost share ("（共有フォルダーに接続できません：…）") when the share did not
+// answer the commit or does not now. Nothing without parts. Call only once
+// no lock is held.
 void ReportPartsNotWritten(UnicodeStringView what, const std::vector<UnicodeString>& failed,
                            const std::vector<RefusedLock>& refusedLocks, UnicodeStringView place);
+
+// What the caller writes into the history lines of a loan or return once
+// its record stands: a commit whose record's answer was lost notes them, so
+// the lines are written as meant once the record tells it stood. Without
+// `known`, the grade and class are then read from the user's file.
+struct CommitLines {
+    int grade = 0, classNumber = 0, classGroup = 0;
+    int returnGroup = 0; // a loan: the class group of the return line of a loan it writes over
+    bool known = false;
+    bool statistics = true; // a loan: its statistics are written with its lines
+};
+
+// The box of a loan or return (`what`: "貸出", "返却") of n whose record was
+// not written (`written`, the record writer's result; `refused`, the record
+// lock not had; `error`, the errno behind it, 0 none), in words: a refused
+// lock with its holder; a lock file that could not be made, and that the
+// loan or return was not recorded; a shared folder that did not answer a
+// lock's take (ShareUnreachable) or the steps before the write, and that it was not recorded; one that did not answer
+// the write (kLoanRecordUnanswered), and that it may have been recorded and
+// the book is to be scanned again once the shared folder answers; else the
+// reason, with the result's number.
+UnicodeString RecordFaultText(UnicodeStringView what, int n, int written, const RefusedLock& refused, int error);
 
 struct LoanCommitResult {
     int written = kLoanRecordLockRefused; // the record writer's result (BookLendingRecordWritten)
@@ -74,11 +98,18 @@ struct LoanCommitResult {
     int counterResult = 0; // UpdateLendingInfo; -999 when its lock was given up
     RefusedLock refused;   // the record's lock, when it was not had
     std::vector<RefusedLock> refusedLocks; // the count and counter locks not had
+    int recordError = 0; // the errno behind a record not written (RecordFaultText)
 };
 // A loan of n to the user (kind 1..3, ten-digit number). Nothing is written
 // for a bad number or kind. The user's count as the commit left it is shown
 // (DeskLending().shown.userOnLoan) whenever the commit raised it.
-LoanCommitResult RecordLoan(int n, int kind, UnicodeStringView userNumber, int copyGroup, int copyNumber);
+// What this process noted to mend is mended first, once the share answers
+// (MendNoted). A record whose write the share did not answer
+// (kLoanRecordUnanswered) leaves the count raised and is noted with `lines`
+// (NoteUnknownOutcome), with the count and the counter to mend: the record
+// decides once the share answers.
+LoanCommitResult RecordLoan(int n, int kind, UnicodeStringView userNumber, int copyGroup, int copyNumber,
+                            const CommitLines& lines = {});
 
 struct ReturnCommitResult {
     int written = kLoanRecordLockRefused;
@@ -87,6 +118,7 @@ struct ReturnCommitResult {
     int counterResult = 0;
     RefusedLock refused;
     std::vector<RefusedLock> refusedLocks; // the count and counter locks not had
+    int recordError = 0; // the errno behind a record not written (RecordFaultText)
 };
 // Whether two loans read from a book's record are one loan: lent, to the
 // same borrower, on the same day.
@@ -110,10 +142,13 @@ inline constexpr int kReturnOfAnotherLoan = 997;
 // `offered`, only of that loan (StillOfferedLoan, judged under the record's
 // lock right before the write): a record lent again since gives
 // kReturnOfAnotherLoan, one no longer lent kLoanRecordWasNotLent, one that
-// cannot be read kLoanRecordUnread, and nothing is written. The copy data a
+// cannot be read kLoanRecordUnread, and nothing is written (without
+// `offered`, a record that cannot be read likewise). The copy data a
 // record holds becomes `scanned`'s (when given). kLoanRecordWasNotLent: the
-// record held no loan and no count changed.
-ReturnCommitResult RecordReturn(int n, LoanValues* scanned = nullptr, const OfferedLoan* offered = nullptr);
+// record held no loan and no count changed. kLoanRecordUnanswered: `closed`
+// is the loan meant, noted as RecordLoan notes its own.
+ReturnCommitResult RecordReturn(int n, LoanValues* scanned = nullptr, const OfferedLoan* offered = nullptr,
+                                const CommitLines& lines = {});
 
 // Whether the lock file of a loan record or of users' counts stands (anyone's):
 // a loan or return may be half written.
@@ -125,7 +160,10 @@ using sx::IsLendingLockName;
 // this terminal's lending locks that are this PC's leftovers are released
 // (ReleaseOwnLocks: at once those its record says an ended program of it
 // held, by their age those no record names). The caller mends what they
-// guarded (MendAtStart, MendStoppedCommits). The names released.
+// guarded (MendAtStart, MendStoppedCommits). What the ended programs noted to
+// mend, and the counts and counter their locks guarded, are noted as this
+// process's own first, so each stays named until its mend is written. The
+// names released (an outcome noted unknown is not among them).
 std::vector<UnicodeString> ReleaseOwnLendingLeftovers();
 // The same for the counter locks and the update locks alone, at the start of
 // the statistics and the lending-status programs, which take no other

@@ -39,8 +39,10 @@ int ReadUserLendingFile(int kind, UnicodeStringView userNumber, UserLendingValue
     const int err = LoadUserFileLines(path, lines);
     if (err == ENOENT)
         return kUserNoFile;
-    if (err != 0)
+    if (err != 0) {
+        NoteFileError(err);
         return kUserUnreadable;
+    }
     if (lines.Count() < (options.minimumLines > 0 ? options.minimumLines : MinimumLines(kind)))
         return kUserTooFewLines;
 

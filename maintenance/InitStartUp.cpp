@@ -89,8 +89,8 @@ int ReadInitSystemEnv()
     options.missingFileResult = -2;
     const int result = ReadSystemEnv(options);
     InitSettings& env = InitEnv();
-    if (result == -2)
-        return -2;
+    if (result == -2 || result == kSettingsUnreadable)
+        return result;
     const SystemSettings& system = SystemEnv();
     env.lockMode = std::max(0, system.lockMode);
     env.lockWait = system.lockWait < 1 ? 5 : std::min(30, system.lockWait);
@@ -106,8 +106,8 @@ int ReadInitSchoolEnv()
     options.keys = Keys({1, 2, 3, 4, 5});
     InitSettings& env = InitEnv();
     env.grades.clear();
-    if (ReadSchoolEnv(options) < 0)
-        return -1;
+    if (const int result = ReadSchoolEnv(options); result < 0)
+        return result;
     const SchoolSettings& school = SchoolEnv();
     env.schoolNumber = school.schoolNumberText;
     env.schoolName = school.schoolName;
@@ -122,7 +122,7 @@ void MakeInitLocalFolders()
     users::MakeLocalFolders({u"C:\\SX41LENV", u"C:\\SX41LENV\\SXZ"});
 }
 
-void InitStartUp()
+bool InitStartUp()
 {
     MakeInitLocalFolders();
     SetInitDates();
@@ -130,17 +130,28 @@ void InitStartUp()
     options.startDetailWithMode = false;
     options.startPlace = u"104";
     options.readTerminalSettings = [] { return ReadInitTerminalEnv(); };
-    options.afterTerminalSettings = [] {
+    int system = 0, school = 0;
+    options.afterTerminalSettings = [&system, &school] {
         // The register's lock is the only one this program takes: its wait
         // shows no mark and a time-out writes no line.
         Locking().logTimeOut = false;
         Locking().showWaitMark = false;
-        if (const int r = ReadInitSystemEnv(); r < 0)
-            WriteLogLine(6, u"102", u"605", u"システム設定ファイル不在エラー", plat::IntToStr(r));
-        if (const int r = ReadInitSchoolEnv(); r < 0)
-            WriteLogLine(6, u"103", u"605", u"学校設定ファイル不在エラー", plat::IntToStr(r));
+        if (system = ReadInitSystemEnv(); system < 0 && system != kSettingsUnreadable)
+            WriteLogLine(6, u"102", u"605", u"システム設定ファイル不在エラー", plat::IntToStr(system));
+        if (school = ReadInitSchoolEnv(); school < 0 && school != kSettingsUnreadable)
+            WriteLogLine(6, u"103", u"605", u"学校設定ファイル不在エラー", plat::IntToStr(school));
     };
     CommonStartUp(ReadStartParams(), options);
+    // What is cleared goes by the years kept and the lock mode: never by settings not known.
+    if (system == kSettingsUnreadable) {
+        EndStartUnreadable(u"102", u"902", u"システム設定ファイル読込エラー", system);
+        return false;
+    }
+    if (school == kSettingsUnreadable) {
+        EndStartUnreadable(u"103", u"901", u"学校設定ファイル読込エラー", school);
+        return false;
+    }
+    return true;
 }
 
 int DeleteNewArrivals()

@@ -47,13 +47,15 @@ InitSettings& InitEnv();
 // Y, its text and the two date texts from today (log settings are read by the common start).
 void SetInitDates();
 int ReadInitTerminalEnv(); // keys 1, 4, 9; -1 when the file is missing
-int ReadInitSystemEnv();   // keys 3, 7, 9, 10; -2 when missing
-int ReadInitSchoolEnv();   // keys 1 to 5 and the grade table; -1 when missing
+int ReadInitSystemEnv();   // keys 3, 7, 9, 10; -2 when missing, kSettingsUnreadable
+int ReadInitSchoolEnv();   // keys 1 to 5 and the grade table; -1 when missing, kSettingsUnreadable
 // C:\SX41LENV and C:\SX41LENV\SXZ.
 void MakeInitLocalFolders();
 // The start from the data root on: folders, dates, the three settings files
-// (a missing one logged at 101, 102, 103), register, start line.
-void InitStartUp();
+// (a missing one logged at 101, 102, 103), register, start line. False: the
+// system or school settings could not be read (its file error shown), the
+// register line is taken out again and the program ends.
+bool InitStartUp();
 
 // The new-arrivals deletion after its question: 1 deleted (logged), 0 the
 // file was missing, -1 it could not be deleted (a box says the deletion

@@ -64,6 +64,8 @@ int ReadStatusSystemEnv(StatusSettings& settings)
     options.digits = SystemEnvOptions::Digits::None;
     options.showMessages = false;
     const int result = ReadSystemEnv(options);
+    if (result == kSettingsUnreadable)
+        return result; // the lock mode is not known: nothing is taken for it
     if (result < 0) {
         // Without the file nothing is locked.
         Locking().mode = settings.lockMode = 0;
@@ -101,8 +103,11 @@ int ReadStatusSchoolEnv(StatusSettings& settings)
 {
     settings.userFilter = {u"全利用者", u"生徒"};
     plat::TStringList lines;
-    if (!LoadSettingsFile(kSchoolSettingsPath, lines))
-        return -1;
+    switch (LoadSettingsOrTell(kSchoolSettingsPath, lines)) {
+    case SettingsLoad::Missing: return -1;
+    case SettingsLoad::Unreadable: return kSettingsUnreadable;
+    case SettingsLoad::Read: break;
+    }
     SchoolSettings read;
     read.grades = 0; // no line 3: no grade entries
     ReadSchoolEnv(lines, read, SchoolEnvOptions{Keys({2, 3}), SchoolEnvOptions::Grades::CapAtTwelve});
@@ -128,8 +133,12 @@ StatusStart RunStatusStartUp(const StartParams& params, StatusSettings& settings
     ReadLogEnv(kStatusMenu);
     Locking().logTimeOut = false;
 
-    if (const int result = ReadStatusSystemEnv(settings); result < 0)
+    if (const int result = ReadStatusSystemEnv(settings); result == kSettingsUnreadable) {
+        EndStartUnreadable(u"105", u"902", u"システム設定ファイル読込エラー", result);
+        return StatusStart::Unreadable;
+    } else if (result < 0) {
         WriteLogLine(6, u"105", u"605", u"システム設定ファイル不在エラー", plat::IntToStr(result));
+    }
     // Asked before the register is written: a Yes ends with nothing to take back.
     const BuildOffer offer =
         OfferNewerBuildAtStart(SystemEnv(), UpdateLog{u"101", u"215"}, BuildListFormat{}, OfferRegister::LeaveAlone);
@@ -146,12 +155,17 @@ StatusStart RunStatusStartUp(const StartParams& params, StatusSettings& settings
     // takes it again.
     FreeEndedProgramsLeftovers();
     lending::ReleaseOwnCounterLeftovers();
-    start.registerResult = RegisterRunningMenu(settings.terminalNumber, kStatusMenu, 1);
-    start.registered = start.registerResult == 0;
+    RegisterOptions registering;
+    registering.written = &start.registered;
+    start.registerResult = RegisterRunningMenu(settings.terminalNumber, kStatusMenu, 1, registering);
     WriteLogLine(0, u"103", u"002", u"メニュー起動", plat::IntToStr(params.menuArgument));
 
-    if (const int result = ReadStatusSchoolEnv(settings); result < 0)
+    if (const int result = ReadStatusSchoolEnv(settings); result == kSettingsUnreadable) {
+        EndStartUnreadable(u"104", u"901", u"学校設定ファイル読込エラー", result);
+        return StatusStart::Unreadable;
+    } else if (result < 0) {
         WriteLogLine(6, u"104", u"605", u"学校設定ファイル不在エラー", plat::IntToStr(result));
+    }
     lending::ReadClassDisplayMode();
     ReadClassList(ClassListOptions::Desk());
 

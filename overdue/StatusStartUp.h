@@ -59,6 +59,7 @@ enum class StatusStart {
     Run,      // show the window
     Refused,  // not started as 52: nothing registered or logged
     Updating, // the newer build was taken: nothing registered, end at once
+    Unreadable, // a settings file could not be read (its error shown): end, unregistered
 };
 // From the argument to the counter check; the first scan is the window's.
 StatusStart RunStatusStartUp(const StartParams& params, StatusSettings& settings, const ScreenLimits& screen);

@@ -10,6 +10,7 @@
 #include <algorithm>
 
 #include "platform/FileBytes.h"
+#include "platform/FileFaults.h"
 #include "platform/FileIO.h"
 #include "platform/FileOpen.h"
 #include "platform/FileTemp.h"
@@ -229,36 +230,40 @@ private:
 
 int CopyFile(UnicodeStringView from, UnicodeStringView to, bool overwrite)
 {
-    fs::path source = ResolvePath(from);
-    fs::path target = ResolvePath(to);
-    if (source.empty() || target.empty())
-        return ENOENT;
-    return CopyRegularFile(source, target, overwrite);
+    return AsShareCall(from, [&] {
+        fs::path source = ResolvePath(from);
+        fs::path target = ResolvePath(to);
+        if (source.empty() || target.empty())
+            return ENOENT;
+        return CopyRegularFile(source, target, overwrite);
+    });
 }
 
 int CopyTree(UnicodeStringView from, UnicodeStringView to, const CopyTreeOptions& options, CopyTreeReport* report)
 {
-    CopyTreeReport local;
-    CopyTreeReport& out = report ? *report : local;
-    out = CopyTreeReport();
-    fs::path source = ResolvePath(from);
-    fs::path target = ResolvePath(to);
-    if (source.empty() || target.empty())
-        return ENOENT;
-    struct stat st;
-    if (::stat(source.c_str(), &st) != 0)
-        return Errno();
-    if (!S_ISDIR(st.st_mode))
-        return ENOTDIR;
-    // A target inside its source would copy itself without end.
-    std::error_code ec;
-    const fs::path realSource = fs::canonical(source, ec);
-    const fs::path realTarget = fs::weakly_canonical(target, ec);
-    if (!realSource.empty() && !realTarget.empty() && IsWithin(realTarget, realSource))
-        return EINVAL;
-    TreeCopier copier(options, out, from);
-    copier.CopyFolder(source, st, target, UnicodeString());
-    return copier.FirstError();
+    return AsShareCall(from, [&] {
+        CopyTreeReport local;
+        CopyTreeReport& out = report ? *report : local;
+        out = CopyTreeReport();
+        fs::path source = ResolvePath(from);
+        fs::path target = ResolvePath(to);
+        if (source.empty() || target.empty())
+            return ENOENT;
+        struct stat st;
+        if (::stat(source.c_str(), &st) != 0)
+            return Errno();
+        if (!S_ISDIR(st.st_mode))
+            return ENOTDIR;
+        // A target inside its source would copy itself without end.
+        std::error_code ec;
+        const fs::path realSource = fs::canonical(source, ec);
+        const fs::path realTarget = fs::weakly_canonical(target, ec);
+        if (!realSource.empty() && !realTarget.empty() && IsWithin(realTarget, realSource))
+            return EINVAL;
+        TreeCopier copier(options, out, from);
+        copier.CopyFolder(source, st, target, UnicodeString());
+        return copier.FirstError();
+    });
 }
 
 int CopyTree(UnicodeStringView from, UnicodeStringView to)

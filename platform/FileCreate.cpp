@@ -226,7 +226,7 @@ int LinkFromSource(const NameFolder& folder, std::string_view bytes, const Fault
                 made->file = sourceIdentity;
             return fault.After(0);
         }
-        if (OutcomeUnknown(err) && made)
+        if (NoAnswer(err) && made)
             made->file = sourceIdentity;
         if (err == 0 && !NameHolds(folder, bytes, &seen)) {
             ::unlinkat(folder.Fd(), folder.Name(), 0);
@@ -264,92 +264,96 @@ void ForgetLinklessFolders()
 int CreateExclusive(UnicodeStringView path, std::string_view bytes, bool durable, Spelling spelling, Content content,
                     CreateMade* made)
 {
-    if (made) {
-        made->tried = false;
-        made->file = {};
-    }
-    bool seen = false;
-    bool settled = true;
-    fs::path p;
-    if (spelling == Spelling::AsGiven) {
-        // Remembered folders trusted: a folder gone meanwhile fails the
-        // folder's open, and the path is then resolved in full.
-        p = ResolvePathForOpen(path, settled);
-        // The create finds a taken name itself (at worst after writing a
-        // file of its own that it then removes): a look first would cost
-        // every free take a round trip. Only a pending fault must not be
-        // spent on a name that is taken, and a durable create is rare.
-        struct stat st;
-        seen = !p.empty() && (durable || FaultPending()) && ::lstat(p.c_str(), &st) == 0;
-    } else {
-        p = ResolvePathForCreate(path, seen);
-    }
-    // Taken already: nothing to write, and no write-like step to count.
-    if (seen)
-        return EEXIST;
-    Fault fault;
-    fault.err = TakeFault(nullptr, &fault.afterActing);
-    if (p.empty())
-        return ENOENT;
-    NameFolder folder;
-    int err = folder.Open(p, durable);
-    if (err && !settled && NotFound(err)) {
-        if (int taken = ResolveFreeNameAsGiven(path, p))
-            return taken;
-        err = folder.Open(p, durable);
-    }
-    if (err)
+    return AsShareCall(path, [&] {
+        if (made) {
+            made->tried = false;
+            made->file = {};
+        }
+        bool seen = false;
+        bool settled = true;
+        fs::path p;
+        if (spelling == Spelling::AsGiven) {
+            // Remembered folders trusted: a folder gone meanwhile fails the
+            // folder's open, and the path is then resolved in full.
+            p = ResolvePathForOpen(path, settled);
+            // The create finds a taken name itself (at worst after writing a
+            // file of its own that it then removes): a look first would cost
+            // every free take a round trip. Only a pending fault must not be
+            // spent on a name that is taken, and a durable create is rare.
+            struct stat st;
+            seen = !p.empty() && (durable || FaultPending()) && ::lstat(p.c_str(), &st) == 0;
+        } else {
+            p = ResolvePathForCreate(path, seen);
+        }
+        // Taken already: nothing to write, and no write-like step to count.
+        if (seen)
+            return EEXIST;
+        Fault fault;
+        fault.err = TakeFault(nullptr, &fault.afterActing);
+        if (p.empty())
+            return ENOENT;
+        NameFolder folder;
+        int err = folder.Open(p, durable);
+        if (err && !settled && NotFound(err)) {
+            if (int taken = ResolveFreeNameAsGiven(path, p))
+                return taken;
+            err = folder.Open(p, durable);
+        }
+        if (err)
+            return err;
+        if (content == Content::Repeated && !durable)
+            return LinkFromSource(folder, bytes, fault, made);
+        std::time_t writtenAt = 0;
+        std::string temp;
+        const bool lookForLeftovers = LeftoverLookDue(folder.Folder());
+        err = WriteTempIn(folder, bytes, nullptr, temp, lookForLeftovers ? &writtenAt : nullptr, durable, fault.Before());
+        if (err)
+            return err;
+        LoseRaceIfAsked(folder);
+        Sending(made);
+        err = LinkTo(folder.Fd(), temp.c_str(), folder.Fd(), folder.Name());
+        if (err == 0)
+            EndIfAskedAfterLink();
+        ::unlinkat(folder.Fd(), temp.c_str(), 0);
+        if (lookForLeftovers && writtenAt != 0)
+            RemoveLeftovers(folder, writtenAt);
+        if (err == 0) {
+            if (durable)
+                folder.Sync();
+            return fault.After(0);
+        }
+        // A race lost under an EPERM came back as EEXIST above: this name is free.
+        if (LinkUnsupported(err)) {
+            NoteLinkless(folder.Folder());
+            return CreateExclusiveByOpen(folder, bytes, durable, made);
+        }
         return err;
-    if (content == Content::Repeated && !durable)
-        return LinkFromSource(folder, bytes, fault, made);
-    std::time_t writtenAt = 0;
-    std::string temp;
-    const bool lookForLeftovers = LeftoverLookDue(folder.Folder());
-    err = WriteTempIn(folder, bytes, nullptr, temp, lookForLeftovers ? &writtenAt : nullptr, durable, fault.Before());
-    if (err)
-        return err;
-    LoseRaceIfAsked(folder);
-    Sending(made);
-    err = LinkTo(folder.Fd(), temp.c_str(), folder.Fd(), folder.Name());
-    if (err == 0)
-        EndIfAskedAfterLink();
-    ::unlinkat(folder.Fd(), temp.c_str(), 0);
-    if (lookForLeftovers && writtenAt != 0)
-        RemoveLeftovers(folder, writtenAt);
-    if (err == 0) {
-        if (durable)
-            folder.Sync();
-        return fault.After(0);
-    }
-    // A race lost under an EPERM came back as EEXIST above: this name is free.
-    if (LinkUnsupported(err)) {
-        NoteLinkless(folder.Folder());
-        return CreateExclusiveByOpen(folder, bytes, durable, made);
-    }
-    return err;
+    });
 }
 
 int CreateNewFile(UnicodeStringView path, std::string_view bytes)
 {
-    if (int fault = TakeFault())
-        return fault;
-    bool settled = true;
-    fs::path p = ResolvePathForOpen(path, settled);
-    if (p.empty())
-        return ENOENT;
-    NameFolder folder;
-    int err = folder.Open(p);
-    if (err == 0)
-        err = CreateExclusiveByOpen(folder, bytes, false, nullptr);
-    if (err && !settled && NotFound(err)) {
-        p = ResolvePathNameAsGiven(path);
+    return AsShareCall(path, [&] {
+        if (int fault = TakeFault())
+            return fault;
+        bool settled = true;
+        fs::path p = ResolvePathForOpen(path, settled);
         if (p.empty())
             return ENOENT;
-        err = folder.Open(p);
+        NameFolder folder;
+        int err = folder.Open(p);
         if (err == 0)
             err = CreateExclusiveByOpen(folder, bytes, false, nullptr);
-    }
-    return err;
+        if (err && !settled && NotFound(err)) {
+            p = ResolvePathNameAsGiven(path);
+            if (p.empty())
+                return ENOENT;
+            err = folder.Open(p);
+            if (err == 0)
+                err = CreateExclusiveByOpen(folder, bytes, false, nullptr);
+        }
+        return err;
+    });
 }
 
 void RemoveLinkSources()

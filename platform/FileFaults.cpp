@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "platform/FileIO.h"
+#include "platform/Paths.h"
 
 namespace plat {
 namespace {
@@ -33,6 +34,30 @@ std::atomic<bool> g_inodesPerName{false};
 std::atomic<bool> g_endAfterLink{false};
 std::mutex g_rivalMutex;
 std::optional<std::string> g_rivalBytes;
+
+// The share seam: the calls left before the share stops answering, whether
+// that call's answer alone is lost, and whether it answers nothing now.
+std::mutex g_shareMutex;
+int g_shareCountdown = 0;
+bool g_shareAnswerLost = false;
+bool g_shareDown = false;
+std::atomic<long> g_shareCalls{0};
+// The public operations under way on this thread: one inside another is part of it.
+thread_local int t_shareDepth = 0;
+
+// Counts one call: ENOTCONN when the share does not answer it.
+int CountShareCall(bool& answerLost)
+{
+    g_shareCalls.fetch_add(1, std::memory_order_relaxed);
+    std::lock_guard<std::mutex> lock(g_shareMutex);
+    if (g_shareDown)
+        return ENOTCONN;
+    if (g_shareCountdown <= 0 || --g_shareCountdown > 0)
+        return 0;
+    g_shareDown = true;
+    answerLost = g_shareAnswerLost;
+    return answerLost ? 0 : ENOTCONN;
+}
 
 } // namespace
 
@@ -117,7 +142,44 @@ std::optional<std::string> TakeRivalBytes()
     return rival;
 }
 
+bool OnDataDrive(UnicodeStringView path)
+{
+    return !path.empty() && !(path.size() >= 2 && path[1] == u':');
+}
+
+ShareCall::ShareCall(UnicodeStringView path) : m_outer(t_shareDepth == 0)
+{
+    ++t_shareDepth;
+    if (m_outer && OnDataDrive(path))
+        m_before = CountShareCall(m_answerLost);
+}
+
+ShareCall::ShareCall(bool onShare)
+{
+    ++t_shareDepth;
+    if (onShare)
+        m_before = CountShareCall(m_answerLost);
+}
+
+ShareCall::~ShareCall()
+{
+    --t_shareDepth;
+}
+
 } // namespace fileio
+
+void SimulateShareLost(int nth, bool answerLost)
+{
+    std::lock_guard<std::mutex> lock(g_shareMutex);
+    g_shareCountdown = nth > 0 ? nth : 0;
+    g_shareAnswerLost = answerLost;
+    g_shareDown = false;
+}
+
+long ShareCallsMade()
+{
+    return g_shareCalls.load(std::memory_order_relaxed);
+}
 
 void InjectWriteFault(int nth, int err, std::size_t partBytes)
 {
@@ -206,6 +268,8 @@ void ClearFaults()
     SimulateReadFailure(0);
     g_inodesPerName = false;
     g_endAfterLink = false;
+    SimulateHeldRootLost(false);
+    SimulateShareLost(0);
     g_simulateNoLinks = false;
     g_epermForTaken = false;
     g_localFileLocks = false;

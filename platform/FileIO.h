@@ -76,11 +76,17 @@ inline constexpr int kErrHardLinked = ENOTUNIQ;
 inline constexpr int kErrFileInUse = EWOULDBLOCK;
 // DeleteFileHolding found the name holding something else: nothing deleted.
 inline constexpr int kErrHoldsOther = ECANCELED;
+// A write in place sent whole whose answer the file system did not give: its
+// own failed with NoAnswer, or the close failed so (a share that answers a
+// write at its close, as sshfs does). The file may hold the bytes or not:
+// neither written nor not written, until the file is read once it answers.
+inline constexpr int kErrWriteUnanswered = EREMOTEIO;
 
-// Whether a result says that the file system did not answer (its server or
-// the connection to it gone, an I/O error): what the call did is unknown.
-// Such a result is never "missing", "taken" or "not made".
-bool OutcomeUnknown(int err);
+// Whether `err` says that the file system did not answer: a share lost or
+// its server gone (ENOTCONN, ESTALE, ETIMEDOUT, ECONNABORTED and the other
+// network errors) or an I/O error. Such a failure says nothing of the file:
+// it is neither missing nor held, and a write that met it may have been made.
+bool NoAnswer(int err);
 
 // Read bounds by kind of file. A lock file holds a terminal number and CR LF;
 // settings and list files are some lines; a keyword index file grows with the
@@ -102,6 +108,10 @@ inline constexpr std::size_t kDefaultReadBound = std::size_t{64} << 20;
 enum class Spelling { AnyCase, AsGiven };
 
 bool FileExists(UnicodeStringView path); // a regular file
+// The same look that says why: 0 a regular file (its size into `size`),
+// ENOENT when the name does not exist (the only "missing"), EISDIR or
+// kErrNotRegular for another kind, else why it could not be looked at.
+int LookAtFile(UnicodeStringView path, std::int64_t* size = nullptr);
 bool DirectoryExists(UnicodeStringView path);
 std::optional<std::int64_t> FileSize(UnicodeStringView path); // of a regular file
 // Whether a file's own advisory lock (taken by the appends and UpdateInPlace)
@@ -198,7 +208,8 @@ int RewriteAppendedFile(UnicodeStringView path, std::size_t recordBytes, std::si
 // held, which is not cleared first: a string kept for a run of reads (not
 // cleared between them) costs no clearing of its buffer.
 int ReadAt(UnicodeStringView path, std::int64_t offset, std::size_t size, std::string& bytes);
-// Writes bytes at `offset` in one pwrite, in place; the file must exist unless `create`.
+// Writes bytes at `offset` in one pwrite, in place; the file must exist unless
+// `create`. A write sent whose answer was lost is kErrWriteUnanswered (as UpdateInPlace).
 int WriteAt(UnicodeStringView path, std::int64_t offset, std::string_view bytes, bool create = false);
 // An existing regular file opened once for a change in place (see UpdateInPlace).
 class InPlaceFile {
@@ -207,13 +218,16 @@ public:
     std::int64_t Size() const { return m_size; }
     // As plat::ReadAt and plat::WriteAt, on the open file; a write counts for InjectWriteFault.
     int ReadAt(std::int64_t offset, std::size_t size, std::string& bytes);
+    // A write that the file system did not answer (NoAnswer) is kErrWriteUnanswered.
     int WriteAt(std::int64_t offset, std::string_view bytes);
 
 private:
     friend int UpdateInPlace(UnicodeStringView, bool, const std::function<int(InPlaceFile&)>&);
-    InPlaceFile(int fd, std::int64_t size) : m_fd(fd), m_size(size) {}
+    InPlaceFile(int fd, std::int64_t size, bool onShare) : m_fd(fd), m_size(size), m_onShare(onShare) {}
     int m_fd;
     std::int64_t m_size;
+    bool m_onShare;        // on the data drive (the share seam counts its steps)
+    bool m_wrote = false; // a write was sent: a failed close leaves it unanswered
 };
 // Opens an existing regular file for writing (and reading when `reading`),
 // runs `work` on it under the file's advisory lock and closes it: a read and
@@ -221,7 +235,9 @@ private:
 // the processes it excludes (FileLockHoldsBetweenPCs); where it does not hold
 // between PCs, the caller takes a lock file around the call. The result is
 // `work`'s (0 or an errno), else why the file could not be opened (the
-// results above); nothing is created.
+// results above); nothing is created. A close that fails after a write was
+// sent (a share answers a write at its close) with NoAnswer is the write's
+// kErrWriteUnanswered; one the file system answers (ENOSPC) is its own error.
 int UpdateInPlace(UnicodeStringView path, bool reading, const std::function<int(InPlaceFile&)>& work);
 // How long an append or an update in place waits for a file's own lock that
 // another process holds (one stopped or stalled on a hung share may hold it
@@ -442,6 +458,17 @@ void EndAfterNextLink();
 // For tests: the sources this process links lock names from (Content::Repeated)
 // made `seconds` ago, their files' times set back as well.
 void AgeLinkSources(int seconds);
+// For tests: the share that holds the data drive stops answering at the
+// `nth` file-layer call on the data drive from now (1-based: each operation
+// of this header on a path of the data drive, and within UpdateInPlace each
+// read, write and the close): that call and every one after it fail with
+// ENOTCONN, before they act; with `answerLost`, the nth acts first and only
+// its answer is lost, as sshfs answers a write at its close. Until switched
+// off with 0 (the share answers again). Drive C and other drives answer.
+void SimulateShareLost(int nth, bool answerLost = false);
+// For tests: the calls the share seam has counted so far, for a case to
+// learn how many calls an action makes.
+long ShareCallsMade();
 // Switches every seam off and forgets the folders found without links.
 void ClearFaults();
 

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "platform/FileBytes.h"
+#include "platform/FileFaults.h"
 #include "platform/FileIO.h"
 #include "platform/FileOpen.h"
 
@@ -109,53 +110,61 @@ bool MatchesWildcard(UnicodeStringView name, UnicodeStringView pattern)
 
 int ListDirectory(UnicodeStringView path, std::vector<UnicodeString>& names, EntryKind kind)
 {
-    return ListMatching(path, nullptr, names, kind);
+    return AsShareCall(path, [&] {
+        return ListMatching(path, nullptr, names, kind);
+    });
 }
 
 int ListDirectory(UnicodeStringView path, UnicodeStringView pattern, std::vector<UnicodeString>& names, EntryKind kind)
 {
-    return ListMatching(path, &pattern, names, kind);
+    return AsShareCall(path, [&] {
+        return ListMatching(path, &pattern, names, kind);
+    });
 }
 
 int ListedFiles::List(UnicodeStringView folder, UnicodeStringView pattern)
 {
-    m_folder.assign(folder);
-    m_names.clear();
-    fs::path resolved;
-    const int err = ListOnDisk(folder, &pattern, EntryKind::Files, resolved, m_onDisk);
-    m_resolved = resolved.string();
-    if (!m_resolved.empty() && m_resolved.back() != '/')
-        m_resolved += '/';
-    if (err) {
-        m_onDisk.clear();
-        return err;
-    }
-    m_names.reserve(m_onDisk.size());
-    for (const std::string& name : m_onDisk)
-        m_names.push_back(FromUtf8(name));
-    return 0;
+    return AsShareCall(folder, [&] {
+        m_folder.assign(folder);
+        m_names.clear();
+        fs::path resolved;
+        const int err = ListOnDisk(folder, &pattern, EntryKind::Files, resolved, m_onDisk);
+        m_resolved = resolved.string();
+        if (!m_resolved.empty() && m_resolved.back() != '/')
+            m_resolved += '/';
+        if (err) {
+            m_onDisk.clear();
+            return err;
+        }
+        m_names.reserve(m_onDisk.size());
+        for (const std::string& name : m_onDisk)
+            m_names.push_back(FromUtf8(name));
+        return 0;
+    });
 }
 
 int ListedFiles::ReadAt(std::size_t i, std::int64_t offset, std::size_t size, std::string& bytes) const
 {
-    if (offset < 0 || i >= m_onDisk.size()) {
-        bytes.clear();
-        return offset < 0 ? EINVAL : ENOENT;
-    }
-    m_path.assign(m_resolved).append(m_onDisk[i]);
-    Attempt first;
-    first.last = false;
-    int fd = -1;
-    struct stat st;
-    int err = OpenExisting(m_path.c_str(), O_RDONLY, Use::Read, fd, st, first);
-    if (err == kTryResolved)
-        // Gone from the folder listed since (renamed, or the folder made anew): as any path.
-        return plat::ReadAt(m_folder + u"\\" + m_names[i], offset, size, bytes);
-    if (err == 0)
-        err = ReadAtOpen(fd, offset, size, bytes);
-    if (err != 0)
-        bytes.clear();
-    return err;
+    return AsShareCall(m_folder, [&] {
+        if (offset < 0 || i >= m_onDisk.size()) {
+            bytes.clear();
+            return offset < 0 ? EINVAL : ENOENT;
+        }
+        m_path.assign(m_resolved).append(m_onDisk[i]);
+        Attempt first;
+        first.last = false;
+        int fd = -1;
+        struct stat st;
+        int err = OpenExisting(m_path.c_str(), O_RDONLY, Use::Read, fd, st, first);
+        if (err == kTryResolved)
+            // Gone from the folder listed since (renamed, or the folder made anew): as any path.
+            return plat::ReadAt(m_folder + u"\\" + m_names[i], offset, size, bytes);
+        if (err == 0)
+            err = ReadAtOpen(fd, offset, size, bytes);
+        if (err != 0)
+            bytes.clear();
+        return err;
+    });
 }
 
 } // namespace plat

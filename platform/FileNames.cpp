@@ -44,66 +44,74 @@ int RenameNoReplaceAt(const NameFolder& source, const NameFolder& target)
 
 int RenameNoReplace(UnicodeStringView from, UnicodeStringView to)
 {
-    int fault = TakeFault();
-    NameFolder source, target;
-    if (const int err = OpenBoth(from, to, fault, source, target))
-        return err;
-    int err = LinkTo(source.Fd(), source.Name(), target.Fd(), target.Name());
-    if (err == 0) {
-        if (::unlinkat(source.Fd(), source.Name(), 0) != 0) {
-            err = Errno();
-            ::unlinkat(target.Fd(), target.Name(), 0);
+    return AsShareCall(from, [&] {
+        int fault = TakeFault();
+        NameFolder source, target;
+        if (const int err = OpenBoth(from, to, fault, source, target))
             return err;
+        int err = LinkTo(source.Fd(), source.Name(), target.Fd(), target.Name());
+        if (err == 0) {
+            if (::unlinkat(source.Fd(), source.Name(), 0) != 0) {
+                err = Errno();
+                ::unlinkat(target.Fd(), target.Name(), 0);
+                return err;
+            }
+            return 0;
         }
-        return 0;
-    }
-    // Folders and link-less file systems: the kernel's own no-replace rename.
-    if (LinkUnsupported(err) || err == EISDIR)
-        return RenameNoReplaceAt(source, target);
-    return err;
+        // Folders and link-less file systems: the kernel's own no-replace rename.
+        if (LinkUnsupported(err) || err == EISDIR)
+            return RenameNoReplaceAt(source, target);
+        return err;
+    });
 }
 
 int RenameFolderNoReplace(UnicodeStringView from, UnicodeStringView to)
 {
-    int fault = TakeFault();
-    NameFolder source, target;
-    if (const int err = OpenBoth(from, to, fault, source, target))
-        return err;
-    const int err = RenameNoReplaceAt(source, target);
-    if (err != EINVAL && err != ENOSYS)
-        return err;
-    struct stat st;
-    if (::fstatat(target.Fd(), target.Name(), &st, AT_SYMLINK_NOFOLLOW) == 0)
-        return EEXIST;
-    return ::renameat(source.Fd(), source.Name(), target.Fd(), target.Name()) == 0 ? 0 : Errno();
+    return AsShareCall(from, [&] {
+        int fault = TakeFault();
+        NameFolder source, target;
+        if (const int err = OpenBoth(from, to, fault, source, target))
+            return err;
+        const int err = RenameNoReplaceAt(source, target);
+        if (err != EINVAL && err != ENOSYS)
+            return err;
+        struct stat st;
+        if (::fstatat(target.Fd(), target.Name(), &st, AT_SYMLINK_NOFOLLOW) == 0)
+            return EEXIST;
+        return ::renameat(source.Fd(), source.Name(), target.Fd(), target.Name()) == 0 ? 0 : Errno();
+    });
 }
 
 int RenameFile(UnicodeStringView from, UnicodeStringView to)
 {
-    int fault = TakeFault();
-    NameFolder source, target;
-    if (const int err = OpenBoth(from, to, fault, source, target))
-        return err;
-    return ::renameat(source.Fd(), source.Name(), target.Fd(), target.Name()) == 0 ? 0 : Errno();
+    return AsShareCall(from, [&] {
+        int fault = TakeFault();
+        NameFolder source, target;
+        if (const int err = OpenBoth(from, to, fault, source, target))
+            return err;
+        return ::renameat(source.Fd(), source.Name(), target.Fd(), target.Name()) == 0 ? 0 : Errno();
+    });
 }
 
 int DeleteFile(UnicodeStringView path, Spelling spelling)
 {
-    if (const int fault = TakeDeleteFault())
-        return fault;
-    // The name as given first: a file that is there costs its unlink alone.
-    return OnExisting(
-        path,
-        [](const fs::path& p, Attempt& at) {
-            if (at.earlier)
-                return at.earlier;
-            NameFolder folder;
-            int err = folder.Open(p);
-            if (err == 0 && ::unlinkat(folder.Fd(), folder.Name(), 0) != 0)
-                err = Errno();
-            return !at.last && NotFound(err) ? TryResolved(at, err) : err;
-        },
-        spelling);
+    return AsShareCall(path, [&] {
+        if (const int fault = TakeDeleteFault())
+            return fault;
+        // The name as given first: a file that is there costs its unlink alone.
+        return OnExisting(
+            path,
+            [](const fs::path& p, Attempt& at) {
+                if (at.earlier)
+                    return at.earlier;
+                NameFolder folder;
+                int err = folder.Open(p);
+                if (err == 0 && ::unlinkat(folder.Fd(), folder.Name(), 0) != 0)
+                    err = Errno();
+                return !at.last && NotFound(err) ? TryResolved(at, err) : err;
+            },
+            spelling);
+    });
 }
 
 int DeleteFileHolding(UnicodeStringView path, const std::function<bool(const std::string& bytes)>& holds,
@@ -117,72 +125,80 @@ int DeleteFileHolding(UnicodeStringView path,
                       const std::function<bool(const std::string& bytes, const FileIdentity& identity)>& holds,
                       Spelling spelling)
 {
-    const int fault = TakeDeleteFault();
-    return OnExisting(
-        path,
-        [&](const fs::path& p, Attempt& at) {
-            if (at.earlier)
-                return at.earlier;
-            NameFolder folder;
-            int err = folder.Open(p);
-            if (err == 0) {
-                std::string bytes;
-                FileIdentity identity;
-                err = ReadSmallAt(folder.Fd(), folder.Name(), kLockFileBound, bytes, &identity);
-                if (err == 0 && !holds(bytes, identity))
-                    err = kErrHoldsOther;
-                if (err == 0 && fault)
-                    err = fault;
-                if (err == 0 && ::unlinkat(folder.Fd(), folder.Name(), 0) != 0)
-                    err = Errno();
-            }
-            return !at.last && NotFound(err) ? TryResolved(at, err) : err;
-        },
-        spelling);
+    return AsShareCall(path, [&] {
+        const int fault = TakeDeleteFault();
+        return OnExisting(
+            path,
+            [&](const fs::path& p, Attempt& at) {
+                if (at.earlier)
+                    return at.earlier;
+                NameFolder folder;
+                int err = folder.Open(p);
+                if (err == 0) {
+                    std::string bytes;
+                    FileIdentity identity;
+                    err = ReadSmallAt(folder.Fd(), folder.Name(), kLockFileBound, bytes, &identity);
+                    if (err == 0 && !holds(bytes, identity))
+                        err = kErrHoldsOther;
+                    if (err == 0 && fault)
+                        err = fault;
+                    if (err == 0 && ::unlinkat(folder.Fd(), folder.Name(), 0) != 0)
+                        err = Errno();
+                }
+                return !at.last && NotFound(err) ? TryResolved(at, err) : err;
+            },
+            spelling);
+    });
 }
 
 int CreateDir(UnicodeStringView path)
 {
-    // Mostly called for a folder that is there already: one stat then. A
-    // missing name is looked for in every spelling before one is made.
-    bool settled = false;
-    struct stat st;
-    const fs::path fast = ResolvePathForOpen(path, settled);
-    if (!fast.empty() && ::stat(fast.c_str(), &st) == 0)
-        return EEXIST;
-    fs::path p = ResolvePath(path);
-    if (p.empty())
-        return ENOENT;
-    NameFolder folder;
-    if (const int err = folder.Open(p))
-        return err;
-    return ::mkdirat(folder.Fd(), folder.Name(), 0777) == 0 ? 0 : Errno();
+    return AsShareCall(path, [&] {
+        // Mostly called for a folder that is there already: one stat then. A
+        // missing name is looked for in every spelling before one is made.
+        bool settled = false;
+        struct stat st;
+        const fs::path fast = ResolvePathForOpen(path, settled);
+        if (!fast.empty() && ::stat(fast.c_str(), &st) == 0)
+            return EEXIST;
+        fs::path p = ResolvePath(path);
+        if (p.empty())
+            return ENOENT;
+        NameFolder folder;
+        if (const int err = folder.Open(p))
+            return err;
+        return ::mkdirat(folder.Fd(), folder.Name(), 0777) == 0 ? 0 : Errno();
+    });
 }
 
 int ForceDirectories(UnicodeStringView path)
 {
-    // Mostly called for a folder that is there already: one stat then.
-    bool settled = false;
-    struct stat st;
-    const fs::path fast = ResolvePathForOpen(path, settled);
-    if (!fast.empty() && ::stat(fast.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
-        return 0;
-    fs::path p = ResolvePath(path);
-    if (p.empty())
-        return ENOENT;
-    while (p.has_relative_path() && !p.has_filename())
-        p = p.parent_path();
-    return MakeFolders(p);
+    return AsShareCall(path, [&] {
+        // Mostly called for a folder that is there already: one stat then.
+        bool settled = false;
+        struct stat st;
+        const fs::path fast = ResolvePathForOpen(path, settled);
+        if (!fast.empty() && ::stat(fast.c_str(), &st) == 0 && S_ISDIR(st.st_mode))
+            return 0;
+        fs::path p = ResolvePath(path);
+        if (p.empty())
+            return ENOENT;
+        while (p.has_relative_path() && !p.has_filename())
+            p = p.parent_path();
+        return MakeFolders(p);
+    });
 }
 
 int RemoveTree(UnicodeStringView path)
 {
-    fs::path p = ResolvePath(path);
-    if (p.empty())
-        return ENOENT;
-    std::error_code ec;
-    fs::remove_all(p, ec);
-    return ec ? ec.value() : 0;
+    return AsShareCall(path, [&] {
+        fs::path p = ResolvePath(path);
+        if (p.empty())
+            return ENOENT;
+        std::error_code ec;
+        fs::remove_all(p, ec);
+        return ec ? ec.value() : 0;
+    });
 }
 
 namespace {

@@ -139,11 +139,26 @@ bool Openat2Works()
     return works;
 }
 
+int OpenBeneathRoot(const DataTreeFolders& tree, const char* rel, int flags, mode_t mode)
+{
+    if (HeldRootLost(tree)) {
+        errno = ENOTCONN;
+        return -1;
+    }
+    struct open_how how {};
+    how.flags = static_cast<std::uint64_t>(flags);
+    how.mode = (flags & O_CREAT) ? mode : 0;
+    how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
+    return static_cast<int>(::syscall(SYS_openat2, tree.rootFd, rel, &how, sizeof how));
+}
+
 // open(2) of `p`; for a name of the tree, only where what it reaches lies
 // inside the tree (else -1 with errno kErrLinkAtName). Beneath the data drive
 // root held open, the kernel keeps the walk inside at no cost; a walk that
 // leaves the root (a top folder linked to another disk, an absolute link) is
-// opened by the path and asked where it lies.
+// opened by the path and asked where it lies. A held root that answers
+// nothing may be a share's mount lost and made again at its folder: the data
+// root is looked for again by its path, once, and the open tried there.
 int OpenWithin(const char* p, int flags, mode_t mode = 0)
 {
     std::shared_ptr<const DataTreeFolders> tree = TreeFoldersForOpen(false);
@@ -152,13 +167,22 @@ int OpenWithin(const char* p, int flags, mode_t mode = 0)
     if (!rel)
         return ::open(p, flags, mode);
     if (tree->rootFd >= 0 && Openat2Works()) {
-        struct open_how how {};
-        how.flags = static_cast<std::uint64_t>(flags);
-        how.mode = (flags & O_CREAT) ? mode : 0;
-        how.resolve = RESOLVE_BENEATH | RESOLVE_NO_MAGICLINKS;
-        const long fd = ::syscall(SYS_openat2, tree->rootFd, rel, &how, sizeof how);
+        int fd = OpenBeneathRoot(*tree, rel, flags, mode);
+        if (fd < 0 && ShareGaveNoAnswer(errno)) {
+            const int err = errno;
+            if (FindDataRootAgain() != DataRootLook::FoundAgain) {
+                errno = err;
+                return -1;
+            }
+            tree = TreeFoldersForOpen(false);
+            if (!(rel = RelativeInTree(p, *tree, plain)))
+                return ::open(p, flags, mode);
+            fd = tree->rootFd >= 0 ? OpenBeneathRoot(*tree, rel, flags, mode) : -1;
+            if (tree->rootFd < 0)
+                errno = EXDEV; // no root held there: by the path, as below
+        }
         if (fd >= 0 || errno != EXDEV)
-            return static_cast<int>(fd);
+            return fd;
     }
     const int fd = ::open(p, flags, mode);
     if (fd < 0)

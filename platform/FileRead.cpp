@@ -19,37 +19,21 @@ namespace {
 // The status a stat finds at `path` (links followed), or an errno.
 int StatusOf(UnicodeStringView path, struct stat& st)
 {
-    if (const int fault = TakeReadFault())
-        return fault;
-    return OnExisting(path, [&](const fs::path& p, Attempt& at) {
-        if (at.earlier)
-            return at.earlier;
-        if (::stat(p.c_str(), &st) == 0)
-            return 0;
-        const int err = Errno();
-        return !at.last && NotFound(err) ? TryResolved(at, err) : err;
+    return AsShareCall(path, [&] {
+        if (const int fault = TakeReadFault())
+            return fault;
+        return OnExisting(path, [&](const fs::path& p, Attempt& at) {
+            if (at.earlier)
+                return at.earlier;
+            if (::stat(p.c_str(), &st) == 0)
+                return 0;
+            const int err = Errno();
+            return !at.last && NotFound(err) ? TryResolved(at, err) : err;
+        });
     });
 }
 
 } // namespace
-
-bool OutcomeUnknown(int err)
-{
-    switch (err) {
-    case EIO:
-    case ENOTCONN:
-    case ESTALE:
-    case EHOSTDOWN:
-    case EHOSTUNREACH:
-    case ENETDOWN:
-    case ENETUNREACH:
-    case ENETRESET:
-    case ECONNABORTED:
-    case ECONNRESET:
-    case ETIMEDOUT: return true;
-    default: return false;
-    }
-}
 
 SameFile CompareFiles(const FileIdentity& seen, const FileIdentity& now)
 {
@@ -76,6 +60,18 @@ bool DirectoryExists(UnicodeStringView path)
     return StatusOf(path, st) == 0 && S_ISDIR(st.st_mode);
 }
 
+int LookAtFile(UnicodeStringView path, std::int64_t* size)
+{
+    struct stat st;
+    if (const int err = StatusOf(path, st))
+        return NotFound(err) ? ENOENT : err;
+    if (!S_ISREG(st.st_mode))
+        return KindError(st.st_mode);
+    if (size)
+        *size = static_cast<std::int64_t>(st.st_size);
+    return 0;
+}
+
 std::optional<std::int64_t> FileSize(UnicodeStringView path)
 {
     struct stat st;
@@ -86,13 +82,15 @@ std::optional<std::int64_t> FileSize(UnicodeStringView path)
 
 std::optional<std::int64_t> ModificationTime(UnicodeStringView path)
 {
-    if (TakeReadFault())
-        return std::nullopt;
-    const fs::path resolved = ResolvePath(path);
-    struct stat st;
-    if (resolved.empty() || ::stat(resolved.c_str(), &st) != 0)
-        return std::nullopt;
-    return static_cast<std::int64_t>(st.st_mtime);
+    return AsShareLook(path, std::optional<std::int64_t>(), [&]() -> std::optional<std::int64_t> {
+        if (TakeReadFault())
+            return std::nullopt;
+        const fs::path resolved = ResolvePath(path);
+        struct stat st;
+        if (resolved.empty() || ::stat(resolved.c_str(), &st) != 0)
+            return std::nullopt;
+        return static_cast<std::int64_t>(st.st_mtime);
+    });
 }
 
 bool FileLockHoldsBetweenPCs(UnicodeStringView path)
@@ -100,14 +98,16 @@ bool FileLockHoldsBetweenPCs(UnicodeStringView path)
     if (SimulatingClientOnlyFileLocks())
         return false;
     bool local = false;
-    OnExisting(path, [&](const fs::path& p, Attempt& at) {
-        struct stat st;
-        if (::stat(p.c_str(), &st) == 0) {
-            local = LocalFileSystemOf(st.st_dev, -1, p.c_str());
-            return 0;
-        }
-        const int err = Errno();
-        return !at.last && NotFound(err) ? TryResolved(at, err) : err;
+    AsShareCall(path, [&] {
+        return OnExisting(path, [&](const fs::path& p, Attempt& at) {
+            struct stat st;
+            if (::stat(p.c_str(), &st) == 0) {
+                local = LocalFileSystemOf(st.st_dev, -1, p.c_str());
+                return 0;
+            }
+            const int err = Errno();
+            return !at.last && NotFound(err) ? TryResolved(at, err) : err;
+        });
     });
     return local;
 }
@@ -125,23 +125,26 @@ template <class Opened>
 int ReadWhole(UnicodeStringView path, std::string& bytes, std::size_t maxBytes, Spelling spelling, Opened&& opened)
 {
     bytes.clear();
-    if (const int fault = TakeReadFault())
-        return fault;
-    return OnExisting(
-        path,
-        [&](const fs::path& p, Attempt& at) {
-            int fd = -1;
-            struct stat st;
-            if (int err = OpenExisting(p.c_str(), O_RDONLY, Use::Read, fd, st, at))
+    const int err = AsShareCall(path, [&] {
+        if (const int fault = TakeReadFault())
+            return fault;
+        return OnExisting(
+            path,
+            [&](const fs::path& p, Attempt& at) {
+                int fd = -1;
+                struct stat st;
+                if (int err = OpenExisting(p.c_str(), O_RDONLY, Use::Read, fd, st, at))
+                    return err;
+                opened(st, fd);
+                const int err = ReadBounded(fd, static_cast<std::int64_t>(st.st_size), maxBytes, bytes);
+                ::close(fd);
                 return err;
-            opened(st, fd);
-            const int err = ReadBounded(fd, static_cast<std::int64_t>(st.st_size), maxBytes, bytes);
-            ::close(fd);
-            if (err)
-                bytes.clear();
-            return err;
-        },
-        spelling);
+            },
+            spelling);
+    });
+    if (err)
+        bytes.clear();
+    return err;
 }
 
 } // namespace
@@ -172,16 +175,16 @@ int ReadAt(UnicodeStringView path, std::int64_t offset, std::size_t size, std::s
         bytes.clear();
         return EINVAL;
     }
-    if (const int fault = TakeReadFault()) {
-        bytes.clear();
-        return fault;
-    }
-    const int err = OnExisting(path, [&](const fs::path& p, Attempt& at) {
-        int fd = -1;
-        struct stat st;
-        if (int openErr = OpenExisting(p.c_str(), O_RDONLY, Use::Read, fd, st, at))
-            return openErr;
-        return ReadAtOpen(fd, offset, size, bytes);
+    const int err = AsShareCall(path, [&] {
+        if (const int fault = TakeReadFault())
+            return fault;
+        return OnExisting(path, [&](const fs::path& p, Attempt& at) {
+            int fd = -1;
+            struct stat st;
+            if (int openErr = OpenExisting(p.c_str(), O_RDONLY, Use::Read, fd, st, at))
+                return openErr;
+            return ReadAtOpen(fd, offset, size, bytes);
+        });
     });
     if (err != 0)
         bytes.clear();

@@ -335,6 +335,10 @@ std::string FindMarker(const std::string& folder)
 // once; SetCurrentDir and ResetPathCache forget it.
 std::mutex g_rootMutex;
 std::optional<std::string> g_dataRoot;
+// The current folder the data root was found from, and whether the root held
+// a data folder then: what a look for it again checks.
+std::string g_rootFoundFrom;
+bool g_rootMarked = false;
 
 // Room for every folder of the catalogue's index trees.
 constexpr std::size_t kFolderCacheSize = std::size_t{1} << 16;
@@ -428,8 +432,45 @@ std::string DataDriveRootString()
         if (cwd.empty())
             return ".";
         g_dataRoot = WalkForDataRoot(cwd);
+        g_rootFoundFrom = cwd;
+        g_rootMarked = !FindMarker(*g_dataRoot).empty();
     }
     return *g_dataRoot;
+}
+
+// SimulateHeldRootLost's folder.
+std::atomic<bool> g_rootLostSeam{false};
+std::mutex g_seamMutex;
+dev_t g_lostDevice = 0;
+ino_t g_lostInode = 0;
+
+bool SeamLost(const struct stat& st)
+{
+    if (!g_rootLostSeam.load())
+        return false;
+    std::lock_guard<std::mutex> lock(g_seamMutex);
+    return st.st_dev == g_lostDevice && st.st_ino == g_lostInode;
+}
+
+// stat(2) of a folder of the tree, which the seam may make answer nothing.
+int AnsweringStatus(const char* path, struct stat& st)
+{
+    if (::stat(path, &st) != 0)
+        return errno;
+    return SeamLost(st) ? ENOTCONN : 0;
+}
+
+bool SameFolder(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+std::atomic<DataRootLook> g_lastLook{DataRootLook::AsHeld};
+
+DataRootLook Noted(DataRootLook look)
+{
+    g_lastLook = look;
+    return look;
 }
 
 } // namespace
@@ -460,6 +501,12 @@ std::shared_ptr<const DataTreeFolders> TreeFoldersForOpen(bool lookAgain)
         if (fd >= 0) {
             tree->rootFd = fd;
             tree->rootHeld = std::shared_ptr<const void>(nullptr, [fd](const void*) { ::close(fd); });
+            struct stat st;
+            if (::fstat(fd, &st) == 0) {
+                tree->rootKnown = true;
+                tree->rootDevice = st.st_dev;
+                tree->rootInode = st.st_ino;
+            }
         }
         const std::string c = DriveCRoot().lexically_normal().native();
         if (c.size() > root.size() && c.compare(0, root.size(), root) == 0 && (root == "/" || c[root.size()] == '/'))
@@ -507,8 +554,107 @@ void ResetPathCache()
         std::lock_guard<std::mutex> lock(g_missingMutex);
         g_missingNames.clear();
     }
-    std::lock_guard<std::mutex> lock(g_treeMutex);
-    g_treeFolders.reset();
+    {
+        std::lock_guard<std::mutex> lock(g_treeMutex);
+        g_treeFolders.reset();
+    }
+    g_lastLook = DataRootLook::AsHeld;
+}
+
+bool HeldRootLost(const DataTreeFolders& tree)
+{
+    if (!g_rootLostSeam.load() || !tree.rootKnown)
+        return false;
+    std::lock_guard<std::mutex> lock(g_seamMutex);
+    return tree.rootDevice == g_lostDevice && tree.rootInode == g_lostInode;
+}
+
+bool ShareGaveNoAnswer(int err)
+{
+    switch (err) {
+    case ENOTCONN:
+    case ESTALE:
+    case EIO:
+    case ECONNABORTED:
+    case ECONNRESET:
+    case ETIMEDOUT:
+    case EHOSTDOWN:
+    case EHOSTUNREACH:
+    case ENETDOWN:
+    case ENETUNREACH:
+    case ENETRESET: return true;
+    default: return false;
+    }
+}
+
+DataRootLook FindDataRootAgain()
+{
+    std::string from, root;
+    bool marked = false;
+    {
+        std::lock_guard<std::mutex> lock(g_rootMutex);
+        if (!g_dataRoot)
+            return Noted(DataRootLook::AsHeld); // nothing found yet, so nothing held
+        from = g_rootFoundFrom;
+        root = *g_dataRoot;
+        marked = g_rootMarked;
+    }
+    std::shared_ptr<const DataTreeFolders> held;
+    {
+        std::lock_guard<std::mutex> lock(g_treeMutex);
+        held = g_treeFolders;
+    }
+    // A path that does not answer is the share still lost; one that answers
+    // with no folder, a folder of nothing mounted yet or of another tree.
+    struct stat there, atRoot;
+    if (const int err = AnsweringStatus(from.c_str(), there))
+        return Noted(ShareGaveNoAnswer(err) ? DataRootLook::AsHeld : DataRootLook::NotFound);
+    if (const int err = AnsweringStatus(root.c_str(), atRoot))
+        return Noted(ShareGaveNoAnswer(err) ? DataRootLook::AsHeld : DataRootLook::NotFound);
+    struct stat here;
+    const bool cwdMoved = AnsweringStatus(".", here) != 0 || !SameFolder(here, there);
+    const bool rootMoved = held && held->rootKnown &&
+                           (held->rootDevice != atRoot.st_dev || held->rootInode != atRoot.st_ino);
+    if (!cwdMoved && !rootMoved)
+        return Noted(DataRootLook::AsHeld);
+    if (!S_ISDIR(there.st_mode) || WalkForDataRoot(from) != root || (marked && FindMarker(root).empty()))
+        return Noted(DataRootLook::NotFound);
+    if (cwdMoved && ::chdir(from.c_str()) != 0)
+        return Noted(ShareGaveNoAnswer(errno) ? DataRootLook::AsHeld : DataRootLook::NotFound);
+    // The same paths from now on, on what stands there now.
+    {
+        std::lock_guard<std::mutex> lock(g_folderMutex);
+        g_folderCache.clear();
+    }
+    {
+        std::lock_guard<std::mutex> lock(g_missingMutex);
+        g_missingNames.clear();
+    }
+    {
+        std::lock_guard<std::mutex> lock(g_treeMutex);
+        if (g_treeFolders == held)
+            g_treeFolders.reset();
+    }
+    return Noted(DataRootLook::FoundAgain);
+}
+
+DataRootLook LastDataRootLook()
+{
+    return g_lastLook.load();
+}
+
+void SimulateHeldRootLost(bool on)
+{
+    std::lock_guard<std::mutex> lock(g_seamMutex);
+    g_rootLostSeam = false;
+    if (!on)
+        return;
+    struct stat st;
+    if (::stat(DataDriveRootString().c_str(), &st) != 0)
+        return;
+    g_lostDevice = st.st_dev;
+    g_lostInode = st.st_ino;
+    g_rootLostSeam = true;
 }
 
 void NoteOwnTempFile(const fs::path& folder, const struct stat& before, const struct stat& after)

@@ -27,6 +27,32 @@ std::filesystem::path DataDriveRoot();
 // Forgets the data root and the remembered folders: for a change of the
 // working folder by other means than SetCurrentDir (tests, tools).
 void ResetPathCache();
+
+// The errors by which a share tells nothing (its server or the connection
+// to it gone, or no answer in time): neither "missing" nor "refused".
+bool ShareGaveNoAnswer(int err);
+
+// A share lost and mounted again at the same folder: the data root held open
+// for the file layer, and the current folder, are still the lost mount's,
+// which answers nothing for good. Looks for the data root again by its path,
+// with the checks of the start: the folder the data root was found from is
+// entered again (chdir), the walk up from it must give the same data root,
+// holding a data folder where it held one. AsHeld: the folders at those
+// paths are the ones held (the share itself does not answer, or nothing is
+// wrong). FoundAgain: other folders passed the checks and are used from now
+// on (the held root, the current folder and the remembered folders). NotFound:
+// what stands at the paths now fails the checks (nothing mounted there yet,
+// another tree): the program can reach its data again only by a new start.
+enum class DataRootLook { AsHeld, FoundAgain, NotFound };
+DataRootLook FindDataRootAgain();
+// What the latest FindDataRootAgain found.
+DataRootLook LastDataRootLook();
+// For tests: the data root folder at its path now (as its device and inode)
+// answers ENOTCONN to every open beneath it, and to a look for the data root
+// again, as a share's mount whose server has gone; a folder put at the path
+// since (a share mounted again) answers as any. False switches it off, as
+// does ClearFaults.
+void SimulateHeldRootLost(bool on);
 // For tests: the folder times a look through a folder goes by, as a file
 // system keeps them (AsStored), cut to whole seconds as a share over SFTP
 // gives them (WholeSeconds), or fixed, with fractions, whatever is made there

@@ -55,6 +55,10 @@ struct DataTreeFolders {
     // closes it with the last copy.
     int rootFd = -1;
     std::shared_ptr<const void> rootHeld;
+    // The held root's identity, when it could be had.
+    bool rootKnown = false;
+    dev_t rootDevice = 0;
+    ino_t rootInode = 0;
     // Every top folder was there and could be resolved. One missing, or a
     // link that led nowhere (a share not mounted yet), is looked at again
     // when asked with `lookAgain`.
@@ -64,5 +68,7 @@ struct DataTreeFolders {
 // a top folder already found is not looked at again: one that a hostile PC
 // turns into a link later leads out of the tree.
 std::shared_ptr<const DataTreeFolders> TreeFoldersForOpen(bool lookAgain);
+// SimulateHeldRootLost: whether the root `tree` holds is the lost one.
+bool HeldRootLost(const DataTreeFolders& tree);
 
 } // namespace plat

@@ -329,6 +329,10 @@ int StartProgram(UnicodeStringView fileName, UnicodeStringView argument, StartMo
         argv.push_back(piece.data());
     argv.push_back(nullptr);
 
+    // The program finds its data from the current folder it is given: after
+    // the share was lost and mounted again, this process's own is still the
+    // lost mount's, so it is entered again by its path first.
+    FindDataRootAgain();
     if (mode == StartMode::Overlay) {
         ::execv(program.c_str(), argv.data());
         return kStartFailed;

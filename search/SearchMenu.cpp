@@ -38,21 +38,27 @@ SearchMenuState& MenuState()
 
 namespace {
 
-// Missing: the menu's own message. A file that is there but cannot be read
-// shows its file error (the settings layer's) instead.
-bool LoadOrSay(UnicodeStringView path, plat::TStringList& lines, UnicodeStringView missingMessage)
+// 0 read. Missing: the menu's own message, -1. A file that is there but
+// cannot be read shows its file error (the settings layer's) instead:
+// kSettingsUnreadable.
+int LoadOrSay(UnicodeStringView path, plat::TStringList& lines, UnicodeStringView missingMessage)
 {
-    switch (LoadSettingsLines(path, lines)) {
-    case SettingsLoad::Read:
-        return true;
-    case SettingsLoad::Missing:
-        ShowMessage(missingMessage);
-        return false;
-    case SettingsLoad::Unreadable:
-        LoadSettingsFile(path, lines);
-        return false;
+    switch (LoadSettingsOrTell(path, lines)) {
+    case SettingsLoad::Read: return 0;
+    case SettingsLoad::Missing: ShowMessage(missingMessage); return -1;
+    case SettingsLoad::Unreadable: return kSettingsUnreadable;
     }
-    return false;
+    return -1;
+}
+
+// The start's line of a settings file it cannot do without.
+void LogNotHad(UnicodeStringView place, UnicodeStringView missingMessage, UnicodeStringView unreadableCode,
+               UnicodeStringView unreadableMessage, int result)
+{
+    if (result == kSettingsUnreadable)
+        WriteLogLine(9, place, unreadableCode, unreadableMessage, plat::IntToStr(result));
+    else
+        WriteLogLine(6, place, u"605", missingMessage, u"-1");
 }
 
 } // namespace
@@ -60,8 +66,8 @@ bool LoadOrSay(UnicodeStringView path, plat::TStringList& lines, UnicodeStringVi
 int ReadSearchTerminalEnv()
 {
     plat::TStringList lines;
-    if (!LoadOrSay(kTerminalSettingsPath, lines, kNoTerminalFileMessage))
-        return -1;
+    if (const int result = LoadOrSay(kTerminalSettingsPath, lines, kNoTerminalFileMessage); result < 0)
+        return result;
     TerminalEnvOptions options{Keys({1, 4}), 0, true};
     ReadTerminalEnv(lines, TerminalEnv(), options);
     MenuState().terminalNumber = TerminalEnv().terminalNumber;
@@ -72,8 +78,8 @@ int ReadSearchTerminalEnv()
 int ReadSearchSchoolEnv()
 {
     plat::TStringList lines;
-    if (!LoadOrSay(kSchoolSettingsPath, lines, kNoSchoolFileMessage))
-        return -1;
+    if (const int result = LoadOrSay(kSchoolSettingsPath, lines, kNoSchoolFileMessage); result < 0)
+        return result;
     SchoolSettings school;
     ReadSchoolEnv(lines, school, SchoolEnvOptions::NumberAndName());
     school.schoolNumber3 = ThreeDigitSchoolNumber(school.schoolNumber);
@@ -85,8 +91,8 @@ int ReadSearchSchoolEnv()
 int ReadSearchSystemEnv()
 {
     plat::TStringList lines;
-    if (!LoadOrSay(kSystemSettingsPath, lines, kNoSystemFileMessage))
-        return -1;
+    if (const int result = LoadOrSay(kSystemSettingsPath, lines, kNoSystemFileMessage); result < 0)
+        return result;
     SystemEnvOptions options;
     options.keys = Keys({3});
     options.digits = SystemEnvOptions::Digits::None;
@@ -114,28 +120,31 @@ bool SearchMenuStartUp()
     Locking().logTimeOut = false;
     ReadLogEnv(kSearchMenu);
     CheckDataDriveReadOnly();
-    if (ReadSearchTerminalEnv() < 0) {
-        st.lastResult = u"-1";
-        WriteLogLine(6, u"101", u"605", u"端末設定ファイル不在エラー", st.lastResult);
+    if (const int result = ReadSearchTerminalEnv(); result < 0) {
+        st.lastResult = plat::IntToStr(result);
+        LogNotHad(u"101", u"端末設定ファイル不在エラー", u"903", u"端末設定ファイル読込エラー", result);
         return false;
     }
     WriteLogLine(0, u"102", u"002", u"メニュー起動", u"検索端末メニュー");
     ReadStartLockMode();
     FreeEndedProgramsLeftovers();
-    const int registered = RegisterRunningMenu(st.terminalNumber, kSearchMenu, RegisterAdd);
-    CurrentStart().registered = registered == 0;
+    RegisterOptions registering;
+    registering.written = &CurrentStart().registered;
+    const int registered = RegisterRunningMenu(st.terminalNumber, kSearchMenu, RegisterAdd, registering);
     st.lastResult = plat::IntToStr(registered);
     // From here an early end leaves the register as it found it.
-    if (ReadSearchSchoolEnv() < 0) {
-        st.lastResult = u"-1";
-        WriteLogLine(6, u"103", u"605", u"学校設定ファイル不在エラー", st.lastResult);
-        UnregisterMenu();
+    if (const int result = ReadSearchSchoolEnv(); result < 0) {
+        st.lastResult = plat::IntToStr(result);
+        LogNotHad(u"103", u"学校設定ファイル不在エラー", u"901", u"学校設定ファイル読込エラー", result);
+        if (CurrentStart().registered)
+            UnregisterMenu();
         return false;
     }
-    if (ReadSearchSystemEnv() < 0) {
-        st.lastResult = u"-1";
-        WriteLogLine(6, u"104", u"605", u"システム設定ファイル不在エラー", st.lastResult);
-        UnregisterMenu();
+    if (const int result = ReadSearchSystemEnv(); result < 0) {
+        st.lastResult = plat::IntToStr(result);
+        LogNotHad(u"104", u"システム設定ファイル不在エラー", u"902", u"システム設定ファイル読込エラー", result);
+        if (CurrentStart().registered)
+            UnregisterMenu();
         return false;
     }
     return true;

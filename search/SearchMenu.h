@@ -34,8 +34,9 @@ struct SearchMenuState {
 };
 SearchMenuState& MenuState();
 
-// The readers as this menu has them; each shows its own message and answers
-// -1 when its file cannot be had.
+// The readers as this menu has them: -1 when the file is missing (the
+// menu's own message shown), kSettingsUnreadable when it cannot be read (its
+// file error shown).
 int ReadSearchTerminalEnv();
 int ReadSearchSchoolEnv();
 int ReadSearchSystemEnv();

@@ -1,6 +1,7 @@
 #include "settings/ReadOnlyMarker.h"
 
 #include "platform/FileIO.h"
+#include "platform/Paths.h"
 #include "platform/StringList.h"
 
 namespace sx {
@@ -9,7 +10,12 @@ int WriteReadOnlyMarker()
 {
     plat::TStringList probe;
     probe.Add(u"TEST");
-    const int readOnly = probe.SaveToFile(kReadOnlyProbePath) == 0 ? 0 : 1;
+    const int err = probe.SaveToFile(kReadOnlyProbePath);
+    // A share that did not answer says nothing of its protection: the marker
+    // is left as it is, and the program meets the lost share at its next file.
+    if (plat::ShareGaveNoAnswer(err))
+        return 0;
+    const int readOnly = err == 0 ? 0 : 1;
 
     plat::ForceDirectories(u"C:\\SX41LENV");
     plat::TStringList marker;

@@ -11,7 +11,9 @@ inline constexpr const char16_t* kReadOnlyMarkerPath = u"C:\\SX41LENV\\readonly.
 
 // Saves the probe ("TEST"); a failed save counts as write-protected. Then
 // saves the marker, creating C:\SX41LENV first when missing. 1 when the data
-// drive is write-protected, else 0 (also when the marker itself cannot be saved).
+// drive is write-protected, else 0 (also when the marker itself cannot be
+// saved). A probe the share did not answer (plat::ShareGaveNoAnswer) tells
+// nothing: 0, and the marker is left as it was.
 int WriteReadOnlyMarker();
 
 // The leading number of the marker's first line (0 without digits); `current`

@@ -64,8 +64,11 @@ int ReadStatisticsSchoolEnv()
 {
     StatisticsEnv& env = StatsEnv();
     plat::TStringList lines;
-    if (!LoadSettingsFile(kSchoolSettingsPath, lines))
-        return -1;
+    switch (LoadSettingsOrTell(kSchoolSettingsPath, lines)) {
+    case SettingsLoad::Missing: return -1;
+    case SettingsLoad::Unreadable: return kSettingsUnreadable;
+    case SettingsLoad::Read: break;
+    }
     SchoolSettings read;
     read.grades = 0;
     SchoolEnvOptions options{Keys({1, 2, 3, 4}), SchoolEnvOptions::Grades::CapAtTwelve};
@@ -101,8 +104,8 @@ int ReadStatisticsSystemEnv()
     options.showMessages = false;
     options.missingFileResult = -2;
     const int result = ReadSystemEnv(options);
-    if (result == -2)
-        return -2;
+    if (result == -2 || result == kSettingsUnreadable)
+        return result;
     const SystemSettings& s = SystemEnv();
     Locking().mode = std::max(0, s.lockMode);
     env.webOff = s.webCommunicationOff;
@@ -156,16 +159,26 @@ StartResult RunStatisticsStartUp(const StartParams& params)
     StartUpOptions options;
     options.terminalMissingPlace = u"102";
     options.startPlace = u"103";
-    options.readTerminalSettings = [] {
-        const int school = ReadStatisticsSchoolEnv();
-        if (school < 0)
+    int school = 0;
+    options.readTerminalSettings = [&school] {
+        school = ReadStatisticsSchoolEnv();
+        if (school < 0 && school != kSettingsUnreadable)
             WriteLogLine(6, u"101", u"605", u"学校設定ファイル不在エラー", plat::IntToStr(school));
         SetStatisticsDates();
         return ReadStatisticsTerminalEnv();
     };
     CommonStartUp(params, options);
+    // The counts are kept by school year and class: never counted on settings not known.
+    if (school == kSettingsUnreadable) {
+        EndStartUnreadable(u"101", u"901", u"学校設定ファイル読込エラー", school);
+        return StartResult::Unreadable;
+    }
 
     const int system = ReadStatisticsSystemEnv();
+    if (system == kSettingsUnreadable) {
+        EndStartUnreadable(u"104", u"902", u"システム設定ファイル読込エラー", system);
+        return StartResult::Unreadable;
+    }
     if (system < 0)
         WriteLogLine(6, u"104", u"605", u"システム設定ファイル不在エラー", plat::IntToStr(system));
     if (OfferNewerBuildAtStart(SystemEnv(), UpdateLog{u"105", u"215"}) == BuildOffer::Accepted)

@@ -125,6 +125,7 @@ enum class StartResult {
     Refused,  // the first argument is not 32: end at once
     Updating, // the newer build is being fetched: end without the close steps
     Started,
+    Unreadable, // a settings file could not be read (its error shown): end without the close steps
 };
 // Start-up steps 4 to 17 of the window (the folders, the settings, the
 // register, the start line, the build check, the catalogue base, the counters

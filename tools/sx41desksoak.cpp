@@ -33,6 +33,7 @@
 
 #include "common/FixedRecordFile.h"
 #include "common/LockFiles.h"
+#include "common/LockOwnership.h"
 #include "common/MenuIdentity.h"
 #include "common/MenuLogin.h"
 #include "common/UiHooks.h"
@@ -160,14 +161,21 @@ int DeskMain(int argc, char** argv)
 
     std::vector<std::string> boxes;
     desk::CounterDesk* shown = nullptr;
+    // The book of the scan under way, and the lengths of the desk's lists when it began.
+    int scanning = 0;
+    std::size_t loansAtScan = 0, returnsAtScan = 0;
     Ui().messageBox = [&](UnicodeStringView text, UnicodeStringView, int flags) {
         // A follow-up box comes right after its loan or return joined the
         // desk's list: it is tagged with that book, as one scan may commit
-        // two (a return left waiting, then its own).
+        // two (a return left waiting, then its own). One of a loan or return
+        // that joined no list (a refused loan whose count could not be taken
+        // back) is the scanned book's.
         std::string tag;
         if (shown && text.find(u"の記録に失敗したものがあります") != UnicodeStringView::npos) {
-            const auto& list = plat::StartsWith(text, u"貸出") ? shown->view.loans : shown->view.returns;
-            tag = "@" + std::to_string(list.empty() ? 0 : AccessionOf(list.back().text)) + " ";
+            const bool loans = plat::StartsWith(text, u"貸出");
+            const auto& list = loans ? shown->view.loans : shown->view.returns;
+            const bool joined = list.size() > (loans ? loansAtScan : returnsAtScan);
+            tag = "@" + std::to_string(joined ? AccessionOf(list.back().text) : scanning) + " ";
         }
         boxes.push_back(tag + OneLine(text));
         return (flags & plat::MB_YESNO) == plat::MB_YESNO ? plat::IDNO : plat::IDOK;
@@ -221,11 +229,18 @@ int DeskMain(int argc, char** argv)
         journal << '\n';
         boxes.clear();
     };
-    // A scan of book n on one page, noted with the books its list gained.
+    // A scan of book n on one page, noted with the books its list gained,
+    // and "#mended" when the desk mended the pupil's count it had noted to
+    // mend (it then holds the books the records show lent to the pupil).
+    const UnicodeString pupilLock = UserRemainingCountLockName(1, TreePupilNumber(0));
     auto scan = [&](char what, int n) {
         const bool loan = what == 'L';
+        const bool noted = GuardedToMend().count(pupilLock) > 0;
         const auto& list = loan ? desk.view.loans : desk.view.returns;
         const std::size_t before = list.size();
+        scanning = n;
+        loansAtScan = desk.view.loans.size();
+        returnsAtScan = desk.view.returns.size();
         desk.currentPage = loan ? desk::kPageLending : desk::kPageReturn;
         (loan ? desk.view.lendingBookField : desk.view.returnBookField) = ScanCode(n);
         if (loan)
@@ -235,6 +250,8 @@ int DeskMain(int argc, char** argv)
         std::vector<int> gained;
         for (std::size_t k = before; k < list.size(); ++k)
             gained.push_back(AccessionOf(list[k].text));
+        if (noted && GuardedToMend().count(pupilLock) == 0)
+            boxes.push_back("#mended");
         note(what, n, gained);
     };
     for (int round = 0; round < rounds; ++round) {
@@ -262,6 +279,7 @@ struct Event {
     int n = 0;
     std::vector<int> gained;
     std::vector<std::string> boxes;
+    bool mended = false; // the desk mended the pupil's count during the scan, before its commit
 };
 
 std::vector<std::string> Split(const std::string& line, char sep)
@@ -281,7 +299,10 @@ bool Names(const std::vector<std::string>& boxes, int n, const char* item)
     for (const std::string& box : boxes) {
         if (box.compare(0, tag.size(), tag) != 0 || box.find("の記録に失敗したものがあります：") == std::string::npos)
             continue;
-        const std::string list = box.substr(box.find("：") + std::strlen("："));
+        // The list ends with its line: the notes after it ("\n（…）", a line
+        // break made a blank by OneLine) are no items.
+        std::string list = box.substr(box.find("：") + std::strlen("："));
+        list = list.substr(0, list.find(" （"));
         // Items are joined by "、"; each is the name then "(" or the end.
         std::size_t at = 0;
         while (at <= list.size()) {
@@ -360,7 +381,12 @@ int AccountMain(int argc, char** argv)
             if (f[3] != "-")
                 for (const std::string& g : Split(f[3], ','))
                     e.gained.push_back(std::atoi(g.c_str()));
-            e.boxes.assign(f.begin() + 4, f.end());
+            for (auto it = f.begin() + 4; it != f.end(); ++it) {
+                if (*it == "#mended")
+                    e.mended = true;
+                else
+                    e.boxes.push_back(*it);
+            }
             boxesShown += static_cast<int>(e.boxes.size());
             for (const std::string& box : e.boxes)
                 ++boxKinds[box.substr(box[0] == '@' ? box.find(' ') + 1 : 0, 60)];
@@ -387,6 +413,18 @@ int AccountMain(int argc, char** argv)
     for (const Event& e : events) {
         ++scans;
         const bool loan = e.what == 'L';
+        // The desk mended the pupil's count it had noted: it holds the books
+        // the records show lent to the pupil (the one pupil of the soak).
+        if (e.mended) {
+            userOnLoan = 0;
+            for (const auto& [book, state] : lent)
+                userOnLoan += state == 1 ? 1 : 0;
+        }
+        // A loan not recorded whose raised count could not be taken back
+        // leaves that count one up (its box names it, tagged with the book).
+        if (loan && std::find(e.gained.begin(), e.gained.end(), e.n) == e.gained.end() &&
+            Names(e.boxes, e.n, "利用者貸出数"))
+            ++userOnLoan;
         for (int n : e.gained) {
             // A gained line of a return scan may be a pending return committed by this scan.
             if (loan) {

@@ -93,8 +93,11 @@ int ReadRegisterTerminalEnv(RegisterSettings& settings)
 int ReadRegisterSchoolEnv(RegisterSettings& settings)
 {
     plat::TStringList lines;
-    if (!LoadSettingsFile(kSchoolSettingsPath, lines))
-        return -1;
+    switch (LoadSettingsOrTell(kSchoolSettingsPath, lines)) {
+    case SettingsLoad::Missing: return -1;
+    case SettingsLoad::Unreadable: return kSettingsUnreadable;
+    case SettingsLoad::Read: break;
+    }
     // The register has no grade count of its own: a file without key 3 gives none.
     SchoolSettings read;
     read.grades = 0;
@@ -205,6 +208,11 @@ RegisterStartOutcome RunRegisterStartUp(const StartParams& params, RegisterSetti
     }
 
     const int school = ReadRegisterSchoolEnv(settings);
+    if (school == kSettingsUnreadable) {
+        EndStartUnreadable(u"103", u"901", u"学校設定ファイル読込エラー", school);
+        outcome.result = RegisterStart::Failed;
+        return outcome;
+    }
     if (school < 0) {
         EndStart(u"103", u"学校設定ファイル不在エラー", plat::IntToStr(school),
                  u"学校設定ファイル初期化失敗！\n最初に｛学校設定｝を行って下さい。");
@@ -214,7 +222,11 @@ RegisterStartOutcome RunRegisterStartUp(const StartParams& params, RegisterSetti
     outcome.classListResult = ReadRegisterClassList(settings);
     ReadRegisterLendingRules(settings);
 
-    if (ReadRegisterSystemEnv(settings) < 0) {
+    if (const int system = ReadRegisterSystemEnv(settings); system == kSettingsUnreadable) {
+        EndStartUnreadable(u"104", u"902", u"システム設定ファイル読込エラー", system);
+        outcome.result = RegisterStart::Failed;
+        return outcome;
+    } else if (system < 0) {
         EndStart(u"104", u"システム設定ファイル不在エラー", u"初期化失敗", u"システム設定ファイル初期化失敗！");
         outcome.result = RegisterStart::Failed;
         return outcome;

@@ -104,7 +104,7 @@ std::vector<UnicodeString> ReadCustomIdFormat(UnicodeStringView customNumber);
 enum class RegisterStart {
     Run,      // show the main window
     Refused,  // not started as 51: nothing registered
-    Failed,   // a settings file missing: logged, told, unregistered
+    Failed,   // a settings file missing or unreadable: logged, told, unregistered
     Updating, // the user took the newer build: the browser is opened, the register ends
 };
 

@@ -923,6 +923,13 @@ bool TMainForm::StartUp()
     Pgesture2->SetVisible(touch);
 
     int result = cat::ReadKztouSchoolEnv();
+    // A settings file that could not be read has shown its error: it is not
+    // missing, so nothing is handed over; the program ends.
+    if (result == sx::kSettingsUnreadable) {
+        sx::EndStartUnreadable(u"103", u"901", u"学校設定データ読込エラー", result);
+        m_startFailed = true;
+        return false;
+    }
     if (result < 0) {
         sx::WriteLogLine(6, u"103", u"605", u"学校設定データ不在エラー", plat::IntToStr(result));
         m_handOver = cat::kHandOverSchool;
@@ -938,6 +945,11 @@ bool TMainForm::StartUp()
         ApplyTerminalValue(key, value, true);
 
     result = cat::ReadKztouSystemEnv();
+    if (result == sx::kSettingsUnreadable) {
+        sx::EndStartUnreadable(u"106", u"902", u"システム設定データ読込エラー", result);
+        m_startFailed = true;
+        return false;
+    }
     if (result < 0) {
         m_handOver = cat::HandOverForSystemResult(result);
         if (result == -2)

@@ -142,8 +142,8 @@ TEST_F(SystemSettingsTest, AFileThatCannotBeReadShowsItsErrorAndChangesNothing)
     ASSERT_EQ(::mkfifo(path.c_str(), 0644), 0);
     sx::SystemEnv().lockMode = 3;
     sx::Locking().mode = 3;
-    EXPECT_EQ(sx::ReadSystemEnv(), -2) << "as a missing file";
-    EXPECT_EQ(sx::ReadSystemEnv(sx::SystemEnvOptions::Cataloguing()), -1);
+    EXPECT_EQ(sx::ReadSystemEnv(), sx::kSettingsUnreadable) << "not as a missing file";
+    EXPECT_EQ(sx::ReadSystemEnv(sx::SystemEnvOptions::Cataloguing()), sx::kSettingsUnreadable);
     EXPECT_EQ(sx::SystemEnv().lockMode, 3);
     EXPECT_EQ(sx::Locking().mode, 3);
     ASSERT_EQ(Messages().size(), 2u);

@@ -103,7 +103,7 @@ TEST_F(TerminalSettingsTest, AFileThatCannotBeReadIsShownAndNotTakenForMissing)
         EXPECT_NE(err, ENOENT);
         EXPECT_TRUE(boxes.empty()) << "the quiet step shows nothing";
 
-        EXPECT_EQ(sx::ReadTerminalEnv(), -1);
+        EXPECT_EQ(sx::ReadTerminalEnv(), sx::kSettingsUnreadable) << "not missing";
         EXPECT_EQ(sx::TerminalEnv().terminalNumber, 6);
         ASSERT_EQ(boxes.size(), 1u);
         EXPECT_EQ(boxes[0].caption, u"エラー");

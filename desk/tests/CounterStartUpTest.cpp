@@ -6,10 +6,13 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "common/BuildCheck.h"
+#include "common/DailyLog.h"
+#include "common/LendingRules.h"
 #include "common/LockFiles.h"
 #include "common/MenuLogin.h"
 #include "common/ProgramStart.h"
@@ -153,6 +156,85 @@ TEST_F(CounterStartUpTest, MissingSystemFileHandsOverToTheSystemSettings)
         UnicodeString::npos);
     EXPECT_TRUE(boxes.size() >= 1 && boxes.back().text == kSystemFileMissing);
     EXPECT_EQ(Register(), u"");
+}
+
+// Only a settings file the file system says is missing hands over to the
+// program that makes it anew. One that is there but cannot be read (the share
+// not answering, a folder in its place) shows its error, the lost share in
+// the lost share's words; nothing is handed over, made or run on defaults,
+// and the desk ends out of the register.
+TEST_F(CounterStartUpTest, OnlyAMissingSettingsFileHandsOver)
+{
+    enum class Fault { Missing, Folder, ShareLost };
+    struct Case {
+        const char16_t* path;
+        Fault fault;
+        CounterStartOutcome outcome;
+        const char16_t* program; // handed over to, or none
+        const char16_t* box;     // among the boxes shown
+        const char16_t* logged;  // in the day log, when it can be written
+    };
+    const Case cases[] = {
+        {kSchoolSettingsPath, Fault::Missing, CounterStartOutcome::HandedOver, u"sx41school.exe", kSchoolFileMissing,
+         u",49,103,605,学校設定ファイル不在エラー,-1,"},
+        {kSchoolSettingsPath, Fault::Folder, CounterStartOutcome::Unreadable, nullptr,
+         u"ファイル \"\\SHELVXGYO\\SXI\\school41.txt\" を開けません。\n同じ名前のフォルダーがあります。",
+         u",49,103,901,学校設定ファイル読込エラー,-9,"},
+        {kSystemSettingsPath, Fault::Missing, CounterStartOutcome::HandedOver, u"sx41system.exe", kSystemFileMissing,
+         u",49,105,605,システム設定ファイル不在エラー,-2,"},
+        {kSystemSettingsPath, Fault::Folder, CounterStartOutcome::Unreadable, nullptr,
+         u"ファイル \"\\SHELVXGYO\\SXI\\wsysenv41.txt\" を開けません。\n同じ名前のフォルダーがあります。",
+         u",49,105,902,システム設定ファイル読込エラー,-9,"},
+        {kClassListPath, Fault::Folder, CounterStartOutcome::Unreadable, nullptr,
+         u"ファイル \"\\SHELVXGYO\\SXI\\KUMI.csv\" を開けません。\n同じ名前のフォルダーがあります。",
+         u",49,103,901,クラス名ファイル読込エラー,-9,"},
+        {kLendingRulesPath, Fault::Folder, CounterStartOutcome::Unreadable, nullptr,
+         u"ファイル \"\\SHELVXGYO\\SXI\\KASIENV41.txt\" を開けません。\n同じ名前のフォルダーがあります。",
+         u",49,122,623,貸出環境設定ファイル読込エラー,-9,"},
+        {kSchoolSettingsPath, Fault::ShareLost, CounterStartOutcome::Unreadable, nullptr,
+         u"共有フォルダーに接続できません！\nファイル \"\\SHELVXGYO\\SXI\\school41.txt\" を開けません。\n"
+         u"ネットワークの接続が切れています。（エラー 107）",
+         nullptr},
+    };
+    Tree();
+    Arguments({"49"});
+    for (const Case& c : cases) {
+        SCOPED_TRACE(plat::ToUtf8(c.box));
+        const std::string bytes = tree.Read(c.path);
+        const std::filesystem::path file = plat::ResolvePath(c.path);
+        std::filesystem::remove(file);
+        tree.Write(RunningMenuRegisterPath(1), "");
+        tree.Write(sx::DailyLogPath(u"20260410"), "");
+        if (c.fault == Fault::Folder)
+            std::filesystem::create_directories(file);
+        if (c.fault == Fault::ShareLost) {
+            tree.WriteCp932(c.path, u"1,7\r\n");
+            tree.LoseShare();
+        }
+        boxes.clear();
+        launches.clear();
+
+        EXPECT_EQ(Run().outcome, c.outcome);
+        plat::SimulateHeldRootLost(false);
+        if (c.program) {
+            ASSERT_EQ(launches.size(), 1u);
+            EXPECT_EQ(launches[0].what, c.program);
+        } else {
+            EXPECT_TRUE(launches.empty()) << "handed over to " << plat::ToUtf8(launches[0].what);
+        }
+        EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [&](const auto& b) { return b.text == c.box; }));
+        if (!c.program)
+            for (const auto& b : boxes)
+                EXPECT_EQ(b.text.find(u"見つかりません"), UnicodeString::npos) << plat::ToUtf8(b.text);
+        if (c.logged)
+            EXPECT_NE(Log().find(c.logged), UnicodeString::npos) << plat::ToUtf8(Log());
+        EXPECT_EQ(Register(), u"") << "the desk left the register";
+        if (c.fault != Fault::Missing)
+            EXPECT_TRUE(std::filesystem::exists(file)) << "left as it stood";
+        std::filesystem::remove_all(file);
+        if (!bytes.empty())
+            tree.Write(c.path, bytes);
+    }
 }
 
 TEST_F(CounterStartUpTest, BuildListIsReadOnlyWhenNeitherWebSwitchIsOn)

@@ -396,6 +396,10 @@ void TMainForm::BuildLendingPage()
     lendingLabels.push_back(
         big(MakeLabel(Perrmsg, u"Lkasi13", u"この表示（ひょうじ）が出たら、", 24, 16, 600, 40), -30));
     lendingLabels.push_back(big(MakeLabel(Perrmsg, u"Lkasi14", u"せんせいを、呼（よ）んでね！", 24, 60, 600, 40), -30));
+    // The staff's line of a return not recorded (the panel grows to hold it): what stays and why.
+    Lkasierr = big(MakeLabel(Perrmsg, u"Lkasierr", u"", 24, 106, 652, 58), -15);
+    Lkasierr->SetWordWrap(true);
+    Lkasierr->SetVisible(false);
     // A tap on a result panel (or on its texts) clears the page.
     const auto reset = [this](vcl::TObject* s) { PkasimsgClick(s); };
     Btorikesi->OnClick = reset;
@@ -405,6 +409,7 @@ void TMainForm::BuildLendingPage()
     for (vcl::TLabel* l : lendingLabels)
         if (l->Parent() != Pkasi)
             l->OnClick = reset;
+    Lkasierr->OnClick = reset;
 
     BBkensaku2 = MakeButton(Pkasi, u"BBkensaku2", u"図書検索", 744, 24, 126, 48);
     BBkensaku2->OnClick = [this](vcl::TObject* s) { BBkensaku2Click(s); };
@@ -1231,6 +1236,8 @@ void TMainForm::ResetLendingPage()
 
 void TMainForm::ShowLendingFault()
 {
+    Lkasierr->SetVisible(false);
+    Perrmsg->SetHeight(110);
     Perrmsg->SetVisible(true);
     Perrmsg->BringToFront();
     BBkensaku2->SetEnabled(false);
@@ -1240,6 +1247,21 @@ void TMainForm::ShowLendingFault()
     LspinNum->SetVisible(false);
     LspinS->SetVisible(false);
     m_tag = 0;
+}
+
+// A return not recorded: the fault panel, with the staff's line saying that
+// the book stays lent and why. The book is still in the pupil's hands, so
+// the field stays open and empty: the next scan (the book again, a card) is
+// taken as a scan and clears the panel.
+void TMainForm::ShowReturnNotRecorded()
+{
+    ShowLendingFault();
+    Lkasierr->SetCaption(u"（先生へ）返却は記録されていません。本は貸出中のままです。" + m_scan.notRecorded);
+    Lkasierr->SetVisible(true);
+    Perrmsg->SetHeight(170);
+    Ebarcode->SetEnabled(true);
+    Ebarcode->SetText(u"");
+    Ebarcode->SetFocus();
 }
 
 void TMainForm::PkasimsgClick(vcl::TObject*)
@@ -1262,6 +1284,12 @@ void TMainForm::EbarcodeKeyPress(vcl::TObject*, char16_t& key)
         return;
     key = 0;
     Timerbase->SetEnabled(false);
+    if (Perrmsg->Visible()) {
+        // A scan over a return not recorded: the panel goes, the fault state's buttons come back.
+        ClearLendingPanels();
+        BBkensaku2->SetEnabled(true);
+        BBnew->SetEnabled(true);
+    }
     sx::kiosk::ScanValues values;
     const int kind = sx::kiosk::FindUserByBarcode(Ebarcode->Text(), ScanSettingsNow(), values);
     if (kind != sx::kiosk::kScanCommand9 && kind != sx::kiosk::kScanCommand8 && kind != sx::kiosk::kScanNoDigits)
@@ -1419,7 +1447,7 @@ void TMainForm::ReturnBook(int n)
         ShowCountersAfterCommit();
         if (returned != 0) {
             // Still lent: the pupil must not shelve it as returned.
-            ShowLendingFault();
+            ShowReturnNotRecorded();
             return;
         }
     }

@@ -121,6 +121,7 @@ public:
     vcl::TPanel* Pkasimsg = nullptr; // loan done
     vcl::TPanel* Phenmsg = nullptr;  // return done
     vcl::TPanel* Perrmsg = nullptr;  // fault: call the teacher
+    vcl::TLabel* Lkasierr = nullptr; // on it, the staff's line of a return not recorded
 
     // The My Page login panel: ID, account, password.
     vcl::TPanel* Pmypage = nullptr;
@@ -240,6 +241,7 @@ private:
     sx::kiosk::ScanSettings ScanSettingsNow() const;
     void ResetLendingPage();
     void ShowLendingFault();
+    void ShowReturnNotRecorded();
     void StartTimersyori(int tag);
     void ShowHoldCount();
     void RestartLendingIdle();

@@ -291,7 +291,9 @@ TEST_F(KioskLendingFaultsTest, AFailedTakeBackOfTheCountIsNamed)
     bool reachedTheEnd = false, leftHigh = false;
     for (int step = 1; step <= 40 && !reachedTheEnd; ++step) {
         SCOPED_TRACE("write step " + std::to_string(step));
-        tree.Write(kRemaining, Counted(1));
+        // The count as the records make it (no book lent): a count left high
+        // before is mended by the commit's first step, which then writes nothing.
+        tree.Write(kRemaining, Counted(0));
         boxes.clear();
         plat::InjectWriteFault(step);
         EXPECT_EQ(CommitKioskLending(pupil, scan), -1);
@@ -299,12 +301,12 @@ TEST_F(KioskLendingFaultsTest, AFailedTakeBackOfTheCountIsNamed)
         reachedTheEnd = plat::AppendToFile(u"\\probe.txt", "x") == EIO;
         plat::InjectWriteFault(0);
         const int count = I16(kRemaining, 0);
-        EXPECT_LE(count, 2);
-        if (count == 2) {
+        EXPECT_LE(count, 1);
+        if (count == 1) {
             leftHigh = true;
             EXPECT_TRUE(Named(u"貸出", u"利用者貸出数"));
         } else {
-            EXPECT_EQ(count, 1);
+            EXPECT_EQ(count, 0);
             EXPECT_FALSE(Named(u"貸出", u"利用者貸出数"));
         }
     }

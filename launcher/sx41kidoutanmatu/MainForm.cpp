@@ -63,7 +63,7 @@ TMainForm::TMainForm(vcl::TComponent* owner) : vcl::TForm(owner, u"MainForm")
     SGdata->SetSelection(vcl::TGridRect{0, 1, 0, 1});
     SGdata->SetDefaultColWidth(150);
     SGdata->SetDefaultRowHeight(20);
-    SGdata->SetHint(u"起動していないのにリストに表示される場合は、クリック選択して＜起動情報削除＞後に＜更新＞して下さい。");
+    SGdata->SetHint(launcher::kGridHint);
     SGdata->OnClick = [this](vcl::TObject* s) { SGdataClick(s); };
     SGdata->OnMouseUp = [this](vcl::TObject* s, vcl::TMouseButton, vcl::TShiftState, int x, int y) {
         SGdataMouseUp(s, x, y);
@@ -209,7 +209,7 @@ void TMainForm::BBcloseClick(vcl::TObject*)
 
 void TMainForm::RefreshView()
 {
-    launcher::ShowRunningMenus(m_grid, m_names);
+    launcher::ShowRunningMenus(m_grid, m_names, launcher::EndedEntriesOfThisPc(sx::TerminalEnv().terminalNumber));
     // The entries emptied for removal are back in the rebuilt view, so their marks go too.
     m_marked.clear();
     ShowGrid();

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
@@ -170,6 +171,68 @@ TEST_F(LauncherStartUpTest, AMissingSchoolOrSystemFileStartsItsProgramOnce)
         EXPECT_FALSE(tree.Exists(sx::RunningMenuRegisterPath(0)));
         EXPECT_FALSE(tree.Exists(kTerminalStartLogPath));
         EXPECT_FALSE(Logged(u",008,"));
+    }
+}
+
+// A settings file or the menu list that is there but cannot be read (the
+// share not answering, a folder in its place) is not missing: its error is
+// shown, the lost share in the lost share's words, no settings program is
+// started and no download offered, and the start ends.
+TEST_F(LauncherStartUpTest, AFileThatCannotBeReadIsToldAndNothingIsStartedForIt)
+{
+    struct Case {
+        const char16_t* path;
+        bool shareLost;
+        const char16_t* box;
+        const char16_t* logged; // when the log can be written
+    };
+    const Case cases[] = {
+        {sx::kSchoolSettingsPath, false,
+         u"ファイル \"\\SHELVXGYO\\SXI\\school41.txt\" を開けません。\n同じ名前のフォルダーがあります。",
+         u",1,104,901,学校設定・失敗,-9,"},
+        {sx::kSystemSettingsPath, false,
+         u"ファイル \"\\SHELVXGYO\\SXI\\wsysenv41.txt\" を開けません。\n同じ名前のフォルダーがあります。",
+         u",1,107,902,システム設定・失敗,-9,"},
+        {sx::kMenuListPath, false,
+         u"ファイル \"\\SX41\\Menu\\sx41menulist.csv\" を開けません。\n同じ名前のフォルダーがあります。",
+         u",1,108,804,メニュー一覧リード・失敗,-9,"},
+        {sx::kSchoolSettingsPath, true,
+         u"共有フォルダーに接続できません！\nファイル \"\\SHELVXGYO\\SXI\\school41.txt\" を開けません。\n"
+         u"ネットワークの接続が切れています。（エラー 107）",
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(plat::ToUtf8(c.box));
+        WriteSettings();
+        WriteTerminal(u"0");
+        fs::remove(plat::ResolvePath(sx::RunningMenuRegisterPath(0)));
+        tree.Write(sx::DailyLogPath(u"20260410"), "");
+        const fs::path file = plat::ResolvePath(c.path);
+        if (c.shareLost) {
+            tree.LoseShare();
+        } else {
+            fs::remove(file);
+            fs::create_directories(file);
+        }
+        launches.clear();
+        boxes.clear();
+        window.clear();
+        state = {};
+
+        EXPECT_FALSE(Start({"49"}));
+        plat::SimulateHeldRootLost(false);
+        EXPECT_TRUE(launches.empty()) << "started " << plat::ToUtf8(launches.front().what);
+        EXPECT_TRUE(window.empty()) << "minimised for a start not made, or the grid made";
+        EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [&](const auto& b) { return b.text == c.box; }));
+        for (const auto& b : boxes) {
+            EXPECT_EQ(b.text.find(u"見つかりません"), UnicodeString::npos) << plat::ToUtf8(b.text);
+            EXPECT_EQ(b.text.find(u"ダウンロード"), UnicodeString::npos) << plat::ToUtf8(b.text);
+        }
+        if (c.logged)
+            EXPECT_TRUE(Logged(c.logged)) << plat::ToUtf8(Log());
+        EXPECT_FALSE(Logged(u",201,")) << "a settings program was called";
+        EXPECT_FALSE(tree.Exists(sx::RunningMenuRegisterPath(0)));
+        fs::remove_all(file);
     }
 }
 

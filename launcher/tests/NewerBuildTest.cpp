@@ -5,6 +5,8 @@
 #include "common/MakerSite.h"
 #include "common/RunningMenuRegister.h"
 #include "common/TerminalSettings.h"
+#include "common/DailyLog.h"
+#include "common/UiHooks.h"
 #include "launcher/tests/LauncherFixture.h"
 #include "platform/MessageFlags.h"
 #include "platform/Paths.h"
@@ -126,6 +128,39 @@ TEST_F(NewerBuildTest, TheBatchFixLeavesTheRegisterBehind)
     EXPECT_EQ(launches[0].what, UnicodeString(sx::kMakerSite) + u"UpdateMenu/sx41packall.EXE");
     EXPECT_TRUE(Logged(u",1,128,217,一括修正ファイルダウンロード実行,－,"));
     EXPECT_FALSE(Logged(u",113,"));
+}
+
+// Set while a termination signal has come; the forms layer refuses every
+// start from then on, and so does this stand-in of it.
+bool g_ending = false;
+
+// After a termination signal the batch fix opens no page: its box promises
+// none and its download is not logged; the register line goes as ever.
+TEST_F(NewerBuildTest, TheBatchFixAfterASignalPromisesAndLogsNothing)
+{
+    plat::SetStartRefusal([] { return g_ending; });
+    for (const bool underTheBox : {false, true}) {
+        SCOPED_TRACE(underTheBox ? "the signal under the box" : "the signal before the item");
+        tree.WriteCp932(sx::RunningMenuRegisterPath(0), u"1,簡単起動メニュー\r\n23,蔵書検索\r\n");
+        tree.Write(sx::DailyLogPath(u"20260410"), "");
+        boxes.clear();
+        launches.clear();
+        g_ending = !underTheBox;
+        if (underTheBox) {
+            sx::Ui().messageBox = [](UnicodeStringView, UnicodeStringView, int) {
+                g_ending = true;
+                return int(plat::IDOK);
+            };
+        }
+
+        DownloadBatchFix();
+        EXPECT_EQ(tree.ReadCp932(sx::RunningMenuRegisterPath(0)), u"23,蔵書検索\r\n");
+        EXPECT_TRUE(boxes.empty()) << plat::ToUtf8(boxes.front().text);
+        EXPECT_TRUE(launches.empty());
+        EXPECT_FALSE(Logged(u",128,217,")) << plat::ToUtf8(Log());
+    }
+    plat::SetStartRefusal(nullptr);
+    g_ending = false;
 }
 
 TEST_F(NewerBuildTest, TheManualIsTheLocalFileOrTheWebCopy)

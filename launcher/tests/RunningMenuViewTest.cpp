@@ -1,7 +1,12 @@
 #include "launcher/RunningMenuView.h"
 
+#include <filesystem>
+
 #include "ManagerFixture.h"
+#include "common/LockFiles.h"
+#include "common/testing/PcProcesses.h"
 #include "platform/FileIO.h"
+#include "platform/Paths.h"
 
 namespace {
 
@@ -112,6 +117,51 @@ TEST_F(RunningMenuViewTest, ALongRegisterShowsWhatTheRowsHold)
     EXPECT_EQ(grid.Cell(kTitleColumnOffset, kLastMenuRow), u"T97");
     EXPECT_EQ(grid.Cell(0, kTerminalRow), u"6") << "row 99 keeps the terminal";
     EXPECT_EQ(grid.Cell(kTitleColumnOffset, kTerminalRow), u"");
+}
+
+TEST_F(RunningMenuViewTest, AnEntryThisPcsRecordsShowEndedIsMarkedSo)
+{
+    PutMenuList();
+    sx::Locking().mode = 1; // programs note their menus where locks are kept
+    const std::filesystem::path otherPc = tree.DriveC().parent_path() / "otherpc";
+    std::filesystem::create_directories(otherPc);
+    // A status window of this PC ended as a crash leaves it, a live one beside
+    // it, and another PC's ended one on terminal 3: this PC knows only its own.
+    ASSERT_TRUE(pc_test::KillProgramHolding({u"sx41ktien", u"簡単貸出状況", 2}));
+    pc_test::LiveProgram live({u"sx41kensakumenu", u"検索メニュー", 2});
+    ASSERT_TRUE(live.Started());
+    ASSERT_TRUE(pc_test::KillProgramHolding({u"sx41ktien", u"簡単貸出状況", 3, {}, otherPc.string()}));
+    MenuNames names;
+    ASSERT_EQ(ReadMenuNames(names), 0);
+
+    const EndedEntries ended = EndedEntriesOfThisPc(2);
+    EXPECT_EQ(ended.menus, std::set<int>{52});
+    RunningMenuGrid grid;
+    ShowRunningMenus(grid, names, ended);
+    EXPECT_EQ(grid.Cell(0, 0), u"端末 2");
+    EXPECT_EQ(grid.Cell(0, 2), UnicodeString(u"52:簡単貸出状況") + kEndedMark);
+    EXPECT_EQ(grid.Cell(0, 3), u"3:");
+    EXPECT_EQ(grid.Cell(kTitleColumnOffset, 2), u"簡単貸出状況") << "the title stays as the line has it";
+    EXPECT_EQ(grid.Cell(1, 0), u"端末 3");
+    EXPECT_EQ(grid.Cell(1, 2), u"52:簡単貸出状況") << "another PC's programs are not this PC's to tell";
+
+    // The same menu running again on this PC is no longer ended.
+    pc_test::LiveProgram again({u"sx41ktien", u"簡単貸出状況", 2});
+    ASSERT_TRUE(again.Started());
+    EXPECT_TRUE(EndedEntriesOfThisPc(2).menus.empty());
+    EXPECT_NE(plat::ToUtf8(kGridHint).find("起動し直して"), std::string::npos);
+}
+
+TEST_F(RunningMenuViewTest, ARegisterThatCannotBeReadKeepsItsColumnWithoutAState)
+{
+    // A folder stands where terminal 4's register is: it is there, unreadable.
+    std::filesystem::create_directories(plat::ResolvePath(sx::RunningMenuRegisterPath(4)));
+    MenuNames names;
+    RunningMenuGrid grid;
+    ShowRunningMenus(grid, names);
+    EXPECT_EQ(grid.Cell(0, 0), u"端末 4");
+    EXPECT_EQ(grid.Cell(0, 1), u"");
+    EXPECT_EQ(grid.Cell(0, kTerminalRow), u"4");
 }
 
 TEST_F(RunningMenuViewTest, NoCellOutsideTheGridIsWritten)

@@ -123,7 +123,9 @@ TEST_F(LendingCountersTest, AFileThatCannotBeHadGivesItsOwnCode)
     std::filesystem::create_directories(tree.DataRoot() / "SHELVXGYO" / "KASIKOZIN41" / "S19" / "190042_zan");
     std::filesystem::create_directories(tree.DataRoot() / "SHELVXGYO" / "KASIKOZIN41" / "2026" / "S19" /
                                         "190042_nendo");
-    EXPECT_EQ(UpdateUserRemainingCount(1, kPupil, 1), kCountMissing);
+    // A folder at the count's name is no missing count: only a name the file
+    // system says is not there is missing.
+    EXPECT_EQ(UpdateUserRemainingCount(1, kPupil, 1), kCountUnopened);
     EXPECT_EQ(UpdateUserRemainingCount(1, kPupil, 2), kCountUnopened);
     EXPECT_EQ(UpdateUserYearCount(1, kPupil, 1), kCountUnopened);
     EXPECT_EQ(UpdateUserRemainingCount(4, kPupil, 1), kCountBadKind);

@@ -1,6 +1,6 @@
 // A loan whose count or counter could not be written stands recorded with
-// those figures wrong: the box names them, and this PC's next lending start
-// puts them right, whatever made the write fail.
+// those figures wrong: the box names them, and the program's own next commit
+// or this PC's next lending start puts them right, whatever made the write fail.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/file.h>
@@ -107,9 +107,10 @@ TEST_F(LoanCommitMendTest, ACountOrCounterNotWrittenIsRightAgainAfterTheNextStar
         EXPECT_EQ(r.counterResult != 0, c.counterShort);
         EXPECT_EQ(PupilCount() != PupilLoans(), c.countShort) << "the fault shows";
         EXPECT_EQ(CounterOnLoan() != PupilLoans(), c.counterShort);
-        // A later loan of the pupil leaves the difference as it stands.
+        // The pupil's next loan first mends what this one left noted.
         ASSERT_EQ(RecordLoan(n + 1, 1, pupil, 0, 0).countResult, 0);
-        EXPECT_EQ(PupilCount() != PupilLoans(), c.countShort);
+        EXPECT_EQ(PupilCount(), PupilLoans());
+        EXPECT_EQ(CounterOnLoan(), PupilLoans());
 
         NextStart();
         EXPECT_EQ(PupilCount(), PupilLoans());

@@ -82,7 +82,11 @@ inline std::vector<UnicodeStringView> NotWrittenItems(UnicodeStringView text, Un
         return items;
     if (what)
         *what = text.substr(0, at);
-    for (UnicodeStringView rest = text.substr(at + head.size());;) {
+    // The list ends with its line: the notes after it (a lock's holder, the
+    // lost share) are no items.
+    UnicodeStringView list = text.substr(at + head.size());
+    list = list.substr(0, list.find(u'\n'));
+    for (UnicodeStringView rest = list;;) {
         const std::size_t end = rest.find(u'、');
         items.push_back(rest.substr(0, end));
         if (end == UnicodeStringView::npos)

@@ -249,7 +249,11 @@ void TMainForm::FormCreate(vcl::TObject*)
         return;
     }
     Lsyspath->SetCaption(plat::GetCurrentDir());
-    sx::InitStartUp();
+    if (!sx::InitStartUp()) {
+        m_closed = true;
+        vcl::Application->Terminate();
+        return;
+    }
     const sx::InitSettings& env = sx::InitEnv();
     Lschoolnum->SetCaption(env.schoolNumber);
     Lschoolname->SetCaption(env.schoolName);

@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "catalogue/NewArrivals.h"
+#include "common/MenuIdentity.h"
+#include "common/ProgramStart.h"
 #include "common/RunningMenuRegister.h"
 #include "common/SchoolSettings.h"
 #include "common/SystemSettings.h"
@@ -65,6 +69,65 @@ TEST_F(InitStartUpTest, DatesAndSettingsAsRead)
     ReadInitSystemEnv();
     EXPECT_EQ(InitEnv().lockMode, 0);
     EXPECT_FALSE(InitEnv().NoLockLabelShown());
+}
+
+// What the initialisation clears goes by the school years kept and the lock
+// mode: a missing settings file is logged and the start goes on, as it always
+// has; one that is there but cannot be read (a folder in its place, the share
+// not answering) shows its error, the lost share in its own words, and the
+// program ends out of the register.
+TEST_F(InitStartUpTest, ASettingsFileThatCannotBeReadEndsTheStart)
+{
+    enum class Fault { Missing, Folder, ShareLost };
+    struct Case {
+        const char16_t* path;
+        Fault fault;
+        bool started;
+        const char16_t* box;    // among the boxes, or none
+        const char16_t* logged; // when the log can be written
+    };
+    const Case cases[] = {
+        {kSchoolSettingsPath, Fault::Missing, true, nullptr, u",38,103,605,学校設定ファイル不在エラー,-1,"},
+        {kSchoolSettingsPath, Fault::Folder, false,
+         u"ファイル \"\\SHELVXGYO\\SXI\\school41.txt\" を開けません。\n同じ名前のフォルダーがあります。",
+         u",38,103,901,学校設定ファイル読込エラー,-9,"},
+        {kSystemSettingsPath, Fault::Folder, false,
+         u"ファイル \"\\SHELVXGYO\\SXI\\wsysenv41.txt\" を開けません。\n同じ名前のフォルダーがあります。",
+         u",38,102,902,システム設定ファイル読込エラー,-9,"},
+        {kSchoolSettingsPath, Fault::ShareLost, false,
+         u"共有フォルダーに接続できません！\nファイル \"\\SHELVXGYO\\SXI\\school41.txt\" を開けません。\n"
+         u"ネットワークの接続が切れています。（エラー 107）",
+         nullptr},
+    };
+    tree.WriteCp932(u"\\SHELVXGYO\\SXI\\logenv41.txt", u"0,0\r\n38,初期化,011111000,3\r\n");
+    tree.WriteCp932(kTerminalSettingsPath, u"1,0\r\n");
+    std::string program = "sx41init", menu = "38";
+    char* argv[] = {program.data(), menu.data(), nullptr};
+    plat::SetCommandLine(2, argv);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.fault));
+        tree.WriteCp932(kSystemSettingsPath, u"3,1,5\r\n");
+        tree.WriteCp932(kSchoolSettingsPath, u"1,12\r\n3,3\r\n");
+        const fs::path file = plat::ResolvePath(c.path);
+        if (c.fault == Fault::ShareLost) {
+            tree.LoseShare();
+        } else {
+            fs::remove(file);
+            if (c.fault == Fault::Folder)
+                fs::create_directories(file);
+        }
+        boxes.clear();
+
+        EXPECT_EQ(InitStartUp(), c.started);
+        plat::SimulateHeldRootLost(false);
+        if (c.box)
+            EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [&](const auto& b) { return b.text == c.box; }));
+        if (c.logged)
+            EXPECT_TRUE(Logged(c.logged)) << plat::ToUtf8(Log());
+        EXPECT_EQ(Register(), c.started ? u"38," + Identity().title + u"\r\n" : u"");
+        UnregisterMenu();
+        fs::remove_all(file);
+    }
 }
 
 TEST_F(InitStartUpTest, NewArrivalsDeletion)

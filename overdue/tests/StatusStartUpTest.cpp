@@ -152,6 +152,58 @@ TEST_F(StatusStartUpTest, EachMissingSettingsFileIsLoggedAndTheStartGoesOn)
     EXPECT_EQ(env.counters.result, -1);
 }
 
+// A school or system file that is there but cannot be read (a folder in its
+// place, the share not answering) is not missing: no lock mode of 0 and no
+// empty school stand in for it. Its error is shown, the lost share in its own
+// words, and the start ends out of the register before any count is checked.
+TEST_F(StatusStartUpTest, ASettingsFileThatCannotBeReadEndsTheStart)
+{
+    struct Case {
+        const char16_t* path;
+        bool shareLost;
+        const char16_t* box;
+        const char16_t* logged; // when the log can be written
+    };
+    const Case cases[] = {
+        {u"\\SHELVXGYO\\SXI\\wsysenv41.txt", false,
+         u"ファイル \"\\SHELVXGYO\\SXI\\wsysenv41.txt\" を開けません。\n同じ名前のフォルダーがあります。",
+         u",52,105,902,システム設定ファイル読込エラー,-9,"},
+        {u"\\SHELVXGYO\\SXI\\school41.txt", false,
+         u"ファイル \"\\SHELVXGYO\\SXI\\school41.txt\" を開けません。\n同じ名前のフォルダーがあります。",
+         u",52,104,901,学校設定ファイル読込エラー,-9,"},
+        {u"\\SHELVXGYO\\SXI\\wsysenv41.txt", true,
+         u"共有フォルダーに接続できません！\nファイル \"\\SHELVXGYO\\SXI\\wsysenv41.txt\" を開けません。\n"
+         u"ネットワークの接続が切れています。（エラー 107）",
+         nullptr},
+    };
+    tree.Write(kCounters, Counters(7, 2, 0, {7}));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(plat::ToUtf8(c.box));
+        const std::string bytes = tree.Read(c.path);
+        const std::filesystem::path file = plat::ResolvePath(c.path);
+        if (c.shareLost) {
+            tree.LoseShare();
+        } else {
+            std::filesystem::remove(file);
+            std::filesystem::create_directories(file);
+        }
+        boxes.clear();
+        env = {};
+
+        EXPECT_EQ(Start(), StatusStart::Unreadable);
+        plat::SimulateHeldRootLost(false);
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(boxes.back().text, c.box);
+        if (c.logged)
+            EXPECT_NE(Log().find(c.logged), UnicodeString::npos) << plat::ToUtf8(Log());
+        EXPECT_EQ(Register(2), u"");
+        EXPECT_EQ(env.counters.result, -1) << "the counters, which are there, were checked";
+        EXPECT_EQ(tree.Read(kCounters), Counters(7, 2, 0, {7}));
+        std::filesystem::remove_all(file);
+        tree.Write(c.path, bytes);
+    }
+}
+
 TEST_F(StatusStartUpTest, TheTerminalAndSystemReadersTakeTheirKeysOnly)
 {
     // No key 1: terminal 0, never -1; until every key is seen a later line of a key wins.

@@ -57,6 +57,18 @@ TempTree::TempTree(bool layOutFolders)
     });
 }
 
+void TempTree::LoseShare() const
+{
+    SimulateHeldRootLost(true);
+}
+
+void TempTree::MountShareAgain() const
+{
+    const fs::path lost = m_base / "data.lost";
+    fs::rename(m_data, lost);
+    fs::copy(lost, m_data, fs::copy_options::recursive | fs::copy_options::copy_symlinks);
+}
+
 TempTree::~TempTree()
 {
     ResetClock();

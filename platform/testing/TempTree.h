@@ -37,6 +37,15 @@ public:
     // (".sxtmp-src-*"), which stand while their process takes locks, are left out.
     std::vector<std::string> LockFolderEntries() const;
 
+    // The share lost under the running program: the data folder it holds
+    // answers ENOTCONN from now on (SimulateHeldRootLost), and so does its
+    // path until the share is mounted again.
+    void LoseShare() const;
+    // The share mounted again at its folder: the lost folder moved aside (what
+    // the program holds of it still answers nothing) and one holding the same
+    // tree, copied, put at the data root's path.
+    void MountShareAgain() const;
+
     int pauses = 0;   // Pause calls seen
     int pausedMs = 0; // their total
 

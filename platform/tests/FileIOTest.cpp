@@ -1670,9 +1670,9 @@ TEST_F(FileIOTest, AReadOrLookTheShareDoesNotAnswerFailsWithItsErrno)
     EXPECT_EQ(plat::ReadWholeFile(path, bytes), 0);
     EXPECT_EQ(bytes, "abc");
     for (const int err : {ENOTCONN, ESTALE, EIO, ECONNABORTED, ETIMEDOUT})
-        EXPECT_TRUE(plat::OutcomeUnknown(err)) << err;
+        EXPECT_TRUE(plat::NoAnswer(err)) << err;
     for (const int err : {0, ENOENT, EEXIST, EACCES, ENOSPC})
-        EXPECT_FALSE(plat::OutcomeUnknown(err)) << err;
+        EXPECT_FALSE(plat::NoAnswer(err)) << err;
 }
 
 } // namespace

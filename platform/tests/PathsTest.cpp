@@ -533,3 +533,109 @@ TEST(ResolvePath, WhatThisProcessMadeAfterAMissIsFoundUnderAnotherSpelling)
         EXPECT_EQ(Entries(tree.DataRoot() / "SHELVXGYO" / "SXI"), std::vector<std::string>{"KASIENV41.txt"});
     }
 }
+
+namespace {
+
+std::string ReadBack(UnicodeStringView path, int& err)
+{
+    std::string bytes;
+    err = plat::ReadWholeFile(path, bytes);
+    return bytes;
+}
+
+struct stat StatusOfFolder(const fs::path& path)
+{
+    struct stat st {};
+    EXPECT_EQ(::stat(path.c_str(), &st), 0) << path;
+    return st;
+}
+
+bool SameFolder(const struct stat& a, const struct stat& b)
+{
+    return a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
+} // namespace
+
+TEST(DataRootAgain, AShareThatDoesNotAnswerIsNeitherMissingNorMadeAnew)
+{
+    TempTree tree;
+    tree.Write(u"\\SHELVXGYO\\SXI\\x.txt", "held");
+    int err = 0;
+    ASSERT_EQ(ReadBack(u"\\SHELVXGYO\\SXI\\x.txt", err), "held");
+
+    tree.LoseShare();
+    EXPECT_EQ(ReadBack(u"\\SHELVXGYO\\SXI\\x.txt", err), "");
+    EXPECT_EQ(err, ENOTCONN);
+    // A name not there is not missing either: nothing is made in its place.
+    ReadBack(u"\\SHELVXGYO\\SXI\\none.txt", err);
+    EXPECT_EQ(err, ENOTCONN);
+    EXPECT_EQ(plat::CreateExclusive(u"\\SHELVXGYO\\SXI\\none.txt", "made"), ENOTCONN);
+    EXPECT_EQ(plat::WriteWholeFile(u"\\SHELVXGYO\\SXI\\x.txt", "over"), ENOTCONN);
+    EXPECT_EQ(plat::LastDataRootLook(), plat::DataRootLook::AsHeld);
+    EXPECT_FALSE(fs::exists(tree.DataRoot() / "SHELVXGYO" / "SXI" / "none.txt"));
+
+    // The same share answering again: the same folders serve on.
+    plat::SimulateHeldRootLost(false);
+    EXPECT_EQ(ReadBack(u"\\SHELVXGYO\\SXI\\x.txt", err), "held");
+    EXPECT_EQ(err, 0);
+}
+
+TEST(DataRootAgain, AShareMountedAgainAtItsFolderServesTheNextOpenAndTheCurrentFolder)
+{
+    TempTree tree;
+    tree.Write(u"\\SHELVXGYO\\SXI\\x.txt", "before");
+    int err = 0;
+    ASSERT_EQ(ReadBack(u"\\SHELVXGYO\\SXI\\x.txt", err), "before");
+
+    tree.LoseShare();
+    tree.MountShareAgain();
+    const struct stat mounted = StatusOfFolder(tree.DataRoot());
+    EXPECT_FALSE(SameFolder(StatusOfFolder("."), mounted));
+
+    EXPECT_EQ(ReadBack(u"\\SHELVXGYO\\SXI\\x.txt", err), "before");
+    EXPECT_EQ(err, 0);
+    EXPECT_EQ(plat::LastDataRootLook(), plat::DataRootLook::FoundAgain);
+    // The current folder is the mounted one again, so what the program starts finds its data.
+    EXPECT_TRUE(SameFolder(StatusOfFolder("."), mounted));
+    EXPECT_EQ(plat::DataDriveRoot(), tree.DataRoot());
+
+    // Writes and new files go to the mounted share, none to the lost one.
+    EXPECT_EQ(plat::WriteWholeFile(u"\\SHELVXGYO\\SXI\\x.txt", "after"), 0);
+    EXPECT_EQ(plat::CreateExclusive(u"\\SHELVXGYO\\SXI\\new.txt", "made"), 0);
+    EXPECT_EQ(plat::AppendToFile(u"\\SHELVXGYO\\SXLGS41\\day.log", "line\r\n"), 0);
+    EXPECT_EQ(tree.Read(u"\\SHELVXGYO\\SXI\\x.txt"), "after");
+    EXPECT_EQ(tree.Read(u"\\SHELVXGYO\\SXI\\new.txt"), "made");
+    const fs::path lost = tree.DataRoot().parent_path() / "data.lost";
+    std::ifstream old(lost / "SHELVXGYO" / "SXI" / "x.txt");
+    std::string oldText;
+    std::getline(old, oldText);
+    EXPECT_EQ(oldText, "before");
+    EXPECT_FALSE(fs::exists(lost / "SHELVXGYO" / "SXI" / "new.txt"));
+    EXPECT_FALSE(fs::exists(lost / "SHELVXGYO" / "SXLGS41" / "day.log"));
+}
+
+TEST(DataRootAgain, WhatStandsAtThePathIsTakenOnlyWhenItHoldsTheTreeAgain)
+{
+    TempTree tree;
+    tree.Write(u"\\SHELVXGYO\\SXI\\x.txt", "tree");
+    int err = 0;
+    ASSERT_EQ(ReadBack(u"\\SHELVXGYO\\SXI\\x.txt", err), "tree");
+
+    // Unmounted and not mounted yet: the mount point is an empty folder.
+    tree.LoseShare();
+    const fs::path lost = tree.DataRoot().parent_path() / "data.lost";
+    fs::rename(tree.DataRoot(), lost);
+    fs::create_directories(tree.DataRoot());
+    ReadBack(u"\\SHELVXGYO\\SXI\\x.txt", err);
+    EXPECT_EQ(err, ENOTCONN) << "an empty mount point must not read as the files gone";
+    EXPECT_EQ(plat::LastDataRootLook(), plat::DataRootLook::NotFound);
+    EXPECT_EQ(plat::CreateExclusive(u"\\SHELVXGYO\\SXI\\x.txt", "default"), ENOTCONN);
+    EXPECT_TRUE(fs::is_empty(tree.DataRoot()));
+
+    // Mounted: the tree is there again.
+    fs::remove(tree.DataRoot());
+    fs::copy(lost, tree.DataRoot(), fs::copy_options::recursive);
+    EXPECT_EQ(ReadBack(u"\\SHELVXGYO\\SXI\\x.txt", err), "tree");
+    EXPECT_EQ(plat::LastDataRootLook(), plat::DataRootLook::FoundAgain);
+}

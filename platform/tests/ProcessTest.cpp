@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/Paths.h"
 #include "platform/testing/EnvGuard.h"
 #include <pwd.h>
 #include <sys/stat.h>
@@ -243,6 +244,21 @@ TEST_F(ProcessTest, WaitGivesTheExitCodeAndPassesSplitArguments)
     EXPECT_EQ(plat::StartProgram(u"no_such_program_anywhere.exe", u"1", plat::StartMode::Wait), -1);
     EXPECT_EQ(plat::StartProgram(u"no_such_program_anywhere.exe", u"1", plat::StartMode::NoWait), -1);
     EXPECT_EQ(plat::StartProgram(u"no_such_program_anywhere.exe", u"1", plat::StartMode::Overlay), -1);
+}
+
+TEST_F(ProcessTest, AProgramStartsInTheCurrentFolderOfTheShareMountedAgain)
+{
+    const fs::path cwdOut = m_tree.DriveC() / "child-cwd.txt";
+    EnvGuard cwdVariable("SHELVIX_CHILD_CWD", cwdOut.c_str());
+    ASSERT_EQ(plat::DataDriveRoot(), m_tree.DataRoot());
+
+    m_tree.LoseShare();
+    m_tree.MountShareAgain();
+    // No open of this program has failed since: the start itself enters the folder again.
+    ASSERT_EQ(plat::StartProgram(kChild, u"0", plat::StartMode::Wait), 0);
+    struct stat mounted {};
+    ASSERT_EQ(::stat(m_tree.DataRoot().c_str(), &mounted), 0);
+    EXPECT_EQ(ReadText(cwdOut), std::to_string(mounted.st_dev) + " " + std::to_string(mounted.st_ino));
 }
 
 TEST_F(ProcessTest, NoWaitReturnsAtOnceAndLeavesNoZombie)

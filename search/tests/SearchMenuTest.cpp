@@ -9,6 +9,7 @@
 #include "common/LockFiles.h"
 #include "common/testing/PcProcesses.h"
 #include "common/testing/ProgramFixture.h"
+#include "platform/Paths.h"
 #include "platform/Process.h"
 #include "search/SearchMenu.h"
 #include "settings/DesktopShortcut.h"
@@ -101,6 +102,53 @@ TEST_F(SearchMenuTest, EachMissingSettingsFileEndsTheStartWithItsMessageAndLeave
         EXPECT_NE(log.find(u"605"), UnicodeString::npos);
         EXPECT_EQ(log.find(u"メニュー起動") != UnicodeString::npos, c.started);
         EXPECT_EQ(Register(2), u"");
+    }
+}
+
+// A school or system file that is there but cannot be read is not missing:
+// its error is shown (the lost share in its own words) in place of the
+// menu's "not found" message, and the start ends out of the register; a
+// share that does not answer is no write protection either.
+TEST_F(SearchMenuTest, ASettingsFileThatCannotBeReadEndsTheStartWithItsErrorAlone)
+{
+    struct Case {
+        const char* what;
+        bool shareLost;
+        const char16_t* box;
+        const char16_t* logLine; // when the log can be written
+    };
+    const Case cases[] = {
+        {"a folder at the school file", false,
+         u"ファイル \"\\SHELVXGYO\\SXI\\school41.txt\" を開けません。\n同じ名前のフォルダーがあります。",
+         u",3,103,901,学校設定ファイル読込エラー,-9,"},
+        {"the share lost", true,
+         u"共有フォルダーに接続できません！\nファイル \"\\SHELVXGYO\\SXI\\school41.txt\" を開けません。\n"
+         u"ネットワークの接続が切れています。（エラー 107）",
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteSettings();
+        tree.WriteCp932(u"C:\\SX41LENV\\readonly.txt", u"0\r\n");
+        const std::filesystem::path school = tree.DataRoot() / "SHELVXGYO" / "SXI" / "school41.txt";
+        if (c.shareLost) {
+            tree.LoseShare();
+        } else {
+            std::filesystem::remove(school);
+            std::filesystem::create_directories(school);
+        }
+        boxes.clear();
+        EXPECT_FALSE(SearchMenuStartUp());
+        plat::SimulateHeldRootLost(false);
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(boxes.back().text, c.box);
+        for (const auto& b : boxes)
+            EXPECT_NE(b.text, kNoSchoolFileMessage);
+        if (c.logLine)
+            EXPECT_NE(Log().find(c.logLine), UnicodeString::npos) << plat::ToUtf8(Log());
+        EXPECT_EQ(Register(2), u"");
+        EXPECT_EQ(tree.Read(u"C:\\SX41LENV\\readonly.txt"), "0\r\n") << "not noted as write-protected";
+        std::filesystem::remove_all(school);
     }
 }
 

@@ -50,6 +50,8 @@ int ReadKasienvSystemEnv()
     options.digits = SystemEnvOptions::Digits::None;
     options.showMessages = false;
     const int result = ReadSystemEnv(options);
+    if (result == kSettingsUnreadable)
+        return result; // the lock mode is not known: the caller ends
     if (result == options.missingFileResult) {
         // Locking() keeps what the start-up found, so nothing is locked without a mode.
         KasienvEnv().lockMode = -1;

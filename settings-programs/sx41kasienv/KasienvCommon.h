@@ -51,7 +51,8 @@ const std::vector<UnicodeString>& KasienvLocalFolders();
 StartUpOptions KasienvStartUpOptions();
 // Keys 3 and 10 of the system settings into KasienvEnv(), and this program's
 // locking (the fixed wait, the waiting mark, no time-out line). -2 when the
-// file cannot be had, else 0.
+// file is missing, kSettingsUnreadable when it cannot be read (its file error
+// shown; nothing changed), else 0.
 int ReadKasienvSystemEnv();
 
 // The window-state file C:\SX41LENV\SXZ\sxz_kasienv.txt: applied when it

@@ -381,8 +381,15 @@ void TMainForm::FormCreate(vcl::TObject*)
 
     sx::users::MakeLocalFolders(sx::KasienvLocalFolders());
     sx::CommonStartUp(params, sx::KasienvStartUpOptions());
-    if (const int r = sx::ReadKasienvSystemEnv(); r < 0)
+    if (const int r = sx::ReadKasienvSystemEnv(); r == sx::kSettingsUnreadable) {
+        // Its file error has been shown: the rules are never written under a lock mode not known.
+        sx::EndStartUnreadable(u"103", u"902", u"システム設定ファイル読込エラー", r);
+        m_closed = true;
+        vcl::Application->Terminate();
+        return;
+    } else if (r < 0) {
         sx::WriteLogLine(6, u"103", u"605", u"システム設定ファイル不在エラー", plat::IntToStr(r));
+    }
     if (sx::SystemEnv().localManual && !plat::StartsWith(N3->Caption(), u"*"))
         N3->SetCaption(u"*" + N3->Caption());
 

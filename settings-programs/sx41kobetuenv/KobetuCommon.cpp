@@ -53,6 +53,8 @@ int ReadKobetuSystemEnv()
     options.digits = SystemEnvOptions::Digits::None;
     options.showMessages = false;
     const int result = ReadSystemEnv(options);
+    if (result == kSettingsUnreadable)
+        return result;
     if (result == options.missingFileResult)
         return -2;
     KobetuSettings& env = KobetuEnv();
@@ -69,7 +71,8 @@ int ReadKobetuSchoolEnv()
 {
     SchoolEnvOptions options;
     options.keys = Keys({1});
-    return ReadSchoolEnv(options) < 0 ? -1 : 0;
+    const int result = ReadSchoolEnv(options);
+    return result == kSettingsUnreadable ? result : result < 0 ? -1 : 0;
 }
 
 WindowPlacement KobetuPlacement(const WindowRect& design, const WindowRect& current, const ScreenLimits& screen)

@@ -48,9 +48,10 @@ const std::vector<UnicodeString>& KobetuLocalFolders();
 // (menu number, slash, kind).
 StartUpOptions KobetuStartUpOptions();
 // Keys 3, 7, 9 and 10 of the system settings into KobetuEnv(). -2 when the
-// file cannot be had, else 0.
+// file is missing, kSettingsUnreadable when it cannot be read, else 0.
 int ReadKobetuSystemEnv();
-// Only the school settings file's presence matters: -1 missing, else 0.
+// Only the school settings file's presence matters: -1 missing,
+// kSettingsUnreadable when it cannot be read, else 0.
 int ReadKobetuSchoolEnv();
 
 // C:\SX41LENV\SXZ\sxz_kenv_1.txt, applied at every activation once accepted.

@@ -469,14 +469,21 @@ void TMainForm::FormCreate(vcl::TObject*)
         m_closed = true;
         vcl::Application->Terminate();
     };
-    if (sx::ReadKobetuSystemEnv() < 0) {
+    // A file that could not be read has shown its error: it is not missing, and no advice follows.
+    if (const int system = sx::ReadKobetuSystemEnv(); system == sx::kSettingsUnreadable) {
+        sx::WriteLogLine(9, u"102", u"902", u"システム設定ファイル読込エラー", plat::IntToStr(system));
+        return end();
+    } else if (system < 0) {
         sx::WriteLogLine(6, u"102", u"605", u"システム設定ファイル不在エラー", u"-2");
         vcl::ShowMessage(sx::kSettingsInitFailed);
         return end();
     }
     if (sx::SystemEnv().localManual && !plat::StartsWith(N5->Caption(), u"*"))
         N5->SetCaption(u"*" + N5->Caption());
-    if (sx::ReadKobetuSchoolEnv() < 0) {
+    if (const int school = sx::ReadKobetuSchoolEnv(); school == sx::kSettingsUnreadable) {
+        sx::WriteLogLine(9, u"103", u"901", u"学校設定ファイル読込エラー", plat::IntToStr(school));
+        return end();
+    } else if (school < 0) {
         sx::WriteLogLine(6, u"103", u"605", u"学校設定ファイル不在エラー", u"-1");
         vcl::ShowMessage(sx::kSettingsInitFailed);
         return end();

@@ -33,6 +33,17 @@ TEST_F(ReadOnlyMarkerTest, FailedProbeMarksTheDriveWriteProtected)
     EXPECT_EQ(sx::ReadReadOnlyMarker(), 1);
 }
 
+TEST_F(ReadOnlyMarkerTest, AProbeTheShareDidNotAnswerLeavesTheMarkerAsItWas)
+{
+    for (const char* before : {"1\r\n", "0\r\n"}) {
+        tree.Write(sx::kReadOnlyMarkerPath, before);
+        plat::InjectWriteFault(1, 107); // ENOTCONN on the probe
+        EXPECT_EQ(sx::WriteReadOnlyMarker(), 0);
+        EXPECT_EQ(tree.Read(sx::kReadOnlyMarkerPath), before) << "not marked protected, nor cleared";
+        plat::ClearFaults();
+    }
+}
+
 TEST_F(ReadOnlyMarkerTest, ReadingTakesTheLeadingNumberOrKeepsTheFlag)
 {
     EXPECT_EQ(sx::ReadReadOnlyMarker(0), 0) << "no marker";

@@ -170,4 +170,21 @@ TEST_F(DeskSoakAccountTest, MissingCountsAreZeroAndUnreadableOnesAreNamedNotDrif
     }
 }
 
+// A loan not recorded whose raised count could not be taken back: its box
+// is tagged with its book, and the account counts the count it left raised.
+TEST_F(DeskSoakAccountTest, ACountLeftRaisedByALoanNotRecordedIsAccountedFor)
+{
+    std::ofstream(tree.DataRoot() / "desk1.journal")
+        << "1\tL\t5\t-\t@5 貸出の記録に失敗したものがあります：利用者貸出数(-6) （共有フォルダーに接続できません：x）\n";
+    std::string count(sl::kUserRemainingBytes, '\0');
+    plat::PutI16(count, 0, 1);
+    plat::ForceDirectories(plat::ExtractFilePath(PupilOnLoanPath()));
+    plat::WriteWholeFile(PupilOnLoanPath(), count);
+    const Account account = RunAccount();
+    EXPECT_EQ(account.status, 0) << account.output;
+    char agrees[40];
+    std::snprintf(agrees, sizeof agrees, "%9d %9d %9d", 1, 1, 0);
+    EXPECT_NE(LineOf(account.output, "pupil: books on loan").find(agrees), std::string::npos) << account.output;
+}
+
 } // namespace

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+
 #include "common/BuildCheck.h"
 #include "common/LockFiles.h"
 #include "common/RunningMenuRegister.h"
@@ -9,6 +11,7 @@
 #include "platform/Encoding.h"
 #include "platform/FileIO.h"
 #include "platform/MessageFlags.h"
+#include "platform/Paths.h"
 
 namespace {
 
@@ -159,6 +162,54 @@ TEST_F(RegisterStartUpTest, EveryRefusalAndMissingFileEndsTheStart)
         tree.WriteCp932(kTerminal, u"1,2\r\n4,1\r\n9,1\r\n");
         tree.WriteCp932(kSchool, u"1,5\r\n3,3\r\n");
         tree.WriteCp932(kSystem, u"3,2\r\n5,0,10\r\n7,1\r\n9,1\r\n10,1\r\n");
+    }
+}
+
+// A school or system file that is there but cannot be read is not missing:
+// the start ends with its error alone, the lost share in its own words, and
+// no advice to make the settings anew.
+TEST_F(RegisterStartUpTest, ASettingsFileThatCannotBeReadEndsTheStartWithItsErrorAlone)
+{
+    struct Case {
+        const char16_t* path;
+        bool shareLost;
+        const char16_t* box;
+        const char16_t* logged;
+    };
+    const Case cases[] = {
+        {kSchool, false, u"ファイル \"\\SHELVXGYO\\SXI\\school41.txt\" を開けません。\n同じ名前のフォルダーがあります。",
+         u",51,103,901,学校設定ファイル読込エラー,-9,"},
+        {kSystem, false, u"ファイル \"\\SHELVXGYO\\SXI\\wsysenv41.txt\" を開けません。\n同じ名前のフォルダーがあります。",
+         u",51,104,902,システム設定ファイル読込エラー,-9,"},
+        {kSchool, true,
+         u"共有フォルダーに接続できません！\nファイル \"\\SHELVXGYO\\SXI\\school41.txt\" を開けません。\n"
+         u"ネットワークの接続が切れています。（エラー 107）",
+         nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(plat::ToUtf8(c.box));
+        const std::string bytes = tree.Read(c.path);
+        const std::filesystem::path file = plat::ResolvePath(c.path);
+        if (c.shareLost) {
+            tree.LoseShare();
+        } else {
+            std::filesystem::remove(file);
+            std::filesystem::create_directories(file);
+        }
+        boxes.clear();
+        settings = {};
+
+        EXPECT_EQ(Start(u"51").result, RegisterStart::Failed);
+        plat::SimulateHeldRootLost(false);
+        ASSERT_FALSE(boxes.empty());
+        EXPECT_EQ(boxes.back().text, c.box);
+        for (const auto& b : boxes)
+            EXPECT_EQ(b.text.find(u"初期化失敗"), UnicodeString::npos) << plat::ToUtf8(b.text);
+        if (c.logged)
+            EXPECT_NE(Log().find(c.logged), UnicodeString::npos) << plat::ToUtf8(Log());
+        EXPECT_EQ(Register(), u"");
+        std::filesystem::remove_all(file);
+        tree.Write(c.path, bytes);
     }
 }
 

@@ -21,6 +21,17 @@ TApplication& EnsureApplication()
     return *app;
 }
 
+TerminationSignalsOn::TerminationSignalsOn()
+{
+    impl::Access::HandleTerminationSignals(true);
+}
+
+TerminationSignalsOn::~TerminationSignalsOn()
+{
+    ProcessEvents();
+    impl::Access::HandleTerminationSignals(false);
+}
+
 void FormTest::SetUp()
 {
     EnsureApplication();

@@ -15,6 +15,18 @@ namespace vcl::testing {
 // Creates the process's TApplication on first use (never destroyed).
 TApplication& EnsureApplication();
 
+// The program's answer to the termination signals (SIGTERM, SIGHUP, SIGINT)
+// for the life of the guard: a test binary otherwise keeps the defaults, so
+// that Ctrl-C ends it. A signal raised meanwhile is taken up by the next
+// ProcessEvents, and at the latest by the guard's end.
+class TerminationSignalsOn {
+public:
+    TerminationSignalsOn();
+    ~TerminationSignalsOn();
+    TerminationSignalsOn(const TerminationSignalsOn&) = delete;
+    TerminationSignalsOn& operator=(const TerminationSignalsOn&) = delete;
+};
+
 class FormTest : public ::testing::Test {
 protected:
     void SetUp() override;

@@ -2,6 +2,10 @@
 // hand-overs to the settings programs, the build check, the terminal file.
 #include "KztouFormFixture.h"
 
+#include <filesystem>
+
+#include "platform/Paths.h"
+
 namespace kztou_form_test {
 namespace {
 
@@ -93,6 +97,56 @@ protected:
         EXPECT_TRUE(vcl::Application->Terminated());
     }
 };
+
+// A settings file that is there and cannot be read shows its error and ends
+// the start: no settings program is called, the register line goes.
+class Unreadable : public KztouFormTest {
+protected:
+    void Expect(const char16_t* name, bool lost, const char16_t* box, const char16_t* logged)
+    {
+        const std::filesystem::path file = tree.DataRoot() / "SHELVXGYO" / "SXI" / plat::ToUtf8(name);
+        if (lost) {
+            tree.LoseShare();
+        } else {
+            std::filesystem::remove(file);
+            std::filesystem::create_directories(file);
+        }
+        TMainForm& form = Make<TMainForm>();
+        plat::SimulateHeldRootLost(false);
+        EXPECT_TRUE(vcl::Application->Terminated());
+        bool told = false;
+        for (const UnicodeString& text : Texts())
+            told = told || plat::StartsWith(text, box);
+        EXPECT_TRUE(told) << (Texts().empty() ? std::string() : plat::ToUtf8(Texts().back()));
+        if (logged)
+            EXPECT_TRUE(Logged(logged)) << plat::ToUtf8(Log());
+        EXPECT_FALSE(Logged(u"不在エラー"));
+        EXPECT_TRUE(launches.empty()) << "called " << plat::ToUtf8(launches.front().what);
+        if (!lost)
+            EXPECT_EQ(RunningRegister(), u"");
+        vt::CloseByUser(form);
+    }
+};
+
+TEST_F(Unreadable, SchoolSettings)
+{
+    Expect(u"school41.txt", false,
+           u"ファイル \"\\SHELVXGYO\\SXI\\school41.txt\" を開けません。\n同じ名前のフォルダーがあります。",
+           u"103,901,学校設定データ読込エラー,-9");
+}
+
+TEST_F(Unreadable, SystemSettings)
+{
+    Expect(u"wsysenv41.txt", false,
+           u"ファイル \"\\SHELVXGYO\\SXI\\wsysenv41.txt\" を開けません。\n同じ名前のフォルダーがあります。",
+           u"106,902,システム設定データ読込エラー,-9");
+}
+
+TEST_F(Unreadable, SchoolSettingsOnAShareThatDoesNotAnswer)
+{
+    Expect(u"school41.txt", true,
+           u"共有フォルダーに接続できません！\nファイル \"\\SHELVXGYO\\SXI\\school41.txt\" を開けません。", nullptr);
+}
 
 TEST_F(HandOver, SchoolSettingsMissing)
 {

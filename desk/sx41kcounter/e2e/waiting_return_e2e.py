@@ -2,7 +2,9 @@
 finish code scanned while it waits tries it and, still refused, keeps it waiting and says so; once the
 lock is free F5 records it, once. A termination signal while it waits ends the desk within the lock wait
 and a few seconds, with no box up, the return logged as not recorded with its book, borrower and
-reason, and the desk out of the running-menu register."""
+reason, and the desk out of the running-menu register. One that lands inside the lock wait of F5's try
+ends the desk within one lock wait and a second of it, the return logged once, with no later try
+promised."""
 import datetime
 import os
 import signal
@@ -177,8 +179,65 @@ def test_signal_while_refused():
         tree.remove()
 
 
+def sleeps_in_a_pause(pid):
+    """Whether the program's window thread sleeps in a pause (a lock wait's), not in its event loop."""
+    try:
+        with open("/proc/%d/task/%d/wchan" % (pid, pid)) as f:
+            return "nanosleep" in f.read()
+    except OSError:
+        return False
+
+
+def test_signal_during_retry():
+    tree = e2e.Tree()
+    program = None
+    try:
+        lay_out(tree)
+        program = e2e.Program(tree, "sx41kcounter", "49")
+        window = program.window(CAPTION)
+        lend_book_one_then_refuse_its_return(tree, program, window)
+        pid = program.proc.pid
+        # F5 tries the return again: the lock is still held, so its try waits for it.
+        e2e.press("F5")
+        e2e.wait_for("F5's try inside its lock wait", lambda: sleeps_in_a_pause(pid), step=0.05)
+        time.sleep(1.5)
+        start = time.monotonic()
+        os.kill(pid, signal.SIGTERM)
+        try:
+            status = program.proc.wait(2 * LOCK_WAIT + 10)
+        except subprocess.TimeoutExpired:
+            raise e2e.Failure("the desk still runs %.0f s after the signal" % (time.monotonic() - start))
+        took = time.monotonic() - start
+        program = None
+        print("ended %.2f s after the signal, %.1f s into F5's lock wait of %d s" % (took, 1.5, LOCK_WAIT))
+        if status != 0:
+            raise e2e.Failure("ended with status %d" % status)
+        if took > LOCK_WAIT + 1:
+            raise e2e.Failure("the desk ended %.1f s after the signal" % took)
+        pupil = pupil_of_today()
+        lines = tree.log_lines()
+        told = [line for line in lines if ",905,返却未記録," in line]
+        if len(told) != 1 or ",156,905,返却未記録,000001/%s/" % pupil not in told[0] or "BKkasi0" not in told[0] \
+                or "000001の返却は記録されていません。" not in told[0] or "起動し直して" not in told[0]:
+            raise e2e.Failure("the day log tells the return as %r" % told)
+        if any("もう一度記録します" in line for line in lines):
+            raise e2e.Failure("the day log promises a later try: %r" % lines)
+        if borrower_of_book_one(tree) != int(pupil):
+            raise e2e.Failure("book 1 is no longer lent to the pupil")
+        if returns_of_book_one(tree) != 0:
+            raise e2e.Failure("a return of book 1 was recorded")
+        register = tree.read("SHELVXGYO/KIDOU41/kidoumenu1.txt")
+        if register != "":
+            raise e2e.Failure("the register after the signal holds %r" % register)
+    finally:
+        if program is not None:
+            program.kill()
+        tree.remove()
+
+
 CASES = {"finish_code_while_refused": test_finish_code_while_refused,
-         "signal_while_refused": test_signal_while_refused}
+         "signal_while_refused": test_signal_while_refused,
+         "signal_during_retry": test_signal_during_retry}
 
 if __name__ == "__main__":
     e2e.main(CASES[sys.argv[1]])

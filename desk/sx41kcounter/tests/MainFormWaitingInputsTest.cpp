@@ -472,6 +472,7 @@ protected:
         for (char16_t& ch : words)
             if (ch == u'\n')
                 ch = u' ';
+        words += u" " + sx::desk::WaitingReturn::NotRecordedAtCloseText(5, u"1123260001");
         EXPECT_TRUE(Logged(u",49,156,905,返却未記録,000005/1123260001/" + words + u",")) << plat::ToUtf8(Log());
         EXPECT_TRUE(Logged(u",49,110,003,メニュー終了,－"));
         EXPECT_EQ(Register().find(u"49,"), UnicodeString::npos);

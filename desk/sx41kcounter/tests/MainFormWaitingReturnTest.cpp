@@ -7,8 +7,12 @@
 #include <vector>
 
 #include "WaitingReturnFixture.h"
+#include "common/SchoolSettings.h"
+#include "common/TodayDates.h"
 #include "common/UiHooks.h"
+#include "lending/DeskLending.h"
 #include "platform/Clock.h"
+#include "platform/testing/TempTree.h"
 
 namespace counter_form_test {
 namespace {
@@ -272,6 +276,124 @@ INSTANTIATE_TEST_SUITE_P(Roads, OtherTerminalTest,
                                            OtherCase{"TimeOutDuringARenewal", Retry::TimeOut, Other::RenewsDuringTry},
                                            OtherCase{"CloseDuringARenewal", Retry::Close, Other::RenewsDuringTry}),
                          [](const ::testing::TestParamInfo<OtherCase>& info) { return info.param.name; });
+
+// ---- another PC's renewal in another month's history ----------------------
+
+struct DaysCase {
+    const char* name;
+    plat::DateTime deskStart;  // this desk's day
+    plat::DateTime otherStart; // the other PC's day, the loan's and the renewal's
+    plat::DateTime now;        // the clock while the return waits
+    friend void PrintTo(const DaysCase& c, std::ostream* out) { *out << c.name; }
+};
+
+class RenewalElsewhereTest : public RefusedReturnTest, public ::testing::WithParamInterface<DaysCase> {
+protected:
+    // `what` done by a desk of another PC started on `day`: today and the
+    // lending files are that desk's while it runs, this desk's again after.
+    void AtDeskStartedOn(const plat::DateTime& day, const std::function<void(sx::desk::CounterDesk&)>& what) const
+    {
+        const plat::DateTime now = plat::Now();
+        const sx::TodayValues desk = sx::Today();
+        const sx::LendingFileNames files = sx::lending::DeskLending().files;
+        plat::SetFixedNow(day);
+        sx::SetTodayDates(sx::SchoolEnv().grades);
+        sx::lending::DeskLending().files = sx::PrepareLendingFolders();
+        {
+            sx::desk::CounterDesk other;
+            what(other);
+        }
+        plat::SetFixedNow(plat::testing::MakeDateTime(desk.year, desk.month, desk.day));
+        sx::SetTodayDates(sx::SchoolEnv().grades);
+        sx::lending::DeskLending().files = files;
+        plat::SetFixedNow(now);
+    }
+
+    // Pupil 0 of the tree, whatever school year a desk's day is in.
+    static void Lend(sx::desk::CounterDesk& desk)
+    {
+        desk.view.userField = plat::IntToStr(static_cast<long long>(kPupil0));
+        desk.UserFieldEnter();
+        desk.view.lendingBookField = BookCode(5);
+        desk.LendingBookEnter();
+        EXPECT_EQ(desk.view.loans.size(), 1u);
+    }
+
+    // The events of history B of a day's month.
+    std::vector<Event> EventsOfMonth(const plat::DateTime& day) const
+    {
+        const int schoolYear = sx::SchoolYearOf(day.year, day.month);
+        const UnicodeString path = sx::PrepareFolders(sx::FolderSet::LendingNamesOnly, plat::IntToStr(schoolYear),
+                                                      plat::IntToStr(day.month))
+                                       .historyB;
+        const std::string b = tree.Read(path);
+        std::vector<Event> events;
+        for (std::size_t at = 0; at + sx::lending::kLendingLogRecordBytes <= b.size();
+             at += sx::lending::kLendingLogRecordBytes)
+            events.push_back({plat::GetI32(b, at), plat::GetU64(b, at + 8), plat::GetI16(b, at + 16)});
+        return events;
+    }
+};
+
+// Pupil 0's book 5, lent at a PC whose day is another month's than this
+// desk's, waits here to be returned (refused); that PC takes it back and
+// lends it to pupil 0 again the same day. The record reads as the loan
+// offered; the other month's history tells the renewal, which stands.
+TEST_P(RenewalElsewhereTest, ARenewalInTheHistoryOfTheLoansMonthEndsTheWaitingReturn)
+{
+    const DaysCase& c = GetParam();
+    plat::SetFixedNow(c.deskStart);
+    TMainForm& form = Start();
+    plat::SetFixedNow(c.now);
+    AtDeskStartedOn(c.otherStart, Lend);
+    ASSERT_EQ(BookRecord(5).loanDate, c.otherStart.YyyyMmDd());
+
+    ASSERT_TRUE(vt::PressKey(form, vcl::VK_F2));
+    HoldRecordLock();
+    script.ClearMessages();
+    ASSERT_TRUE(Scan(*form.Ehensiryoubar, BookCode(5)));
+    ASSERT_TRUE(OneRefusalShown());
+    const UnicodeString line = form.Lhenuserinfo->Caption();
+
+    FreeRecordLock();
+    AtDeskStartedOn(c.otherStart, [](sx::desk::CounterDesk& other) {
+        other.currentPage = sx::desk::kPageReturn;
+        other.view.returnBookField = BookCode(5);
+        other.ReturnBookEnter();
+        EXPECT_EQ(other.view.returns.size(), 1u);
+        Lend(other);
+    });
+    ASSERT_EQ(BookRecord(5).loanDate, c.otherStart.YyyyMmDd());
+
+    script.ClearMessages();
+    ASSERT_TRUE(vt::PressKey(form, vcl::VK_F5));
+    EXPECT_EQ(script.Texts(), std::vector<UnicodeString>{u"000005：" + UnicodeString(sx::desk::kWaitingReturnLentAgain)});
+    EXPECT_EQ(form.Lhenuserinfo->Caption(), UnicodeString(sx::desk::kWaitingReturnLentAgain) + u"//" + line);
+    const sx::lending::BookLoanRecord r = BookRecord(5);
+    EXPECT_EQ(r.lentFlag, 1);
+    EXPECT_EQ(r.userNumber, kPupil0);
+    EXPECT_EQ(EventsOfMonth(c.otherStart), (std::vector<Event>{{5, kPupil0, 1}, {5, kPupil0, 0}, {5, kPupil0, 1}}));
+    EXPECT_EQ(EventsB(), std::vector<Event>{});
+    EXPECT_EQ(OnLoan(1, plat::IntToStr(static_cast<long long>(kPupil0))), 1);
+
+    // Nothing waits any more: the close takes nothing back.
+    script.ClearMessages();
+    vt::CloseByUser(form);
+    EXPECT_EQ(script.Texts(), std::vector<UnicodeString>{});
+    EXPECT_EQ(BookRecord(5).lentFlag, 1);
+    EXPECT_EQ(EventsB(), std::vector<Event>{});
+}
+
+using plat::testing::MakeDateTime;
+INSTANTIATE_TEST_SUITE_P(
+    Days, RenewalElsewhereTest,
+    ::testing::Values(DaysCase{"TheDeskRunsIntoANewMonth", MakeDateTime(2026, 4, 30, 16), MakeDateTime(2026, 5, 1, 8),
+                               MakeDateTime(2026, 5, 1, 9)},
+                      DaysCase{"TheOtherPcRunsIntoANewMonth", MakeDateTime(2026, 5, 1, 8), MakeDateTime(2026, 4, 30, 16),
+                               MakeDateTime(2026, 5, 1, 9)},
+                      DaysCase{"TheDeskRunsIntoANewSchoolYear", MakeDateTime(2027, 3, 31, 16),
+                               MakeDateTime(2027, 4, 1, 8), MakeDateTime(2027, 4, 1, 9)}),
+    [](const ::testing::TestParamInfo<DaysCase>& info) { return info.param.name; });
 
 // ---- a scan while a refused return waits ---------------------------------
 

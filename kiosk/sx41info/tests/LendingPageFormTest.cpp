@@ -1,6 +1,10 @@
 #include "InfoFormFixture.h"
 
 #include <chrono>
+#include <csignal>
+#include <filesystem>
+#include <sys/stat.h>
+#include <utility>
 
 #include "EnvDialog.h"
 #include "ItiranDialog.h"
@@ -229,12 +233,185 @@ TEST_F(LendingPageFormTest, AReturnNotRecordedShowsTheFaultPanelAndTheBookStaysL
     Scan(form, u"1012190042");
     Scan(form, u"1234");
     ASSERT_TRUE(form.Pkasimsg->Visible());
-    Scan(form, u"9999999999"); // the pupil let go: the next book is a return
+    ASSERT_TRUE(vt::Click(*form.Pkasimsg)); // the pupil let go: the next book is a return
     tree.WriteCp932(sx::LockFilePath(u"BKkasi1"), u"99\r\n");
     Scan(form, u"1234");
     EXPECT_FALSE(form.Phenmsg->Visible()) << "not shelved as returned";
     EXPECT_TRUE(form.Perrmsg->Visible());
     EXPECT_EQ(tree.Read(kLoanFile).substr(233 * 32 + 23, 1), std::string(1, 1));
+}
+
+// The pupil's book lent, the pupil let go, and the book's lock held by
+// terminal 99 for the return that follows.
+class RefusedReturnTest : public LendingPageFormTest {
+protected:
+    TMainForm& StartWithTheBookLent()
+    {
+        sx::Locking().mode = 3;
+        sx::Locking().wait = 1;
+        tree.WriteCp932(u"\\SHELVXGYO\\SXI\\wsysenv41.txt", u"3,3,1\r\n");
+        TMainForm& form = StartJunior();
+        Scan(form, u"1012190042");
+        Scan(form, u"1234");
+        EXPECT_TRUE(form.Pkasimsg->Visible());
+        // The panel tapped: the pupil let go, the next book is a return.
+        EXPECT_TRUE(vt::Click(*form.Pkasimsg));
+        HoldBookLock();
+        script.ClearMessages();
+        return form;
+    }
+    void HoldBookLock() const { tree.WriteCp932(sx::LockFilePath(u"BKkasi1"), u"99\r\n"); }
+    bool Lent() const { return tree.Read(kLoanFile).substr(233 * 32 + 23, 1) == std::string(1, 1); }
+    int LinesOf(UnicodeStringView line) const
+    {
+        const UnicodeString log = Log();
+        int count = 0;
+        for (std::size_t at = log.find(line); at != UnicodeString::npos; at = log.find(line, at + 1))
+            ++count;
+        return count;
+    }
+    static constexpr const char16_t* kReturnLine = u",50,008,905,返却記録:エラー,1234/1012190042,";
+    static constexpr const char16_t* kStaffLine =
+        u"（先生へ）返却は記録されていません。本は貸出中のままです。"
+        u"（端末99が排他「BKkasi1」を使用中です。しばらくしてから、もう一度やり直して下さい。）";
+};
+
+// A return refused by another terminal's lock is logged as a refused loan
+// is: the book and the pupil it stays lent to.
+TEST_F(RefusedReturnTest, ARefusedReturnIsLoggedAsARefusedLoanIs)
+{
+    TMainForm& form = StartWithTheBookLent();
+    Scan(form, u"1234");
+    EXPECT_TRUE(Lent());
+    EXPECT_EQ(LinesOf(kReturnLine), 1) << U8(Log());
+    ASSERT_TRUE(vt::Click(*form.Perrmsg));
+
+    Scan(form, u"1012190042");
+    Scan(form, u"1234");
+    EXPECT_EQ(LinesOf(u",50,004,905,貸出記録:エラー,1234/1012190042,"), 1) << U8(Log());
+    EXPECT_EQ(LinesOf(kReturnLine), 1);
+}
+
+// A termination signal inside the refused return's lock wait: its box is
+// answered unseen and the kiosk closes, and the day log still says that the
+// book stays lent.
+TEST_F(RefusedReturnTest, ARefusedReturnIsLoggedWhenATerminationSignalClosesTheKiosk)
+{
+    TMainForm& form = StartWithTheBookLent();
+    const vt::TerminationSignalsOn signals;
+    bool raised = false;
+    plat::SetPauseHook([&raised](int) {
+        if (!std::exchange(raised, true))
+            std::raise(SIGTERM);
+    });
+    Scan(form, u"1234");
+    plat::SetPauseHook(nullptr);
+    ASSERT_TRUE(raised) << "the return waited for the book's lock";
+    EXPECT_TRUE(vcl::Application->TerminationRequested());
+    EXPECT_EQ(Texts(), std::vector<UnicodeString>{}) << "no one is asked to see a box";
+    ASSERT_FALSE(vcl::Application->Terminated());
+    // The close the signal asked for runs once the loop does.
+    EXPECT_EQ(vcl::Application->Run(), 0);
+    EXPECT_TRUE(vcl::Application->Terminated());
+    EXPECT_TRUE(Lent());
+    EXPECT_EQ(LinesOf(kReturnLine), 1) << U8(Log());
+    EXPECT_TRUE(Logged(u",50,107,003,メニュー終了,ー,"));
+}
+
+// The fault panel of a return not recorded tells the staff why the book
+// stays lent, and keeps the field open and empty for the pupil's next scan.
+TEST_F(RefusedReturnTest, AReturnNotRecordedTellsTheStaffWhyTheBookStaysLent)
+{
+    TMainForm& form = StartWithTheBookLent();
+    Scan(form, u"1234");
+    ASSERT_TRUE(form.Perrmsg->Visible());
+    EXPECT_FALSE(form.Phenmsg->Visible());
+    EXPECT_TRUE(form.Lkasierr->Visible());
+    EXPECT_EQ(U8(form.Lkasierr->Caption()), U8(kStaffLine));
+    EXPECT_EQ(Texts().size(), 1u) << "the refusal's box";
+    EXPECT_TRUE(form.Ebarcode->Enabled());
+    EXPECT_TRUE(form.Ebarcode->Focused()) << "the reader's next keys go to the field";
+    EXPECT_EQ(form.Ebarcode->Text(), u"");
+    EXPECT_TRUE(Lent());
+    // A tap clears the panel as any fault's.
+    ASSERT_TRUE(vt::Click(*form.Lkasierr));
+    EXPECT_FALSE(form.Perrmsg->Visible());
+    EXPECT_TRUE(form.BBkensaku2->Enabled());
+
+    // A lock file that cannot be read is told by its error, in the box and on the panel.
+    const auto lockFile = tree.DataRoot() / "SHELVXGYO" / "HAITA41" / "BKkasi1_H.txt";
+    ASSERT_TRUE(std::filesystem::remove(lockFile));
+    ASSERT_EQ(::mkfifo(lockFile.c_str(), 0644), 0);
+    script.ClearMessages();
+    Scan(form, u"1234");
+    ASSERT_TRUE(form.Perrmsg->Visible());
+    const UnicodeString unread = u"（排他「BKkasi1」を読み取れません。通常のファイルではありません。）";
+    EXPECT_EQ(U8(form.Lkasierr->Caption()),
+              U8(u"（先生へ）返却は記録されていません。本は貸出中のままです。" + unread));
+    EXPECT_EQ(U8(Texts().at(0)), U8(u"排他抑制により、ファイルを作成できませんでした！\n返却は記録されていません。\n" + unread));
+    EXPECT_TRUE(Lent());
+    ASSERT_TRUE(vt::Click(*form.Perrmsg));
+
+    // The fault panel of a loan check carries no such line.
+    Scan(form, u"1012190042");
+    Scan(form, u"777");
+    ASSERT_TRUE(form.Perrmsg->Visible());
+    EXPECT_FALSE(form.Lkasierr->Visible());
+    EXPECT_FALSE(form.Ebarcode->Enabled());
+}
+
+// The pupil's scan after a return not recorded is taken as a scan: a card
+// chooses the pupil, the book again is refused again while the lock stands
+// and returned once it is gone.
+TEST_F(RefusedReturnTest, TheScanAfterAReturnNotRecordedIsTakenAsAScan)
+{
+    TMainForm& form = StartWithTheBookLent();
+    Scan(form, u"1234");
+    ASSERT_TRUE(form.Perrmsg->Visible());
+
+    Scan(form, u"1012190042");
+    EXPECT_FALSE(form.Perrmsg->Visible());
+    EXPECT_TRUE(form.Puserinfo->Visible()) << "the pupil chosen";
+    EXPECT_TRUE(form.BBkensaku2->Enabled()) << "the fault's buttons come back with the scan";
+    EXPECT_TRUE(form.BBnew->Enabled());
+    Scan(form, u"9999999999");
+
+    Scan(form, u"1234");
+    ASSERT_TRUE(form.Perrmsg->Visible());
+    Scan(form, u"1234");
+    EXPECT_TRUE(form.Perrmsg->Visible());
+    EXPECT_TRUE(form.Lkasierr->Visible());
+    EXPECT_EQ(Texts().size(), 3u) << "each refusal told";
+    EXPECT_EQ(LinesOf(kReturnLine), 3);
+    EXPECT_TRUE(Lent());
+
+    ASSERT_EQ(plat::DeleteFile(sx::LockFilePath(u"BKkasi1")), 0);
+    Scan(form, u"1234");
+    EXPECT_TRUE(form.Phenmsg->Visible());
+    EXPECT_FALSE(form.Perrmsg->Visible());
+    EXPECT_FALSE(Lent());
+    EXPECT_EQ(form.Lckasinum->Caption(), u"0");
+    EXPECT_EQ(LinesOf(kReturnLine), 3);
+}
+
+// The book's lending count refused for an update lock whose file cannot be
+// read: the staff are told why it could not be read, never that another
+// program uses the file. The loan itself stands.
+TEST_F(LendingPageFormTest, AnUpdateLockThatCannotBeReadIsToldByItsError)
+{
+    sx::Locking().mode = 3;
+    sx::Locking().wait = 1;
+    tree.WriteCp932(u"\\SHELVXGYO\\SXI\\wsysenv41.txt", u"3,3,1\r\n");
+    const UnicodeString lock = sx::FileUpdateLockName(u"\\SHELVXGYO\\KASITOUKEI41\\2026\\Tbook_1");
+    const auto lockFile = tree.DataRoot() / "SHELVXGYO" / "HAITA41" / (U8(lock) + "_H.txt");
+    ASSERT_EQ(::mkfifo(lockFile.c_str(), 0644), 0);
+    TMainForm& form = StartJunior();
+    Scan(form, u"1012190042");
+    Scan(form, u"1234");
+    EXPECT_TRUE(form.Pkasimsg->Visible()) << "the loan is recorded";
+    ASSERT_EQ(Texts().size(), 1u);
+    EXPECT_EQ(U8(Texts()[0]), U8(u"貸出の記録に失敗したものがあります：資料貸出統計(-3)\n（排他「" + lock +
+                                 u"」を読み取れません。通常のファイルではありません。）"));
 }
 
 // The junior start frees this terminal's lending locks a stopped kiosk left,

@@ -3,6 +3,7 @@
 // region list, the check panel and the window's state.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -15,6 +16,7 @@
 #include "common/WindowPlacement.h"
 #include "common/forms/testing/ProgramFormTest.h"
 #include "platform/Encoding.h"
+#include "platform/Paths.h"
 #include "platform/Process.h"
 #include "vcl/Vcl.h"
 
@@ -127,6 +129,55 @@ TEST_F(KobetuFormTest, MissingSchoolSettingsEndTheStartBeforeTheRegister)
     EXPECT_EQ(Texts().back(), u"システム設定ファイル初期化失敗！");
     EXPECT_TRUE(Logged(u",18,103,605,学校設定ファイル不在エラー,-1"));
     EXPECT_EQ(Register(), "<none>");
+}
+
+// A settings file that is there and cannot be read shows its error and ends
+// the start, with no advice meant for a missing file.
+class KobetuUnreadableTest : public KobetuFormTest {
+protected:
+    void Expect(const char16_t* name, bool lost, const char16_t* box, const char16_t* logged)
+    {
+        const std::filesystem::path file = tree.DataRoot() / "SHELVXGYO" / "SXI" / plat::ToUtf8(name);
+        if (lost) {
+            tree.LoseShare();
+        } else {
+            std::filesystem::remove(file);
+            std::filesystem::create_directories(file);
+        }
+        SetArguments({"18"});
+        Make<TMainForm>();
+        plat::SimulateHeldRootLost(false);
+        EXPECT_TRUE(vcl::Application->Terminated());
+        bool told = false;
+        for (const UnicodeString& text : Texts()) {
+            told = told || plat::StartsWith(text, box);
+            EXPECT_NE(text, sx::kSettingsInitFailed) << "advice for a missing file";
+        }
+        EXPECT_TRUE(told);
+        if (logged)
+            EXPECT_TRUE(Logged(logged)) << plat::ToUtf8(Log());
+        EXPECT_FALSE(Logged(u"不在エラー"));
+        EXPECT_EQ(Register(), "<none>");
+    }
+};
+
+TEST_F(KobetuUnreadableTest, SchoolSettingsThatCannotBeRead)
+{
+    Expect(u"school41.txt", false,
+           u"ファイル \"\\SHELVXGYO\\SXI\\school41.txt\" を開けません。\n同じ名前のフォルダーがあります。",
+           u",18,103,901,学校設定ファイル読込エラー,-9");
+}
+
+TEST_F(KobetuUnreadableTest, SystemSettingsThatCannotBeRead)
+{
+    Expect(u"wsysenv41.txt", false,
+           u"ファイル \"\\SHELVXGYO\\SXI\\wsysenv41.txt\" を開けません。\n同じ名前のフォルダーがあります。",
+           u",18,102,902,システム設定ファイル読込エラー,-9");
+}
+
+TEST_F(KobetuUnreadableTest, AShareThatDoesNotAnswerIsNamed)
+{
+    Expect(u"wsysenv41.txt", true, u"共有フォルダーに接続できません！\n", nullptr);
 }
 
 TEST_F(KobetuFormTest, OneListEndsAfterItsSave)
