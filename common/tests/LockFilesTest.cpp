@@ -1503,8 +1503,9 @@ TEST_F(LockFilesTest, ALockWaitEndsOnceTheProgramIsAskedToEnd)
         ASSERT_EQ(holder->TakeResult(), 1);
         if (c.releasedBeforeLastCheck)
             sx::Ui().lockWaitMark = [&](bool visible) {
-                if (visible && g_ending && holder)
+                if (visible && g_ending && holder) {
                     EXPECT_EQ(holder->Release(), 0);
+                }
             };
         EXPECT_EQ(sx::LockSharedFile(c.name, 1, 1), c.result);
         EXPECT_EQ(tree.pauses, c.pauses);
