@@ -48,10 +48,11 @@ int CommitKioskLending(const PupilValues& chosen, ScanInHand& scan);
 // recorded: the record was not written (a refusal is shown as for a loan,
 // and the day log keeps it with the book and `borrower`), or an earlier
 // outcome of the book could not be settled; `notRecorded` (when given)
-// receives the words of the box that said so. The borrower is the one the record names under its
-// lock; `borrower` (what the page read) stands in the histories of a record
-// found not lent, which changes no counter. A plain return sets the class group back for the next scan; one
-// before a loan keeps it. Unwritten parts are named as for a loan.
+// receives the words of the box that said so. The borrower is the one the
+// record names under its lock; `borrower` (what the page read) stands in the
+// histories of a record found not lent, which changes no counter. A plain
+// return sets the class group back for the next scan; one before a loan
+// keeps it. Unwritten parts are named as for a loan.
 enum class ReturnKind { BeforeLoan, Plain };
 int CommitKioskReturn(ReturnKind kind, int n, std::uint64_t borrower, ScanInHand& scan,
                       UnicodeString* notRecorded = nullptr);

@@ -1451,7 +1451,7 @@ void TMainForm::ReturnBook(int n)
                                                           sx::kiosk::KioskLending().borrower, m_scan, &notRecorded);
         ShowCountersAfterCommit();
         if (returned != 0) {
-            // Still lent: the pupil must not shelve it as returned.
+            // Not recorded as returned: the pupil must not shelve it.
             ShowReturnNotRecorded(notRecorded);
             return;
         }
