@@ -84,13 +84,6 @@ UnicodeString FileInUseNote()
     return u"\n（" + FileErrorReason(plat::kErrFileInUse) + u"）";
 }
 
-// The lost share's words for the errno of a look or a write: the heading,
-// the reason and its number.
-UnicodeString ShareLostWords(int err)
-{
-    return u"共有フォルダーに接続できません！" + FileErrorReason(err) + u"（エラー " + plat::IntToStr(err) + u"）";
-}
-
 // The errno of a look at `lockName`'s file now: 0 when it reads or is gone.
 int LockLookError(const UnicodeString& lockName)
 {
@@ -101,11 +94,12 @@ int LockLookError(const UnicodeString& lockName)
 
 // Why a write was refused for `lockName` when no other terminal's number
 // stands in its file (those are named with their holders, `refusedLocks`
-// among them): a lock file that cannot be read is told by its error, the
-// share that did not answer as the lost share; a refusal with no lock file
+// among them): a lock file that cannot be read is told by its error; a
+// share that did not answer the look is noted for the staff's box, which
+// names the lost share (never a file in use); a refusal with no lock file
 // behind it (none of `refusedLocks`) was the guarded file's own lock, which
 // another program of this PC held past the wait. Empty when another
-// terminal holds the lock, or nothing can be said.
+// terminal holds the lock, or nothing more can be said.
 UnicodeString UnheldNote(const UnicodeString& lockName, const std::vector<lending::RefusedLock>& refusedLocks = {})
 {
     if (lockName.empty())
@@ -122,8 +116,10 @@ UnicodeString UnheldNote(const UnicodeString& lockName, const std::vector<lendin
     const int err = LockLookError(lockName);
     if (err == 0)
         return lockFileRefused ? UnicodeString() : FileInUseNote();
-    if (ShareUnreachable(err))
-        return u"\n" + ShareLostWords(err);
+    if (ShareUnreachable(err)) {
+        lending::NoteFileError(err);
+        return {};
+    }
     return u"\n（排他「" + lockName + u"」を読み取れません。" + FileErrorReason(err) + u"）";
 }
 
@@ -159,79 +155,59 @@ void TellStaff(UnicodeStringView what, std::vector<UnicodeString> failed,
 }
 
 // The book's record not written, nothing of the loan or return recorded:
-// a refused lock is shown with its holder (or why none could be named), and
-// a file's own lock held past the wait (a refusal with no lock of another
-// behind it) with its reason. Any other failure is told in words: the lock
-// file not made, the lost share, a write the share did not answer (the loan
-// or return may stand: the book is to be scanned again once the share
-// answers), the reason.
-void ShowRecordNotWritten(int n, int written, const lending::RefusedLock& refused, UnicodeStringView notRecorded,
-                          int error)
+// a refused lock is shown with its holder, one that named none by why (a
+// share that does not answer its look now is the lost share), and a file's
+// own lock held past the wait (a refusal with no lock of another behind it)
+// with its reason. Any other failure is told in words: the lock file not
+// made, the lost share, a write the share did not answer (the loan or
+// return may stand: the book is to be scanned again once the share
+// answers), the reason. The words shown.
+UnicodeString ShowRecordNotWritten(int n, int written, const lending::RefusedLock& refused,
+                                   UnicodeStringView notRecorded, int error)
 {
+    UnicodeString text;
     if (refused.Refused() && refused.fileError == 0) {
+        lending::RefusedLock seen = refused;
         if (refused.holder < 0)
-            ShowMessage(lending::LockRefusalMessage(refused) + UnheldNote(refused.name, {refused}));
-        else
-            lending::ShowLockRefusal(refused);
+            if (const int err = LockLookError(refused.name); ShareUnreachable(err))
+                seen.fileError = err;
+        text = lending::LockRefusalMessage(seen);
+        if (seen.fileError == 0 && refused.holder < 0)
+            text += UnheldNote(refused.name, {refused});
     } else if (written == lending::kLoanRecordLockRefused) {
         lending::RefusedLock inUse;
         inUse.name = lending::BookLoanLockName(n);
         inUse.notRecorded = UnicodeString(notRecorded);
-        ShowMessage(lending::LockRefusalMessage(inUse) + FileInUseNote());
+        text = lending::LockRefusalMessage(inUse) + FileInUseNote();
     } else {
-        ShowMessage(lending::RecordFaultText(notRecorded, n, written, refused, error));
+        text = lending::RecordFaultText(notRecorded, n, written, refused, error);
     }
-}
-
-// Why the book's record was not written, in one line for the staff: the
-// lock's holder or error, the file's own lock, or the record file's error
-// as a look at it finds it now (the record layer gives its result, not the
-// errno behind it).
-UnicodeString RecordNotWrittenReason(int n, int written, const lending::RefusedLock& refused)
-{
-    const auto inLine = [](UnicodeString note) { return note.empty() || note[0] != u'\n' ? note : note.substr(1); };
-    if (refused.Refused()) {
-        const int err = refused.fileError;
-        if (err != 0)
-            return ShareUnreachable(err) ? ShareLostWords(err)
-                                         : u"（排他「" + refused.name + u"」を作成できません。" + FileErrorReason(err) + u"）";
-        if (refused.holder >= 0)
-            return inLine(lending::LockHolderNote(refused));
-        const UnicodeString note = inLine(UnheldNote(refused.name, {refused}));
-        return note.empty() ? u"（排他「" + refused.name + u"」を取得できませんでした。）" : note;
-    }
-    if (written == lending::kLoanRecordLockRefused)
-        return inLine(FileInUseNote());
-    const FixedRecordFile file = lending::BookLoanFile();
-    std::string bytes;
-    const int err = plat::ReadAt(file.FilePath(file.FileNumberOf(n)),
-                                 static_cast<std::int64_t>(file.SlotOf(n)) * lending::kBookLoanRecordBytes,
-                                 lending::kBookLoanRecordBytes, bytes);
-    if (err != 0 && ShareUnreachable(err))
-        return ShareLostWords(err);
-    if (err != 0)
-        return u"（貸出記録ファイルを読み書きできません。" + FileErrorReason(err) + u"）";
-    return u"（貸出記録を書き込めませんでした。エラー " + plat::IntToStr(written) + u"）";
+    ShowMessage(text);
+    return text;
 }
 
 // A return whose record was not written: the day log keeps it as it keeps a
 // loan not recorded, so that it stands whether or not anyone saw the box (a
-// close after a termination signal answers it unseen); the page shows why.
-void NoteReturnNotRecorded(int n, std::uint64_t borrower, const lending::ReturnCommitResult& r, ScanInHand& scan)
+// close after a termination signal answers it unseen); the box's words.
+UnicodeString NoteReturnNotRecorded(int n, std::uint64_t borrower, const lending::ReturnCommitResult& r)
 {
     WriteLogLine(9, u"008", u"905", u"返却記録:エラー",
                  plat::IntToStr(n) + u"/" + plat::IntToStr(static_cast<long long>(borrower)));
-    scan.notRecorded = RecordNotWrittenReason(n, r.written, r.refused);
+    return ShowRecordNotWritten(n, r.written, r.refused, u"返却", r.recordError);
 }
 
 // The record of n as the share answers it now: an outcome left unknown is
-// settled first. Unknown still: the box says so and the scan is not taken.
-bool UnknownOutcomeSettled(int n)
+// settled first. Unknown still: the box says so (its words into `shown`)
+// and the scan is not taken.
+bool UnknownOutcomeSettled(int n, UnicodeString* shown = nullptr)
 {
     lending::UnknownOutcome unknown;
     if (lending::SettleUnknownOutcomes(n, &unknown) != lending::Settled::Unknown)
         return true;
-    ShowMessage(lending::UnknownOutcomeText(unknown, lending::ShareNotAnswering()));
+    const UnicodeString text = lending::UnknownOutcomeText(unknown, lending::ShareNotAnswering());
+    if (shown)
+        *shown = text;
+    ShowMessage(text);
     return false;
 }
 
@@ -414,9 +390,9 @@ int CommitKioskLending(const PupilValues& chosen, ScanInHand& scan)
     return 0;
 }
 
-int CommitKioskReturn(ReturnKind kind, int n, std::uint64_t borrower, ScanInHand& scan)
+int CommitKioskReturn(ReturnKind kind, int n, std::uint64_t borrower, ScanInHand& scan, UnicodeString* notRecorded)
 {
-    if (!UnknownOutcomeSettled(n))
+    if (!UnknownOutcomeSettled(n, notRecorded))
         return -1;
     if (lending::UnknownOutcome stood; lending::TakeStoodOutcome(n, stood) && stood.event == 0) {
         // The return stood (its lines written by the settling).
@@ -428,8 +404,9 @@ int CommitKioskReturn(ReturnKind kind, int n, std::uint64_t borrower, ScanInHand
     const lending::ReturnCommitResult r = lending::RecordReturn(n);
     if (!lending::BookLendingRecordWritten(r.written)) {
         // The book stays lent: the page shows its fault panel, the staff why.
-        NoteReturnNotRecorded(n, borrower, r, scan);
-        ShowRecordNotWritten(n, r.written, r.refused, u"返却", r.recordError);
+        const UnicodeString shown = NoteReturnNotRecorded(n, borrower, r);
+        if (notRecorded)
+            *notRecorded = shown;
         return -1;
     }
     std::vector<UnicodeString> failed;

@@ -20,8 +20,6 @@ struct ScanInHand {
     int accession = 0;
     UnicodeString bookLine; // Lbookinfo
     int classGroup = 10;
-    // Set by a return whose record was not written: why, in words for the staff.
-    UnicodeString notRecorded;
 };
 
 // The class group of a classification: a digit its value, "E" 7, else 10.
@@ -46,16 +44,18 @@ int ReadClassGroup(int n);
 // once no lock is held, with the reason where a file's own lock kept them out.
 int CommitKioskLending(const PupilValues& chosen, ScanInHand& scan);
 
-// A return: 0 recorded (also for a record found not lent), -1 the record was
-// not written (the book stays lent; a refusal is shown as for a loan, the day
-// log keeps it with the book and `borrower`, and `scan.notRecorded` says
-// why). The borrower
-// is the one the record names under its lock; `borrower` (what the page
-// read) stands in the histories of a record found not lent, which changes no
-// counter. A plain return sets the class group back for the next scan; one
-// before a loan keeps it. Unwritten parts are named as for a loan.
+// A return: 0 recorded (also for a record found not lent), -1 nothing
+// recorded: the record was not written (a refusal is shown as for a loan,
+// and the day log keeps it with the book and `borrower`), or an earlier
+// outcome of the book could not be settled; `notRecorded` (when given)
+// receives the words of the box that said so. The borrower is the one the
+// record names under its lock; `borrower` (what the page read) stands in the
+// histories of a record found not lent, which changes no counter. A plain
+// return sets the class group back for the next scan; one before a loan
+// keeps it. Unwritten parts are named as for a loan.
 enum class ReturnKind { BeforeLoan, Plain };
-int CommitKioskReturn(ReturnKind kind, int n, std::uint64_t borrower, ScanInHand& scan);
+int CommitKioskReturn(ReturnKind kind, int n, std::uint64_t borrower, ScanInHand& scan,
+                      UnicodeString* notRecorded = nullptr);
 
 // What the page shows of the counters after the last update.
 struct ShownKioskCounters {

@@ -1249,14 +1249,18 @@ void TMainForm::ShowLendingFault()
     m_tag = 0;
 }
 
-// A return not recorded: the fault panel, with the staff's line saying that
-// the book stays lent and why. The book is still in the pupil's hands, so
-// the field stays open and empty: the next scan (the book again, a card) is
-// taken as a scan and clears the panel.
-void TMainForm::ShowReturnNotRecorded()
+// A return not recorded: the fault panel, with the staff's line saying why
+// in the words of the box the pupil may have closed. The book is still in
+// the pupil's hands, so the field stays open and empty: the next scan (the
+// book again, a card) is taken as a scan and clears the panel.
+void TMainForm::ShowReturnNotRecorded(const UnicodeString& why)
 {
     ShowLendingFault();
-    Lkasierr->SetCaption(u"（先生へ）返却は記録されていません。本は貸出中のままです。" + m_scan.notRecorded);
+    UnicodeString line = u"（先生へ）";
+    for (const char16_t ch : why)
+        if (ch != u'\n')
+            line += ch;
+    Lkasierr->SetCaption(line);
     Lkasierr->SetVisible(true);
     Perrmsg->SetHeight(170);
     Ebarcode->SetEnabled(true);
@@ -1442,12 +1446,13 @@ void TMainForm::ReturnBook(int n)
     Lbookinfo->SetCaption(m_scan.bookLine);
     Pbookinfo->SetVisible(true);
     if (sx::kiosk::ReadBookLendingRecord(n) == 1) {
-        const int returned =
-            sx::kiosk::CommitKioskReturn(sx::kiosk::ReturnKind::Plain, n, sx::kiosk::KioskLending().borrower, m_scan);
+        UnicodeString notRecorded;
+        const int returned = sx::kiosk::CommitKioskReturn(sx::kiosk::ReturnKind::Plain, n,
+                                                          sx::kiosk::KioskLending().borrower, m_scan, &notRecorded);
         ShowCountersAfterCommit();
         if (returned != 0) {
-            // Still lent: the pupil must not shelve it as returned.
-            ShowReturnNotRecorded();
+            // Not recorded as returned: the pupil must not shelve it.
+            ShowReturnNotRecorded(notRecorded);
             return;
         }
     }

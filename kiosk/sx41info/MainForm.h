@@ -241,7 +241,7 @@ private:
     sx::kiosk::ScanSettings ScanSettingsNow() const;
     void ResetLendingPage();
     void ShowLendingFault();
-    void ShowReturnNotRecorded();
+    void ShowReturnNotRecorded(const UnicodeString& why);
     void StartTimersyori(int tag);
     void ShowHoldCount();
     void RestartLendingIdle();

@@ -1,5 +1,6 @@
 #include "InfoFormFixture.h"
 
+#include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <filesystem>
@@ -271,8 +272,9 @@ protected:
         return count;
     }
     static constexpr const char16_t* kReturnLine = u",50,008,905,返却記録:エラー,1234/1012190042,";
+    // The refusal's box, on one line.
     static constexpr const char16_t* kStaffLine =
-        u"（先生へ）返却は記録されていません。本は貸出中のままです。"
+        u"（先生へ）排他抑制により、ファイルを作成できませんでした！返却は記録されていません。"
         u"（端末99が排他「BKkasi1」を使用中です。しばらくしてから、もう一度やり直して下さい。）";
 };
 
@@ -347,7 +349,7 @@ TEST_F(RefusedReturnTest, AReturnNotRecordedTellsTheStaffWhyTheBookStaysLent)
     ASSERT_TRUE(form.Perrmsg->Visible());
     const UnicodeString unread = u"（排他「BKkasi1」を読み取れません。通常のファイルではありません。）";
     EXPECT_EQ(U8(form.Lkasierr->Caption()),
-              U8(u"（先生へ）返却は記録されていません。本は貸出中のままです。" + unread));
+              U8(u"（先生へ）排他抑制により、ファイルを作成できませんでした！返却は記録されていません。" + unread));
     EXPECT_EQ(U8(Texts().at(0)), U8(u"排他抑制により、ファイルを作成できませんでした！\n返却は記録されていません。\n" + unread));
     EXPECT_TRUE(Lent());
     ASSERT_TRUE(vt::Click(*form.Perrmsg));
@@ -412,6 +414,57 @@ TEST_F(LendingPageFormTest, AnUpdateLockThatCannotBeReadIsToldByItsError)
     ASSERT_EQ(Texts().size(), 1u);
     EXPECT_EQ(U8(Texts()[0]), U8(u"貸出の記録に失敗したものがあります：資料貸出統計(-3)\n（排他「" + lock +
                                  u"」を読み取れません。通常のファイルではありません。）"));
+}
+
+// The share stops answering while the book's lending count waits for its
+// update lock (another terminal's), or right after the take gave up on it,
+// before anyone could tell who held it: the staff are told that the shared
+// folder cannot be reached, never that another program uses the file. The
+// loan itself stands.
+TEST_F(LendingPageFormTest, AnUpdateLockOnALostShareIsToldAsTheLostShare)
+{
+    sx::Locking().mode = 3;
+    sx::Locking().wait = 1;
+    tree.WriteCp932(u"\\SHELVXGYO\\SXI\\wsysenv41.txt", u"3,3,1\r\n");
+    const UnicodeString lock =
+        sx::LockFilePath(sx::FileUpdateLockName(u"\\SHELVXGYO\\KASITOUKEI41\\2026\\Tbook_1"));
+    TMainForm& form = StartJunior();
+    struct Case {
+        const char* when;
+        bool afterTheWait; // else at its first pause
+    };
+    for (const Case c : {Case{"once the take gave up", true}, Case{"during the wait", false}}) {
+        SCOPED_TRACE(c.when);
+        tree.WriteCp932(lock, u"99\r\n");
+        script.ClearMessages();
+        Scan(form, u"1012190042");
+        bool lost = false;
+        plat::SetPauseHook([&](int) {
+            if (lost && !c.afterTheWait)
+                return;
+            lost = true;
+            // After the wait: each look that follows a pause of the take is
+            // answered (it finds the lock held), every one after the last is not.
+            plat::SimulateReadFailure(ENOTCONN, 0, c.afterTheWait ? 1 : 0);
+        });
+        Scan(form, u"1234");
+        plat::SimulateReadFailure(0);
+        plat::SetPauseHook(nullptr);
+        ASSERT_TRUE(lost) << "the count waited for its lock";
+        EXPECT_TRUE(form.Pkasimsg->Visible()) << "the loan is recorded";
+        EXPECT_EQ(tree.Read(kLoanFile).substr(233 * 32 + 23, 1), std::string(1, 1));
+        bool toldLost = false;
+        for (const UnicodeString& text : Texts()) {
+            EXPECT_EQ(text.find(u"別のプログラムがファイルを使用中です"), UnicodeString::npos) << U8(text);
+            toldLost = toldLost || text.find(u"共有フォルダーに接続できません") != UnicodeString::npos;
+        }
+        EXPECT_TRUE(toldLost);
+        // The book back on the shelf for the next case.
+        ASSERT_TRUE(vt::Click(*form.Pkasimsg));
+        Scan(form, u"1234");
+        ASSERT_TRUE(form.Phenmsg->Visible());
+        ASSERT_TRUE(vt::Click(*form.Phenmsg));
+    }
 }
 
 // The junior start frees this terminal's lending locks a stopped kiosk left,
