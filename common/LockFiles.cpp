@@ -999,19 +999,8 @@ UnicodeString FileErrorReason(int err)
 
 bool ShareUnreachable(int err)
 {
-    switch (err) {
-    case ENOTCONN:
-    case ESTALE:
-    case EHOSTDOWN:
-    case EHOSTUNREACH:
-    case ENETDOWN:
-    case ENETUNREACH:
-    case ENETRESET:
-    case ECONNABORTED:
-    case ECONNRESET:
-    case ETIMEDOUT: return true;
-    default: return false;
-    }
+    // An I/O error is no answer either, but it is told as the disk's own.
+    return err != EIO && plat::NoAnswer(err);
 }
 
 void ShowFileError(UnicodeStringView systemPath, int err, bool writing)

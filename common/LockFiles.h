@@ -340,7 +340,8 @@ inline constexpr int kErrDamagedFile = EBADMSG;
 void ShowFileError(UnicodeStringView systemPath, int err, bool writing = true);
 // The words of ShowFileError for an errno, for messages of other operations.
 UnicodeString FileErrorReason(int err);
-// Whether `err` says the share's server or the connection to it is gone.
+// Whether `err` says the share's server or the connection to it is gone:
+// plat::NoAnswer but for an I/O error, which is told as the disk's.
 bool ShareUnreachable(int err);
 
 } // namespace sx

@@ -168,7 +168,7 @@ int OpenWithin(const char* p, int flags, mode_t mode = 0)
         return ::open(p, flags, mode);
     if (tree->rootFd >= 0 && Openat2Works()) {
         int fd = OpenBeneathRoot(*tree, rel, flags, mode);
-        if (fd < 0 && ShareGaveNoAnswer(errno)) {
+        if (fd < 0 && NoAnswer(errno)) {
             const int err = errno;
             if (FindDataRootAgain() != DataRootLook::FoundAgain) {
                 errno = err;

@@ -1,4 +1,5 @@
 #include "platform/Paths.h"
+#include "platform/FileIO.h"
 #include "platform/PathsForOpen.h"
 
 #include <dirent.h>
@@ -569,24 +570,6 @@ bool HeldRootLost(const DataTreeFolders& tree)
     return tree.rootDevice == g_lostDevice && tree.rootInode == g_lostInode;
 }
 
-bool ShareGaveNoAnswer(int err)
-{
-    switch (err) {
-    case ENOTCONN:
-    case ESTALE:
-    case EIO:
-    case ECONNABORTED:
-    case ECONNRESET:
-    case ETIMEDOUT:
-    case EHOSTDOWN:
-    case EHOSTUNREACH:
-    case ENETDOWN:
-    case ENETUNREACH:
-    case ENETRESET: return true;
-    default: return false;
-    }
-}
-
 DataRootLook FindDataRootAgain()
 {
     std::string from, root;
@@ -608,9 +591,9 @@ DataRootLook FindDataRootAgain()
     // with no folder, a folder of nothing mounted yet or of another tree.
     struct stat there, atRoot;
     if (const int err = AnsweringStatus(from.c_str(), there))
-        return Noted(ShareGaveNoAnswer(err) ? DataRootLook::AsHeld : DataRootLook::NotFound);
+        return Noted(NoAnswer(err) ? DataRootLook::AsHeld : DataRootLook::NotFound);
     if (const int err = AnsweringStatus(root.c_str(), atRoot))
-        return Noted(ShareGaveNoAnswer(err) ? DataRootLook::AsHeld : DataRootLook::NotFound);
+        return Noted(NoAnswer(err) ? DataRootLook::AsHeld : DataRootLook::NotFound);
     struct stat here;
     const bool cwdMoved = AnsweringStatus(".", here) != 0 || !SameFolder(here, there);
     const bool rootMoved = held && held->rootKnown &&
@@ -620,7 +603,7 @@ DataRootLook FindDataRootAgain()
     if (!S_ISDIR(there.st_mode) || WalkForDataRoot(from) != root || (marked && FindMarker(root).empty()))
         return Noted(DataRootLook::NotFound);
     if (cwdMoved && ::chdir(from.c_str()) != 0)
-        return Noted(ShareGaveNoAnswer(errno) ? DataRootLook::AsHeld : DataRootLook::NotFound);
+        return Noted(NoAnswer(errno) ? DataRootLook::AsHeld : DataRootLook::NotFound);
     // The same paths from now on, on what stands there now.
     {
         std::lock_guard<std::mutex> lock(g_folderMutex);

@@ -28,10 +28,6 @@ std::filesystem::path DataDriveRoot();
 // working folder by other means than SetCurrentDir (tests, tools).
 void ResetPathCache();
 
-// The errors by which a share tells nothing (its server or the connection
-// to it gone, or no answer in time): neither "missing" nor "refused".
-bool ShareGaveNoAnswer(int err);
-
 // A share lost and mounted again at the same folder: the data root held open
 // for the file layer, and the current folder, are still the lost mount's,
 // which answers nothing for good. Looks for the data root again by its path,

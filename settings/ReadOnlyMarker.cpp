@@ -13,7 +13,7 @@ int WriteReadOnlyMarker()
     const int err = probe.SaveToFile(kReadOnlyProbePath);
     // A share that did not answer says nothing of its protection: the marker
     // is left as it is, and the program meets the lost share at its next file.
-    if (plat::ShareGaveNoAnswer(err))
+    if (plat::NoAnswer(err))
         return 0;
     const int readOnly = err == 0 ? 0 : 1;
 

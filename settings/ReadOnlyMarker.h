@@ -12,7 +12,7 @@ inline constexpr const char16_t* kReadOnlyMarkerPath = u"C:\\SX41LENV\\readonly.
 // Saves the probe ("TEST"); a failed save counts as write-protected. Then
 // saves the marker, creating C:\SX41LENV first when missing. 1 when the data
 // drive is write-protected, else 0 (also when the marker itself cannot be
-// saved). A probe the share did not answer (plat::ShareGaveNoAnswer) tells
+// saved). A probe the share did not answer (plat::NoAnswer) tells
 // nothing: 0, and the marker is left as it was.
 int WriteReadOnlyMarker();
 
