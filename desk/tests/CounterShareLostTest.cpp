@@ -169,6 +169,7 @@ protected:
 
     struct Table {
         int cases = 0, passes = 0;
+        unsigned long long longestMs = 0;
     };
     // The scan with the share lost at call k (k from 1 to the calls of a
     // clean scan, and one past them), before the call and with its answer
@@ -204,6 +205,7 @@ protected:
                 act(desk);
                 const unsigned long long took = plat::TickCountMs() - start;
                 plat::SimulateShareLost(0);
+                table.longestMs = std::max(table.longestMs, took);
                 EXPECT_LE(took, static_cast<unsigned long long>((kWait + 1) * 1000)) << "the scan outlasted the wait";
                 for (const auto& box : boxes)
                     EXPECT_TRUE(NamesTheLostShare(box.text)) << "a box not naming the lost share: "
@@ -263,7 +265,7 @@ TEST_F(CounterShareLostTest, ALoanWithTheShareLostAtAnyCallEndsNamesItAndAgreesO
             ASSERT_EQ(PupilLoans(), 0);
         },
         [&](CounterDesk& desk) { ScanLoan(desk); });
-    std::printf("desk loan: %d cases, %d passed\n", table.cases, table.passes);
+    std::printf("desk loan: %d cases, %d passed, the longest %llu ms\n", table.cases, table.passes, table.longestMs);
     EXPECT_EQ(table.passes, table.cases);
 }
 
@@ -277,7 +279,7 @@ TEST_F(CounterShareLostTest, AReturnWithTheShareLostAtAnyCallEndsNamesItAndAgree
             ASSERT_EQ(PupilLoans(), 1);
         },
         [&](CounterDesk& desk) { ScanReturn(desk); });
-    std::printf("desk return: %d cases, %d passed\n", table.cases, table.passes);
+    std::printf("desk return: %d cases, %d passed, the longest %llu ms\n", table.cases, table.passes, table.longestMs);
     EXPECT_EQ(table.passes, table.cases);
 }
 

@@ -121,6 +121,7 @@ TEST_F(KioskShareLostTest, ALoanWithTheShareLostAtAnyCallEndsNamesItAndAgreesOnc
     ASSERT_GT(calls, 10);
     ASSERT_EQ(Disagreements(), "");
     int cases = 0, passes = 0;
+    unsigned long long longestMs = 0;
     for (const bool answerLost : {false, true}) {
         for (long k = 1; k <= calls + 1; ++k) {
             SCOPED_TRACE(std::string(answerLost ? "answer lost at call " : "share gone at call ") +
@@ -134,6 +135,7 @@ TEST_F(KioskShareLostTest, ALoanWithTheShareLostAtAnyCallEndsNamesItAndAgreesOnc
             Lend();
             const unsigned long long took = plat::TickCountMs() - start;
             plat::SimulateShareLost(0);
+            longestMs = std::max(longestMs, took);
             EXPECT_LE(took, static_cast<unsigned long long>((kWait + 1) * 1000)) << "the commit outlasted the wait";
             for (const auto& box : boxes)
                 EXPECT_TRUE(NamesTheLostShare(box.text)) << "a box not naming the lost share: "
@@ -160,7 +162,7 @@ TEST_F(KioskShareLostTest, ALoanWithTheShareLostAtAnyCallEndsNamesItAndAgreesOnc
                 ++passes;
         }
     }
-    std::printf("kiosk loan: %d cases, %d passed\n", cases, passes);
+    std::printf("kiosk loan: %d cases, %d passed, the longest %llu ms\n", cases, passes, longestMs);
     EXPECT_EQ(passes, cases);
 }
 
