@@ -1629,8 +1629,9 @@ TEST_F(FileIOTest, ACreateTellsItsCallerWhatItWouldMakeBeforeItMakesIt)
         EXPECT_FALSE(existedWhenTold) << "told before the name was made";
         EXPECT_TRUE(create.tried);
         EXPECT_EQ(told[0].Known(), linked);
-        if (linked)
+        if (linked) {
             EXPECT_EQ(plat::CompareFiles(told[0], create.file), plat::SameFile::Yes);
+        }
         EXPECT_TRUE(static_cast<bool>(create.beforeMaking)) << "kept for the caller";
 
         told.clear();
