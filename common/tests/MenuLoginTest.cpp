@@ -556,8 +556,11 @@ TEST_F(MenuLoginTest, AnUnreadableLoginFileRefusesItsMenusAndKeepsTheSwitch)
             std::filesystem::remove(sxi / (c.bad == Bad::Users ? "scrt.sxi" : "ninsyou41.sxi"));
             std::filesystem::create_directory(sxi / (c.bad == Bad::Users ? "scrt.sxi" : "ninsyou41.sxi"));
         }
-        const std::string users = tree.Read(sx::kAuthUsersPath);
-        const std::string levels = tree.Read(sx::kMenuAuthLevelsPath);
+        // The folder at a name is no file to compare.
+        const bool usersFile = c.bad != Bad::Users || c.fault != Fault::FolderAtName;
+        const bool levelsFile = c.bad != Bad::Levels || c.fault != Fault::FolderAtName;
+        const std::string users = usersFile ? tree.Read(sx::kAuthUsersPath) : "";
+        const std::string levels = levelsFile ? tree.Read(sx::kMenuAuthLevelsPath) : "";
 
         sx::TerminalEnv().loginMode = 1;
         sx::MenuLogin fresh;
@@ -591,8 +594,12 @@ TEST_F(MenuLoginTest, AnUnreadableLoginFileRefusesItsMenusAndKeepsTheSwitch)
         EXPECT_FALSE(fresh.Panel().visible);
 
         // Nothing of the files changed.
-        EXPECT_EQ(tree.Read(sx::kAuthUsersPath), users);
-        EXPECT_EQ(tree.Read(sx::kMenuAuthLevelsPath), levels);
+        if (usersFile) {
+            EXPECT_EQ(tree.Read(sx::kAuthUsersPath), users);
+        }
+        if (levelsFile) {
+            EXPECT_EQ(tree.Read(sx::kMenuAuthLevelsPath), levels);
+        }
         plat::SetLaunchRecorder(nullptr);
     }
 }

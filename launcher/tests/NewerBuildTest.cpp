@@ -96,7 +96,7 @@ TEST_F(NewerBuildTest, ABuildListThatCannotBeLookedAtIsToldAndOffersNothing)
             plat::SimulateReadFailure(ENOTCONN);
         }
         sx::SetNewerBuildFlag(true);
-        EXPECT_EQ(Check(), kBuildListUnreadable);
+        EXPECT_EQ(Check(), sx::kBuildListUnreadable);
         plat::ClearFaults();
         EXPECT_FALSE(sx::NewerBuildListed());
         ASSERT_EQ(boxes.size(), 1u);
