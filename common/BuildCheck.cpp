@@ -1,9 +1,11 @@
 #include "common/BuildCheck.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "common/DailyLog.h"
 #include "common/GlobalState.h"
+#include "common/LockFiles.h"
 #include "common/MakerSite.h"
 #include "common/ProgramStart.h"
 #include "common/UiHooks.h"
@@ -58,8 +60,12 @@ int ReadBuildList(const BuildListFormat& format, int menuNumber, int ownBuild, b
 {
     newer = false;
     plat::TStringList lines;
-    if (lines.LoadFromFile(format.path) != 0)
+    if (const int rc = lines.LoadFromFile(format.path); rc == ENOENT) {
         return -1;
+    } else if (rc != 0) {
+        ShowFileError(format.path, rc, false);
+        return kBuildListUnreadable;
+    }
     const std::size_t buildIndex = static_cast<std::size_t>(std::max(format.buildField, 1) - 1);
     const std::size_t minFields = std::max<std::size_t>(static_cast<std::size_t>(format.minFields), buildIndex + 1);
     for (const UnicodeString& line : lines.Lines()) {

@@ -40,8 +40,12 @@ struct BuildListFormat {
     }
 };
 
+// A build list that is there but cannot be read: its file error has been
+// shown; no newer build is taken from it, nor is it taken as missing.
+inline constexpr int kBuildListUnreadable = -3;
 // Reads the build list for this program (Identity()): the flag goes on when a
-// line names its menu number with a build above its own. 0 read, -1 missing.
+// line names its menu number with a build above its own. 0 read, -1 missing,
+// kBuildListUnreadable.
 int ReadBuildList();
 // The same for a given menu and build, without touching the flag.
 int ReadBuildList(int menuNumber, int ownBuild, bool& newer);

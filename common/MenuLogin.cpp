@@ -1,14 +1,18 @@
 #include "common/MenuLogin.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "common/DailyLog.h"
 #include "common/DeskTerminalSettings.h"
 #include "common/LendingRules.h"
+#include "common/LockFiles.h"
 #include "common/LoginScramble.h"
+#include "common/LostShare.h"
 #include "common/PasswordDigest.h"
 #include "common/ProgramStart.h"
 #include "common/TerminalSettings.h"
+#include "common/UiHooks.h"
 #include "platform/StringList.h"
 
 namespace sx {
@@ -32,6 +36,20 @@ constexpr CalledMenu kCalledMenus[] = {
     {47, u"sx41barcode", u"47 0 ", u"020"},  {51, u"sx41kuser", u"51 0 ", u"018"},
     {52, u"sx41ktien", u"52 0 ", u"017"},    {58, u"sx41kasienv", u"58 0 ", u"021"},
 };
+
+// Loads a login file: 0, -1 missing (ENOENT only), kLoginFileUnreadable with
+// `err` set for any other failure.
+int LoadLoginFile(UnicodeStringView path, plat::TStringList& lines, int& err)
+{
+    err = 0;
+    const int rc = lines.LoadFromFile(path);
+    if (rc == 0)
+        return 0;
+    if (rc == ENOENT)
+        return -1;
+    err = rc;
+    return kLoginFileUnreadable;
+}
 
 const CalledMenu* FindCalledMenu(int menu)
 {
@@ -98,8 +116,8 @@ int MenuLogin::ReadAuthUsers()
         WipeText(row.password);
     }
     plat::TStringList lines;
-    if (lines.LoadFromFile(kAuthUsersPath) != 0)
-        return -1;
+    if (const int r = LoadLoginFile(kAuthUsersPath, lines, m_usersError); r != 0)
+        return r;
     if (lines.Count() == 0)
         return -2;
     int row = 0;
@@ -124,8 +142,8 @@ int MenuLogin::ReadMenuAuthLevels()
 {
     m_levels.Clear();
     plat::TStringList lines;
-    if (lines.LoadFromFile(kMenuAuthLevelsPath) != 0)
-        return -1;
+    if (const int r = LoadLoginFile(kMenuAuthLevelsPath, lines, m_levelsError); r != 0)
+        return r;
     if (lines.Count() == 0)
         return -2;
     for (const UnicodeString& line : lines.Lines()) {
@@ -141,12 +159,39 @@ void MenuLogin::ReadAtStart()
 {
     const int users = ReadAuthUsers();
     const int levels = ReadMenuAuthLevels();
-    if (users < 0 || levels < 0)
+    const auto missingOrEmpty = [](int r) { return r == -1 || r == -2; };
+    if (missingOrEmpty(users) || missingOrEmpty(levels))
         TerminalEnv().loginMode = 0;
+}
+
+bool MenuLogin::LoginUnreadableFor(int menu) const
+{
+    if (m_levelsError != 0)
+        return m_levels.IsGuarded(menu);
+    return m_usersError != 0 && m_levels.Level(menu) > 0;
+}
+
+UnicodeString MenuLogin::LoginUnreadableText() const
+{
+    const bool levels = m_levelsError != 0;
+    const int err = levels ? m_levelsError : m_usersError;
+    const UnicodeString what = u"認証のファイル \"" + UnicodeString(levels ? kMenuAuthLevelsPath : kAuthUsersPath) +
+                               u"\" を開けません。\n認証ができないため、このメニューは起動できません。";
+    return ShareUnreachable(err) ? LostShareText(what, err) : what + u"\n" + FileErrorReason(err);
+}
+
+bool MenuLogin::RefuseUnreadable(int menu) const
+{
+    if (!LoginUnreadableFor(menu))
+        return false;
+    ShowMessageBox(LoginUnreadableText(), u"エラー", plat::MB_OK | plat::MB_ICONSTOP);
+    return true;
 }
 
 bool MenuLogin::RequestLogin(int menu, UnicodeStringView argument)
 {
+    if (RefuseUnreadable(menu))
+        return true;
     if (m_levels.Level(menu) <= 0)
         return false;
     OpenPanel(menu, argument);

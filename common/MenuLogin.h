@@ -72,6 +72,11 @@ enum : int {
     LoginRefused = -3,
 };
 
+// The result of ReadAuthUsers or ReadMenuAuthLevels for a file that is there
+// but could not be read (no rights, not a file, the share not answering):
+// nothing of it is known, so it is neither missing nor empty.
+inline constexpr int kLoginFileUnreadable = -9;
+
 // Where programs differ in their login: the desk's rules by default.
 struct MenuLoginRules {
     // Unset: a check asks the level of the panel's menu (menu 58's for one
@@ -95,16 +100,31 @@ public:
     {
     }
 
-    // 0 read, -1 missing, -2 no line. Rows beyond the file's lines are empty.
+    // 0 read, -1 missing, -2 no line, kLoginFileUnreadable (no account passes
+    // then). Rows beyond the file's lines are empty.
     int ReadAuthUsers();
-    // 0 read, -1 missing, -2 no line. Every guarded level is 0 until a line sets it.
+    // 0 read, -1 missing, -2 no line, kLoginFileUnreadable. Every guarded
+    // level is 0 until a line sets it.
     int ReadMenuAuthLevels();
-    // Both readers; a negative result of either clears the terminal's login switch for the run.
+    // Both readers; a missing or empty file clears the terminal's login switch
+    // for the run. One that could not be read leaves it: its menus are refused
+    // (LoginUnreadableFor) rather than opened without a login.
     void ReadAtStart();
+
+    // Whether the last reads leave `menu` unguardable: a guarded menu while
+    // the levels could not be read (its level is not known), or one that
+    // requires a level while the accounts could not be read.
+    bool LoginUnreadableFor(int menu) const;
+    // For such a menu: which file could not be read and why, the lost share
+    // in its own words, and that the menu is not started.
+    UnicodeString LoginUnreadableText() const;
+    // LoginUnreadableFor, with LoginUnreadableText in a stop box when so.
+    bool RefuseUnreadable(int menu) const;
 
     // A command that would start `menu`: when the menu requires a level, the
     // panel opens for it (true) and `argument` waits with it; false: no login,
-    // the command starts the menu itself.
+    // the command starts the menu itself. A menu LoginUnreadableFor gives
+    // true too, with its refusal shown and the panel left shut.
     bool RequestLogin(int menu, UnicodeStringView argument = {});
     // Opens the panel for `menu` whatever its level (the launcher's login at activation).
     void OpenPanel(int menu, UnicodeStringView argument = {});
@@ -143,6 +163,8 @@ private:
     MenuAuthLevels m_levels;
     MenuLoginRules m_rules;
     int m_requiredLevel = 0;
+    int m_usersError = 0;  // errno of an account file that could not be read
+    int m_levelsError = 0; // errno of a level file that could not be read
     LoginPanel m_panel;
     LoginWindowHooks m_window;
 };

@@ -8,6 +8,7 @@
 #include "common/GlobalState.h"
 #include "common/LockFiles.h"
 #include "common/LockOwnership.h"
+#include "common/LostShare.h"
 #include "common/MenuIdentity.h"
 #include "common/SharedFileLock.h"
 #include "platform/FileIO.h"
@@ -166,9 +167,12 @@ NumberInUse TerminalNumberInUseElsewhere(int terminal)
     found.menus = FoundAtRegistering();
     plat::TStringList lines;
     std::vector<UnicodeString> now;
-    if (lines.LoadFromFile(RunningMenuRegisterPath(terminal)) == 0)
+    // A register that could not be read is not one without lines.
+    if (const int rc = lines.LoadFromFile(RunningMenuRegisterPath(terminal)); rc == 0)
         for (int i = 0; i < lines.Count(); ++i)
             now.push_back(lines[i]);
+    else if (rc != ENOENT)
+        found.registerError = rc;
     for (const UnicodeString& line : LinesOfNoProgramHere(now, here))
         if (std::find(found.menus.begin(), found.menus.end(), line) == found.menus.end())
             found.menus.push_back(line);
@@ -223,10 +227,19 @@ UnicodeString NumberInUseMessage(int terminal, const NumberInUse& found)
         return RecordNotKeptMessage(terminal, found.record);
     const UnicodeString number = plat::IntToStr(terminal);
     UnicodeString text;
+    if (found.registerError != 0) {
+        const UnicodeString what = u"ファイル \"" + RunningMenuRegisterPath(terminal) + u"\" を開けません。\n端末番号" +
+                                   number + u"が別のPCでも使われているかどうかを確かめられません。";
+        text = ShareUnreachable(found.registerError) ? LostShareText(what, found.registerError)
+                                                     : what + u"\n" + FileErrorReason(found.registerError);
+        if (found.menus.empty() && found.locks.empty())
+            return text;
+        text += u"\n";
+    }
     if (found.OtherPcAtWork())
-        text = u"端末番号" + number + u"は、別のPCでも使われています。";
+        text += u"端末番号" + number + u"は、別のPCでも使われています。";
     else
-        text = u"端末番号" + number + u"の起動中のメニューに、このPCで起動していないものがあります。";
+        text += u"端末番号" + number + u"の起動中のメニューに、このPCで起動していないものがあります。";
     for (const UnicodeString& menu : found.menus)
         text += u"\n起動中のメニュー：" + menu;
     for (const UnicodeString& lock : found.locks)

@@ -50,14 +50,16 @@ struct NumberInUse {
     std::vector<UnicodeString> locks; // young locks of the number no program of this PC took
     bool recordNotKept = false;       // this PC can keep no record of its takes
     LockRecordPlace record;               // where it tried, and why it could not
+    int registerError = 0;            // errno: the register could not be read (missing is no error)
     bool OtherPcAtWork() const { return !recordNotKept && !locks.empty(); }
-    bool Found() const { return recordNotKept || !menus.empty() || !locks.empty(); }
+    bool Found() const { return recordNotKept || registerError != 0 || !menus.empty() || !locks.empty(); }
 };
 NumberInUse TerminalNumberInUseElsewhere(int terminal);
 // What was found, for the staff: "端末番号0は、別のPCでも使われています。…"
 // with the locks that prove it; for register lines alone, that they are
-// another PC's or leftovers, with where each is mended; or that this PC
-// cannot keep its record of locks, and why.
+// another PC's or leftovers, with where each is mended; that the register
+// could not be read, and why (the lost share in its own words); or that this
+// PC cannot keep its record of locks, and why.
 UnicodeString NumberInUseMessage(int terminal, const NumberInUse& found);
 
 } // namespace sx

@@ -1,5 +1,8 @@
 #include "desk/DayHistory.h"
 
+#include <cerrno>
+
+#include "common/LockFiles.h"
 #include "common/UiHooks.h"
 #include "lending/DeskLending.h"
 #include "platform/Encoding.h"
@@ -50,10 +53,16 @@ int LoadDayHistory(UnicodeStringView dateText, DayHistoryList& list)
         ShowMessage(kBadHistoryDateMessage);
         return -1;
     }
-    list.lines.clear();
     const UnicodeString& source = DeskLending().files.historyA;
     std::string bytes;
-    if (!source.empty() && plat::ReadWholeFile(source, bytes) == 0) {
+    const int err = source.empty() ? ENOENT : plat::ReadWholeFile(source, bytes);
+    if (err != 0 && err != ENOENT) {
+        // A history that could not be read is not one without the day's lines.
+        ShowFileError(source, err, false);
+        return -2;
+    }
+    list.lines.clear();
+    if (err == 0) {
         for (const UnicodeString& line : HistoryLines(bytes)) {
             if (line.size() < 2)
                 continue;

@@ -19,7 +19,9 @@ struct DayHistoryList {
 };
 
 // Erirekidate's text read by its leading digits. -1 for a date outside
-// 20170401..20501231 (message shown, `list` left as it was); else 0.
+// 20170401..20501231 (message shown, `list` left as it was); -2 when the
+// history is there but cannot be read (its file error shown, `list` left as
+// it was); else 0 (a missing history has no lines).
 int LoadDayHistory(UnicodeStringView dateText, DayHistoryList& list);
 
 // The detail labels of one line: LrirekiMODE, LrirekiZNUM, LrirekiID,

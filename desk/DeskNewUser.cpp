@@ -52,7 +52,8 @@ UnicodeString AffiliationItem(int index)
 void CallAffiliationEditor()
 {
     MenuCall(u"sx41kobetuenv.exe", u"18 6", plat::StartMode::Wait, {2, u"131", u"201"});
-    if (plat::FileExists(kSubjectListPath))
+    // One the editor left unreadable is told by the reader, not kept quietly as it was.
+    if (plat::LookAtFile(kSubjectListPath) != ENOENT)
         LoadDeskAffiliations();
 }
 

@@ -48,7 +48,7 @@ CallOutcome CallDeskProgram(UnicodeStringView command, MenuLogin& login)
     if (!call)
         return CallOutcome::UnknownCommand;
     if (login.RequestLogin(call->loginMenu))
-        return CallOutcome::LoginAsked;
+        return login.Panel().visible ? CallOutcome::LoginAsked : CallOutcome::Refused;
     MenuCall(call->program, call->argument, call->mode, call->log);
     if (call->loginMenu == 58) {
         ReadLendingRules();

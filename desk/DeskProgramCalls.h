@@ -26,10 +26,12 @@ const DeskProgramCall* FindDeskProgramCall(UnicodeStringView command);
 enum class CallOutcome {
     Started,    // logged and started (its result not examined)
     LoginAsked, // the login panel opened with the menu as its tag; nothing logged or started
+    Refused,    // a login file could not be read: the refusal shown, nothing logged or started
     UnknownCommand,
 };
 // A command of the table: with a level required for its menu the login panel
-// opens instead; else the log line and the start. After the lending settings
+// opens instead (or, a login file unreadable, the refusal); else the log
+// line and the start. After the lending settings
 // program returns, the lending rules and the desk terminal settings are read
 // again (their failures not reported here).
 CallOutcome CallDeskProgram(UnicodeStringView command, MenuLogin& login);

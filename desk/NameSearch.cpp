@@ -25,15 +25,20 @@ UnicodeString SearchKey(UnicodeStringView key)
     return k;
 }
 
-// Adds the numbers of the index lines that match `key` (already given its mark).
-void SearchIndex(UnicodeStringView key, UnicodeStringView filter, std::set<UnicodeString>& hits)
+// Adds the numbers of the index lines that match `key` (already given its
+// mark). False when its file is there but cannot be read (its error shown).
+bool SearchIndex(UnicodeStringView key, UnicodeStringView filter, std::set<UnicodeString>& hits)
 {
     const UnicodeString path = NameIndexPath(key);
-    if (path.empty() || !plat::FileExists(path))
-        return;
+    if (path.empty())
+        return true;
     plat::TStringList lines;
-    if (lines.LoadFromFile(path) != 0)
-        return;
+    if (const int err = lines.LoadFromFile(path); err == ENOENT) {
+        return true;
+    } else if (err != 0) {
+        ShowFileError(path, err, false);
+        return false;
+    }
     for (const UnicodeString& line : lines.Lines()) {
         const auto fields = plat::SplitCommaText(line);
         if (fields.size() != 3)
@@ -48,6 +53,7 @@ void SearchIndex(UnicodeStringView key, UnicodeStringView filter, std::set<Unico
             continue;
         hits.insert(fields[0]);
     }
+    return true;
 }
 
 int KindOfNumber(UnicodeStringView number)
@@ -59,7 +65,15 @@ int KindOfNumber(UnicodeStringView number)
 
 bool NameIndexExists()
 {
-    return plat::DirectoryExists(UnicodeString(kNameIndexRoot) + u"\\127");
+    return LookAtNameIndex() == 0;
+}
+
+int LookAtNameIndex()
+{
+    const int err = plat::LookAtFile(UnicodeString(kNameIndexRoot) + u"\\127");
+    if (err == EISDIR)
+        return 0;
+    return err == 0 || err == plat::kErrNotRegular ? ENOTDIR : err;
 }
 
 UnicodeString NameIndexPath(UnicodeStringView key)
@@ -186,14 +200,14 @@ int SearchUserByName(UnicodeStringView text, UnicodeStringView filter, std::vect
         given = RemoveBlanks(UnicodeStringView(t).substr(p + 1, 10));
     }
 
-    results.clear();
     std::set<UnicodeString> hits; // ascending by number text, each once
-    if (!family.empty())
-        SearchIndex(SearchKey(family), filter, hits);
-    if (!given.empty())
-        SearchIndex(SearchKey(given), filter, hits);
-    if (!family.empty() && !given.empty())
-        SearchIndex(family + given, filter, hits);
+    if (!family.empty() && !SearchIndex(SearchKey(family), filter, hits))
+        return kNameIndexUnreadable;
+    if (!given.empty() && !SearchIndex(SearchKey(given), filter, hits))
+        return kNameIndexUnreadable;
+    if (!family.empty() && !given.empty() && !SearchIndex(family + given, filter, hits))
+        return kNameIndexUnreadable;
+    results.clear();
 
     for (const UnicodeString& number : hits) {
         SearchUserValues v;

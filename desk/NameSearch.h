@@ -16,6 +16,11 @@ inline constexpr const char16_t* kNoNameIndexMessage =
 
 // The index is there when its folder \WUSERIDX\127 exists (the search panel opens only then).
 bool NameIndexExists();
+// The same look that says why: 0 the folder is there, ENOENT missing (the only
+// "not made yet"), else why it could not be looked at (ENOTDIR: something
+// else stands at its name).
+int LookAtNameIndex();
+inline constexpr int kNameIndexUnreadable = -3;
 // "\WUSERIDX\a\b\c" for the key's first two UTF-16 units u1, u2: a = u1 mod
 // 128, b = (u2 div 128) mod 128, c = u2 mod 128. A one-character key is
 // taken with "＊" appended; "" for an empty key.
@@ -50,7 +55,9 @@ UnicodeString KindFilter(bool pupils, bool staff, bool general);
 // Fills `results` (one line per user found, the number first) from the family
 // name, given name and full name keys of `text`. The number of lines; -2 for
 // an empty text (`results` untouched). An index line is taken only with three
-// fields and a user number of ten ASCII digits.
+// fields and a user number of ten ASCII digits. kNameIndexUnreadable when an
+// index file is there but cannot be read (its file error shown, `results`
+// untouched): not "no user of that name".
 int SearchUserByName(UnicodeStringView text, UnicodeStringView filter, std::vector<UnicodeString>& results);
 
 // A result line that is a notice, not a user.

@@ -1,6 +1,9 @@
 #include "launcher/NewerBuild.h"
 
+#include <cerrno>
+
 #include "common/DailyLog.h"
+#include "common/LockFiles.h"
 #include "common/MakerSite.h"
 #include "common/MenuLists.h"
 #include "common/ProgramStart.h"
@@ -24,8 +27,13 @@ int CheckNewerMenuBuild(const MenuList& menus, const LauncherState& state)
     if (state.readOnlyDrive == 1)
         return -1;
     SetNewerBuildFlag(false);
-    if (!plat::FileExists(kMenuBuildListPath))
+    if (const int err = plat::LookAtFile(kMenuBuildListPath); err == ENOENT) {
         return -2;
+    } else if (err != 0) {
+        // There but not to be looked at: no check, and no offer made on it.
+        ShowFileError(kMenuBuildListPath, err, false);
+        return kBuildListUnreadable;
+    }
     SetNewerBuildFlag(menus.launcherBuild > kLauncherBuild);
     return 0;
 }

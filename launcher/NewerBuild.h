@@ -12,9 +12,11 @@ namespace sx::launcher {
 inline constexpr int kLauncherBuild = 48;
 
 // The check at start. Only a data drive that can be written can be updated
-// (-1); the shared build list must exist for the check to run (-2); else the
-// menu list's line of menu 1 (MenuList::launcherBuild) sets NewerBuildListed()
-// when it names a build above this one. 0 when checked.
+// (-1); the shared build list must exist for the check to run (-2); a list
+// that cannot be looked at is no check either, its file error shown
+// (sx::kBuildListUnreadable); else the menu list's line of menu 1
+// (MenuList::launcherBuild) sets NewerBuildListed() when it names a build
+// above this one. 0 when checked.
 int CheckNewerMenuBuild(const MenuList& menus, const LauncherState& state);
 
 // Asks when the check found a newer build. Yes: logged (110), the user is

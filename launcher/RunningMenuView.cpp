@@ -3,6 +3,7 @@
 #include "common/LockOwnership.h"
 #include "common/MenuLists.h"
 #include "common/RunningMenuRegister.h"
+#include "common/TerminalSettings.h"
 #include <cerrno>
 
 #include "platform/FileIO.h"
@@ -14,8 +15,12 @@ int ReadMenuNames(MenuNames& names)
 {
     names.assign(kMenuNameRows, UnicodeString());
     plat::TStringList lines;
-    if (lines.LoadFromFile(kMenuListPath) != 0)
-        return -1;
+    // A list that cannot be read leaves the names out too, but says why.
+    switch (LoadSettingsOrTell(kMenuListPath, lines)) {
+    case SettingsLoad::Missing: return -1;
+    case SettingsLoad::Unreadable: return kSettingsUnreadable;
+    case SettingsLoad::Read: break;
+    }
     lines.Sort();
     for (const UnicodeString& line : lines.Lines()) {
         const auto fields = plat::SplitCommaText(line);

@@ -35,7 +35,8 @@ using MenuNames = std::vector<UnicodeString>;
 
 // The menu list's names (lines taken in ascending text order; a line of at
 // least four fields with fields 1 and 2 set names menu field 1), row 0 "　　休止".
-// -1 when the menu list is missing or cannot be read: every row stays empty.
+// -1 when the menu list is missing, kSettingsUnreadable (its file error
+// shown) when it cannot be read: every row stays empty.
 int ReadMenuNames(MenuNames& names);
 // The name of menu n; empty outside 0 to 999.
 UnicodeString MenuName(const MenuNames& names, int menu);

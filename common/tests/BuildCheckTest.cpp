@@ -2,15 +2,19 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <filesystem>
 #include <vector>
 
 #include "common/DailyLog.h"
 #include "common/LockFiles.h"
+#include "common/LostShare.h"
 #include "common/MenuIdentity.h"
 #include "common/RunningMenuRegister.h"
 #include "common/TerminalSettings.h"
 #include "common/UiHooks.h"
 #include "common/testing/ProgramFixture.h"
+#include "platform/FileIO.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
 
@@ -68,6 +72,44 @@ TEST_F(BuildCheckTest, MissingBuildListClearsTheFlagQuietly)
     EXPECT_EQ(sx::OfferNewerBuildAtStart({}), sx::BuildOffer::NoList);
     EXPECT_TRUE(boxes.empty());
     EXPECT_EQ(Log(), u"");
+}
+
+// A list the share did not answer for, or a folder at its name, is told and
+// offers nothing: neither missing nor up to date.
+TEST_F(BuildCheckTest, ABuildListThatCannotBeReadIsToldAndOffersNothing)
+{
+    enum class Fault { ShareLost, FolderAtName };
+    for (const Fault fault : {Fault::ShareLost, Fault::FolderAtName}) {
+        SCOPED_TRACE(static_cast<int>(fault));
+        boxes.clear();
+        std::filesystem::remove_all(plat::ResolvePath(sx::kBuildListPath));
+        WriteBuildList(u"49,81\r\n");
+        const std::string list = tree.Read(sx::kBuildListPath);
+        if (fault == Fault::FolderAtName) {
+            std::filesystem::remove(plat::ResolvePath(sx::kBuildListPath));
+            std::filesystem::create_directory(plat::ResolvePath(sx::kBuildListPath));
+        }
+        sx::SetNewerBuildFlag(true);
+        if (fault == Fault::ShareLost)
+            plat::SimulateReadFailure(ENOTCONN);
+        EXPECT_EQ(sx::OfferNewerBuildAtStart({}), sx::BuildOffer::NoList);
+        plat::ClearFaults();
+        EXPECT_FALSE(sx::NewerBuildListed());
+        ASSERT_EQ(boxes.size(), 1u) << "the file error, and no question";
+        EXPECT_NE(boxes[0].text.find(sx::kBuildListPath), UnicodeString::npos) << plat::ToUtf8(boxes[0].text);
+        EXPECT_EQ(boxes[0].text.find(sx::kLostShareHeading) != UnicodeString::npos, fault == Fault::ShareLost)
+            << plat::ToUtf8(boxes[0].text);
+        EXPECT_TRUE(launches.empty());
+        EXPECT_EQ(Register(), u"49,簡単カウンター\r\n");
+        if (fault == Fault::ShareLost) {
+            EXPECT_EQ(tree.Read(sx::kBuildListPath), list);
+            bool newer = true;
+            plat::SimulateReadFailure(ENOTCONN);
+            EXPECT_EQ(sx::ReadBuildList(49, 80, newer), sx::kBuildListUnreadable);
+            plat::ClearFaults();
+            EXPECT_FALSE(newer);
+        }
+    }
 }
 
 TEST_F(BuildCheckTest, OfferAcceptedOpensThePageAndLeavesTheRegister)

@@ -2,13 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "common/DailyLog.h"
 #include "common/LoginScramble.h"
+#include "common/LostShare.h"
 #include "common/MenuIdentity.h"
 #include "common/testing/ProgramFixture.h"
 #include "common/TerminalSettings.h"
@@ -522,3 +525,98 @@ TEST_F(MenuLoginTest, EachGuardedMenuStartsItsProgram)
 }
 
 } // namespace
+
+TEST_F(MenuLoginTest, AnUnreadableLoginFileRefusesItsMenusAndKeepsTheSwitch)
+{
+    enum class Bad { Users, Levels };
+    enum class Fault { ShareLost, FolderAtName };
+    struct Case {
+        Bad bad;
+        Fault fault;
+        bool level0MenuStarts; // menu 23 (its line says 0) asks nothing
+    } cases[] = {
+        {Bad::Users, Fault::ShareLost, true},
+        {Bad::Users, Fault::FolderAtName, true},
+        {Bad::Levels, Fault::ShareLost, false},
+        {Bad::Levels, Fault::FolderAtName, false},
+    };
+    const UnicodeString usersText = u"5,librarian," + sx::ScramblePassword(u"abc~") + u"\r\n";
+    const UnicodeString levelsText = u"58,sx41kasienv,3\r\n23,sx41skensaku,0\r\n";
+    const auto sxi = tree.DataRoot() / "SHELVXGYO" / "SXI";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(static_cast<int>(c.bad) * 10 + static_cast<int>(c.fault));
+        plat::ClearFaults();
+        boxes.clear();
+        const char16_t* badPath = c.bad == Bad::Users ? sx::kAuthUsersPath : sx::kMenuAuthLevelsPath;
+        std::filesystem::remove_all(sxi / "scrt.sxi");
+        std::filesystem::remove_all(sxi / "ninsyou41.sxi");
+        tree.WriteCp932(sx::kAuthUsersPath, usersText);
+        tree.WriteCp932(sx::kMenuAuthLevelsPath, levelsText);
+        if (c.fault == Fault::FolderAtName) {
+            std::filesystem::remove(sxi / (c.bad == Bad::Users ? "scrt.sxi" : "ninsyou41.sxi"));
+            std::filesystem::create_directory(sxi / (c.bad == Bad::Users ? "scrt.sxi" : "ninsyou41.sxi"));
+        }
+        // The folder at a name is no file to compare.
+        const bool usersFile = c.bad != Bad::Users || c.fault != Fault::FolderAtName;
+        const bool levelsFile = c.bad != Bad::Levels || c.fault != Fault::FolderAtName;
+        const std::string users = usersFile ? tree.Read(sx::kAuthUsersPath) : "";
+        const std::string levels = levelsFile ? tree.Read(sx::kMenuAuthLevelsPath) : "";
+
+        sx::TerminalEnv().loginMode = 1;
+        sx::MenuLogin fresh;
+        fresh.WindowHooks() = login.WindowHooks();
+        if (c.fault == Fault::ShareLost)
+            plat::SimulateReadFailure(ENOTCONN, 1, c.bad == Bad::Users ? 0 : 1);
+        fresh.ReadAtStart();
+        plat::ClearFaults();
+        plat::SetLaunchRecorder(&launches);
+        launches.clear();
+
+        // Not missing: the switch stays on, and the guarded menu does not start.
+        EXPECT_EQ(sx::TerminalEnv().loginMode, 1);
+        EXPECT_TRUE(fresh.LoginUnreadableFor(58));
+        EXPECT_TRUE(fresh.RequestLogin(58, u"58 co"));
+        EXPECT_FALSE(fresh.Panel().visible);
+        EXPECT_EQ(fresh.Panel().tag, 0);
+        ASSERT_EQ(boxes.size(), 1u);
+        const std::string text = plat::ToUtf8(boxes[0].text);
+        EXPECT_NE(text.find(plat::ToUtf8(badPath)), std::string::npos) << text;
+        EXPECT_NE(text.find("このメニューは起動できません"), std::string::npos) << text;
+        EXPECT_EQ(text.find(plat::ToUtf8(sx::kLostShareHeading)) != std::string::npos, c.fault == Fault::ShareLost)
+            << text;
+        EXPECT_TRUE(boxes[0].flags & plat::MB_ICONSTOP);
+        EXPECT_TRUE(launches.empty());
+
+        // A menu the desk does not guard is none of the login's business.
+        EXPECT_FALSE(fresh.LoginUnreadableFor(30));
+        EXPECT_EQ(fresh.RequestLogin(23), !c.level0MenuStarts);
+        EXPECT_EQ(boxes.size(), c.level0MenuStarts ? 1u : 2u);
+        EXPECT_FALSE(fresh.Panel().visible);
+
+        // Nothing of the files changed.
+        if (usersFile) {
+            EXPECT_EQ(tree.Read(sx::kAuthUsersPath), users);
+        }
+        if (levelsFile) {
+            EXPECT_EQ(tree.Read(sx::kMenuAuthLevelsPath), levels);
+        }
+        plat::SetLaunchRecorder(nullptr);
+    }
+}
+
+TEST_F(MenuLoginTest, AFileReadAgainAfterAFailureGuardsAsBefore)
+{
+    tree.WriteCp932(sx::kAuthUsersPath, u"5,librarian," + sx::ScramblePassword(u"abc~") + u"\r\n");
+    tree.WriteCp932(sx::kMenuAuthLevelsPath, u"58,sx41kasienv,3\r\n");
+    plat::SimulateReadFailure(ENOTCONN);
+    EXPECT_EQ(login.ReadAuthUsers(), sx::kLoginFileUnreadable);
+    EXPECT_EQ(login.ReadMenuAuthLevels(), sx::kLoginFileUnreadable);
+    plat::ClearFaults();
+    EXPECT_TRUE(login.LoginUnreadableFor(58));
+    EXPECT_EQ(login.ReadAuthUsers(), 0);
+    EXPECT_EQ(login.ReadMenuAuthLevels(), 0);
+    EXPECT_FALSE(login.LoginUnreadableFor(58));
+    EXPECT_TRUE(login.RequestLogin(58));
+    EXPECT_TRUE(login.Panel().visible);
+    EXPECT_TRUE(boxes.empty());
+}

@@ -10,6 +10,7 @@
 
 #include "common/DailyLog.h"
 #include "common/LockFiles.h"
+#include "common/LostShare.h"
 #include "common/MenuIdentity.h"
 #include "common/UiHooks.h"
 #include "common/testing/PcProcesses.h"
@@ -276,6 +277,46 @@ TEST_F(RunningMenuRegisterTest, TheNoticeOfTheNumberInUseTellsWhatTheRegisterAnd
         for (const UnicodeString& lock : sx::StandingLocks())
             plat::DeleteFile(sx::LockFilePath(lock));
         plat::DeleteFile(sx::RunningMenuRegisterPath(1));
+    }
+}
+
+// A register the start could not read proves nothing either way: the notice
+// says so, with the file and why; a missing one is no register lines.
+TEST_F(RunningMenuRegisterTest, ARegisterThatCannotBeReadIsToldNotTakenAsEmpty)
+{
+    enum class Fault { Missing, FolderAtName, ShareLost };
+    const Fault cases[] = {Fault::Missing, Fault::FolderAtName, Fault::ShareLost};
+    sx::Locking().mode = 3;
+    const fs::path file = tree.DataRoot() / "SHELVXGYO" / "KIDOU41" / "kidoumenu1.txt";
+    for (const Fault fault : cases) {
+        SCOPED_TRACE(static_cast<int>(fault));
+        fs::remove_all(file);
+        if (fault == Fault::FolderAtName)
+            fs::create_directory(file);
+        if (fault == Fault::ShareLost) {
+            tree.WriteCp932(sx::RunningMenuRegisterPath(1), u"43,info\r\n");
+            tree.LoseShare();
+        }
+        const sx::NumberInUse found = sx::TerminalNumberInUseElsewhere(1);
+        if (fault == Fault::ShareLost)
+            tree.MountShareAgain();
+        if (fault == Fault::Missing) {
+            EXPECT_EQ(found.registerError, 0);
+            EXPECT_FALSE(found.Found());
+            continue;
+        }
+        EXPECT_NE(found.registerError, 0);
+        EXPECT_TRUE(found.menus.empty());
+        ASSERT_TRUE(found.Found());
+        const UnicodeString text = sx::NumberInUseMessage(1, found);
+        EXPECT_NE(text.find(sx::RunningMenuRegisterPath(1)), UnicodeString::npos) << plat::ToUtf8(text);
+        EXPECT_NE(text.find(u"確かめられません"), UnicodeString::npos) << plat::ToUtf8(text);
+        EXPECT_EQ(text.find(sx::kLostShareHeading) != UnicodeString::npos, fault == Fault::ShareLost)
+            << plat::ToUtf8(text);
+        EXPECT_EQ(text.find(u"起動中のメニュー："), UnicodeString::npos) << "no line was read";
+        if (fault == Fault::ShareLost) {
+            EXPECT_EQ(Register(1), Cp932(u"43,info\r\n")) << "left as it was";
+        }
     }
 }
 

@@ -1,10 +1,12 @@
 #include "SidePanels.h"
 
 #include <array>
+#include <cerrno>
 
 #include "MainForm.h"
 #include "common/DeskTerminalSettings.h"
 #include "common/LendingRules.h"
+#include "common/LockFiles.h"
 #include "common/SchoolSettings.h"
 #include "common/SystemSettings.h"
 #include "common/TodayDates.h"
@@ -476,8 +478,12 @@ void TCounterSidePanels::BuildUserSearch()
 
 void TCounterSidePanels::N31Click()
 {
-    if (!sx::desk::NameIndexExists()) {
+    if (const int look = sx::desk::LookAtNameIndex(); look == ENOENT) {
         sx::ShowMessage(sx::desk::kNoNameIndexMessage);
+        return;
+    } else if (look != 0) {
+        // Not "not made yet": the index could not be looked at.
+        sx::ShowFileError(UnicodeString(sx::desk::kNameIndexRoot) + u"\\127", look, false);
         return;
     }
     Eusname->SetText(u"");

@@ -2,9 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
+#include "common/LostShare.h"
+
 #include "lending/DeskLending.h"
 #include "lending/tests/LendingFixture.h"
 #include "platform/Encoding.h"
+#include "platform/FileIO.h"
 
 namespace {
 
@@ -83,6 +88,21 @@ TEST_F(DayHistoryTest, MissingFileOrYearFolderGivesAnEmptyList)
     DeskLending().files.historyA.clear();
     ASSERT_EQ(LoadDayHistory(u"20260410", list), 0);
     EXPECT_EQ(list.countText, u"履歴はありません。");
+}
+
+TEST_F(DayHistoryTest, AHistoryTheShareDidNotGiveIsToldAndLeavesTheListAsItWas)
+{
+    History(u"1,000042,20260410,9,1123190042,3,2,9\r\n");
+    const std::string bytes = tree.Read(DeskLending().files.historyA);
+    DayHistoryList list{{u"shown before"}, u"1 件の履歴があります。"};
+    plat::SimulateReadFailure(ENOTCONN);
+    EXPECT_EQ(LoadDayHistory(u"20260410", list), -2);
+    plat::ClearFaults();
+    EXPECT_EQ(list.lines, std::vector<UnicodeString>{u"shown before"});
+    EXPECT_EQ(list.countText, u"1 件の履歴があります。") << "not \"no history\"";
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find(sx::kLostShareHeading), UnicodeString::npos) << plat::ToUtf8(boxes[0].text);
+    EXPECT_EQ(tree.Read(DeskLending().files.historyA), bytes);
 }
 
 TEST_F(DayHistoryTest, ALineOfOtherThanEightFieldsIsListedButRefusedWhenClicked)

@@ -9,6 +9,7 @@
 #include "common/DailyLog.h"
 #include "common/DeskTerminalSettings.h"
 #include "common/LendingRules.h"
+#include "common/LostShare.h"
 #include "common/MakerSite.h"
 #include "common/TerminalSettings.h"
 #include "lending/tests/LendingFixture.h"
@@ -142,14 +143,42 @@ TEST_F(DeskProgramCallsTest, NoAccountPassesWithoutTheAccountFile)
     EXPECT_EQ(login.PasswordEnter(), 0);
     EXPECT_TRUE(launches.empty());
 
-    // An account file that cannot be read lets no one in either.
+    // An account file that cannot be read lets no one in either: the menu is
+    // refused in words, with no panel to try.
     std::filesystem::create_directories(plat::ResolvePath(sx::kAuthUsersPath));
+    login.Cancel();
+    boxes.clear();
     login.ReadAtStart();
-    ASSERT_EQ(CallDeskProgram(u"Bcallkasienv", login), CallOutcome::LoginAsked);
-    login.Panel().user = u"admin";
-    login.Panel().password = u"admin";
-    EXPECT_EQ(login.PasswordEnter(), sx::LoginRefused);
+    EXPECT_EQ(CallDeskProgram(u"Bcallkasienv", login), CallOutcome::Refused);
+    EXPECT_FALSE(login.Panel().visible);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find(sx::kAuthUsersPath), UnicodeString::npos);
     EXPECT_TRUE(launches.empty());
+}
+
+TEST_F(DeskProgramCallsTest, LevelsTheShareDidNotGiveRefuseEveryGuardedCommand)
+{
+    Accounts({u"59 add 5 librarian s3cret", u"59 level 52 3"});
+    const std::string levels = tree.Read(sx::kMenuAuthLevelsPath);
+    tree.LoseShare();
+    login.ReadAtStart();
+    tree.MountShareAgain();
+    const UnicodeString before = Log();
+    for (const char16_t* command : {u"N33", u"N17", u"N18", u"N20", u"Bcallkasienv"}) {
+        boxes.clear();
+        EXPECT_EQ(CallDeskProgram(command, login), CallOutcome::Refused) << plat::ToUtf8(command);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].text.find(sx::kLostShareHeading), UnicodeString::npos);
+        EXPECT_NE(boxes[0].text.find(sx::kMenuAuthLevelsPath), UnicodeString::npos);
+        EXPECT_FALSE(login.Panel().visible);
+    }
+    EXPECT_TRUE(launches.empty());
+    EXPECT_EQ(Log(), before);
+    EXPECT_EQ(tree.Read(sx::kMenuAuthLevelsPath), levels);
+    // Once the files are read again the levels guard as they say.
+    login.ReadAtStart();
+    EXPECT_EQ(CallDeskProgram(u"N33", login), CallOutcome::Started);
+    EXPECT_EQ(CallDeskProgram(u"N17", login), CallOutcome::LoginAsked);
 }
 
 TEST_F(DeskProgramCallsTest, PrintMacroPageFollowsTheSpreadsheetProgram)

@@ -2,11 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
+
+#include "common/LostShare.h"
 
 #include "common/LendingRules.h"
 #include "desk/DeskNewUser.h"
 #include "lending/tests/LendingFixture.h"
+#include "platform/FileIO.h"
 
 namespace {
 
@@ -155,6 +159,36 @@ TEST_F(NameSearchTest, IndexFolderTellsWhetherTheIndexExists)
     EXPECT_TRUE(NameIndexExists());
     std::filesystem::remove_all(tree.DataRoot() / "WUSERIDX");
     EXPECT_FALSE(NameIndexExists());
+}
+
+// An index the share did not answer for is not "not made yet", nor "no user
+// of that name": told, and what was listed stays.
+TEST_F(NameSearchTest, AnIndexThatCannotBeReadIsToldNotTakenAsEmptyOrMissing)
+{
+    Index(u"山田", u"1123190042,山田花子,1\r\n");
+    const std::string index = tree.Read(NameIndexPath(u"山田"));
+    std::vector<UnicodeString> results{u"listed before"};
+    plat::SimulateReadFailure(ENOTCONN);
+    EXPECT_EQ(LookAtNameIndex(), ENOTCONN);
+    EXPECT_FALSE(NameIndexExists());
+    EXPECT_EQ(SearchUserByName(u"山田", u"111", results), kNameIndexUnreadable);
+    plat::ClearFaults();
+    EXPECT_EQ(results, std::vector<UnicodeString>{u"listed before"});
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find(sx::kLostShareHeading), UnicodeString::npos) << plat::ToUtf8(boxes[0].text);
+    EXPECT_NE(boxes[0].text.find(NameIndexPath(u"山田")), UnicodeString::npos) << plat::ToUtf8(boxes[0].text);
+    EXPECT_EQ(tree.Read(NameIndexPath(u"山田")), index);
+
+    // A file standing at the folder's name is no index either, and is told so.
+    std::filesystem::remove_all(tree.DataRoot() / "WUSERIDX" / "127");
+    tree.Write(u"\\WUSERIDX\\127", "x");
+    EXPECT_EQ(LookAtNameIndex(), ENOTDIR);
+    std::filesystem::remove(tree.DataRoot() / "WUSERIDX" / "127");
+    EXPECT_EQ(LookAtNameIndex(), ENOENT);
+    // A key whose index file is missing finds no one, quietly.
+    boxes.clear();
+    EXPECT_EQ(SearchUserByName(u"鈴木", u"111", results), 0);
+    EXPECT_TRUE(boxes.empty());
 }
 
 } // namespace

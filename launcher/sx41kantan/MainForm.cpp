@@ -255,15 +255,19 @@ void TMainForm::CreateButtons()
 
 void TMainForm::ReadLoginFiles()
 {
+    // A file that could not be read leaves the login on: the menus it would
+    // guard are refused (MenuLogin::LoginUnreadableFor), not opened to all.
     if (const int r = m_login.ReadMenuAuthLevels(); r < 0) {
-        m_state.menuLogin = 0;
+        if (r != sx::kLoginFileUnreadable)
+            m_state.menuLogin = 0;
         sx::WriteLogLine(6, u"111", u"606", u"メニュー認証データリードエラー", plat::IntToStr(r));
     } else {
         m_currentLevel = m_login.Levels().Level(sl::kLauncherMenu);
         m_login.SetRequiredLevel(m_currentLevel);
     }
     if (const int r = m_login.ReadAuthUsers(); r < 0) {
-        m_state.terminalLogin = 0;
+        if (r != sx::kLoginFileUnreadable)
+            m_state.terminalLogin = 0;
         sx::WriteLogLine(6, u"112", u"607", u"ユーザー認証データリードエラー", plat::IntToStr(r));
     }
 }
@@ -293,6 +297,8 @@ void TMainForm::BBmenuClick(vcl::TObject* sender)
     }
     const int menu = static_cast<vcl::TComponent*>(sender)->Tag() % 100;
     sl::CountMenuStart(menu);
+    if (m_state.loginActive && m_login.RefuseUnreadable(menu))
+        return;
     m_currentLevel = m_login.Levels().Level(menu);
     m_login.SetRequiredLevel(m_currentLevel);
     if (m_state.loginActive && m_currentLevel > 0) {
@@ -364,6 +370,15 @@ void TMainForm::LmoveRightClick(vcl::TObject*)
 
 bool TMainForm::LoginAtActivation()
 {
+    if (m_login.LoginUnreadableFor(sl::kLauncherMenu)) {
+        // Whether the launcher's own level is due is not known: what it guards stays shut.
+        EnableMenus(false);
+        if (!m_toldLoginUnreadable) {
+            m_toldLoginUnreadable = true;
+            m_login.RefuseUnreadable(sl::kLauncherMenu);
+        }
+        return true;
+    }
     if (m_currentLevel <= 0)
         return false;
     m_failures = 0;

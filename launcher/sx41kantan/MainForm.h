@@ -170,6 +170,7 @@ private:
     sx::MenuLogin m_login;
     int m_currentLevel = 0; // the level of menu 1 after the start, then of the menu clicked last
     int m_failures = 0;
+    bool m_toldLoginUnreadable = false; // the refusal at activation is shown once
     bool m_closeStepsDone = false;
     std::unique_ptr<TLayoutEditPart> m_layoutEdit;
     std::unique_ptr<TTerminalPanelPart> m_terminalPanel;

@@ -2,12 +2,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <filesystem>
+
+#include "common/LostShare.h"
 #include "common/MakerSite.h"
 #include "common/RunningMenuRegister.h"
 #include "common/TerminalSettings.h"
 #include "common/DailyLog.h"
 #include "common/UiHooks.h"
 #include "launcher/tests/LauncherFixture.h"
+#include "platform/FileIO.h"
 #include "platform/MessageFlags.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
@@ -72,6 +77,39 @@ TEST_F(NewerBuildTest, AWriteProtectedDriveOrAMissingBuildListSkipsTheCheck)
     EXPECT_FALSE(tree.Exists(sx::kMenuBuildListPath));
     EXPECT_FALSE(OfferNewerMenuBuild());
     EXPECT_TRUE(boxes.empty());
+}
+
+// A build list the share did not answer for, or a folder at its name, is
+// neither "no newer build" in silence nor ground for an offer.
+TEST_F(NewerBuildTest, ABuildListThatCannotBeLookedAtIsToldAndOffersNothing)
+{
+    enum class Fault { ShareLost, FolderAtName };
+    for (const Fault fault : {Fault::ShareLost, Fault::FolderAtName}) {
+        SCOPED_TRACE(static_cast<int>(fault));
+        boxes.clear();
+        MenuList(u",1,簡単起動メニュー,sx41kantan.exe,49,起動,49,1\r\n");
+        const std::string buildList = tree.Read(sx::kMenuBuildListPath);
+        if (fault == Fault::FolderAtName) {
+            std::filesystem::remove(plat::ResolvePath(sx::kMenuBuildListPath));
+            std::filesystem::create_directory(plat::ResolvePath(sx::kMenuBuildListPath));
+        } else {
+            plat::SimulateReadFailure(ENOTCONN);
+        }
+        sx::SetNewerBuildFlag(true);
+        EXPECT_EQ(Check(), sx::kBuildListUnreadable);
+        plat::ClearFaults();
+        EXPECT_FALSE(sx::NewerBuildListed());
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].text.find(sx::kMenuBuildListPath), UnicodeString::npos) << plat::ToUtf8(boxes[0].text);
+        EXPECT_EQ(boxes[0].text.find(sx::kLostShareHeading) != UnicodeString::npos, fault == Fault::ShareLost)
+            << plat::ToUtf8(boxes[0].text);
+        EXPECT_FALSE(OfferNewerMenuBuild());
+        EXPECT_EQ(boxes.size(), 1u);
+        EXPECT_TRUE(launches.empty());
+        if (fault == Fault::ShareLost) {
+            EXPECT_EQ(tree.Read(sx::kMenuBuildListPath), buildList);
+        }
+    }
 }
 
 TEST_F(NewerBuildTest, TheOfferAtStartOpensTheDownloadOnYes)

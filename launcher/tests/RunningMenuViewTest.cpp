@@ -1,9 +1,13 @@
 #include "launcher/RunningMenuView.h"
 
+#include <cerrno>
 #include <filesystem>
 
 #include "ManagerFixture.h"
 #include "common/LockFiles.h"
+#include "common/LostShare.h"
+#include "common/MenuLists.h"
+#include "common/TerminalSettings.h"
 #include "common/testing/PcProcesses.h"
 #include "platform/FileIO.h"
 #include "platform/Paths.h"
@@ -89,6 +93,33 @@ TEST_F(RunningMenuViewTest, WithoutTheMenuListMenusShowTheirNumbersAlone)
     RunningMenuGrid grid;
     ShowRunningMenus(grid, names);
     EXPECT_EQ(grid.Cell(0, 2), u"10:");
+}
+
+TEST_F(RunningMenuViewTest, AMenuListThatCannotBeReadNamesNothingAndSaysWhy)
+{
+    for (const bool shareLost : {true, false}) {
+        SCOPED_TRACE(shareLost ? "share lost" : "a folder at its name");
+        boxes.clear();
+        std::filesystem::remove_all(plat::ResolvePath(sx::kMenuListPath));
+        PutMenuList();
+        const std::string list = tree.Read(sx::kMenuListPath);
+        if (!shareLost) {
+            std::filesystem::remove(plat::ResolvePath(sx::kMenuListPath));
+            std::filesystem::create_directory(plat::ResolvePath(sx::kMenuListPath));
+        }
+        MenuNames names;
+        if (shareLost)
+            plat::SimulateReadFailure(ENOTCONN);
+        EXPECT_EQ(ReadMenuNames(names), sx::kSettingsUnreadable);
+        plat::ClearFaults();
+        EXPECT_EQ(MenuName(names, 10), u"");
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].text.find(sx::kMenuListPath), UnicodeString::npos) << plat::ToUtf8(boxes[0].text);
+        EXPECT_EQ(boxes[0].text.find(sx::kLostShareHeading) != UnicodeString::npos, shareLost);
+        if (shareLost) {
+            EXPECT_EQ(tree.Read(sx::kMenuListPath), list);
+        }
+    }
 }
 
 TEST_F(RunningMenuViewTest, TheMenuListIsTakenInTextOrder)

@@ -260,4 +260,46 @@ TEST_F(KantanButtonsTest, AGuardedLauncherAsksAtActivationAndItsCancelCloses)
     EXPECT_TRUE(vcl::Application->Terminated());
 }
 
+// A login file with a folder at its name: there, but not readable.
+TEST_F(KantanButtonsTest, AnAccountFileThatCannotBeReadRefusesTheGuardedMenus)
+{
+    Accounts({{5, u"high"}}, u"52,x,3\r\n");
+    plat::DeleteFile(sx::kAuthUsersPath);
+    ASSERT_EQ(plat::CreateDir(sx::kAuthUsersPath), 0);
+    TMainForm& form = Start();
+    // Not missing: the login stays on, and menu 1 (no level) opens the buttons.
+    EXPECT_EQ(form.Lninsyou->Caption(), u"認証有効");
+    ASSERT_TRUE(form.PflameIner->Enabled());
+    EXPECT_TRUE(Texts().empty());
+    ASSERT_TRUE(vt::Click(*ButtonOf(form, 52)));
+    ASSERT_EQ(Texts().size(), 1u);
+    EXPECT_NE(Texts()[0].find(sx::kAuthUsersPath), UnicodeString::npos);
+    EXPECT_FALSE(form.Pninsyou->Visible());
+    EXPECT_TRUE(launches.empty());
+    // A menu whose level is 0 is none of the login's business.
+    ASSERT_TRUE(vt::Click(*ButtonOf(form, 49)));
+    EXPECT_EQ(launches.size(), 1u);
+    EXPECT_EQ(Texts().size(), 1u);
+}
+
+TEST_F(KantanButtonsTest, ALevelFileThatCannotBeReadKeepsEveryButtonShut)
+{
+    Accounts({{5, u"high"}}, u"52,x,3\r\n");
+    plat::DeleteFile(sx::kMenuAuthLevelsPath);
+    ASSERT_EQ(plat::CreateDir(sx::kMenuAuthLevelsPath), 0);
+    TMainForm& form = Start();
+    // No level is known, the launcher's own neither: what it guards stays shut, told once.
+    EXPECT_EQ(form.Lninsyou->Caption(), u"認証有効");
+    EXPECT_FALSE(form.PflameIner->Enabled());
+    EXPECT_FALSE(form.Pninsyou->Visible());
+    ASSERT_EQ(Texts().size(), 1u);
+    EXPECT_NE(Texts()[0].find(sx::kMenuAuthLevelsPath), UnicodeString::npos);
+    form.FormActivate(&form);
+    EXPECT_FALSE(form.PflameIner->Enabled());
+    EXPECT_EQ(Texts().size(), 1u);
+    form.BBmenuClick(ButtonOf(form, 49));
+    EXPECT_EQ(Texts().size(), 2u);
+    EXPECT_TRUE(launches.empty());
+}
+
 } // namespace
