@@ -1,4 +1,6 @@
 #include "catalogue/KeywordDictionaries.h"
+
+#include <cerrno>
 #include "common/GlobalState.h"
 
 #include <algorithm>
@@ -115,9 +117,12 @@ int LoadDictionary(UnicodeStringView path, UnicodeStringView fallbackPath, WordL
 {
     words.clear();
     UnicodeStringView chosen;
-    if (plat::FileExists(path))
+    // The old name stands in only for a dictionary that is not there, never
+    // for one that could not be looked at.
+    const int look = plat::LookAtFile(path);
+    if (look == 0)
         chosen = path;
-    else if (!fallbackPath.empty() && plat::FileExists(fallbackPath))
+    else if (look == ENOENT && !fallbackPath.empty() && plat::FileExists(fallbackPath))
         chosen = fallbackPath;
     else
         return -1;

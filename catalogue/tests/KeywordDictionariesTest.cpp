@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 
+#include "platform/FileIO.h"
 #include "platform/Paths.h"
 #include "platform/UnicodeString.h"
 #include "platform/testing/TempTree.h"
@@ -54,6 +56,22 @@ TEST_F(KeywordDictionariesTest, OlderFileNamesAreTheFallback)
     tree.WriteCp932(sx::kKanaDictionaryPath, u"a,b,あたらしい\r\n");
     EXPECT_EQ(sx::LoadKanaDictionary(), 0);
     EXPECT_EQ(sx::KeywordDictionaryEnv().kana, Words{u"あたらしい"});
+}
+
+TEST_F(KeywordDictionariesTest, TheOlderFileStandsInOnlyForADictionaryThatIsNotThere)
+{
+    tree.WriteCp932(sx::kKanaDictionaryPath, u"a,b,あたらしい\r\n");
+    tree.WriteCp932(sx::kKanaDictionaryOldPath, u"a,b,ふるい\r\n");
+    // The first look (at the current name) does not answer; the old file would.
+    sx::KeywordDictionaryEnv().kana = {u"のこり"};
+    plat::SimulateReadFailure(ENOTCONN, 1);
+    EXPECT_EQ(sx::LoadKanaDictionary(), -1);
+    plat::ClearFaults();
+    EXPECT_TRUE(sx::KeywordDictionaryEnv().kana.empty());
+
+    std::filesystem::remove(plat::ResolvePath(sx::kKanaDictionaryPath));
+    EXPECT_EQ(sx::LoadKanaDictionary(), 0);
+    EXPECT_EQ(sx::KeywordDictionaryEnv().kana, Words{u"ふるい"});
 }
 
 TEST_F(KeywordDictionariesTest, MissingOrEmptyFileEmptiesTheList)
