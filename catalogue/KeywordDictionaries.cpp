@@ -177,10 +177,10 @@ int ReadIndexSettings(IndexSettings& settings)
 {
     plat::TStringList lines;
     const int rc = lines.LoadFromFile(kIndexSettingsPath);
-    // A file that cannot be read counts as missing: the entries stay in force.
+    // The entries stay in force when the file cannot be had.
     if (rc == 0)
         ReadIndexSettingsLines(lines, settings);
-    return 0;
+    return rc == ENOENT ? 0 : rc;
 }
 
 int WriteIndexSettings(const IndexSettings& settings)

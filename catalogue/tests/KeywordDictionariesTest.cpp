@@ -152,6 +152,22 @@ TEST_F(KeywordDictionariesTest, IndexSettingsFileSetsEveryEntry)
     EXPECT_EQ(settings.entries, expected.entries);
 }
 
+TEST_F(KeywordDictionariesTest, IndexSettingsThatCouldNotBeReadSayWhyAndKeepTheValues)
+{
+    tree.WriteCp932(sx::kIndexSettingsPath, u"3,1\r\n");
+    for (int err : {ENOTCONN, EIO}) {
+        sx::IndexSettings settings = sx::IndexSettings::Standard();
+        plat::SimulateReadFailure(err);
+        EXPECT_EQ(sx::ReadIndexSettings(settings), err);
+        plat::ClearFaults();
+        EXPECT_EQ(settings.entries, sx::IndexSettings::Standard().entries);
+    }
+    std::filesystem::remove(plat::ResolvePath(sx::kIndexSettingsPath));
+    std::filesystem::create_directories(plat::ResolvePath(sx::kIndexSettingsPath));
+    sx::IndexSettings settings;
+    EXPECT_NE(sx::ReadIndexSettings(settings), 0) << "a folder at the name is no missing file";
+}
+
 TEST_F(KeywordDictionariesTest, WritesTheStandardValuesAsTwentyLines)
 {
     EXPECT_EQ(sx::WriteIndexSettings(sx::IndexSettings::Standard()), 0);
