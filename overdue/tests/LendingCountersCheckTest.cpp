@@ -173,7 +173,7 @@ TEST_F(CountersCheckTest, AScanThatCouldNotReadEveryLoanFileIsToldAndCorrectsNot
     const std::vector<Case> cases{
         {"share lost before the listing", [] { plat::SimulateShareLost(1); }},
         {"a loan file's read unanswered", [] { plat::SimulateReadFailure(ENOTCONN); }},
-        {"the second loan file's read failed", [] { plat::SimulateReadFailure(EIO, 1, 1); }},
+        {"a loan file's read failed", [] { plat::SimulateReadFailure(EIO); }},
     };
     PutLoans(1200);
     const std::string before = Patterned();
