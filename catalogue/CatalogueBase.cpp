@@ -1,6 +1,7 @@
 #include "catalogue/CatalogueBase.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 
 #include "catalogue/CatalogueFields.h"
@@ -55,7 +56,11 @@ void DecodeCatalogueBase(std::string_view bytes, CatalogueBase& base)
 
 int ReadCatalogueBase(CatalogueFields& window)
 {
-    if (!plat::FileExists(kCatalogueBasePath)) {
+    // Only a record that is not there is made; one not looked at is not known missing.
+    const int look = plat::LookAtFile(kCatalogueBasePath);
+    if (look != 0 && look != ENOENT)
+        return -2;
+    if (look == ENOENT) {
         const CatalogueBase empty;
         const int err = plat::CreateExclusive(kCatalogueBasePath, EncodeCatalogueBase(empty));
         if (err == 0) {
@@ -81,7 +86,11 @@ int UpdateCatalogueBase(int n, CatalogueFields& window)
 {
     if (!IsAccessionNumber(n))
         return -4;
-    if (!plat::FileExists(kCatalogueBasePath)) {
+    // Only a record that is not there is made; one not looked at is not known missing.
+    const int look = plat::LookAtFile(kCatalogueBasePath);
+    if (look != 0 && look != ENOENT)
+        return -2;
+    if (look == ENOENT) {
         CatalogueBase first = window.base;
         first.registeredCount = 1;
         first.highestAccessionNumber = n;
@@ -128,7 +137,11 @@ int RaiseCatalogueBase(int n, CatalogueBase& remembered)
     if (!IsAccessionNumber(n))
         return -4;
     const std::int32_t k = RecordFileNumber(n);
-    if (!plat::FileExists(kCatalogueBasePath)) {
+    // Only a record that is not there is made; one not looked at is not known missing.
+    const int look = plat::LookAtFile(kCatalogueBasePath);
+    if (look != 0 && look != ENOENT)
+        return -2;
+    if (look == ENOENT) {
         CatalogueBase first = remembered;
         first.registeredCount = 1;
         first.highestAccessionNumber = n;

@@ -1,4 +1,6 @@
 #include "catalogue/KeywordDictionaries.h"
+
+#include <cerrno>
 #include "common/GlobalState.h"
 
 #include <algorithm>
@@ -115,9 +117,12 @@ int LoadDictionary(UnicodeStringView path, UnicodeStringView fallbackPath, WordL
 {
     words.clear();
     UnicodeStringView chosen;
-    if (plat::FileExists(path))
+    // The old name stands in only for a dictionary that is not there, never
+    // for one that could not be looked at.
+    const int look = plat::LookAtFile(path);
+    if (look == 0)
         chosen = path;
-    else if (!fallbackPath.empty() && plat::FileExists(fallbackPath))
+    else if (look == ENOENT && !fallbackPath.empty() && plat::FileExists(fallbackPath))
         chosen = fallbackPath;
     else
         return -1;
@@ -172,10 +177,10 @@ int ReadIndexSettings(IndexSettings& settings)
 {
     plat::TStringList lines;
     const int rc = lines.LoadFromFile(kIndexSettingsPath);
-    // A file that cannot be read counts as missing: the entries stay in force.
+    // The entries stay in force when the file cannot be had.
     if (rc == 0)
         ReadIndexSettingsLines(lines, settings);
-    return 0;
+    return rc == ENOENT ? 0 : rc;
 }
 
 int WriteIndexSettings(const IndexSettings& settings)

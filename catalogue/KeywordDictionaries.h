@@ -135,7 +135,9 @@ std::vector<UnicodeString> DictionaryWordsFromLines(const plat::TStringList& lin
 // The settings live in the window's boxes (CatalogueFields::indexBoxes); the
 // window passes them in and takes them back.
 // Sets the 20 entries from the file when it exists (all off first); a missing
-// file, or one that cannot be read, leaves them as they are. Returns 0.
+// file, or one that cannot be read, leaves them as they are. 0, or the errno
+// of a file that is there but could not be read (it is then not to be
+// written over with entries that never came from it).
 int ReadIndexSettings(IndexSettings& settings);
 // Writes the 20 lines "n,1" / "n,0" as the whole new file. 0 written, -1 not.
 int WriteIndexSettings(const IndexSettings& settings);

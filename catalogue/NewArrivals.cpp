@@ -21,11 +21,13 @@ int Digit(int value, int unit)
 int LineBreakBefore(UnicodeStringView path, std::string& prefix)
 {
     prefix.clear();
-    const auto size = plat::FileSize(path);
-    if (!size || *size == 0)
+    std::int64_t size = 0;
+    if (const int look = plat::LookAtFile(path, &size); look != 0)
+        return look == ENOENT ? 0 : look;
+    if (size == 0)
         return 0;
     std::string last;
-    const int err = plat::ReadAt(path, *size - 1, 1, last);
+    const int err = plat::ReadAt(path, size - 1, 1, last);
     if (err != 0)
         return err;
     if (last == "\r")

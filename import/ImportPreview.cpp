@@ -54,13 +54,14 @@ UnicodeString PreviewHeader(int col)
 
 int LoadImportFile(UnicodeStringView path, ImportFile& out)
 {
-    if (!plat::FileExists(path))
-        return kNoSuchFile;
     plat::TStringList lines;
     const int err = lines.LoadFromFile(path);
+    // Only a name that is not there is no such file; any other failure is told as it is.
+    if (err == ENOENT)
+        return kNoSuchFile;
     if (err != 0) {
         out.errorCode = err;
-        return err == ENOENT ? kNoSuchFile : kUnreadable;
+        return kUnreadable;
     }
     if (lines.CutAtNul()) {
         out.errorCode = kErrDamagedFile;

@@ -1,5 +1,7 @@
 #include "import/ImportWriters.h"
 
+#include <cerrno>
+
 #include "catalogue/RecordFiles.h"
 #include "platform/FileIO.h"
 
@@ -139,7 +141,11 @@ int WriteImportHoldingsRecord(int n, const ConvertedRow& row)
 
 int ReadImportBase(CatalogueBase& base)
 {
-    if (!plat::FileExists(kCatalogueBasePath)) {
+    // Only a record that is not there is made; one not looked at is not known missing.
+    const int look = plat::LookAtFile(kCatalogueBasePath);
+    if (look != 0 && look != ENOENT)
+        return -2;
+    if (look == ENOENT) {
         CatalogueBase empty = base;
         empty.registeredCount = 0;
         empty.highestAccessionNumber = 0;

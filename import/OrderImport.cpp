@@ -1,5 +1,7 @@
 #include "import/OrderImport.h"
 
+#include <cerrno>
+
 #include "common/DailyLog.h"
 #include "common/LockFiles.h"
 #include "import/ImportValues.h"
@@ -15,7 +17,8 @@ int AppendBytes(UnicodeStringView path, const UnicodeString& lines, std::string&
 {
     plat::TextEncoding encoding = plat::TextEncoding::Cp932;
     bool lineEndMissing = false;
-    if (plat::FileExists(path)) {
+    const int look = plat::LookAtFile(path);
+    if (look == 0) {
         std::string stored;
         const int err = plat::ReadWholeFile(path, stored);
         if (err != 0)
@@ -24,8 +27,8 @@ int AppendBytes(UnicodeStringView path, const UnicodeString& lines, std::string&
         encoding = mark.encoding;
         const UnicodeString text = plat::DecodeText(stored, encoding);
         lineEndMissing = !text.empty() && text.back() != u'\n' && text.back() != u'\r';
-    } else if (plat::DirectoryExists(path)) {
-        return EISDIR;
+    } else if (look != ENOENT) {
+        return look; // a folder, or a file that could not be looked at
     }
     // A new file is CP932 without a mark; a file with a mark has it already.
     bytes = plat::EncodeText((lineEndMissing ? u"\r\n" : u"") + lines, encoding, false);

@@ -1,7 +1,10 @@
 #include "overdue/LoanScan.h"
 
+#include <cerrno>
+
 #include "common/DailyLog.h"
 #include "common/FixedRecordFile.h"
+#include "common/LockFiles.h"
 #include "common/UiHooks.h"
 #include "lending/BookLoanRecords.h"
 #include "lending/LendingCounters.h"
@@ -99,10 +102,23 @@ LoanScan ScanCurrentLoans(UnicodeStringView loanStem, int today)
     LoanScan scan;
     if (loanStem.empty())
         return scan;
-    for (const UnicodeString& path : lending::BookLoanFilesPresent(UnicodeString(loanStem))) {
+    int listed = 0;
+    const std::vector<UnicodeString> paths = lending::BookLoanFilesPresent(UnicodeString(loanStem), &listed);
+    if (listed != 0 && listed != ENOENT) {
+        scan.readError = listed;
+        scan.unreadPath = UnicodeString(loanStem).substr(0, UnicodeString(loanStem).rfind(u'\\'));
+        return scan;
+    }
+    for (const UnicodeString& path : paths) {
         std::string bytes;
-        if (plat::ReadAt(path, 0, kLoanFileBytes, bytes) != 0)
+        if (const int err = plat::ReadAt(path, 0, kLoanFileBytes, bytes); err != 0) {
+            // A file deleted since the listing holds no loans; any other failure leaves the count short.
+            if (err != ENOENT && scan.readError == 0) {
+                scan.readError = err;
+                scan.unreadPath = path;
+            }
             continue;
+        }
         const int fileNumber = FileNumberOf(path);
         int slot = 0;
         for (std::size_t at = 0; at + lending::kBookLoanRecordBytes <= bytes.size();
@@ -177,6 +193,10 @@ ScanOutcome ScanAndCheckLoans(UnicodeStringView loanStem, int today, UnicodeStri
         WriteLogLine(7, u"002", u"715", u"貸出状況取得：表示件数超過",
                      plat::IntToStr(kListedLoansMax) + u"/" + plat::IntToStr(lent));
         ShowMessage(kListCutMessage);
+    }
+    if (outcome.scan.readError != 0) {
+        ShowFileError(outcome.scan.unreadPath, outcome.scan.readError, false);
+        return outcome;
     }
     if (lent == rememberedCount)
         return outcome;

@@ -38,6 +38,10 @@ UnicodeString FormatDateText(UnicodeStringView text);
 struct LoanScan {
     std::vector<LoanRow> rows; // at most kListedLoansMax, in file and slot order
     int lentRecords = 0;       // every lent record, listed or not
+    // Why the loan folder or a loan file could not be read (0: all were):
+    // the count is then not the whole and corrects nothing.
+    int readError = 0;
+    UnicodeString unreadPath;
 };
 // Every loan record file under `loanStem` ("\SHELVXGYO\KASIKIROKU41\Kbook_";
 // empty: none) in file-number order, one read each; `today` is yyyymmdd.
@@ -78,7 +82,8 @@ struct ScanOutcome {
 // The scan, then the check of its count of lent records against
 // `rememberedCount`: when they differ, "714" is logged, the count becomes the
 // remembered one and the counters record is corrected (a failed write is
-// logged; a refused lock writes and logs nothing).
+// logged; a refused lock writes and logs nothing). A scan that could not read
+// every loan file is told in words and corrects nothing.
 ScanOutcome ScanAndCheckLoans(UnicodeStringView loanStem, int today, UnicodeStringView schoolYearText,
                               int& rememberedCount);
 

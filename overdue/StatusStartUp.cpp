@@ -1,6 +1,7 @@
 #include "overdue/StatusStartUp.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "common/BuildCheck.h"
 #include "common/DailyLog.h"
@@ -53,8 +54,12 @@ void MakeLocalFolders(StatusSettings& settings)
         folders.push_back(u"\\SHELVXGYO\\KASITOUKEI41\\" + year);
     }
     MakeFolders(folders);
-    settings.loanStem =
-        plat::DirectoryExists(u"\\SHELVXGYO\\KASIKIROKU41") ? UnicodeString(u"\\SHELVXGYO\\KASIKIROKU41\\Kbook_") : u"";
+    // Only a folder that is not there (or no folder) means no loans; one that
+    // could not be looked at is scanned, and the scan tells its failure.
+    const int look = plat::LookAtFile(u"\\SHELVXGYO\\KASIKIROKU41");
+    settings.loanStem = look == ENOENT || look == 0 || look == plat::kErrNotRegular
+                            ? UnicodeString()
+                            : UnicodeString(u"\\SHELVXGYO\\KASIKIROKU41\\Kbook_");
 }
 
 int ReadStatusSystemEnv(StatusSettings& settings)

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <filesystem>
 #include <string>
+
+#include <sys/stat.h>
 
 #include "catalogue/CatalogueFields.h"
 #include "catalogue/RecordFiles.h"
@@ -11,6 +15,7 @@
 #include "common/UiHooks.h"
 #include "common/testing/ProgramFixture.h"
 #include "platform/FileIO.h"
+#include "platform/Paths.h"
 
 namespace {
 
@@ -172,6 +177,52 @@ TEST_F(CatalogueBaseTest, AMissingFolderIsReportedAsNotCreated)
     EXPECT_EQ(ReadCatalogueBase(window), -1);
     EXPECT_EQ(UpdateCatalogueBase(1, window), -1);
     EXPECT_FALSE(tree.Exists(kCatalogueBasePath));
+}
+
+TEST_F(CatalogueBaseTest, ARecordThatCouldNotBeLookedAtIsNeitherReadNorMade)
+{
+    struct Case {
+        const char* name;
+        bool stored; // a record stands at the name
+        int err;
+    };
+    const Case cases[] = {
+        {"share not answering, record there", true, ENOTCONN},
+        {"share not answering, no record", false, ENOTCONN},
+        {"an I/O error, record there", true, EIO},
+    };
+    const std::string held = BaseBytes(7, 4321, 4);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::filesystem::remove(plat::ResolvePath(kCatalogueBasePath));
+        if (c.stored)
+            tree.Write(kCatalogueBasePath, held);
+        CatalogueFields fields;
+        CatalogueBase remembered;
+        plat::SimulateReadFailure(c.err);
+        const int read = ReadCatalogueBase(fields);
+        const int update = UpdateCatalogueBase(9, fields);
+        const int raise = RaiseCatalogueBase(9, remembered);
+        plat::ClearFaults();
+        EXPECT_EQ(read, -2);
+        EXPECT_EQ(update, -2);
+        EXPECT_EQ(raise, -2);
+        EXPECT_EQ(fields.base.registeredCount, 0);
+        if (c.stored)
+            EXPECT_EQ(Stored(), held);
+        else
+            EXPECT_FALSE(tree.Exists(kCatalogueBasePath)) << "nothing made on a look that did not answer";
+    }
+
+    // A FIFO at the name is no missing record either.
+    std::filesystem::remove(plat::ResolvePath(kCatalogueBasePath));
+    ASSERT_EQ(::mkfifo(plat::ResolvePath(kCatalogueBasePath).c_str(), 0644), 0);
+    EXPECT_EQ(ReadCatalogueBase(window), -2);
+    std::filesystem::remove(plat::ResolvePath(kCatalogueBasePath));
+
+    // Truly missing: made, as before.
+    EXPECT_EQ(ReadCatalogueBase(window), 0);
+    EXPECT_EQ(Stored(), std::string(128, '\0'));
 }
 
 TEST(CatalogueBaseCodecTest, EncodesLittleEndianAndRoundTrips)

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstdint>
 #include <filesystem>
 
+#include "platform/FileIO.h"
 #include "platform/Paths.h"
 #include "platform/UnicodeString.h"
 #include "platform/testing/TempTree.h"
@@ -54,6 +56,22 @@ TEST_F(KeywordDictionariesTest, OlderFileNamesAreTheFallback)
     tree.WriteCp932(sx::kKanaDictionaryPath, u"a,b,あたらしい\r\n");
     EXPECT_EQ(sx::LoadKanaDictionary(), 0);
     EXPECT_EQ(sx::KeywordDictionaryEnv().kana, Words{u"あたらしい"});
+}
+
+TEST_F(KeywordDictionariesTest, TheOlderFileStandsInOnlyForADictionaryThatIsNotThere)
+{
+    tree.WriteCp932(sx::kKanaDictionaryPath, u"a,b,あたらしい\r\n");
+    tree.WriteCp932(sx::kKanaDictionaryOldPath, u"a,b,ふるい\r\n");
+    // The first look (at the current name) does not answer; the old file would.
+    sx::KeywordDictionaryEnv().kana = {u"のこり"};
+    plat::SimulateReadFailure(ENOTCONN, 1);
+    EXPECT_EQ(sx::LoadKanaDictionary(), -1);
+    plat::ClearFaults();
+    EXPECT_TRUE(sx::KeywordDictionaryEnv().kana.empty());
+
+    std::filesystem::remove(plat::ResolvePath(sx::kKanaDictionaryPath));
+    EXPECT_EQ(sx::LoadKanaDictionary(), 0);
+    EXPECT_EQ(sx::KeywordDictionaryEnv().kana, Words{u"ふるい"});
 }
 
 TEST_F(KeywordDictionariesTest, MissingOrEmptyFileEmptiesTheList)
@@ -132,6 +150,22 @@ TEST_F(KeywordDictionariesTest, IndexSettingsFileSetsEveryEntry)
     expected.entries[7] = true;
     expected.entries[0] = true; // "x" has no digits: entry 0
     EXPECT_EQ(settings.entries, expected.entries);
+}
+
+TEST_F(KeywordDictionariesTest, IndexSettingsThatCouldNotBeReadSayWhyAndKeepTheValues)
+{
+    tree.WriteCp932(sx::kIndexSettingsPath, u"3,1\r\n");
+    for (int err : {ENOTCONN, EIO}) {
+        sx::IndexSettings settings = sx::IndexSettings::Standard();
+        plat::SimulateReadFailure(err);
+        EXPECT_EQ(sx::ReadIndexSettings(settings), err);
+        plat::ClearFaults();
+        EXPECT_EQ(settings.entries, sx::IndexSettings::Standard().entries);
+    }
+    std::filesystem::remove(plat::ResolvePath(sx::kIndexSettingsPath));
+    std::filesystem::create_directories(plat::ResolvePath(sx::kIndexSettingsPath));
+    sx::IndexSettings settings;
+    EXPECT_NE(sx::ReadIndexSettings(settings), 0) << "a folder at the name is no missing file";
 }
 
 TEST_F(KeywordDictionariesTest, WritesTheStandardValuesAsTwentyLines)

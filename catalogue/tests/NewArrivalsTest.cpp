@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <filesystem>
 #include <string>
 
 #include "common/DailyLog.h"
@@ -90,6 +92,23 @@ TEST_F(NewArrivalsTest, EntryIsAppendedAsOneLineKeepingOtherTerminalsLines)
     EXPECT_EQ(sx::SaveRecheckEntry(9, 100, 1, {}), 0);
     EXPECT_EQ(tree.Read(sx::kRecheckListPath), "7,1,0,,0\r\n8,10,0,,1\r\n9,100,1000,,0\r\n");
     EXPECT_EQ(Inode(sx::kRecheckListPath), before);
+}
+
+TEST_F(NewArrivalsTest, ARecheckListThatCouldNotBeLookedAtGetsNoLineGluedToItsLast)
+{
+    const std::string held = "7,1,0,,0\r\n8,10,0,,1";
+    tree.Write(sx::kRecheckListPath, held);
+    for (int err : {ENOTCONN, EIO}) {
+        SCOPED_TRACE(err);
+        plat::SimulateReadFailure(err);
+        EXPECT_EQ(sx::SaveRecheckEntry(9, 100, 1, {}), -1);
+        plat::ClearFaults();
+        EXPECT_EQ(tree.Read(sx::kRecheckListPath), held);
+    }
+    // A list not there is begun, as before.
+    std::filesystem::remove(plat::ResolvePath(sx::kRecheckListPath));
+    EXPECT_EQ(sx::SaveRecheckEntry(9, 100, 1, {}), 0);
+    EXPECT_EQ(tree.Read(sx::kRecheckListPath), "9,100,1000,,0\r\n");
 }
 
 TEST_F(NewArrivalsTest, FailedRecheckAppendIsLogged)

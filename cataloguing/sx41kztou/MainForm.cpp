@@ -1024,7 +1024,7 @@ void TMainForm::ReadIndexBoxes()
     sx::IndexSettings settings;
     for (int i = 0; i < 20; ++i)
         settings.entries[static_cast<std::size_t>(i)] = CBindex[static_cast<std::size_t>(i)]->Checked();
-    sx::ReadIndexSettings(settings);
+    m_indexSettingsError = sx::ReadIndexSettings(settings);
     for (int i = 0; i < 20; ++i)
         CBindex[static_cast<std::size_t>(i)]->SetChecked(settings[i]);
 }
@@ -1339,6 +1339,12 @@ void TMainForm::BsetdefClick(vcl::TObject*)
 
 void TMainForm::BsaveindexClick(vcl::TObject*)
 {
+    // The boxes never came from a file that could not be read: it is not written over.
+    if (m_indexSettingsError != 0) {
+        sx::ShowFileError(sx::kIndexSettingsPath, m_indexSettingsError, false);
+        Pselect->SetVisible(false);
+        return;
+    }
     sx::IndexSettings settings;
     for (int i = 0; i < 20; ++i)
         settings.entries[static_cast<std::size_t>(i)] = CBindex[static_cast<std::size_t>(i)]->Checked();

@@ -387,6 +387,7 @@ private:
     int m_referenceNumber = 0;
     int m_bookLock = 0;
     bool m_overwrite = false;
+    int m_indexSettingsError = 0; // why the index settings could not be read at start
     bool m_swallowNext = false;
     int m_withdrawal = 0;
     bool m_inWithdrawalClick = false;

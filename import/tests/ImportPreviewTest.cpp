@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "common/LockFiles.h"
 #include "common/testing/ProgramFixture.h"
 #include "import/FieldMapping.h"
 #include "import/InportStartUp.h"
 #include "platform/Encoding.h"
+#include "platform/FileIO.h"
 
 namespace {
 
@@ -79,6 +82,16 @@ TEST_F(ImportPreviewTest, MissingAndEmptyFilesFailAndKeepNothing)
     ImportFile file;
     file.records = {u"kept"};
     EXPECT_EQ(LoadImportFile(u"\\none.csv", file), kNoSuchFile);
+    // A file that could not be read, or a folder at the name, is no missing file.
+    tree.Write(u"\\held.csv", "1,a\r\n");
+    for (int err : {ENOTCONN, EIO}) {
+        plat::SimulateReadFailure(err);
+        EXPECT_EQ(LoadImportFile(u"\\held.csv", file), kUnreadable);
+        plat::ClearFaults();
+        EXPECT_EQ(file.errorCode, err);
+    }
+    ASSERT_EQ(plat::ForceDirectories(u"\\folder.csv"), 0);
+    EXPECT_EQ(LoadImportFile(u"\\folder.csv", file), kUnreadable);
     tree.Write(u"\\empty.csv", "");
     EXPECT_EQ(LoadImportFile(u"\\empty.csv", file), kNoData);
     EXPECT_EQ(file.records, Lines{u"kept"});

@@ -1,6 +1,8 @@
 #include "import/OrderImport.h"
 
 #include <gtest/gtest.h>
+#include <cerrno>
+#include <filesystem>
 #include <sys/stat.h>
 
 #include "common/UiHooks.h"
@@ -77,6 +79,31 @@ TEST_F(OrderImportTest, LinesAreAppendedAfterWhatTheFilesHoldInTheirEncoding)
     EXPECT_EQ(tree.ReadCp932(kOrderBookPath),
               u"OLD,古い行\r\nN1,,,,,,,,,,,,,,,,\r\nN1,,,,,,,,,,,,,,,,\r\n");
     EXPECT_EQ(tree.Read(kOrderDatePath), "\xEF\xBB\xBFOLD,,,\r\nN1,,,\r\nN1,,,\r\n");
+}
+
+TEST_F(OrderImportTest, AnOrderBookThatCouldNotBeLookedAtIsNotAppendedToAsANewFile)
+{
+    // A UTF-8 book without its last line end: a look taken for "missing"
+    // would append CP932 bytes and no line end to it.
+    const std::string book = "\xEF\xBB\xBFOLD,\xE5\x8F\xA4";
+    const std::string dates = "OLD,,,\r\n";
+    for (int err : {ENOTCONN, EIO}) {
+        SCOPED_TRACE(err);
+        tree.Write(kOrderBookPath, book);
+        tree.Write(kOrderDatePath, dates);
+        plat::SimulateReadFailure(err);
+        const RunCounts counts = Run({{u"a1N1"}, {u"a1N2"}}, true);
+        plat::ClearFaults();
+        EXPECT_EQ(counts.imported, 0);
+        EXPECT_EQ(counts.errors, 2);
+        EXPECT_EQ(tree.Read(kOrderBookPath), book);
+        EXPECT_EQ(tree.Read(kOrderDatePath), dates);
+    }
+    // Files not there are made, as before.
+    std::filesystem::remove(plat::ResolvePath(kOrderBookPath));
+    std::filesystem::remove(plat::ResolvePath(kOrderDatePath));
+    EXPECT_EQ(Run({{u"a1N1"}}, true).imported, 1);
+    EXPECT_EQ(tree.ReadCp932(kOrderBookPath), u"N1,,,,,,,,,,,,,,,,\r\n");
 }
 
 TEST_F(OrderImportTest, AFileThatCannotBeHadCountsItsRowsAsErrors)

@@ -1,6 +1,10 @@
 #include "StatusFixture.h"
 
+#include <cerrno>
+#include <functional>
+
 #include "overdue/LoanScan.h"
+#include "platform/FileIO.h"
 
 using namespace sx::overdue;
 using namespace sx::overdue::fixture;
@@ -158,6 +162,70 @@ TEST_F(CountersCheckTest, MoreThanFiveThousandLoansAreCountedWholeAndTheListIsCu
     EXPECT_EQ(boxes[0].text, kListCutMessage);
     EXPECT_NE(Log().find(u",52,002,715,"), UnicodeString::npos);
     EXPECT_NE(Log().find(u",52,002,714,貸出状況取得：不一致自動修正,5001/5000,"), UnicodeString::npos);
+}
+
+TEST_F(CountersCheckTest, AScanThatCouldNotReadEveryLoanFileIsToldAndCorrectsNothing)
+{
+    struct Case {
+        const char* name;
+        std::function<void()> fault;
+    };
+    const std::vector<Case> cases{
+        {"share lost before the listing", [] { plat::SimulateShareLost(1); }},
+        {"a loan file's read unanswered", [] { plat::SimulateReadFailure(ENOTCONN); }},
+        {"a loan file's read failed", [] { plat::SimulateReadFailure(EIO); }},
+    };
+    PutLoans(1200);
+    const std::string before = Patterned();
+    tree.Write(kCounters, before);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        boxes.clear();
+        int remembered = 118;
+        c.fault();
+        const ScanOutcome outcome = ScanAndCheckLoans(kStem, 20260410, u"2026", remembered);
+        plat::ClearFaults();
+        EXPECT_FALSE(outcome.corrected);
+        EXPECT_NE(outcome.scan.readError, 0);
+        EXPECT_EQ(remembered, 118);
+        EXPECT_EQ(tree.Read(kCounters), before);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].text.find(u"開けません"), UnicodeString::npos) << plat::ToUtf8(boxes[0].text);
+        EXPECT_EQ(Log().find(u",714,"), UnicodeString::npos);
+    }
+
+    // Read whole again, the count is corrected; a loan folder that is not
+    // there still counts no loans, as before.
+    int remembered = 118;
+    EXPECT_TRUE(ScanAndCheckLoans(kStem, 20260410, u"2026", remembered).corrected);
+    EXPECT_EQ(remembered, 1200);
+    std::filesystem::remove_all(tree.DataRoot() / "SHELVXGYO" / "KASIKIROKU41");
+    boxes.clear();
+    const ScanOutcome none = ScanAndCheckLoans(kStem, 20260410, u"2026", remembered);
+    EXPECT_TRUE(none.corrected);
+    EXPECT_EQ(none.scan.readError, 0);
+    EXPECT_EQ(remembered, 0);
+    EXPECT_TRUE(boxes.empty());
+}
+
+TEST_F(CountersCheckTest, ALoanFolderThatCouldNotBeLookedAtIsStillScanned)
+{
+    StatusSettings settings;
+    MakeLocalFolders(settings);
+    EXPECT_EQ(settings.loanStem, kStem);
+
+    plat::SimulateShareLost(1);
+    StatusSettings lost;
+    MakeLocalFolders(lost);
+    plat::ClearFaults();
+    EXPECT_EQ(lost.loanStem, kStem) << "so the scan tells the failure instead of counting no loans";
+
+    // A file where the folder should be: no loan folder, as before.
+    std::filesystem::remove_all(tree.DataRoot() / "SHELVXGYO" / "KASIKIROKU41");
+    tree.Write(u"\\SHELVXGYO\\KASIKIROKU41", "x");
+    StatusSettings blocked;
+    MakeLocalFolders(blocked);
+    EXPECT_EQ(blocked.loanStem, u"");
 }
 
 } // namespace
