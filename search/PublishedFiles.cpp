@@ -1,6 +1,7 @@
 #include "search/PublishedFiles.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "platform/FileIO.h"
 
@@ -58,11 +59,17 @@ UnicodeString PublishTitle(const PublishInfo& info)
     return info.title.empty() ? info.libraryName + u"図書館" : info.title;
 }
 
-int ReadLocalSearchSettings(LocalSearchSettings& settings)
+int ReadLocalSearchSettings(LocalSearchSettings& settings, int* readErr)
 {
-    std::vector<UnicodeString> lines;
-    if (!LoadLines(kLocalSearchFile, lines))
-        return -1;
+    plat::TStringList list;
+    if (const int err = list.LoadFromFile(kLocalSearchFile); err != 0) {
+        if (err == ENOENT)
+            return -1;
+        if (readErr)
+            *readErr = err;
+        return -2;
+    }
+    const std::vector<UnicodeString> lines = list.TakeLines();
     static const int counts[] = {25, 50, 100, 200};
     static const int limits[] = {100, 300, 500, 1000};
     for (const UnicodeString& line : lines) {

@@ -34,8 +34,9 @@ struct LocalSearchSettings {
     int hitLimit = 500;    // 100, 300, 500, 1000
     int mode = 0;          // 0 match ratio, 1 AND, 2 OR (searched as 0)
 };
-// -1 missing, 0 read; values outside the table keep the defaults.
-int ReadLocalSearchSettings(LocalSearchSettings& settings);
+// -1 missing, -2 there but not readable (its errno into `readErr`), 0 read;
+// values outside the table keep the defaults.
+int ReadLocalSearchSettings(LocalSearchSettings& settings, int* readErr = nullptr);
 std::vector<UnicodeString> LocalSearchLines(const LocalSearchSettings& settings);
 // 0 written, -1 when the write failed.
 int WriteLocalSearchSettings(const LocalSearchSettings& settings);

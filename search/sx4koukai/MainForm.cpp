@@ -3,6 +3,7 @@
 #include "ItiranDialog.h"
 #include "MsgDialog.h"
 #include "SyousaiDialog.h"
+#include "common/LockFiles.h"
 #include "common/UiHooks.h"
 #include "common/forms/PageBuild.h"
 #include "platform/Paths.h"
@@ -286,7 +287,7 @@ void TMainForm::FormCreate(vcl::TObject*)
 
     if (search::ReadPublishInfo(m_info) == 0)
         Ltitle->SetCaption(search::PublishTitle(m_info));
-    search::ReadLocalSearchSettings(m_local);
+    search::ReadLocalSearchSettings(m_local, &m_localReadError);
     TickLocalSettings();
     if (search::LoadPublishedCatalogue(m_catalogue, m_local.newBookCount) > 0)
         Ldate->SetCaption(search::CatalogueDateText(m_catalogue.date));
@@ -449,6 +450,10 @@ void TMainForm::LclosesetClick(vcl::TObject*)
 
 void TMainForm::BsavesetClick(vcl::TObject*)
 {
+    if (m_localReadError != 0) {
+        sx::ShowFileError(search::kLocalSearchFile, m_localReadError, false);
+        return;
+    }
     if (search::WriteLocalSearchSettings(SettingsFromButtons()) == 0)
         vcl::ShowMessage(u"更新しました。");
     else

@@ -83,6 +83,9 @@ private:
 
     sx::search::PublishInfo m_info;
     sx::search::LocalSearchSettings m_local;
+    // Why the settings file could not be read at the start (0: read or
+    // missing): the buttons then show defaults, never to be saved over it.
+    int m_localReadError = 0;
     sx::search::PublishedCatalogue m_catalogue;
     sx::search::Notices m_notices;
     int m_startArgument = 0;

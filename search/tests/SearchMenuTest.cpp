@@ -144,8 +144,9 @@ TEST_F(SearchMenuTest, ASettingsFileThatCannotBeReadEndsTheStartWithItsErrorAlon
         EXPECT_EQ(boxes.back().text, c.box);
         for (const auto& b : boxes)
             EXPECT_NE(b.text, kNoSchoolFileMessage);
-        if (c.logLine)
+        if (c.logLine) {
             EXPECT_NE(Log().find(c.logLine), UnicodeString::npos) << plat::ToUtf8(Log());
+        }
         EXPECT_EQ(Register(2), u"");
         EXPECT_EQ(tree.Read(u"C:\\SX41LENV\\readonly.txt"), "0\r\n") << "not noted as write-protected";
         std::filesystem::remove_all(school);

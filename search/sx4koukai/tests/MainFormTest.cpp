@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <string>
 
@@ -224,6 +225,24 @@ TEST_F(KoukaiFormTest, SettingsPanelSavesItsButtons)
     EXPECT_EQ(Texts(), std::vector<UnicodeString>{u"更新しました。"});
     EXPECT_FALSE(form.Psettei->Visible());
     EXPECT_EQ(tree.Read(search::kLocalSearchFile), "0,0\r\n1,0\r\n2,3\r\n3,3\r\n4,0\r\n");
+}
+
+TEST_F(KoukaiFormTest, SettingsThatCouldNotBeReadAreNeverSavedOver)
+{
+    // A folder at the file's name: there, but nothing to read. The buttons
+    // show the defaults, which must not replace what the name holds.
+    const std::filesystem::path at = tree.DataRoot() / "koukailocal.txt";
+    std::filesystem::create_directory(at);
+    std::ofstream(at / "kept.txt") << "x";
+    TMainForm& form = Start();
+    vt::Click(*form.Lsettei);
+    vt::Click(*form.RBnew200);
+    vt::Click(*form.Bsaveset);
+    ASSERT_EQ(Texts().size(), 1u);
+    EXPECT_NE(Texts()[0].find(u"koukailocal.txt"), UnicodeString::npos) << plat::ToUtf8(Texts()[0]);
+    EXPECT_EQ(Texts()[0].find(u"更新しました"), UnicodeString::npos);
+    EXPECT_TRUE(std::filesystem::exists(at / "kept.txt"));
+    // The next save of a start whose file was missing writes (SettingsPanelSavesItsButtons).
 }
 
 class KoukaiUpdateFormTest : public KoukaiFormTest {
