@@ -49,8 +49,11 @@ int ReadKioskSchoolEnv(KioskSettings& settings)
 {
     SchoolSettings school;
     plat::TStringList lines;
-    if (!LoadSettingsFile(kSchoolSettingsPath, lines))
-        return -1;
+    switch (LoadSettingsOrTell(kSchoolSettingsPath, lines)) {
+    case SettingsLoad::Read: break;
+    case SettingsLoad::Missing: return -1;
+    case SettingsLoad::Unreadable: return kSettingsUnreadable;
+    }
     ReadSchoolEnv(lines, school, SchoolEnvOptions::NumberAndName());
     SchoolEnv() = school;
     settings.schoolRead = true;
@@ -64,8 +67,11 @@ int ReadKioskSchoolEnv(KioskSettings& settings)
 int ReadKioskSystemEnv(KioskSettings& settings)
 {
     plat::TStringList lines;
-    if (!LoadSettingsFile(kSystemSettingsPath, lines))
-        return -2;
+    switch (LoadSettingsOrTell(kSystemSettingsPath, lines)) {
+    case SettingsLoad::Read: break;
+    case SettingsLoad::Missing: return -2;
+    case SettingsLoad::Unreadable: return kSettingsUnreadable;
+    }
     ReadSystemEnv(lines, SystemEnv(), SystemEnvOptions::Kiosk());
     const SystemSettings& system = SystemEnv();
     Locking().mode = system.lockMode;

@@ -44,6 +44,8 @@ struct KioskSettings {
 
 // -1 missing, else 0: terminal number and touch areas.
 int ReadKioskTerminalEnv(KioskSettings& settings);
+// A file that stands but cannot be read (school or system settings) shows
+// its file error, fills nothing and answers kSettingsUnreadable.
 // -1 missing, else 0: school number, its three-digit text and the name.
 int ReadKioskSchoolEnv(KioskSettings& settings);
 // -2 missing, else 0: lock mode and wait (also into Locking()), web off,

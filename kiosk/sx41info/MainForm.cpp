@@ -13,6 +13,7 @@
 #include "common/ProgramStart.h"
 #include "common/RunningMenuRegister.h"
 #include "common/SystemSettings.h"
+#include "common/TerminalSettings.h"
 #include "common/TodayDates.h"
 #include "common/UiHooks.h"
 #include "common/forms/MainFormMenus.h"
@@ -525,7 +526,13 @@ bool TMainForm::StartUp()
     };
     sx::CommonStartUp(params, options);
 
+    // A settings file that could not be read has shown its error: nothing of
+    // it is known, so the kiosk does not run on defaults; it ends.
     int result = sx::kiosk::ReadKioskSchoolEnv(m_settings);
+    if (result == sx::kSettingsUnreadable) {
+        sx::EndStartUnreadable(u"103", u"901", u"学校設定ファイル読込エラー", result);
+        return false;
+    }
     if (result < 0)
         sx::WriteLogLine(6, u"103", u"605", u"学校設定ファイル不在エラー", plat::IntToStr(result));
     if (m_settings.schoolRead) {
@@ -534,6 +541,10 @@ bool TMainForm::StartUp()
         Lusername->SetCaption(m_settings.schoolName);
     }
     result = sx::kiosk::ReadKioskSystemEnv(m_settings);
+    if (result == sx::kSettingsUnreadable) {
+        sx::EndStartUnreadable(u"104", u"902", u"システム設定ファイル読込エラー", result);
+        return false;
+    }
     if (result < 0)
         sx::WriteLogLine(6, u"104", u"605", u"システム設定ファイル不在エラー", plat::IntToStr(result));
 
@@ -564,8 +575,15 @@ bool TMainForm::StartUp()
         const sx::TodayValues& today = sx::SetTodayDates(3);
         Ltoday->SetCaption(today.dateText + u"(" + today.weekdayLabel + u")");
         Lkasidate->SetCaption(plat::IntToStr(today.today));
-        sx::kiosk::ReadBarcodeLayoutEnv(m_barcodeModes);
-        sx::kiosk::ReadKioskLendingRules();
+        // Lending cannot go on modes or a loan period that could not be read.
+        if (const int r = sx::kiosk::ReadBarcodeLayoutEnv(m_barcodeModes); r == sx::kSettingsUnreadable) {
+            sx::EndStartUnreadable(u"104", u"902", u"システム設定ファイル読込エラー", r);
+            return false;
+        }
+        if (const int r = sx::kiosk::ReadKioskLendingRules(); r == sx::kSettingsUnreadable) {
+            sx::EndStartUnreadable(u"106", u"903", u"貸出設定ファイル読込エラー", r);
+            return false;
+        }
         sx::kiosk::LoadKioskReturnCalendar(today.year, sx::kiosk::kCurrentYearRecord);
         sx::kiosk::SelectMonthDayCodes(today.month);
         sx::kiosk::ComputeDueDate();
