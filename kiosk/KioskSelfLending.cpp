@@ -1,5 +1,7 @@
 #include "kiosk/KioskSelfLending.h"
 
+#include <cerrno>
+
 #include "catalogue/BibRecordText.h"
 #include "common/DailyLog.h"
 #include "common/LockFiles.h"
