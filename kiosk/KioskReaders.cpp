@@ -1,5 +1,7 @@
 #include "kiosk/KioskReaders.h"
 
+#include <cerrno>
+
 #include "catalogue/HoldingsStatus.h"
 #include "catalogue/RecordFiles.h"
 #include "common/BuildCheck.h"
@@ -7,6 +9,7 @@
 #include "common/SchoolSettings.h"
 #include "common/SystemSettings.h"
 #include "common/TerminalSettings.h"
+#include "platform/FileIO.h"
 #include "platform/StringList.h"
 #include "settings/ReadOnlyMarker.h"
 
@@ -92,8 +95,15 @@ int ReadKioskSystemEnv(KioskSettings& settings)
 
 int CheckNewerMenuBuild(KioskSettings& settings)
 {
-    return ReadBuildList(BuildListFormat::MenuBuildList(kMenuBuildListPath, kKioskMenuText), 43, kKioskBuild,
-                         settings.newerBuild);
+    if (ReadBuildList(BuildListFormat::MenuBuildList(kMenuBuildListPath, kKioskMenuText), 43, kKioskBuild,
+                      settings.newerBuild) == 0)
+        return 0;
+    // Only a list the share says is not there is "no list".
+    const int err = plat::LookAtFile(kMenuBuildListPath);
+    if (err == ENOENT)
+        return -1;
+    ShowFileError(kMenuBuildListPath, err != 0 ? err : EIO, false);
+    return kSettingsUnreadable;
 }
 
 void ReadKioskReadOnlyMarker(KioskSettings& settings)

@@ -52,7 +52,8 @@ int ReadKioskSchoolEnv(KioskSettings& settings);
 // build check off, local manual.
 int ReadKioskSystemEnv(KioskSettings& settings);
 // -1 missing, else 0: the newer-build flag from the lines "043,..,build,.."
-// of four fields or more.
+// of four fields or more. A list that stands but cannot be read has its file
+// error shown: kSettingsUnreadable (no newer build offered).
 int CheckNewerMenuBuild(KioskSettings& settings);
 // The marker of this PC: 1 when the data drive is write-protected; then
 // every LockSharedFile answers 1 at once and touches no file
