@@ -18,6 +18,7 @@
 #include "kiosk/KeywordSearch.h"
 #include "kiosk/KioskLending.h"
 #include "kiosk/KioskReaders.h"
+#include "kiosk/KioskSetup.h"
 #include "kiosk/MyPageAdmin.h"
 #include "kiosk/MyPageFiles.h"
 #include "kiosk/NewBooks.h"
@@ -148,6 +149,9 @@ TEST_F(KioskUnreadFilesTest, DisplayListsThatCannotBeReadShowNothingAndSayWhy)
     EXPECT_EQ(ReadSpecialShelves(names), -1);
     ExpectLostShareTold("special shelves");
     EXPECT_EQ(U8(names[0]), "a");
+
+    EXPECT_TRUE(ListPupilYearFolders().empty()) << "no years rather than some";
+    ExpectLostShareTold("year folders");
 
     HitList hits;
     EXPECT_EQ(SearchByKeyword(u"ねこ", hits), -1) << "an index not read finds no books";
