@@ -1,7 +1,6 @@
 #include "kiosk/WindowStates.h"
 
 #include <algorithm>
-
 #include <cerrno>
 
 #include "common/GlobalState.h"
