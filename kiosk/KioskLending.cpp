@@ -115,6 +115,9 @@ UnicodeString LoanStateText(int result, const lending::LoanValues& loan)
         return u"予約中！ しばらく利用できません。";
     if (result == 0 && loan.reservationMark == 2)
         return u"予約引当中！ しばらく利用できません。";
+    // A record that could not be read says nothing of the loan.
+    if (result == -2 || result == -3)
+        return kLoanStateUnread;
     return u"貸し出されていません。";
 }
 

@@ -45,6 +45,7 @@ const lending::DueDate& ComputeDueDate();
 int ReadBookLendingRecord(int n);
 
 // The detail dialog's line on a book's loan state, from the result above and the kept record.
+inline constexpr const char16_t* kLoanStateUnread = u"貸出状況を読み取れません。";
 UnicodeString LoanStateText(int result, const lending::LoanValues& loan);
 
 // The counters of today's school year: books on loan now and today's loans.

@@ -22,6 +22,7 @@
 #include "kiosk/KioskLending.h"
 #include "kiosk/KioskRecords.h"
 #include "kiosk/OnScreenKeys.h"
+#include "lending/DeskLending.h"
 #include "lending/LendingRecount.h"
 #include "lending/LoanCommit.h"
 #include "platform/FileIO.h"
@@ -1463,7 +1464,16 @@ void TMainForm::ReturnBook(int n)
         m_scan.classGroup = sx::kiosk::ReadClassGroup(n);
     Lbookinfo->SetCaption(m_scan.bookLine);
     Pbookinfo->SetVisible(true);
-    if (sx::kiosk::ReadBookLendingRecord(n) == 1) {
+    sx::lending::DeskLending().lastFileError = 0;
+    const int lent = sx::kiosk::ReadBookLendingRecord(n);
+    if (lent == -2 || lent == -3) {
+        // The loan's state is not known: the return is not said done.
+        const int err = sx::lending::DeskLending().lastFileError;
+        ShowReturnNotRecorded(u"貸出記録を読み取れないため、返却を記録できませんでした。" +
+                              (err != 0 ? sx::FileErrorReason(err) : UnicodeString()));
+        return;
+    }
+    if (lent == 1) {
         UnicodeString notRecorded;
         const int returned = sx::kiosk::CommitKioskReturn(sx::kiosk::ReturnKind::Plain, n,
                                                           sx::kiosk::KioskLending().borrower, m_scan, &notRecorded);

@@ -132,6 +132,9 @@ TEST_F(KioskUnreadFilesTest, DisplayListsThatCannotBeReadShowNothingAndSayWhy)
     tree.WriteCp932(kSpecialShelfListPath, u"1,えほん\r\n");
     LoseReads();
 
+    EXPECT_EQ(U8(LoanStateText(-2, {})), U8(kLoanStateUnread)) << "a record not read is no loan state";
+    EXPECT_EQ(U8(LoanStateText(-3, {})), U8(kLoanStateUnread));
+
     ShownLendingInfo shown{u"3", u"1"};
     EXPECT_FALSE(ReadLendingInfo(shown));
     ExpectLostShareTold("counters");
