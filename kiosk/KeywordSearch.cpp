@@ -1,10 +1,12 @@
 #include "kiosk/KeywordSearch.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <functional>
 #include <string_view>
 #include "catalogue/KeywordIndex.h"
+#include "common/LockFiles.h"
 #include "platform/Encoding.h"
 #include "platform/FileIO.h"
 #include "platform/StringList.h"
@@ -67,11 +69,11 @@ std::vector<UnicodeString> MakeKeyList(UnicodeStringView key)
 
 namespace {
 
-// Reads an index file whole; false when it is missing or cannot be read now
-// (held by a writer): the text then finds nothing there.
-bool ReadIndexFile(UnicodeStringView path, std::string& bytes)
+// Reads an index file whole: 0, ENOENT when missing (the text then finds
+// nothing there), else why it could not be read.
+int ReadIndexFile(UnicodeStringView path, std::string& bytes)
 {
-    return plat::ReadWholeFile(path, bytes, plat::kIndexFileBound) == 0;
+    return plat::ReadWholeFile(path, bytes, plat::kIndexFileBound);
 }
 
 } // namespace
@@ -81,13 +83,17 @@ int IndexNumbersOf(UnicodeStringView key, std::vector<UnicodeString>& numbers)
     numbers.clear();
     KeywordIndexPlace place;
     std::string bytes;
-    if (!KeywordIndexPlaceOf(key, place) || !ReadIndexFile(place.file, bytes))
+    if (!KeywordIndexPlaceOf(key, place))
         return 0;
+    if (const int err = ReadIndexFile(place.file, bytes); err != 0)
+        return err == ENOENT ? 0 : -1;
     return MatchKeywordIndexLines(bytes, key, numbers);
 }
 
-std::vector<UnicodeString> MergedCandidates(const std::vector<UnicodeString>& keys)
+std::vector<UnicodeString> MergedCandidates(const std::vector<UnicodeString>& keys, int* readError)
 {
+    if (readError)
+        *readError = 0;
     const int score = 1000 / static_cast<int>(keys.size());
     const UnicodeString scoreText = FourDigits(score);
     // The texts of one key list often share their index file (the width
@@ -114,8 +120,15 @@ std::vector<UnicodeString> MergedCandidates(const std::vector<UnicodeString>& ke
     }
     for (FileTexts& f : files) {
         std::string bytes;
-        if (!ReadIndexFile(f.file, bytes))
+        if (const int err = ReadIndexFile(f.file, bytes); err == ENOENT) {
             bytes.clear();
+        } else if (err != 0) {
+            // A part of the index not read would find too few books.
+            ShowFileError(f.file, err, false);
+            if (readError)
+                *readError = err;
+            return {};
+        }
         MatchKeywordIndexLines(bytes, f.texts, f.numbers);
     }
 
@@ -183,7 +196,8 @@ int SearchByKeyword(UnicodeStringView key, HitList& hits)
     hits.data.clear();
     hits.mypage.clear();
     hits.keys = MakeKeyList(key);
-    const std::vector<UnicodeString> merged = MergedCandidates(hits.keys);
+    int readError = 0;
+    const std::vector<UnicodeString> merged = MergedCandidates(hits.keys, &readError);
     hits.zn.clear();
     hits.per.clear();
     hits.hitkey.clear();
@@ -197,14 +211,18 @@ int SearchByKeyword(UnicodeStringView key, HitList& hits)
         hits.title.push_back(HitTitle(plat::LeadingInt(view.substr(0, 6))));
     }
     FillResultLines(hits);
-    return static_cast<int>(hits.zn.size());
+    return readError != 0 ? -1 : static_cast<int>(hits.zn.size());
 }
 
 int SearchByAdditionalKeywords(UnicodeStringView keyword, HitList& hits)
 {
     hits.mypage.clear();
-    hits.keys = MakeKeyList(keyword);
-    const std::vector<UnicodeString> merged = MergedCandidates(hits.keys);
+    const std::vector<UnicodeString> keys = MakeKeyList(keyword);
+    int readError = 0;
+    const std::vector<UnicodeString> merged = MergedCandidates(keys, &readError);
+    if (readError != 0)
+        return -1;
+    hits.keys = keys;
     if (merged.empty())
         return 0;
     std::vector<UnicodeString> found;

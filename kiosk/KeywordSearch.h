@@ -29,18 +29,22 @@ std::vector<UnicodeString> MakeKeyList(UnicodeStringView key);
 
 // Field 1 of every line of the key's index file that splits into exactly
 // three fields and whose keyword contains the key (code units, no folding);
-// none for a key of fewer than two characters or a file that is missing or
-// cannot be read now. The number of lines found.
+// none for a key of fewer than two characters or a missing file. The number
+// of lines found; -1 when the file stands but cannot be read.
 int IndexNumbersOf(UnicodeStringView key, std::vector<UnicodeString>& numbers);
 
 // The merged candidate lines "nnnnnn,ssss,key" of a key list in ascending text
 // order, one line a book, its score the capped sum over the texts that found it.
-std::vector<UnicodeString> MergedCandidates(const std::vector<UnicodeString>& keys);
+// An index file that stands but cannot be read has its file error shown and
+// gives none at all, its errno in `readError`.
+std::vector<UnicodeString> MergedCandidates(const std::vector<UnicodeString>& keys, int* readError = nullptr);
 
-// Replaces the hit list; the number of hits.
+// Replaces the hit list; the number of hits, or -1 (the list empty) when an
+// index file could not be read (its file error shown).
 int SearchByKeyword(UnicodeStringView key, HitList& hits);
 // Keeps the hits that the keyword also finds (score 0000); the number of hits.
-// A keyword that finds nothing leaves the hit list (but not My Page's list) as it was.
+// A keyword that finds nothing leaves the hit list (but not My Page's list) as it was;
+// -1 leaves the hit list as it was when an index file could not be read (its error shown).
 int SearchByAdditionalKeywords(UnicodeStringView keyword, HitList& hits);
 
 // Every comma and blank into "/".

@@ -1,9 +1,11 @@
 #include "kiosk/KioskLending.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "common/GlobalState.h"
 #include "common/LendingRules.h"
+#include "common/LockFiles.h"
 #include "common/TodayDates.h"
 #include "lending/CommitMends.h"
 #include "lending/LendingCounters.h"
@@ -51,11 +53,7 @@ int ReadKioskLendingRules()
     LendingRulesOptions options = LendingRulesOptions::Kiosk();
     // Key 16 too: a year record created here opens Saturdays as the desk's would.
     options.keys = Keys({5, 9, 10, 11, 16});
-    plat::TStringList lines;
-    if (lines.LoadFromFile(kLendingRulesPath) != 0)
-        lines.Clear();
-    ReadLendingRules(lines, LendingRulesEnv(), options);
-    return 0;
+    return ReadLendingRules(options);
 }
 
 int LoadKioskReturnCalendar(int year, int which)
@@ -117,6 +115,9 @@ UnicodeString LoanStateText(int result, const lending::LoanValues& loan)
         return u"予約中！ しばらく利用できません。";
     if (result == 0 && loan.reservationMark == 2)
         return u"予約引当中！ しばらく利用できません。";
+    // A record that could not be read says nothing of the loan.
+    if (result == -2 || result == -3)
+        return kLoanStateUnread;
     return u"貸し出されていません。";
 }
 
@@ -124,11 +125,17 @@ bool ReadLendingInfo(ShownLendingInfo& shown)
 {
     const TodayValues& today = Today();
     const UnicodeString path = u"\\SHELVXGYO\\KASITOUKEI41\\kasi_info." + plat::IntToStr(today.schoolYear);
-    if (!plat::FileExists(path))
+    int err = plat::LookAtFile(path);
+    if (err == ENOENT)
         return false;
     std::string bytes;
-    if (plat::ReadAt(path, 0, lending::kLendingCountersBytes, bytes) != 0 ||
-        bytes.size() != static_cast<std::size_t>(lending::kLendingCountersBytes))
+    if (err == 0)
+        err = plat::ReadAt(path, 0, lending::kLendingCountersBytes, bytes);
+    if (err != 0) {
+        ShowFileError(path, err, false);
+        return false;
+    }
+    if (bytes.size() != static_cast<std::size_t>(lending::kLendingCountersBytes))
         return false;
     shown.itemsOnLoan = plat::IntToStr(plat::GetI16(bytes, 4));
     const int slot = DayIndexOf(today.month, today.day);

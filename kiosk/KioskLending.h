@@ -29,8 +29,9 @@ KioskLendingState& KioskLending();
 lending::ReturnCalendarYear& CurrentYearCalendar();
 
 // The pupils' loan period, the special periods and the Saturday opening (for
-// a year record the kiosk creates) into LendingRulesEnv(). Nothing is shown
-// of a missing or unreadable file. 0.
+// a year record the kiosk creates) into LendingRulesEnv(). 0; a missing file
+// gives the defaults. One that stands but cannot be read shows its file
+// error, leaves the rules as they were and answers kSettingsUnreadable.
 int ReadKioskLendingRules();
 // 0 read or created (the built record is used whatever the write did); -1 the
 // file cannot be opened; -2 it is short.
@@ -44,6 +45,7 @@ const lending::DueDate& ComputeDueDate();
 int ReadBookLendingRecord(int n);
 
 // The detail dialog's line on a book's loan state, from the result above and the kept record.
+inline constexpr const char16_t* kLoanStateUnread = u"貸出状況を読み取れません。";
 UnicodeString LoanStateText(int result, const lending::LoanValues& loan);
 
 // The counters of today's school year: books on loan now and today's loans.
@@ -52,7 +54,8 @@ struct ShownLendingInfo {
     UnicodeString loansToday;  // Ltkasinum
 };
 // True when the counters file yielded its 808 bytes (the texts are set);
-// false leaves them as they were.
+// false leaves them as they were (a file that stands but cannot be read has
+// its file error shown).
 bool ReadLendingInfo(ShownLendingInfo& shown);
 
 } // namespace sx::kiosk

@@ -1,5 +1,7 @@
 #include "kiosk/KioskReaders.h"
 
+#include <cerrno>
+
 #include "catalogue/HoldingsStatus.h"
 #include "catalogue/RecordFiles.h"
 #include "common/BuildCheck.h"
@@ -7,6 +9,7 @@
 #include "common/SchoolSettings.h"
 #include "common/SystemSettings.h"
 #include "common/TerminalSettings.h"
+#include "platform/FileIO.h"
 #include "platform/StringList.h"
 #include "settings/ReadOnlyMarker.h"
 
@@ -49,8 +52,11 @@ int ReadKioskSchoolEnv(KioskSettings& settings)
 {
     SchoolSettings school;
     plat::TStringList lines;
-    if (!LoadSettingsFile(kSchoolSettingsPath, lines))
-        return -1;
+    switch (LoadSettingsOrTell(kSchoolSettingsPath, lines)) {
+    case SettingsLoad::Read: break;
+    case SettingsLoad::Missing: return -1;
+    case SettingsLoad::Unreadable: return kSettingsUnreadable;
+    }
     ReadSchoolEnv(lines, school, SchoolEnvOptions::NumberAndName());
     SchoolEnv() = school;
     settings.schoolRead = true;
@@ -64,8 +70,11 @@ int ReadKioskSchoolEnv(KioskSettings& settings)
 int ReadKioskSystemEnv(KioskSettings& settings)
 {
     plat::TStringList lines;
-    if (!LoadSettingsFile(kSystemSettingsPath, lines))
-        return -2;
+    switch (LoadSettingsOrTell(kSystemSettingsPath, lines)) {
+    case SettingsLoad::Read: break;
+    case SettingsLoad::Missing: return -2;
+    case SettingsLoad::Unreadable: return kSettingsUnreadable;
+    }
     ReadSystemEnv(lines, SystemEnv(), SystemEnvOptions::Kiosk());
     const SystemSettings& system = SystemEnv();
     Locking().mode = system.lockMode;
@@ -86,8 +95,15 @@ int ReadKioskSystemEnv(KioskSettings& settings)
 
 int CheckNewerMenuBuild(KioskSettings& settings)
 {
-    return ReadBuildList(BuildListFormat::MenuBuildList(kMenuBuildListPath, kKioskMenuText), 43, kKioskBuild,
-                         settings.newerBuild);
+    if (ReadBuildList(BuildListFormat::MenuBuildList(kMenuBuildListPath, kKioskMenuText), 43, kKioskBuild,
+                      settings.newerBuild) == 0)
+        return 0;
+    // Only a list the share says is not there is "no list".
+    const int err = plat::LookAtFile(kMenuBuildListPath);
+    if (err == ENOENT)
+        return -1;
+    ShowFileError(kMenuBuildListPath, err != 0 ? err : EIO, false);
+    return kSettingsUnreadable;
 }
 
 void ReadKioskReadOnlyMarker(KioskSettings& settings)

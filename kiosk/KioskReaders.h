@@ -44,13 +44,16 @@ struct KioskSettings {
 
 // -1 missing, else 0: terminal number and touch areas.
 int ReadKioskTerminalEnv(KioskSettings& settings);
+// A file that stands but cannot be read (school or system settings) shows
+// its file error, fills nothing and answers kSettingsUnreadable.
 // -1 missing, else 0: school number, its three-digit text and the name.
 int ReadKioskSchoolEnv(KioskSettings& settings);
 // -2 missing, else 0: lock mode and wait (also into Locking()), web off,
 // build check off, local manual.
 int ReadKioskSystemEnv(KioskSettings& settings);
 // -1 missing, else 0: the newer-build flag from the lines "043,..,build,.."
-// of four fields or more.
+// of four fields or more. A list that stands but cannot be read has its file
+// error shown: kSettingsUnreadable (no newer build offered).
 int CheckNewerMenuBuild(KioskSettings& settings);
 // The marker of this PC: 1 when the data drive is write-protected; then
 // every LockSharedFile answers 1 at once and touches no file

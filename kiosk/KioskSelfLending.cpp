@@ -1,5 +1,7 @@
 #include "kiosk/KioskSelfLending.h"
 
+#include <cerrno>
+
 #include "catalogue/BibRecordText.h"
 #include "common/DailyLog.h"
 #include "common/LockFiles.h"
@@ -50,6 +52,7 @@ struct ReadingLog {
     plat::TStringList lines;
     bool on = false;
     bool added = false;
+    int readError = 0; // the log stands but could not be read: nothing added to it
 };
 
 void OpenReadingLog(const PupilValues& chosen, ReadingLog& log)
@@ -57,7 +60,11 @@ void OpenReadingLog(const PupilValues& chosen, ReadingLog& log)
     if (chosen.account.empty())
         return;
     log.path = KioskReadingLogPath(chosen.account);
-    if (log.path.empty() || !plat::FileExists(log.path) || log.lines.LoadFromFile(log.path) != 0) {
+    if (log.path.empty())
+        return;
+    if (const int err = log.lines.LoadFromFile(log.path); err != 0) {
+        if (err != ENOENT)
+            log.readError = err;
         log.lines.Clear();
         return;
     }
@@ -372,6 +379,8 @@ int CommitKioskLending(const PupilValues& chosen, ScanInHand& scan)
         log.lines.Add(today.dateText + u"," + BuildReadingEntry(scan.bookLine));
         log.added = true;
     }
+    if (log.readError != 0)
+        failed.push_back(u"読書記録（" + FileErrorReason(log.readError) + u"）");
     lending::NameCountsNotWritten(r.counterResult, 0, false, failed);
     if (const int y = lending::UpdateUserYearCount(1, chosen.numberText, 1); y < 0) {
         failed.push_back(u"利用者個人貸出統計(" + plat::IntToStr(y) + u")");

@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include "common/DailyLog.h"
+#include "common/LockFiles.h"
 #include "common/MakerSite.h"
 #include "common/UiHooks.h"
 #include "platform/FileIO.h"
@@ -47,14 +48,30 @@ std::vector<UnicodeString> ListPupilYearFolders()
     plat::CreateDir(u"\\SHELVXGYO");
     plat::CreateDir(sx::users::kUserRoot);
     std::vector<UnicodeString> names;
+    // A look the share did not give is told, and the list shows none rather
+    // than some of the years.
+    int failed = 0;
+    UnicodeString failedPath;
     const auto add = [&](const UnicodeString& name) {
-        if (plat::DirectoryExists(UnicodeString(sx::users::kUserRoot) + u"\\" + name))
+        if (failed != 0)
+            return;
+        const UnicodeString path = UnicodeString(sx::users::kUserRoot) + u"\\" + name;
+        const int err = plat::LookAtFile(path);
+        if (err == EISDIR)
             names.push_back(name);
+        else if (err != ENOENT && err != 0 && err != plat::kErrNotRegular) {
+            failed = err;
+            failedPath = path;
+        }
     };
     for (int n = 0; n <= 99; ++n)
         add(u"S" + plat::IntToStrZ(n, 2));
     for (int y = 2001; y <= 2049; ++y)
         add(u"S" + plat::IntToStr(y));
+    if (failed != 0) {
+        ShowFileError(failedPath, failed, false);
+        return {};
+    }
     return names;
 }
 

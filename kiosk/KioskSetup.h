@@ -30,7 +30,8 @@ ShortcutOutcome MakeKioskShortcut(bool junior, const std::string& programDir,
                                   const std::filesystem::path& desktop = {});
 
 // The pupils' year folders under \SHELVXGYO\KASIDASI (created when missing):
-// S00..S99, then S2001..S2049, those that exist.
+// S00..S99, then S2001..S2049, those that exist. None when a look could not
+// be made (its file error shown).
 std::vector<UnicodeString> ListPupilYearFolders();
 
 // The local PDF when the manuals are installed, else the maker's web copy.

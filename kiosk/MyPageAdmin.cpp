@@ -31,16 +31,21 @@ int AdministerMyPage(int mode, UnicodeStringView id, UnicodeStringView account, 
     if (file.empty())
         return -2;
     lines.clear();
-    if (!plat::FileExists(file)) {
+    // Only a page the share says is not there is "not found"; one that could
+    // not be looked at or read is told by its error and left as it is.
+    if (const int err = plat::LookAtFile(file); err == ENOENT) {
         ShowMessage(kMyPageNotFound);
         return -9;
+    } else if (err != 0) {
+        ShowFileError(file, err, false);
+        return -8;
     }
     if (mode == kDeletePage) {
         plat::DeleteFile(file);
-        return plat::FileExists(file) ? -7 : 0;
+        return plat::LookAtFile(file) == ENOENT ? 0 : -7;
     }
-    if (ReadMyPageFile(file, lines) != 0) {
-        ShowMessage(kMyPageNotFound);
+    if (int err = 0; ReadMyPageFile(file, lines, &err) != 0) {
+        ShowFileError(file, err, false);
         return -8;
     }
     path = file;
@@ -78,8 +83,13 @@ int ReadMyPageOwner(UnicodeStringView id, MyPageOwner& owner)
         return -2;
     const UnicodeString path = users::UserFilePath(1, id);
     plat::TStringList lines;
-    if (!plat::FileExists(path) || users::LoadUserFileLines(path, lines) != 0)
+    if (const int err = users::LoadUserFileLines(path, lines); err == ENOENT) {
         return -3;
+    } else if (err != 0) {
+        owner.userFilePath = path;
+        owner.readError = err;
+        return -5;
+    }
     owner.userFilePath = path;
     bool name = false, account = false;
     for (const UnicodeString& line : lines.Lines()) {
@@ -111,6 +121,7 @@ int LookUpMyPageOwner(UnicodeStringView id, MyPageOwner& owner)
     case -2: ShowMessage(kMyPagePupilsOnly); break;
     case -3: ShowMessage(kMyPageNoUserFile); break;
     case -4: ShowMessage(kMyPageNoAccountLine); break;
+    case -5: ShowFileError(owner.userFilePath, owner.readError, false); break;
     default: break;
     }
     return result;
@@ -123,8 +134,8 @@ int CreateMyPage(UnicodeStringView id, UnicodeStringView account)
     const UnicodeString path = MyPageFilePath(account, id);
     if (path.empty())
         return -2;
-    if (plat::FileExists(path))
-        return -4;
+    if (const int err = plat::LookAtFile(path); err != ENOENT)
+        return err == 0 ? -4 : -5;
     const UnicodeString accountLine = MyPageAccountLine(id, account, account);
     if (accountLine.empty())
         return -3;
@@ -147,6 +158,7 @@ BulkCreation CreateYearMyPages(const std::vector<UnicodeString>& names)
         switch (ReadMyPageOwner(id, owner)) {
         case 0: break;
         case -4: ++run.noAccount; continue;
+        case -5: ++run.failed; continue;
         default: continue;
         }
         switch (CreateMyPage(id, owner.account)) {
@@ -169,8 +181,10 @@ UnicodeString BulkCreationText(const BulkCreation& run)
 
 int RemoveMyPageAccountLine(UnicodeStringView userNumber)
 {
-    if (!users::IsUserNumber(userNumber) || !plat::FileExists(users::UserFilePath(1, userNumber)))
+    if (!users::IsUserNumber(userNumber))
         return -1;
+    if (const int err = plat::LookAtFile(users::UserFilePath(1, userNumber)); err != 0)
+        return err == ENOENT ? -1 : -3;
     switch (users::WriteUserFile(1, userNumber, {}, Locking().mode == 3, users::UserFileWrite::Merge, {81})) {
     case users::kUserFileWritten: return 0;
     case users::kUserFileNoDroppedKey: return -2;
@@ -201,8 +215,11 @@ BulkDeletion DeleteYearMyPages(const std::vector<UnicodeString>& tickedNames)
             continue;
         const UnicodeString path = users::UserFilePath(1, id);
         plat::TStringList lines;
-        if (!plat::FileExists(path) || users::LoadUserFileLines(path, lines) != 0)
+        if (const int err = users::LoadUserFileLines(path, lines); err != 0) {
+            if (err != ENOENT)
+                ++run.failed;
             continue;
+        }
         UnicodeString account;
         for (int i = lines.Count() - 1; i >= 0 && account.empty(); --i) {
             const std::vector<UnicodeString> f = plat::SplitCommaText(lines[i]);
@@ -221,6 +238,8 @@ BulkDeletion DeleteYearMyPages(const std::vector<UnicodeString>& tickedNames)
         if ((r == 0 || r == -9) && RemoveMyPageAccountLine(id) == 0) {
             ++run.deleted;
             run.removed.push_back(id);
+        } else if (r == -8) {
+            ++run.failed;
         } else {
             ++run.notCreated;
         }
@@ -230,8 +249,11 @@ BulkDeletion DeleteYearMyPages(const std::vector<UnicodeString>& tickedNames)
 
 UnicodeString BulkDeletionText(const BulkDeletion& run)
 {
-    return plat::IntToStr(run.deleted) + u" 件削除しました。" + plat::IntToStr(run.notCreated) +
-           u" 件マイページ未作成でした。";
+    UnicodeString text = plat::IntToStr(run.deleted) + u" 件削除しました。" + plat::IntToStr(run.notCreated) +
+                         u" 件マイページ未作成でした。";
+    if (run.failed > 0)
+        text += plat::IntToStr(run.failed) + u" 件は読み取れず、削除していません！";
+    return text;
 }
 
 } // namespace sx::kiosk

@@ -19,8 +19,9 @@ inline constexpr const char16_t* kMyPageBadId = u"ユーザーIDが不正です�
 enum MyPageAdminMode : int { kResetPassword = 0, kDeleteRecords = 1, kDeletePage = 2 };
 
 // 0 done; -1 no (valid) ID; -2 no account (or one that names no file); -7
-// the file is still there after the delete; -8 it could not be read; -9 no
-// such file ("指定のマイページデータが見つかりません！" shown for -8 and -9).
+// the file is still there after the delete (or its look then failed); -8 it
+// stands but could not be looked at or read (its file error shown, nothing
+// deleted); -9 no such file ("指定のマイページデータが見つかりません！" shown).
 // Modes 0 and 1 leave the changed lines and the path for the caller's write;
 // -3 mode 0 could not make the digest.
 int AdministerMyPage(int mode, UnicodeStringView id, UnicodeStringView account, std::vector<UnicodeString>& lines,
@@ -31,13 +32,15 @@ struct MyPageOwner {
     UnicodeString userFilePath;
     UnicodeString name;    // key 7
     UnicodeString account; // key 81 (empty: none)
+    int readError = 0;     // -5: why the user file could not be read
 };
 // The same without a message: 0 found with an account line; -1 not ten
-// ASCII digits, -2 not a pupil, -3 no user file, -4 no account line.
+// ASCII digits, -2 not a pupil, -3 no user file, -4 no account line, -5 the
+// user file stands but could not be read.
 int ReadMyPageOwner(UnicodeStringView id, MyPageOwner& owner);
 // The look-up of Enter in the ID field: 0 found with an account line; the
 // message of the first failure shown and its code: -1 not ten ASCII digits,
-// -2 not a pupil, -3 no user file, -4 no account line.
+// -2 not a pupil, -3 no user file, -4 no account line, -5 its file error.
 int LookUpMyPageOwner(UnicodeStringView id, MyPageOwner& owner);
 
 // A pupil's first page: the state line "0,0" and the account line whose
@@ -45,7 +48,8 @@ int LookUpMyPageOwner(UnicodeStringView id, MyPageOwner& owner);
 // panel. The bucket folder is made as needed; a page that exists is never
 // replaced. 0 made; -1 no pupil number; -2 no account (or one that names no
 // file); -3 no digest could be made; -4 the page exists (left as it is);
-// -5 the folder or the file could not be made.
+// -5 the folder or the file could not be made, or the page's name could not
+// be looked at.
 int CreateMyPage(UnicodeStringView id, UnicodeStringView account);
 inline constexpr const char16_t* kMyPageCreated = u"マイページを作成しました。";
 inline constexpr const char16_t* kMyPageExists = u"この利用者のマイページは作成済みです。";
@@ -53,7 +57,7 @@ inline constexpr const char16_t* kMyPageNotCreated = u"マイページを作成�
 
 // The pages of a year folder's pupils (ListYearUserFiles) that have an
 // account line and no page yet. A name that is not a pupil number or has no
-// user file counts nowhere.
+// user file counts nowhere; a user file that could not be read counts failed.
 struct BulkCreation {
     int created = 0;
     int existing = 0;  // a page was there already
@@ -65,7 +69,8 @@ UnicodeString BulkCreationText(const BulkCreation& run);
 
 // Removes every key-81 line of a pupil's user file through the register's
 // writer, under the user's lock in lock mode 3. 0 removed; -1 no such file
-// (or no valid number); -2 no such line; -3 the file could not be rewritten.
+// (or no valid number); -2 no such line; -3 the file could not be looked at
+// or rewritten.
 int RemoveMyPageAccountLine(UnicodeStringView userNumber);
 
 // The names of the files of one year folder under \SHELVXGYO\KASIDASI (no
@@ -78,6 +83,7 @@ std::vector<UnicodeString> ListYearUserFiles(UnicodeStringView folder);
 struct BulkDeletion {
     int deleted = 0;
     int notCreated = 0;
+    int failed = 0; // the user file or the page could not be read: nothing deleted
     std::vector<UnicodeString> removed; // the names deleted (they leave the list)
 };
 BulkDeletion DeleteYearMyPages(const std::vector<UnicodeString>& tickedNames);

@@ -1,8 +1,10 @@
 #include "kiosk/MyPageFiles.h"
 
 #include <array>
+#include <cerrno>
 #include <cstdint>
 
+#include "common/LockFiles.h"
 #include "common/MenuLogin.h"
 #include "common/PasswordDigest.h"
 #include "common/UiHooks.h"
@@ -161,11 +163,14 @@ std::vector<UnicodeString> DecodeMyPageBytes(std::string_view bytes)
     return lines;
 }
 
-int ReadMyPageFile(UnicodeStringView path, std::vector<UnicodeString>& lines)
+int ReadMyPageFile(UnicodeStringView path, std::vector<UnicodeString>& lines, int* err)
 {
     lines.clear();
     std::string bytes;
-    if (path.empty() || plat::ReadWholeFile(path, bytes, plat::kSettingsFileBound) != 0)
+    const int rc = path.empty() ? ENOENT : plat::ReadWholeFile(path, bytes, plat::kSettingsFileBound);
+    if (err)
+        *err = rc;
+    if (rc != 0)
         return -1;
     lines = DecodeMyPageBytes(bytes);
     return 0;
@@ -197,25 +202,52 @@ UnicodeString MyPageAccountLine(UnicodeStringView id, UnicodeStringView account,
     return u"1," + UnicodeString(id) + u"," + UnicodeString(account) + u"," + digest;
 }
 
+namespace {
+
+// A look that found no folder there: nothing, or a file of another kind.
+bool LookedAtNothing(int err)
+{
+    return err == ENOENT || err == 0 || err == plat::kErrNotRegular;
+}
+
+} // namespace
+
 int CheckMyPageLogin(UnicodeStringView id, UnicodeStringView account, UnicodeStringView password,
                      MyPageSession& session)
 {
     session.Clear();
-    if (!plat::DirectoryExists(kMyPageRoot)) {
+    // A look or read the share did not give is told as it is and lets no one
+    // in; only what is not there is "no account".
+    int err = plat::LookAtFile(kMyPageRoot);
+    if (err != EISDIR && !LookedAtNothing(err)) {
+        ShowFileError(kMyPageRoot, err, false);
+        return -5;
+    }
+    if (err != EISDIR) {
         ShowMessage(kMyPageNoAccount);
         return -1;
     }
     const UnicodeString path = MyPageFilePath(account, id);
-    if (path.empty() || !plat::DirectoryExists(MyPageBucketFolder(account))) {
+    if (!path.empty()) {
+        err = plat::LookAtFile(MyPageBucketFolder(account));
+        if (err != EISDIR && !LookedAtNothing(err)) {
+            ShowFileError(MyPageBucketFolder(account), err, false);
+            return -5;
+        }
+    }
+    if (path.empty() || err != EISDIR) {
         ShowMessage(kMyPageNoAccount);
         return path.empty() ? -3 : -2;
     }
-    if (!plat::FileExists(path)) {
+    std::vector<UnicodeString> lines;
+    if (ReadMyPageFile(path, lines, &err) != 0) {
+        if (err != ENOENT && err != EISDIR && err != plat::kErrNotRegular) {
+            ShowFileError(path, err, false);
+            return -5;
+        }
         ShowMessage(kMyPageNoAccount);
         return -3;
     }
-    std::vector<UnicodeString> lines;
-    ReadMyPageFile(path, lines);
 
     int saved = 0;
     int counter = 0;

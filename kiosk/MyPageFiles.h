@@ -35,8 +35,9 @@ char16_t UnscrambleUnit(char16_t unit);
 std::string EncodeMyPageLines(const std::vector<UnicodeString>& lines);
 std::vector<UnicodeString> DecodeMyPageBytes(std::string_view bytes);
 
-// 0, or -1 when the file cannot be opened (missing, not a file, unreadable).
-int ReadMyPageFile(UnicodeStringView path, std::vector<UnicodeString>& lines);
+// 0, or -1 when the file cannot be opened (missing, not a file, unreadable),
+// with `err` its errno (ENOENT: missing).
+int ReadMyPageFile(UnicodeStringView path, std::vector<UnicodeString>& lines, int* err = nullptr);
 // Replaces an existing page whole (a failed write keeps the old one). 0; -1
 // no lines (nothing written); -2 no such file or the write failed; -3 a line
 // longer than 989 units (nothing written).
@@ -64,7 +65,8 @@ struct MyPageSession {
 
 // 2 (saved before) or 1 on success, the session filled; -1 no My Page
 // folder, -2 no bucket folder, -3 no file, a damaged or missing account line,
-// -4 another ID, account or password. The check's message is shown.
+// -4 another ID, account or password, -5 a folder or the file that could not
+// be looked at or read (its file error shown). The check's message is shown.
 int CheckMyPageLogin(UnicodeStringView id, UnicodeStringView account, UnicodeStringView password,
                      MyPageSession& session);
 

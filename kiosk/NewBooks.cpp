@@ -1,11 +1,13 @@
 #include "kiosk/NewBooks.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <map>
 
 #include "catalogue/NewArrivals.h"
 #include "kiosk/KioskReaders.h"
 #include "kiosk/KioskRecords.h"
+#include "common/LockFiles.h"
 #include "common/SharedFileLock.h"
 #include "common/TerminalSettings.h"
 #include "platform/FileIO.h"
@@ -21,10 +23,10 @@ constexpr std::size_t kFileBound = kEntryBytes * kNewBookEntryLimit;
 // limit are cut, never refused: the first million entries still count.
 int ReadEntries(std::string& bytes)
 {
-    const std::optional<std::int64_t> size = plat::FileSize(kNewArrivalsPath);
-    if (!size)
-        return plat::FileExists(kNewArrivalsPath) ? EIO : ENOENT;
-    const std::size_t wanted = std::min<std::size_t>(static_cast<std::size_t>(*size), kFileBound);
+    std::int64_t size = 0;
+    if (const int err = plat::LookAtFile(kNewArrivalsPath, &size); err != 0)
+        return err;
+    const std::size_t wanted = std::min<std::size_t>(static_cast<std::size_t>(size), kFileBound);
     const int err = plat::ReadAt(kNewArrivalsPath, 0, wanted, bytes);
     if (err != 0)
         return err;
@@ -37,8 +39,11 @@ int ReadEntries(std::string& bytes)
 int ReadSpecialShelves(SpecialShelfNames& names)
 {
     plat::TStringList lines;
-    if (lines.LoadFromFile(kSpecialShelfListPath) != 0)
+    if (const int err = lines.LoadFromFile(kSpecialShelfListPath); err != 0) {
+        if (err != ENOENT)
+            ShowFileError(kSpecialShelfListPath, err, false);
         return -1;
+    }
     for (int i = 0; i < lines.Count(); ++i) {
         if (lines[i].empty())
             break;
@@ -100,8 +105,11 @@ int ReadNewBooksFile(NewBooks& books, bool* read)
     if (read)
         *read = false;
     std::string bytes;
-    if (ReadEntries(bytes) != 0)
+    if (const int err = ReadEntries(bytes); err != 0) {
+        if (err != ENOENT)
+            ShowFileError(kNewArrivalsPath, err, false);
         return 0;
+    }
     if (read)
         *read = true;
     books.lines.clear();

@@ -16,7 +16,8 @@ inline constexpr int kNewBookEntryLimit = 1000000;
 
 // The names of special shelves 1 to 4; empty: the shelf is not named.
 using SpecialShelfNames = std::array<UnicodeString, 4>;
-// 0, or -1 when BETU.csv is missing (the names stay as they are).
+// 0, or -1 when BETU.csv is missing or cannot be read (the names stay as
+// they are; a file that stands but cannot be read has its file error shown).
 int ReadSpecialShelves(SpecialShelfNames& names);
 
 // The text of v + 1000000 without its first character ("000123"), and the
@@ -40,6 +41,7 @@ struct NewBooks {
 UnicodeString NewBookButtonCode(int counter);
 // Entries read (at most kNewBookEntryLimit). A missing or unreadable file
 // returns 0 and leaves `books` as it was; `read` tells which case it was.
+// A file that stands but cannot be read has its file error shown.
 int ReadNewBooksFile(NewBooks& books, bool* read = nullptr);
 // The lines that hold `code`, in list order.
 std::vector<UnicodeString> NewBookLinesOf(const NewBooks& books, UnicodeStringView code);

@@ -1,22 +1,40 @@
 #include "kiosk/WindowStates.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "common/GlobalState.h"
+#include "common/LockFiles.h"
+#include "common/TerminalSettings.h"
 #include "platform/FileIO.h"
 #include "platform/StringList.h"
 
 namespace sx::kiosk {
 namespace {
 
-bool ReadFourLines(int slot, Placement& p)
+// 0 with `p` set from a file of four lines; ENOENT or EBADMSG (another
+// count of lines) as none; else why the file could not be read.
+int ReadFourLines(int slot, Placement& p)
 {
     plat::TStringList lines;
-    if (lines.LoadFromFile(WindowStatePath(slot)) != 0 || lines.Count() != 4)
-        return false;
+    if (const int err = lines.LoadFromFile(WindowStatePath(slot)); err != 0)
+        return err;
+    if (lines.Count() != 4)
+        return EBADMSG;
     p = {plat::LeadingInt(lines[0]), plat::LeadingInt(lines[1]), plat::LeadingInt(lines[2]),
          plat::LeadingInt(lines[3])};
-    return true;
+    return 0;
+}
+
+// A file that stands but could not be read is told once and never written
+// over: what it holds is not known.
+void NoteUnread(WindowStates& s, int slot, int err, UnicodeStringView path, bool& told)
+{
+    if (slot >= 0)
+        s.unread[static_cast<std::size_t>(slot)] = err;
+    if (!told)
+        ShowFileError(path, err, false);
+    told = true;
 }
 
 int WriteLines(UnicodeStringView path, std::initializer_list<int> values)
@@ -48,16 +66,29 @@ void ReadWindowStateFiles(int screenWidth, int screenHeight)
     WindowStates& s = KioskWindowStates();
     s.screenWidth = screenWidth;
     s.screenHeight = screenHeight;
+    s.unread.fill(0);
     plat::ForceDirectories(kWindowStateFolder);
+    bool told = false;
     plat::TStringList flag;
-    if (flag.LoadFromFile(kRememberFlagPath) == 0 && flag.Count() >= 1)
+    if (const int err = flag.LoadFromFile(kRememberFlagPath); err == 0 && flag.Count() >= 1)
         s.remember = plat::LeadingInt(flag[0]);
-    if (!plat::FileExists(WindowStatePath(kEnvWindow)))
+    else if (err != 0 && err != ENOENT)
+        NoteUnread(s, -1, err, kRememberFlagPath, told);
+    if (const int err = plat::LookAtFile(WindowStatePath(kEnvWindow)); err != 0) {
+        // Without the marker nothing is restored; a marker that could not
+        // be looked at leaves every placement file unknown.
+        if (err != ENOENT)
+            for (int slot : {kEnvWindow, kMainWindow, kListWindow, kDetailWindow})
+                NoteUnread(s, slot, err, WindowStatePath(slot), told);
         return;
+    }
     for (int slot : {kEnvWindow, kMainWindow, kListWindow, kDetailWindow}) {
         Placement p;
-        if (!ReadFourLines(slot, p))
+        if (const int err = ReadFourLines(slot, p); err != 0) {
+            if (err != ENOENT && err != EBADMSG)
+                NoteUnread(s, slot, err, WindowStatePath(slot), told);
             continue;
+        }
         // A size out of bounds is 0: the window's own replaces it at its first activation.
         if (p.width < 500 || p.width > screenWidth)
             p.width = 0;
@@ -80,6 +111,8 @@ Placement ClampForSave(const Placement& p, int screenWidth, int screenHeight)
 int WritePlacement(int slot, const Placement& current)
 {
     WindowStates& s = KioskWindowStates();
+    if (const int err = s.unread[static_cast<std::size_t>(slot)]; err != 0)
+        return err;
     const Placement p = ClampForSave(current, s.screenWidth, s.screenHeight);
     s.stored[static_cast<std::size_t>(slot)] = p;
     plat::ForceDirectories(kWindowStateFolder);
@@ -97,7 +130,8 @@ void ReleaseWindowStates()
 {
     plat::DeleteFile(kRememberFlagPath);
     for (int slot = 0; slot <= 5; ++slot)
-        plat::DeleteFile(WindowStatePath(slot));
+        if (const int err = plat::DeleteFile(WindowStatePath(slot)); err == 0 || err == ENOENT)
+            KioskWindowStates().unread[static_cast<std::size_t>(slot)] = 0;
     KioskWindowStates().restore = false;
 }
 
@@ -127,11 +161,14 @@ Placement ApplyPlacement(int slot, const Placement& current, bool firstActivatio
     return placed;
 }
 
-void ReadBarcodeLayoutEnv(BarcodeModes& modes)
+int ReadBarcodeLayoutEnv(BarcodeModes& modes)
 {
     plat::TStringList lines;
-    if (lines.LoadFromFile(kKioskSystemFilePath) != 0)
-        return;
+    switch (LoadSettingsOrTell(kKioskSystemFilePath, lines)) {
+    case SettingsLoad::Read: break;
+    case SettingsLoad::Missing: return 0;
+    case SettingsLoad::Unreadable: return kSettingsUnreadable;
+    }
     for (const UnicodeString& line : lines.Lines()) {
         const std::vector<UnicodeString> fields = plat::Split(line, u',');
         if (fields.size() < 2)
@@ -144,6 +181,7 @@ void ReadBarcodeLayoutEnv(BarcodeModes& modes)
         else if (key == 5)
             modes.user = plat::LeadingInt(fields[1]);
     }
+    return 0;
 }
 
 } // namespace sx::kiosk

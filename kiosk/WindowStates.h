@@ -25,13 +25,19 @@ struct WindowStates {
     int remember = 0;
     bool restore = false;
     std::array<Placement, 6> stored{}; // by slot; a size of 0 takes the window's own at its first activation
+    // By slot: the errno of a placement file that stands but could not be
+    // read; WritePlacement refuses it with that errno.
+    std::array<int, 6> unread{};
     int screenWidth = 0, screenHeight = 0;
 };
 WindowStates& KioskWindowStates();
 
 // Creates the folder, reads the remember flag and, when the restore marker
 // exists, every placement file of exactly four lines (a value out of bounds
-// becomes 0) and turns the restore flag on.
+// becomes 0) and turns the restore flag on. A file there that cannot be read
+// has its error shown (once); a placement file so (or every one, when the
+// marker could not be looked at) is noted as unread. A remember flag that
+// could not be read leaves `remember` as it was, so nothing is saved.
 void ReadWindowStateFiles(int screenWidth, int screenHeight);
 
 // The values a save writes: the size not above the screen, the position not below 0.
@@ -53,12 +59,14 @@ enum class PositionRule { NotZero, NotNegative };
 Placement ApplyPlacement(int slot, const Placement& current, bool firstActivation, Placement& own, PositionRule rule);
 
 // \SHELVXGYO\SXI\wsysenv.txt: the book (key 4) and user (key 5) barcode
-// modes of the junior kiosk; a missing file or an empty field keeps them.
+// modes of the junior kiosk; a missing file or an empty field keeps them. 0,
+// or kSettingsUnreadable (its file error shown, the modes kept) when the file
+// stands but cannot be read.
 struct BarcodeModes {
     int book = 0;
     int user = 0;
 };
 inline constexpr const char16_t* kKioskSystemFilePath = u"\\SHELVXGYO\\SXI\\wsysenv.txt";
-void ReadBarcodeLayoutEnv(BarcodeModes& modes);
+int ReadBarcodeLayoutEnv(BarcodeModes& modes);
 
 } // namespace sx::kiosk

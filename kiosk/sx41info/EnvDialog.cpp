@@ -836,12 +836,13 @@ void TEnvDialog::BmypageDELClick(vcl::TObject*)
             vcl::ShowMessage(sx::kiosk::kMyPageBadId);
     } else {
         const int r = sx::kiosk::AdministerMyPage(sx::kiosk::kDeletePage, id, Eacount->Text(), lines, path);
-        if (r == 0 || r == -8 || r == -9)
+        if (r == 0 || r == -9)
             vcl::ShowMessage(sx::kiosk::RemoveMyPageAccountLine(id) == 0 ? u"マイページ（アカウント）を削除しました。"
                                                                          : u"マイページのみ削除しました。");
         else if (r == -7)
             vcl::ShowMessage(u"削除できませんでした！");
-        else
+        // A page that could not be looked at has told its error: its account stays.
+        else if (r != -8)
             vcl::ShowMessage(sx::kiosk::kMyPageBadId);
     }
     BmypageDEL->SetEnabled(false);

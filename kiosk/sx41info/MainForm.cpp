@@ -13,6 +13,7 @@
 #include "common/ProgramStart.h"
 #include "common/RunningMenuRegister.h"
 #include "common/SystemSettings.h"
+#include "common/TerminalSettings.h"
 #include "common/TodayDates.h"
 #include "common/UiHooks.h"
 #include "common/forms/MainFormMenus.h"
@@ -21,6 +22,7 @@
 #include "kiosk/KioskLending.h"
 #include "kiosk/KioskRecords.h"
 #include "kiosk/OnScreenKeys.h"
+#include "lending/DeskLending.h"
 #include "lending/LendingRecount.h"
 #include "lending/LoanCommit.h"
 #include "platform/FileIO.h"
@@ -525,7 +527,13 @@ bool TMainForm::StartUp()
     };
     sx::CommonStartUp(params, options);
 
+    // A settings file that could not be read has shown its error: nothing of
+    // it is known, so the kiosk does not run on defaults; it ends.
     int result = sx::kiosk::ReadKioskSchoolEnv(m_settings);
+    if (result == sx::kSettingsUnreadable) {
+        sx::EndStartUnreadable(u"103", u"901", u"学校設定ファイル読込エラー", result);
+        return false;
+    }
     if (result < 0)
         sx::WriteLogLine(6, u"103", u"605", u"学校設定ファイル不在エラー", plat::IntToStr(result));
     if (m_settings.schoolRead) {
@@ -534,6 +542,10 @@ bool TMainForm::StartUp()
         Lusername->SetCaption(m_settings.schoolName);
     }
     result = sx::kiosk::ReadKioskSystemEnv(m_settings);
+    if (result == sx::kSettingsUnreadable) {
+        sx::EndStartUnreadable(u"104", u"902", u"システム設定ファイル読込エラー", result);
+        return false;
+    }
     if (result < 0)
         sx::WriteLogLine(6, u"104", u"605", u"システム設定ファイル不在エラー", plat::IntToStr(result));
 
@@ -564,8 +576,15 @@ bool TMainForm::StartUp()
         const sx::TodayValues& today = sx::SetTodayDates(3);
         Ltoday->SetCaption(today.dateText + u"(" + today.weekdayLabel + u")");
         Lkasidate->SetCaption(plat::IntToStr(today.today));
-        sx::kiosk::ReadBarcodeLayoutEnv(m_barcodeModes);
-        sx::kiosk::ReadKioskLendingRules();
+        // Lending cannot go on modes or a loan period that could not be read.
+        if (const int r = sx::kiosk::ReadBarcodeLayoutEnv(m_barcodeModes); r == sx::kSettingsUnreadable) {
+            sx::EndStartUnreadable(u"104", u"902", u"システム設定ファイル読込エラー", r);
+            return false;
+        }
+        if (const int r = sx::kiosk::ReadKioskLendingRules(); r == sx::kSettingsUnreadable) {
+            sx::EndStartUnreadable(u"106", u"903", u"貸出設定ファイル読込エラー", r);
+            return false;
+        }
         sx::kiosk::LoadKioskReturnCalendar(today.year, sx::kiosk::kCurrentYearRecord);
         sx::kiosk::SelectMonthDayCodes(today.month);
         sx::kiosk::ComputeDueDate();
@@ -1445,7 +1464,16 @@ void TMainForm::ReturnBook(int n)
         m_scan.classGroup = sx::kiosk::ReadClassGroup(n);
     Lbookinfo->SetCaption(m_scan.bookLine);
     Pbookinfo->SetVisible(true);
-    if (sx::kiosk::ReadBookLendingRecord(n) == 1) {
+    sx::lending::DeskLending().lastFileError = 0;
+    const int lent = sx::kiosk::ReadBookLendingRecord(n);
+    if (lent == -2 || lent == -3) {
+        // The loan's state is not known: the return is not said done.
+        const int err = sx::lending::DeskLending().lastFileError;
+        ShowReturnNotRecorded(u"貸出記録を読み取れないため、返却を記録できませんでした。" +
+                              (err != 0 ? sx::FileErrorReason(err) : UnicodeString()));
+        return;
+    }
+    if (lent == 1) {
         UnicodeString notRecorded;
         const int returned = sx::kiosk::CommitKioskReturn(sx::kiosk::ReturnKind::Plain, n,
                                                           sx::kiosk::KioskLending().borrower, m_scan, &notRecorded);

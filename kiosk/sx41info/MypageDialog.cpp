@@ -586,7 +586,9 @@ void TMypageDialog::EtitleKeyPress(vcl::TObject*, char16_t& key)
     const int count = sx::kiosk::SearchByKeyword(Etitle->Text(), hits);
     if (count <= 0) {
         Lhitnum->SetCaption(u"0 件");
-        vcl::ShowMessage(u"見つかりませんでした！");
+        // An index that could not be read has told its error: it found nothing of it.
+        if (count == 0)
+            vcl::ShowMessage(u"見つかりませんでした！");
         return;
     }
     plat::TStringList lines;

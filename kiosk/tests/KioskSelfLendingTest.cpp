@@ -507,6 +507,23 @@ TEST_F(KioskSelfLendingTest, ReadingLogOnlyWhenItsFirstLineIsExactlyOne)
     EXPECT_EQ(CommitKioskLending(pupil, scan), 0) << "no log, the loan still goes";
 }
 
+TEST_F(KioskSelfLendingTest, AReadingLogThatCannotBeReadIsToldAndTheLoanStands)
+{
+    pupil.account = u"hanako";
+    const UnicodeString path = KioskReadingLogPath(u"hanako");
+    // Missing: the log is off, quietly.
+    EXPECT_EQ(CommitKioskLending(pupil, scan), 0);
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_FALSE(tree.Exists(path));
+
+    // A folder at its name: the loan is recorded and the staff told the log was not.
+    ASSERT_EQ(plat::ForceDirectories(path), 0);
+    EXPECT_EQ(CommitKioskLending(pupil, scan), 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find(u"読書記録"), UnicodeString::npos) << U8(boxes[0].text);
+    EXPECT_TRUE(plat::DirectoryExists(path));
+}
+
 TEST_F(KioskSelfLendingTest, BookLinesAndReadingEntries)
 {
     const struct {

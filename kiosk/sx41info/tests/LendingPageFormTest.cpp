@@ -242,6 +242,24 @@ TEST_F(LendingPageFormTest, AReturnNotRecordedShowsTheFaultPanelAndTheBookStaysL
     EXPECT_EQ(tree.Read(kLoanFile).substr(233 * 32 + 23, 1), std::string(1, 1));
 }
 
+TEST_F(LendingPageFormTest, ALoanRecordThatCannotBeReadIsNoReturnDone)
+{
+    TMainForm& form = StartJunior();
+    Scan(form, u"1012190042");
+    Scan(form, u"1234");
+    ASSERT_TRUE(form.Pkasimsg->Visible());
+    ASSERT_TRUE(vt::Click(*form.Pkasimsg));
+    // Something the record file cannot be read as stands at its name.
+    ASSERT_EQ(plat::DeleteFile(kLoanFile), 0);
+    ASSERT_EQ(plat::ForceDirectories(kLoanFile), 0);
+    Scan(form, u"1234");
+    EXPECT_FALSE(form.Phenmsg->Visible()) << "not shelved as returned";
+    EXPECT_TRUE(form.Perrmsg->Visible());
+    EXPECT_NE(form.Lkasierr->Caption().find(u"貸出記録を読み取れない"), UnicodeString::npos)
+        << plat::ToUtf8(form.Lkasierr->Caption());
+    EXPECT_TRUE(plat::DirectoryExists(kLoanFile));
+}
+
 // The pupil's book lent, the pupil let go, and the book's lock held by
 // terminal 99 for the return that follows.
 class RefusedReturnTest : public LendingPageFormTest {

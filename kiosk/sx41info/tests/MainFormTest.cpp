@@ -148,6 +148,40 @@ TEST_P(RefusedStartTest, EndsBeforeAnythingIsRegistered)
 
 INSTANTIATE_TEST_SUITE_P(Arguments, RefusedStartTest, ::testing::Values("", "42", "x", "50 j"));
 
+// A settings file that stands but cannot be read (a folder at its name) is
+// told and ends the start: the kiosk runs on none of its defaults and leaves
+// the register; the page texts of a later step are not made.
+struct UnreadSettings {
+    const char16_t* path;
+    const char* mode;
+    const char16_t* logged;
+};
+
+class UnreadSettingsStartTest : public InfoFormTest, public ::testing::WithParamInterface<UnreadSettings> {};
+
+TEST_P(UnreadSettingsStartTest, EndsTheStartWithItsErrorTold)
+{
+    const UnreadSettings& c = GetParam();
+    ASSERT_EQ(plat::ForceDirectories(c.path), 0);
+    SetArguments({"43", c.mode});
+    Make<TMainForm>();
+    EXPECT_TRUE(vcl::Application->Terminated());
+    ASSERT_EQ(Texts().size(), 1u);
+    EXPECT_NE(Texts()[0].find(c.path), UnicodeString::npos) << plat::ToUtf8(Texts()[0]);
+    EXPECT_TRUE(Logged(c.logged)) << plat::ToUtf8(Log());
+    EXPECT_EQ(Register(), u"");
+    if (std::string(c.mode).empty()) {
+        EXPECT_FALSE(tree.Exists(sx::kiosk::PageKindOf(0).path));
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, UnreadSettingsStartTest,
+    ::testing::Values(UnreadSettings{u"\\SHELVXGYO\\SXI\\school41.txt", "", u",43,103,901,学校設定ファイル読込エラー,-9,"},
+                      UnreadSettings{u"\\SHELVXGYO\\SXI\\wsysenv41.txt", "", u",43,104,902,システム設定ファイル読込エラー,-9,"},
+                      UnreadSettings{u"\\SHELVXGYO\\SXI\\wsysenv.txt", "j", u",50,104,902,システム設定ファイル読込エラー,-9,"},
+                      UnreadSettings{u"\\SHELVXGYO\\SXI\\KASIENV41.txt", "j", u",50,106,903,貸出設定ファイル読込エラー,-9,"}));
+
 TEST_F(MainFormTest, ASecondStartIsRefusedWithTheBox)
 {
     // Another kiosk of this log-on holds the instance.
