@@ -291,21 +291,24 @@ int KeyedLineFile::Write(const SettingsLock& lock) const
 int KeyedLineFile::Update(UnicodeStringView systemPath, const SettingsLock& lock,
                           const std::function<void(KeyedLineFile&)>& change, const std::vector<UnicodeString>* defaults)
 {
-    const SharedFileLock guard(lock.name, lock.owner, lock.needed && !lock.name.empty());
-    if (!guard.Taken())
-        return kSettingsLockRefused;
     KeyedLineFile file(systemPath);
-    switch (file.Read()) {
-    case SettingsFileState::Unreadable: file.ShowReadError(); return file.Error();
-    case SettingsFileState::Missing:
-        if (!defaults)
-            return kSettingsFileMissing;
-        file.Replace(*defaults);
-        break;
-    case SettingsFileState::Read: break;
+    {
+        const SharedFileLock guard(lock.name, lock.owner, lock.needed && !lock.name.empty());
+        if (!guard.Taken())
+            return kSettingsLockRefused;
+        switch (file.Read()) {
+        case SettingsFileState::Unreadable: break;
+        case SettingsFileState::Missing:
+            if (!defaults)
+                return kSettingsFileMissing;
+            file.Replace(*defaults);
+            [[fallthrough]];
+        case SettingsFileState::Read: change(file); return file.WriteHeld();
+        }
     }
-    change(file);
-    return file.WriteHeld();
+    // Told once the lock is let go: no other PC waits on it behind the box.
+    file.ShowReadError();
+    return file.Error();
 }
 
 } // namespace sx

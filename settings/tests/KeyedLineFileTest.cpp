@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "common/LockFiles.h"
+#include "common/UiHooks.h"
 #include "common/testing/ProgramFixture.h"
 #include "platform/Encoding.h"
 #include "platform/FileIO.h"
+#include "platform/MessageFlags.h"
 #include "settings/tests/UnreadableFiles.h"
 
 namespace {
@@ -152,6 +154,28 @@ TEST_F(KeyedLineFileTest, AFileThatTurnedUnreadableSinceItWasReadIsNotReplaced)
     const std::string before = settings_test::Snapshot(kPath);
     file.SetField(1, 1, u"2");
     EXPECT_NE(file.Write(sx::SettingsLock::None()), 0);
+    EXPECT_EQ(settings_test::Snapshot(kPath), before);
+}
+
+TEST_F(KeyedLineFileTest, AnUpdateOfAFileThatCannotBeReadTellsItOnceItsLockIsLetGo)
+{
+    tree.Write(kPath, "1,1\r\n");
+    ASSERT_TRUE(settings_test::MakeUnreadable(kPath, Unreadable::DanglingLink));
+    const std::string before = settings_test::Snapshot(kPath);
+    SetLocking(3, 1);
+    bool lockStoodAtTheBox = true;
+    int shown = 0;
+    sx::Ui().messageBox = [&](UnicodeStringView, UnicodeStringView, int) {
+        ++shown;
+        lockStoodAtTheBox = plat::FileExists(sx::LockFilePath(kLock));
+        return int(plat::IDOK);
+    };
+    bool changed = false;
+    EXPECT_NE(sx::KeyedLineFile::Update(kPath, {kLock, 2, true}, [&](sx::KeyedLineFile&) { changed = true; }), 0);
+    EXPECT_FALSE(changed);
+    EXPECT_EQ(shown, 1);
+    EXPECT_FALSE(lockStoodAtTheBox) << "another PC would wait behind the box";
+    EXPECT_FALSE(plat::FileExists(sx::LockFilePath(kLock)));
     EXPECT_EQ(settings_test::Snapshot(kPath), before);
 }
 
