@@ -725,6 +725,24 @@ void CounterDesk::UserFieldEnter()
     }
 }
 
+bool CounterDesk::ReturnScanSettled(int n)
+{
+    if (UnknownOutcome unknown; SettleUnknownOutcomes(n, &unknown) == Settled::Unknown) {
+        ShowMessage(UnknownOutcomeText(unknown, ShareNotAnswering()));
+        view.returnInfo.clear();
+        return true;
+    }
+    MendNoted();
+    if (UnknownOutcome stood; TakeStoodOutcome(n, stood) && stood.event == 0) {
+        // The return stood: the scan is answered as the return recorded.
+        LoadReturnUser(KindOfUserNumber(stood.user), stood.user);
+        view.returns.push_back({view.returnInfo, false});
+        view.returnInfo.clear();
+        return true;
+    }
+    return false;
+}
+
 void CounterDesk::ReturnBegunInUserField(const UnicodeString& code, const UnicodeString& accession)
 {
     if (LoanPending())
@@ -753,18 +771,7 @@ void CounterDesk::ReturnBegunInUserField(const UnicodeString& code, const Unicod
         OpenRegistration(accession, kPageReturn);
         return;
     }
-    if (UnknownOutcome unknown; SettleUnknownOutcomes(n, &unknown) == Settled::Unknown) {
-        ShowMessage(UnknownOutcomeText(unknown, ShareNotAnswering()));
-        view.returnInfo.clear();
-        view.returnBookField.clear();
-        return;
-    }
-    MendNoted();
-    if (UnknownOutcome stood; TakeStoodOutcome(n, stood) && stood.event == 0) {
-        // The return stood: the scan is answered as the return recorded.
-        LoadReturnUser(KindOfUserNumber(stood.user), stood.user);
-        view.returns.push_back({view.returnInfo, false});
-        view.returnInfo.clear();
+    if (ReturnScanSettled(n)) {
         view.returnBookField.clear();
         return;
     }
@@ -977,21 +984,8 @@ void CounterDesk::ReturnBookEnter()
     const int n = LoadScannedBook(id, kPageReturn);
     if (n == 0)
         return;
-    // A loan or return of this book whose record's answer was lost: its
-    // record decides now, and while it cannot be read the scan is not taken.
-    if (UnknownOutcome unknown; SettleUnknownOutcomes(n, &unknown) == Settled::Unknown) {
-        ShowMessage(UnknownOutcomeText(unknown, ShareNotAnswering()));
-        view.returnInfo.clear();
+    if (ReturnScanSettled(n))
         return;
-    }
-    MendNoted();
-    if (UnknownOutcome stood; TakeStoodOutcome(n, stood) && stood.event == 0) {
-        // The return stood: the scan is answered as the return recorded.
-        LoadReturnUser(KindOfUserNumber(stood.user), stood.user);
-        view.returns.push_back({view.returnInfo, false});
-        view.returnInfo.clear();
-        return;
-    }
     OfferedLoan offered;
     const int state = ReadLoanForReturn(n, offered);
     m_loan = offered.loan;

@@ -156,6 +156,10 @@ private:
     void OpenNewUserPanel(int kind, const UnicodeString& userNumber, int state);
     void OpenRegistration(const UnicodeString& accession, int page);
     void ReturnBegunInUserField(const UnicodeString& code, const UnicodeString& accession);
+    // A loan or return of book `n` whose record's answer was lost: its record
+    // decides now. True when that answered the scan: the outcome still cannot
+    // be told (said so), or the return it meant stood (answered as recorded).
+    bool ReturnScanSettled(int n);
     void FillUser(WorkSide& side, int kind, UnicodeStringView userNumber, const lending::UserLendingValues& values,
                   bool returnSide);
     void TakeLoanDates(); // the scanned book's loan and due dates into the return side
