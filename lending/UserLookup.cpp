@@ -112,7 +112,17 @@ int CreateUserLendingFile(int kind, UnicodeStringView userNumber, const std::vec
     case kUserFileNotWritten: return kUserFileCreateMissing; // an old file may stand there, but not with these lines
     default: break;
     }
-    return plat::FileExists(UserFilePath(kind, userNumber)) ? kUserFileCreated : kUserFileCreateMissing;
+    const UnicodeString path = UserFilePath(kind, userNumber);
+    const int look = plat::LookAtFile(path);
+    if (look == 0)
+        return kUserFileCreated;
+    if (look == ENOENT)
+        return kUserFileCreateMissing;
+    // The write was answered but the look after it was not: whether the file
+    // stands is not known, so it is told and never taken as not written.
+    NoteFileError(look);
+    ShowFileError(path, look, false);
+    return kUserFileCreateUnknown;
 }
 
 UnicodeString ClassDisplayText(UnicodeStringView classText)

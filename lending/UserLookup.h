@@ -67,6 +67,7 @@ enum : int {
     kUserFileCreateMissing = -4,       // the file was not written, or does not exist after the write
     kUserFileCreateExists = -5,        // newOnly: the file is there already, untouched
     kUserFileCreateLockFileError = -6, // the lock file could not be written (its file error shown)
+    kUserFileCreateUnknown = -7,       // written, but the file could not be looked at after (its error shown)
     kUserFileCreateLockRefused = -999, // after the message
 };
 // Writes the prepared lines as the user's file (lock mode 3: under the lock

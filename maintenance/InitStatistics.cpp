@@ -6,6 +6,7 @@
 #include <set>
 
 #include "common/DailyLog.h"
+#include "common/LockFiles.h"
 #include "common/UiHooks.h"
 #include "platform/FileIO.h"
 #include "platform/Paths.h"
@@ -177,20 +178,43 @@ ResetMessage Tell(bool done, int code)
     return message;
 }
 
-// Whether anything stands at a path: a folder, a file, a FIFO or a link.
+// Whether anything stands at a path: a folder, a file, a FIFO or a link. A
+// look that fails otherwise than on a name not there cannot say nothing is.
 bool EntryThere(UnicodeStringView path)
 {
     std::error_code ec;
     const std::filesystem::file_type type = std::filesystem::symlink_status(plat::ResolvePath(path), ec).type();
-    return type != std::filesystem::file_type::not_found && type != std::filesystem::file_type::none;
+    return type != std::filesystem::file_type::not_found;
+}
+
+// Why a path could not be looked at, told; 0 when the look said what stands
+// there, or that nothing does.
+int LookFailure(UnicodeStringView path)
+{
+    const int look = plat::LookAtFile(path);
+    switch (look) {
+    case 0:
+    case ENOENT:
+    case EISDIR:
+    case plat::kErrNotRegular:
+    case plat::kErrDanglingLink:
+    case plat::kErrLinkAtName: return 0;
+    default: ShowFileError(path, look, false); return look;
+    }
 }
 
 // Removes a folder that exists; 0 when nothing is there (nothing to do),
-// ENOTDIR when something else stands in its place (left as it is).
-int RemoveIfThere(UnicodeStringView folder, UnicodeStringView place)
+// ENOTDIR when something else stands in its place (left as it is), the
+// errno of a look that could not be made (nothing removed).
+int RemoveIfThere(UnicodeStringView folder, UnicodeStringView place, bool& lookFailed)
 {
-    if (!plat::DirectoryExists(folder))
+    if (!plat::DirectoryExists(folder)) {
+        if (const int failure = LookFailure(folder)) {
+            lookFailed = true;
+            return failure;
+        }
         return EntryThere(folder) ? ENOTDIR : 0;
+    }
     const int code = plat::RemoveTreeInDataRoot(folder);
     WriteLogLine(2, place, u"301", u"データ初期化実行", UnicodeString(folder) + u" /" + plat::IntToStr(code));
     return code;
@@ -298,13 +322,16 @@ ResetMessage ResetStatisticsFile(UnicodeStringView path)
 {
     int code = 0;
     const bool ours = IsStatisticsFile(path) && plat::CheckInsideDataRoot(path) == 0;
+    int failure = 0;
     if (!ours)
         code = kRefusedCode;
     else if (plat::FileExists(path))
         code = plat::DeleteFileInDataRoot(path) == 0 ? 1 : 0;
+    else if ((failure = LookFailure(path)) != 0)
+        code = failure; // not looked at: nothing removed, never told as done
     else if (EntryThere(path))
         code = EISDIR; // a folder or another entry in its place: not ours to remove
-    if (!ours || EntryThere(path)) {
+    if (!ours || failure != 0 || EntryThere(path)) {
         WriteLogLine(6, u"303", u"604", u"データ初期化:失敗", UnicodeString(path) + u"/" + plat::IntToStr(code));
         return Tell(false, code);
     }
@@ -318,8 +345,9 @@ ResetMessage ResetStatisticsFolder(UnicodeStringView folder)
     bool statistics = false;
     const bool ours = IsStatisticsFolder(folder) && SplitOurPath(folder, parts, statistics) && parts.size() == 5 &&
                       plat::CheckInsideDataRoot(folder) == 0;
-    const int code = ours ? RemoveIfThere(folder, u"305") : kRefusedCode;
-    if (!ours || EntryThere(folder)) {
+    bool lookFailed = false;
+    const int code = ours ? RemoveIfThere(folder, u"305", lookFailed) : kRefusedCode;
+    if (!ours || lookFailed || EntryThere(folder)) {
         WriteLogLine(7, u"307", u"720", u"データ初期化:失敗", UnicodeString(folder) + u"/" + plat::IntToStr(code));
         return Tell(false, code);
     }
@@ -338,7 +366,11 @@ ResetMessage ResetStatisticsYear(UnicodeStringView yearText)
     const auto check = [year](const UnicodeString& folder) {
         if (year <= 0 || plat::CheckInsideDataRoot(folder) != 0)
             return kRefusedCode;
-        return EntryThere(folder) && !plat::DirectoryExists(folder) ? ENOTDIR : 0;
+        if (plat::DirectoryExists(folder))
+            return 0;
+        if (const int failure = LookFailure(folder))
+            return failure;
+        return EntryThere(folder) ? ENOTDIR : 0;
     };
     const int firstCheck = check(first), secondCheck = check(second);
     if (firstCheck != 0 || secondCheck != 0) {
@@ -348,9 +380,10 @@ ResetMessage ResetStatisticsYear(UnicodeStringView yearText)
             WriteLogLine(7, u"311", u"720", u"<KASIKOZIN41>初期化:失敗", second + u"/" + plat::IntToStr(secondCheck));
         return Tell(false, firstCheck != 0 ? firstCheck : secondCheck);
     }
-    const int code1 = RemoveIfThere(first, u"305");
-    const int code2 = RemoveIfThere(second, u"306");
-    const bool firstThere = EntryThere(first), secondThere = EntryThere(second);
+    bool firstFailed = false, secondFailed = false;
+    const int code1 = RemoveIfThere(first, u"305", firstFailed);
+    const int code2 = RemoveIfThere(second, u"306", secondFailed);
+    const bool firstThere = firstFailed || EntryThere(first), secondThere = secondFailed || EntryThere(second);
     if (!firstThere && !secondThere) {
         WriteLogLine(0, u"309", u"041", u"データ初期化:成功", first);
         return Tell(true, 0);

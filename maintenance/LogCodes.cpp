@@ -1,5 +1,7 @@
 #include "maintenance/LogCodes.h"
 
+#include <cerrno>
+
 #include "common/LockFiles.h"
 #include "common/TerminalSettings.h"
 #include "platform/FileIO.h"
@@ -7,12 +9,15 @@
 
 namespace sx::maintenance {
 
-int LoadLogCodeList(plat::TStringList& list)
+int LoadLogCodeList(plat::TStringList& list, int* err)
 {
     list.Clear();
     plat::TStringList lines;
-    if (LoadSettingsLines(kLogCodeListPath, lines) != SettingsLoad::Read)
+    const SettingsLoad load = LoadSettingsLines(kLogCodeListPath, lines, err);
+    if (load == SettingsLoad::Missing)
         return -1;
+    if (load != SettingsLoad::Read)
+        return -3;
     list.Assign(lines);
     return list.Count() > 9 ? 0 : -2;
 }
@@ -57,8 +62,15 @@ std::vector<UnicodeString> ListCodeFiles()
 int AppendCodeFile(plat::TStringList& list, UnicodeStringView path)
 {
     plat::TStringList lines;
-    if (LoadSettingsLines(path, lines) != SettingsLoad::Read)
+    int err = 0;
+    const SettingsLoad load = LoadSettingsLines(path, lines, &err);
+    if (load == SettingsLoad::Missing)
         return 0;
+    // Not read is not missing: the editor must not save its list over it.
+    if (load != SettingsLoad::Read) {
+        ShowFileError(path, err, false);
+        return err != 0 ? err : EIO;
+    }
     if (lines.CutAtNul()) {
         ShowFileError(path, kErrDamagedFile, false);
         return kErrDamagedFile;

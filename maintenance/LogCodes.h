@@ -15,8 +15,9 @@ inline constexpr const char16_t* kNoCodeData = u"コード説明データが不�
 inline constexpr const char16_t* kCodeNotFound = u"コードの情報が見つかりません。";
 
 // 0 loaded with more than 9 lines; -2 with 9 or fewer (kept all the same);
-// -1 missing or unreadable (the list stays empty).
-int LoadLogCodeList(plat::TStringList& list);
+// -1 missing, -3 there but not read (its errno into `err`); the list stays
+// empty on either.
+int LoadLogCodeList(plat::TStringList& list, int* err = nullptr);
 
 // Fills the code label's text ("605") and the explanation of code 1 to 999.
 void ExplainLogCode(const plat::TStringList& list, int code, UnicodeString& codeText, UnicodeString& explanation);
@@ -27,7 +28,8 @@ UnicodeString CodeFilePath(UnicodeStringView name);
 
 // Appends the lines of a file to the editor's list (a missing file adds
 // nothing). A file cut by a NUL adds nothing either and is shown as damaged
-// (kErrDamagedFile), so the editor never saves the cut list over it.
+// (kErrDamagedFile), so the editor never saves the cut list over it; one that
+// cannot be read adds nothing and its errno comes back after its file error.
 int AppendCodeFile(plat::TStringList& list, UnicodeStringView path);
 
 // "追加" / "編集": the code's number + 1000, its second to fourth digit ("5"

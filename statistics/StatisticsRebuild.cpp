@@ -346,9 +346,14 @@ int RebuildFromRecords(HistorySource source, const RebuildOptions& options, Rebu
         for (int month = 1; month <= 12; ++month) {
             const UnicodeString path = HistoryPath(source, year, month);
             History& h = histories.emplace_back();
-            if (plat::ReadWholeFile(path, h.records) != 0) {
+            if (const int err = plat::ReadWholeFile(path, h.records); err != 0) {
                 histories.pop_back();
-                continue;
+                if (err == ENOENT)
+                    continue;
+                // A month left out would be counted as no loans.
+                ShowFileError(path, err, false);
+                WriteLogLine(9, u"203", u"907", u"再構成データ読込：失敗", path);
+                return -2;
             }
             // What was read is noted, so the swap knows what a desk appended since.
             outcome.read.push_back({path, static_cast<std::int64_t>(h.records.size())});
@@ -485,15 +490,25 @@ int RebuildRemainingCounts(const RebuildOptions& options, UnicodeString* unreada
     return result;
 }
 
-void CopyCountersFiles()
+int CopyCountersFiles(UnicodeString* unreadable)
 {
     const UnicodeString live = StatisticsFolders::Live().statistics;
     const UnicodeString provisional = StatisticsFolders::Provisional().statistics;
     for (int year = kFirstCountersYear; year <= StatsEnv().schoolYear; ++year) {
         const UnicodeString from = lending::LendingCountersPath(year, live);
-        if (plat::FileExists(from))
-            plat::CopyFile(from, lending::LendingCountersPath(year, provisional), true);
+        int err = plat::LookAtFile(from);
+        if (err == ENOENT)
+            continue;
+        if (err == 0)
+            err = plat::CopyFile(from, lending::LendingCountersPath(year, provisional), true);
+        // A copy not made would put an older counters file (or none) live at the swap.
+        if (err != 0) {
+            if (unreadable)
+                *unreadable = from;
+            return err;
+        }
     }
+    return 0;
 }
 
 namespace {

@@ -49,8 +49,10 @@ struct RebuildOutcome {
 };
 
 // 0; -1 a provisional folder left by an earlier rebuild could not be removed
-// (nothing is counted into it; the message has been shown and logged); -3 a
-// provisional file could not be written (its file error shown and logged).
+// (nothing is counted into it; the message has been shown and logged); -2 a
+// history that is there could not be read (its file error shown and logged:
+// nothing is written); -3 a provisional file could not be written (its file
+// error shown and logged).
 int RebuildFromRecordsA(const RebuildOptions& options, RebuildOutcome& outcome);
 int RebuildFromRecordsB(const RebuildOptions& options, RebuildOutcome& outcome);
 int RebuildFromRecords(HistorySource source, const RebuildOptions& options, RebuildOutcome& outcome);
@@ -58,7 +60,9 @@ int RebuildFromRecords(HistorySource source, const RebuildOptions& options, Rebu
 // `unreadable` when given); -3 a provisional file could not be written.
 int RebuildRemainingCounts(const RebuildOptions& options, UnicodeString* unreadable = nullptr);
 // The counters files of 2000 to the school year copied beside the rebuild.
-void CopyCountersFiles();
+// 0, or the errno of the first that is there but could not be looked at or
+// copied (its path in `unreadable` when given); the copies stop there.
+int CopyCountersFiles(UnicodeString* unreadable = nullptr);
 // The history file of a school year's month.
 UnicodeString HistoryPath(HistorySource source, int year, int month);
 // "再集計A_" + today + ".txt" in both folders, the single line "記録Aから再集計"

@@ -1,6 +1,7 @@
 #include "statistics/StatisticsRecount.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,16 @@ namespace {
 
 constexpr int kFirstHistoryYear = 1950;
 
+// A year folder looked at: 0 to count it, ENOENT to pass it (nothing there,
+// or something else than a folder, as before), else why it could not be seen.
+int LookAtYearFolder(UnicodeStringView folder)
+{
+    const int look = plat::LookAtFile(folder);
+    if (look == EISDIR)
+        return 0;
+    return look == 0 || look == ENOENT || look == plat::kErrNotRegular ? ENOENT : look;
+}
+
 } // namespace
 
 bool CorrectionValue(UnicodeStringView text, int& value)
@@ -33,9 +44,10 @@ bool CorrectionValue(UnicodeStringView text, int& value)
 
 int RecountLendingCounters(RecountShown& shown, const std::function<void()>& step)
 {
+    shown = {};
     const StatisticsEnv& env = StatsEnv();
     CountersState& counters = Counters();
-    counters.yearTotals.clear();
+    std::vector<UnicodeString> yearTotals;
     long long allYears = 0;
     int yearLoans = 0;
     int kindTwo = 0;
@@ -44,15 +56,24 @@ int RecountLendingCounters(RecountShown& shown, const std::function<void()>& ste
         if (step)
             step();
         const UnicodeString folder = u"\\SHELVXGYO\\KASIKIROKU_A\\" + plat::IntToStr(year);
-        if (!plat::DirectoryExists(folder))
-            continue;
+        if (const int look = LookAtYearFolder(folder); look != 0) {
+            if (look == ENOENT)
+                continue;
+            shown.unreadPath = folder;
+            return look;
+        }
         int loans = 0;
         int twos = 0;
         std::vector<int> dates;
         for (int month = 1; month <= 12; ++month) {
             plat::TStringList lines;
-            if (lines.LoadFromFile(folder + u"\\kasikirokuA." + plat::IntToStr(month), plat::TextEncoding::Utf16Le) != 0)
-                continue;
+            const UnicodeString path = folder + u"\\kasikirokuA." + plat::IntToStr(month);
+            if (const int err = lines.LoadFromFile(path, plat::TextEncoding::Utf16Le); err != 0) {
+                if (err == ENOENT)
+                    continue;
+                shown.unreadPath = path;
+                return err;
+            }
             for (const UnicodeString& line : lines.Lines()) {
                 lending::LendingEvent e;
                 UnicodeString classText;
@@ -80,7 +101,7 @@ int RecountLendingCounters(RecountShown& shown, const std::function<void()>& ste
                 dates.push_back(e.date);
             }
         }
-        counters.yearTotals.push_back(plat::IntToStr(year) + u"年度:," + plat::IntToStr(loans) + u"冊");
+        yearTotals.push_back(plat::IntToStr(year) + u"年度:," + plat::IntToStr(loans) + u"冊");
         // Only the current school year's figures go into its counters: a year
         // without histories counts 0, never an earlier year's.
         if (year == env.schoolYear) {
@@ -109,8 +130,13 @@ int RecountLendingCounters(RecountShown& shown, const std::function<void()>& ste
     const int highest = std::clamp(env.highestFileNumber, 0, 999);
     for (int f = 0; f <= highest; ++f) {
         std::string bytes;
-        if (plat::ReadAt(UnicodeString(lending::kBookLoanPathPrefix) + plat::IntToStr(f), 0, 32000, bytes) != 0)
-            continue;
+        const UnicodeString path = UnicodeString(lending::kBookLoanPathPrefix) + plat::IntToStr(f);
+        if (const int err = plat::ReadAt(path, 0, 32000, bytes); err != 0) {
+            if (err == ENOENT)
+                continue;
+            shown.unreadPath = path;
+            return err;
+        }
         for (std::size_t i = 0; i + 32 <= bytes.size(); i += 32) {
             if (step)
                 step();
@@ -124,6 +150,7 @@ int RecountLendingCounters(RecountShown& shown, const std::function<void()>& ste
     plat::PutI16(record, 4, static_cast<std::int16_t>(onLoan));
     plat::PutI16(record, 6, static_cast<std::int16_t>(reserved));
     counters.recounted = record;
+    counters.yearTotals = std::move(yearTotals);
 
     shown.allYears = plat::IntToStr(allYears);
     shown.yearLoans = plat::IntToStr(yearLoans);

@@ -14,8 +14,12 @@ inline constexpr const char16_t* kRecordedMessage = u"更新しました。";
 
 struct RecountShown {
     UnicodeString allYears, yearLoans, onLoan, reservations;
+    UnicodeString unreadPath; // the file or folder that could not be read
 };
-// Fills Counters().recounted and Counters().yearTotals. `step` runs per unit of progress.
+// Fills Counters().recounted and Counters().yearTotals. `step` runs per unit
+// of progress. 0, or the errno of a history or loan file (or year folder)
+// that is there but could not be read (its path in `unreadPath`): then
+// nothing is recounted to be recorded.
 int RecountLendingCounters(RecountShown& shown, const std::function<void()>& step = {});
 
 // A typed correction as stored: false for a text that is not a number from 0 to 32767.

@@ -5,6 +5,8 @@
 #include <vector>
 
 #include "common/DailyLog.h"
+#include "common/LockFiles.h"
+#include "common/LostShare.h"
 #include "common/UiHooks.h"
 #include "lending/LendingHistories.h"
 #include "platform/FileIO.h"
@@ -162,8 +164,16 @@ int RefreshBeforeSwap()
 {
     // Only a provisional folder that is there is refreshed: a missing one
     // leaves its pair to fail in the swap, as it would without the refresh.
-    if (plat::DirectoryExists(StatisticsPair().provisional))
-        CopyCountersFiles();
+    if (plat::DirectoryExists(StatisticsPair().provisional)) {
+        UnicodeString unreadable;
+        if (const int err = CopyCountersFiles(&unreadable); err != 0) {
+            WriteLogLine(9, u"116", u"807", u"貸出統計フォルダー置換中止", unreadable);
+            const UnicodeString what =
+                u"ファイル \"" + unreadable + u"\" を仮統計に写せません。統計フォルダーは置き換えていません。";
+            ShowMessage(ShareUnreachable(err) ? LostShareText(what, err) : what + u"\n" + FileErrorReason(err));
+            return -2;
+        }
+    }
     if (!plat::DirectoryExists(PersonsPair().provisional))
         return 0;
     // The remaining counts have no year level: every folder but the years' goes.

@@ -39,7 +39,8 @@ UnicodeString HistoriesGrewQuestion(const SwapCheck& check);
 
 // The live side's counters copies and remaining counts taken again into the
 // provisional folders that exist, so the swap loses nothing counted since the
-// rebuild. 0; -2 a book-loan file could not be read; -3 a provisional file
+// rebuild. 0; -2 a book-loan file, or a counters file to be copied, could
+// not be read; -3 a provisional file
 // could not be written (its file error shown). Either failure is logged and
 // told as a swap not done.
 int RefreshBeforeSwap();

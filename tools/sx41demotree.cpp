@@ -61,8 +61,12 @@ namespace {
 
 void WriteIfMissing(UnicodeStringView path, const std::vector<UnicodeString>& lines)
 {
-    if (plat::FileExists(path))
+    // Only a name not there is written: a file that cannot be looked at is left as it is.
+    if (const int look = plat::LookAtFile(path); look != ENOENT) {
+        if (look != 0)
+            std::fprintf(stderr, "sx41demotree: cannot look at %s (errno %d)\n", plat::ToUtf8(path).c_str(), look);
         return;
+    }
     plat::TStringList list;
     for (const auto& line : lines)
         list.Add(line);

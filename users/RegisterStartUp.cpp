@@ -1,6 +1,7 @@
 #include "users/RegisterStartUp.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "common/BuildCheck.h"
 #include "common/DailyLog.h"
@@ -250,6 +251,17 @@ void CloseRegister()
 {
     WriteLogLine(0, u"106", u"002", u"メニュー終了", u"－");
     UnregisterMenu();
+}
+
+ClassUpdate LookForClassUpdate()
+{
+    const int look = plat::LookAtFile(kClassUpdateMarkerPath);
+    if (look == 0)
+        return ClassUpdate::Done;
+    if (look == ENOENT)
+        return ClassUpdate::Pending;
+    ShowFileError(kClassUpdateMarkerPath, look, false);
+    return ClassUpdate::Unreadable;
 }
 
 bool ExplanationHiddenAtStart()

@@ -122,6 +122,12 @@ RegisterStartOutcome RunRegisterStartUp(const StartParams& params, RegisterSetti
 // The close sequence's log line and the register's removal (the placement is the form's).
 void CloseRegister();
 
+// The pupils' class update as its marker file tells it: Done when the marker
+// is there, Pending when it is missing, Unreadable when it could not be
+// looked at (its file error shown): nothing is offered then.
+enum class ClassUpdate { Done, Pending, Unreadable };
+ClassUpdate LookForClassUpdate();
+
 // The barcode explanation flag: true when the file's first line is "1".
 bool ExplanationHiddenAtStart();
 // "1" or "0"; 0 or the errno of a failed write (the file error shown).

@@ -172,11 +172,14 @@ int LoadUserFileLines(UnicodeStringView path, plat::TStringList& lines)
     return 0;
 }
 
-int ReadUserFile(UnicodeStringView path, int folderKind, UserSummary& summary)
+int ReadUserFile(UnicodeStringView path, int folderKind, UserSummary& summary, int* readErr)
 {
     summary = {};
     plat::TStringList lines;
-    if (LoadUserFileLines(path, lines) != 0)
+    const int err = LoadUserFileLines(path, lines);
+    if (readErr)
+        *readErr = err;
+    if (err != 0)
         return kUserFileUnreadable;
     int result = kUserFileNoKind;
     for (const UnicodeString& line : lines.Lines()) {
@@ -267,8 +270,17 @@ int ListFolderUsers(UnicodeStringView folder, UnicodeStringView schoolNumber3, i
         return -1;
     const UnicodeString folderPath = UnicodeString(kUserRoot) + u"\\" + UnicodeString(folder);
     std::vector<UnicodeString> names;
-    if (!plat::DirectoryExists(folderPath) || plat::ListDirectory(folderPath, names, plat::EntryKind::Files) != 0)
+    // Only a folder that is not there (or a file in its place) lists as none.
+    const int look = plat::LookAtFile(folderPath);
+    if (look == 0 || look == ENOENT || look == plat::kErrNotRegular)
         return -1;
+    const int listed = look == EISDIR ? plat::ListDirectory(folderPath, names, plat::EntryKind::Files) : look;
+    if (listed == ENOENT)
+        return -1;
+    if (listed != 0) {
+        listing.unreadPath = folderPath;
+        return listed;
+    }
 
     const int folderKind = UserKindOfFolder(folder);
     const UnicodeString prefix = UnicodeString(folderKind == 2 ? u"2" : u"1") + UnicodeString(schoolNumber3) +
@@ -285,7 +297,14 @@ int ListFolderUsers(UnicodeStringView folder, UnicodeStringView schoolNumber3, i
 
     for (const UnicodeString& number : numbers) {
         UserSummary user;
-        const int result = ReadUserFile(folderPath + u"\\" + number, folderKind, user);
+        const UnicodeString path = folderPath + u"\\" + number;
+        int readErr = 0;
+        const int result = ReadUserFile(path, folderKind, user, &readErr);
+        if (readErr != 0 && readErr != ENOENT) {
+            listing = {};
+            listing.unreadPath = path;
+            return readErr;
+        }
         if (result == 2) {
             listing.rows.push_back(JoinFields({user.kind, number, user.affiliation, user.name, user.state}));
         } else if (result == 1) {

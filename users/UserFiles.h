@@ -56,7 +56,8 @@ enum : int {
 };
 // Key 3 as a number (1 pupil, 2 staff, any other value as read); the
 // negative results above. `folderKind` 2 reads key 4 as a staff affiliation.
-int ReadUserFile(UnicodeStringView path, int folderKind, UserSummary& summary);
+// `readErr`, when given, gets the errno of a failed read (ENOENT: missing).
+int ReadUserFile(UnicodeStringView path, int folderKind, UserSummary& summary, int* readErr = nullptr);
 
 // ---- the register's folders
 
@@ -80,11 +81,15 @@ UserFolderLists ScanUserFolders(const EntryYears& years);
 struct FolderListing {
     std::vector<UnicodeString> rows; // UserListRow texts in serial order
     UnicodeString countLabel;        // Ltourokunum
+    UnicodeString unreadPath;        // the folder or user file that could not be read
 };
 // The users of one folder (a folder-list item's name part, "S19"), from its
 // directory: every file named by the folder's number prefix and a serial
 // 0001 to 9999. `currentGrade` is the folder's grade (0 when none): a pupil
-// below it is marked "*未更新". 0, or -1 when the folder does not exist.
+// below it is marked "*未更新". 0, or -1 when the folder does not exist, or
+// the errno of the folder or of a user file in it that could not be read
+// (its path in `unreadPath`; no rows then: a list without some users is
+// never shown as the folder's).
 int ListFolderUsers(UnicodeStringView folder, UnicodeStringView schoolNumber3, int currentGrade,
                     FolderListing& listing);
 

@@ -1,6 +1,7 @@
 #include "users/UserNumbering.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "platform/FileIO.h"
 #include "users/UserFiles.h"
@@ -16,13 +17,24 @@ UnicodeString FolderPrefix(int folderKind, UnicodeStringView schoolNumber3, Unic
     return u"1" + UnicodeString(schoolNumber3) + UnicodeString(folderName.substr(1, 2));
 }
 
-std::vector<int> UsedSerials(UnicodeStringView folderPath, UnicodeStringView prefix)
+std::vector<int> UsedSerials(UnicodeStringView folderPath, UnicodeStringView prefix, int* listErr)
 {
     std::vector<int> used;
     std::vector<UnicodeString> names;
-    if (prefix.empty() || !plat::DirectoryExists(folderPath) ||
-        plat::ListDirectory(folderPath, names, plat::EntryKind::Files) != 0)
+    if (listErr)
+        *listErr = 0;
+    if (prefix.empty())
         return used;
+    // Only a folder not there (or a file in its place) uses no serial.
+    const int look = plat::LookAtFile(folderPath);
+    if (look == 0 || look == ENOENT || look == plat::kErrNotRegular)
+        return used;
+    const int listed = look == EISDIR ? plat::ListDirectory(folderPath, names, plat::EntryKind::Files) : look;
+    if (listed != 0) {
+        if (listErr && listed != ENOENT)
+            *listErr = listed;
+        return used;
+    }
     for (const UnicodeString& name : names) {
         if (name.size() != prefix.size() + 4 || !plat::StartsWith(name, prefix))
             continue;
@@ -55,9 +67,13 @@ int NextFreeSerial(const std::vector<int>& used)
     return kNoFreeSerial;
 }
 
-int NextFreeSerial(UnicodeStringView folderPath, UnicodeStringView prefix)
+int NextFreeSerial(UnicodeStringView folderPath, UnicodeStringView prefix, int* listErr)
 {
-    return NextFreeSerial(UsedSerials(folderPath, prefix));
+    int err = 0;
+    const std::vector<int> used = UsedSerials(folderPath, prefix, &err);
+    if (listErr)
+        *listErr = err;
+    return err != 0 ? kNoFreeSerial : NextFreeSerial(used);
 }
 
 UnicodeString SerialText(int serial)

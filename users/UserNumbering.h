@@ -19,13 +19,16 @@ UnicodeString FolderPrefix(int folderKind, UnicodeStringView schoolNumber3, Unic
 
 // The serials 1..9999 of every file in the folder named by `prefix` and four
 // digits, whatever the file holds (a file the listing skips still uses its
-// number). A folder that does not exist uses none.
-std::vector<int> UsedSerials(UnicodeStringView folderPath, UnicodeStringView prefix);
+// number). A folder that does not exist uses none; one that could not be
+// looked at or listed gives none with its errno in `listErr` (else 0).
+std::vector<int> UsedSerials(UnicodeStringView folderPath, UnicodeStringView prefix, int* listErr = nullptr);
 
 // One above the highest serial in use; when that is past 9999, the lowest
-// serial no file uses; kNoFreeSerial when all 9999 are taken.
+// serial no file uses; kNoFreeSerial when all 9999 are taken. From a folder,
+// no serial is proposed when it could not be listed: kNoFreeSerial with its
+// errno in `listErr` (else 0).
 int NextFreeSerial(const std::vector<int>& used);
-int NextFreeSerial(UnicodeStringView folderPath, UnicodeStringView prefix);
+int NextFreeSerial(UnicodeStringView folderPath, UnicodeStringView prefix, int* listErr = nullptr);
 
 // "0042"
 UnicodeString SerialText(int serial);

@@ -1,8 +1,11 @@
 #include "lending/UserLookup.h"
 
+#include <cerrno>
+
 #include <gtest/gtest.h>
 
 #include "common/LendingRules.h"
+#include "common/LostShare.h"
 #include "common/SchoolSettings.h"
 #include "lending/ClassDisplayMode.h"
 #include "lending/LendingCounters.h"
@@ -193,6 +196,41 @@ TEST_F(UserLookupTest, AFailedRewriteIsNoCreatedFile)
     plat::InjectWriteFault(1);
     EXPECT_EQ(CreateUserLendingFile(1, u"1123190042", {u"0,0"}), kUserFileCreateMissing);
     EXPECT_EQ(tree.ReadCp932(kPupilFile), kPupilText);
+}
+
+// The look after a write that was made: only a name not there is a file not
+// written; a look the share did not answer, or any other failed look, is told
+// and leaves the create's outcome unknown.
+TEST_F(UserLookupTest, TheLookAfterTheWriteIsMissingOnlyWhenTheNameIsNotThere)
+{
+    const struct {
+        int err;
+        int result;
+        const char16_t* told; // "" no box
+    } cases[] = {
+        {ENOENT, kUserFileCreateMissing, u""},
+        {ENOTCONN, kUserFileCreateUnknown, sx::kLostShareHeading},
+        {ESTALE, kUserFileCreateUnknown, sx::kLostShareHeading},
+        {EACCES, kUserFileCreateUnknown, u"を開けません。"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.err);
+        tree.WriteCp932(kPupilFile, kPupilText);
+        boxes.clear();
+        // The writer's read of the old file is answered; the look after the write is not.
+        plat::SimulateReadFailure(c.err, 1, 1);
+        EXPECT_EQ(CreateUserLendingFile(1, u"1123190042", {u"4,4"}), c.result);
+        plat::ClearFaults();
+        // The write itself was made whatever the look says.
+        EXPECT_NE(tree.ReadCp932(kPupilFile).find(u"\r\n4,4\r\n"), UnicodeString::npos);
+        if (UnicodeStringView(c.told).empty()) {
+            EXPECT_TRUE(boxes.empty());
+        } else {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_NE(boxes[0].text.find(c.told), UnicodeString::npos) << plat::ToUtf8(boxes[0].text);
+            EXPECT_NE(boxes[0].text.find(u"1123190042"), UnicodeString::npos);
+        }
+    }
 }
 
 TEST_F(UserLookupTest, CreatingUnderARefusedLockSaysSo)

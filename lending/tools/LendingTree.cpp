@@ -41,8 +41,9 @@ const char16_t* const kGiven[] = {u"太郎", u"花子", u"一郎", u"美咲", u"
 
 int WriteIfMissing(const char16_t* path, std::vector<UnicodeString> lines, int key, UnicodeStringView line)
 {
-    if (plat::FileExists(path))
-        return 0;
+    // Only a name not there is written: a file that cannot be looked at is left as it is.
+    if (const int look = plat::LookAtFile(path); look != ENOENT)
+        return look == 0 ? 0 : look;
     for (UnicodeString& l : lines)
         if (key > 0 && plat::LeadingInt(l) == key)
             l = UnicodeString(line);

@@ -6,6 +6,7 @@
 #include "MenuDialog.h"
 #include "common/BuildCheck.h"
 #include "common/DailyLog.h"
+#include "common/LockFiles.h"
 #include "common/SystemSettings.h"
 #include "common/forms/MainFormMenus.h"
 #include "common/forms/PageBuild.h"
@@ -273,8 +274,14 @@ void TMainForm::FormCreate(vcl::TObject*)
     for (int n = 0; n < sx::maintenance::kLogGridRows; ++n)
         if (!m_names.Name(n).empty())
             SGlogs->SetCells(9, n, m_names.Name(n));
-    LexpCode->SetCaption(sx::maintenance::LoadLogCodeList(m_codes) == 0 ? u"ログコード一覧ファイルをロードしました。"
-                                                                      : u"ログコード一覧ファイルが見つかりません。");
+    // A list that is there but cannot be read is told as such, never as not found.
+    int codesErr = 0;
+    const int codes = sx::maintenance::LoadLogCodeList(m_codes, &codesErr);
+    if (codes == -3)
+        sx::ShowFileError(sx::maintenance::kLogCodeListPath, codesErr, false);
+    LexpCode->SetCaption(codes == 0    ? UnicodeString(u"ログコード一覧ファイルをロードしました。")
+                         : codes == -3 ? sx::FileErrorReason(codesErr)
+                                       : UnicodeString(u"ログコード一覧ファイルが見つかりません。"));
 
     const sx::WindowRect design{Left(), Top(), Width(), Height()};
     m_placement = std::make_unique<sx::WindowPlacement>(

@@ -1,6 +1,7 @@
 #include "MenuDialog.h"
 
 #include <algorithm>
+#include <cerrno>
 
 #include "MainForm.h"
 #include "common/DailyLog.h"
@@ -379,7 +380,8 @@ void TMenuDialog::CBcodefileClick(vcl::TObject*)
     if (index < 0)
         return;
     const UnicodeString path = sx::maintenance::CodeFilePath(CBcodefile->Items()[index]);
-    if (!plat::FileExists(path))
+    // Only a name not there is passed over; any other file is read, and told when it cannot be.
+    if (plat::LookAtFile(path) == ENOENT)
         return;
     // A damaged file leaves no file name to save the list to.
     if (AppendTo(LBcode, path))

@@ -2,9 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 #include <fstream>
 
+#include "common/LostShare.h"
 #include "common/testing/ProgramFixture.h"
 #include "maintenance/InitStartUp.h"
 #include "platform/FileIO.h"
@@ -178,6 +180,57 @@ TEST_F(InitStatisticsTest, AFileWhereAFolderBelongsIsNotReportedDone)
     }
     EXPECT_EQ(Log().find(u"初期化:成功"), UnicodeString::npos);
     EXPECT_EQ(Log().find(u",301,データ初期化実行"), UnicodeString::npos);
+}
+
+// A look the share did not answer (or any look that failed) says nothing of
+// what stands there: the reset is told as failed with the lost share in its
+// words, never as done, and nothing is removed; a name truly not there is
+// still done.
+TEST_F(InitStatisticsTest, ATargetThatCannotBeLookedAtIsNeverReportedDone)
+{
+    const struct {
+        const char16_t* what;
+        int kind; // 0 file, 1 folder, 2 year
+    } cases[] = {
+        {u"\\SHELVXGYO\\KASITOUKEI41\\2025\\Tbook_12", 0},
+        {u"\\SHELVXGYO\\KASITOUKEI41\\2025\\S20", 1},
+        {u"2025", 2},
+    };
+    const auto reset = [](const auto& c) {
+        return c.kind == 0 ? ResetStatisticsFile(c.what)
+                           : c.kind == 1 ? ResetStatisticsFolder(c.what) : ResetStatisticsYear(c.what);
+    };
+    for (const int err : {ENOTCONN, EACCES}) {
+        for (const auto& c : cases) {
+            SCOPED_TRACE(plat::ToUtf8(c.what) + " " + std::to_string(err));
+            boxes.clear();
+            plat::SimulateReadFailure(err);
+            const ResetMessage m = reset(c);
+            plat::ClearFaults();
+            EXPECT_FALSE(m.done);
+            EXPECT_NE(m.text, u"初期化しました。");
+            ASSERT_FALSE(boxes.empty());
+            if (err == ENOTCONN) {
+                EXPECT_NE(boxes[0].text.find(sx::kLostShareHeading), UnicodeString::npos) << plat::ToUtf8(boxes[0].text);
+            }
+        }
+    }
+    EXPECT_EQ(Log().find(u"初期化:成功"), UnicodeString::npos);
+    // The same targets truly not there: done, as before.
+    for (const auto& c : cases) {
+        SCOPED_TRACE(plat::ToUtf8(c.what));
+        EXPECT_TRUE(reset(c).done);
+    }
+    // Targets that stand are left whole by a look that failed.
+    LayOutYear();
+    for (const auto& c : cases) {
+        plat::SimulateReadFailure(ENOTCONN);
+        EXPECT_FALSE(reset(c).done);
+        plat::ClearFaults();
+    }
+    EXPECT_TRUE(tree.Exists(u"\\SHELVXGYO\\KASITOUKEI41\\2025\\Tbook_12"));
+    EXPECT_TRUE(tree.Exists(u"\\SHELVXGYO\\KASITOUKEI41\\2025\\S20\\KASI_toukei.0"));
+    EXPECT_TRUE(tree.Exists(u"\\SHELVXGYO\\KASIKOZIN41\\2025\\S19\\190001_nendo"));
 }
 
 TEST_F(InitStatisticsTest, TargetsNotOursAreRefusedAndTheTreeStays)

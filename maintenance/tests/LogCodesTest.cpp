@@ -1,6 +1,9 @@
 #include "maintenance/LogCodes.h"
 
+#include <cerrno>
+
 #include "common/LockFiles.h"
+#include "common/LostShare.h"
 #include "maintenance/tests/LogFixture.h"
 
 namespace sx::maintenance {
@@ -109,6 +112,47 @@ TEST_F(LogCodesTest, AGroupFileCutByANulAddsNothingAndIsReported)
     EXPECT_EQ(boxes.size(), 1u);
     EXPECT_EQ(AppendCodeFile(list, CodeFilePath(u"logcode_999.txt")), 0); // missing: nothing, quietly
     EXPECT_EQ(boxes.size(), 1u);
+}
+
+// A code file that is there but cannot be read adds nothing, is told, and
+// gives its errno, so the editor has no file name to save its list over it;
+// the list of the viewer says it was not read, never that it is not there.
+TEST_F(LogCodesTest, ACodeFileNotReadIsToldAndNeverTakenAsMissing)
+{
+    const std::string group = plat::Utf16ToCp932(u"605,端末\r\n");
+    tree.Write(CodeFilePath(u"logcode_601.txt"), group);
+    WriteCodeList(u"002,メニュー起動\r\n");
+    const std::string codes = tree.Read(kLogCodeListPath);
+    const struct {
+        int err;
+        const char16_t* told;
+    } cases[] = {{ENOTCONN, sx::kLostShareHeading}, {EIO, u"を開けません。"}, {EACCES, u"を開けません。"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.err);
+        boxes.clear();
+        plat::TStringList list;
+        plat::SimulateReadFailure(c.err);
+        EXPECT_EQ(AppendCodeFile(list, CodeFilePath(u"logcode_601.txt")), c.err);
+        int err = 0;
+        plat::TStringList codeList;
+        EXPECT_EQ(LoadLogCodeList(codeList, &err), -3);
+        plat::ClearFaults();
+        EXPECT_EQ(err, c.err);
+        EXPECT_EQ(list.Count(), 0);
+        EXPECT_EQ(codeList.Count(), 0);
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].text.find(c.told), UnicodeString::npos) << plat::ToUtf8(boxes[0].text);
+        EXPECT_EQ(tree.Read(CodeFilePath(u"logcode_601.txt")), group);
+        EXPECT_EQ(tree.Read(kLogCodeListPath), codes);
+    }
+    // Missing ones still add nothing quietly and read as missing.
+    boxes.clear();
+    plat::TStringList list;
+    EXPECT_EQ(AppendCodeFile(list, CodeFilePath(u"logcode_999.txt")), 0);
+    ASSERT_EQ(plat::DeleteFile(kLogCodeListPath), 0);
+    int err = 0;
+    EXPECT_EQ(LoadLogCodeList(list, &err), -1);
+    EXPECT_TRUE(boxes.empty());
 }
 
 } // namespace

@@ -5,6 +5,7 @@
 
 #include "common/BuildCheck.h"
 #include "common/DailyLog.h"
+#include "common/LockFiles.h"
 #include "common/PrintHandOver.h"
 #include "common/ProgramStart.h"
 #include "platform/ByteOrder.h"
@@ -1112,8 +1113,13 @@ void TMainForm::Bktk_saisyuukeiClick(vcl::TObject*)
         Psyuukei->SetVisible(true);
         PGBdata->SetPosition(0);
         sx::statistics::RecountShown shown;
-        sx::statistics::RecountLendingCounters(shown, [this] { StepProgress(); });
+        const int err = sx::statistics::RecountLendingCounters(shown, [this] { StepProgress(); });
         Psyuukei->SetVisible(false);
+        if (err != 0) {
+            vcl::Screen->SetCursor(vcl::crDefault);
+            sx::ShowFileError(shown.unreadPath, err, false);
+            return;
+        }
         Etkasirui->SetText(shown.allYears);
         Enkasirui->SetText(shown.yearLoans);
         Eckasinum->SetText(shown.onLoan);

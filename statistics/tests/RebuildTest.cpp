@@ -254,6 +254,27 @@ TEST_F(RebuildTest, AProvisionalFileThatCannotBeWrittenFailsTheRebuild)
     EXPECT_TRUE(boxes.empty());
 }
 
+// A month's history that is there but cannot be read is never counted as a
+// month without loans: the rebuild ends with its error before it writes.
+TEST_F(RebuildTest, AHistoryThatCannotBeReadFailsTheRebuildBeforeItWrites)
+{
+    History(2026, 4, u"1,000012,20260415,14,1123250001,2,3,9\r\n");
+    plat::ForceDirectories(u"\\SHELVXGYO\\KASIKIROKU_A\\2026\\kasikirokuA.5");
+    RebuildOutcome outcome;
+    EXPECT_EQ(RebuildFromRecordsA(Recorded(), outcome), -2);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].text.find(u"kasikirokuA.5\" を開けません。"), UnicodeString::npos) << plat::ToUtf8(boxes[0].text);
+    EXPECT_NE(Log().find(u"再構成データ読込：失敗"), UnicodeString::npos);
+    EXPECT_FALSE(tree.Exists(UnicodeString(kStats) + u"\\2026\\S25\\KASI_toukei.14"));
+
+    // Only a missing month is passed over.
+    boxes.clear();
+    plat::RemoveTree(u"\\SHELVXGYO\\KASIKIROKU_A\\2026\\kasikirokuA.5");
+    ASSERT_EQ(RebuildFromRecordsA(Recorded(), outcome), 0);
+    EXPECT_TRUE(tree.Exists(UnicodeString(kStats) + u"\\2026\\S25\\KASI_toukei.14"));
+    EXPECT_TRUE(boxes.empty());
+}
+
 // Every file below the two provisional folders, by relative path.
 std::map<std::string, std::string> ProvisionalFiles(const plat::testing::TempTree& tree)
 {

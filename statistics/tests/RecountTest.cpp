@@ -1,5 +1,7 @@
 #include "statistics/StatisticsRecount.h"
 
+#include <functional>
+
 #include "StatisticsFixture.h"
 #include "lending/BookLoanRecords.h"
 #include "statistics/StatisticsCounters.h"
@@ -60,6 +62,51 @@ TEST_F(RecountTest, AYearWithoutHistoriesCountsNothingOfAnEarlierYear)
     EXPECT_EQ(shown.allYears, u"1");
     EXPECT_EQ(shown.yearLoans, u"0");
     EXPECT_EQ(plat::GetI16(Counters().recounted, 8 + 30 * 2), 0);
+}
+
+// A history, a loan file or a year folder that is there but cannot be read
+// ends the recount with its failure: nothing recounted stands to be recorded
+// over the counters and year totals.
+TEST_F(RecountTest, AFileThatCannotBeReadEndsTheRecountWithItsFailure)
+{
+    const UnicodeString month = u"\\SHELVXGYO\\KASIKIROKU_A\\2026\\kasikirokuA.4";
+    const UnicodeString loans = u"\\SHELVXGYO\\KASIKIROKU41\\Kbook_0";
+    struct Case {
+        const char* name;
+        std::function<void()> fault;
+        int err;
+        UnicodeString path;
+    };
+    const std::vector<Case> cases{
+        {"the share does not answer", [] { plat::SimulateShareLost(1); }, ENOTCONN,
+         u"\\SHELVXGYO\\KASIKIROKU_A\\1950"},
+        {"a read not answered", [] { plat::SimulateReadFailure(ENOTCONN); }, ENOTCONN,
+         u"\\SHELVXGYO\\KASIKIROKU_A\\1950"},
+        {"a month's history is a folder", [&] { plat::ForceDirectories(month); }, EISDIR, month},
+        {"a loan file is a folder", [&] { plat::ForceDirectories(loans); }, EISDIR, loans},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        plat::RemoveTree(u"\\SHELVXGYO\\KASIKIROKU_A");
+        plat::RemoveTree(u"\\SHELVXGYO\\KASIKIROKU41");
+        History(2026, 5, u"1,000002,20260502,32,2123000002,0,0,1\r\n");
+        plat::ForceDirectories(u"\\SHELVXGYO\\KASIKIROKU41");
+        Counters().recounted = std::string(808, '\x07');
+        Counters().yearTotals = {u"2025年度:,9冊"};
+        c.fault();
+        RecountShown shown;
+        EXPECT_EQ(RecountLendingCounters(shown), c.err);
+        plat::ClearFaults();
+        EXPECT_EQ(shown.unreadPath, c.path);
+        EXPECT_EQ(Counters().recounted, std::string(808, '\x07'));
+        EXPECT_EQ(Counters().yearTotals, std::vector<UnicodeString>{u"2025年度:,9冊"});
+    }
+    // Nothing there is still nothing counted.
+    plat::RemoveTree(u"\\SHELVXGYO\\KASIKIROKU41");
+    RecountShown shown;
+    ASSERT_EQ(RecountLendingCounters(shown), 0);
+    EXPECT_EQ(shown.yearLoans, u"1");
+    EXPECT_EQ(shown.onLoan, u"0");
 }
 
 TEST(CorrectionValueTest, AcceptsOnlyZeroTo32767)

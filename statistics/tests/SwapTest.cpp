@@ -1,5 +1,7 @@
 #include "statistics/StatisticsSwap.h"
 
+#include <cerrno>
+
 #include "StatisticsFixture.h"
 #include "common/DailyLog.h"
 #include "statistics/StatisticsRebuild.h"
@@ -273,6 +275,52 @@ TEST_F(SwapTest, TheRefreshTakesTheLiveCountsAndAnUnreadableLoanFileStopsTheSwap
     EXPECT_EQ(boxes[0].text, UnicodeString(kRefreshFailedMessage) + u"\\SHELVXGYO\\KASIKIROKU41\\Kbook_1");
     EXPECT_NE(Log().find(u"貸出統計フォルダー置換中止"), UnicodeString::npos);
     EXPECT_EQ(Log().find(u"貸出統計フォルダー置換成功"), UnicodeString::npos);
+}
+
+// A live counters file that is there but cannot be read is never left out of
+// the copy as if missing: the old copy would go live with the swap.
+TEST_F(SwapTest, ACountersFileThatCannotBeReadStopsTheSwap)
+{
+    const UnicodeString first = u"\\SHELVXGYO\\KASITOUKEI41\\kasi_info.2000";
+    struct Case {
+        const char* name;
+        bool folderAtName;
+        UnicodeString box;
+    };
+    const Case cases[] = {
+        {"its read not answered", false,
+         u"共有フォルダーに接続できません！\nファイル \"" + first +
+             u"\" を仮統計に写せません。統計フォルダーは置き換えていません。\nネットワークの接続が切れています。（エラー 107）"},
+        {"a folder at its name", true,
+         u"ファイル \"" + first + u"\" を仮統計に写せません。統計フォルダーは置き換えていません。\n同じ名前のフォルダーがあります。"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        RebuildOutcome outcome;
+        ASSERT_EQ(RunRebuild(HistorySource::TextA, {}, outcome), 0);
+        tree.Write(u"\\SHELVXGYO\\k_KASITOUKEI41\\kasi_info.2026", std::string(808, '\x03'));
+        tree.Write(u"\\SHELVXGYO\\KASITOUKEI41\\kasi_info.2026", std::string(808, '\x05'));
+        if (c.folderAtName)
+            plat::ForceDirectories(first);
+        else
+            tree.Write(first, std::string(808, '\x01'));
+        Lay(u"\\SHELVXGYO\\KASITOUKEI41", u"live stats");
+        Lay(u"\\SHELVXGYO\\KASIKOZIN41", u"live persons");
+        SwapCheck check = CheckBeforeSwap();
+        ASSERT_FALSE(check.HistoriesGrew());
+        boxes.clear();
+        // The look at the provisional folder answers; the counters file's does not.
+        if (!c.folderAtName)
+            plat::SimulateReadFailure(ENOTCONN, 1, 1);
+        EXPECT_EQ(RefreshAndSwap(check), kSwapRefreshFailed);
+        plat::ClearFaults();
+        EXPECT_EQ(Which(u"\\SHELVXGYO\\KASITOUKEI41"), "live stats");
+        EXPECT_EQ(tree.Read(u"\\SHELVXGYO\\k_KASITOUKEI41\\kasi_info.2026"), std::string(808, '\x03'));
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text, c.box);
+        EXPECT_NE(Log().find(u"貸出統計フォルダー置換中止"), UnicodeString::npos);
+        plat::RemoveTree(first);
+    }
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "common/forms/PageBuild.h"
 #include "common/BuildCheck.h"
 #include "common/DailyLog.h"
+#include "common/LockFiles.h"
 #include "common/ProgramStart.h"
 #include "common/RunningMenuRegister.h"
 #include "common/SystemSettings.h"
@@ -463,7 +464,7 @@ void TMainForm::FormActivate(vcl::TObject*)
     ApplyPlacementNow();
     N15->SetChecked(env.keepWindowStates);
 
-    if (plat::FileExists(sx::users::kClassUpdateMarkerPath) || !m_classListFlag)
+    if (!m_classListFlag || sx::users::LookForClassUpdate() != sx::users::ClassUpdate::Pending)
         return;
     vcl::ShowMessage(u"生徒の組情報がアップデートされていません。アップデートを完了するまでは、"
                      u"｛カウンター｝・｛簡単カウンター｝メニューを使用しないで下さい。");
@@ -561,8 +562,11 @@ void TMainForm::RelistFolder()
     sx::users::RegisterSettings& env = RegisterEnv();
     sx::users::FolderListing listing;
     m_listedRows.clear();
-    if (sx::users::ListFolderUsers(env.folderName, env.schoolNumber3, env.currentGrade, listing) == 0)
+    const int listed = sx::users::ListFolderUsers(env.folderName, env.schoolNumber3, env.currentGrade, listing);
+    if (listed == 0)
         m_listedRows = listing.rows;
+    else if (listed > 0)
+        sx::ShowFileError(listing.unreadPath, listed, false);
     Ltourokunum->SetCaption(listing.countLabel);
     ShowUsers(sx::users::SortFolderUsers(m_listedRows, env.folderKind, env.sortOrder));
     if (OnListedAgain)
@@ -795,7 +799,12 @@ void TMainForm::BnewuserClick(vcl::TObject*)
     const UnicodeString prefix = env.ListedPrefix();
     if (prefix.empty())
         return;
-    const int serial = sx::users::NextFreeSerial(kFolderRoot + env.folderName, prefix);
+    int listErr = 0;
+    const int serial = sx::users::NextFreeSerial(kFolderRoot + env.folderName, prefix, &listErr);
+    if (listErr != 0) {
+        sx::ShowFileError(kFolderRoot + env.folderName, listErr, false);
+        return;
+    }
     if (serial == sx::users::kNoFreeSerial) {
         vcl::ShowMessage(sx::users::kNoFreeSerialMessage);
         return;
@@ -869,9 +878,13 @@ void TMainForm::ContinueWithNextUser(bool wasNew, UnicodeStringView savedSeat)
         return;
     }
     const UnicodeString prefix = env.ListedPrefix();
-    const int serial = sx::users::NextFreeSerial(kFolderRoot + env.folderName, prefix);
-    if (serial == sx::users::kNoFreeSerial) {
-        vcl::ShowMessage(sx::users::kNoFreeSerialMessage);
+    int listErr = 0;
+    const int serial = sx::users::NextFreeSerial(kFolderRoot + env.folderName, prefix, &listErr);
+    if (listErr != 0 || serial == sx::users::kNoFreeSerial) {
+        if (listErr != 0)
+            sx::ShowFileError(kFolderRoot + env.folderName, listErr, false);
+        else
+            vcl::ShowMessage(sx::users::kNoFreeSerialMessage);
         ResetUserEditor();
         return;
     }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 
 #include "common/BuildCheck.h"
@@ -253,6 +254,43 @@ TEST_F(RegisterStartUpTest, TheExplanationFlagFileKeepsThePanelClosed)
     // A flag that is a folder reads as not set and is not a crash.
     tree.Write(UnicodeString(kExplanationFlagPath) + u"\\x", "1");
     EXPECT_FALSE(ExplanationHiddenAtStart());
+}
+
+// Only a marker truly missing offers the class update; one that cannot be
+// looked at is told and offers nothing.
+TEST_F(RegisterStartUpTest, TheClassUpdateIsOfferedOnlyWhenItsMarkerIsMissing)
+{
+    EXPECT_EQ(LookForClassUpdate(), ClassUpdate::Pending);
+    EXPECT_TRUE(boxes.empty());
+    tree.Write(kClassUpdateMarkerPath, "1\r\n");
+    EXPECT_EQ(LookForClassUpdate(), ClassUpdate::Done);
+    EXPECT_TRUE(boxes.empty());
+
+    struct Case {
+        const char* name;
+        bool present;
+        void (*fault)();
+    };
+    const Case cases[] = {
+        {"marker there, read not answered", true, [] { plat::SimulateReadFailure(ENOTCONN); }},
+        {"marker missing, read not answered", false, [] { plat::SimulateReadFailure(ENOTCONN); }},
+        {"marker there, share lost", true, [] { plat::SimulateShareLost(1); }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        plat::DeleteFile(kClassUpdateMarkerPath);
+        if (c.present)
+            tree.Write(kClassUpdateMarkerPath, "1\r\n");
+        boxes.clear();
+        c.fault();
+        EXPECT_EQ(LookForClassUpdate(), ClassUpdate::Unreadable);
+        plat::ClearFaults();
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_EQ(boxes[0].text,
+                  u"共有フォルダーに接続できません！\nファイル \"\\SHELVXGYO\\KASIDASI\\update_seito_kumi.txt\" を開けません。\n"
+                  u"ネットワークの接続が切れています。（エラー 107）");
+        EXPECT_EQ(tree.Exists(kClassUpdateMarkerPath), c.present);
+    }
 }
 
 TEST_F(RegisterStartUpTest, OneSwitchPlacesEveryWindowOfTheRegister)

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "common/MenuIdentity.h"
 #include "common/TerminalSettings.h"
 #include "common/TodayDates.h"
@@ -139,6 +141,50 @@ TEST_F(UserFilesTest, AFolderIsListedFromItsDirectory)
     EXPECT_EQ(ListFolderUsers(u"S21", u"123", 1, listing), -1);
     EXPECT_EQ(listing.countLabel, u"");
     EXPECT_EQ(ListFolderUsers(u"S19\\..", u"123", 1, listing), -1);
+}
+
+// A folder or a user file that cannot be read lists no rows and says which:
+// a list without some users is never shown as the folder's.
+TEST_F(UserFilesTest, AFolderThatCannotBeReadListsNothingAndTellsWhy)
+{
+    const UnicodeString folder = UnicodeString(kUserRoot) + u"\\S19";
+    const UnicodeString big = folder + u"\\1123190002";
+    struct Case {
+        const char* name;
+        void (*fault)();
+        bool bigFile;
+        int err;
+        UnicodeString path;
+    };
+    const Case cases[] = {
+        {"the share lost", [] { plat::SimulateShareLost(1); }, false, ENOTCONN, folder},
+        {"a read not answered", [] { plat::SimulateReadFailure(ENOTCONN); }, false, ENOTCONN, folder},
+        {"a user file too large to be one", [] {}, true, plat::kErrTooLarge, big},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        WriteUser(u"S19", u"1123190001", u"0,1\r\n3,1\r\n4,3\r\n5,1\r\n6,1\r\n7,一番\r\n");
+        plat::DeleteFile(big);
+        if (c.bigFile)
+            tree.Write(big, std::string(plat::kSettingsFileBound + 1, 'x'));
+        const std::string before = tree.Read(folder + u"\\1123190001");
+        FolderListing listing;
+        c.fault();
+        EXPECT_EQ(ListFolderUsers(u"S19", u"123", 3, listing), c.err);
+        plat::ClearFaults();
+        EXPECT_TRUE(listing.rows.empty());
+        EXPECT_EQ(listing.countLabel, u"");
+        EXPECT_EQ(listing.unreadPath, c.path);
+        EXPECT_EQ(tree.Read(folder + u"\\1123190001"), before);
+    }
+    // The share answering and the large file gone, the folder lists again;
+    // a folder not there is still none.
+    plat::DeleteFile(big);
+    FolderListing listing;
+    ASSERT_EQ(ListFolderUsers(u"S19", u"123", 3, listing), 0);
+    EXPECT_EQ(listing.countLabel, u"1");
+    EXPECT_EQ(ListFolderUsers(u"S21", u"123", 1, listing), -1);
+    EXPECT_EQ(listing.unreadPath, u"");
 }
 
 TEST_F(UserFilesTest, SortsTheListedRows)

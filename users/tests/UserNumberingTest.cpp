@@ -2,8 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "common/testing/ProgramFixture.h"
 #include "platform/Encoding.h"
+#include "platform/FileIO.h"
 #include "users/UserFiles.h"
 
 namespace {
@@ -53,6 +56,31 @@ TEST_F(UserNumberingTest, TheProposalFollowsEveryFileOfTheFolderAboveAGap)
 
     // The folder of a new entry year does not exist yet.
     EXPECT_EQ(NextFreeSerial(Folder(u"S26"), u"100526"), 1);
+}
+
+// A folder that could not be listed proposes no serial: its numbers in use
+// are not known. One not there still starts at 1.
+TEST_F(UserNumberingTest, AFolderThatCannotBeListedProposesNoSerial)
+{
+    PutFile(u"S19", u"1005190001");
+    for (const bool shareLost : {true, false}) {
+        SCOPED_TRACE(shareLost ? "share lost" : "read not answered");
+        if (shareLost)
+            plat::SimulateShareLost(1);
+        else
+            plat::SimulateReadFailure(ENOTCONN);
+        int err = 0;
+        EXPECT_EQ(NextFreeSerial(Folder(u"S19"), u"100519", &err), kNoFreeSerial);
+        EXPECT_EQ(err, ENOTCONN);
+        EXPECT_TRUE(UsedSerials(Folder(u"S26"), u"100526", &err).empty());
+        EXPECT_EQ(err, ENOTCONN);
+        plat::ClearFaults();
+    }
+    int err = -1;
+    EXPECT_EQ(NextFreeSerial(Folder(u"S19"), u"100519", &err), 2);
+    EXPECT_EQ(err, 0);
+    EXPECT_EQ(NextFreeSerial(Folder(u"S26"), u"100526", &err), 1);
+    EXPECT_EQ(err, 0);
 }
 
 TEST_F(UserNumberingTest, TheUserSavedWithSerial3000IsListedAndTheNextProposalMovesOn)
