@@ -125,6 +125,12 @@ NewUserResult RegisterDeskUser(const NewUserEntry& entry)
     // Another PC made the file since it was looked at: its grade history stays.
     if (out.result == kUserFileCreateExists)
         out.result = CreateUserLendingFile(entry.kind, entry.userId, NewUserLines(entry, false));
+    if (out.result == kUserFileCreateUnknown) {
+        // Written, and then the file could not be looked at: it may stand.
+        ShowMessage(u"登録されたかどうか確かめられませんでした！ 共有フォルダーに接続できるようになってから、"
+                    u"利用者番号を読み取って確かめて下さい。");
+        return out;
+    }
     if (out.result != kUserFileCreated) {
         ShowMessage(u"登録できませんでした！ err = " + plat::IntToStr(out.result));
         return out;

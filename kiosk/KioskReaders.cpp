@@ -95,15 +95,13 @@ int ReadKioskSystemEnv(KioskSettings& settings)
 
 int CheckNewerMenuBuild(KioskSettings& settings)
 {
-    if (ReadBuildList(BuildListFormat::MenuBuildList(kMenuBuildListPath, kKioskMenuText), 43, kKioskBuild,
-                      settings.newerBuild) == 0)
-        return 0;
-    // Only a list the share says is not there is "no list".
-    const int err = plat::LookAtFile(kMenuBuildListPath);
-    if (err == ENOENT)
-        return -1;
-    ShowFileError(kMenuBuildListPath, err != 0 ? err : EIO, false);
-    return kSettingsUnreadable;
+    const int r = ReadBuildList(BuildListFormat::MenuBuildList(kMenuBuildListPath, kKioskMenuText), 43, kKioskBuild,
+                                settings.newerBuild);
+    // A list there but not read has been told by the reader; only a list the
+    // share says is not there is "no list".
+    if (r == kBuildListUnreadable)
+        return kSettingsUnreadable;
+    return r;
 }
 
 void ReadKioskReadOnlyMarker(KioskSettings& settings)

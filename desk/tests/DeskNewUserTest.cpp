@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include "common/LockFiles.h"
+#include "platform/FileIO.h"
+#include "common/LostShare.h"
 #include "lending/DeskLending.h"
 #include "lending/LendingHistories.h"
 #include "lending/UserLookup.h"
@@ -52,6 +56,23 @@ TEST_F(DeskNewUserTest, ExistingFileKeepsItsGradeHistoryAndOtherLines)
     EXPECT_EQ(tree.ReadCp932(kPupilPath),
               u"0,1\r\n1,1123190050\r\n2,0\r\n3,1\r\n4,2\r\n5,3\r\n6,15\r\n7,山田\r\n"
               u"11,5\r\n12,3\r\n13,4,1,0,2,0\r\n14,9,9,0,0,0,0,0,0,0,0,1\r\n81,yamada,x\r\n");
+}
+
+TEST_F(DeskNewUserTest, ARegistrationWhoseFileCouldNotBeLookedAtAfterItsWriteIsNotToldAsFailed)
+{
+    tree.WriteCp932(kPupilPath, u"0,2\r\n1,1123190050\r\n7,山田\r\n");
+    // The desk's look and the writer's read are answered; the look after the write is not.
+    plat::SimulateReadFailure(ENOTCONN, 1, 2);
+    const NewUserResult r = RegisterDeskUser(Pupil());
+    plat::ClearFaults();
+    EXPECT_EQ(r.result, kUserFileCreateUnknown);
+    EXPECT_NE(tree.ReadCp932(kPupilPath).find(u"\r\n6,15\r\n"), UnicodeString::npos) << "the write was made";
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_NE(boxes[0].text.find(sx::kLostShareHeading), UnicodeString::npos) << plat::ToUtf8(boxes[0].text);
+    EXPECT_NE(boxes[1].text.find(u"登録されたかどうか確かめられませんでした"), UnicodeString::npos)
+        << plat::ToUtf8(boxes[1].text);
+    for (const auto& box : boxes)
+        EXPECT_EQ(box.text.find(u"登録できませんでした"), UnicodeString::npos) << plat::ToUtf8(box.text);
 }
 
 TEST_F(DeskNewUserTest, NewUserLinesNeverLandOnAFileAnotherPcHasJustMade)

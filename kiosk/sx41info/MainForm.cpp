@@ -878,7 +878,12 @@ void TMainForm::EpassKeyPress(vcl::TObject*, char16_t& key)
     if (key != u'\r')
         return;
     key = 0;
-    m_login.ReadAuthUsers();
+    if (m_login.ReadAuthUsers() == sx::kLoginFileUnreadable) {
+        // No account can be checked: refused, and told why, never as a wrong password.
+        Epass->SetText(u"");
+        vcl::ShowMessage(m_login.LoginUnreadableText());
+        return;
+    }
     m_login.Panel().tag = 0;
     m_login.Panel().user = Euser->Text();
     m_login.Panel().password = Epass->Text();

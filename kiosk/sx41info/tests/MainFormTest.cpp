@@ -6,9 +6,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <filesystem>
+
 #include "common/LoginScramble.h"
 #include "common/MenuLogin.h"
 #include "common/ProgramStart.h"
+#include "platform/Paths.h"
 #include "kiosk/KeywordSearch.h"
 #include "kiosk/PageTexts.h"
 
@@ -387,6 +390,20 @@ TEST_F(MainFormTest, WithTheMenuLoginOnTheSwitchAsksForAStaffAccount)
     // Switching off needs no login.
     ASSERT_TRUE(vt::DblClick(*form.LkanriCHAR));
     EXPECT_FALSE(form.BBsettei->Visible());
+
+    // The account file there but not readable: refused, and said why.
+    const std::filesystem::path accounts = plat::ResolvePath(sx::kAuthUsersPath);
+    std::filesystem::remove(accounts);
+    std::filesystem::create_directory(accounts);
+    ASSERT_TRUE(vt::DblClick(*form.LkanriCHAR));
+    ASSERT_TRUE(form.Pacount->Visible());
+    script.ClearMessages();
+    ASSERT_TRUE(vt::Type(*form.Euser, u"sensei\r"));
+    ASSERT_TRUE(vt::Type(*form.Epass, u"himitu\r"));
+    EXPECT_FALSE(form.BBsettei->Visible());
+    ASSERT_EQ(Texts().size(), 1u);
+    EXPECT_NE(Texts()[0].find(u"scrt.sxi"), UnicodeString::npos) << plat::ToUtf8(Texts()[0]);
+    EXPECT_EQ(Texts()[0].find(u"パスワードが違います"), UnicodeString::npos);
 }
 
 } // namespace
