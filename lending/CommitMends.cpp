@@ -107,7 +107,7 @@ Settled SettleOne(const UnknownOutcome& o)
     // The book's events since the commit, while the run's history is the one it marked.
     std::vector<LendingEvent> since;
     if (o.mark >= 0 && o.date / 100 == Today().today / 100 &&
-        BookEventsSince(LendingHistoryMark{o.mark}, o.n, &since) < 0 && ShareNotAnswering() != 0)
+        BookEventsSince(LendingHistoryMark{o.mark, {}}, o.n, &since) < 0 && ShareNotAnswering() != 0)
         return Settled::Unknown;
     const auto returnedBy = [&](const UnicodeString& number) {
         return std::any_of(since.begin(), since.end(), [&](const LendingEvent& e) {

@@ -181,30 +181,30 @@ TEST_F(LockOwnershipTest, ARestartAtOnceFreesWhatAKilledProgramLeftWhereverItsRe
         return true;
     };
     const DriveCCase cases[] = {
-        {"drive C that can hold it", [](const fs::path&, const fs::path&) { return true; }, "drive C", nullptr},
-        {"HAITA a file", [&](const fs::path& haita, const fs::path&) { return makeFile(haita); }, "fallback", nullptr},
+        {"drive C that can hold it", [](const fs::path&, const fs::path&) { return true; }, "drive C", nullptr, nullptr},
+        {"HAITA a file", [&](const fs::path& haita, const fs::path&) { return makeFile(haita); }, "fallback", nullptr, nullptr},
         {"HAITA a FIFO",
          [](const fs::path& haita, const fs::path&) {
              fs::create_directories(haita.parent_path());
              return ::mkfifo(haita.c_str(), 0600) == 0;
          },
-         "fallback", nullptr},
+         "fallback", nullptr, nullptr},
         {"HAITA a link that leads nowhere",
          [](const fs::path& haita, const fs::path&) {
              fs::create_directories(haita.parent_path());
              fs::create_symlink(haita.parent_path() / "gone", haita);
              return true;
          },
-         "fallback", nullptr},
+         "fallback", nullptr, nullptr},
         {"drive C read-only",
          [](const fs::path& haita, const fs::path&) { return MountReadOnly(haita.parent_path().parent_path()); },
-         "fallback", nullptr},
+         "fallback", nullptr, nullptr},
         {"drive C full",
          [](const fs::path& haita, const fs::path&) {
              const fs::path driveC = haita.parent_path().parent_path();
              return MountSmall(driveC) && Fill(driveC);
          },
-         "fallback", nullptr},
+         "fallback", nullptr, nullptr},
         {"HAITA a file and no fallback place",
          [&](const fs::path& haita, const fs::path& state) { return makeFile(haita) && makeFile(state / "shelvix"); },
          "none", kNoFolderReason, [](const fs::path& haita) { return haita; }},

@@ -117,8 +117,9 @@ TEST_F(CounterStartUpSignalTest, ASignalUnderAHandOverBoxStartsNothingAndEndsThe
         EXPECT_EQ(boxes.back().text, c.box) << "no box after the one the signal came under";
         EXPECT_TRUE(launches.empty()) << "started " << plat::ToUtf8(launches.front().what);
         const UnicodeString log = Log();
-        if (c.loggedFault)
+        if (c.loggedFault) {
             EXPECT_NE(log.find(c.loggedFault), UnicodeString::npos) << plat::ToUtf8(log);
+        }
         EXPECT_EQ(log.find(u"メニューアップデート実行"), UnicodeString::npos) << plat::ToUtf8(log);
         EXPECT_EQ(log.find(u"Shelvixメニューコール"), UnicodeString::npos) << "a call that was not made is logged";
         EXPECT_EQ(Register(), u"");

@@ -223,14 +223,17 @@ TEST_F(CounterStartUpTest, OnlyAMissingSettingsFileHandsOver)
             EXPECT_TRUE(launches.empty()) << "handed over to " << plat::ToUtf8(launches[0].what);
         }
         EXPECT_TRUE(std::any_of(boxes.begin(), boxes.end(), [&](const auto& b) { return b.text == c.box; }));
-        if (!c.program)
+        if (!c.program) {
             for (const auto& b : boxes)
                 EXPECT_EQ(b.text.find(u"見つかりません"), UnicodeString::npos) << plat::ToUtf8(b.text);
-        if (c.logged)
+        }
+        if (c.logged) {
             EXPECT_NE(Log().find(c.logged), UnicodeString::npos) << plat::ToUtf8(Log());
+        }
         EXPECT_EQ(Register(), u"") << "the desk left the register";
-        if (c.fault != Fault::Missing)
+        if (c.fault != Fault::Missing) {
             EXPECT_TRUE(std::filesystem::exists(file)) << "left as it stood";
+        }
         std::filesystem::remove_all(file);
         if (!bytes.empty())
             tree.Write(c.path, bytes);

@@ -235,8 +235,9 @@ TEST_F(CommitMendsTest, AReturnWhoseCountCannotBeReachedIsNamedAndMendedByTheNex
     int unreached = 0;
     for (long k = 1; k <= calls; ++k) {
         SCOPED_TRACE("share gone at call " + std::to_string(k));
-        if (PupilLoans() < 2)
+        if (PupilLoans() < 2) {
             ASSERT_TRUE(BookLendingRecordWritten(Lend(2).written));
+        }
         plat::SimulateShareLost(static_cast<int>(k));
         const ReturnCommitResult r = Return(2);
         plat::SimulateShareLost(0);
@@ -312,8 +313,9 @@ TEST_F(CommitMendsTest, ALoanWhoseRecordAnswerWasLostIsSettledByTheRecord)
         }
         MendNoted();
         EXPECT_EQ(Disagreements(), "");
-        if (PupilLoans() == 2)
+        if (PupilLoans() == 2) {
             ASSERT_TRUE(BookLendingRecordWritten(Return(2).written));
+        }
     }
     // The write of the record, and the close that answers it.
     EXPECT_GE(unknown, 1);
@@ -367,8 +369,9 @@ TEST_F(CommitMendsTest, AnUnknownOutcomeOutlivesAStartTheShareDoesNotAnswer)
         if (r.written == kLoanRecordUnanswered)
             break;
         MendNoted();
-        if (PupilLoans() == 2)
+        if (PupilLoans() == 2) {
             ASSERT_TRUE(BookLendingRecordWritten(Return(2).written));
+        }
     }
     ASSERT_EQ(r.written, kLoanRecordUnanswered);
     // The next start: its leftovers freed, then the share gone before its mends.

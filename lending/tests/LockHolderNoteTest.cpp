@@ -65,13 +65,15 @@ TEST_F(LockHolderNoteTest, AHolderOfTheOwnNumberIsNamedAsWhatItIs)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         const std::unique_ptr<pc_test::LiveProgram> live = c.arrange();
-        if (live)
+        if (live) {
             ASSERT_TRUE(live->Started());
+        }
         const UnicodeString note = LockHolderNote(RefusedLockOf(lock));
         EXPECT_NE(note.find(c.says), UnicodeString::npos) << plat::ToUtf8(note);
         EXPECT_NE(note.find(u"排他「BKkasi0」"), UnicodeString::npos) << plat::ToUtf8(note);
-        if (c.never)
+        if (c.never) {
             EXPECT_EQ(note.find(c.never), UnicodeString::npos) << plat::ToUtf8(note);
+        }
         if (live)
             live->End();
         plat::DeleteFile(sx::LockFilePath(lock));

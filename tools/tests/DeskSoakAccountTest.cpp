@@ -158,10 +158,12 @@ TEST_F(DeskSoakAccountTest, MissingCountsAreZeroAndUnreadableOnesAreNamedNotDrif
             const std::string line = LineOf(account.output, shown.line);
             EXPECT_NE(line.find(shown.words), std::string::npos) << line;
         }
-        if (c.status == 0)
+        if (c.status == 0) {
             EXPECT_NE(account.output.find("every unit is accounted for"), std::string::npos) << account.output;
-        if (c.status == 2)
+        }
+        if (c.status == 2) {
             EXPECT_EQ(account.output.find("do not agree"), std::string::npos) << account.output;
+        }
         for (const UnicodeString& path : {PupilOnLoanPath(), PupilYearPath()}) {
             std::error_code ec;
             std::filesystem::remove_all(plat::ResolvePath(path), ec);

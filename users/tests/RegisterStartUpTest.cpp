@@ -206,8 +206,9 @@ TEST_F(RegisterStartUpTest, ASettingsFileThatCannotBeReadEndsTheStartWithItsErro
         EXPECT_EQ(boxes.back().text, c.box);
         for (const auto& b : boxes)
             EXPECT_EQ(b.text.find(u"初期化失敗"), UnicodeString::npos) << plat::ToUtf8(b.text);
-        if (c.logged)
+        if (c.logged) {
             EXPECT_NE(Log().find(c.logged), UnicodeString::npos) << plat::ToUtf8(Log());
+        }
         EXPECT_EQ(Register(), u"");
         std::filesystem::remove_all(file);
         tree.Write(c.path, bytes);
