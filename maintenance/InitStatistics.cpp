@@ -81,16 +81,42 @@ bool SplitOurPath(UnicodeStringView path, std::vector<UnicodeString>& parts, boo
     return true;
 }
 
+// Why a path could not be looked at; 0 when the look said what stands
+// there, or that nothing does.
+int UnansweredLook(UnicodeStringView path)
+{
+    const int look = plat::LookAtFile(path);
+    switch (look) {
+    case 0:
+    case ENOENT:
+    case EISDIR:
+    case plat::kErrNotRegular:
+    case plat::kErrDanglingLink:
+    case plat::kErrLinkAtName: return 0;
+    default: return look;
+    }
+}
+
 // The files of a folder whose names are `prefix` + a number (read from the
 // folder, names matched without regard to case) with `suffix`, in number order.
 int ListNumbered(UnicodeStringView folder, const std::function<int(UnicodeStringView name)>& numberOf,
-                 const std::function<UnicodeString(int number)>& nameOf, std::vector<UnicodeString>& files)
+                 const std::function<UnicodeString(int number)>& nameOf, std::vector<UnicodeString>& files,
+                 int* lookErr)
 {
     files.clear();
-    if (!plat::DirectoryExists(folder))
+    if (lookErr)
+        *lookErr = 0;
+    if (!plat::DirectoryExists(folder)) {
+        if (lookErr)
+            *lookErr = UnansweredLook(folder);
         return -1;
+    }
     std::vector<UnicodeString> names;
-    plat::ListDirectory(folder, names, plat::EntryKind::Files);
+    if (const int err = plat::ListDirectory(folder, names, plat::EntryKind::Files); err != 0) {
+        if (lookErr)
+            *lookErr = err;
+        return -1;
+    }
     std::set<int> numbers;
     for (const UnicodeString& name : names)
         if (const int number = numberOf(name); number >= 0)
@@ -140,11 +166,14 @@ UnicodeString YearPartOf(UnicodeStringView folder)
 
 // E, T, then the pupils' folders of the entry years of `year` and of the
 // current school year, oldest first.
-std::vector<UnicodeString> KindFoldersOf(UnicodeStringView yearFolder, int year, int schoolYear)
+std::vector<UnicodeString> KindFoldersOf(UnicodeStringView yearFolder, int year, int schoolYear,
+                                         const std::function<void(UnicodeStringView)>& notLookedAt)
 {
     std::vector<UnicodeString> folders;
-    if (!plat::DirectoryExists(yearFolder))
+    if (!plat::DirectoryExists(yearFolder)) {
+        notLookedAt(yearFolder);
         return folders;
+    }
     std::vector<UnicodeString> names{u"E", u"T"};
     std::set<int> entryYears;
     for (int i = 0; i <= 12; ++i) {
@@ -162,6 +191,8 @@ std::vector<UnicodeString> KindFoldersOf(UnicodeStringView yearFolder, int year,
         UnicodeString folder = UnicodeString(yearFolder) + u"\\" + name;
         if (plat::DirectoryExists(folder))
             folders.push_back(std::move(folder));
+        else
+            notLookedAt(folder);
     }
     return folders;
 }
@@ -191,16 +222,10 @@ bool EntryThere(UnicodeStringView path)
 // there, or that nothing does.
 int LookFailure(UnicodeStringView path)
 {
-    const int look = plat::LookAtFile(path);
-    switch (look) {
-    case 0:
-    case ENOENT:
-    case EISDIR:
-    case plat::kErrNotRegular:
-    case plat::kErrDanglingLink:
-    case plat::kErrLinkAtName: return 0;
-    default: ShowFileError(path, look, false); return look;
-    }
+    const int look = UnansweredLook(path);
+    if (look != 0)
+        ShowFileError(path, look, false);
+    return look;
 }
 
 // Removes a folder that exists; 0 when nothing is there (nothing to do),
@@ -239,34 +264,49 @@ YearList BuildYearList(int schoolYear, int yearsKept)
 StatisticsLists ListStatisticsFiles(UnicodeStringView yearText, int schoolYear)
 {
     StatisticsLists lists;
+    const auto noteFailure = [&](UnicodeStringView path, int err) {
+        if (err != 0 && lists.lookError == 0) {
+            lists.lookError = err;
+            lists.unreadPath = UnicodeString(path);
+        }
+    };
+    const auto notLookedAt = [&](UnicodeStringView path) { noteFailure(path, UnansweredLook(path)); };
     const int year = plat::LeadingInt(yearText);
     const UnicodeString y = plat::IntToStr(year);
     const UnicodeString counters = UnicodeString(kStatisticsBase) + u"\\kasi_info." + y;
-    if (plat::FileExists(counters))
+    if (plat::FileExists(counters)) {
         lists.countersFiles.push_back(counters);
+    } else if (const int err = UnansweredLook(counters); err != 0) {
+        lists.countersUnread = true;
+        noteFailure(counters, err);
+    }
     const UnicodeString statisticsFolder = UnicodeString(kStatisticsBase) + u"\\" + y;
-    lists.dayFolders = KindFoldersOf(statisticsFolder, year, schoolYear);
-    if (year > 0)
+    lists.dayFolders = KindFoldersOf(statisticsFolder, year, schoolYear, notLookedAt);
+    int bookCountErr = 0;
+    if (year > 0) {
         ListNumbered(statisticsFolder, BookCountNumber, [](int n) { return u"Tbook_" + plat::IntToStr(n); },
-                     lists.bookCountFiles);
-    lists.bookCountText = lists.bookCountFiles.empty()
-                              ? UnicodeString(kNotFoundText)
-                              : plat::IntToStr(static_cast<long long>(lists.bookCountFiles.size())) + kFilesFoundSuffix;
-    lists.userFolders = KindFoldersOf(UnicodeString(kPerUserBase) + u"\\" + y, year, schoolYear);
+                     lists.bookCountFiles, &bookCountErr);
+        noteFailure(statisticsFolder, bookCountErr);
+    }
+    lists.bookCountText = !lists.bookCountFiles.empty()
+                              ? plat::IntToStr(static_cast<long long>(lists.bookCountFiles.size())) + kFilesFoundSuffix
+                              : UnicodeString(bookCountErr != 0 ? kUnreadText : kNotFoundText);
+    lists.userFolders = KindFoldersOf(UnicodeString(kPerUserBase) + u"\\" + y, year, schoolYear, notLookedAt);
     return lists;
 }
 
-int ListDayStatisticsFiles(UnicodeStringView folder, std::vector<UnicodeString>& files)
+int ListDayStatisticsFiles(UnicodeStringView folder, std::vector<UnicodeString>& files, int* lookErr)
 {
-    return ListNumbered(folder, DayFileNumber, [](int n) { return u"KASI_toukei." + plat::IntToStr(n); }, files);
+    return ListNumbered(folder, DayFileNumber, [](int n) { return u"KASI_toukei." + plat::IntToStr(n); }, files,
+                        lookErr);
 }
 
-int ListUserYearFiles(UnicodeStringView folder, std::vector<UnicodeString>& files)
+int ListUserYearFiles(UnicodeStringView folder, std::vector<UnicodeString>& files, int* lookErr)
 {
     const UnicodeString yearPart = YearPartOf(folder);
     return ListNumbered(
         folder, [&](UnicodeStringView name) { return UserYearSerial(name, yearPart); },
-        [&](int n) { return yearPart + plat::IntToStrZ(n, 4) + u"_nendo"; }, files);
+        [&](int n) { return yearPart + plat::IntToStrZ(n, 4) + u"_nendo"; }, files, lookErr);
 }
 
 UnicodeString FolderFilesText(int count)

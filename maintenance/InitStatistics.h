@@ -15,6 +15,8 @@ inline constexpr const char16_t* kLendingRecordsBase = u"\\SHELVXGYO\\KASIKIROKU
 inline constexpr const char16_t* kNotFoundText = u"見つかりません！";
 inline constexpr const char16_t* kFilesFoundSuffix = u" 件のファイルがあります。";
 inline constexpr const char16_t* kNoFilesSuffix = u" ファイルがありません！";
+// In place of kNotFoundText where a look failed: what is there is not known.
+inline constexpr const char16_t* kUnreadText = u"読み取れません！";
 
 // The legend lines "S19 = 1年生" of the grade table, and the years of the
 // last twenty (from Y down) whose statistics or lending-records folder exists.
@@ -27,10 +29,15 @@ YearList BuildYearList(int schoolYear, int yearsKept);
 // The lists of one year (y = the leading number of the year text).
 struct StatisticsLists {
     std::vector<UnicodeString> countersFiles;  // CBkasiinfo: the counters file, when it exists
+    bool countersUnread = false;               // its look failed: whether it exists is not known
     std::vector<UnicodeString> dayFolders;     // CBktoukeiDir
     std::vector<UnicodeString> bookCountFiles; // CBttk
-    UnicodeString bookCountText;               // "3 件のファイルがあります。" or "見つかりません！"
+    UnicodeString bookCountText;               // "3 件のファイルがあります。", "見つかりません！" or kUnreadText
     std::vector<UnicodeString> userFolders;    // CBuserkasiDir
+    // The first look that failed (the share did not answer, no right), so
+    // that the lists may lack what stands: its errno and path; 0 none.
+    int lookError = 0;
+    UnicodeString unreadPath;
 };
 // The user-kind folders looked for are E, T and S + two digits of every
 // entry year from Y - 12 to Y, Y the current school year.
@@ -39,9 +46,10 @@ StatisticsLists ListStatisticsFiles(UnicodeStringView yearText, int schoolYear);
 // The day statistics files (KASI_toukei.0 .. 369) and the per-user year files
 // (yy0001_nendo .. yy9999_nendo, yy "00" in E and T, the folder's digits in
 // an S folder) of one folder, read from the folder in the order of their
-// numbers. The count, -1 when the folder does not exist.
-int ListDayStatisticsFiles(UnicodeStringView folder, std::vector<UnicodeString>& files);
-int ListUserYearFiles(UnicodeStringView folder, std::vector<UnicodeString>& files);
+// numbers. The count, -1 when the folder does not exist or could not be
+// looked at or listed (its errno into `lookErr`, else 0 there).
+int ListDayStatisticsFiles(UnicodeStringView folder, std::vector<UnicodeString>& files, int* lookErr = nullptr);
+int ListUserYearFiles(UnicodeStringView folder, std::vector<UnicodeString>& files, int* lookErr = nullptr);
 // The box text after a folder's files were listed.
 UnicodeString FolderFilesText(int count);
 

@@ -1,6 +1,7 @@
 #include "KasiDialog.h"
 
 #include "MainForm.h"
+#include "common/LockFiles.h"
 #include "common/forms/MainFormMenus.h"
 #include "common/forms/PageBuild.h"
 #include "maintenance/InitStartUp.h"
@@ -180,7 +181,7 @@ void TKasiDialog::ListStatisticsFiles(UnicodeStringView yearText)
     const sx::StatisticsLists lists = sx::ListStatisticsFiles(yearText, sx::InitEnv().schoolYear);
     Fill(CBkasiinfo, lists.countersFiles);
     if (lists.countersFiles.empty()) {
-        CBkasiinfo->SetText(sx::kNotFoundText);
+        CBkasiinfo->SetText(lists.countersUnread ? sx::kUnreadText : sx::kNotFoundText);
     } else {
         CBkasiinfo->SetItemIndex(0);
         BkasiinfoInit->SetEnabled(true);
@@ -191,6 +192,9 @@ void TKasiDialog::ListStatisticsFiles(UnicodeStringView yearText)
     CBttk->SetText(lists.bookCountText);
     Fill(CBuserkasi, {});
     Fill(CBuserkasiDir, lists.userFolders);
+    // The lists may lack what stands: said once, with the first look that failed.
+    if (lists.lookError != 0)
+        sx::ShowFileError(lists.unreadPath, lists.lookError, false);
 }
 
 void TKasiDialog::CBnendoClick(vcl::TObject*)
@@ -241,9 +245,12 @@ void TKasiDialog::CBktoukeiDirClick(vcl::TObject*)
     BktoukeiDirInit->SetEnabled(false);
     BktoukeiInit->SetEnabled(false);
     std::vector<UnicodeString> files;
-    const int count = sx::ListDayStatisticsFiles(Chosen(CBktoukeiDir), files);
+    int lookErr = 0;
+    const int count = sx::ListDayStatisticsFiles(Chosen(CBktoukeiDir), files, &lookErr);
     Fill(CBktoukei, files);
-    CBktoukei->SetText(sx::FolderFilesText(count));
+    CBktoukei->SetText(lookErr != 0 ? UnicodeString(sx::kUnreadText) : sx::FolderFilesText(count));
+    if (lookErr != 0)
+        sx::ShowFileError(Chosen(CBktoukeiDir), lookErr, false);
     BktoukeiDirInit->SetEnabled(count > 0);
 }
 
@@ -252,9 +259,12 @@ void TKasiDialog::CBuserkasiDirClick(vcl::TObject*)
     BuserkasiDirInit->SetEnabled(false);
     BuserkasiInit->SetEnabled(false);
     std::vector<UnicodeString> files;
-    const int count = sx::ListUserYearFiles(Chosen(CBuserkasiDir), files);
+    int lookErr = 0;
+    const int count = sx::ListUserYearFiles(Chosen(CBuserkasiDir), files, &lookErr);
     Fill(CBuserkasi, files);
-    CBuserkasi->SetText(sx::FolderFilesText(count));
+    CBuserkasi->SetText(lookErr != 0 ? UnicodeString(sx::kUnreadText) : sx::FolderFilesText(count));
+    if (lookErr != 0)
+        sx::ShowFileError(Chosen(CBuserkasiDir), lookErr, false);
     BuserkasiDirInit->SetEnabled(count > 0);
 }
 

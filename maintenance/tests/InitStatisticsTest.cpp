@@ -86,6 +86,36 @@ TEST_F(InitStatisticsTest, TheListsOfAYearComeFromItsFolders)
     EXPECT_EQ(FolderFilesText(2), u"2 件のファイルがあります。");
 }
 
+TEST_F(InitStatisticsTest, ListsTheShareDidNotAnswerForSaySoAndAMissingYearIsStillNotFound)
+{
+    LayOutYear();
+    plat::SimulateReadFailure(ENOTCONN);
+    const StatisticsLists lists = ListStatisticsFiles(u"2025", 2026);
+    Paths files;
+    int dayErr = 0, userErr = 0;
+    const int days = ListDayStatisticsFiles(u"\\SHELVXGYO\\KASITOUKEI41\\2025\\S20", files, &dayErr);
+    const int users = ListUserYearFiles(u"\\SHELVXGYO\\KASIKOZIN41\\2025\\S19", files, &userErr);
+    plat::ClearFaults();
+    EXPECT_EQ(lists.lookError, ENOTCONN);
+    EXPECT_EQ(lists.unreadPath, u"\\SHELVXGYO\\KASITOUKEI41\\kasi_info.2025");
+    EXPECT_TRUE(lists.countersUnread);
+    EXPECT_TRUE(lists.countersFiles.empty());
+    EXPECT_EQ(lists.bookCountText, kUnreadText) << "never 見つかりません for files that stand";
+    EXPECT_EQ(days, -1);
+    EXPECT_EQ(dayErr, ENOTCONN);
+    EXPECT_EQ(users, -1);
+    EXPECT_EQ(userErr, ENOTCONN);
+    EXPECT_TRUE(boxes.empty()) << "the lists tell nothing themselves; the dialog tells once";
+
+    // Answering again: a year with no folders is not found, and no look failed.
+    const StatisticsLists none = ListStatisticsFiles(u"2019", 2026);
+    EXPECT_EQ(none.lookError, 0);
+    EXPECT_FALSE(none.countersUnread);
+    EXPECT_EQ(none.bookCountText, kNotFoundText);
+    EXPECT_EQ(ListDayStatisticsFiles(u"\\SHELVXGYO\\KASITOUKEI41\\2019\\S20", files, &dayErr), -1);
+    EXPECT_EQ(dayErr, 0);
+}
+
 TEST_F(InitStatisticsTest, FileFolderAndYearResets)
 {
     LayOutYear();

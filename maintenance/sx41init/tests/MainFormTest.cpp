@@ -2,6 +2,7 @@
 // reset dialog's road, the statistics dialog, hand-overs and window states.
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <filesystem>
 
 #include "KasiDialog.h"
@@ -9,11 +10,13 @@
 #include "SyosiDialog.h"
 #include "catalogue/HoldingsStatus.h"
 #include "catalogue/RecordFiles.h"
+#include "common/LostShare.h"
 #include "common/RunningMenuRegister.h"
 #include "common/forms/testing/ProgramFormTest.h"
 #include "maintenance/InitStartUp.h"
 #include "maintenance/InitStatistics.h"
 #include "platform/Encoding.h"
+#include "platform/FileIO.h"
 #include "platform/Paths.h"
 #include "platform/Process.h"
 #include "vcl/Vcl.h"
@@ -191,6 +194,38 @@ TEST_F(InitFormTest, TheStatisticsDialogDeletesAndGoesBackToTheNewestYear)
     EXPECT_TRUE(tree.Exists(u"\\SHELVXGYO\\KASITOUKEI41\\2026\\E\\KASI_toukei.1"));
     EXPECT_TRUE(Logged(u",38,309,041,データ初期化:成功,\\SHELVXGYO\\KASITOUKEI41\\2025,"));
     EXPECT_EQ(dialog.CBnendo->Items().Count(), 1);
+}
+
+TEST_F(InitFormTest, TheStatisticsListsOfAShareThatDoesNotAnswerSaySoOnceAndOfferNothing)
+{
+    tree.Write(u"\\SHELVXGYO\\KASITOUKEI41\\kasi_info.2026", "x");
+    tree.Write(u"\\SHELVXGYO\\KASITOUKEI41\\2026\\E\\KASI_toukei.1", "x");
+    Start();
+    TKasiDialog& dialog = Make<TKasiDialog>();
+    vt::Show(dialog);
+    ASSERT_EQ(dialog.CBnendo->Text(), u"2026");
+    ASSERT_EQ(dialog.CBktoukeiDir->Items().Count(), 1);
+    script.ClearMessages();
+
+    plat::SimulateReadFailure(ENOTCONN);
+    // A folder of the list whose files cannot be listed now.
+    vt::Choose(*dialog.CBktoukeiDir, 0);
+    EXPECT_EQ(dialog.CBktoukei->Text(), sx::kUnreadText);
+    EXPECT_FALSE(dialog.BktoukeiDirInit->Enabled());
+    ASSERT_EQ(Texts().size(), 1u);
+    // The year's lists again: one box for all of them.
+    vt::Choose(*dialog.CBnendo, u"2026");
+    plat::ClearFaults();
+    EXPECT_EQ(dialog.CBkasiinfo->Text(), sx::kUnreadText);
+    EXPECT_EQ(dialog.CBttk->Text(), sx::kUnreadText);
+    EXPECT_FALSE(dialog.BkasiinfoInit->Enabled());
+    EXPECT_FALSE(dialog.BttkInit->Enabled());
+    ASSERT_EQ(Texts().size(), 2u);
+    for (const UnicodeString& text : Texts()) {
+        EXPECT_NE(text.find(sx::kLostShareHeading), UnicodeString::npos) << plat::ToUtf8(text);
+        EXPECT_EQ(text.find(sx::kNotFoundText), UnicodeString::npos);
+    }
+    EXPECT_TRUE(tree.Exists(u"\\SHELVXGYO\\KASITOUKEI41\\kasi_info.2026"));
 }
 
 TEST_F(InitFormTest, AHandOverLeavesTheRegisterAndEnds)
