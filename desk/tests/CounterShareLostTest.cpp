@@ -40,15 +40,6 @@ namespace {
 constexpr int kBook = 3;
 constexpr int kWait = 1;
 
-bool NamesTheLostShare(UnicodeStringView text)
-{
-    for (const UnicodeString& words : {UnicodeString(u"共有フォルダー"), FileErrorReason(ENOTCONN),
-                                       FileErrorReason(plat::kErrWriteUnanswered)})
-        if (text.find(words) != UnicodeStringView::npos)
-            return true;
-    return false;
-}
-
 class CounterShareLostTest : public sx::testing::ProgramFixture {
 protected:
     CounterShareLostTest()
@@ -99,17 +90,6 @@ protected:
         return {loans, returns};
     }
 
-    // The history lines the boxes of this case said were not written.
-    void TallyLostLines()
-    {
-        for (const auto& box : boxes) {
-            if (lending::testing::NamesNotWritten(box.text, u"貸出履歴", u"貸出"))
-                ++lostLoans;
-            if (lending::testing::NamesNotWritten(box.text, u"返却履歴", u"返却"))
-                ++lostReturns;
-        }
-    }
-
     // "" when every record, count, counter and history line agree.
     std::string Disagreements() const
     {
@@ -117,20 +97,18 @@ protected:
         std::string out;
         const int lent = PupilLoans();
         const auto differs = [&](const std::string& what, int found, int low, int high) {
-            if (found < low || found > high)
-                out += what + " " + std::to_string(found) + " (records/histories " + std::to_string(low) +
-                       (high != low ? ".." + std::to_string(high) : std::string()) + "); ";
+            lending::testing::NoteDisagreement(out, what, found, low, high);
         };
         differs("pupil's count", I16(UserRemainingCountPath(1, pupil), 0), lent, lent);
         differs("items on loan", I16(s.files.countersFile, 4), lent, lent);
         for (const bool textual : {true, false}) {
             const auto [loans, returns] = HistoryEvents(textual ? s.files.historyA : s.files.historyB, textual);
             const std::string which = textual ? "history A " : "history B ";
-            differs(which + "records lent", lent, loans - returns - lostReturns, loans - returns + lostLoans);
+            differs(which + "records lent", lent, loans - returns - lost.returns, loans - returns + lost.loans);
             if (!textual) {
-                differs("loans of the year", I16(s.files.countersFile, 0), loans, loans + lostLoans);
+                differs("loans of the year", I16(s.files.countersFile, 0), loans, loans + lost.loans);
                 differs("loans today", I16(s.files.countersFile, static_cast<std::size_t>(8 + 2 * Today().dayIndex)),
-                        loans, loans + lostLoans);
+                        loans, loans + lost.loans);
             }
         }
         for (const UnicodeString& name : GuardedToMend())
@@ -208,9 +186,9 @@ protected:
                 table.longestMs = std::max(table.longestMs, took);
                 EXPECT_LE(took, static_cast<unsigned long long>((kWait + 1) * 1000)) << "the scan outlasted the wait";
                 for (const auto& box : boxes)
-                    EXPECT_TRUE(NamesTheLostShare(box.text)) << "a box not naming the lost share: "
+                    EXPECT_TRUE(lending::testing::NamesTheLostShare(box.text)) << "a box not naming the lost share: "
                                                              << plat::ToUtf8(box.text);
-                TallyLostLines();
+                lost.Tally(boxes);
                 const bool mayStand = std::any_of(boxes.begin(), boxes.end(), [](const auto& box) {
                     return box.text.find(u"記録されたかもしれません") != UnicodeString::npos;
                 });
@@ -231,7 +209,7 @@ protected:
                             << "the loan recorded twice";
                     }
                 }
-                TallyLostLines();
+                lost.Tally(boxes);
                 NextStart();
                 EXPECT_EQ(Disagreements(), "") << "after the next start";
                 // A lock left standing (failed above) is taken away, so each case is judged on its own.
@@ -247,7 +225,8 @@ protected:
 
     const UnicodeString pupil = TreePupilNumber(1);
     const UnicodeString code = u"0123" + plat::IntToStrZ(kBook, 6);
-    int lostLoans = 0, lostReturns = 0;
+    // The history lines the boxes of this case said were not written.
+    lending::testing::LostHistoryLines lost;
 };
 
 TEST_F(CounterShareLostTest, ALoanWithTheShareLostAtAnyCallEndsNamesItAndAgreesOnceTheShareAnswers)

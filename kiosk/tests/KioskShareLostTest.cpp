@@ -52,31 +52,20 @@ protected:
             ++(plat::GetI16(b, at + 16) == 1 ? loans : returns);
         return {loans, returns};
     }
-    void TallyLostLines()
-    {
-        for (const auto& box : boxes) {
-            if (lending::testing::NamesNotWritten(box.text, u"貸出履歴", u"貸出"))
-                ++lostLoans;
-            if (lending::testing::NamesNotWritten(box.text, u"返却履歴", u"返却"))
-                ++lostReturns;
-        }
-    }
     std::string Disagreements() const
     {
         std::string out;
         const int lent = Lent();
         const auto [loans, returns] = HistoryB();
         const auto differs = [&](const std::string& what, int found, int low, int high) {
-            if (found < low || found > high)
-                out += what + " " + std::to_string(found) + " (records/histories " + std::to_string(low) +
-                       (high != low ? ".." + std::to_string(high) : std::string()) + "); ";
+            lending::testing::NoteDisagreement(out, what, found, low, high);
         };
         differs("pupil's count", I16(kRemaining, 0), lent, lent);
         differs("items on loan", I16(kCounters, 4), lent, lent);
-        differs("loans of the year", I16(kCounters, 0), loans, loans + lostLoans);
+        differs("loans of the year", I16(kCounters, 0), loans, loans + lost.loans);
         differs("loans today", I16(kCounters, static_cast<std::size_t>(8 + 2 * Today().dayIndex)), loans,
-                loans + lostLoans);
-        differs("records lent", lent, loans - returns - lostReturns, loans - returns + lostLoans);
+                loans + lost.loans);
+        differs("records lent", lent, loans - returns - lost.returns, loans - returns + lost.loans);
         for (const UnicodeString& name : GuardedToMend())
             if (IsLendingLockName(name))
                 out += "still noted: " + plat::ToUtf8(name) + "; ";
@@ -101,17 +90,8 @@ protected:
         lending::MendStoppedCommits(lending::ReleaseOwnLendingLeftovers());
     }
 
-    int lostLoans = 0, lostReturns = 0;
+    lending::testing::LostHistoryLines lost;
 };
-
-bool NamesTheLostShare(UnicodeStringView text)
-{
-    for (const UnicodeString& words : {UnicodeString(u"共有フォルダー"), FileErrorReason(ENOTCONN),
-                                       FileErrorReason(plat::kErrWriteUnanswered)})
-        if (text.find(words) != UnicodeStringView::npos)
-            return true;
-    return false;
-}
 
 TEST_F(KioskShareLostTest, ALoanWithTheShareLostAtAnyCallEndsNamesItAndAgreesOnceTheShareAnswers)
 {
@@ -138,15 +118,15 @@ TEST_F(KioskShareLostTest, ALoanWithTheShareLostAtAnyCallEndsNamesItAndAgreesOnc
             longestMs = std::max(longestMs, took);
             EXPECT_LE(took, static_cast<unsigned long long>((kWait + 1) * 1000)) << "the commit outlasted the wait";
             for (const auto& box : boxes)
-                EXPECT_TRUE(NamesTheLostShare(box.text)) << "a box not naming the lost share: "
+                EXPECT_TRUE(lending::testing::NamesTheLostShare(box.text)) << "a box not naming the lost share: "
                                                          << plat::ToUtf8(box.text);
-            TallyLostLines();
+            lost.Tally(boxes);
             // The share answers: the pupil scans the book again.
             boxes.clear();
             const int lines = HistoryB().first;
             const bool lentBefore = Lent() == 1;
             EXPECT_EQ(Lend(), 0);
-            TallyLostLines();
+            lost.Tally(boxes);
             EXPECT_EQ(Lent(), 1);
             if (lentBefore) {
                 EXPECT_LE(HistoryB().first, lines + 1) << "the loan recorded twice";

@@ -8,13 +8,16 @@
 #include <gtest/gtest.h>
 #include <sys/mman.h>
 
+#include <cerrno>
 #include <cstddef>
 #include <cstdio>
 #include <new>
 #include <string>
 #include <vector>
 
+#include "common/LockFiles.h"
 #include "common/UiHooks.h"
+#include "platform/FileIO.h"
 #include "platform/UnicodeString.h"
 
 namespace sx::lending::testing {
@@ -105,6 +108,42 @@ inline bool NamesNotWritten(UnicodeStringView text, UnicodeStringView item, Unic
             return true;
     }
     return false;
+}
+
+// Whether a box names the share that did not answer: its words, or those of
+// a write whose answer was lost.
+inline bool NamesTheLostShare(UnicodeStringView text)
+{
+    for (const UnicodeString& words :
+         {UnicodeString(u"共有フォルダー"), FileErrorReason(ENOTCONN), FileErrorReason(plat::kErrWriteUnanswered)})
+        if (text.find(words) != UnicodeStringView::npos)
+            return true;
+    return false;
+}
+
+// The history lines the boxes of commits said were not written: so many
+// loans' and returns' lines may be missing from the histories.
+struct LostHistoryLines {
+    int loans = 0, returns = 0;
+    template <class Boxes>
+    void Tally(const Boxes& boxes)
+    {
+        for (const auto& box : boxes) {
+            if (NamesNotWritten(box.text, u"貸出履歴", u"貸出"))
+                ++loans;
+            if (NamesNotWritten(box.text, u"返却履歴", u"返却"))
+                ++returns;
+        }
+    }
+};
+
+// Adds to `out` the figure `what` when `found` lies outside what the records
+// and histories allow (`low` to `high`).
+inline void NoteDisagreement(std::string& out, const std::string& what, int found, int low, int high)
+{
+    if (found < low || found > high)
+        out += what + " " + std::to_string(found) + " (records/histories " + std::to_string(low) +
+               (high != low ? ".." + std::to_string(high) : std::string()) + "); ";
 }
 
 // Tallies one follow-up box.
