@@ -17,6 +17,7 @@
 #include "common/SystemSettings.h"
 #include "lending/ClassDisplayMode.h"
 #include "desk/CounterStartUp.h"
+#include "desk/tests/StartedDesk.h"
 #include "lending/LendingCounters.h"
 #include "lending/tools/LendingTree.h"
 #include "platform/ByteOrder.h"
@@ -58,13 +59,7 @@ protected:
         LendingTreeSize size;
         size.titles = 20;
         size.users = 10;
-        EXPECT_EQ(MakeLendingTree(size), 0);
-        static char name[] = "sx41kcounter";
-        static char menu[] = "49";
-        static char* argv[] = {name, menu, nullptr};
-        plat::SetCommandLine(2, argv);
-        MenuLogin login;
-        EXPECT_EQ(CounterStartUp(login, {}).outcome, CounterStartOutcome::Run);
+        testing::StartDeskOnTree(size);
     }
 };
 

@@ -13,6 +13,7 @@
 #include "common/testing/ProgramFixture.h"
 #include "desk/CounterDesk.h"
 #include "desk/CounterStartUp.h"
+#include "desk/tests/StartedDesk.h"
 #include "lending/BookLoanRecords.h"
 #include "lending/LendingCounters.h"
 #include "lending/LendingHistories.h"
@@ -56,13 +57,7 @@ protected:
         size.titles = kMaxSteps;
         size.users = kMaxSteps + 10;
         size.lockMode = 3;
-        EXPECT_EQ(MakeLendingTree(size), 0);
-        static char name[] = "sx41kcounter";
-        static char menu[] = "49";
-        static char* argv[] = {name, menu, nullptr};
-        plat::SetCommandLine(2, argv);
-        MenuLogin login;
-        EXPECT_EQ(CounterStartUp(login, {}).outcome, CounterStartOutcome::Run);
+        testing::StartDeskOnTree(size);
         EXPECT_EQ(Locking().mode, 3);
         Locking().wait = 0;
         // Every box looks into the lock folder first: none may be shown while

@@ -9,6 +9,7 @@
 #include "common/TerminalSettings.h"
 #include "desk/CounterDesk.h"
 #include "desk/CounterStartUp.h"
+#include "desk/tests/StartedDesk.h"
 #include "lending/tools/LendingTree.h"
 #include "platform/ByteOrder.h"
 #include "platform/Encoding.h"
@@ -30,13 +31,7 @@ protected:
         LendingTreeSize size;
         size.titles = 20;
         size.users = 10;
-        EXPECT_EQ(MakeLendingTree(size), 0);
-        static char name[] = "sx41kcounter";
-        static char menu[] = "49";
-        static char* argv[] = {name, menu, nullptr};
-        plat::SetCommandLine(2, argv);
-        MenuLogin login;
-        EXPECT_EQ(CounterStartUp(login, {}).outcome, CounterStartOutcome::Run);
+        testing::StartDeskOnTree(size);
     }
 };
 

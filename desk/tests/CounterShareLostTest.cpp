@@ -20,6 +20,7 @@
 #include "common/testing/ProgramFixture.h"
 #include "desk/CounterDesk.h"
 #include "desk/CounterStartUp.h"
+#include "desk/tests/StartedDesk.h"
 #include "lending/BookLoanRecords.h"
 #include "lending/LendingCounters.h"
 #include "lending/LendingHistories.h"
@@ -50,13 +51,7 @@ protected:
         size.titles = 20;
         size.users = 20;
         size.lockMode = 3;
-        EXPECT_EQ(MakeLendingTree(size), 0);
-        static char name[] = "sx41kcounter";
-        static char menu[] = "49";
-        static char* argv[] = {name, menu, nullptr};
-        plat::SetCommandLine(2, argv);
-        MenuLogin login;
-        EXPECT_EQ(CounterStartUp(login, {}).outcome, CounterStartOutcome::Run);
+        testing::StartDeskOnTree(size);
         EXPECT_EQ(Locking().mode, 3);
         Locking().wait = kWait;
     }
