@@ -143,6 +143,28 @@ def test_finish_code_while_refused():
         tree.remove()
 
 
+def end_by_signal(program, within):
+    """Sends SIGTERM and waits up to `within` seconds: the status and how long the end took."""
+    start = time.monotonic()
+    os.kill(program.proc.pid, signal.SIGTERM)
+    try:
+        status = program.proc.wait(within)
+    except subprocess.TimeoutExpired:
+        raise e2e.Failure("the desk still runs %.0f s after the signal" % (time.monotonic() - start))
+    return status, time.monotonic() - start
+
+
+def check_still_lent_and_unregistered(tree, pupil):
+    """Book 1 stays lent to the pupil with no return recorded, and the desk left the register."""
+    if borrower_of_book_one(tree) != int(pupil):
+        raise e2e.Failure("book 1 is no longer lent to the pupil")
+    if returns_of_book_one(tree) != 0:
+        raise e2e.Failure("a return of book 1 was recorded")
+    register = tree.read("SHELVXGYO/KIDOU41/kidoumenu1.txt")
+    if register != "":
+        raise e2e.Failure("the register after the signal holds %r" % register)
+
+
 def test_signal_while_refused():
     tree = e2e.Tree()
     program = None
@@ -151,13 +173,7 @@ def test_signal_while_refused():
         program = e2e.Program(tree, "sx41kcounter", "49")
         window = program.window(CAPTION)
         lend_book_one_then_refuse_its_return(tree, program, window)
-        start = time.monotonic()
-        os.kill(program.proc.pid, signal.SIGTERM)
-        try:
-            status = program.proc.wait(LOCK_WAIT + 1 + 10)
-        except subprocess.TimeoutExpired:
-            raise e2e.Failure("the desk still runs %.0f s after the signal" % (time.monotonic() - start))
-        took = time.monotonic() - start
+        status, took = end_by_signal(program, LOCK_WAIT + 1 + 10)
         program = None
         if status != 0:
             raise e2e.Failure("ended with status %d" % status)
@@ -165,13 +181,7 @@ def test_signal_while_refused():
         logged = [line for line in tree.log_lines() if ",156,905,返却未記録,000001/%s/" % pupil in line]
         if len(logged) != 1 or "BKkasi0" not in logged[0]:
             raise e2e.Failure("the day log holds %r" % tree.log_lines())
-        if borrower_of_book_one(tree) != int(pupil):
-            raise e2e.Failure("book 1 is no longer lent to the pupil")
-        if returns_of_book_one(tree) != 0:
-            raise e2e.Failure("a return of book 1 was recorded")
-        register = tree.read("SHELVXGYO/KIDOU41/kidoumenu1.txt")
-        if register != "":
-            raise e2e.Failure("the register after the signal holds %r" % register)
+        check_still_lent_and_unregistered(tree, pupil)
         print("ended %.1f s after the signal" % took)
     finally:
         if program is not None:
@@ -201,13 +211,7 @@ def test_signal_during_retry():
         e2e.press("F5")
         e2e.wait_for("F5's try inside its lock wait", lambda: sleeps_in_a_pause(pid), step=0.05)
         time.sleep(1.5)
-        start = time.monotonic()
-        os.kill(pid, signal.SIGTERM)
-        try:
-            status = program.proc.wait(2 * LOCK_WAIT + 10)
-        except subprocess.TimeoutExpired:
-            raise e2e.Failure("the desk still runs %.0f s after the signal" % (time.monotonic() - start))
-        took = time.monotonic() - start
+        status, took = end_by_signal(program, 2 * LOCK_WAIT + 10)
         program = None
         print("ended %.2f s after the signal, %.1f s into F5's lock wait of %d s" % (took, 1.5, LOCK_WAIT))
         if status != 0:
@@ -222,13 +226,7 @@ def test_signal_during_retry():
             raise e2e.Failure("the day log tells the return as %r" % told)
         if any("もう一度記録します" in line for line in lines):
             raise e2e.Failure("the day log promises a later try: %r" % lines)
-        if borrower_of_book_one(tree) != int(pupil):
-            raise e2e.Failure("book 1 is no longer lent to the pupil")
-        if returns_of_book_one(tree) != 0:
-            raise e2e.Failure("a return of book 1 was recorded")
-        register = tree.read("SHELVXGYO/KIDOU41/kidoumenu1.txt")
-        if register != "":
-            raise e2e.Failure("the register after the signal holds %r" % register)
+        check_still_lent_and_unregistered(tree, pupil)
     finally:
         if program is not None:
             program.kill()
