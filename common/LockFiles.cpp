@@ -388,7 +388,8 @@ bool OutcomeUnknown(int err)
 // it may have made). `mayHaveMade`: a create whose answer was lost once it
 // had sent the name's link, which may have made the lock. Right before that
 // link the record names the take with what the link would make (`join`:
-// added to what a kept take of the name may be), so that a crash at any
+// added to what this process's earlier take of the name may be, held or
+// kept), so that a crash at any
 // moment after leaves the next start a lock it can tell.
 CheckResult CreateLock(const UnicodeString& path, UnicodeStringView name, int owner, int& err, TakeProof& proof,
                        bool* mayHaveMade = nullptr, bool join = false)
@@ -570,7 +571,9 @@ void DeleteGuard(const UnicodeString& guard, const std::string& id, bool askAgai
 
 // What one check found, beyond its result.
 struct Check {
-    bool keptBefore = false; // given: this process keeps a take of the lock already
+    // Given: this process holds or keeps a take of the lock already, whose
+    // proof each step of this take adds to rather than replaces.
+    bool takenBefore = false;
     int err = 0;           // of a FileError
     bool unknown = false;  // a create whose answer was lost: it may have made the lock
     TakeProof proof;       // of the take had, or of what such a create may have made
@@ -602,7 +605,7 @@ CheckResult ReplaceUnderGuard(const UnicodeString& path, UnicodeStringView name,
     const LockState state = ReadLockState(path, name, owner, &readErr);
     switch (state) {
     case LockState::Missing:
-        result = CreateLock(path, name, owner, check.err, check.proof, &check.unknown, check.keptBefore);
+        result = CreateLock(path, name, owner, check.err, check.proof, &check.unknown, check.takenBefore);
         break;
     case LockState::Empty:
         // Only where the guard's own create found no hard links can an empty
@@ -651,7 +654,7 @@ CheckResult ReplaceInCheck(const UnicodeString& path, UnicodeStringView name, in
                            Check& check)
 {
     Check under;
-    under.keptBefore = check.keptBefore;
+    under.takenBefore = check.takenBefore;
     const CheckResult replaced = ReplaceUnderGuard(path, name, owner, breaking, judgeAge, under);
     check.err = under.err;
     check.unknown = under.unknown;
@@ -669,7 +672,7 @@ CheckResult CheckAndTakeUnnoted(const UnicodeString& lockName, int owner, bool j
     // name that is taken before it writes anything).
     int createErr = 0;
     const CheckResult created =
-        CreateLock(path, lockName, owner, createErr, check.proof, &check.unknown, check.keptBefore);
+        CreateLock(path, lockName, owner, createErr, check.proof, &check.unknown, check.takenBefore);
     if (created == CheckResult::Taken)
         return created;
     std::string bytes;
@@ -691,7 +694,7 @@ CheckResult CheckAndTakeUnnoted(const UnicodeString& lockName, int owner, bool j
             return created;
         }
         // released since the create
-        return CreateLock(path, lockName, owner, check.err, check.proof, &check.unknown, check.keptBefore);
+        return CreateLock(path, lockName, owner, check.err, check.proof, &check.unknown, check.takenBefore);
     case LockState::Unreachable:
         // Neither held nor free: the share did not answer. The take ends at
         // once, with the create's error when its answer was lost too.
@@ -713,8 +716,10 @@ CheckResult CheckAndTakeUnnoted(const UnicodeString& lockName, int owner, bool j
 CheckResult CheckAndTake(const UnicodeString& lockName, int owner, bool judgeAge, Check& check)
 {
     SettleKeptTake(lockName, owner);
-    const bool keptBefore = IsKept(lockName, owner) && TakenByThisProcess(lockName, owner);
-    check.keptBefore = keptBefore;
+    // A lock held again keeps the file its take made beside what this take
+    // would make: its link source may have been renewed since.
+    const bool takenBefore = TakenByThisProcess(lockName, owner);
+    check.takenBefore = takenBefore;
     const CheckResult result = CheckAndTakeUnnoted(lockName, owner, judgeAge, check);
     // A create the share may have carried out though its answer was lost:
     // the lock may stand as this take. It is kept as this process's, named
@@ -722,7 +727,7 @@ CheckResult CheckAndTake(const UnicodeString& lockName, int owner, bool judgeAge
     // gone, or no longer it, or deletes it.
     if (result != CheckResult::Taken && check.unknown) {
         NoteLockTakeResult(lockName, owner, true);
-        NoteLockProof(lockName, keptBefore ? JoinProofs(LockProof(lockName).value_or(TakeProof{}), check.proof)
+        NoteLockProof(lockName, takenBefore ? JoinProofs(LockProof(lockName).value_or(TakeProof{}), check.proof)
                                            : check.proof);
         if (Kept().locks.emplace(lockName, owner).second)
             KeepUntilDeleted();

@@ -4,6 +4,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -430,6 +431,26 @@ TEST_F(LockFilesTest, LocksOfOneTerminalStandAndGoOneByOne)
     EXPECT_EQ(sx::LockSharedFile(u"gamma", 2, 9), 0);
     EXPECT_TRUE(LockFolder().empty());
     EXPECT_EQ(tree.pauses, 0);
+}
+
+// An own lock taken again once the source its take linked from has been
+// renewed: the take's file is still the one it made, so it is had at once.
+TEST_F(LockFilesTest, AnOwnLockIsTakenAgainAfterItsSourceWasRenewed)
+{
+    ASSERT_EQ(sx::LockSharedFile(u"BKkasi0", 1, 1), 1);
+    // The source is due for renewal; the lock, the same file, keeps the time
+    // the server gave it (the seam sets the source's time back as well).
+    const std::string lock = (LockFolderPath() / "BKkasi0_H.txt").string();
+    struct stat made;
+    ASSERT_EQ(::stat(lock.c_str(), &made), 0);
+    plat::AgeLinkSources(3);
+    const timespec times[2] = {made.st_atim, made.st_mtim};
+    ASSERT_EQ(::utimensat(AT_FDCWD, lock.c_str(), times, 0), 0);
+    EXPECT_EQ(sx::LockSharedFile(u"BKkasi0", 1, 1), 1) << "an own lock is taken again";
+    EXPECT_EQ(tree.pauses, 0) << "no wait on its own lock";
+    EXPECT_EQ(sx::LastLockRefused(), u"");
+    EXPECT_EQ(sx::LockSharedFile(u"BKkasi0", 1, 9), 0);
+    EXPECT_TRUE(LockFolder().empty());
 }
 
 // A start frees at once what this PC's record says an ended process of it
