@@ -217,7 +217,19 @@ bool TakeStoodOutcome(int n, UnknownOutcome& outcome)
         found = true;
         it = stood.erase(it);
     }
-    return found;
+    if (!found)
+        return false;
+    // Judged at a settle that may lie well before this scan: the book may
+    // have been returned or lent again since. Only a record that still says
+    // what stood answers the scan as recorded.
+    LoanValues held;
+    const int state = ReadBookLendingRecord(n, held);
+    if (state == -2)
+        return false;
+    const bool lent = state >= 0 && held.lentFlag > 0;
+    if (outcome.event == 1)
+        return lent && held.borrowerText == outcome.user && held.loanDate == outcome.date;
+    return !lent;
 }
 
 UnicodeString UnknownOutcomeText(const UnknownOutcome& outcome, int error)

@@ -57,7 +57,9 @@ enum class Settled {
 Settled SettleUnknownOutcomes(int n, UnknownOutcome* outcome = nullptr);
 // The last outcome of n found standing by a settling of this process, once
 // (every one of n goes): a scan of the book is answered as the loan (the
-// return) recorded, not as a second scan of a lent book.
+// return) recorded, not as a second scan of a lent book, while the book's
+// record still says so (a loan: lent to its user since its day; a return:
+// not lent).
 bool TakeStoodOutcome(int n, UnknownOutcome& outcome);
 
 // The box of a scan of a book whose outcome the share still leaves unknown

@@ -322,6 +322,35 @@ TEST_F(CommitMendsTest, ALoanWhoseRecordAnswerWasLostIsSettledByTheRecord)
     EXPECT_EQ(stood, unknown);
 }
 
+// A loan found standing at a settle before its book's next scan, and the
+// book returned in between (at another terminal): the scan is a new loan,
+// never answered from the old settle as recorded.
+TEST_F(CommitMendsTest, ALoanFoundStandingAnswersTheScanOnlyWhileTheRecordStillHoldsIt)
+{
+    ASSERT_TRUE(BookLendingRecordWritten(Lend(1).written));
+    ASSERT_TRUE(BookLendingRecordWritten(Lend(2).written));
+    UnknownOutcome o;
+    o.event = 1;
+    o.n = 2;
+    o.user = pupil;
+    o.date = Today().today;
+    o.dayIndex = Today().dayIndex;
+    o.mark = -1;
+    o.linesKnown = true;
+    NoteUnknownOutcome(o);
+    EXPECT_EQ(SettleUnknownOutcomes(0), Settled::Stood) << "settled with every book, not at the scan";
+    ASSERT_TRUE(BookLendingRecordWritten(Return(2).written));
+    UnknownOutcome found;
+    EXPECT_FALSE(TakeStoodOutcome(2, found)) << "the record no longer holds the loan";
+
+    // Standing still at the scan: answered as recorded.
+    ASSERT_TRUE(BookLendingRecordWritten(Lend(2).written));
+    NoteUnknownOutcome(o);
+    EXPECT_EQ(SettleUnknownOutcomes(2), Settled::Stood);
+    EXPECT_TRUE(TakeStoodOutcome(2, found));
+    EXPECT_EQ(found.user, pupil);
+}
+
 // The same write, its answer lost, and another terminal's write over the
 // record before the share answers (the write did not land): nothing of the
 // loan is written, and the next scan is a new loan.
