@@ -687,7 +687,8 @@ static ReturnCommitResult RecordReturnRounds(int n, LoanValues* scanned, const O
             o.n = n;
             o.user = heldNumber;
             o.loanDate = held.loanDate;
-            o.mark = mark.end;
+            // A mark in another month's history says nothing of this run's.
+            o.mark = mark.path.empty() ? mark.end : -1;
             NoteUnknownRecord(o, lines, {heldNumber});
             out.closed = held;
         }
