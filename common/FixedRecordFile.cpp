@@ -244,19 +244,24 @@ RecordResult FixedRecordFile::InPlace(const RecordPlace& place, bool reading, co
     // A holder stalled past the break of its update lock finds it gone right
     // before its write and writes nothing; the update is then made again,
     // from a fresh read, under a new take.
+    RecordResult result = RecordResult::UpdateFailed;
+    bool refused = false;
+    std::int64_t seenSize = 0;
     for (int take = 0;; ++take) {
         const SharedFileLock lock(lockName, owner, ownLock || updateLock);
-        if (!lock.Taken())
+        if (!lock.Taken()) {
+            m_error = lock.Error();
             return lock.FileError() ? RecordResult::LockFileError : RecordResult::LockRefused;
+        }
         bool lost = false;
         const std::function<bool()> stands = [&] {
             lost = updateLock && !LockStandsAsTaken(lockName, owner);
             return !lost;
         };
         // The mend, the read and the write of one record go through one open.
-        RecordResult result = RecordResult::UpdateFailed;
-        bool refused = false;
-        std::int64_t seenSize = 0;
+        result = RecordResult::UpdateFailed;
+        refused = false;
+        seenSize = 0;
         m_error = 0;
         const int err = plat::UpdateInPlace(place.path, reading, [&](plat::InPlaceFile& file) {
             seenSize = file.Size();
@@ -279,16 +284,15 @@ RecordResult FixedRecordFile::InPlace(const RecordPlace& place, bool reading, co
             return RecordResult::LockRefused;
         }
         if (err != 0)
-            return err == plat::kErrWriteUnanswered ? RecordResult::Unanswered
-                   : IsOpenForUpdateError(err)      ? RecordResult::UpdateFailed
-                                                    : RecordResult::NotWritten;
-        if (refused) {
-            WriteLogLine(6, kRecordLogPlace, kRecordRefusedCode, kRecordRefusedMessage,
-                         SizeDetail(place.path, seenSize));
-            ShowFileError(place.path, kErrDamagedFile, true);
-        }
-        return result;
+            return WriteResult(err);
+        break;
     }
+    // Told once the lock is let go: no other PC waits on it behind the box.
+    if (refused) {
+        WriteLogLine(6, kRecordLogPlace, kRecordRefusedCode, kRecordRefusedMessage, SizeDetail(place.path, seenSize));
+        ShowFileError(place.path, kErrDamagedFile, true);
+    }
+    return result;
 }
 
 RecordResult FixedRecordFile::WriteAt(const RecordPlace& place, std::string_view bytes) const

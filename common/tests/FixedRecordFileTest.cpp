@@ -10,7 +10,9 @@
 
 #include "common/LockFiles.h"
 #include "common/TerminalSettings.h"
+#include "common/UiHooks.h"
 #include "common/testing/ProgramFixture.h"
+#include "platform/MessageFlags.h"
 #include "platform/ByteOrder.h"
 #include "platform/FileIO.h"
 #include "platform/Paths.h"
@@ -335,6 +337,24 @@ TEST_F(FixedRecordFileTest, AShortFileOfARefusingFormatIsLeftAsItIs)
     std::string back;
     EXPECT_EQ(refusing.Read(3, back), RecordResult::Short) << "the gap never reads as a record";
     EXPECT_EQ(refusing.Read(2, back), RecordResult::Done);
+}
+
+TEST_F(FixedRecordFileTest, AShortFileRefusedUnderItsLockIsToldOnceTheLockIsLetGo)
+{
+    const sx::FixedRecordFile refusing(SmallFormat(sx::ShortFileRule::Refuse));
+    PutFile(0, Blank(1) + Record(2, "data"));
+    SetLocking(3, 0);
+    int shown = 0;
+    bool lockStood = true;
+    sx::Ui().messageBox = [&](UnicodeStringView, UnicodeStringView, int) {
+        ++shown;
+        lockStood = plat::FileExists(sx::LockFilePath(u"trec0"));
+        return int(plat::IDOK);
+    };
+    EXPECT_EQ(refusing.Write(4, Record(4, "last")), RecordResult::ShortFile);
+    EXPECT_EQ(shown, 1);
+    EXPECT_FALSE(lockStood) << "another PC would wait behind the box";
+    EXPECT_FALSE(plat::FileExists(sx::LockFilePath(u"trec0")));
 }
 
 TEST_F(FixedRecordFileTest, AWriteThatCompletesTheFileItselfNeedsNoMend)
