@@ -559,6 +559,14 @@ int CountLendingAndReservations(const CountMend& asked)
 
     if (path.empty())
         return 0;
+    // Missing, and not to be made here: nothing to wait for.
+    if (plat::LookAtFile(path) == ENOENT && (!mend.counter || before.err != ENOENT))
+        return 0;
+    // The year's loans, from histories the counter's lock does not guard:
+    // read before it is taken, so that the lock stands only around the file.
+    std::array<int, 400> yearPerDay{};
+    int yearLoans = 0;
+    const bool yearRead = mend.counter && CountYearLoans(yearPerDay, yearLoans);
     // The counter's lock around its look, its making and its write: a file
     // made here is written as the counts stand before anyone else writes it.
     const SharedFileLock lock(LendingCountersLockName(), TerminalEnv().terminalNumber, Locking().mode == 3);
@@ -581,9 +589,6 @@ int CountLendingAndReservations(const CountMend& asked)
         }
         made = true;
     }
-    std::array<int, 400> yearPerDay{};
-    int yearLoans = 0;
-    const bool yearRead = mend.counter && CountYearLoans(yearPerDay, yearLoans);
     const TodayValues& today = Today();
     bool proven = false;
     const FixedRecordFile counters = SingleRecordFile(kLendingCountersBytes, path, {});

@@ -136,6 +136,14 @@ TEST_F(LendingRecountTest, AMissingCountersFileStaysMissing)
     ASSERT_EQ(CountLendingAndReservations(), 0);
     EXPECT_FALSE(tree.Exists(kInfo));
     EXPECT_EQ(DeskLending().shown.itemsOnLoan, 1);
+
+    // Nor does it wait for the counter's lock, held by another terminal.
+    SetLocking(3, 1);
+    HoldLock(u"kasiinfo2026", 7);
+    const int pauses = tree.pauses;
+    ASSERT_EQ(CountLendingAndReservations(), 0);
+    EXPECT_EQ(tree.pauses, pauses) << "no wait for a file that is not there";
+    EXPECT_FALSE(tree.Exists(kInfo));
 }
 
 TEST_F(LendingRecountTest, ARefusedLockWritesNothing)
