@@ -5,7 +5,9 @@
 #include <cstdint>
 #include <functional>
 #include <string_view>
+#include <utility>
 #include "catalogue/KeywordIndex.h"
+#include "common/GlobalState.h"
 #include "common/LockFiles.h"
 #include "platform/Encoding.h"
 #include "platform/FileIO.h"
@@ -17,6 +19,14 @@
 namespace sx::kiosk {
 
 namespace {
+
+// The index file whose read failure was told last, and its errno.
+std::pair<UnicodeString, int>& UnreadIndexTold()
+{
+    static std::pair<UnicodeString, int> told;
+    static std::pair<UnicodeString, int>& registered = RegisteredGlobal(told);
+    return registered;
+}
 
 UnicodeString LastChars(UnicodeStringView text, std::size_t count)
 {
@@ -123,12 +133,19 @@ std::vector<UnicodeString> MergedCandidates(const std::vector<UnicodeString>& ke
         if (const int err = ReadIndexFile(f.file, bytes); err == ENOENT) {
             bytes.clear();
         } else if (err != 0) {
-            // A part of the index not read would find too few books.
-            ShowFileError(f.file, err, false);
+            // A part of the index not read would find too few books. A search
+            // runs at each key typed: the same failure is told once, until
+            // the file is read again.
+            if (UnreadIndexTold() != std::make_pair(f.file, err)) {
+                UnreadIndexTold() = {f.file, err};
+                ShowFileError(f.file, err, false);
+            }
             if (readError)
                 *readError = err;
             return {};
         }
+        if (UnreadIndexTold().first == f.file)
+            UnreadIndexTold() = {};
         MatchKeywordIndexLines(bytes, f.texts, f.numbers);
     }
 

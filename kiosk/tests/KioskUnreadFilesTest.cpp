@@ -160,6 +160,8 @@ TEST_F(KioskUnreadFilesTest, DisplayListsThatCannotBeReadShowNothingAndSayWhy)
     EXPECT_EQ(SearchByKeyword(u"ねこ", hits), -1) << "an index not read finds no books";
     ExpectLostShareTold("index");
     EXPECT_TRUE(hits.zn.empty());
+    EXPECT_EQ(SearchByKeyword(u"ねこ", hits), -1);
+    EXPECT_TRUE(boxes.empty()) << "a search runs at each key typed: the same failure is told once";
     plat::ClearFaults();
     ASSERT_EQ(SearchByKeyword(u"ねこ", hits), 1);
     LoseReads();
