@@ -73,6 +73,20 @@ protected:
             plat::DeleteFile(path);
     }
 
+    // A loan of n to the pupil today whose record's answer was lost, its
+    // history marked at `mark`.
+    UnknownOutcome TodaysLoan(int n, std::int64_t mark) const
+    {
+        UnknownOutcome o;
+        o.event = 1;
+        o.n = n;
+        o.user = pupil;
+        o.date = Today().today;
+        o.dayIndex = Today().dayIndex;
+        o.mark = mark;
+        return o;
+    }
+
     // The desk's loan of n to the pupil, its history appended as the desk
     // appends it once the record stands.
     LoanCommitResult Lend(int n)
@@ -329,13 +343,7 @@ TEST_F(CommitMendsTest, ALoanFoundStandingAnswersTheScanOnlyWhileTheRecordStillH
 {
     ASSERT_TRUE(BookLendingRecordWritten(Lend(1).written));
     ASSERT_TRUE(BookLendingRecordWritten(Lend(2).written));
-    UnknownOutcome o;
-    o.event = 1;
-    o.n = 2;
-    o.user = pupil;
-    o.date = Today().today;
-    o.dayIndex = Today().dayIndex;
-    o.mark = -1;
+    UnknownOutcome o = TodaysLoan(2, -1);
     o.linesKnown = true;
     NoteUnknownOutcome(o);
     EXPECT_EQ(SettleUnknownOutcomes(0), Settled::Stood) << "settled with every book, not at the scan";
@@ -357,13 +365,7 @@ TEST_F(CommitMendsTest, ALoanFoundStandingAnswersTheScanOnlyWhileTheRecordStillH
 TEST_F(CommitMendsTest, ALoanWhoseRecordDidNotLandIsNotWritten)
 {
     ASSERT_TRUE(BookLendingRecordWritten(Lend(1).written));
-    UnknownOutcome o;
-    o.event = 1;
-    o.n = 2;
-    o.user = pupil;
-    o.date = Today().today;
-    o.dayIndex = Today().dayIndex;
-    o.mark = MarkLendingHistory().end;
+    UnknownOutcome o = TodaysLoan(2, MarkLendingHistory().end);
     NoteUnknownOutcome(o);
     NoteGuardedToMend(UserRemainingCountLockName(1, pupil));
     NoteGuardedToMend(LendingCountersLockName());
